@@ -1,0 +1,62 @@
+#include "platform/core/environment.h"
+
+#include <QProcessEnvironment>
+
+namespace platform {
+
+std::optional<QString> environmentValue(const QString& name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    // Exact name first (cheap), then any case, as Windows matches names.
+    const QByteArray exact = name.toLocal8Bit();
+    if (qEnvironmentVariableIsSet(exact.constData()))
+        return qEnvironmentVariable(exact.constData());
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : env.keys()) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return env.value(key);
+    }
+    return std::nullopt;
+}
+
+void setEnvironmentValue(const QString& name, const QString& value)
+{
+    qputenv(name.toLocal8Bit().constData(), value.toLocal8Bit());
+}
+
+QString expandEnvironmentStrings(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('%')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const qsizetype close = text.indexOf(QLatin1Char('%'), i + 1);
+        if (close < 0) {
+            // A lone % stays as written.
+            out += text.mid(i);
+            break;
+        }
+        const QString name = text.mid(i + 1, close - i - 1);
+        const std::optional<QString> value = environmentValue(name);
+        if (value) {
+            out += *value;
+            i = close + 1;
+        } else {
+            // Unknown name (or %%): keep the first % and look again from the
+            // second, which may open a name of its own.
+            out += QLatin1Char('%');
+            out += name;
+            i = close;
+        }
+    }
+    return out;
+}
+
+} // namespace platform
