@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the suite and starts it. When no host
-# installation is found, the suite works on a copy of examples/host in the
-# user's data folder (the copy in the repository is never changed).
+# Installs what is missing, builds the suite and starts the launcher. When no
+# host installation is found, the suite works on a copy of examples/host in
+# the user's data folder (the copy in the repository is never changed).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -9,12 +9,29 @@ bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 
+# Windows form of a host path: drive Z: is the file-system root.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+registry="${ORVANE_REGISTRY_FILE:-${XDG_CONFIG_HOME:-$HOME/.config}/orvane-tc-editors/registry.reg}"
+if [ -z "${COMMANDER_PATH:-}" ] && ! grep -qi 'Ghisler\\Total Commander\]' "$registry" 2>/dev/null; then
+  example="${XDG_DATA_HOME:-$HOME/.local/share}/orvane-tc-editors/example-host"
+  if [ ! -d "$example" ]; then
+    mkdir -p "$(dirname "$example")"
+    cp -R examples/host "$example"
+    echo "No host installation found: working on a copy of the example host in $example"
+  fi
+  export COMMANDER_PATH
+  COMMANDER_PATH=$(winpath "$example")
+  export COMMANDER_INI
+  COMMANDER_INI=$(winpath "$example/wincmd.ini")
+fi
+
 if [ -x build/bin/orvane-tc-editors ]; then
   exec build/bin/orvane-tc-editors "$@"
 fi
 echo "Built. The launcher is not part of this build yet; programs built so far:"
 found=0
-for p in drusk qorrin velmot fennox tamrel wendry; do
+for p in Drusk Qorrin Velmot Fennox Tamrel Wendry; do
   if [ -x "build/bin/$p" ]; then echo "  build/bin/$p"; found=1; fi
 done
 [ "$found" = 1 ] || echo "  (none yet: the libraries and their tests are built)"

@@ -16,18 +16,25 @@ std::optional<QByteArray> readFileHost(const QString& hostPath, QString* error =
 // Replaces the file atomically: a temporary file in the same folder, written,
 // flushed, then renamed over the target, keeping the target's mode. A file
 // reached through a link is written through to its target. On any failure the
-// old file is untouched and the reason comes back.
+// old file is untouched, the temporary file is removed and the reason,
+// naming the file, comes back. A new file gets the usual mode (umask).
 Result writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes);
 
-// The same for a Windows-form path (text files, exports, backups).
+// The same for a Windows-form path (text files, exports, backups); the path
+// is resolved ignoring case, so an existing file keeps its name's case.
 Result writeFileAtomic(const QString& windowsPath, const QByteArray& bytes);
 
-// Fault injection for tests: the next atomic write fails at this step.
+// Fault injection for tests: the next atomic write fails at this step (the
+// fault is spent by that write, whichever step it reaches).
 enum class WriteStep { None, CreateTemp, Write, Flush, Rename };
 void failNextAtomicWriteAt(WriteStep step);
 
 // An advisory lock on a file (a lock file beside it, so that renaming the
 // target does not lose the lock). Held for the object's life.
+// The lock file is ".<name>.lock" beside the file (beside a link's final
+// target) and is never removed. The constructor waits until the lock is free;
+// it is not re-entrant: a second lock on the same file in the same process
+// waits for ever. locked() is false when the lock file cannot be opened.
 class FileLock {
 public:
     explicit FileLock(const QString& hostPath);

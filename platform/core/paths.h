@@ -11,30 +11,48 @@
 // environment variable ORVANE_DRIVE_MAP ("C:=/host/folder;D:=/other") and the
 // file drives.ini in the suite's XDG config folder set; C: defaults to the
 // drive_c of the Wine prefix ($WINEPREFIX, else ~/.wine) when it exists.
+// The environment wins over drives.ini ("[Drives]", lines "C=/host/folder"),
+// which wins over the Wine default; both are read at each call (drives.ini
+// through a cache checked against the file's identity). Z: cannot be mapped.
 namespace platform {
 
 // Windows form -> host form. Relative paths are taken against the current
-// folder. Fails (with a reason) for an unmapped drive or a UNC path.
+// folder ("\x" against the current drive's root, "C:x" against the current
+// folder when it is on C:, else C:'s root). "/" is a separator too; "." and
+// ".." are applied to the text (".." stops at the drive's root); the host
+// form has no trailing "/". Fails (with a reason) for an unmapped drive, a
+// UNC or device path ("\\server\share", "\\?\...") and an empty path.
 std::optional<QString> toHostPath(const QString& windowsPath, QString* error = nullptr);
 
 // Like toHostPath, then resolves each missing component ignoring case, so
 // "%COMMANDER_PATH%\WCMICONS.DLL" finds "wcmicons.dll". Components that exist
-// nowhere keep the case given.
+// nowhere keep the case given. An exact name wins; among several names that
+// differ only in case, the first in byte order. Nothing is cached.
 std::optional<QString> resolveHostPath(const QString& windowsPath, QString* error = nullptr);
 
 // Host form -> Windows form: a path under a mapped drive gets that letter
-// (the longest mapping wins), anything else goes under Z:.
+// (the longest mapping wins), anything else goes under Z:. A relative host
+// path is taken against the current folder.
 QString toWindowsPath(const QString& hostPath);
 
 // The folder of the running program in Windows form, with a trailing backslash.
 QString programFolder();
 
 // The private per-user temporary folder (mode 0700, created exclusively,
-// never through a link), Windows form with a trailing backslash.
+// never through a link), Windows form with a trailing backslash:
+// $XDG_RUNTIME_DIR/orvane-tc-editors, else $TMPDIR (or /tmp)/orvane-tc-editors-<uid>.
+// An existing one must be a real folder of this user with mode 0700, else
+// the call fails with the reason.
 std::optional<QString> tempFolder(QString* error = nullptr);
 
-// File-system queries on Windows-form paths (resolved ignoring case).
+// File-system queries on Windows-form paths (resolved ignoring case; links
+// are followed, so a link to a folder is a folder).
 bool fileExists(const QString& windowsPath);
 bool folderExists(const QString& windowsPath);
+
+// The suite's own XDG config folder in host form
+// ($XDG_CONFIG_HOME/orvane-tc-editors, else ~/.config/orvane-tc-editors);
+// read from the environment at each call, not created.
+QString suiteConfigFolderHost();
 
 } // namespace platform

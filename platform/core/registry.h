@@ -13,11 +13,18 @@
 // The registry: a file-backed store in the "Windows Registry Editor Version
 // 5.00" export format, one file per user ($XDG_CONFIG_HOME/orvane-tc-editors/
 // registry.reg; ORVANE_REGISTRY_FILE overrides). Key paths are full texts such
-// as "HKEY_CURRENT_USER\Software\Orvane_TC_Editors\Common"; names ignore case.
+// as "HKEY_CURRENT_USER\Software\Orvane_TC_Editors\Common"; names ignore case
+// and keep the case first written. The file is written in UTF-8 (a file read
+// with a UTF-16 LE or UTF-8 byte-order mark is written back in it); a file
+// changed by another program is seen at the next call; every write re-reads
+// the file under its lock, so two programs writing at once lose nothing.
 namespace platform::registry {
 
 enum class ValueType : uint32_t { String = 1, ExpandString = 2, Binary = 3, Dword = 4 };
 
+// Values of other types in the file (multi-strings, 64-bit numbers, ...)
+// come back with their type number and their raw bytes in `bytes`, and are
+// written back unchanged.
 struct Value {
     ValueType type = ValueType::String;
     QString text;        // String, ExpandString
@@ -37,11 +44,16 @@ QStringList subkeyNames(const QString& keyPath);
 // Writes are saved to the store file atomically before they return.
 Result createKey(const QString& keyPath);
 Result setValue(const QString& keyPath, const QString& valueName, const Value& value);
-Result deleteValue(const QString& keyPath, const QString& valueName);
-Result deleteKey(const QString& keyPath); // with its subkeys
-Result flush();
+Result deleteValue(const QString& keyPath, const QString& valueName); // fails when missing
+Result deleteKey(const QString& keyPath); // with its subkeys; fails when missing or a root
+Result flush(); // writes are on disk when they return: nothing is pending
 
 // The last load error of the store file (file and line), empty when none.
+// A damaged file is read line by line: bad lines (and the values under a bad
+// key line) are skipped, everything else is readable; a file that does not
+// begin with the format's header gives nothing. Before the first rewrite of a
+// damaged file its bytes are kept beside it as "<file>.damaged-<time>"; a file
+// that cannot be read at all is never written over.
 QString loadError();
 
 } // namespace platform::registry

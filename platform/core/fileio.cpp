@@ -1,0 +1,245 @@
+#include "platform/core/fileio.h"
+
+#include "platform/core/paths.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::atomic<WriteStep> g_failAt{WriteStep::None};
+
+QByteArray encodeHost(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString errnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+QString folderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QStringLiteral(".");
+    if (slash == 0)
+        return QStringLiteral("/");
+    return path.left(slash);
+}
+
+QString nameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// Follows a chain of links to the file that is finally written (which may
+// not exist yet). Fails on a loop.
+bool finalTarget(const QString& path, QString* target, int* err)
+{
+    QString p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(encodeHost(p).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *target = p;
+            return true;
+        }
+        QByteArray buf(4096, '\0');
+        const ssize_t n = ::readlink(encodeHost(p).constData(), buf.data(), buf.size());
+        if (n < 0) {
+            *err = errno;
+            return false;
+        }
+        buf.truncate(static_cast<int>(n));
+        const QString link = QFile::decodeName(buf);
+        p = link.startsWith(QLatin1Char('/')) ? link : folderOf(p) + QLatin1Char('/') + link;
+    }
+    *err = ELOOP;
+    return false;
+}
+
+bool writeAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QByteArray> readFileHost(const QString& hostPath, QString* error)
+{
+    const int fd = ::open(encodeHost(hostPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = QStringLiteral("Cannot read \"%1\": %2").arg(hostPath, errnoText(errno));
+        return std::nullopt;
+    }
+    QByteArray data;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            if (error)
+                *error = QStringLiteral("Cannot read \"%1\": %2").arg(hostPath, errnoText(err));
+            return std::nullopt;
+        }
+        data.append(buf, static_cast<qsizetype>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+void failNextAtomicWriteAt(WriteStep step)
+{
+    g_failAt.store(step);
+}
+
+Result writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes)
+{
+    // An armed fault belongs to this write, whatever step it reaches.
+    const WriteStep fault = g_failAt.exchange(WriteStep::None);
+    auto failure = [&](const QString& what, int err) {
+        return Result::failure(QStringLiteral("Cannot save \"%1\": %2: %3").arg(hostPath, what, errnoText(err)));
+    };
+
+    QString target;
+    int err = 0;
+    if (!finalTarget(hostPath, &target, &err))
+        return failure(QStringLiteral("the link cannot be followed"), err);
+
+    struct stat st {};
+    const bool exists = ::stat(encodeHost(target).constData(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
+        return failure(QStringLiteral("it is a folder"), EISDIR);
+
+    const QString folder = folderOf(target);
+    const QString prefix = folder + QStringLiteral("/.") + nameOf(target) + QStringLiteral(".tmp-");
+    QString temp;
+    int fd = -1;
+    if (fault == WriteStep::CreateTemp) {
+        return failure(QStringLiteral("the temporary file cannot be created"), EIO);
+    }
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = prefix + QString::number(QRandomGenerator::global()->generate64(), 36);
+        // New files get the usual mode (umask applies); an existing file's
+        // mode is copied below.
+        fd = ::open(encodeHost(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return failure(QStringLiteral("the temporary file cannot be created"), errno);
+
+    auto abandon = [&](const QString& what, int e) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(encodeHost(temp).constData());
+        return failure(what, e);
+    };
+
+    if (exists && ::fchmod(fd, st.st_mode & 07777) != 0)
+        return abandon(QStringLiteral("the mode cannot be kept"), errno);
+    if (fault == WriteStep::Write) {
+        // A short write: part of the data reaches the temporary file only.
+        writeAll(fd, bytes.constData(), bytes.size() / 2);
+        return abandon(QStringLiteral("writing failed"), ENOSPC);
+    }
+    if (!writeAll(fd, bytes.constData(), bytes.size()))
+        return abandon(QStringLiteral("writing failed"), errno);
+    if (fault == WriteStep::Flush)
+        return abandon(QStringLiteral("flushing to disk failed"), EIO);
+    if (::fsync(fd) != 0)
+        return abandon(QStringLiteral("flushing to disk failed"), errno);
+    const int closeResult = ::close(fd);
+    fd = -1;
+    if (closeResult != 0)
+        return abandon(QStringLiteral("closing failed"), errno);
+    if (fault == WriteStep::Rename)
+        return abandon(QStringLiteral("replacing the file failed"), EIO);
+    if (::rename(encodeHost(temp).constData(), encodeHost(target).constData()) != 0)
+        return abandon(QStringLiteral("replacing the file failed"), errno);
+
+    // Make the rename itself durable; a failure here loses nothing already
+    // written, so it is not reported.
+    const int dirFd = ::open(encodeHost(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return Result::success();
+}
+
+Result writeFileAtomic(const QString& windowsPath, const QByteArray& bytes)
+{
+    QString error;
+    const auto host = resolveHostPath(windowsPath, &error);
+    if (!host)
+        return Result::failure(QStringLiteral("Cannot save \"%1\": %2").arg(windowsPath, error));
+    Result r = writeFileAtomicHost(*host, bytes);
+    if (!r)
+        r.error.replace(*host, windowsPath); // name the file as the user knows it
+    return r;
+}
+
+// The lock file ".<name>.lock" beside the file (beside its final target when
+// it is a link) is never removed: removing it would let two holders lock two
+// different files. flock waits until the lock is free; it is not re-entrant
+// (a second FileLock on the same file in one thread waits for ever).
+FileLock::FileLock(const QString& hostPath)
+{
+    QString target;
+    int err = 0;
+    if (!finalTarget(hostPath, &target, &err))
+        return;
+    const QByteArray lockPath = encodeHost(folderOf(target) + QStringLiteral("/.") + nameOf(target) + QStringLiteral(".lock"));
+    int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        fd = ::open(lockPath.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd);
+            return;
+        }
+    }
+    m_fd = fd;
+}
+
+FileLock::~FileLock()
+{
+    if (m_fd >= 0) {
+        ::flock(m_fd, LOCK_UN);
+        ::close(m_fd);
+    }
+}
+
+} // namespace platform

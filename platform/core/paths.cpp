@@ -1,0 +1,453 @@
+#include "platform/core/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <optional>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+const QChar kBackslash = QLatin1Char('\\');
+
+QByteArray encodeHost(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString errnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// A host folder as a drive root: absolute, cleaned, no trailing slash
+// (except "/" itself). Anything else is not a usable mapping.
+std::optional<QString> normaliseRoot(QString folder)
+{
+    folder = folder.trimmed();
+    if (folder.size() >= 2 && folder.startsWith(QLatin1Char('"')) && folder.endsWith(QLatin1Char('"')))
+        folder = folder.mid(1, folder.size() - 2);
+    if (!folder.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    return QDir::cleanPath(folder);
+}
+
+int driveIndex(QChar c)
+{
+    const char16_t u = c.toUpper().unicode();
+    if (u < u'A' || u > u'Z')
+        return -1;
+    return u - u'A';
+}
+
+using DriveMap = std::array<QString, 26>; // empty = unmapped
+
+// "C:=/host/a;D:=/host/b" (also "C=/host/a").
+void applyMapText(DriveMap& map, const QString& text, QChar separator)
+{
+    for (const QString& rawEntry : text.split(separator, Qt::SkipEmptyParts)) {
+        const QString entry = rawEntry.trimmed();
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        if (eq < 1)
+            continue;
+        QString letter = entry.left(eq).trimmed();
+        if (letter.endsWith(QLatin1Char(':')))
+            letter.chop(1);
+        if (letter.size() != 1)
+            continue;
+        const int idx = driveIndex(letter.at(0));
+        if (idx < 0 || idx == 'Z' - 'A') // Z: is always the root
+            continue;
+        if (const auto root = normaliseRoot(entry.mid(eq + 1)))
+            map[idx] = *root;
+    }
+}
+
+// drives.ini is read through a cache checked against the file's identity at
+// every call, so an edit is seen at once.
+struct DrivesFileCache {
+    std::mutex mutex;
+    QString path;
+    bool present = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    DriveMap map;
+};
+
+DrivesFileCache& drivesFileCache()
+{
+    static DrivesFileCache cache;
+    return cache;
+}
+
+DriveMap parseDrivesIni(const QByteArray& bytes)
+{
+    DriveMap map;
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    bool inDrives = false;
+    QString entries;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            const qsizetype close = line.indexOf(QLatin1Char(']'));
+            inDrives = close > 0 && line.mid(1, close - 1).trimmed().compare(QLatin1String("Drives"), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (inDrives)
+            entries += line + QLatin1Char('\n');
+    }
+    applyMapText(map, entries, QLatin1Char('\n'));
+    return map;
+}
+
+DriveMap drivesFileMap()
+{
+    const QString path = suiteConfigFolderHost() + QStringLiteral("/drives.ini");
+    DrivesFileCache& cache = drivesFileCache();
+    std::lock_guard<std::mutex> guard(cache.mutex);
+    struct stat st {};
+    const bool present = ::stat(encodeHost(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    if (path == cache.path && present == cache.present
+        && (!present
+            || (st.st_dev == cache.dev && st.st_ino == cache.ino && st.st_size == cache.size
+                && st.st_mtim.tv_sec == cache.mtime.tv_sec && st.st_mtim.tv_nsec == cache.mtime.tv_nsec)))
+        return cache.map;
+    cache.path = path;
+    cache.present = present;
+    cache.map = DriveMap{};
+    if (present) {
+        cache.dev = st.st_dev;
+        cache.ino = st.st_ino;
+        cache.size = st.st_size;
+        cache.mtime = st.st_mtim;
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            cache.map = parseDrivesIni(f.readAll());
+        else
+            cache.present = false; // try again next time
+    }
+    return cache.map;
+}
+
+// The drive map in force now: the environment overrides drives.ini, which
+// overrides the Wine prefix's drive_c for C:. Z: is always "/".
+DriveMap currentDriveMap()
+{
+    DriveMap map = drivesFileMap();
+    if (map['C' - 'A'].isEmpty()) {
+        QString prefix = qEnvironmentVariable("WINEPREFIX");
+        if (prefix.isEmpty())
+            prefix = QDir::homePath() + QStringLiteral("/.wine");
+        const QString driveC = QDir::cleanPath(prefix + QStringLiteral("/drive_c"));
+        struct stat st {};
+        if (driveC.startsWith(QLatin1Char('/')) && ::stat(encodeHost(driveC).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            map['C' - 'A'] = driveC;
+    }
+    DriveMap fromEnv;
+    applyMapText(fromEnv, qEnvironmentVariable("ORVANE_DRIVE_MAP"), QLatin1Char(';'));
+    for (int i = 0; i < 26; ++i) {
+        if (!fromEnv[i].isEmpty())
+            map[i] = fromEnv[i];
+    }
+    map['Z' - 'A'] = QStringLiteral("/");
+    return map;
+}
+
+struct SplitPath {
+    QString hostRoot;       // the drive's host folder
+    QStringList components; // below it, no "." or ".." left
+};
+
+QString joinHost(const QString& root, const QStringList& components)
+{
+    QString out = root;
+    for (const QString& c : components) {
+        if (!out.endsWith(QLatin1Char('/')))
+            out += QLatin1Char('/');
+        out += c;
+    }
+    return out;
+}
+
+std::optional<SplitPath> splitWindowsPath(const QString& windowsPath, QString* error)
+{
+    auto fail = [&](const QString& why) -> std::optional<SplitPath> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    QString p = windowsPath;
+    p.replace(QLatin1Char('/'), kBackslash);
+    if (p.isEmpty())
+        return fail(QStringLiteral("The path is empty."));
+    if (p.contains(QChar(0)))
+        return fail(QStringLiteral("The path \"%1\" holds a character 0.").arg(windowsPath));
+    if (p.startsWith(QStringLiteral("\\\\")))
+        return fail(QStringLiteral("The network or device path \"%1\" is not supported; only drive paths are.").arg(windowsPath));
+
+    if (p.size() >= 2 && p.at(1) == QLatin1Char(':') && driveIndex(p.at(0)) < 0)
+        return fail(QStringLiteral("\"%1\" does not begin with a valid drive letter.").arg(windowsPath));
+
+    const DriveMap map = currentDriveMap();
+    int drive = -1;
+    QString rest;
+    QStringList base; // components the path is relative to
+    const bool hasDrive = p.size() >= 2 && p.at(1) == QLatin1Char(':') && driveIndex(p.at(0)) >= 0;
+
+    // The current folder in Windows form, for relative paths.
+    auto currentFolder = [&]() {
+        const QString cwd = toWindowsPath(QDir::currentPath());
+        const int d = driveIndex(cwd.at(0));
+        QStringList comps = cwd.mid(3).split(kBackslash, Qt::SkipEmptyParts);
+        return std::make_pair(d, comps);
+    };
+
+    if (hasDrive) {
+        drive = driveIndex(p.at(0));
+        rest = p.mid(2);
+        if (!rest.startsWith(kBackslash)) {
+            // "C:name": relative to the current folder when that is on C:,
+            // else to the drive's root.
+            const auto [d, comps] = currentFolder();
+            if (d == drive)
+                base = comps;
+        }
+    } else {
+        const auto [d, comps] = currentFolder();
+        drive = d;
+        rest = p;
+        if (!rest.startsWith(kBackslash))
+            base = comps;
+    }
+
+    if (map[drive].isEmpty())
+        return fail(QStringLiteral("The drive %1: of \"%2\" has no mapping to a host folder.")
+                        .arg(QChar(u'A' + drive))
+                        .arg(windowsPath));
+
+    QStringList comps = base;
+    for (const QString& c : rest.split(kBackslash, Qt::SkipEmptyParts)) {
+        if (c == QLatin1String("."))
+            continue;
+        if (c == QLatin1String("..")) {
+            if (!comps.isEmpty()) // ".." at the root stays at the root
+                comps.removeLast();
+            continue;
+        }
+        comps << c;
+    }
+    return SplitPath{map[drive], comps};
+}
+
+bool entryExists(const QString& hostPath)
+{
+    struct stat st {};
+    return ::lstat(encodeHost(hostPath).constData(), &st) == 0;
+}
+
+// The entry of a folder whose name equals `name` ignoring case; the first
+// in byte order when several do.
+std::optional<QString> findIgnoringCase(const QString& folder, const QString& name)
+{
+    DIR* dir = ::opendir(encodeHost(folder).constData());
+    if (!dir)
+        return std::nullopt;
+    std::optional<QByteArray> best;
+    while (dirent* e = ::readdir(dir)) {
+        const QByteArray raw(e->d_name);
+        if (raw == "." || raw == "..")
+            continue;
+        if (QFile::decodeName(raw).compare(name, Qt::CaseInsensitive) == 0 && (!best || raw < *best))
+            best = raw;
+    }
+    ::closedir(dir);
+    if (!best)
+        return std::nullopt;
+    return QFile::decodeName(*best);
+}
+
+} // namespace
+
+QString suiteConfigFolderHost()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!base.startsWith(QLatin1Char('/')))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return QDir::cleanPath(base) + QStringLiteral("/orvane-tc-editors");
+}
+
+std::optional<QString> toHostPath(const QString& windowsPath, QString* error)
+{
+    const auto split = splitWindowsPath(windowsPath, error);
+    if (!split)
+        return std::nullopt;
+    return joinHost(split->hostRoot, split->components);
+}
+
+std::optional<QString> resolveHostPath(const QString& windowsPath, QString* error)
+{
+    const auto split = splitWindowsPath(windowsPath, error);
+    if (!split)
+        return std::nullopt;
+    const QString exact = joinHost(split->hostRoot, split->components);
+    if (entryExists(exact))
+        return exact;
+    // Nothing is cached here: each call looks at the folders as they are now.
+    QString current = split->hostRoot;
+    const QStringList& comps = split->components;
+    for (qsizetype i = 0; i < comps.size(); ++i) {
+        const QString candidate = joinHost(current, {comps.at(i)});
+        if (entryExists(candidate)) {
+            current = candidate;
+            continue;
+        }
+        if (const auto found = findIgnoringCase(current, comps.at(i))) {
+            current = joinHost(current, {*found});
+            continue;
+        }
+        // Missing everywhere: the rest keeps the case given.
+        return joinHost(current, comps.mid(i));
+    }
+    return current;
+}
+
+QString toWindowsPath(const QString& hostPath)
+{
+    QString p = hostPath;
+    if (!p.startsWith(QLatin1Char('/')))
+        p = QDir::currentPath() + QLatin1Char('/') + p;
+    p = QDir::cleanPath(p);
+    const DriveMap map = currentDriveMap();
+    int best = 'Z' - 'A';
+    qsizetype bestLength = 1;
+    for (int i = 0; i < 26; ++i) {
+        const QString& root = map[i];
+        if (root.isEmpty() || root.size() <= bestLength)
+            continue;
+        if (p == root || (p.startsWith(root) && p.at(root.size()) == QLatin1Char('/'))) {
+            best = i;
+            bestLength = root.size();
+        }
+    }
+    QString rest = best == 'Z' - 'A' ? p.mid(1) : p.mid(map[best].size() + 1);
+    rest.replace(QLatin1Char('/'), kBackslash);
+    return QString(QChar(u'A' + best)) + QStringLiteral(":\\") + rest;
+}
+
+QString programFolder()
+{
+    QString folder;
+    if (QCoreApplication::instance()) {
+        folder = QCoreApplication::applicationDirPath();
+    } else {
+        char buf[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n > 0) {
+            const QString exe = QFile::decodeName(QByteArray(buf, static_cast<int>(n)));
+            folder = exe.left(exe.lastIndexOf(QLatin1Char('/')));
+            if (folder.isEmpty())
+                folder = QStringLiteral("/");
+        } else {
+            folder = QDir::currentPath();
+        }
+    }
+    QString win = toWindowsPath(folder);
+    if (!win.endsWith(kBackslash))
+        win += kBackslash;
+    return win;
+}
+
+std::optional<QString> tempFolder(QString* error)
+{
+    auto fail = [&](const QString& why) -> std::optional<QString> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    QString folder;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    struct stat st {};
+    if (runtime.startsWith(QLatin1Char('/')) && ::stat(encodeHost(runtime).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        folder = QDir::cleanPath(runtime) + QStringLiteral("/orvane-tc-editors");
+    } else {
+        QString tmp = qEnvironmentVariable("TMPDIR");
+        if (!tmp.startsWith(QLatin1Char('/')))
+            tmp = QStringLiteral("/tmp");
+        folder = QDir::cleanPath(tmp) + QStringLiteral("/orvane-tc-editors-%1").arg(::getuid());
+    }
+    const QByteArray native = encodeHost(folder);
+    bool created = false;
+    if (::mkdir(native.constData(), 0700) == 0)
+        created = true;
+    else if (errno != EEXIST)
+        return fail(QStringLiteral("Cannot create the temporary folder \"%1\": %2").arg(folder, errnoText(errno)));
+
+    // Open without following a link, then check what was opened: a link, a
+    // file, someone else's folder or an open mode is refused.
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ELOOP || err == ENOTDIR)
+            return fail(QStringLiteral("The temporary folder \"%1\" is not a real folder (a link or a file is in its place).").arg(folder));
+        return fail(QStringLiteral("Cannot open the temporary folder \"%1\": %2").arg(folder, errnoText(err)));
+    }
+    struct stat fst {};
+    if (::fstat(fd, &fst) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail(QStringLiteral("Cannot examine the temporary folder \"%1\": %2").arg(folder, errnoText(err)));
+    }
+    if (fst.st_uid != ::geteuid()) {
+        ::close(fd);
+        return fail(QStringLiteral("The temporary folder \"%1\" belongs to another user.").arg(folder));
+    }
+    if ((fst.st_mode & 07777) != 0700) {
+        // A folder we just made may carry the umask's cut; ours to fix.
+        if (!created || ::fchmod(fd, 0700) != 0) {
+            ::close(fd);
+            return fail(QStringLiteral("The temporary folder \"%1\" has mode %2; it must be 0700.")
+                            .arg(folder)
+                            .arg(fst.st_mode & 07777, 4, 8, QLatin1Char('0')));
+        }
+    }
+    ::close(fd);
+    QString win = toWindowsPath(folder);
+    if (!win.endsWith(kBackslash))
+        win += kBackslash;
+    return win;
+}
+
+bool fileExists(const QString& windowsPath)
+{
+    const auto host = resolveHostPath(windowsPath);
+    struct stat st {};
+    return host && ::stat(encodeHost(*host).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool folderExists(const QString& windowsPath)
+{
+    const auto host = resolveHostPath(windowsPath);
+    struct stat st {};
+    return host && ::stat(encodeHost(*host).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace platform

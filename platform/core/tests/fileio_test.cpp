@@ -1,0 +1,142 @@
+#include "platform/core/fileio.h"
+#include "testsupport/sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using orvane::test::SandboxTest;
+
+class FileIoTest : public SandboxTest {
+protected:
+    static mode_t modeOf(const QString& path)
+    {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return st.st_mode & 07777;
+    }
+    QStringList entries(const QString& folder) const
+    {
+        return QDir(sandbox.path(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+};
+
+TEST_F(FileIoTest, WritesReadsAndKeepsTheMode)
+{
+    const QString file = sandbox.path(QStringLiteral("data/wincmd.ini"));
+    QDir().mkpath(sandbox.path(QStringLiteral("data")));
+    ASSERT_TRUE(platform::writeFileAtomicHost(file, QByteArray("first\r\n")).ok);
+    EXPECT_EQ(platform::readFileHost(file), QByteArray("first\r\n"));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    const QByteArray big(300000, 'x');
+    const platform::Result r = platform::writeFileAtomicHost(file, big);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(platform::readFileHost(file), big);
+    EXPECT_EQ(modeOf(file), 0640u);
+    EXPECT_EQ(entries(QStringLiteral("data")), QStringList{QStringLiteral("wincmd.ini")}); // no temporary left
+
+    QString error;
+    EXPECT_FALSE(platform::readFileHost(sandbox.path(QStringLiteral("data/none.ini")), &error).has_value());
+    EXPECT_TRUE(error.contains(QStringLiteral("none.ini")));
+}
+
+TEST_F(FileIoTest, EachFailedStepLeavesTheOldFileWhole)
+{
+    const QString file = sandbox.writeFile(QStringLiteral("data/menu.mnu"), "old contents\r\n");
+    ::chmod(QFile::encodeName(file).constData(), 0604);
+    for (platform::WriteStep step : {platform::WriteStep::CreateTemp, platform::WriteStep::Write,
+                                     platform::WriteStep::Flush, platform::WriteStep::Rename}) {
+        platform::failNextAtomicWriteAt(step);
+        const platform::Result r = platform::writeFileAtomicHost(file, QByteArray("new contents that are longer\r\n"));
+        EXPECT_FALSE(r.ok) << int(step);
+        EXPECT_TRUE(r.error.contains(file)) << r.error.toStdString();
+        EXPECT_EQ(sandbox.readFile(QStringLiteral("data/menu.mnu")), QByteArray("old contents\r\n")) << int(step);
+        EXPECT_EQ(modeOf(file), 0604u);
+        EXPECT_EQ(entries(QStringLiteral("data")), QStringList{QStringLiteral("menu.mnu")}) << int(step);
+    }
+    // The fault is spent: the next write goes through.
+    ASSERT_TRUE(platform::writeFileAtomicHost(file, "new").ok);
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("data/menu.mnu")), QByteArray("new"));
+
+    // A real failure: the folder does not exist.
+    const platform::Result r = platform::writeFileAtomicHost(sandbox.path(QStringLiteral("nowhere/x.ini")), "x");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("nowhere/x.ini"))) << r.error.toStdString();
+}
+
+TEST_F(FileIoTest, WritesThroughALinkToItsTarget)
+{
+    const QString target = sandbox.writeFile(QStringLiteral("real/usercmd.ini"), "old");
+    ::chmod(QFile::encodeName(target).constData(), 0600);
+    QDir().mkpath(sandbox.path(QStringLiteral("links")));
+    const QString link = sandbox.path(QStringLiteral("links/usercmd.ini"));
+    const QString link2 = sandbox.path(QStringLiteral("links/second.ini"));
+    ASSERT_EQ(::symlink("../real/usercmd.ini", QFile::encodeName(link).constData()), 0);
+    ASSERT_EQ(::symlink("usercmd.ini", QFile::encodeName(link2).constData()), 0); // a chain of two
+    ASSERT_TRUE(platform::writeFileAtomicHost(link2, "new").ok);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(link2).isSymLink());
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("real/usercmd.ini")), QByteArray("new"));
+    EXPECT_EQ(modeOf(target), 0600u);
+
+    // A link to a file not there yet creates that file.
+    ASSERT_EQ(::symlink("../real/later.ini", QFile::encodeName(sandbox.path(QStringLiteral("links/later.ini"))).constData()), 0);
+    ASSERT_TRUE(platform::writeFileAtomicHost(sandbox.path(QStringLiteral("links/later.ini")), "made").ok);
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("real/later.ini")), QByteArray("made"));
+}
+
+TEST_F(FileIoTest, WindowsPathIsResolvedIgnoringCase)
+{
+    sandbox.writeFile(QStringLiteral("c/Host/wincmd.ini"), "old");
+    sandbox.mapDrive(QLatin1Char('C'), sandbox.path(QStringLiteral("c")));
+    ASSERT_TRUE(platform::writeFileAtomic(QStringLiteral("C:\\HOST\\WINCMD.INI"), "new").ok);
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/Host/wincmd.ini")), QByteArray("new"));
+    EXPECT_FALSE(QFile::exists(sandbox.path(QStringLiteral("c/HOST"))));
+
+    const platform::Result r = platform::writeFileAtomic(QStringLiteral("Q:\\x.ini"), "x");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("Q:\\x.ini"))) << r.error.toStdString();
+    platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+    const platform::Result r2 = platform::writeFileAtomic(QStringLiteral("C:\\Host\\wincmd.ini"), "x");
+    EXPECT_TRUE(r2.error.contains(QStringLiteral("C:\\Host\\wincmd.ini"))) << r2.error.toStdString();
+}
+
+TEST_F(FileIoTest, LockExcludesOthersUntilReleased)
+{
+    const QString file = sandbox.writeFile(QStringLiteral("data/wincmd.ini"), "x");
+    const QByteArray lockFile = QFile::encodeName(sandbox.path(QStringLiteral("data/.wincmd.ini.lock")));
+    auto othersCanLock = [&]() {
+        const int fd = ::open(lockFile.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool got = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return got;
+    };
+    {
+        platform::FileLock lock(file);
+        ASSERT_TRUE(lock.locked());
+        EXPECT_FALSE(othersCanLock());
+        // Replacing the file does not drop the lock.
+        ASSERT_TRUE(platform::writeFileAtomicHost(file, "y").ok);
+        EXPECT_FALSE(othersCanLock());
+    }
+    EXPECT_TRUE(othersCanLock());
+
+    platform::FileLock impossible(sandbox.path(QStringLiteral("no/such/folder/file")));
+    EXPECT_FALSE(impossible.locked());
+}
+
+} // namespace

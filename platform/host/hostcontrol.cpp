@@ -1,0 +1,212 @@
+#include "platform/host/hostcontrol.h"
+
+#include "platform/host/process.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+namespace platform::host {
+
+namespace {
+
+QByteArray readSmallFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(64 * 1024);
+}
+
+// The real user id and the state letter from /proc/PID/status.
+bool readStatus(const QString& pidFolder, qint64& uid, QChar& state)
+{
+    const QByteArray status = readSmallFile(pidFolder + QStringLiteral("/status"));
+    bool haveUid = false;
+    state = QLatin1Char('?');
+    for (const QByteArray& line : status.split('\n')) {
+        if (line.startsWith("Uid:")) {
+            const QList<QByteArray> fields = line.mid(4).simplified().split(' ');
+            bool ok = false;
+            uid = fields.value(0).toLongLong(&ok);
+            haveUid = ok;
+        } else if (line.startsWith("State:")) {
+            const QByteArray v = line.mid(6).trimmed();
+            if (!v.isEmpty())
+                state = QLatin1Char(v.at(0));
+        }
+    }
+    return haveUid;
+}
+
+// The file-name part of a program path in either form.
+QString fileNamePart(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+
+// The kernel keeps at most 15 characters of a program name.
+constexpr int commLength = 15;
+
+std::unique_ptr<HostControl>& currentControl()
+{
+    static std::unique_ptr<HostControl> control;
+    return control;
+}
+
+} // namespace
+
+ProcessHostControl::ProcessHostControl()
+    : ProcessHostControl(Options{})
+{
+}
+
+ProcessHostControl::ProcessHostControl(Options options)
+    : m_options(std::move(options))
+{
+    if (m_options.uid < 0)
+        m_options.uid = static_cast<qint64>(getuid());
+}
+
+bool ProcessHostControl::matchesName(const QString& programText) const
+{
+    const QString name = fileNamePart(programText);
+    for (const QString& wanted : m_options.programNames) {
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool ProcessHostControl::isHostProcess(const QString& pidFolder) const
+{
+    qint64 uid = -1;
+    QChar state;
+    if (!readStatus(pidFolder, uid, state) || uid != m_options.uid)
+        return false;
+    // A process that has ended but is not yet reaped is no longer running.
+    if (state == QLatin1Char('Z') || state == QLatin1Char('X'))
+        return false;
+
+    // Under Wine the first argument is the program's Windows path
+    // ("C:\tc\TOTALCMD64.EXE"); while Wine's loader is still starting it,
+    // the program path follows the loader's own.
+    const QList<QByteArray> argv = readSmallFile(pidFolder + QStringLiteral("/cmdline")).split('\0');
+    for (int i = 0; i < argv.size() && i < 3; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv.at(i));
+        if (matchesName(arg))
+            return true;
+        if (!fileNamePart(arg).startsWith(QLatin1String("wine"), Qt::CaseInsensitive))
+            break;
+    }
+
+    const QString comm = QString::fromLocal8Bit(readSmallFile(pidFolder + QStringLiteral("/comm")).trimmed());
+    if (comm.isEmpty())
+        return false;
+    for (const QString& wanted : m_options.programNames) {
+        if (comm.compare(wanted, Qt::CaseInsensitive) == 0 ||
+            (comm.size() == commLength && wanted.startsWith(comm, Qt::CaseInsensitive)))
+            return true;
+    }
+    return false;
+}
+
+QList<qint64> ProcessHostControl::hostProcesses() const
+{
+    QList<qint64> found;
+    const qint64 self = QCoreApplication::applicationPid();
+    const QDir root(m_options.procRoot);
+    for (const QString& entry : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric || pid <= 0 || pid == self)
+            continue;
+        if (isHostProcess(root.filePath(entry)))
+            found << pid;
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool ProcessHostControl::isRunning()
+{
+    return !hostProcesses().isEmpty();
+}
+
+Result ProcessHostControl::askToClose()
+{
+    // Every instance is asked: one left running would write its old
+    // settings back over the changed files when it ends.
+    QStringList failed;
+    for (const qint64 pid : hostProcesses()) {
+        if (::kill(static_cast<pid_t>(pid), SIGTERM) != 0 && errno != ESRCH)
+            failed << QStringLiteral("%1 (%2)").arg(pid).arg(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (!failed.isEmpty())
+        return Result::failure(QStringLiteral("Cannot ask Total Commander to close: process %1.")
+                                   .arg(failed.join(QStringLiteral(", "))));
+    return Result::success();
+}
+
+Result ProcessHostControl::waitForExit(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int stepMs = 25;
+    // Pending events run at least once, however long a look at the process
+    // table takes.
+    bool eventsRan = false;
+    while (isRunning()) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0 && eventsRan)
+            return Result::failure(
+                QStringLiteral("Total Commander did not close within %1 milliseconds.").arg(timeoutMs));
+        const int step = static_cast<int>(std::clamp<qint64>(left, 1, stepMs));
+        if (QCoreApplication::instance()) {
+            QEventLoop loop;
+            QTimer::singleShot(step, &loop, &QEventLoop::quit);
+            loop.exec();
+        } else {
+            QThread::msleep(static_cast<unsigned long>(step));
+        }
+        eventsRan = true;
+    }
+    return Result::success();
+}
+
+Result ProcessHostControl::bringToFront()
+{
+    return Result::failure(
+        QStringLiteral("Bringing Total Commander's window to the front is not supported on this system."));
+}
+
+Result ProcessHostControl::start(const QString& windowsProgramPath, const QStringList& arguments)
+{
+    return process::startProgram(windowsProgramPath, arguments);
+}
+
+HostControl& hostControl()
+{
+    auto& control = currentControl();
+    if (!control)
+        control = std::make_unique<ProcessHostControl>();
+    return *control;
+}
+
+void setHostControl(std::unique_ptr<HostControl> control)
+{
+    currentControl() = std::move(control);
+}
+
+} // namespace platform::host

@@ -1,0 +1,129 @@
+#include "platform/host/hostcontrol.h"
+#include "platform/host/tests/fakehost.h"
+#include "testsupport/sandbox.h"
+
+#include <QFile>
+#include <QTimer>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace orvane::test;
+using platform::host::ProcessHostControl;
+
+class HostControlTest : public SandboxTest {
+protected:
+    // Starts the fake host under a name of its own through the control and
+    // waits until it runs; returns that name.
+    QString startFakeHost(ProcessHostControl& control, const char* mode)
+    {
+        env.set("FAKE_HOST_RECORD", sandbox.path(QStringLiteral("record")));
+        env.set("FAKE_HOST_MODE", QString::fromLatin1(mode));
+        const QString program = linkFakeHost(sandbox, QStringLiteral("Host Folder"), name);
+        const auto started = control.start(windowsForm(program), {QStringLiteral("/i=C:\\x y\\wincmd.ini")});
+        EXPECT_TRUE(started.ok) << started.error.toStdString();
+        const auto recorded = waitForRecord(sandbox.path(QStringLiteral("record")));
+        EXPECT_TRUE(recorded.has_value());
+        if (recorded) {
+            EXPECT_EQ(*recorded, QStringList{QStringLiteral("/i=C:\\x y\\wincmd.ini")});
+        }
+        return program;
+    }
+
+    ProcessHostControl::Options options() const
+    {
+        ProcessHostControl::Options o;
+        o.programNames = {name.toUpper()}; // found ignoring case
+        return o;
+    }
+
+    const QString name = uniqueProgramName("fakehost");
+    ScopedEnv env;
+};
+
+TEST_F(HostControlTest, FakeHostIsFoundAskedToCloseAndWaitedFor)
+{
+    ProcessHostControl control(options());
+    EXPECT_FALSE(control.isRunning());
+    EXPECT_TRUE(control.askToClose().ok); // nothing to close
+
+    startFakeHost(control, "");
+    ASSERT_TRUE(control.isRunning());
+    EXPECT_EQ(control.hostProcesses().size(), 1);
+
+    const auto asked = control.askToClose();
+    ASSERT_TRUE(asked.ok) << asked.error.toStdString();
+    const auto waited = control.waitForExit(10000);
+    EXPECT_TRUE(waited.ok) << waited.error.toStdString();
+    EXPECT_FALSE(control.isRunning());
+}
+
+TEST_F(HostControlTest, HostThatDoesNotCloseWithinTheBoundIsReported)
+{
+    ProcessHostControl control(options());
+    startFakeHost(control, "stubborn");
+    const QList<qint64> pids = control.hostProcesses();
+    ASSERT_EQ(pids.size(), 1);
+
+    ASSERT_TRUE(control.askToClose().ok);
+    // Events of the program keep running during the wait.
+    bool eventRan = false;
+    QTimer::singleShot(0, [&] { eventRan = true; });
+    const auto waited = control.waitForExit(300);
+    EXPECT_FALSE(waited.ok);
+    EXPECT_TRUE(waited.error.contains(QLatin1String("did not close"))) << waited.error.toStdString();
+    EXPECT_TRUE(eventRan);
+    EXPECT_TRUE(control.isRunning());
+
+    ::kill(static_cast<pid_t>(pids.first()), SIGKILL);
+    EXPECT_TRUE(control.waitForExit(10000).ok);
+}
+
+// A process table of our own making: which entries count as the host.
+TEST_F(HostControlTest, OnlyThisUsersHostProcessesAreFound)
+{
+    const qint64 me = 4242;
+    const qint64 other = 4343;
+    struct Proc { const char* pid; qint64 uid; const char* state; QByteArray cmdline; const char* comm; };
+    const Proc table[] = {
+        {"100", me, "S (sleeping)", QByteArray("C:\\totalcmd\\TOTALCMD64.EXE\0", 27), "TOTALCMD64.EXE"},
+        {"101", other, "S (sleeping)", QByteArray("C:\\totalcmd\\TOTALCMD64.EXE\0", 27), "TOTALCMD64.EXE"},
+        {"102", me, "S (sleeping)", QByteArray("/usr/bin/totalcmd.exe.bak\0", 26), "totalcmd.exe.ba"},
+        {"103", me, "Z (zombie)", QByteArray(), "totalcmd.exe"},
+        {"104", me, "R (running)", QByteArray("/usr/bin/wine64-preloader\0C:\\TC\\Totalcmd.exe\0/i=x\0", 50),
+         "wine64-preload"},
+        {"105", me, "S (sleeping)", QByteArray("/home/u/.wine/drive_c/tc/totalcmd.EXE\0", 38), "totalcmd.EXE"},
+        {"106", me, "S (sleeping)", QByteArray("/usr/bin/editor\0C:\\tc\\totalcmd.exe\0", 35), "editor"},
+        {"107", me, "S (sleeping)", QByteArray(), "totalcmd64.exe"}, // name only in comm
+        {"108", other, "S (sleeping)", QByteArray(), "totalcmd.exe"},
+        {"self", me, "S (sleeping)", QByteArray("totalcmd.exe\0", 13), "totalcmd.exe"},
+        {"109", me, "S (sleeping)", QByteArray("bash\0", 5), "bash"},
+    };
+    for (const Proc& p : table) {
+        const QString dir = QStringLiteral("proc/") + QString::fromLatin1(p.pid);
+        sandbox.writeFile(dir + QStringLiteral("/status"),
+                          QByteArray("Name:\tx\nState:\t") + p.state + "\nTgid:\t1\nUid:\t" +
+                              QByteArray::number(p.uid) + "\t" + QByteArray::number(p.uid) + "\t0\t0\n");
+        sandbox.writeFile(dir + QStringLiteral("/cmdline"), p.cmdline);
+        sandbox.writeFile(dir + QStringLiteral("/comm"), QByteArray(p.comm) + "\n");
+    }
+    sandbox.writeFile(QStringLiteral("proc/110/comm"), "totalcmd.exe\n"); // no status: unknown owner
+
+    ProcessHostControl::Options o;
+    o.procRoot = sandbox.path(QStringLiteral("proc"));
+    o.uid = me;
+    ProcessHostControl control(o);
+    EXPECT_EQ(control.hostProcesses(), (QList<qint64>{100, 104, 105, 107}));
+    EXPECT_TRUE(control.isRunning());
+
+    o.uid = other;
+    EXPECT_EQ(ProcessHostControl(o).hostProcesses(), (QList<qint64>{101, 108}));
+
+    o.uid = me;
+    o.programNames = {QStringLiteral("other.exe")};
+    EXPECT_FALSE(ProcessHostControl(o).isRunning());
+}
+
+} // namespace

@@ -1,0 +1,20 @@
+// Feeds arbitrary bytes to the icon and version reader: every icon, every
+// image and the version resource, as a program would ask for them.
+#include <QByteArray>
+
+#include "platform/icons/iconfile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    platform::IconFile file;
+    if (!file.openBytes(bytes, QStringLiteral("fuzz"))) return 0;
+    const int count = file.count();
+    for (int i = -2; i < count && i < 64; ++i) {
+        QImage img;
+        file.image(i, QSize(32, 32), &img);
+    }
+    platform::VersionInfo info;
+    file.versionInfo(&info);
+    return 0;
+}

@@ -1,0 +1,480 @@
+#include "platform/icons/iconfile.h"
+
+#include <QHash>
+#include <QPixmap>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "platform/core/fileio.h"
+#include "platform/core/paths.h"
+#include "platform/icons/internal.h"
+
+namespace platform {
+
+using namespace icons_detail;
+
+namespace {
+
+constexpr quint16 kRtIcon = 3;
+constexpr quint16 kRtGroupIcon = 14;
+constexpr quint16 kRtVersion = 16;
+
+// A resource's bytes inside the file.
+struct Span {
+    quint64 offset = 0;
+    quint64 size = 0;
+};
+
+struct Group {
+    bool named = false; // a named resource; else it has an id
+    quint32 id = 0;
+    Span data;
+};
+
+struct Parsed {
+    IconFileKind kind = IconFileKind::None;
+    QList<Group> groups;           // in extraction order
+    std::map<quint32, Span> icons; // RT_ICON by id
+    std::optional<Span> version;
+};
+
+// ---- PE ------------------------------------------------------------------
+
+struct Section {
+    quint32 va = 0, virtualSize = 0, rawSize = 0, rawAt = 0;
+};
+
+class PeReader {
+public:
+    PeReader(ByteView file, QString* why) : m_file(file), m_why(why) {}
+
+    bool parse(quint32 peAt, Parsed* out)
+    {
+        quint16 sectionCount = 0, optionalSize = 0, magic = 0;
+        const quint64 coff = quint64(peAt) + 4;
+        if (!m_file.u16(coff + 2, &sectionCount) || !m_file.u16(coff + 16, &optionalSize)
+            || !m_file.u16(coff + 20, &magic))
+            return fail(QStringLiteral("the program header is truncated"));
+        const quint64 optional = coff + 20;
+        quint64 dirsAt = 0, countAt = 0;
+        if (magic == 0x10b) {
+            out->kind = IconFileKind::Pe32;
+            countAt = optional + 92;
+            dirsAt = optional + 96;
+        } else if (magic == 0x20b) {
+            out->kind = IconFileKind::Pe64;
+            countAt = optional + 108;
+            dirsAt = optional + 112;
+        } else {
+            return fail(QStringLiteral("the program header is of an unknown kind"));
+        }
+        quint32 dirCount = 0, rsrcRva = 0, rsrcSize = 0;
+        if (!m_file.u32(countAt, &dirCount)) return fail(QStringLiteral("the program header is truncated"));
+        const bool hasRsrc = dirCount > 2 && dirsAt + 3 * 8 <= optional + optionalSize;
+        if (hasRsrc && (!m_file.u32(dirsAt + 16, &rsrcRva) || !m_file.u32(dirsAt + 20, &rsrcSize)))
+            return fail(QStringLiteral("the program header is truncated"));
+
+        const quint64 sectionsAt = optional + optionalSize;
+        for (quint16 i = 0; i < sectionCount; ++i) {
+            Section s;
+            const quint64 at = sectionsAt + quint64(i) * 40;
+            if (!m_file.u32(at + 8, &s.virtualSize) || !m_file.u32(at + 12, &s.va) || !m_file.u32(at + 16, &s.rawSize)
+                || !m_file.u32(at + 20, &s.rawAt))
+                return fail(QStringLiteral("the section table is truncated"));
+            m_sections.append(s);
+        }
+        std::stable_sort(m_sections.begin(), m_sections.end(),
+                         [](const Section& a, const Section& b) { return a.va < b.va; });
+        if (!hasRsrc || rsrcRva == 0 || rsrcSize == 0) return true; // no resources: no icons
+
+        // The resource tree: offsets inside it are relative to its root and
+        // must stay in the section that holds the root.
+        quint64 rootAt = 0, avail = 0;
+        if (!mapRva(rsrcRva, 16, &rootAt, &avail)) return fail(QStringLiteral("the resource directory is outside the file"));
+        if (!m_file.sub(rootAt, avail, &m_tree)) return fail(QStringLiteral("the resource directory is outside the file"));
+
+        // Level 1: types; level 2: names or ids; level 3: languages (the first is taken).
+        QList<Entry> types;
+        if (!readDirectory(0, &types)) return false;
+        // A hostile file may list a type twice; only the first counts.
+        bool seenIcon = false, seenGroup = false, seenVersion = false;
+        for (const Entry& type : types) {
+            if (type.named || !type.isDirectory) continue;
+            bool* seen = type.id == kRtIcon ? &seenIcon
+                : type.id == kRtGroupIcon   ? &seenGroup
+                : type.id == kRtVersion     ? &seenVersion
+                                            : nullptr;
+            if (!seen || *seen) continue;
+            *seen = true;
+            QList<Entry> names;
+            if (!readDirectory(type.offset, &names)) return false;
+            for (const Entry& name : names) {
+                Span data;
+                if (!firstLanguageData(name, &data)) return false;
+                if (type.id == kRtGroupIcon) {
+                    out->groups.append({name.named, name.id, data});
+                } else if (type.id == kRtIcon) {
+                    if (!name.named) out->icons.emplace(name.id, data);
+                } else if (!out->version) {
+                    out->version = data;
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Entry {
+        bool named = false; // the name text is never needed, only that there is one
+        quint32 id = 0;
+        bool isDirectory = false;
+        quint32 offset = 0;
+    };
+
+    bool fail(const QString& why)
+    {
+        *m_why = why;
+        return false;
+    }
+
+    // File offset of an RVA, and how many bytes of the section follow it there.
+    // Sections are searched by address (sorted once), so a file with many
+    // sections and many resources cannot make the lookups quadratic;
+    // overlapping sections, which no linker writes, are not looked through.
+    bool mapRva(quint32 rva, quint64 need, quint64* offset, quint64* avail) const
+    {
+        auto it = std::upper_bound(m_sections.begin(), m_sections.end(), rva,
+                                   [](quint32 v, const Section& s) { return v < s.va; });
+        if (it == m_sections.begin()) return false;
+        const Section& s = *(it - 1);
+        const quint64 into = quint64(rva) - s.va;
+        if (into >= s.rawSize) return false;
+        quint64 at = 0;
+        if (!addChecked(s.rawAt, into, &at) || at >= m_file.size()) return false;
+        quint64 left = quint64(s.rawSize) - into;
+        if (left > m_file.size() - at) left = m_file.size() - at;
+        if (left < need) return false;
+        *offset = at;
+        *avail = left;
+        return true;
+    }
+
+    bool readDirectory(quint32 at, QList<Entry>* out)
+    {
+        quint16 named = 0, ids = 0;
+        if (!m_tree.u16(quint64(at) + 12, &named) || !m_tree.u16(quint64(at) + 14, &ids))
+            return fail(QStringLiteral("the resource directory is damaged"));
+        const quint64 total = quint64(named) + ids;
+        if (!m_tree.has(quint64(at) + 16, total * 8)) return fail(QStringLiteral("the resource directory is damaged"));
+        for (quint64 i = 0; i < total; ++i) {
+            quint32 nameField = 0, dataField = 0;
+            const quint64 e = quint64(at) + 16 + i * 8;
+            m_tree.u32(e, &nameField);
+            m_tree.u32(e + 4, &dataField);
+            Entry entry;
+            if (nameField & 0x80000000u) {
+                const quint64 s = nameField & 0x7fffffffu;
+                quint16 length = 0;
+                if (!m_tree.u16(s, &length) || length == 0 || !m_tree.has(s + 2, quint64(length) * 2))
+                    return fail(QStringLiteral("the resource directory is damaged"));
+                entry.named = true;
+            } else {
+                entry.id = nameField & 0xffffu;
+            }
+            entry.isDirectory = dataField & 0x80000000u;
+            entry.offset = dataField & 0x7fffffffu;
+            out->append(entry);
+        }
+        return true;
+    }
+
+    // Only the first language entry is read, so a shared hostile directory
+    // cannot make the walk quadratic.
+    bool firstLanguageData(const Entry& name, Span* data)
+    {
+        quint16 named = 0, ids = 0;
+        quint32 dataField = 0;
+        const quint64 dirAt = name.offset;
+        if (!name.isDirectory || !m_tree.u16(dirAt + 12, &named) || !m_tree.u16(dirAt + 14, &ids)
+            || quint32(named) + ids == 0 || !m_tree.u32(dirAt + 16 + 4, &dataField) || (dataField & 0x80000000u))
+            return fail(QStringLiteral("the resource directory is damaged"));
+        quint32 rva = 0, size = 0;
+        const quint64 e = dataField;
+        if (!m_tree.u32(e, &rva) || !m_tree.u32(e + 4, &size))
+            return fail(QStringLiteral("the resource directory is damaged"));
+        quint64 at = 0, avail = 0;
+        if (!mapRva(rva, size, &at, &avail)) return fail(QStringLiteral("a resource lies outside the file"));
+        *data = {at, size};
+        return true;
+    }
+
+    ByteView m_file;
+    ByteView m_tree;
+    QString* m_why;
+    QList<Section> m_sections;
+};
+
+// ---- NE ------------------------------------------------------------------
+
+bool parseNe(ByteView file, quint32 neAt, Parsed* out, QString* why)
+{
+    out->kind = IconFileKind::Ne;
+    quint16 tableRel = 0, residentRel = 0;
+    if (!file.u16(quint64(neAt) + 0x24, &tableRel) || !file.u16(quint64(neAt) + 0x26, &residentRel)) {
+        *why = QStringLiteral("the program header is truncated");
+        return false;
+    }
+    if (tableRel == residentRel) return true; // no resource table
+    const quint64 table = quint64(neAt) + tableRel;
+    const QString damaged = QStringLiteral("the resource table is damaged");
+    quint16 shift = 0;
+    if (!file.u16(table, &shift) || shift > 24) {
+        *why = damaged;
+        return false;
+    }
+    bool seenGroups = false;
+    // Each type record takes at least 8 bytes, so the walk ends at the file's end.
+    for (quint64 at = table + 2;;) {
+        quint16 typeId = 0, count = 0;
+        if (!file.u16(at, &typeId)) {
+            *why = damaged;
+            return false;
+        }
+        if (typeId == 0) break;
+        if (!file.u16(at + 2, &count) || !file.has(at + 8, quint64(count) * 12)) {
+            *why = damaged;
+            return false;
+        }
+        const bool isGroup = typeId == 0x800e && !seenGroups;
+        const bool isIcon = typeId == 0x8003;
+        for (quint16 i = 0; i < count; ++i) {
+            const quint64 r = at + 8 + quint64(i) * 12;
+            quint16 offset = 0, length = 0, idField = 0;
+            file.u16(r, &offset);
+            file.u16(r + 2, &length);
+            file.u16(r + 6, &idField);
+            if (!isGroup && !isIcon) continue;
+            const Span data{quint64(offset) << shift, quint64(length) << shift};
+            if (!file.has(data.offset, data.size)) {
+                *why = QStringLiteral("a resource lies outside the file");
+                return false;
+            }
+            Group g;
+            if (idField & 0x8000) {
+                g.id = idField & 0x7fff;
+            } else {
+                // A name: a length-prefixed string at that offset in the table.
+                quint8 n = 0;
+                const quint64 s = table + idField;
+                if (!file.u8(s, &n) || n == 0 || !file.has(s + 1, n)) {
+                    *why = damaged;
+                    return false;
+                }
+                g.named = true;
+            }
+            g.data = data;
+            if (isGroup) out->groups.append(g);
+            else if (!g.named) out->icons.emplace(g.id, data);
+        }
+        if (typeId == 0x800e) seenGroups = true;
+        at += 8 + quint64(count) * 12;
+    }
+    return true;
+}
+
+// ---- ICO -----------------------------------------------------------------
+
+bool looksLikeIco(ByteView file)
+{
+    quint16 reserved = 1, type = 0, count = 0;
+    return file.u16(0, &reserved) && file.u16(2, &type) && file.u16(4, &count) && reserved == 0 && type == 1
+        && count > 0;
+}
+
+} // namespace
+
+struct IconFile::Data {
+    QByteArray bytes;
+    QString name;
+    Parsed parsed;
+
+    ByteView view() const { return ByteView(reinterpret_cast<const uchar*>(bytes.constData()), quint64(bytes.size())); }
+    Result failure(const QString& why) const { return Result::failure(QStringLiteral("%1: %2").arg(name, why)); }
+};
+
+IconFile::IconFile() : d(std::make_unique<Data>()) {}
+IconFile::~IconFile() = default;
+IconFile::IconFile(IconFile&&) noexcept = default;
+IconFile& IconFile::operator=(IconFile&&) noexcept = default;
+
+Result IconFile::open(const QString& windowsPath)
+{
+    *d = Data();
+    d->name = windowsPath;
+    QString error;
+    const std::optional<QString> host = resolveHostPath(windowsPath, &error);
+    if (!host) return Result::failure(QStringLiteral("Cannot read \"%1\": %2").arg(windowsPath, error));
+    const std::optional<QByteArray> bytes = readFileHost(*host, &error);
+    if (!bytes) return Result::failure(error.replace(*host, windowsPath)); // name the file as the user knows it
+    return openBytes(*bytes, windowsPath);
+}
+
+Result IconFile::openBytes(const QByteArray& bytes, const QString& name)
+{
+    *d = Data();
+    d->name = name;
+    d->bytes = bytes;
+    const ByteView file = d->view();
+    QString why;
+    Parsed parsed;
+
+    quint16 magic = 0;
+    quint32 newAt = 0;
+    quint16 newMagic = 0;
+    if (file.u16(0, &magic) && magic == 0x5a4d) {
+        if (!file.u32(0x3c, &newAt) || !file.u16(newAt, &newMagic))
+            return d->failure(QStringLiteral("the program header is truncated"));
+        quint32 peMagic = 0;
+        if (newMagic == 0x4550 && file.u32(newAt, &peMagic) && peMagic == 0x00004550) {
+            PeReader reader(file, &why);
+            if (!reader.parse(newAt, &parsed)) return d->failure(why);
+        } else if (newMagic == 0x454e) {
+            if (!parseNe(file, newAt, &parsed, &why)) return d->failure(why);
+        } else {
+            return d->failure(QStringLiteral("the program is of an unknown kind"));
+        }
+    } else if (looksLikeIco(file)) {
+        parsed.kind = IconFileKind::Ico;
+        parsed.groups.append({false, 0, {0, file.size()}});
+    } else {
+        return d->failure(QStringLiteral("not an icon file, program or library"));
+    }
+    d->parsed = std::move(parsed);
+    return Result::success();
+}
+
+IconFileKind IconFile::kind() const { return d->parsed.kind; }
+
+int IconFile::count() const { return int(d->parsed.groups.size()); }
+
+Result IconFile::images(int index, QList<IconImage>* out) const
+{
+    out->clear();
+    const Parsed& p = d->parsed;
+    const Group* group = nullptr;
+    if (index >= 0 && index < p.groups.size()) {
+        group = &p.groups[index];
+    } else if (index < 0 && p.kind != IconFileKind::Ico) {
+        const qint64 id = -qint64(index);
+        for (const Group& g : p.groups)
+            if (!g.named && g.id == id) {
+                group = &g;
+                break;
+            }
+    }
+    if (!group) return d->failure(QStringLiteral("there is no icon %1").arg(index));
+
+    const ByteView file = d->view();
+    ByteView dir;
+    quint16 reserved = 1, type = 0, count = 0;
+    if (!file.sub(group->data.offset, group->data.size, &dir) || !dir.u16(0, &reserved) || !dir.u16(2, &type)
+        || !dir.u16(4, &count) || reserved != 0 || type != 1 || count == 0)
+        return d->failure(QStringLiteral("icon %1 is damaged").arg(index));
+    const bool ico = p.kind == IconFileKind::Ico;
+    const quint64 entrySize = ico ? 16 : 14;
+    if (!dir.has(6, quint64(count) * entrySize)) return d->failure(QStringLiteral("icon %1 is truncated").arg(index));
+
+    quint64 pixels = 0;
+    for (quint16 i = 0; i < count; ++i) {
+        const quint64 e = 6 + quint64(i) * entrySize;
+        Span span;
+        if (ico) {
+            quint32 size = 0, offset = 0;
+            dir.u32(e + 8, &size);
+            dir.u32(e + 12, &offset);
+            span = {offset, size};
+        } else {
+            quint16 id = 0;
+            dir.u16(e + 12, &id);
+            const auto it = p.icons.find(id);
+            if (it == p.icons.end()) return d->failure(QStringLiteral("icon %1 names a missing image").arg(index));
+            span = it->second;
+        }
+        ByteView imageBytes;
+        if (!file.sub(span.offset, span.size, &imageBytes))
+            return d->failure(QStringLiteral("icon %1 is truncated").arg(index));
+        IconImage img;
+        QString why;
+        if (!decodeIconImage(imageBytes, &img, &why)) return d->failure(QStringLiteral("icon %1: %2").arg(index).arg(why));
+        // Many entries may name one large image; bound the memory an icon takes.
+        pixels += quint64(img.image.width()) * quint64(img.image.height());
+        if (pixels > kMaxIconPixels) {
+            out->clear();
+            return d->failure(QStringLiteral("icon %1 holds too many images").arg(index));
+        }
+        out->append(img);
+    }
+    return Result::success();
+}
+
+Result IconFile::icon(int index, QIcon* out) const
+{
+    QList<IconImage> all;
+    const Result r = images(index, &all);
+    if (!r) return r;
+    // The deepest image of each size.
+    QHash<QPair<int, int>, const IconImage*> best;
+    for (const IconImage& img : all) {
+        const QPair<int, int> key(img.image.width(), img.image.height());
+        const IconImage*& slot = best[key];
+        if (!slot || img.bitCount > slot->bitCount) slot = &img;
+    }
+    QIcon icon;
+    for (const IconImage& img : all)
+        if (best.value(QPair<int, int>(img.image.width(), img.image.height())) == &img)
+            icon.addPixmap(QPixmap::fromImage(img.image));
+    *out = icon;
+    return Result::success();
+}
+
+Result IconFile::image(int index, QSize size, QImage* out) const
+{
+    QList<IconImage> all;
+    const Result r = images(index, &all);
+    if (!r) return r;
+    // An exact size first (deepest), else the smallest larger one, else the largest.
+    const IconImage* pick = nullptr;
+    auto area = [](const IconImage* i) { return qint64(i->image.width()) * i->image.height(); };
+    for (const IconImage& img : all)
+        if (img.image.size() == size && (!pick || img.bitCount > pick->bitCount)) pick = &img;
+    if (!pick) {
+        for (const IconImage& img : all)
+            if (img.image.width() >= size.width() && img.image.height() >= size.height()
+                && (!pick || area(&img) < area(pick) || (area(&img) == area(pick) && img.bitCount > pick->bitCount)))
+                pick = &img;
+    }
+    if (!pick) {
+        for (const IconImage& img : all)
+            if (!pick || area(&img) > area(pick) || (area(&img) == area(pick) && img.bitCount > pick->bitCount))
+                pick = &img;
+    }
+    *out = pick->image.size() == size ? pick->image
+                                      : pick->image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return Result::success();
+}
+
+Result IconFile::versionInfo(VersionInfo* out) const
+{
+    *out = VersionInfo();
+    if (!d->parsed.version) return d->failure(QStringLiteral("the file holds no version information"));
+    ByteView res;
+    if (!d->view().sub(d->parsed.version->offset, d->parsed.version->size, &res))
+        return d->failure(QStringLiteral("the version information is truncated"));
+    QString why;
+    if (!icons_detail::parseVersionResource(res, out, &why)) return d->failure(why);
+    return Result::success();
+}
+
+} // namespace platform

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIcon>
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <utility>
+
+#include "platform/core/result.h"
+
+// Icons and version information from Windows programs and libraries (PE,
+// 32 and 64 bit), 16-bit libraries (NE) and icon files (.ico). The file is
+// read whole and parsed here; no part of it is trusted: a damaged file gives
+// a failed Result with the reason, never a read outside the file.
+namespace platform {
+
+enum class IconFileKind { None, Pe32, Pe64, Ne, Ico };
+
+// One image of an icon, as a 32-bit ARGB picture (masks already applied).
+struct IconImage {
+    QImage image;
+    int bitCount = 0; // 1, 4, 8, 24 or 32 as stored; 32 for a PNG image
+    bool png = false;
+};
+
+// The version resource: fixed file information and the string tables.
+struct VersionInfo {
+    bool hasFixedInfo = false;
+    std::array<quint16, 4> fileVersion{};    // major, minor, build, revision
+    std::array<quint16, 4> productVersion{}; // the same for the product
+    quint32 fileFlagsMask = 0;
+    quint32 fileFlags = 0;
+    quint32 fileOS = 0;
+    quint32 fileType = 0;
+    quint32 fileSubtype = 0;
+
+    struct StringTable {
+        QString language; // language and code page in hex, e.g. "040904B0"
+        QList<std::pair<QString, QString>> strings;
+    };
+    QList<StringTable> stringTables;
+
+    // The first value of that name in any table (names compared ignoring case).
+    QString value(const QString& name) const;
+};
+
+class IconFile {
+public:
+    IconFile();
+    ~IconFile();
+    IconFile(IconFile&&) noexcept;
+    IconFile& operator=(IconFile&&) noexcept;
+
+    // Reads a file given in Windows form (resolved ignoring case).
+    Result open(const QString& windowsPath);
+    // Parses bytes already in memory; name is used in error texts.
+    Result openBytes(const QByteArray& bytes, const QString& name);
+
+    IconFileKind kind() const;
+    // Number of icons; 0 when nothing is open.
+    int count() const;
+
+    // Icon by position (0, 1, ...) in the order Windows' icon extraction
+    // numbers them, or by resource id when index is negative (-id).
+    // A .ico file holds the single icon 0.
+    Result images(int index, QList<IconImage>* out) const;
+    // All sizes as one QIcon (the deepest image of each size).
+    Result icon(int index, QIcon* out) const;
+    // The image that best fits the size, scaled to exactly that size.
+    Result image(int index, QSize size, QImage* out) const;
+
+    // The version resource of a PE file.
+    Result versionInfo(VersionInfo* out) const;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
+} // namespace platform
