@@ -1,0 +1,263 @@
+// The INI engine against its goals, on a generated settings file of about
+// 1 MB (20,000 keys in 200 sections). Each benchmark reports `ratio`, to be
+// read against its goal:
+//   CachedRead    ratio = read / bare stat()                   <= 3
+//   FirstParse    ratio = 200 MB/s / parse speed                <= 1
+//   WriteBurst    ratio = 5,000 writes + flush / (parse + write) <= 3
+//   CacheMemory   ratio = heap held / file size                 <= 3
+#include "platform/core/fileio.h"
+#include "platform/core/paths.h"
+#include "platform/ini/codec.h"
+#include "platform/ini/document.h"
+#include "platform/ini/profile.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <malloc.h>
+#include <random>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace profile = platform::profile;
+
+constexpr int kSections = 200;
+constexpr int kKeysPerSection = 100;
+
+QString sectionName(int s)
+{
+    return QStringLiteral("Section%1").arg(s);
+}
+
+QString keyName(int k)
+{
+    return QStringLiteral("SettingKey%1").arg(k);
+}
+
+// A private world: the registry store and config folders of a temporary
+// folder, so a run never touches the user's files.
+struct World {
+    QTemporaryDir dir;
+    QString host;
+    QString ini;
+    QByteArray bytes;
+
+    World()
+    {
+        qputenv("HOME", QFile::encodeName(dir.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + "/config"));
+        qputenv("ORVANE_REGISTRY_FILE", QFile::encodeName(dir.path() + "/registry.reg"));
+        qputenv("WINEPREFIX", QFile::encodeName(dir.path() + "/no-prefix"));
+        std::mt19937 rng(42);
+        bytes = "; generated settings file\r\n";
+        for (int s = 0; s < kSections; ++s) {
+            bytes += "[" + sectionName(s).toLatin1() + "]\r\n";
+            for (int k = 0; k < kKeysPerSection; ++k) {
+                QByteArray value = "C:\\Program Files\\Tools\\value" + QByteArray::number(unsigned(rng()) % 100000);
+                bytes += keyName(k).toLatin1() + "=" + value + "\r\n";
+            }
+            bytes += "\r\n";
+        }
+        host = dir.path() + "/wincmd.ini";
+        restore();
+        ini = platform::toWindowsPath(host);
+    }
+    // Written as the engine writes, so that each measured write meets the
+    // same state of the file system.
+    void restore() const { platform::writeFileAtomicHost(host, bytes); }
+};
+
+World& world()
+{
+    static World w;
+    return w;
+}
+
+double nsPerStat(const QByteArray& path)
+{
+    struct stat st {};
+    constexpr int n = 200000;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i)
+        benchmark::DoNotOptimize(::stat(path.constData(), &st));
+    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / n;
+}
+
+void BM_BareStat(benchmark::State& state)
+{
+    const QByteArray path = QFile::encodeName(world().host);
+    struct stat st {};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(::stat(path.constData(), &st));
+}
+BENCHMARK(BM_BareStat);
+
+void BM_CachedRead(benchmark::State& state)
+{
+    World& w = world();
+    profile::clearCache();
+    profile::readString("Section0", "SettingKey0", "", 4096, w.ini);
+    std::mt19937 rng(7);
+    std::vector<std::pair<QString, QString>> keys;
+    for (int i = 0; i < 4096; ++i)
+        keys.emplace_back(sectionName(int(rng() % kSections)), keyName(int(rng() % kKeysPerSection)));
+    const double statNs = nsPerStat(QFile::encodeName(w.host));
+    size_t i = 0;
+    int64_t n = 0;
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        const auto& [s, k] = keys[i++ & 4095];
+        benchmark::DoNotOptimize(profile::readString(s, k, QString(), 4096, w.ini));
+        ++n;
+    }
+    const double readNs = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(n);
+    state.counters["stat_ns"] = statNs;
+    state.counters["read_ns"] = readNs;
+    state.counters["ratio"] = readNs / statNs;
+}
+BENCHMARK(BM_CachedRead);
+
+void BM_FirstParse(benchmark::State& state)
+{
+    World& w = world();
+    const auto codec = platform::ini::Codec::forCodePage(1252);
+    int64_t n = 0;
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        auto doc = platform::ini::Document::parse(w.bytes, codec);
+        benchmark::DoNotOptimize(doc);
+        ++n;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count() / double(n);
+    const double mbps = double(w.bytes.size()) / 1e6 / seconds;
+    state.SetBytesProcessed(n * w.bytes.size());
+    state.counters["MB_per_s"] = mbps;
+    state.counters["ratio"] = 200.0 / mbps;
+}
+BENCHMARK(BM_FirstParse);
+
+// The same through the engine from a cold cache: path mapping, registry code
+// page, reading the file and parsing it.
+void BM_FirstReadFromDisk(benchmark::State& state)
+{
+    World& w = world();
+    for (auto _ : state) {
+        state.PauseTiming();
+        profile::clearCache();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(profile::readString("Section5", "SettingKey5", "", 4096, w.ini));
+    }
+    state.SetBytesProcessed(state.iterations() * w.bytes.size());
+}
+BENCHMARK(BM_FirstReadFromDisk);
+
+void BM_WriteBurst(benchmark::State& state)
+{
+    World& w = world();
+    const auto codec = platform::ini::Codec::forCodePage(1252);
+    std::mt19937 rng(11);
+    std::vector<std::pair<QString, QString>> keys;
+    for (int i = 0; i < 5000; ++i) {
+        // Four in five change a key, one in five adds a key.
+        const int k = (i % 5 == 4) ? kKeysPerSection + i : int(rng() % kKeysPerSection);
+        keys.emplace_back(sectionName(int(rng() % kSections)), keyName(k));
+    }
+    const QString value = QStringLiteral("C:\\new\\value");
+    // Each round also measures the reference, one full parse plus one full
+    // (atomic, flushed) write of the file, in the same state of the system.
+    double burst = 0;
+    double writes = 0;
+    double reference = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.restore();
+        auto r0 = Clock::now();
+        auto doc = platform::ini::Document::parse(w.bytes, codec);
+        const platform::Result ok = platform::writeFileAtomicHost(w.host, doc.serialize());
+        reference += std::chrono::duration<double, std::nano>(Clock::now() - r0).count();
+        w.restore();
+        profile::clearCache();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        for (const auto& [s, k] : keys)
+            profile::writeString(s, k, value, w.ini);
+        const auto t1 = Clock::now();
+        const platform::Result r = profile::flush(w.ini);
+        burst += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+        writes += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        if (!r || !ok)
+            state.SkipWithError("write failed");
+    }
+    const double n = double(state.iterations());
+    state.counters["reference_ms"] = reference / n / 1e6;
+    state.counters["burst_ms"] = burst / n / 1e6;
+    state.counters["writes_ms"] = writes / n / 1e6;
+    state.counters["ratio"] = burst / reference;
+}
+BENCHMARK(BM_WriteBurst)->Unit(benchmark::kMillisecond);
+
+// One queued key write into a cached file (the part of a burst that
+// grows with N).
+void BM_QueuedWrite(benchmark::State& state)
+{
+    World& w = world();
+    w.restore();
+    profile::clearCache();
+    std::mt19937 rng(5);
+    std::vector<std::pair<QString, QString>> keys;
+    for (int i = 0; i < 4096; ++i)
+        keys.emplace_back(sectionName(int(rng() % kSections)), keyName(int(rng() % kKeysPerSection)));
+    const QString value = QStringLiteral("C:\\new\\value");
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto& [s, k] = keys[i++ & 4095];
+        profile::writeString(s, k, value, w.ini);
+        if ((i & 4095) == 0) {
+            state.PauseTiming();
+            profile::flush(w.ini);
+            state.ResumeTiming();
+        }
+    }
+    profile::flush(w.ini);
+}
+BENCHMARK(BM_QueuedWrite);
+
+size_t heapInUse()
+{
+    const struct mallinfo2 mi = mallinfo2();
+    return mi.uordblks + mi.hblkhd;
+}
+
+void BM_CacheMemory(benchmark::State& state)
+{
+    World& w = world();
+    double ratio = 0;
+    double reported = 0;
+    for (auto _ : state) {
+        profile::clearCache();
+        malloc_trim(0);
+        const size_t before = heapInUse();
+        profile::readString("Section0", "SettingKey0", "", 4096, w.ini);
+        const size_t after = heapInUse();
+        ratio = double(after - before) / double(w.bytes.size());
+        reported = double(profile::cacheInfo(w.ini).heapBytes) / double(w.bytes.size());
+    }
+    state.counters["file_bytes"] = double(w.bytes.size());
+    state.counters["ratio"] = ratio;
+    state.counters["ratio_self_reported"] = reported;
+}
+BENCHMARK(BM_CacheMemory)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

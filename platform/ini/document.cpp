@@ -1,0 +1,764 @@
+#include "platform/ini/document.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace platform::ini {
+
+namespace {
+
+constexpr uint32_t kFnvBasis = 2166136261u;
+constexpr uint32_t kFnvPrime = 16777619u;
+
+inline uint32_t mix(uint32_t h, uint32_t c)
+{
+    return (h ^ c) * kFnvPrime;
+}
+
+inline bool isBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+QStringView trimBlanks(QStringView s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && isBlank(s[b].unicode()))
+        ++b;
+    while (e > b && isBlank(s[e - 1].unicode()))
+        --e;
+    return s.mid(b, e - b);
+}
+
+// Walks the code points of a name, case-folded.
+class FoldedCodePoints {
+public:
+    explicit FoldedCodePoints(QStringView s)
+        : m_s(s)
+    {
+    }
+    bool atEnd() const { return m_i >= m_s.size(); }
+    char32_t next()
+    {
+        char32_t c = m_s[m_i].unicode();
+        if (QChar::isHighSurrogate(c) && m_i + 1 < m_s.size() && m_s[m_i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(char16_t(c), m_s[m_i + 1].unicode());
+            ++m_i;
+        }
+        ++m_i;
+        return QChar::toCaseFolded(c);
+    }
+
+private:
+    QStringView m_s;
+    qsizetype m_i = 0;
+};
+
+template <int U>
+inline char16_t unitAt(const char* p, uint32_t i)
+{
+    if constexpr (U == 1)
+        return static_cast<unsigned char>(p[i]);
+    else
+        return char16_t(static_cast<unsigned char>(p[2 * i]) | (static_cast<unsigned char>(p[2 * i + 1]) << 8));
+}
+
+struct RawShape {
+    LineKind kind = LineKind::Blank;
+    uint32_t nameBegin = 0, nameEnd = 0, valueBegin = 0, valueEnd = 0, eqEnd = 0, afterEq = 0;
+};
+
+// Where the name and value of a line lie, in units. A line whose first
+// non-blank character is "[" and that holds a "]" is a header (named by the
+// text up to the last "]"); else a line with "=" is a key; else it is an
+// odd line, kept as it stands.
+template <int U>
+RawShape shapeOf(const char* p, uint32_t n, bool leadBytes, const Codec& codec)
+{
+    RawShape s;
+    uint32_t i = 0;
+    while (i < n && isBlank(unitAt<U>(p, i)))
+        ++i;
+    if (i == n)
+        return s;
+    uint32_t end = n;
+    while (end > i && isBlank(unitAt<U>(p, end - 1)))
+        --end;
+    if (unitAt<U>(p, i) == u'[') {
+        int64_t close = -1;
+        if constexpr (U == 1) {
+            if (leadBytes) {
+                // The second byte of a double-byte character may be "]".
+                for (uint32_t j = i + 1; j < n;) {
+                    const unsigned char c = static_cast<unsigned char>(p[j]);
+                    if (c == ']')
+                        close = j;
+                    j += codec.isLeadByte(c) ? 2 : 1;
+                }
+            } else if (n > i + 1) {
+                if (const void* r = memrchr(p + i + 1, ']', n - i - 1))
+                    close = static_cast<const char*>(r) - p;
+            }
+        } else {
+            for (uint32_t j = n; j > i + 1; --j) {
+                if (unitAt<U>(p, j - 1) == u']') {
+                    close = j - 1;
+                    break;
+                }
+            }
+        }
+        if (close >= 0) {
+            uint32_t b = i + 1;
+            uint32_t e = static_cast<uint32_t>(close);
+            while (b < e && isBlank(unitAt<U>(p, b)))
+                ++b;
+            while (e > b && isBlank(unitAt<U>(p, e - 1)))
+                --e;
+            s.kind = LineKind::Header;
+            s.nameBegin = b;
+            s.nameEnd = e;
+            return s;
+        }
+    }
+    int64_t eq = -1;
+    if constexpr (U == 1) {
+        if (const void* r = std::memchr(p + i, '=', n - i))
+            eq = static_cast<const char*>(r) - p;
+    } else {
+        for (uint32_t j = i; j < n; ++j) {
+            if (unitAt<U>(p, j) == u'=') {
+                eq = j;
+                break;
+            }
+        }
+    }
+    if (eq < 0) {
+        s.kind = LineKind::Other;
+        s.nameBegin = i;
+        s.nameEnd = end;
+        return s;
+    }
+    const uint32_t e = static_cast<uint32_t>(eq);
+    s.kind = LineKind::Key;
+    s.nameBegin = i;
+    s.nameEnd = e;
+    while (s.nameEnd > s.nameBegin && isBlank(unitAt<U>(p, s.nameEnd - 1)))
+        --s.nameEnd;
+    uint32_t v = e + 1;
+    s.eqEnd = v;
+    while (v < n && isBlank(unitAt<U>(p, v)))
+        ++v;
+    s.afterEq = v;
+    s.valueBegin = v;
+    s.valueEnd = std::max(v, end);
+    return s;
+}
+
+} // namespace
+
+bool namesEqual(QStringView a, QStringView b)
+{
+    // ASCII first: nearly every name is.
+    const qsizetype n = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x >= 0x80 || y >= 0x80)
+            break;
+        if (x >= u'A' && x <= u'Z')
+            x += u'a' - u'A';
+        if (y >= u'A' && y <= u'Z')
+            y += u'a' - u'A';
+        if (x != y)
+            return false;
+    }
+    if (i == n)
+        return a.size() == b.size();
+    a = a.mid(i);
+    b = b.mid(i);
+    FoldedCodePoints x(a);
+    FoldedCodePoints y(b);
+    while (!x.atEnd() && !y.atEnd()) {
+        if (x.next() != y.next())
+            return false;
+    }
+    return x.atEnd() && y.atEnd();
+}
+
+uint32_t foldedHash(QStringView name)
+{
+    uint32_t h = kFnvBasis;
+    qsizetype i = 0;
+    for (; i < name.size(); ++i) {
+        char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            break;
+        if (c >= u'A' && c <= u'Z')
+            c += u'a' - u'A';
+        h = mix(h, c);
+    }
+    FoldedCodePoints it(name.mid(i));
+    while (!it.atEnd())
+        h = mix(h, it.next());
+    return h;
+}
+
+Document::Document(std::shared_ptr<const Codec> ansi)
+    : m_ansi(std::move(ansi))
+    , m_codec(m_ansi)
+{
+    m_eol = *m_codec->encode(u"\r\n", nullptr);
+    m_sections.emplace_back();
+}
+
+Document Document::parse(QByteArray bytes, std::shared_ptr<const Codec> ansi)
+{
+    Document d(std::move(ansi));
+    d.m_source = std::move(bytes);
+    const char* base = d.m_source.constData();
+    const uint32_t size = static_cast<uint32_t>(std::min<qsizetype>(d.m_source.size(), std::numeric_limits<uint32_t>::max()));
+    uint32_t begin = 0;
+    uint32_t end = size;
+    if (size >= 3 && std::memcmp(base, "\xEF\xBB\xBF", 3) == 0) {
+        d.m_encoding = Encoding::Utf8Bom;
+        d.m_codec = Codec::utf8();
+        begin = 3;
+    } else if (size >= 2 && std::memcmp(base, "\xFF\xFE", 2) == 0) {
+        d.m_encoding = Encoding::Utf16LeBom;
+        d.m_codec = Codec::utf16le();
+        begin = 2;
+        if ((end - begin) % 2) {
+            d.m_tail = d.m_source.mid(end - 1);
+            --end;
+        }
+    }
+    d.m_bom = d.m_source.left(begin);
+    d.m_eol = *d.m_codec->encode(u"\r\n", nullptr);
+    bool eolSeen = false;
+
+    const int unit = d.m_codec->unitSize();
+    uint32_t pos = begin;
+    while (pos < end) {
+        const char* p = base + pos;
+        const uint32_t rem = end - pos;
+        uint32_t len = rem;
+        uint8_t eol = 0;
+        if (unit == 1) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', rem));
+            len = nl ? uint32_t(nl - p) : rem;
+            if (const char* cr = static_cast<const char*>(std::memchr(p, '\r', len))) {
+                len = uint32_t(cr - p);
+                eol = (cr + 1 == nl) ? 2 : 1;
+            } else if (nl) {
+                eol = 1;
+            }
+        } else {
+            const uint32_t units = rem / 2;
+            uint32_t j = 0;
+            while (j < units) {
+                const char16_t c = unitAt<2>(p, j);
+                if (c == u'\n' || c == u'\r')
+                    break;
+                ++j;
+            }
+            len = j * 2;
+            if (j < units) {
+                const bool crlf = unitAt<2>(p, j) == u'\r' && j + 1 < units && unitAt<2>(p, j + 1) == u'\n';
+                eol = crlf ? 4 : 2;
+            }
+        }
+        if (eol && !eolSeen) {
+            d.m_eol = QByteArray(p + len, eol);
+            eolSeen = true;
+        }
+        Line line;
+        line.off = pos;
+        line.len = len;
+        line.eol = eol;
+        const Shape sh = d.shape(p, len);
+        line.kind = sh.kind;
+        if (sh.kind == LineKind::Header || sh.kind == LineKind::Key)
+            line.hash = d.nameHash(p + sh.nameBegin, sh.nameEnd - sh.nameBegin);
+        if (sh.kind == LineKind::Header) {
+            Section s;
+            s.hasHeader = true;
+            s.header = line;
+            d.m_sectionIndex.emplace(line.hash, uint32_t(d.m_sections.size()));
+            d.m_sections.push_back(std::move(s));
+        } else {
+            d.m_sections.back().body.push_back(line);
+        }
+        pos += len + eol;
+    }
+    return d;
+}
+
+const char* Document::bytes(const Line& line) const
+{
+    return line.owned ? m_owned[line.off].constData() : m_source.constData() + line.off;
+}
+
+Document::Shape Document::shape(const char* p, uint32_t len) const
+{
+    RawShape r;
+    int u = m_codec->unitSize();
+    if (u == 1)
+        r = shapeOf<1>(p, len, m_codec->isLeadByte(0x81), *m_codec);
+    else
+        r = shapeOf<2>(p, len / 2, false, *m_codec);
+    Shape s;
+    s.kind = r.kind;
+    s.nameBegin = r.nameBegin * u;
+    s.nameEnd = r.nameEnd * u;
+    s.valueBegin = r.valueBegin * u;
+    s.valueEnd = r.valueEnd * u;
+    s.afterEq = r.afterEq * u;
+    s.eqEnd = r.eqEnd * u;
+    return s;
+}
+
+QString Document::decode(const char* p, uint32_t len) const
+{
+    return m_codec->decode(p, len);
+}
+
+uint32_t Document::nameHash(const char* p, uint32_t len) const
+{
+    // Names are nearly always ASCII: fold and hash the units directly.
+    uint32_t h = kFnvBasis;
+    if (!m_codec->asciiTransparent())
+        return foldedHash(decode(p, len));
+    if (m_codec->unitSize() == 1) {
+        for (uint32_t i = 0; i < len; ++i) {
+            unsigned char c = static_cast<unsigned char>(p[i]);
+            if (c >= 0x80)
+                return foldedHash(decode(p, len));
+            if (c >= 'A' && c <= 'Z')
+                c += 'a' - 'A';
+            h = mix(h, c);
+        }
+        return h;
+    }
+    for (uint32_t i = 0; i < len / 2; ++i) {
+        char16_t c = unitAt<2>(p, i);
+        if (c >= 0x80)
+            return foldedHash(decode(p, len));
+        if (c >= u'A' && c <= u'Z')
+            c += u'a' - u'A';
+        h = mix(h, c);
+    }
+    return h;
+}
+
+QString Document::lineName(const Line& line) const
+{
+    const char* p = bytes(line);
+    const Shape sh = shape(p, line.len);
+    return decode(p + sh.nameBegin, sh.nameEnd - sh.nameBegin);
+}
+
+bool Document::nameIs(const Line& line, QStringView name) const
+{
+    const char* p = bytes(line);
+    const Shape sh = shape(p, line.len);
+    const char* b = p + sh.nameBegin;
+    const uint32_t n = sh.nameEnd - sh.nameBegin;
+    if (m_codec->unitSize() == 1 && m_codec->asciiTransparent() && n == uint32_t(name.size())) {
+        // ASCII bytes against the name, without decoding.
+        uint32_t i = 0;
+        for (; i < n; ++i) {
+            unsigned char x = static_cast<unsigned char>(b[i]);
+            char16_t y = name[i].unicode();
+            if (x >= 0x80 || y >= 0x80)
+                break;
+            if (x >= 'A' && x <= 'Z')
+                x += 'a' - 'A';
+            if (y >= u'A' && y <= u'Z')
+                y += u'a' - u'A';
+            if (x != y)
+                return false;
+        }
+        if (i == n)
+            return true;
+    }
+    return namesEqual(decode(b, n), name);
+}
+
+int Document::findSection(QStringView name) const
+{
+    const QStringView n = trimBlanks(name);
+    const auto it = m_sectionIndex.find(foldedHash(n));
+    if (it == m_sectionIndex.end())
+        return -1;
+    if (nameIs(m_sections[it->second].header, n))
+        return int(it->second);
+    // Two names with one hash: look at every header.
+    for (size_t i = 1; i < m_sections.size(); ++i) {
+        if (nameIs(m_sections[i].header, n))
+            return int(i);
+    }
+    return -1;
+}
+
+int Document::findKey(const Section& section, QStringView name, uint32_t hash) const
+{
+    for (size_t i = 0; i < section.body.size(); ++i) {
+        const Line& l = section.body[i];
+        if (l.kind == LineKind::Key && l.hash == hash && nameIs(l, name))
+            return int(i);
+    }
+    return -1;
+}
+
+void Document::rebuildSectionIndex()
+{
+    m_sectionIndex.clear();
+    for (size_t i = 1; i < m_sections.size(); ++i)
+        m_sectionIndex.emplace(m_sections[i].header.hash, uint32_t(i));
+}
+
+std::optional<QString> Document::value(QStringView section, QStringView key) const
+{
+    const int s = findSection(section);
+    if (s < 0)
+        return std::nullopt;
+    const QStringView k = trimBlanks(key);
+    const int i = findKey(m_sections[s], k, foldedHash(k));
+    if (i < 0)
+        return std::nullopt;
+    const Line& l = m_sections[s].body[i];
+    const char* p = bytes(l);
+    const Shape sh = shape(p, l.len);
+    QString v = decode(p + sh.valueBegin, sh.valueEnd - sh.valueBegin);
+    if (v.size() >= 2 && v.front() == v.back() && (v.front() == u'"' || v.front() == u'\''))
+        v = v.mid(1, v.size() - 2);
+    return v;
+}
+
+QStringList Document::keyNames(QStringView section) const
+{
+    QStringList out;
+    const int s = findSection(section);
+    if (s < 0)
+        return out;
+    for (const Line& l : m_sections[s].body) {
+        if (l.kind != LineKind::Key)
+            continue;
+        QString name = lineName(l);
+        if (!name.isEmpty())
+            out << name;
+    }
+    return out;
+}
+
+QStringList Document::sectionLines(QStringView section) const
+{
+    QStringList out;
+    const int s = findSection(section);
+    if (s < 0)
+        return out;
+    for (const Line& l : m_sections[s].body) {
+        if (l.kind == LineKind::Blank)
+            continue;
+        const char* p = bytes(l);
+        const Shape sh = shape(p, l.len);
+        QString text = decode(p + sh.nameBegin, sh.nameEnd - sh.nameBegin);
+        if (l.kind == LineKind::Key)
+            text += u'=' + decode(p + sh.valueBegin, sh.valueEnd - sh.valueBegin);
+        out << text;
+    }
+    return out;
+}
+
+QStringList Document::sectionNames() const
+{
+    QStringList out;
+    for (size_t i = 1; i < m_sections.size(); ++i) {
+        QString name = lineName(m_sections[i].header);
+        if (!name.isEmpty())
+            out << name;
+    }
+    return out;
+}
+
+Document::Line Document::ownedLine(QByteArray content, bool withEol)
+{
+    Line l;
+    l.owned = true;
+    l.len = uint32_t(content.size());
+    const Shape sh = shape(content.constData(), l.len);
+    l.kind = sh.kind;
+    if (sh.kind == LineKind::Header || sh.kind == LineKind::Key)
+        l.hash = nameHash(content.constData() + sh.nameBegin, sh.nameEnd - sh.nameBegin);
+    if (withEol) {
+        content += m_eol;
+        l.eol = uint8_t(m_eol.size());
+    }
+    l.off = uint32_t(m_owned.size());
+    m_owned.push_back(std::move(content));
+    return l;
+}
+
+void Document::ensureEol(Line& line)
+{
+    if (line.eol)
+        return;
+    const Line old = line;
+    line = ownedLine(QByteArray(bytes(old), old.len), true);
+}
+
+void Document::ensureLastLineEnded()
+{
+    for (auto it = m_sections.rbegin(); it != m_sections.rend(); ++it) {
+        if (!it->body.empty()) {
+            ensureEol(it->body.back());
+            return;
+        }
+        if (it->hasHeader) {
+            ensureEol(it->header);
+            return;
+        }
+    }
+}
+
+Result Document::makeLine(QStringView text, Line* out, QString* what)
+{
+    QString bad;
+    const auto encoded = m_codec->encode(text, &bad);
+    if (!encoded) {
+        *what = QStringLiteral("\"%1\" holds characters that %2 cannot hold: %3").arg(text.toString(), m_codec->name(), bad);
+        return Result::failure(*what);
+    }
+    *out = ownedLine(*encoded, true);
+    return Result::success();
+}
+
+namespace {
+
+Result checkNoLineEnd(QStringView text, const QString& what)
+{
+    for (QChar c : text) {
+        if (c == u'\r' || c == u'\n')
+            return Result::failure(QStringLiteral("The %1 \"%2\" holds a line end.").arg(what, text.toString()));
+    }
+    return Result::success();
+}
+
+} // namespace
+
+Result Document::setValue(QStringView section, QStringView key, QStringView value)
+{
+    const QStringView s = trimBlanks(section);
+    const QStringView k = trimBlanks(key);
+    for (const auto& [text, what] : {std::pair{s, QStringLiteral("section name")}, std::pair{k, QStringLiteral("key name")},
+                                     std::pair{value, QStringLiteral("value")}}) {
+        if (Result r = checkNoLineEnd(text, what); !r)
+            return r;
+    }
+    const uint32_t keyHash = foldedHash(k);
+    // The new line must read back as this key, or it would change the file's
+    // structure (a name holding "=", a line that reads as a header).
+    auto readsBackAs = [&](const Line& l) { return l.kind == LineKind::Key && lineName(l) == k; };
+
+    QString why;
+    const int si = findSection(s);
+    if (si < 0) {
+        Line header;
+        Line line;
+        if (Result r = makeLine(u'[' + s.toString() + u']', &header, &why); !r)
+            return r;
+        if (header.kind != LineKind::Header || lineName(header) != s)
+            return Result::failure(QStringLiteral("The section name \"%1\" cannot be stored in an INI file.").arg(s.toString()));
+        if (Result r = makeLine(k.toString() + u'=' + value.toString(), &line, &why); !r)
+            return r;
+        if (!readsBackAs(line))
+            return Result::failure(QStringLiteral("The key name \"%1\" cannot be stored in an INI file.").arg(k.toString()));
+        ensureLastLineEnded();
+        Section sec;
+        sec.hasHeader = true;
+        sec.header = header;
+        sec.body.push_back(line);
+        m_sectionIndex.emplace(header.hash, uint32_t(m_sections.size()));
+        m_sections.push_back(std::move(sec));
+        return Result::success();
+    }
+
+    Section& sec = m_sections[si];
+    const int ki = findKey(sec, k, keyHash);
+    if (ki >= 0) {
+        // Keep the line's own spelling of the name and its spacing around "=".
+        const Line old = sec.body[ki];
+        const char* p = bytes(old);
+        const Shape sh = shape(p, old.len);
+        QString bad;
+        const auto encoded = m_codec->encode(value, &bad);
+        if (!encoded)
+            return Result::failure(QStringLiteral("The value \"%1\" holds characters that %2 cannot hold: %3")
+                                       .arg(value.toString(), m_codec->name(), bad));
+        const uint32_t prefix = value.isEmpty() ? sh.eqEnd : sh.afterEq;
+        QByteArray content;
+        content.reserve(prefix + encoded->size() + old.eol);
+        content.append(p, prefix);
+        content += *encoded;
+        Line l = ownedLine(content, false);
+        // The bytes up to "=" are the old ones, so a key line still has its name.
+        if (l.kind != LineKind::Key)
+            return Result::failure(QStringLiteral("The value \"%1\" cannot be stored for the key \"%2\" in an INI file.")
+                                       .arg(value.toString(), k.toString()));
+        m_owned[l.off].append(p + old.len, old.eol);
+        l.eol = old.eol;
+        sec.body[ki] = l;
+        return Result::success();
+    }
+
+    Line line;
+    if (Result r = makeLine(k.toString() + u'=' + value.toString(), &line, &why); !r)
+        return r;
+    if (!readsBackAs(line))
+        return Result::failure(QStringLiteral("The key name \"%1\" cannot be stored in an INI file.").arg(k.toString()));
+    size_t pos = 0;
+    for (size_t i = sec.body.size(); i > 0; --i) {
+        if (sec.body[i - 1].kind == LineKind::Key) {
+            pos = i;
+            break;
+        }
+    }
+    ensureEol(pos == 0 ? sec.header : sec.body[pos - 1]);
+    sec.body.insert(sec.body.begin() + pos, line);
+    return Result::success();
+}
+
+bool Document::removeKey(QStringView section, QStringView key)
+{
+    const int si = findSection(section);
+    if (si < 0)
+        return false;
+    const QStringView k = trimBlanks(key);
+    const uint32_t h = foldedHash(k);
+    auto& body = m_sections[si].body;
+    const auto end = std::remove_if(body.begin(), body.end(),
+                                    [&](const Line& l) { return l.kind == LineKind::Key && l.hash == h && nameIs(l, k); });
+    const bool changed = end != body.end();
+    body.erase(end, body.end());
+    return changed;
+}
+
+bool Document::removeSection(QStringView section)
+{
+    const QStringView s = trimBlanks(section);
+    if (findSection(s) < 0)
+        return false;
+    const uint32_t h = foldedHash(s);
+    m_sections.erase(std::remove_if(m_sections.begin() + 1, m_sections.end(),
+                                    [&](const Section& sec) { return sec.header.hash == h && nameIs(sec.header, s); }),
+                     m_sections.end());
+    rebuildSectionIndex();
+    return true;
+}
+
+Result Document::replaceSection(QStringView section, const QStringList& lines)
+{
+    const QStringView s = trimBlanks(section);
+    if (Result r = checkNoLineEnd(s, QStringLiteral("section name")); !r)
+        return r;
+    std::vector<Line> fresh;
+    fresh.reserve(size_t(lines.size()));
+    QString why;
+    for (const QString& text : lines) {
+        if (Result r = checkNoLineEnd(text, QStringLiteral("line")); !r)
+            return r;
+        Line l;
+        if (Result r = makeLine(text, &l, &why); !r)
+            return r;
+        if (l.kind == LineKind::Header)
+            return Result::failure(QStringLiteral("The line \"%1\" would begin a new section.").arg(text));
+        fresh.push_back(l);
+    }
+    const int si = findSection(s);
+    if (si < 0) {
+        Line header;
+        if (Result r = makeLine(u'[' + s.toString() + u']', &header, &why); !r)
+            return r;
+        if (header.kind != LineKind::Header || lineName(header) != s)
+            return Result::failure(QStringLiteral("The section name \"%1\" cannot be stored in an INI file.").arg(s.toString()));
+        ensureLastLineEnded();
+        Section sec;
+        sec.hasHeader = true;
+        sec.header = header;
+        sec.body = std::move(fresh);
+        m_sectionIndex.emplace(header.hash, uint32_t(m_sections.size()));
+        m_sections.push_back(std::move(sec));
+        return Result::success();
+    }
+    Section& sec = m_sections[si];
+    // The blank lines that part this section from the next one stay.
+    size_t keepFrom = sec.body.size();
+    while (keepFrom > 0 && sec.body[keepFrom - 1].kind == LineKind::Blank)
+        --keepFrom;
+    fresh.insert(fresh.end(), sec.body.begin() + keepFrom, sec.body.end());
+    sec.body = std::move(fresh);
+    ensureEol(sec.header);
+    return Result::success();
+}
+
+QByteArray Document::serialize() const
+{
+    QByteArray out;
+    qsizetype total = m_bom.size() + m_tail.size();
+    for (const Section& s : m_sections) {
+        if (s.hasHeader)
+            total += s.header.len + s.header.eol;
+        for (const Line& l : s.body)
+            total += l.len + l.eol;
+    }
+    out.reserve(total);
+    out += m_bom;
+    for (const Section& s : m_sections) {
+        if (s.hasHeader)
+            out.append(bytes(s.header), s.header.len + s.header.eol);
+        for (const Line& l : s.body)
+            out.append(bytes(l), l.len + l.eol);
+    }
+    out += m_tail;
+    return out;
+}
+
+void Document::rebase(QByteArray written)
+{
+    // The lines lie in `written` in order, as serialize() put them there.
+    uint32_t off = uint32_t(m_bom.size());
+    auto move = [&](Line& l) {
+        l.off = off;
+        l.owned = false;
+        off += l.len + l.eol;
+    };
+    for (Section& s : m_sections) {
+        if (s.hasHeader)
+            move(s.header);
+        for (Line& l : s.body)
+            move(l);
+    }
+    m_source = std::move(written);
+    m_owned.clear();
+    m_owned.shrink_to_fit();
+}
+
+std::size_t Document::memoryUsage() const
+{
+    std::size_t n = size_t(m_source.capacity()) + size_t(m_bom.capacity() + m_tail.capacity() + m_eol.capacity());
+    n += m_sections.capacity() * sizeof(Section);
+    for (const Section& s : m_sections)
+        n += s.body.capacity() * sizeof(Line);
+    n += m_owned.capacity() * sizeof(QByteArray);
+    for (const QByteArray& b : m_owned)
+        n += size_t(b.capacity()) + 32;
+    // Node-based map: a node per entry plus the bucket array.
+    n += m_sectionIndex.size() * (sizeof(std::pair<const uint32_t, uint32_t>) + 2 * sizeof(void*))
+         + m_sectionIndex.bucket_count() * sizeof(void*);
+    return n;
+}
+
+} // namespace platform::ini

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/result.h"
+#include "platform/ini/codec.h"
+
+// The parsed form of one INI file. It keeps the file's bytes and an index of
+// its lines; a change regenerates only the lines it touches, so everything
+// else is written back byte for byte.
+namespace platform::ini {
+
+enum class LineKind : unsigned char { Blank, Other, Key, Header };
+
+class Document {
+public:
+    // An empty new file: ANSI, CR LF line ends.
+    explicit Document(std::shared_ptr<const Codec> ansi);
+    // The file's bytes; a byte-order mark selects UTF-8 or UTF-16 LE, else
+    // the ANSI code page applies. Any bytes parse.
+    static Document parse(QByteArray bytes, std::shared_ptr<const Codec> ansi);
+
+    const QByteArray& source() const { return m_source; }
+    QByteArray serialize() const;
+    // After serialize() was stored: `written` becomes the source and the
+    // changed lines point into it, as a fresh parse of it would give.
+    void rebase(QByteArray written);
+    Encoding encoding() const { return m_encoding; }
+    const std::shared_ptr<const Codec>& ansiCodec() const { return m_ansi; }
+    // Heap memory the document holds.
+    std::size_t memoryUsage() const;
+
+    // The first section of that name, then its first key of that name: the
+    // value trimmed and without one pair of enclosing quotes.
+    std::optional<QString> value(QStringView section, QStringView key) const;
+    bool hasSection(QStringView section) const { return findSection(section) >= 0; }
+    QStringList keyNames(QStringView section) const;    // non-empty names, line order
+    QStringList sectionLines(QStringView section) const; // non-blank lines
+    QStringList sectionNames() const;                   // non-empty names, file order
+
+    // Changes; on failure (a text that cannot be stored, a line end in a
+    // name or value, a key name that would not read back as given) nothing
+    // changes and the reason comes back.
+    Result setValue(QStringView section, QStringView key, QStringView value);
+    bool removeKey(QStringView section, QStringView key); // true when a line went
+    bool removeSection(QStringView section);
+    Result replaceSection(QStringView section, const QStringList& lines);
+
+private:
+    struct Line {
+        uint32_t off = 0;  // into m_source, or an index into m_owned
+        uint32_t len = 0;  // bytes without the line end
+        uint32_t hash = 0; // folded name, for keys and headers
+        uint8_t eol = 0;   // bytes of the line end
+        LineKind kind = LineKind::Blank;
+        bool owned = false;
+    };
+    struct Section {
+        bool hasHeader = false; // false only for the lines before the first header
+        Line header;
+        std::vector<Line> body;
+    };
+    struct Shape {
+        LineKind kind = LineKind::Blank;
+        uint32_t nameBegin = 0, nameEnd = 0;   // bytes, trimmed
+        uint32_t valueBegin = 0, valueEnd = 0; // bytes, trimmed (keys)
+        uint32_t eqEnd = 0;                    // first byte after "="
+        uint32_t afterEq = 0;                  // first byte after "=" and its blanks
+    };
+
+    const char* bytes(const Line& line) const;
+    Shape shape(const char* p, uint32_t len) const;
+    QString decode(const char* p, uint32_t len) const;
+    uint32_t nameHash(const char* p, uint32_t len) const;
+    QString lineName(const Line& line) const;
+    bool nameIs(const Line& line, QStringView name) const; // ignoring case
+
+    int findSection(QStringView name) const;
+    int findKey(const Section& section, QStringView name, uint32_t hash) const;
+    void rebuildSectionIndex();
+
+    // A new line from text in the file's encoding.
+    Result makeLine(QStringView text, Line* out, QString* what);
+    Line ownedLine(QByteArray content, bool withEol);
+    void ensureEol(Line& line);
+    void ensureLastLineEnded();
+
+    std::shared_ptr<const Codec> m_ansi;
+    std::shared_ptr<const Codec> m_codec;
+    Encoding m_encoding = Encoding::Ansi;
+    QByteArray m_source;
+    QByteArray m_bom;
+    QByteArray m_tail; // an odd last byte of a UTF-16 file
+    QByteArray m_eol;  // the file's line end, encoded
+    std::vector<Section> m_sections; // [0]: lines before the first header
+    std::vector<QByteArray> m_owned;
+    std::unordered_map<uint32_t, uint32_t> m_sectionIndex; // name hash -> first section
+};
+
+// Names compare ignoring case; the hash agrees with the comparison.
+bool namesEqual(QStringView a, QStringView b);
+uint32_t foldedHash(QStringView name);
+
+} // namespace platform::ini

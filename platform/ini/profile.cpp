@@ -1,0 +1,656 @@
+#include "platform/ini/profile.h"
+
+#include "platform/core/fileio.h"
+#include "platform/core/paths.h"
+#include "platform/ini/document.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QtDebug>
+
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::profile {
+
+namespace {
+
+using ini::Codec;
+using ini::Document;
+
+// What a stat() says of a file; any difference means the file changed.
+struct Identity {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    int64_t mtimeNs = 0;
+    int64_t ctimeNs = 0;
+    mode_t mode = 0;
+    bool operator==(const Identity&) const = default;
+};
+
+Identity identityOf(const struct stat& st);
+
+Identity identityOf(const QByteArray& hostPath)
+{
+    struct stat st {};
+    if (::stat(hostPath.constData(), &st) != 0)
+        return Identity{};
+    return identityOf(st);
+}
+
+Identity identityOf(const struct stat& st)
+{
+    Identity id;
+    id.exists = true;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.ctimeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    id.mode = st.st_mode;
+    return id;
+}
+
+// Reads a whole file into a buffer of its size; *id describes the file the
+// bytes came from (not a file renamed over it meanwhile).
+std::optional<QByteArray> readWhole(const QByteArray& hostPath, Identity* id, QString* error)
+{
+    const int fd = ::open(hostPath.constData(), O_RDONLY | O_CLOEXEC);
+    auto fail = [&](int err) -> std::optional<QByteArray> {
+        *error = QString::fromLocal8Bit(std::strerror(err));
+        if (fd >= 0)
+            ::close(fd);
+        return std::nullopt;
+    };
+    if (fd < 0)
+        return fail(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return fail(errno);
+    if (!S_ISREG(st.st_mode))
+        return fail(EISDIR);
+    if (st.st_size >= 0x7fffffff)
+        return fail(EFBIG);
+    QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    for (;;) {
+        char probe[4096];
+        const bool full = got == data.size();
+        // Once the expected size is in, a small read finds the end (or that
+        // the file grew meanwhile).
+        const ssize_t n = full ? ::read(fd, probe, sizeof probe) : ::read(fd, data.data() + got, size_t(data.size() - got));
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        if (full) {
+            if (data.size() + n >= 0x7fffffff)
+                return fail(EFBIG);
+            data.append(probe, n);
+        }
+        got += n;
+    }
+    ::close(fd);
+    data.truncate(got);
+    if (data.capacity() > got)
+        data.squeeze();
+    *id = identityOf(st);
+    return data;
+}
+
+// Whether the file holds exactly `expected`, compared piece by piece so that
+// the usual answer (yes) costs no buffer of the file's size.
+bool holdsExactly(const QByteArray& hostPath, const QByteArray& expected)
+{
+    const int fd = ::open(hostPath.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == expected.size();
+    qsizetype at = 0;
+    static thread_local char buf[65536];
+    while (same) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            same = n == 0 && at == expected.size();
+            break;
+        }
+        same = at + n <= expected.size() && std::memcmp(buf, expected.constData() + at, size_t(n)) == 0;
+        at += n;
+    }
+    ::close(fd);
+    return same;
+}
+
+enum class OpType { SetValue, DeleteKey, DeleteSection, WriteSection };
+
+// A write queued for the disk, kept so that it can be applied again to the
+// file's new contents when another program changed it.
+struct Op {
+    OpType type;
+    QString section;
+    QString key;
+    QString value;
+    QStringList lines;
+};
+
+Result apply(Document& doc, const Op& op)
+{
+    switch (op.type) {
+    case OpType::SetValue:
+        return doc.setValue(op.section, op.key, op.value);
+    case OpType::DeleteKey:
+        doc.removeKey(op.section, op.key);
+        return Result::success();
+    case OpType::DeleteSection:
+        doc.removeSection(op.section);
+        return Result::success();
+    case OpType::WriteSection:
+        return doc.replaceSection(op.section, op.lines);
+    }
+    return Result::success();
+}
+
+struct Entry {
+    QString host;
+    QByteArray hostEncoded;
+    QString windows; // as first named, for messages
+    Identity id;
+    std::optional<Document> doc;
+    std::deque<Op> pending; // no relocation as a burst grows
+    QString unreported; // failure of an automatic flush not yet returned
+};
+
+struct Entry;
+
+struct PathMapping {
+    QString host;
+    uint64_t context = 0;
+};
+
+struct State {
+    std::recursive_mutex mutex;
+    QHash<QString, PathMapping> paths;
+    QHash<QString, std::shared_ptr<Entry>> entries;
+    bool flushQueued = false;
+    bool exitHooked = false;
+    WriteFailureHandler handler;
+};
+
+// Never destroyed: the exit flush runs after static objects are gone.
+State& state()
+{
+    static State* s = new State;
+    return *s;
+}
+
+QString saveFailure(const QString& file, const QString& why)
+{
+    return QStringLiteral("Cannot save \"%1\": %2").arg(file, why);
+}
+
+// What the mapping of a drive path depends on besides the path itself (a
+// hash of it: this runs at every call).
+uint64_t mappingContext()
+{
+    uint64_t h = 0;
+    for (const char* name : {"ORVANE_DRIVE_MAP", "WINEPREFIX", "HOME", "XDG_CONFIG_HOME"}) {
+        const char* v = std::getenv(name);
+        const uint64_t part = v ? std::hash<std::string_view>{}(std::string_view(v)) : 0x9e3779b97f4a7c15ull;
+        h = (h ^ part) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
+    }
+    return h;
+}
+
+bool isAbsoluteDrivePath(const QString& p)
+{
+    return p.size() >= 3 && p.at(1) == u':' && (p.at(2) == u'\\' || p.at(2) == u'/') && p.at(0).isLetter();
+}
+
+// Mapping a path costs far more than a cached read; absolute drive paths are
+// remembered while the drive map's inputs stay the same.
+std::optional<QString> hostPathOf(const QString& file, bool fresh, QString* error)
+{
+    State& st = state();
+    const bool cacheable = isAbsoluteDrivePath(file);
+    uint64_t context = 0;
+    if (cacheable) {
+        context = mappingContext();
+        if (!fresh) {
+            const auto it = st.paths.constFind(file);
+            if (it != st.paths.cend() && it->context == context)
+                return it->host;
+        }
+    }
+    const auto host = resolveHostPath(file, error);
+    if (host && cacheable)
+        st.paths.insert(file, PathMapping{*host, context});
+    return host;
+}
+
+void notify(const QString& file, const QString& reason)
+{
+    State& st = state();
+    if (st.handler)
+        st.handler(file, reason);
+    else
+        qWarning().noquote() << reason;
+}
+
+void dropPending(Entry& e)
+{
+    e.pending.clear();
+    e.doc.reset(); // the next call reads what the disk really holds
+    e.id = Identity{};
+}
+
+// Brings the cached document up to the file on disk; queued writes are
+// applied again to new contents.
+void refresh(Entry& e)
+{
+    const Identity now = identityOf(e.hostEncoded);
+    if (e.doc && now == e.id)
+        return;
+    QByteArray bytes;
+    Identity id = now;
+    if (now.exists) {
+        QString error;
+        if (auto read = readWhole(e.hostEncoded, &id, &error))
+            bytes = std::move(*read);
+        else
+            id = Identity{}; // unreadable: reads see an empty file; try again next time
+    }
+    const auto ansi = e.doc ? e.doc->ansiCodec() : Codec::systemAnsi();
+    Document doc = Document::parse(std::move(bytes), ansi);
+    for (const Op& op : e.pending) {
+        if (Result r = apply(doc, op); !r) {
+            // The file changed so that a queued write no longer fits (its
+            // encoding changed): that write cannot happen.
+            const QString why = saveFailure(e.windows, r.error);
+            e.pending.clear();
+            doc = Document::parse(doc.source(), ansi);
+            e.unreported = why;
+            notify(e.windows, why);
+            break;
+        }
+    }
+    e.doc = std::move(doc);
+    e.id = id;
+}
+
+// The entry of a file, up to date; null when the path cannot be mapped.
+// `forWrite`: a write queued behind other queued writes of the file needs no
+// check of the disk, because the flush applies the queue to whatever the
+// file holds then.
+Entry* open(const QString& file, QString* error, bool forWrite = false)
+{
+    State& st = state();
+    auto entryFor = [&](const QString& host) -> Entry& {
+        auto it = st.entries.find(host);
+        if (it == st.entries.end()) {
+            auto e = std::make_shared<Entry>();
+            e->host = host;
+            e->hostEncoded = QFile::encodeName(host);
+            e->windows = file;
+            it = st.entries.insert(host, e);
+        }
+        return **it;
+    };
+    const auto host = hostPathOf(file, false, error);
+    if (!host)
+        return nullptr;
+    Entry* e = &entryFor(*host);
+    if (forWrite && e->doc && !e->pending.empty())
+        return e;
+    refresh(*e);
+    if (!e->id.exists && e->pending.empty() && isAbsoluteDrivePath(file)) {
+        // A remembered mapping of a missing file may be stale: the file may
+        // exist now in another case.
+        const auto again = hostPathOf(file, true, error);
+        if (again && *again != *host) {
+            e = &entryFor(*again);
+            refresh(*e);
+        }
+    }
+    return e;
+}
+
+// A read-only file or folder is refused, as the system refuses it, also for
+// a user (root) whom the file system would let through.
+Result checkWritable(const Entry& e)
+{
+    QString target = e.host;
+    if (e.id.exists) {
+        const QString canonical = QFileInfo(e.host).canonicalFilePath();
+        if (!canonical.isEmpty())
+            target = canonical;
+    }
+    const qsizetype slash = target.lastIndexOf(u'/');
+    const QString folder = slash <= 0 ? QStringLiteral("/") : target.left(slash);
+    const QByteArray folderEncoded = QFile::encodeName(folder);
+    struct stat st {};
+    if (::stat(folderEncoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return Result::failure(saveFailure(e.windows, QStringLiteral("its folder does not exist.")));
+    if ((st.st_mode & 0222) == 0 || ::access(folderEncoded.constData(), W_OK | X_OK) != 0)
+        return Result::failure(saveFailure(e.windows, QStringLiteral("its folder is read-only.")));
+    const QByteArray targetEncoded = QFile::encodeName(target);
+    if (::stat(targetEncoded.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return Result::failure(saveFailure(e.windows, QStringLiteral("it is not a file.")));
+        if ((st.st_mode & 0222) == 0 || ::access(targetEncoded.constData(), W_OK) != 0)
+            return Result::failure(saveFailure(e.windows, QStringLiteral("the file is read-only.")));
+    }
+    return Result::success();
+}
+
+Result flushEntry(Entry& e)
+{
+    if (e.pending.empty())
+        return Result::success();
+    if (Result r = checkWritable(e); !r) {
+        dropPending(e);
+        return r;
+    }
+    // Held from the re-read to the rename, so that two programs writing one
+    // file apply their changes one after the other.
+    FileLock lock(e.host);
+    if (!lock.locked()) {
+        dropPending(e);
+        return Result::failure(saveFailure(e.windows, QStringLiteral("the file cannot be locked.")));
+    }
+    const auto ansi = e.doc->ansiCodec();
+    // The file is read again under the lock, whatever its time stamps say:
+    // they are too coarse to tell two quick writes of one size apart.
+    const bool existed = ::access(e.hostEncoded.constData(), F_OK) == 0;
+    const bool unchanged = existed ? holdsExactly(e.hostEncoded, e.doc->source()) : e.doc->source().isEmpty();
+    if (!unchanged) {
+        QByteArray current;
+        if (existed) {
+            QString error;
+            Identity ignored;
+            auto read = readWhole(e.hostEncoded, &ignored, &error);
+            if (!read) {
+                dropPending(e);
+                return Result::failure(saveFailure(e.windows, error));
+            }
+            current = std::move(*read);
+        }
+        // Another program wrote the file since it was read: our changes go
+        // onto what it holds now.
+        Document doc = Document::parse(std::move(current), ansi);
+        for (const Op& op : e.pending) {
+            if (Result r = apply(doc, op); !r) {
+                dropPending(e);
+                return Result::failure(saveFailure(e.windows, r.error));
+            }
+        }
+        e.doc = std::move(doc);
+    }
+    const QByteArray out = e.doc->serialize();
+    Result r = writeFileAtomicHost(e.host, out);
+    if (!r) {
+        r.error.replace(e.host, e.windows);
+        dropPending(e);
+        return r;
+    }
+    e.pending.clear();
+    e.doc->rebase(out);
+    e.id = identityOf(e.hostEncoded);
+    return Result::success();
+}
+
+void flushQueued()
+{
+    State& st = state();
+    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    st.flushQueued = false;
+    std::vector<std::pair<QString, QString>> failures;
+    for (const auto& e : std::as_const(st.entries)) {
+        if (e->pending.empty())
+            continue;
+        if (Result r = flushEntry(*e); !r) {
+            e->unreported = r.error;
+            failures.emplace_back(e->windows, r.error);
+        }
+    }
+    for (const auto& [file, why] : failures)
+        notify(file, why);
+}
+
+void flushAtExit()
+{
+    flushQueued();
+}
+
+void queueFlush()
+{
+    State& st = state();
+    if (!st.exitHooked) {
+        st.exitHooked = true;
+        std::atexit(flushAtExit);
+        if (QCoreApplication::instance())
+            qAddPostRoutine(flushAtExit);
+    }
+    if (st.flushQueued)
+        return;
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        st.flushQueued = true;
+        QMetaObject::invokeMethod(app, &flushQueued, Qt::QueuedConnection);
+    }
+}
+
+// One write call: checked, applied to the cache, queued for the disk.
+Result write(const QString& file, Op op)
+{
+    State& st = state();
+    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    QString error;
+    Entry* e = open(file, &error, true);
+    if (!e)
+        return Result::failure(saveFailure(file, error));
+    if (op.type == OpType::DeleteKey && !e->doc->value(op.section, op.key))
+        return Result::success();
+    if (op.type == OpType::DeleteSection && !e->doc->hasSection(op.section))
+        return Result::success();
+    // A burst of writes checks once; the flush checks again.
+    if (e->pending.empty()) {
+        if (Result r = checkWritable(*e); !r)
+            return r;
+    }
+    if (Result r = apply(*e->doc, op); !r)
+        return Result::failure(saveFailure(file, r.error));
+    e->pending.push_back(std::move(op));
+    queueFlush();
+    return Result::success();
+}
+
+QString defaultText(const QString& defaultValue)
+{
+    qsizetype n = defaultValue.size();
+    while (n > 0 && (defaultValue.at(n - 1) == u' ' || defaultValue.at(n - 1) == u'\t'))
+        --n;
+    return defaultValue.left(n);
+}
+
+// NUL-ended entries in `room` characters, cut as the system cuts them: when
+// the rest does not fit, the last entry is shortened and the count is
+// room - 2 (the buffer would end in two NULs).
+QString packList(const QStringList& entries, int room)
+{
+    QString out;
+    if (room <= 2)
+        return out;
+    qsizetype left = room - 1;
+    for (const QString& entry : entries) {
+        const qsizetype need = entry.size() + 1;
+        if (need >= left) {
+            out += QStringView(entry).left(left - 1);
+            return out;
+        }
+        out += entry;
+        out += QChar(0);
+        left -= need;
+    }
+    return out;
+}
+
+} // namespace
+
+QString readString(const QString& section, const QString& key, const QString& defaultValue, int room,
+                   const QString& file)
+{
+    if (room <= 0)
+        return {};
+    State& st = state();
+    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    std::optional<QString> value;
+    if (Entry* e = open(file, nullptr))
+        value = e->doc->value(section, key);
+    const QString text = value ? *value : defaultText(defaultValue);
+    return text.size() < room ? text : text.left(room - 1);
+}
+
+QString readKeyNames(const QString& section, const QString& defaultValue, int room, const QString& file)
+{
+    if (room <= 0)
+        return {};
+    State& st = state();
+    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    QStringList names;
+    if (Entry* e = open(file, nullptr))
+        names = e->doc->keyNames(section);
+    if (names.isEmpty())
+        return defaultText(defaultValue).left(room - 1);
+    return packList(names, room);
+}
+
+QString readSection(const QString& section, int room, const QString& file)
+{
+    State& st = state();
+    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    if (Entry* e = open(file, nullptr))
+        return packList(e->doc->sectionLines(section), room);
+    return {};
+}
+
+QString readSectionNames(int room, const QString& file)
+{
+    State& st = state();
+    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    if (Entry* e = open(file, nullptr))
+        return packList(e->doc->sectionNames(), room);
+    return {};
+}
+
+Result writeString(const QString& section, const QString& key, const QString& value, const QString& file)
+{
+    return write(file, Op{OpType::SetValue, section, key, value, {}});
+}
+
+Result deleteKey(const QString& section, const QString& key, const QString& file)
+{
+    return write(file, Op{OpType::DeleteKey, section, key, {}, {}});
+}
+
+Result deleteSection(const QString& section, const QString& file)
+{
+    return write(file, Op{OpType::DeleteSection, section, {}, {}, {}});
+}
+
+Result writeSection(const QString& section, const QStringList& lines, const QString& file)
+{
+    return write(file, Op{OpType::WriteSection, section, {}, {}, lines});
+}
+
+Result flush(const QString& file)
+{
+    State& st = state();
+    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    const auto host = hostPathOf(file, false, nullptr);
+    if (!host)
+        return Result::success();
+    const auto it = st.entries.constFind(*host);
+    if (it == st.entries.cend())
+        return Result::success();
+    Entry& e = **it;
+    Result r = flushEntry(e);
+    if (r && !e.unreported.isEmpty())
+        r = Result::failure(e.unreported);
+    e.unreported.clear();
+    return r;
+}
+
+Result flushAll()
+{
+    State& st = state();
+    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    Result first;
+    for (const auto& e : std::as_const(st.entries)) {
+        Result r = flushEntry(*e);
+        if (r && !e->unreported.isEmpty())
+            r = Result::failure(e->unreported);
+        e->unreported.clear();
+        if (!r && first)
+            first = r;
+    }
+    return first;
+}
+
+void setWriteFailureHandler(WriteFailureHandler handler)
+{
+    State& st = state();
+    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    st.handler = std::move(handler);
+}
+
+CacheInfo cacheInfo(const QString& file)
+{
+    State& st = state();
+    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    CacheInfo info;
+    const auto host = hostPathOf(file, false, nullptr);
+    if (!host)
+        return info;
+    const auto it = st.entries.constFind(*host);
+    if (it == st.entries.cend() || !(*it)->doc)
+        return info;
+    info.cached = true;
+    info.fileBytes = size_t((*it)->doc->source().size());
+    info.heapBytes = (*it)->doc->memoryUsage();
+    info.pending = !(*it)->pending.empty();
+    return info;
+}
+
+Result clearCache()
+{
+    State& st = state();
+    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    Result r = flushAll();
+    st.entries.clear();
+    st.paths.clear();
+    return r;
+}
+
+} // namespace platform::profile

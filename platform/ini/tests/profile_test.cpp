@@ -1,0 +1,503 @@
+#include "platform/ini/profile.h"
+
+#include "platform/core/fileio.h"
+#include "platform/core/paths.h"
+#include "platform/core/registry.h"
+#include "testsupport/sandbox.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStringEncoder>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace platform::profile;
+using orvane::test::SandboxTest;
+
+// "a|b|" -> "a\0b\0": the lists the read functions return.
+QString nul(QString s)
+{
+    return s.replace(u'|', QChar(0));
+}
+
+class IniTest : public SandboxTest {
+protected:
+    void TearDown() override { clearCache(); }
+
+    // A file in the sandbox with these bytes; its Windows-form path.
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        return platform::toWindowsPath(sandbox.writeFile(name, bytes));
+    }
+    QString missing(const QString& name) { return platform::toWindowsPath(sandbox.path(name)); }
+    QByteArray bytesOf(const QString& name) { return sandbox.readFile(name); }
+    bool exists(const QString& name) { return QFile::exists(sandbox.path(name)); }
+};
+
+const QByteArray kSample =
+    "; comment\r\n"
+    "orphan=before any section\r\n"
+    "[Main]\r\n"
+    "Key1=value1\r\n"
+    "  Key2  =   spaced value   \r\n"
+    "Quoted=\"  in quotes  \"\r\n"
+    "Single='single'\r\n"
+    "Mismatch=\"abc'\r\n"
+    "OnlyOpen=\"abc\r\n"
+    "Empty=\r\n"
+    ";Commented=hidden value\r\n"
+    "NoEquals line\r\n"
+    "Dup=first\r\n"
+    "dup=second\r\n"
+    "\r\n"
+    "[ Spaced Section ]\r\n"
+    "a=1\r\n"
+    "[main]\r\n"
+    "Key1=from second main\r\n"
+    "Late=late\r\n"
+    "[Other]\r\n"
+    "x==y\r\n"
+    "[]\r\n"
+    "nameless=1\r\n";
+
+struct ReadCase {
+    const char* section;
+    const char* key;
+    const char* defaultValue;
+    int room;
+    const char* expected;
+};
+
+TEST_F(IniTest, ReadStringFollowsTheProfileRules)
+{
+    const QString ini = file("sample.ini", kSample);
+    const ReadCase cases[] = {
+        {"Main", "Key1", "-", 4096, "value1"},
+        {"MAIN", "key1", "-", 4096, "value1"},              // names ignore case
+        {" Main ", "  Key1 ", "-", 4096, "value1"},         // blanks around names do not count
+        {"Main", "Key2", "-", 4096, "spaced value"},        // blanks around the value go
+        {"Main", "Quoted", "-", 4096, "  in quotes  "},     // one pair of quotes goes
+        {"Main", "Single", "-", 4096, "single"},
+        {"Main", "Mismatch", "-", 4096, "\"abc'"},
+        {"Main", "OnlyOpen", "-", 4096, "\"abc"},
+        {"Main", "Empty", "-", 4096, ""},                   // empty is a value, not missing
+        {"Main", ";Commented", "-", 4096, "hidden value"},  // a ";" name is a key
+        {"Main", "Commented", "-", 4096, "-"},
+        {"Main", "NoEquals line", "-", 4096, "-"},
+        {"Main", "Dup", "-", 4096, "first"},                // first key wins
+        {"Main", "Late", "-", 4096, "-"},                   // first section wins
+        {"Spaced Section", "a", "-", 4096, "1"},
+        {"Other", "x", "-", 4096, "=y"},
+        {"", "nameless", "-", 4096, "1"},
+        {"", "orphan", "-", 4096, "-"},                     // keys before the first section belong nowhere
+        {"Nowhere", "Key1", "def  \t ", 4096, "def"},       // the default loses its trailing blanks
+        {"Main", "Key1", "-", 7, "value1"},
+        {"Main", "Key1", "-", 6, "value"},                  // at most room - 1 characters
+        {"Main", "Key1", "-", 1, ""},
+        {"Main", "Key1", "-", 0, ""},
+        {"Main", "Nothing", "default", 4, "def"},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key + " room " + std::to_string(c.room));
+        EXPECT_EQ(readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), QString::fromUtf8(c.defaultValue),
+                             c.room, ini),
+                  QString::fromUtf8(c.expected));
+    }
+}
+
+TEST_F(IniTest, ListsAreNulSeparatedAndCutAtTheRoom)
+{
+    const QString ini = file("sample.ini", kSample);
+    struct ListCase {
+        QString got;
+        QString expected;
+    };
+    const ListCase cases[] = {
+        {readKeyNames("Main", "", 4096, ini), nul("Key1|Key2|Quoted|Single|Mismatch|OnlyOpen|Empty|;Commented|Dup|dup|")},
+        {readKeyNames("Spaced Section", "", 4096, ini), nul("a|")},
+        {readKeyNames("Main", "", 8, ini), nul("Key1|K")}, // room - 2 characters, the last name cut
+        {readKeyNames("Main", "", 5, ini), nul("Key")},
+        {readKeyNames("Main", "", 2, ini), ""},
+        {readKeyNames("Nowhere", "none ", 4096, ini), "none"}, // a missing section gives the default
+        {readSectionNames(4096, ini), nul("Main|Spaced Section|main|Other|")},
+        {readSectionNames(12, ini), nul("Main|Space")},
+        {readSection("Main", 4096, ini),
+         nul("Key1=value1|Key2=spaced value|Quoted=\"  in quotes  \"|Single='single'|Mismatch=\"abc'|OnlyOpen=\"abc|"
+             "Empty=|;Commented=hidden value|NoEquals line|Dup=first|dup=second|")},
+        {readSection("other", 4096, ini), nul("x==y|")},
+        {readSection("Main", 16, ini), nul("Key1=value1|Ke")},
+        {readSection("Nowhere", 4096, ini), ""},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cases[i].got, cases[i].expected);
+    }
+}
+
+TEST_F(IniTest, MissingFileReadsEmptyAndIsNotCreated)
+{
+    const QString ini = missing("absent.ini");
+    EXPECT_EQ(readString("s", "k", "d", 10, ini), "d");
+    EXPECT_EQ(readSectionNames(100, ini), "");
+    EXPECT_EQ(readSection("s", 100, ini), "");
+    EXPECT_TRUE(deleteKey("s", "k", ini).ok);
+    EXPECT_TRUE(deleteSection("s", ini).ok);
+    EXPECT_TRUE(flushAll().ok);
+    EXPECT_FALSE(exists("absent.ini"));
+}
+
+struct WriteCase {
+    const char* name;
+    QByteArray before; // null: no file
+    std::function<platform::Result(const QString&)> write;
+    QByteArray after;
+};
+
+TEST_F(IniTest, WritesChangeOnlyTheLinesTheyTarget)
+{
+    const WriteCase cases[] = {
+        {"new file", QByteArray(), [](const QString& f) { return writeString("S", "k", "v", f); }, "[S]\r\nk=v\r\n"},
+        {"value replaced, spacing and name kept", "[s]\r\n  Key =  old  \r\nz=1\r\n",
+         [](const QString& f) { return writeString("S", "KEY", "new", f); }, "[s]\r\n  Key =  new\r\nz=1\r\n"},
+        {"empty value", "[s]\r\nk = old\r\n", [](const QString& f) { return writeString("s", "k", "", f); }, "[s]\r\nk =\r\n"},
+        {"value stored as given", "[s]\n", [](const QString& f) { return writeString("s", "k", " \"q\" ", f); },
+         "[s]\nk= \"q\" \n"},
+        {"new key after the last key line", "[a]\r\nx=1\r\n; note\r\n\r\n[b]\r\ny=2\r\n",
+         [](const QString& f) { return writeString("a", "z", "3", f); }, "[a]\r\nx=1\r\nz=3\r\n; note\r\n\r\n[b]\r\ny=2\r\n"},
+        {"new key in a section without keys", "[a]\r\n; only a comment\r\n[b]\r\n",
+         [](const QString& f) { return writeString("a", "k", "v", f); }, "[a]\r\nk=v\r\n; only a comment\r\n[b]\r\n"},
+        {"new section at the end, own line end", "[a]\nx=1", [](const QString& f) { return writeString("b", "k", "v", f); },
+         "[a]\nx=1\n[b]\nk=v\n"},
+        {"lone CR line ends", "[a]\rx=1\r", [](const QString& f) { return writeString("a", "y", "2", f); }, "[a]\rx=1\ry=2\r"},
+        {"first of two sections written", "[a]\r\nk=1\r\n[A]\r\nk=2\r\n",
+         [](const QString& f) { return writeString("a", "k", "9", f); }, "[a]\r\nk=9\r\n[A]\r\nk=2\r\n"},
+        {"key deleted with its duplicates", "[a]\r\nk=1\r\nx=0\r\nK=2\r\n[b]\r\nk=3\r\n",
+         [](const QString& f) { return deleteKey("A", "k", f); }, "[a]\r\nx=0\r\n[b]\r\nk=3\r\n"},
+        {"section deleted with all its lines", "top\r\n[a]\r\nk=1\r\n; c\r\n\r\n[b]\r\nk=2\r\n[A]\r\nq=1\r\n",
+         [](const QString& f) { return deleteSection("a", f); }, "top\r\n[b]\r\nk=2\r\n"},
+        {"section written in its place, parting blank lines kept", "[a]\r\nk=1\r\n;c\r\n\r\n[b]\r\nx=1\r\n",
+         [](const QString& f) { return writeSection("A", {"n=1", "odd line", ""}, f); },
+         "[a]\r\nn=1\r\nodd line\r\n\r\n\r\n[b]\r\nx=1\r\n"},
+        {"missing section written at the end", "[a]\r\nk=1\r\n",
+         [](const QString& f) { return writeSection("b", {"x=1", "y=2"}, f); }, "[a]\r\nk=1\r\n[b]\r\nx=1\r\ny=2\r\n"},
+        {"section emptied keeps its header", "[a]\r\nk=1\r\n[b]\r\n", [](const QString& f) { return writeSection("a", {}, f); },
+         "[a]\r\n[b]\r\n"},
+        {"keys before the first section stay", "k=0\r\n[a]\r\n", [](const QString& f) { return writeString("a", "k", "1", f); },
+         "k=0\r\n[a]\r\nk=1\r\n"},
+    };
+    int n = 0;
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("w%1.ini").arg(++n);
+        const QString ini = c.before.isNull() ? missing(name) : file(name, c.before);
+        const platform::Result r = c.write(ini);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        const platform::Result f = flush(ini);
+        ASSERT_TRUE(f.ok) << f.error.toStdString();
+        EXPECT_EQ(bytesOf(name), c.after);
+    }
+}
+
+TEST_F(IniTest, WritesThatWouldBreakTheFileAreRefused)
+{
+    const QByteArray before = "[a]\r\nk=1\r\n";
+    const QString ini = file("a.ini", before);
+    EXPECT_FALSE(writeString("a", "k", "x\r\ny=2", ini).ok);
+    EXPECT_FALSE(writeString("a", "b=c", "1", ini).ok);
+    EXPECT_FALSE(writeString("a", "[b]", "1", ini).ok);
+    EXPECT_FALSE(writeString("a\nb", "k", "1", ini).ok);
+    EXPECT_FALSE(writeSection("a", {"x=1", "[b]"}, ini).ok);
+    EXPECT_FALSE(writeSection("a", {"x=1\ny=2"}, ini).ok);
+    EXPECT_TRUE(flushAll().ok);
+    EXPECT_EQ(bytesOf("a.ini"), before);
+    EXPECT_EQ(readString("a", "k", "", 100, ini), "1");
+}
+
+TEST_F(IniTest, WritesAreReadBackBeforeAndAfterTheFlush)
+{
+    const QString ini = file("a.ini", "[a]\r\nk=1\r\n");
+    ASSERT_TRUE(writeString("a", "k", "2", ini).ok);
+    ASSERT_TRUE(writeString("b", "n", "3", ini).ok);
+    EXPECT_TRUE(cacheInfo(ini).pending);
+    EXPECT_EQ(readString("a", "k", "", 100, ini), "2");
+    EXPECT_EQ(readString("b", "n", "", 100, ini), "3");
+    ASSERT_TRUE(flush(ini).ok);
+    EXPECT_FALSE(cacheInfo(ini).pending);
+    EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk=2\r\n[b]\r\nn=3\r\n");
+}
+
+TEST_F(IniTest, QueuedWritesReachTheDiskWhenTheEventLoopRuns)
+{
+    const QString ini = file("a.ini", "[a]\r\n");
+    ASSERT_TRUE(writeString("a", "k", "1", ini).ok);
+    EXPECT_EQ(bytesOf("a.ini"), "[a]\r\n");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk=1\r\n");
+}
+
+// Files in each encoding with odd content; writing a key changes its line
+// only, and writing the old value back gives the original bytes.
+TEST_F(IniTest, RoundTripsKeepEveryByteInEachEncoding)
+{
+    const QString text = QStringLiteral(
+        "; Grüße – comment\r\n"
+        "\r\n"
+        "[Main] ; trailing\r\n"
+        "  Spaced   =   Wert mit Ümlaut  \n"
+        "Target=alt\r\n"
+        "\todd line without equals\r"
+        "[Zweite]\r\n"
+        "k=\"quoted €\"");
+    struct Enc {
+        const char* name;
+        QByteArray bom;
+        std::function<QByteArray(const QString&)> encode;
+    };
+    const Enc encodings[] = {
+        {"ANSI 1252", "",
+         [](const QString& s) {
+             QStringEncoder encoder("windows-1252");
+             return QByteArray(encoder.encode(s));
+         }},
+        {"UTF-8 BOM", "\xEF\xBB\xBF", [](const QString& s) { return s.toUtf8(); }},
+        {"UTF-16 LE BOM", "\xFF\xFE",
+         [](const QString& s) { return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2); }},
+    };
+    for (const Enc& enc : encodings) {
+        SCOPED_TRACE(enc.name);
+        const QByteArray original = enc.bom + enc.encode(text);
+        const QString ini = file("enc.ini", original);
+        EXPECT_EQ(readString("Main", "Spaced", "", 100, ini), QStringLiteral("Wert mit Ümlaut"));
+        EXPECT_EQ(readString("zweite", "K", "", 100, ini), QStringLiteral("quoted €"));
+        EXPECT_EQ(readSectionNames(100, ini), nul("Main|Zweite|"));
+
+        ASSERT_TRUE(writeString("Main", "Target", QStringLiteral("neu €"), ini).ok);
+        ASSERT_TRUE(flush(ini).ok);
+        QString changed = text;
+        changed.replace(QStringLiteral("Target=alt"), QStringLiteral("Target=neu €"));
+        const QByteArray written = bytesOf("enc.ini");
+        ASSERT_TRUE(written.startsWith(enc.bom));
+        EXPECT_EQ(readString("Main", "Target", "", 100, ini), QStringLiteral("neu €"));
+        EXPECT_EQ(written, enc.bom + enc.encode(changed));
+
+        ASSERT_TRUE(writeString("main", "target", "alt", ini).ok);
+        ASSERT_TRUE(flush(ini).ok);
+        EXPECT_EQ(bytesOf("enc.ini"), original);
+    }
+}
+
+TEST_F(IniTest, AnsiFilesUseTheCodePageOfTheRegistryAndRefuseWhatItCannotHold)
+{
+    // Without the setting: windows-1252.
+    const QString ini = file("a.ini", "[s]\r\nk=\x80\r\n");
+    EXPECT_EQ(readString("s", "k", "", 10, ini), QStringLiteral("€"));
+    const platform::Result r = writeString("s", "k", QStringLiteral("Жук"), ini);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("Ж"))) << r.error.toStdString();
+    EXPECT_TRUE(flushAll().ok);
+    EXPECT_EQ(bytesOf("a.ini"), "[s]\r\nk=\x80\r\n");
+    clearCache();
+
+    platform::registry::Value acp;
+    acp.text = QStringLiteral("1251");
+    ASSERT_TRUE(platform::registry::setValue(
+        QStringLiteral("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage"), QStringLiteral("ACP"), acp).ok);
+    const QString cyr = file("b.ini", "[\xD0\xE0\xE7\xE4\xE5\xEB]\r\nk=1\r\n"); // [Раздел]
+    EXPECT_EQ(readSectionNames(100, cyr), nul(QStringLiteral("Раздел|")));
+    ASSERT_TRUE(writeString(QStringLiteral("раздел"), QStringLiteral("Жук"), QStringLiteral("ёж"), cyr).ok);
+    ASSERT_TRUE(flush(cyr).ok);
+    EXPECT_EQ(bytesOf("b.ini"), "[\xD0\xE0\xE7\xE4\xE5\xEB]\r\nk=1\r\n\xC6\xF3\xEA=\xB8\xE6\r\n");
+    EXPECT_FALSE(writeString(QStringLiteral("раздел"), "k", QStringLiteral("日本"), cyr).ok);
+}
+
+TEST_F(IniTest, DoubleByteCodePagesKeepTheirSecondBytes)
+{
+    platform::registry::Value acp;
+    acp.text = QStringLiteral("932");
+    ASSERT_TRUE(platform::registry::setValue(
+        QStringLiteral("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage"), QStringLiteral("ACP"), acp).ok);
+    // 0x83 0x5D is one character whose second byte is "]".
+    const QString ini = file("sjis.ini", "[\x83\x5D]\r\nk=1\r\n[x\x83\x5D\r\nj=2\r\n");
+    EXPECT_EQ(readSectionNames(100, ini), nul(QStringLiteral("ゾ|")));
+    EXPECT_EQ(readSection(QStringLiteral("ゾ"), 100, ini), nul(QStringLiteral("k=1|[xゾ|j=2|")));
+    ASSERT_TRUE(writeString(QStringLiteral("ゾ"), QStringLiteral("名"), QStringLiteral("値"), ini).ok);
+    ASSERT_TRUE(flush(ini).ok);
+    EXPECT_EQ(bytesOf("sjis.ini"), "[\x83\x5D]\r\nk=1\r\n[x\x83\x5D\r\nj=2\r\n\x96\xBC=\x92\x6C\r\n");
+}
+
+TEST_F(IniTest, BadInputNeverCostsALine)
+{
+    QByteArray bad("bin\x01\x02\xFF\xFE=\0zero\r\n", 15);
+    bad += QByteArray(100000, 'x') + "=long\r\n";
+    bad += "[unclosed\r\nlone\rcr\r";
+    bad += "[sec]\r\n";
+    bad += QByteArray("a\0b=c\0d\r\n", 9);
+    bad += "[\r\n";
+    bad += "k=old\r\n";
+    bad += QByteArray("\xC3\x28\x80\x00", 4) + "\r\n";
+    bad += "tail without end";
+    for (const QByteArray& bom : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        SCOPED_TRACE(bom.isEmpty() ? "ANSI" : "UTF-8");
+        const QByteArray original = bom + bad;
+        const QString ini = file("bad.ini", original);
+        EXPECT_EQ(readString("sec", "k", "", 100, ini), "old");
+        EXPECT_EQ(readString("sec", QString::fromUtf8("a\0b", 3), "", 100, ini), QString::fromUtf8("c\0d", 3));
+        EXPECT_EQ(readSectionNames(100, ini), nul("sec|"));
+        ASSERT_TRUE(writeString("sec", "k", "new", ini).ok);
+        ASSERT_TRUE(flush(ini).ok);
+        QByteArray expected = original;
+        expected.replace("k=old", "k=new");
+        EXPECT_EQ(bytesOf("bad.ini"), expected);
+        ASSERT_TRUE(writeString("sec", "added", "1", ini).ok);
+        ASSERT_TRUE(flush(ini).ok);
+        expected.replace("k=new\r\n", "k=new\r\nadded=1\r\n");
+        EXPECT_EQ(bytesOf("bad.ini"), expected);
+        clearCache();
+    }
+}
+
+TEST_F(IniTest, AFailureAtEachWriteStepLeavesTheFileAndIsReported)
+{
+    const QByteArray before = "[a]\r\nk=1\r\n";
+    for (platform::WriteStep step : {platform::WriteStep::CreateTemp, platform::WriteStep::Write,
+                                     platform::WriteStep::Flush, platform::WriteStep::Rename}) {
+        SCOPED_TRACE(int(step));
+        const QString ini = file("a.ini", before);
+        ASSERT_TRUE(writeString("a", "k", "2", ini).ok);
+        platform::failNextAtomicWriteAt(step);
+        const platform::Result r = flush(ini);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(ini)) << r.error.toStdString();
+        EXPECT_EQ(bytesOf("a.ini"), before);
+        EXPECT_EQ(readString("a", "k", "", 10, ini), "1"); // the cache shows what is stored
+        EXPECT_EQ(QDir(sandbox.root()).entryList({"*.tmp*"}, QDir::Hidden | QDir::Files), QStringList());
+    }
+}
+
+TEST_F(IniTest, AFailedQueuedWriteGoesToTheHandlerAndTheNextFlush)
+{
+    const QByteArray before = "[a]\r\nk=1\r\n";
+    const QString ini = file("a.ini", before);
+    QStringList reported;
+    setWriteFailureHandler([&](const QString& f, const QString& why) { reported << f + " " + why; });
+    ASSERT_TRUE(writeString("a", "k", "2", ini).ok);
+    platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+    QCoreApplication::processEvents();
+    setWriteFailureHandler({});
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].startsWith(ini));
+    EXPECT_EQ(bytesOf("a.ini"), before);
+    EXPECT_FALSE(flush(ini).ok);
+    EXPECT_TRUE(flush(ini).ok); // reported once
+}
+
+TEST_F(IniTest, ReadOnlyFileAndFolderAndMissingFolderAreRefused)
+{
+    const QByteArray before = "[a]\r\nk=1\r\n";
+    const QString ro = file("ro.ini", before);
+    ASSERT_EQ(::chmod(QFile::encodeName(sandbox.path("ro.ini")).constData(), 0444), 0);
+    EXPECT_FALSE(writeString("a", "k", "2", ro).ok);
+    EXPECT_FALSE(deleteSection("a", ro).ok);
+    EXPECT_EQ(readString("a", "k", "", 10, ro), "1");
+
+    const QString inLocked = file("locked/a.ini", before);
+    ASSERT_EQ(::chmod(QFile::encodeName(sandbox.path("locked")).constData(), 0555), 0);
+    const platform::Result r = writeString("a", "k", "2", inLocked);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("read-only")));
+    ::chmod(QFile::encodeName(sandbox.path("locked")).constData(), 0755);
+
+    // The folder turns read-only between the write and the flush.
+    ASSERT_TRUE(writeString("a", "k", "3", inLocked).ok);
+    ASSERT_EQ(::chmod(QFile::encodeName(sandbox.path("locked")).constData(), 0555), 0);
+    EXPECT_FALSE(flush(inLocked).ok);
+    ::chmod(QFile::encodeName(sandbox.path("locked")).constData(), 0755);
+    EXPECT_EQ(bytesOf("locked/a.ini"), before);
+
+    EXPECT_FALSE(writeString("a", "k", "1", missing("nofolder/a.ini")).ok);
+    EXPECT_TRUE(flushAll().ok);
+    EXPECT_EQ(bytesOf("ro.ini"), before);
+    EXPECT_FALSE(exists("nofolder"));
+}
+
+TEST_F(IniTest, WritingThroughALinkWritesItsTarget)
+{
+    file("real.ini", "[a]\r\nk=1\r\n");
+    ASSERT_TRUE(QFile::link(sandbox.path("real.ini"), sandbox.path("link.ini")));
+    const QString link = missing("link.ini");
+    ASSERT_TRUE(writeString("a", "k", "2", link).ok);
+    ASSERT_TRUE(flush(link).ok);
+    EXPECT_TRUE(QFileInfo(sandbox.path("link.ini")).isSymLink());
+    EXPECT_EQ(bytesOf("real.ini"), "[a]\r\nk=2\r\n");
+}
+
+TEST_F(IniTest, PathsResolveIgnoringCase)
+{
+    file("Host/WinCmd.ini", "[Configuration]\r\nx=1\r\n");
+    const QString upper = platform::toWindowsPath(sandbox.path("HOST/WINCMD.INI"));
+    EXPECT_EQ(readString("configuration", "X", "", 10, upper), "1");
+}
+
+QString writerPath()
+{
+    return QStringLiteral(ORVANE_INI_WRITER);
+}
+
+TEST_F(IniTest, AChangeByAnotherProcessIsSeenByTheNextRead)
+{
+    const QString ini = file("a.ini", "[a]\r\nk=1\r\n");
+    EXPECT_EQ(readString("a", "k", "", 10, ini), "1");
+    ASSERT_EQ(QProcess::execute(writerPath(), {"set", ini, "a", "k", "2"}), 0);
+    EXPECT_EQ(readString("a", "k", "", 10, ini), "2");
+    // Also when our own change waits for the disk: both survive.
+    ASSERT_TRUE(writeString("a", "mine", "x", ini).ok);
+    ASSERT_EQ(QProcess::execute(writerPath(), {"set", ini, "a", "theirs", "y"}), 0);
+    EXPECT_EQ(readString("a", "theirs", "", 10, ini), "y");
+    EXPECT_EQ(readString("a", "mine", "", 10, ini), "x");
+    ASSERT_TRUE(flush(ini).ok);
+    EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk=2\r\ntheirs=y\r\nmine=x\r\n");
+}
+
+TEST_F(IniTest, QueuedWritesReachTheDiskAtExit)
+{
+    const QString ini = file("a.ini", "[a]\r\n");
+    ASSERT_EQ(QProcess::execute(writerPath(), {"queue", ini, "a", "k", "1"}), 0);
+    EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk=1\r\n");
+}
+
+TEST_F(IniTest, AFileCreatedAfterAReadIsFoundIgnoringCase)
+{
+    const QString upper = platform::toWindowsPath(sandbox.path("NEW.INI"));
+    EXPECT_EQ(readString("a", "k", "none", 10, upper), "none");
+    file("new.ini", "[a]\r\nk=1\r\n");
+    EXPECT_EQ(readString("a", "k", "none", 10, upper), "1");
+}
+
+TEST_F(IniTest, TwoProcessesWritingAtOnceLoseNoKey)
+{
+    const QString ini = file("shared.ini", "[Keys]\r\n");
+    QProcess a;
+    QProcess b;
+    a.start(writerPath(), {"keys", ini, "A", "500"});
+    b.start(writerPath(), {"keys", ini, "B", "500"});
+    ASSERT_TRUE(a.waitForFinished(120000));
+    ASSERT_TRUE(b.waitForFinished(120000));
+    ASSERT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
+    ASSERT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
+    const QStringList names = readKeyNames("Keys", "", 1 << 20, ini).split(QChar(0), Qt::SkipEmptyParts);
+    EXPECT_EQ(names.size(), 1000);
+    for (const char* prefix : {"A", "B"}) {
+        for (int i = 1; i <= 500; ++i) {
+            const QString key = QString::fromLatin1(prefix) + QString::number(i);
+            ASSERT_EQ(readString("Keys", key, "", 100, ini), "v" + key);
+        }
+    }
+}
+
+} // namespace

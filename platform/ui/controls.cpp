@@ -1,0 +1,259 @@
+#include "platform/ui/controls.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QStyledItemDelegate>
+
+#include "platform/ui/screen.h"
+
+namespace platform::ui {
+
+namespace {
+const char* const kTagProperty = "Tag";
+constexpr int kKeyRole = Qt::UserRole + 1;
+constexpr int kImageRole = Qt::UserRole + 2;
+constexpr int kIndentRole = Qt::UserRole + 3;
+} // namespace
+
+QVariant tag(const QObject* control) { return control->property(kTagProperty); }
+void setTag(QObject* control, const QVariant& value) { control->setProperty(kTagProperty, value); }
+
+int checkValue(const QCheckBox* box)
+{
+    switch (box->checkState()) {
+    case Qt::Checked: return 1;
+    case Qt::PartiallyChecked: return 2;
+    default: return 0;
+    }
+}
+
+void setCheckValue(QCheckBox* box, int value)
+{
+    if (value == 2)
+        box->setTristate(true);
+    box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+void setTabStops(QPlainTextEdit* edit, int dialogUnits)
+{
+    // A dialog unit across is a quarter of the average character width.
+    const double avg = QFontMetricsF(edit->font()).averageCharWidth();
+    edit->setTabStopDistance(std::max(1.0, dialogUnits * avg / 4.0));
+}
+
+void setAlwaysOnTop(QWidget* window, bool on)
+{
+    const bool visible = window->isVisible();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (visible)
+        window->show(); // changing window flags hides the window
+}
+
+// ------------------------------------------------------------------- Timer
+
+Timer::Timer(QObject* parent) : QObject(parent)
+{
+    connect(&m_timer, &QTimer::timeout, this, &Timer::timer);
+}
+
+void Timer::setInterval(int ms)
+{
+    m_interval = std::max(0, ms);
+    m_timer.stop(); // a new interval counts from now
+    update();
+}
+
+void Timer::setEnabled(bool on)
+{
+    if (on == m_enabled)
+        return;
+    m_enabled = on;
+    m_timer.stop();
+    update();
+}
+
+void Timer::update()
+{
+    if (m_enabled && m_interval > 0 && !m_timer.isActive())
+        m_timer.start(m_interval);
+}
+
+ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent)
+{
+    setTextVisible(false);
+}
+
+// ------------------------------------------------------------ StatusBar
+
+StatusPanel::StatusPanel(const QString& key, QWidget* parent)
+    : QWidget(parent), m_key(key), m_picture(new QLabel(this)), m_text(new QLabel(this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_picture);
+    layout->addWidget(m_text, 1);
+    m_picture->hide();
+}
+
+QString StatusPanel::text() const { return m_text->text(); }
+void StatusPanel::setText(const QString& text) { m_text->setText(text); }
+
+void StatusPanel::setPicture(const QPixmap& picture)
+{
+    m_picture->setPixmap(picture);
+    m_picture->setVisible(!picture.isNull());
+}
+
+void StatusPanel::setPanelWidth(int pixels)
+{
+    setFixedWidth(std::max(0, pixels));
+}
+
+void StatusPanel::setAlignment(Qt::Alignment a)
+{
+    m_text->setAlignment(a | Qt::AlignVCenter);
+}
+
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
+{
+    setSizeGripEnabled(false);
+}
+
+StatusPanel* StatusBar::addPanel(const QString& key, const QString& text, StatusPanel::AutoSize autoSize)
+{
+    if (!key.isEmpty() && panel(key))
+        return nullptr;
+    auto* p = new StatusPanel(key, this);
+    p->setText(text);
+    p->setAutoSize(autoSize);
+    // A spring panel takes the room the others leave.
+    addPermanentWidget(p, autoSize == StatusPanel::Spring ? 1 : 0);
+    m_panels.push_back(p);
+    return p;
+}
+
+StatusPanel* StatusBar::panel(int index) const
+{
+    return index >= 1 && index <= count() ? m_panels[size_t(index - 1)] : nullptr;
+}
+
+StatusPanel* StatusBar::panel(const QString& key) const
+{
+    for (StatusPanel* p : m_panels)
+        if (p->key().compare(key, Qt::CaseInsensitive) == 0)
+            return p;
+    return nullptr;
+}
+
+// ----------------------------------------------------------- ImageCombo
+
+namespace {
+
+// Indentation comes in steps of ten pixels before the picture.
+class IndentDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        opt.rect.adjust(10 * index.data(kIndentRole).toInt(), 0, 0, 0);
+        QStyledItemDelegate::paint(painter, opt, index);
+    }
+};
+
+} // namespace
+
+ImageCombo::ImageCombo(QWidget* parent) : QComboBox(parent)
+{
+    setItemDelegate(new IndentDelegate(this));
+}
+
+void ImageCombo::setImageList(ImageList* images)
+{
+    m_images = images;
+    if (images)
+        setIconSize(QSize(images->imageWidth(), images->imageHeight()));
+    refreshIcons();
+}
+
+int ImageCombo::addItem(int index, const QString& key, const QString& text, const ImageRef& image,
+                        int indentation)
+{
+    if (!key.isEmpty() && indexOfKey(key))
+        return 0;
+    if (index < 0 || index > count() + 1)
+        return 0;
+    const int pos = index == 0 ? count() : index - 1;
+    insertItem(pos, text);
+    setItemData(pos, key, kKeyRole);
+    setItemData(pos, image, kImageRole);
+    setItemData(pos, indentation, kIndentRole);
+    if (m_images)
+        setItemIcon(pos, m_images->icon(image));
+    return pos + 1;
+}
+
+QString ImageCombo::key(int index) const { return itemData(index - 1, kKeyRole).toString(); }
+
+int ImageCombo::indexOfKey(const QString& key) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (itemData(i, kKeyRole).toString().compare(key, Qt::CaseInsensitive) == 0)
+            return i + 1;
+    return 0;
+}
+
+ImageRef ImageCombo::image(int index) const { return itemData(index - 1, kImageRole); }
+int ImageCombo::indentation(int index) const { return itemData(index - 1, kIndentRole).toInt(); }
+
+void ImageCombo::refreshIcons()
+{
+    for (int i = 0; i < count(); ++i)
+        setItemIcon(i, m_images ? m_images->icon(itemData(i, kImageRole)) : QIcon());
+}
+
+// ------------------------------------------------------------- TabStrip
+
+TabStrip::TabStrip(QWidget* parent) : QTabBar(parent)
+{
+    connect(this, &QTabBar::currentChanged, this, [this](int) { emit click(); });
+}
+
+int TabStrip::addTab(int index, const QString& key, const QString& caption, const ImageRef& image)
+{
+    if (!key.isEmpty() && indexOfKey(key))
+        return 0;
+    if (index < 0 || index > count() + 1)
+        return 0;
+    const int pos = insertTab(index == 0 ? count() : index - 1, caption);
+    setTabData(pos, QVariantList{key, QVariant()});
+    if (m_images)
+        setTabIcon(pos, m_images->icon(image));
+    return pos + 1;
+}
+
+QString TabStrip::key(int index) const { return tabData(index - 1).toList().value(0).toString(); }
+
+int TabStrip::indexOfKey(const QString& key) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (this->key(i + 1).compare(key, Qt::CaseInsensitive) == 0)
+            return i + 1;
+    return 0;
+}
+
+QVariant TabStrip::tabTag(int index) const
+{
+    return tabData(index - 1).toList().value(1);
+}
+
+void TabStrip::setTabTag(int index, const QVariant& tag)
+{
+    if (index >= 1 && index <= count())
+        setTabData(index - 1, QVariantList{key(index), tag});
+}
+
+} // namespace platform::ui

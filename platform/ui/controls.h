@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QVariant>
+
+#include <vector>
+
+#include "platform/ui/imagelist.h"
+
+class QPlainTextEdit;
+
+// The smaller controls, and helpers where Qt's own widgets already behave
+// as the windows expect (command button QPushButton, text box QLineEdit or
+// QPlainTextEdit, option button QRadioButton, list box QListWidget, label
+// QLabel, frame QGroupBox, picture box QLabel).
+namespace platform::ui {
+
+// Every control's free-use Tag.
+QVariant tag(const QObject* control);
+void setTag(QObject* control, const QVariant& value);
+
+// A check box's value: 0 unchecked, 1 checked, 2 grey.
+int checkValue(const QCheckBox* box);
+void setCheckValue(QCheckBox* box, int value);
+
+// Tab stops of a multi-line text box, in dialog units (4 per average character width).
+void setTabStops(QPlainTextEdit* edit, int dialogUnits);
+
+// Keeps a window above the others, or lets it go back among them.
+void setAlwaysOnTop(QWidget* window, bool on);
+
+// A timer that raises its event every `interval` ms while enabled. Enabling
+// a running timer does not restart it; an interval of 0 never fires.
+class Timer : public QObject {
+    Q_OBJECT
+public:
+    explicit Timer(QObject* parent = nullptr);
+    int interval() const { return m_interval; }
+    void setInterval(int ms);
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool on);
+
+signals:
+    void timer();
+
+private:
+    void update();
+    QTimer m_timer;
+    int m_interval = 0;
+    bool m_enabled = false;
+};
+
+// The progress bar: minimum, maximum and value, no text.
+class ProgressBar : public QProgressBar {
+    Q_OBJECT
+public:
+    explicit ProgressBar(QWidget* parent = nullptr);
+};
+
+// One panel of a status bar.
+class StatusPanel : public QWidget {
+    Q_OBJECT
+public:
+    enum AutoSize { NoAutoSize = 0, Spring = 1, Contents = 2 };
+    StatusPanel(const QString& key, QWidget* parent = nullptr);
+
+    QString key() const { return m_key; }
+    QString text() const;
+    void setText(const QString& text);
+    void setPicture(const QPixmap& picture);
+    // Width in pixels (panels without auto size).
+    void setPanelWidth(int pixels);
+    void setAlignment(Qt::Alignment a);
+    AutoSize autoSize() const { return m_autoSize; }
+    void setAutoSize(AutoSize a) { m_autoSize = a; }
+
+private:
+    QString m_key;
+    QLabel* m_picture;
+    QLabel* m_text;
+    AutoSize m_autoSize = NoAutoSize;
+};
+
+// A status bar of keyed panels numbered from 1.
+class StatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit StatusBar(QWidget* parent = nullptr);
+    StatusPanel* addPanel(const QString& key = {}, const QString& text = {},
+                          StatusPanel::AutoSize autoSize = StatusPanel::NoAutoSize);
+    int count() const { return int(m_panels.size()); }
+    StatusPanel* panel(int index) const;
+    StatusPanel* panel(const QString& key) const;
+
+private:
+    std::vector<StatusPanel*> m_panels;
+};
+
+// A combo box of keyed items with pictures and indentation, numbered from 1.
+class ImageCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ImageCombo(QWidget* parent = nullptr);
+    void setImageList(ImageList* images);
+    // index 0 appends; returns the item's index, 0 when the key is taken.
+    int addItem(int index, const QString& key, const QString& text, const ImageRef& image = {},
+                int indentation = 0);
+    QString key(int index) const;
+    int indexOfKey(const QString& key) const;
+    ImageRef image(int index) const;
+    int indentation(int index) const;
+    // The selected item from 1; 0 for none.
+    int selectedIndex() const { return currentIndex() + 1; }
+    void setSelectedIndex(int index) { setCurrentIndex(index - 1); }
+
+private:
+    void refreshIcons();
+    QPointer<ImageList> m_images;
+};
+
+// Tabs with keys, captions, tags and pictures, numbered from 1.
+class TabStrip : public QTabBar {
+    Q_OBJECT
+public:
+    explicit TabStrip(QWidget* parent = nullptr);
+    void setImageList(ImageList* images) { m_images = images; }
+    int addTab(int index, const QString& key, const QString& caption, const ImageRef& image = {});
+    QString key(int index) const;
+    int indexOfKey(const QString& key) const;
+    QVariant tabTag(int index) const;
+    void setTabTag(int index, const QVariant& tag);
+    int selectedIndex() const { return currentIndex() + 1; }
+    void setSelectedIndex(int index) { setCurrentIndex(index - 1); }
+
+signals:
+    // The selected tab changed, by the user or by code.
+    void click();
+
+private:
+    QPointer<ImageList> m_images;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,590 @@
+#include "platform/ui/listview.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+#include "platform/ui/screen.h"
+
+namespace platform::ui {
+
+namespace {
+constexpr int kRowType = QTreeWidgetItem::UserType + 1;
+} // namespace
+
+// The list's row: draws its item's icon, fonts, colours and dimming, and
+// reports check box changes made by the user.
+class RowItem : public QTreeWidgetItem {
+public:
+    explicit RowItem(ListItem* item) : QTreeWidgetItem(kRowType), item(item) {}
+
+    QVariant data(int column, int role) const override
+    {
+        ListView* list = item ? item->m_list : nullptr;
+        if (list) {
+            switch (role) {
+            case Qt::DecorationRole:
+                if (column == 0 && list->m_icons) {
+                    const QIcon icon = list->m_icons->icon(item->m_icon);
+                    if (icon.isNull())
+                        return {};
+                    if (item->m_ghosted)
+                        return QIcon(icon.pixmap(list->iconSize(), QIcon::Disabled));
+                    return icon;
+                }
+                return {};
+            case Qt::ForegroundRole:
+                if (item->m_ghosted)
+                    return list->palette().brush(QPalette::Disabled, QPalette::Text);
+                if (const auto* c = item->cell(column); c && c->fore.isValid())
+                    return QBrush(c->fore);
+                break;
+            case Qt::FontRole:
+                if (const auto* c = item->cell(column); c && c->bold) {
+                    QFont f = list->font();
+                    f.setBold(true);
+                    return f;
+                }
+                break;
+            case Qt::TextAlignmentRole:
+                if (column < int(list->m_alignments.size()))
+                    return QVariant::fromValue(list->m_alignments[size_t(column)] | Qt::AlignVCenter);
+                break;
+            default:
+                break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        const QVariant before = role == Qt::CheckStateRole ? data(column, role) : QVariant();
+        QTreeWidgetItem::setData(column, role, value);
+        ListView* list = item ? item->m_list : nullptr;
+        if (role == Qt::CheckStateRole && list && list->userCheckChange() && before != data(column, role))
+            emit list->itemCheck(item->m_self.lock());
+    }
+
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        const int col = item && item->m_list ? item->m_list->m_sortKey : 0;
+        return QString::compare(text(col), other.text(col), Qt::CaseInsensitive) < 0;
+    }
+
+    void refresh() { emitDataChanged(); }
+
+    ListItem* item;
+};
+
+namespace {
+
+// Without full-row selection only the first column shows the highlight.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    explicit RowDelegate(ListView* list) : QStyledItemDelegate(list), m_list(list) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!m_list->fullRowSelect() && index.column() > 0)
+            option->state &= ~QStyle::State_Selected;
+    }
+
+private:
+    ListView* m_list;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- ListItem
+
+ListItem::Cell* ListItem::cell(int i)
+{
+    if (i < 0)
+        return nullptr;
+    if (size_t(i) >= m_cells.size())
+        m_cells.resize(size_t(i) + 1);
+    return &m_cells[size_t(i)];
+}
+
+const ListItem::Cell* ListItem::cell(int i) const
+{
+    return i >= 0 && size_t(i) < m_cells.size() ? &m_cells[size_t(i)] : nullptr;
+}
+
+void ListItem::changed()
+{
+    if (m_row)
+        m_row->refresh();
+}
+
+void ListItem::setSmallIcon(const ImageRef& icon)
+{
+    m_icon = icon;
+    changed();
+}
+
+QString ListItem::subItem(int i) const
+{
+    return m_row && i >= 0 ? m_row->text(i) : QString();
+}
+
+void ListItem::setSubItem(int i, const QString& text)
+{
+    if (!m_row || i < 0)
+        return;
+    m_row->setText(i, text);
+    if (m_list && m_list->m_sorted && i == m_list->m_sortKey)
+        m_list->placeSorted(m_row);
+}
+
+QColor ListItem::subItemForeColor(int i) const
+{
+    const Cell* c = cell(i);
+    return c ? c->fore : QColor();
+}
+
+void ListItem::setSubItemForeColor(int i, const QColor& c)
+{
+    if (Cell* cl = cell(i)) {
+        cl->fore = c;
+        changed();
+    }
+}
+
+bool ListItem::subItemBold(int i) const
+{
+    const Cell* c = cell(i);
+    return c && c->bold;
+}
+
+void ListItem::setSubItemBold(int i, bool bold)
+{
+    if (Cell* cl = cell(i)) {
+        cl->bold = bold;
+        changed();
+    }
+}
+
+QVariant ListItem::subItemTag(int i) const
+{
+    const Cell* c = cell(i);
+    return c ? c->tag : QVariant();
+}
+
+void ListItem::setSubItemTag(int i, const QVariant& tag)
+{
+    if (Cell* cl = cell(i))
+        cl->tag = tag;
+}
+
+void ListItem::setGhosted(bool on)
+{
+    m_ghosted = on;
+    changed();
+}
+
+bool ListItem::checked() const { return m_row && m_row->checkState(0) == Qt::Checked; }
+
+void ListItem::setChecked(bool on)
+{
+    if (!m_row || !m_list)
+        return;
+    m_list->setCheckQuietly(m_row, on ? Qt::Checked : Qt::Unchecked);
+}
+
+bool ListItem::selected() const { return m_row && m_row->isSelected(); }
+
+void ListItem::setSelected(bool on)
+{
+    if (m_row)
+        m_row->setSelected(on);
+}
+
+int ListItem::index() const
+{
+    return m_row && m_list ? m_list->indexOfTopLevelItem(m_row) + 1 : 0;
+}
+
+void ListItem::ensureVisible()
+{
+    if (m_row && m_list)
+        m_list->scrollToItem(m_row);
+}
+
+// ---------------------------------------------------------------- ListView
+
+ListView::ListView(QWidget* parent) : ItemView(parent)
+{
+    setColumnCount(0);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setSelectionMode(SingleSelection);
+    setSelectionBehavior(SelectRows);
+    setAllColumnsShowFocus(true);
+    setItemDelegate(new RowDelegate(this));
+    header()->setSectionsClickable(true);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    connect(header(), &QHeaderView::sectionClicked, this,
+            [this](int logical) { emit columnClick(logical + 1); });
+}
+
+QString ListView::keyOfItem(QTreeWidgetItem* row) const
+{
+    const Item it = itemOf(row);
+    return it ? it->key() : QString();
+}
+
+void ListView::setItemLabel(QTreeWidgetItem* row, const QString& text)
+{
+    if (const Item it = itemOf(row))
+        it->setText(text);
+}
+
+void ListView::itemClicked(QTreeWidgetItem* row, const QPoint&)
+{
+    emit itemClick(itemOf(row));
+}
+
+void ListView::itemSelectedByKey(QTreeWidgetItem* row)
+{
+    emit itemClick(itemOf(row));
+}
+
+ListView::~ListView()
+{
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        auto* row = static_cast<RowItem*>(topLevelItem(i));
+        row->item->m_row = nullptr;
+        row->item->m_list = nullptr;
+        row->item = nullptr;
+    }
+}
+
+int ListView::addColumn(const QString& text, int widthPixels, Qt::Alignment alignment)
+{
+    const int col = m_columns++;
+    setColumnCount(m_columns);
+    m_alignments.resize(size_t(m_columns), Qt::AlignLeft);
+    headerItem()->setText(col, text);
+    setColumnWidthPixels(col + 1, widthPixels);
+    setColumnAlignment(col + 1, alignment);
+    return col + 1;
+}
+
+int ListView::addColumnTwips(const QString& text, double widthTwips, Qt::Alignment alignment)
+{
+    return addColumn(text, twipsToPixelsX(widthTwips), alignment);
+}
+
+void ListView::clearColumns()
+{
+    m_columns = 0;
+    m_alignments.clear();
+    setColumnCount(0);
+}
+
+QString ListView::columnText(int column) const
+{
+    return column >= 1 && column <= m_columns ? headerItem()->text(column - 1) : QString();
+}
+
+void ListView::setColumnText(int column, const QString& text)
+{
+    if (column >= 1 && column <= m_columns)
+        headerItem()->setText(column - 1, text);
+}
+
+int ListView::columnWidthPixels(int column) const
+{
+    return column >= 1 && column <= m_columns ? header()->sectionSize(column - 1) : 0;
+}
+
+void ListView::setColumnWidthPixels(int column, int pixels)
+{
+    if (column < 1 || column > m_columns)
+        return;
+    // A zero-wide section would be taken for a hidden one; keep it at zero width but shown.
+    header()->setMinimumSectionSize(0);
+    header()->resizeSection(column - 1, std::max(0, pixels));
+}
+
+double ListView::columnWidthTwips(int column) const
+{
+    return pixelsToTwipsX(columnWidthPixels(column));
+}
+
+void ListView::setColumnWidthTwips(int column, double twips)
+{
+    setColumnWidthPixels(column, twipsToPixelsX(twips));
+}
+
+Qt::Alignment ListView::columnAlignment(int column) const
+{
+    return column >= 1 && column <= m_columns ? m_alignments[size_t(column - 1)] : Qt::AlignLeft;
+}
+
+void ListView::setColumnAlignment(int column, Qt::Alignment alignment)
+{
+    if (column < 1 || column > m_columns)
+        return;
+    // The first column is always left-aligned in a report view.
+    const Qt::Alignment a = column == 1 ? Qt::AlignLeft : (alignment & Qt::AlignHorizontal_Mask);
+    m_alignments[size_t(column - 1)] = a;
+    headerItem()->setTextAlignment(column - 1, a | Qt::AlignVCenter);
+    viewport()->update();
+}
+
+int ListView::columnPosition(int column) const
+{
+    return column >= 1 && column <= m_columns ? header()->visualIndex(column - 1) + 1 : 0;
+}
+
+void ListView::setColumnPosition(int column, int position)
+{
+    if (column < 1 || column > m_columns || position < 1 || position > m_columns)
+        return;
+    header()->moveSection(header()->visualIndex(column - 1), position - 1);
+}
+
+void ListView::setAllowColumnReorder(bool on)
+{
+    header()->setSectionsMovable(on);
+    header()->setFirstSectionMovable(on);
+}
+
+void ListView::setColumnIcon(int column, const ImageRef& icon)
+{
+    if (column < 1 || column > m_columns)
+        return;
+    headerItem()->setIcon(column - 1, m_headerIcons ? m_headerIcons->icon(icon) : QIcon());
+}
+
+void ListView::setColumnHeaderIcons(ImageList* images)
+{
+    m_headerIcons = images;
+}
+
+Item ListView::itemOf(QTreeWidgetItem* row) const
+{
+    if (!row || row->type() != kRowType)
+        return {};
+    ListItem* it = static_cast<RowItem*>(row)->item;
+    return it ? it->m_self.lock() : Item();
+}
+
+Item ListView::add(int index, const QString& key, const QString& text, const ImageRef& smallIcon)
+{
+    const QString folded = key.toCaseFolded();
+    if (!key.isEmpty() && m_byKey.contains(folded))
+        return {};
+    if (index < 0 || index > count() + 1)
+        return {};
+    auto item = std::make_shared<ListItem>();
+    item->m_list = this;
+    item->m_self = item;
+    item->m_key = key;
+    item->m_icon = smallIcon;
+    auto* row = new RowItem(item.get());
+    item->m_row = row;
+    prepareItem(row, Qt::NoItemFlags);
+    row->setText(0, text);
+    insertTopLevelItem(m_sorted ? sortedPosition(row) : index == 0 ? count() : index - 1, row);
+    if (!key.isEmpty())
+        m_byKey.insert(folded, item);
+    return item;
+}
+
+bool ListView::remove(const Item& item)
+{
+    if (!item || !item->isValid() || item->m_list != this)
+        return false;
+    if (!item->m_key.isEmpty())
+        m_byKey.remove(item->m_key.toCaseFolded());
+    RowItem* row = item->m_row;
+    row->item = nullptr;
+    item->m_row = nullptr;
+    delete row;
+    return true;
+}
+
+void ListView::clear()
+{
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        auto* row = static_cast<RowItem*>(topLevelItem(i));
+        row->item->m_row = nullptr;
+        row->item = nullptr;
+    }
+    QTreeWidget::clear();
+    m_byKey.clear();
+}
+
+Item ListView::item(int index) const
+{
+    return index >= 1 && index <= count() ? itemOf(topLevelItem(index - 1)) : Item();
+}
+
+Item ListView::item(const QString& key) const
+{
+    return key.isEmpty() ? Item() : m_byKey.value(key.toCaseFolded());
+}
+
+std::vector<Item> ListView::items() const
+{
+    std::vector<Item> out;
+    out.reserve(size_t(count()));
+    for (int i = 0; i < count(); ++i)
+        out.push_back(itemOf(topLevelItem(i)));
+    return out;
+}
+
+Item ListView::findItem(const QString& text, int column, int start, bool partial) const
+{
+    for (int i = std::max(1, start); i <= count(); ++i) {
+        const QString t = topLevelItem(i - 1)->text(column);
+        if (partial ? t.startsWith(text, Qt::CaseInsensitive)
+                    : t.compare(text, Qt::CaseInsensitive) == 0)
+            return item(i);
+    }
+    return {};
+}
+
+Item ListView::selectedItem() const { return itemOf(currentItem()); }
+
+void ListView::setSelectedItem(const Item& item)
+{
+    if (item && item->isValid() && item->m_list == this) {
+        setCurrentItem(item->m_row);
+        item->m_row->setSelected(true);
+    } else {
+        setCurrentItem(nullptr);
+        clearSelection();
+    }
+}
+
+std::vector<Item> ListView::selectedItems() const
+{
+    std::vector<Item> out;
+    for (int i = 0; i < count(); ++i)
+        if (topLevelItem(i)->isSelected())
+            out.push_back(itemOf(topLevelItem(i)));
+    return out;
+}
+
+void ListView::setDropHighlight(const Item& item)
+{
+    setDropHighlightItem(item && item->isValid() && item->m_list == this ? item->m_row : nullptr);
+}
+
+Item ListView::hitTest(double xTwips, double yTwips) const
+{
+    return itemOf(itemAtTwips(xTwips, yTwips));
+}
+
+Item ListView::itemAtPixel(const QPoint& viewportPos) const
+{
+    return itemOf(itemAt(viewportPos));
+}
+
+void ListView::setSmallIcons(ImageList* images)
+{
+    m_icons = images;
+    attachImages(images);
+}
+
+int ListView::sortedPosition(QTreeWidgetItem* row) const
+{
+    // Binary search among the sorted rows; equal texts keep their order of arrival.
+    int lo = 0, hi = count();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const bool before = m_sortOrder == Qt::AscendingOrder ? *row < *topLevelItem(mid)
+                                                              : *topLevelItem(mid) < *row;
+        if (before)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+void ListView::placeSorted(QTreeWidgetItem* row)
+{
+    const bool wasCurrent = currentItem() == row, wasSelected = row->isSelected();
+    takeTopLevelItem(indexOfTopLevelItem(row));
+    insertTopLevelItem(sortedPosition(row), row);
+    if (wasCurrent)
+        setCurrentItem(row);
+    row->setSelected(wasSelected);
+}
+
+void ListView::applySort()
+{
+    if (!m_sorted || count() < 2)
+        return;
+    // Sorting moves rows; the current row and the selection go with them.
+    QTreeWidgetItem* current = currentItem();
+    sortItems(std::clamp(m_sortKey, 0, std::max(0, columnCount() - 1)), m_sortOrder);
+    if (current && currentItem() != current)
+        setCurrentItem(current);
+}
+
+void ListView::setSorted(bool on)
+{
+    m_sorted = on;
+    applySort();
+}
+
+void ListView::setSortKey(int key)
+{
+    m_sortKey = std::max(0, key);
+    applySort();
+}
+
+void ListView::setSortOrder(Qt::SortOrder order)
+{
+    m_sortOrder = order;
+    applySort();
+}
+
+void ListView::setFullRowSelect(bool on)
+{
+    m_fullRow = on;
+    viewport()->update();
+}
+
+void ListView::setGridLines(bool on)
+{
+    m_grid = on;
+    viewport()->update();
+}
+
+void ListView::setMultiSelect(bool on)
+{
+    setSelectionMode(on ? ExtendedSelection : SingleSelection);
+}
+
+
+void ListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                       const QModelIndex& index) const
+{
+    ItemView::drawRow(painter, option, index);
+    if (!m_grid)
+        return;
+    painter->save();
+    painter->setPen(palette().color(QPalette::Mid));
+    const QRect r = option.rect;
+    painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    for (int col = 0; col < header()->count(); ++col) {
+        const int x = header()->sectionViewportPosition(col) + header()->sectionSize(col) - 1;
+        painter->drawLine(x, r.top(), x, r.bottom());
+    }
+    painter->restore();
+}
+
+} // namespace platform::ui

@@ -1,0 +1,255 @@
+#include "platform/ui/responder.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/core/paths.h"
+
+namespace platform::ui {
+
+namespace {
+
+Responder* g_installed = nullptr;
+QString g_title;
+
+QWidget* dialogParent()
+{
+    return QApplication::activeWindow();
+}
+
+QString titleOr(const QString& title)
+{
+    return title.isEmpty() ? programTitle() : title;
+}
+
+QMessageBox::StandardButton standardButton(Answer a)
+{
+    switch (a) {
+    case Answer::OK: return QMessageBox::Ok;
+    case Answer::Cancel: return QMessageBox::Cancel;
+    case Answer::Abort: return QMessageBox::Abort;
+    case Answer::Retry: return QMessageBox::Retry;
+    case Answer::Ignore: return QMessageBox::Ignore;
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+// A Windows-form folder or file for a dialog; a bare file name stays as it is.
+QString hostForm(const QString& windowsPath)
+{
+    if (windowsPath.isEmpty() || !(windowsPath.contains(QLatin1Char('\\')) || windowsPath.contains(QLatin1Char(':'))))
+        return windowsPath;
+    return platform::toHostPath(windowsPath).value_or(QString());
+}
+
+} // namespace
+
+QList<Answer> answersOf(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::OK: return {Answer::OK};
+    case Buttons::OKCancel: return {Answer::OK, Answer::Cancel};
+    case Buttons::AbortRetryIgnore: return {Answer::Abort, Answer::Retry, Answer::Ignore};
+    case Buttons::YesNoCancel: return {Answer::Yes, Answer::No, Answer::Cancel};
+    case Buttons::YesNo: return {Answer::Yes, Answer::No};
+    case Buttons::RetryCancel: return {Answer::Retry, Answer::Cancel};
+    }
+    return {Answer::OK};
+}
+
+Answer cancelAnswerOf(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::OK: return Answer::OK;
+    case Buttons::YesNo: return Answer::No;
+    case Buttons::AbortRetryIgnore: return Answer::Abort;
+    default: return Answer::Cancel;
+    }
+}
+
+Answer DialogResponder::message(const MessageRequest& request)
+{
+    QMessageBox box(dialogParent());
+    box.setWindowTitle(titleOr(request.title));
+    box.setText(request.text);
+    switch (request.icon) {
+    case MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MessageIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MessageIcon::None: break;
+    }
+    const QList<Answer> answers = answersOf(request.buttons);
+    for (int i = 0; i < answers.size(); ++i) {
+        QPushButton* b = box.addButton(standardButton(answers[i]));
+        if (i + 1 == request.defaultButton)
+            box.setDefaultButton(b);
+    }
+    box.setEscapeButton(standardButton(cancelAnswerOf(request.buttons)));
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (Answer a : answers)
+        if (standardButton(a) == clicked)
+            return a;
+    return cancelAnswerOf(request.buttons);
+}
+
+InputResult DialogResponder::input(const InputRequest& request)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(dialogParent(), titleOr(request.title),
+                                               request.prompt, QLineEdit::Normal,
+                                               request.defaultText, &ok);
+    return ok ? InputResult{true, text} : InputResult{};
+}
+
+QStringList qtFilters(const QString& filter)
+{
+    QStringList out;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // Qt shows the patterns from the parentheses; keep a description that has them as it is.
+        out << (parts[i].contains(QLatin1Char('(')) ? parts[i] : parts[i] + " (" + patterns + ")");
+    }
+    return out;
+}
+
+FileResult DialogResponder::file(const FileRequest& request)
+{
+    QFileDialog dlg(dialogParent(), titleOr(request.title), hostForm(request.initialFolder));
+    const QStringList filters = qtFilters(request.filter);
+    if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        dlg.selectNameFilter(filters.value(std::max(0, request.filterIndex - 1)));
+    }
+    if (request.kind == FileRequest::Save) {
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        if (!request.overwritePrompt)
+            dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode(request.allowMultiSelect ? QFileDialog::ExistingFiles
+                                                 : request.fileMustExist ? QFileDialog::ExistingFile
+                                                                         : QFileDialog::AnyFile);
+    }
+    if (!request.defaultExtension.isEmpty())
+        dlg.setDefaultSuffix(request.defaultExtension);
+    if (!request.fileName.isEmpty())
+        dlg.selectFile(hostForm(request.fileName));
+    FileResult r;
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return r;
+    r.accepted = true;
+    for (const QString& f : dlg.selectedFiles())
+        r.fileNames << platform::toWindowsPath(f);
+    r.fileName = r.fileNames.first();
+    r.filterIndex = std::max<qsizetype>(0, filters.indexOf(dlg.selectedNameFilter())) + 1;
+    return r;
+}
+
+ColorResult DialogResponder::color(const ColorRequest& request)
+{
+    const QColor c = QColorDialog::getColor(request.initial, dialogParent(), titleOr(request.title));
+    return c.isValid() ? ColorResult{true, c} : ColorResult{};
+}
+
+FontResult DialogResponder::font(const FontRequest& request)
+{
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, toQFont(request.initial), dialogParent(),
+                                         titleOr(request.title));
+    if (!ok)
+        return {};
+    return {true, fromQFont(f, request.initial.charset)};
+}
+
+FolderResult DialogResponder::folder(const FolderRequest& request)
+{
+    const QString dir = QFileDialog::getExistingDirectory(dialogParent(), titleOr(request.title),
+                                                          hostForm(request.initialFolder));
+    return dir.isEmpty() ? FolderResult{} : FolderResult{true, platform::toWindowsPath(dir)};
+}
+
+QAction* DialogResponder::popup(QMenu* menu, const QPoint& globalPos)
+{
+    return menu->exec(globalPos);
+}
+
+Responder& responder()
+{
+    static DialogResponder dialogs;
+    return g_installed ? *g_installed : dialogs;
+}
+
+Responder* setResponder(Responder* r)
+{
+    Responder* old = g_installed;
+    g_installed = r;
+    return old;
+}
+
+QString programTitle()
+{
+    return g_title.isEmpty() ? QApplication::applicationName() : g_title;
+}
+
+void setProgramTitle(const QString& title)
+{
+    g_title = title;
+}
+
+Answer msgBox(const QString& text, int style, const QString& title)
+{
+    MessageRequest r;
+    r.text = text;
+    r.title = titleOr(title);
+    const int b = style & 0xf;
+    r.buttons = b <= 5 ? Buttons(b) : Buttons::OK;
+    const int icon = style & 0x70;
+    r.icon = icon == 16 || icon == 32 || icon == 48 || icon == 64 ? MessageIcon(icon)
+                                                                 : MessageIcon::None;
+    r.defaultButton = ((style & 0x300) >> 8) + 1;
+    return responder().message(r);
+}
+
+Answer msgBox(const QString& text, Buttons buttons, MessageIcon icon, int defaultButton,
+              const QString& title)
+{
+    return responder().message({text, titleOr(title), buttons, icon, defaultButton});
+}
+
+InputResult inputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    return responder().input({prompt, titleOr(title), defaultText});
+}
+
+FileResult showOpen(const FileRequest& request)
+{
+    FileRequest r = request;
+    r.kind = FileRequest::Open;
+    return responder().file(r);
+}
+
+FileResult showSave(const FileRequest& request)
+{
+    FileRequest r = request;
+    r.kind = FileRequest::Save;
+    return responder().file(r);
+}
+
+ColorResult showColor(const ColorRequest& request) { return responder().color(request); }
+FontResult showFont(const FontRequest& request) { return responder().font(request); }
+FolderResult browseForFolder(const FolderRequest& request) { return responder().folder(request); }
+
+} // namespace platform::ui

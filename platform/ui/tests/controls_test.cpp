@@ -1,0 +1,88 @@
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "platform/ui/tests/qt_print.h"
+#include "platform/ui/controls.h"
+
+using namespace platform::ui;
+
+TEST(Controls, TimerFiresWhileEnabledAndAHandlerCanStopIt)
+{
+    Timer timer;
+    int fired = 0;
+    QObject::connect(&timer, &Timer::timer, [&] {
+        ++fired;
+        timer.setEnabled(false); // one-shot use, as a hover timer does
+    });
+    timer.setEnabled(true); // no interval yet: never fires
+    QTest::qWait(30);
+    EXPECT_EQ(fired, 0);
+    timer.setInterval(5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired == 1; }, 2000));
+    QTest::qWait(30);
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(timer.enabled());
+}
+
+TEST(Controls, StatusBarPanelsAreKeyedAndNumbered)
+{
+    StatusBar bar;
+    bar.setObjectName("StatusBar1");
+    EXPECT_NE(bar.addPanel("p1", "Ready"), nullptr);
+    StatusPanel* second = bar.addPanel("p2", {}, StatusPanel::Spring);
+    EXPECT_EQ(bar.addPanel("P1"), nullptr);
+    second->setText("  Main menu");
+    EXPECT_EQ(bar.count(), 2);
+    EXPECT_EQ(bar.panel(2), second);
+    EXPECT_EQ(bar.panel("p2")->text(), "  Main menu");
+    EXPECT_EQ(bar.panel(3), nullptr);
+}
+
+TEST(Controls, ImageComboAndTabStripItemsAreKeyedAndNumbered)
+{
+    ImageList images(nullptr, 16);
+    QPixmap p(16, 16);
+    p.fill(Qt::blue);
+    images.add("left", p);
+
+    ImageCombo combo;
+    combo.setImageList(&images);
+    EXPECT_EQ(combo.addItem(0, "k1", "Main bar", "left"), 1);
+    EXPECT_EQ(combo.addItem(1, "k0", "First", {}, 2), 1);
+    EXPECT_EQ(combo.addItem(0, "K1", "dup"), 0);
+    EXPECT_EQ(combo.indexOfKey("k1"), 2);
+    EXPECT_EQ(combo.itemText(1), "Main bar");
+    EXPECT_EQ(combo.indentation(1), 2);
+    EXPECT_FALSE(combo.itemIcon(1).isNull());
+    combo.setSelectedIndex(2);
+    EXPECT_EQ(combo.key(combo.selectedIndex()), "k1");
+
+    TabStrip tabs;
+    int clicks = 0;
+    QObject::connect(&tabs, &TabStrip::click, [&] { ++clicks; });
+    tabs.addTab(0, "left", "Left");
+    tabs.addTab(0, "right", "Right");
+    tabs.setTabTag(2, "R");
+    EXPECT_EQ(tabs.addTab(0, "LEFT", "dup"), 0);
+    tabs.setSelectedIndex(2);
+    EXPECT_EQ(tabs.key(tabs.selectedIndex()), "right");
+    EXPECT_EQ(tabs.tabTag(2).toString(), "R");
+    EXPECT_EQ(clicks, 2); // the first tab became current when added, then the change
+}
+
+TEST(Controls, CheckBoxValuesTagsAndTabStops)
+{
+    QCheckBox box;
+    for (int v : {1, 2, 0}) {
+        setCheckValue(&box, v);
+        EXPECT_EQ(checkValue(&box), v);
+    }
+    setTag(&box, "True");
+    EXPECT_EQ(tag(&box).toString(), "True");
+    QPlainTextEdit edit;
+    EXPECT_FALSE(tag(&edit).isValid());
+    setTabStops(&edit, 16);
+    EXPECT_DOUBLE_EQ(edit.tabStopDistance(), 16 * QFontMetricsF(edit.font()).averageCharWidth() / 4.0);
+}

@@ -1,0 +1,284 @@
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "platform/ui/tests/qt_print.h"
+#include "platform/ui/dragdrop.h"
+#include "platform/ui/listview.h"
+#include "platform/ui/screen.h"
+
+using namespace platform::ui;
+
+namespace {
+
+QStringList texts(const ListView& list, int column = 0)
+{
+    QStringList out;
+    for (const Item& it : list.items())
+        out << it->subItem(column);
+    return out;
+}
+
+struct ListFixture : ::testing::Test {
+    ListView list;
+    void SetUp() override
+    {
+        list.setObjectName("ListView1");
+        list.addColumn("Description", 120);
+        list.addColumn("Command", 80);
+        list.addColumn("Code", 60, Qt::AlignRight);
+        const char* rows[][3] = {{"Copy", "cm_Copy", "3101"},
+                                 {"delete", "cm_Delete", "908"},
+                                 {"Bold move", "cm_Move", "3102"}};
+        int n = 0;
+        for (auto& r : rows) {
+            Item it = list.add(0, QString("k%1").arg(++n), r[0]);
+            it->setSubItem(1, r[1]);
+            it->setSubItem(2, r[2]);
+        }
+    }
+    void showList()
+    {
+        list.resize(400, 200);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    }
+    QPoint pointOf(const Item& it, int column = 0)
+    {
+        for (int y = 1; y < list.viewport()->height(); ++y) {
+            const int x = list.header()->sectionViewportPosition(column) + 10;
+            if (list.itemAtPixel({x, y}) == it)
+                return {x, y + 2};
+        }
+        ADD_FAILURE() << "row not on screen";
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(ListFixture, RowsHaveKeysIndexesSubItemsAndTheirOwnLooks)
+{
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(list.add(0, "K2", "dup"), nullptr) << "keys are unique ignoring case";
+    Item second = list.item("k2");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->index(), 2);
+    EXPECT_EQ(second->subItem(1), "cm_Delete");
+
+    Item first = list.add(1, "k0", "Alias");
+    EXPECT_EQ(first->index(), 1);
+    EXPECT_EQ(second->index(), 3);
+    EXPECT_EQ(list.add(9, "k9", "beyond the end"), nullptr);
+
+    second->setTag(12);
+    second->setSubItemForeColor(2, Qt::red);
+    second->setSubItemBold(2, true);
+    second->setSubItemTag(2, "cm_");
+    second->setForeColor(Qt::blue);
+    EXPECT_EQ(list.item(3)->tag().toInt(), 12);
+    EXPECT_EQ(second->subItemForeColor(2), QColor(Qt::red));
+    EXPECT_TRUE(second->subItemBold(2));
+    EXPECT_FALSE(second->bold());
+    EXPECT_EQ(second->subItemTag(2).toString(), "cm_");
+    EXPECT_EQ(second->foreColor(), QColor(Qt::blue));
+    // The colours reach the view's data.
+    const QModelIndex cell = list.model()->index(2, 2);
+    EXPECT_EQ(list.model()->data(cell, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    EXPECT_TRUE(list.model()->data(cell, Qt::FontRole).value<QFont>().bold());
+    second->setGhosted(true);
+    EXPECT_EQ(list.model()->data(list.model()->index(2, 0), Qt::ForegroundRole).value<QBrush>().color(),
+              list.palette().color(QPalette::Disabled, QPalette::Text));
+
+    ASSERT_TRUE(list.remove(second));
+    EXPECT_FALSE(second->isValid());
+    EXPECT_EQ(second->index(), 0);
+    EXPECT_EQ(list.item("k2"), nullptr);
+    EXPECT_NE(list.add(0, "k2", "again"), nullptr);
+    list.clear();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_FALSE(first->isValid());
+}
+
+TEST_F(ListFixture, FindsRowsByTextInAColumnIgnoringCase)
+{
+    EXPECT_EQ(list.findItem("DELETE")->key(), "k2");
+    EXPECT_EQ(list.findItem("cm_move", 1)->key(), "k3");
+    EXPECT_EQ(list.findItem("cm_", 1, 2, true)->key(), "k2");
+    EXPECT_EQ(list.findItem("cm_", 1, 1, true)->key(), "k1");
+    EXPECT_EQ(list.findItem("Cop"), nullptr) << "an exact search wants the whole text";
+    EXPECT_EQ(list.findItem("Copy", 0, 2), nullptr);
+}
+
+TEST_F(ListFixture, SortsByOneColumnsTextAndKeepsNewAndChangedRowsInPlace)
+{
+    list.setSortKey(0);
+    list.setSorted(true);
+    EXPECT_EQ(texts(list), (QStringList{"Bold move", "Copy", "delete"}));
+    list.setSortOrder(Qt::DescendingOrder);
+    EXPECT_EQ(texts(list), (QStringList{"delete", "Copy", "Bold move"}));
+
+    list.setSortOrder(Qt::AscendingOrder);
+    list.setSortKey(2); // the code column, compared as text
+    EXPECT_EQ(texts(list, 2), (QStringList{"3101", "3102", "908"}));
+    list.setSelectedItem(list.item("k3"));
+    Item added = list.add(0, "k4", "Added");
+    added->setSubItem(2, "0001");
+    EXPECT_EQ(texts(list, 2), (QStringList{"0001", "3101", "3102", "908"}));
+    list.item("k2")->setSubItem(2, "1000");
+    EXPECT_EQ(texts(list, 2), (QStringList{"0001", "1000", "3101", "3102"}));
+    EXPECT_EQ(list.selectedItem()->key(), "k3") << "the current row stays current";
+
+    list.setSorted(false);
+    list.add(1, "k5", "First")->setSubItem(2, "9999");
+    EXPECT_EQ(list.item(1)->key(), "k5");
+}
+
+TEST_F(ListFixture, ColumnsTakeTwipsAlignmentAndAUserOrder)
+{
+    const int tpp = twipsPerPixelX();
+    const int col = list.addColumnTwips("Alias", 1800);
+    EXPECT_EQ(col, 4);
+    EXPECT_EQ(list.columnWidthPixels(4), 1800 / tpp);
+    list.setColumnWidthTwips(4, 0);
+    EXPECT_EQ(list.columnWidthPixels(4), 0);
+    EXPECT_EQ(list.columnAlignment(3), Qt::AlignRight);
+    list.setColumnAlignment(1, Qt::AlignRight);
+    EXPECT_EQ(list.columnAlignment(1), Qt::AlignLeft) << "the first column is always left-aligned";
+
+    list.setAllowColumnReorder(true);
+    list.setColumnPosition(3, 1);
+    EXPECT_EQ(list.columnPosition(3), 1);
+    EXPECT_EQ(list.columnPosition(1), 2);
+    EXPECT_EQ(list.columnText(3), "Code");
+
+    // Sort marks come from the column-header image list.
+    ImageList marks(nullptr, 16);
+    QPixmap up(16, 16);
+    up.fill(Qt::black);
+    marks.add("up", up);
+    list.setColumnHeaderIcons(&marks);
+    list.setColumnIcon(2, 1);
+    EXPECT_FALSE(list.headerItem()->icon(1).isNull());
+    list.setColumnIcon(2, {});
+    EXPECT_TRUE(list.headerItem()->icon(1).isNull());
+}
+
+TEST_F(ListFixture, ClicksAndKeysRaiseItemAndColumnClicks)
+{
+    showList();
+    std::vector<QString> log;
+    QObject::connect(&list, &ListView::itemClick, [&](const Item& it) { log.push_back("item " + it->key()); });
+    QObject::connect(&list, &ListView::columnClick, [&](int c) { log.push_back(QString("column %1").arg(c)); });
+    bool consume = false;
+    QObject::connect(&list, &ListView::keyDown, [&](int& code, int) {
+        if (consume)
+            code = 0;
+    });
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, pointOf(list.item("k2"), 1));
+    EXPECT_EQ(list.selectedItem()->key(), "k2");
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Down);
+    consume = true;
+    QTest::keyClick(&list, Qt::Key_Up);
+    EXPECT_EQ(list.selectedItem()->key(), "k3");
+
+    const QHeaderView* h = list.header();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(2) + 5, h->height() / 2));
+    EXPECT_EQ(log, (std::vector<QString>{"item k2", "item k3", "column 3"}));
+}
+
+TEST_F(ListFixture, MultiSelectAndCheckBoxes)
+{
+    showList();
+    list.setMultiSelect(true);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, pointOf(list.item("k1")));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, pointOf(list.item("k3")));
+    std::vector<Item> sel = list.selectedItems();
+    ASSERT_EQ(sel.size(), 2u);
+    EXPECT_EQ(sel[0]->key(), "k1");
+    EXPECT_EQ(sel[1]->key(), "k3");
+
+    list.setMultiSelect(false);
+    list.setCheckboxes(true);
+    std::vector<QString> checks;
+    QObject::connect(&list, &ListView::itemCheck, [&](const Item& it) { checks.push_back(it->key()); });
+    list.item("k1")->setChecked(true);
+    EXPECT_TRUE(checks.empty()) << "a change by code raises no event";
+    list.setFocus();
+    list.setSelectedItem(list.item("k2"));
+    QTest::keyClick(&list, Qt::Key_Space);
+    EXPECT_TRUE(list.item("k2")->checked());
+    EXPECT_EQ(checks, std::vector<QString>{"k2"});
+}
+
+TEST_F(ListFixture, LabelEditWorksOnTheItemTextWithCancel)
+{
+    showList();
+    bool refuse = true;
+    QObject::connect(&list, &ListView::beforeLabelEdit, [&](bool& cancel) { cancel = refuse; });
+    QObject::connect(&list, &ListView::afterLabelEdit, [&](bool&, QString& text) { text = text.trimmed(); });
+    Item it = list.item("k2");
+    list.setSelectedItem(it);
+    list.startLabelEdit();
+    EXPECT_EQ(list.viewport()->findChild<QLineEdit*>(), nullptr);
+
+    refuse = false;
+    // A click on the selected row, on another column, edits the item's own text.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, pointOf(it, 2));
+    QLineEdit* editor = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = list.viewport()->findChild<QLineEdit*>()) != nullptr; }, 3000));
+    EXPECT_EQ(editor->text(), "delete");
+    editor->setText("  Remove  ");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(it->text(), "Remove");
+    EXPECT_EQ(it->subItem(2), "908");
+}
+
+TEST_F(ListFixture, RowsDraggedInsideTheListAreMovedByTheDropHandler)
+{
+    showList();
+    list.setOleDragEnabled(true);
+    list.setOleDropEnabled(true);
+    Item dragged;
+    QObject::connect(&list, &ListView::mouseDown, [&](int, int, double x, double y) { dragged = list.hitTest(x, y); });
+    QObject::connect(&list, &ListView::oleDragOver,
+                     [&](const QMimeData*, int& effect, int, int, double x, double y, int state) {
+                         if (state == DragLeave)
+                             return;
+                         Item target = list.hitTest(x, y);
+                         list.setDropHighlight(target);
+                         effect = target ? DropEffectMove : DropEffectNone;
+                     });
+    QObject::connect(&list, &ListView::oleDragDrop, [&](const QMimeData*, int& effect, int, int, double x, double y) {
+        Item target = list.hitTest(x, y);
+        list.setDropHighlight({});
+        effect = DropEffectNone;
+        if (!target || !dragged || target == dragged)
+            return;
+        const int at = target->index();
+        const QString key = dragged->key(), text = dragged->text();
+        list.remove(dragged);
+        list.add(at, key, text);
+    });
+
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, pointOf(list.item("k3")));
+    int allowed = 0;
+    std::unique_ptr<QMimeData> data(list.makeDragData(allowed));
+    ASSERT_NE(data, nullptr);
+    QDragEnterEvent enter(pointOf(list.item("k1")), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(list.viewport(), &enter);
+    EXPECT_EQ(list.dropHighlight()->key(), "k1");
+    EXPECT_EQ(enter.dropAction(), Qt::MoveAction);
+    QDropEvent drop(pointOf(list.item("k1")), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(list.viewport(), &drop);
+    EXPECT_EQ(texts(list), (QStringList{"Bold move", "Copy", "delete"}));
+    EXPECT_EQ(list.dropHighlight(), nullptr);
+    EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction);
+}

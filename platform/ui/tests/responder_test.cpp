@@ -1,0 +1,121 @@
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "platform/ui/responder.h"
+#include "platform/ui/testing/scripted_responder.h"
+#include "platform/ui/tests/qt_print.h"
+
+using namespace platform::ui;
+
+TEST(Responder, ScriptedAnswersReachTheCallerInOrder)
+{
+    setProgramTitle("Drusk");
+    ScriptedResponder script;
+    script.expectMessage("Save changes to", Answer::No)
+        .expectInput("New name", QString("Tools"))
+        .expectInput("Another", std::nullopt)
+        .expectSave(QString("Z:\\tmp\\menu.mnu"))
+        .expectOpen(std::nullopt)
+        .expectColor(QColor(1, 2, 3))
+        .expectFont(FontSpec{"DejaVu Sans", 10, true})
+        .expectFolder(QString("Z:\\tmp"));
+
+    // Buttons + icon + default button as one number, the way the programs pass them.
+    EXPECT_EQ(msgBox("Save changes to C:\\x.mnu?", 3 + 32 + 256), Answer::No);
+    const InputResult named = inputBox("New name:", {}, "Menu");
+    EXPECT_TRUE(named.accepted);
+    EXPECT_EQ(named.text, "Tools");
+    EXPECT_FALSE(inputBox("Another").accepted);
+    FileRequest save;
+    save.filter = "Menu files (*.mnu)|*.mnu|All files|*.*";
+    save.filterIndex = 2;
+    const FileResult saved = showSave(save);
+    EXPECT_TRUE(saved.accepted);
+    EXPECT_EQ(saved.fileName, "Z:\\tmp\\menu.mnu");
+    EXPECT_FALSE(showOpen({}).accepted);
+    EXPECT_EQ(showColor({}).color, QColor(1, 2, 3));
+    const FontResult font = showFont({});
+    EXPECT_TRUE(font.font.bold);
+    EXPECT_EQ(font.font.name, "DejaVu Sans");
+    EXPECT_EQ(browseForFolder({}).folder, "Z:\\tmp");
+    EXPECT_EQ(script.pending(), 0);
+
+    ASSERT_EQ(script.messages().size(), 1u);
+    const MessageRequest& m = script.messages()[0];
+    EXPECT_EQ(m.buttons, Buttons::YesNoCancel);
+    EXPECT_EQ(m.icon, MessageIcon::Question);
+    EXPECT_EQ(m.defaultButton, 2);
+    EXPECT_EQ(m.title, "Drusk");
+    EXPECT_EQ(script.inputs()[0].defaultText, "Menu");
+    ASSERT_EQ(script.files().size(), 2u);
+    EXPECT_EQ(script.files()[0].kind, FileRequest::Save);
+    EXPECT_EQ(script.files()[0].filterIndex, 2);
+    setProgramTitle({});
+}
+
+TEST(Responder, AnUnexpectedDialogFailsTheTestWithItsTextAndGetsTheCancelLikeAnswer)
+{
+    struct Case {
+        Buttons buttons;
+        Answer expected;
+    };
+    const Case cases[] = {
+        {Buttons::OK, Answer::OK},           {Buttons::OKCancel, Answer::Cancel},
+        {Buttons::YesNo, Answer::No},        {Buttons::YesNoCancel, Answer::Cancel},
+        {Buttons::RetryCancel, Answer::Cancel}, {Buttons::AbortRetryIgnore, Answer::Abort},
+    };
+    for (const Case& c : cases) {
+        ScriptedResponder script;
+        Answer got = Answer::Yes;
+        EXPECT_NONFATAL_FAILURE(got = msgBox("The disk is full", c.buttons), "The disk is full");
+        EXPECT_EQ(got, c.expected) << int(c.buttons);
+    }
+
+    // Out of order: the script wanted a message, a save dialog came.
+    ScriptedResponder script;
+    script.expectMessage("Saved", Answer::OK);
+    FileRequest r;
+    r.title = "Export to";
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(showSave(r).accepted), "unexpected save dialog: \"Export to\"");
+    EXPECT_NONFATAL_FAILURE(msgBox("Something else"), "the script expected message box \"Saved\"");
+    EXPECT_EQ(msgBox("Saved to x"), Answer::OK);
+}
+
+TEST(Responder, ExpectationsLeftOverAndAnswersWithoutTheirButtonFail)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedResponder script;
+            script.expectMessage("Replace the file?", Answer::Yes);
+        },
+        "\"Replace the file?\" never came");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedResponder script;
+            script.expectMessage("Done", Answer::Yes);
+            msgBox("Done", Buttons::OK);
+        },
+        "no button for the scripted answer");
+}
+
+TEST(Responder, TheScriptIsInstalledOnlyWhileItLives)
+{
+    Responder* before = &responder();
+    {
+        ScriptedResponder outer;
+        EXPECT_EQ(&responder(), &outer);
+        {
+            ScriptedResponder inner;
+            EXPECT_EQ(&responder(), &inner);
+        }
+        EXPECT_EQ(&responder(), &outer);
+    }
+    EXPECT_EQ(&responder(), before);
+}
+
+TEST(Responder, FilterListsBecomeQtFilters)
+{
+    EXPECT_EQ(qtFilters("Menu files (*.mnu)|*.mnu|Programs|*.exe;*.com|Broken"),
+              (QStringList{"Menu files (*.mnu)", "Programs (*.exe *.com)"}));
+    EXPECT_TRUE(qtFilters({}).isEmpty());
+}

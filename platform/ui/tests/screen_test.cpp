@@ -1,0 +1,115 @@
+#include <QApplication>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "platform/ui/tests/qt_print.h"
+#include "platform/ui/imagelist.h"
+#include "platform/ui/screen.h"
+
+using namespace platform::ui;
+
+TEST(Screen, TwipsFollowTheLogicalDpi)
+{
+    const int tpp = twipsPerPixelX();
+    EXPECT_EQ(tpp, int(std::lround(1440.0 / logicalDpiX())));
+    EXPECT_EQ(twipsToPixelsX(tpp * 100), 100);
+    EXPECT_EQ(pixelsToTwipsY(10), 10.0 * twipsPerPixelY());
+
+    QWidget parent;
+    QWidget child(&parent);
+    const TwipsRect r{30.0 * tpp, 20.0 * twipsPerPixelY(), 200.0 * tpp, 50.0 * twipsPerPixelY()};
+    setGeometryTwips(&child, r);
+    EXPECT_EQ(child.geometry(), QRect(30, 20, 200, 50));
+    EXPECT_EQ(geometryTwips(&child), r);
+}
+
+TEST(Screen, StoredColourNumbersMapToRgbOrToThePalette)
+{
+    const QPalette pal = QApplication::palette();
+    struct Case {
+        qint64 value;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {-2147483640, pal.color(QPalette::Active, QPalette::Text)},  // window text
+        {-2147483643, pal.color(QPalette::Active, QPalette::Base)},  // window background
+        {-2147483633, pal.color(QPalette::Active, QPalette::Button)}, // button face
+        {-2147483635, pal.color(QPalette::Active, QPalette::Highlight)},
+        {0x8000000DLL, pal.color(QPalette::Active, QPalette::Highlight)}, // the same, unsigned
+        {-2147483631, pal.color(QPalette::Disabled, QPalette::Text)},  // grey text
+        {255, QColor(255, 0, 0)},
+        {65280, QColor(0, 255, 0)},
+        {0xFF0000, QColor(0, 0, 255)},
+        {0x123456, QColor(0x56, 0x34, 0x12)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(colorFromValue(c.value), c.expected) << c.value;
+    EXPECT_EQ(colorToValue(QColor(0x56, 0x34, 0x12)), 0x123456);
+    EXPECT_EQ(systemColorValue(WindowText), -2147483640);
+    EXPECT_TRUE(isSystemColorValue(-2147483640));
+    EXPECT_FALSE(isSystemColorValue(0x00FFFFFF));
+}
+
+TEST(Screen, FontsKeepTheirStylesAndCharset)
+{
+    const FontSpec spec{"DejaVu Sans", 9, true, true, true, true, 204};
+    const FontSpec back = fromQFont(toQFont(spec), spec.charset);
+    EXPECT_EQ(back, spec);
+}
+
+TEST(Screen, QtKeysMapToVirtualKeyCodesAndBack)
+{
+    const std::pair<int, int> keys[] = {
+        {Qt::Key_Return, 13}, {Qt::Key_Escape, 27}, {Qt::Key_Up, 38},   {Qt::Key_Delete, 46},
+        {Qt::Key_A, 65},      {Qt::Key_5, 53},      {Qt::Key_F2, 113},  {Qt::Key_F7, 118},
+        {Qt::Key_Menu, 93},   {Qt::Key_Insert, 45}, {Qt::Key_Space, 32}, {Qt::Key_PageDown, 34},
+    };
+    for (auto [qt, vk] : keys) {
+        EXPECT_EQ(keyCodeFromQt(qt), vk) << qt;
+        EXPECT_EQ(qtKeyFromKeyCode(vk), qt) << vk;
+    }
+    EXPECT_EQ(keyCodeFromQt(Qt::Key_unknown), 0);
+    EXPECT_EQ(shiftState(Qt::ShiftModifier | Qt::AltModifier), ShiftMask | AltMask);
+    EXPECT_EQ(mouseButtons(Qt::RightButton), RightButton);
+}
+
+TEST(Screen, ClipboardText)
+{
+    setClipboardText("cm_Copy\r\n");
+    EXPECT_EQ(clipboardText(), "cm_Copy\r\n");
+    clearClipboard();
+    EXPECT_EQ(clipboardText(), QString());
+}
+
+TEST(ImageListTest, PicturesAreKeyedAndNumberedFromOne)
+{
+    ImageList images(nullptr, 32);
+    QPixmap grey(16, 16), red(32, 32);
+    grey.fill(QColor(192, 192, 192));
+    red.fill(Qt::red);
+    EXPECT_EQ(images.add("a", red), 1);
+    EXPECT_EQ(images.add("c", red), 2);
+    EXPECT_EQ(images.add("b", red, 2), 2) << "inserted pictures push the later ones up";
+    EXPECT_EQ(images.indexOf("c"), 3);
+    EXPECT_EQ(images.add("A", red), 0) << "keys are unique ignoring case";
+    EXPECT_EQ(images.indexOf("C"), 3);
+    EXPECT_EQ(images.add("x", red, 9), 0);
+    EXPECT_EQ(images.key(2), "b");
+    EXPECT_EQ(images.indexOf(3), 3);
+    EXPECT_EQ(images.indexOf(0), 0);
+    EXPECT_EQ(images.indexOf(QString()), 0);
+    EXPECT_TRUE(images.picture("missing").isNull());
+    EXPECT_FALSE(images.setImageSize(16, 16)) << "a filled list keeps its size";
+
+    // Pictures take the list's size; the mask colour becomes transparent.
+    images.setUseMaskColor(true);
+    EXPECT_EQ(images.add("masked", grey), 4);
+    const QImage img = images.picture("masked").toImage();
+    EXPECT_EQ(img.size(), QSize(32, 32));
+    EXPECT_EQ(img.pixelColor(5, 5).alpha(), 0);
+
+    EXPECT_TRUE(images.remove("b"));
+    EXPECT_EQ(images.indexOf("c"), 2);
+    images.clear();
+    EXPECT_EQ(images.count(), 0);
+}

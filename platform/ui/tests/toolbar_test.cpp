@@ -1,0 +1,120 @@
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "platform/ui/tests/qt_print.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/toolbar.h"
+
+using namespace platform::ui;
+
+namespace {
+
+struct ToolbarFixture : ::testing::Test {
+    Toolbar bar;
+    ImageList images{nullptr, 16};
+    void SetUp() override
+    {
+        bar.setObjectName("tlbPreview");
+        QPixmap p(16, 16);
+        p.fill(Qt::darkGreen);
+        images.add("i4", p);
+        bar.setImageList(&images);
+        bar.add(0, "new", {}, ButtonStyle::Default, "i4");
+        bar.add(0, "sep", {}, ButtonStyle::Separator);
+        bar.add(0, "left", {}, ButtonStyle::Group);
+        bar.add(0, "right", {}, ButtonStyle::Group);
+        bar.add(0, "sorted", {}, ButtonStyle::Check);
+        bar.add(0, "sub", {}, ButtonStyle::DropDown, 1);
+        bar.resize(400, 40);
+        bar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    }
+    QToolButton* widgetOf(const QString& key)
+    {
+        return qobject_cast<QToolButton*>(bar.button(key)->widget());
+    }
+};
+
+} // namespace
+
+TEST_F(ToolbarFixture, ButtonsHaveKeysPositionsAndSafeHandles)
+{
+    EXPECT_EQ(bar.count(), 6);
+    EXPECT_EQ(bar.add(0, "NEW"), nullptr) << "keys are unique ignoring case";
+    Button first = bar.add(1, "first", "First");
+    EXPECT_EQ(first->index(), 1);
+    EXPECT_EQ(bar.button("new")->index(), 2);
+    EXPECT_LT(first->rect().left(), bar.button("new")->rect().left());
+    EXPECT_FALSE(widgetOf("new")->icon().isNull()) << "the picture comes from the image list";
+
+    Button holder = bar.add(3, "hold", {}, ButtonStyle::Placeholder);
+    holder->setPlaceholderWidth(50);
+    QApplication::processEvents();
+    EXPECT_EQ(holder->rect().width(), 50);
+    EXPECT_DOUBLE_EQ(holder->widthTwips(), 50.0 * twipsPerPixelX());
+
+    ASSERT_TRUE(bar.remove(first));
+    EXPECT_FALSE(first->isValid());
+    EXPECT_EQ(first->index(), 0);
+    EXPECT_EQ(bar.button(1)->key(), "new");
+    bar.clear();
+    EXPECT_EQ(bar.count(), 0);
+    EXPECT_FALSE(holder->isValid());
+}
+
+TEST_F(ToolbarFixture, ClicksRaiseButtonClickAndGroupsKeepOneButtonDown)
+{
+    std::vector<QString> clicks;
+    QObject::connect(&bar, &Toolbar::buttonClick, [&](const Button& b) { clicks.push_back(b->key()); });
+    QTest::mouseClick(widgetOf("sorted"), Qt::LeftButton);
+    EXPECT_TRUE(bar.button("sorted")->value());
+    QTest::mouseClick(widgetOf("left"), Qt::LeftButton);
+    QTest::mouseClick(widgetOf("right"), Qt::LeftButton);
+    QTest::mouseClick(widgetOf("right"), Qt::LeftButton);
+    EXPECT_FALSE(bar.button("left")->value());
+    EXPECT_TRUE(bar.button("right")->value()) << "a group button stays down when clicked again";
+    bar.button("left")->setValue(true);
+    EXPECT_FALSE(bar.button("right")->value());
+
+    bar.button("new")->setEnabled(false);
+    QTest::mouseClick(widgetOf("new"), Qt::LeftButton);
+    EXPECT_EQ(clicks, (std::vector<QString>{"sorted", "left", "right", "right"}));
+}
+
+TEST_F(ToolbarFixture, DropDownRaisesItsEventAndTheChosenEntry)
+{
+    Button sub = bar.button("sub");
+    sub->addMenuEntry({"b12", "Edit linked button bar", "c:\\bars\\x.bar"});
+    sub->addMenuEntry({"b13", "Other", {}});
+    std::vector<QString> log;
+    QObject::connect(&bar, &Toolbar::buttonDropDown, [&](const Button& b) { log.push_back("drop " + b->key()); });
+    QObject::connect(&bar, &Toolbar::buttonMenuClick, [&](const Button& b, const ButtonMenu& e) {
+        log.push_back("menu " + b->key() + " " + e.key + " " + e.tag.toString());
+    });
+    // The menu runs its own loop; choose the first entry from inside it.
+    QTimer::singleShot(0, [] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menu->actions().first()->trigger();
+            menu->close();
+        }
+    });
+    widgetOf("sub")->showMenu();
+    EXPECT_EQ(log, (std::vector<QString>{"drop sub", "menu sub b12 c:\\bars\\x.bar"}));
+}
+
+TEST_F(ToolbarFixture, MouseEventsOverButtonsCarryToolbarTwips)
+{
+    double downX = -1;
+    QObject::connect(&bar, &Toolbar::mouseDown, [&](int, int, double x, double) { downX = x; });
+    Button sorted = bar.button("sorted");
+    QTest::mousePress(widgetOf("sorted"), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseRelease(widgetOf("sorted"), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_DOUBLE_EQ(downX, sorted->leftTwips() + 3.0 * twipsPerPixelX());
+    EXPECT_EQ(bar.buttonAtPixel(sorted->rect().center()), sorted);
+    sorted->setVisible(false);
+    QApplication::processEvents();
+    EXPECT_NE(bar.buttonAtPixel(sorted->rect().center()), sorted);
+}

@@ -1,0 +1,441 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "platform/ui/tests/qt_print.h"
+#include "platform/core/paths.h"
+#include "platform/ui/dragdrop.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/treeview.h"
+
+using namespace platform::ui;
+
+namespace {
+
+QStringList keysOf(const std::vector<Node>& nodes)
+{
+    QStringList out;
+    for (const Node& n : nodes)
+        out << n->key();
+    return out;
+}
+
+// root
+//   a
+//     a1
+//   b
+struct TreeFixture : ::testing::Test {
+    TreeView tree;
+    Node root, a, a1, b;
+    void SetUp() override
+    {
+        tree.setObjectName("TreeView1");
+        root = tree.add({}, Relation::Last, "root", "Root");
+        a = tree.add(root, Relation::Child, "a", "Alpha");
+        b = tree.add(root, Relation::Child, "b", "Beta");
+        a1 = tree.add(a, Relation::Child, "a1", "One");
+        root->setExpanded(true);
+        a->setExpanded(true);
+    }
+    void showTree()
+    {
+        tree.resize(300, 300);
+        tree.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    }
+    QPoint pointOf(const Node& n)
+    {
+        int depth = 0;
+        for (Node p = n->parent(); p; p = p->parent())
+            ++depth;
+        const int x = tree.indentation() * (depth + 1) + 8; // past the branch lines
+        for (int y = 1; y < tree.viewport()->height(); y += 2)
+            if (tree.nodeAtPixel({x, y}) == n)
+                return {x, y};
+        ADD_FAILURE() << "node not on screen: " << n->key().toStdString();
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(TreeFixture, AddsRelativeToNodesAndKeepsTheCollectionInInsertionOrder)
+{
+    Node first = tree.add(b, Relation::First, "first", "First");
+    Node last = tree.add(a, Relation::Last, "last", "Last");
+    Node next = tree.add(a, Relation::Next, "next", "Next");
+    Node prev = tree.add(a, Relation::Previous, "prev", "Prev");
+    EXPECT_EQ(keysOf(root->childNodes()), (QStringList{"first", "prev", "a", "next", "b", "last"}));
+
+    // The collection counts in the order of adding, from 1.
+    ASSERT_EQ(tree.count(), 8);
+    EXPECT_EQ(tree.node(1), root);
+    EXPECT_EQ(tree.node(5)->key(), "first");
+    EXPECT_EQ(prev->index(), 8);
+    EXPECT_EQ(tree.node(0), nullptr);
+    EXPECT_EQ(tree.node(9), nullptr);
+
+    EXPECT_EQ(a->parent(), root);
+    EXPECT_EQ(root->parent(), nullptr);
+    EXPECT_EQ(a->child(), a1);
+    EXPECT_EQ(a->children(), 1);
+    EXPECT_EQ(a->firstSibling(), first);
+    EXPECT_EQ(a->lastSibling(), last);
+    EXPECT_EQ(a->next(), next);
+    EXPECT_EQ(a->previous(), prev);
+    EXPECT_EQ(first->previous(), nullptr);
+    EXPECT_EQ(last->next(), nullptr);
+    EXPECT_EQ(a1->root(), root);
+    EXPECT_EQ(a1->fullPath(), "Root\\Alpha\\One");
+    tree.setPathSeparator("/");
+    EXPECT_EQ(a1->fullPath(), "Root/Alpha/One");
+}
+
+TEST_F(TreeFixture, KeysAreUniqueIgnoringCaseAndTagsStayWithTheirNode)
+{
+    EXPECT_EQ(tree.add(root, Relation::Child, "A", "dup"), nullptr);
+    EXPECT_EQ(tree.node("A1"), a1);
+    EXPECT_EQ(tree.count(), 4);
+    // Nodes without a key are allowed, as many as needed.
+    EXPECT_NE(tree.add(root, Relation::Child), nullptr);
+    EXPECT_NE(tree.add(root, Relation::Child), nullptr);
+
+    a->setTag("popup");
+    b->setTag(42);
+    EXPECT_EQ(tree.node("a")->tag().toString(), "popup");
+    EXPECT_EQ(tree.node("b")->tag().toInt(), 42);
+
+    // A node of another tree is no relative here.
+    TreeView other;
+    Node stranger = other.add({}, Relation::Last, "x", "X");
+    EXPECT_EQ(tree.add(stranger, Relation::Child, "y", "Y"), nullptr);
+}
+
+TEST_F(TreeFixture, RemovingTakesTheSubtreeRenumbersAndLeavesSafeHandles)
+{
+    tree.setDropHighlight(a1);
+    ASSERT_TRUE(tree.remove(a));
+    EXPECT_FALSE(a->isValid());
+    EXPECT_FALSE(a1->isValid());
+    EXPECT_EQ(a1->parent(), nullptr);
+    EXPECT_EQ(a1->text(), QString());
+    EXPECT_EQ(tree.dropHighlight(), nullptr);
+    EXPECT_EQ(tree.node("a1"), nullptr);
+    EXPECT_EQ(tree.count(), 2);
+    EXPECT_EQ(b->index(), 2);
+    EXPECT_FALSE(tree.remove(a));
+
+    // The key is free again: a moved item is re-created under its key.
+    Node again = tree.add(b, Relation::Previous, "a", "Alpha");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->index(), 3);
+    EXPECT_EQ(root->child(), again);
+
+    tree.clear();
+    EXPECT_EQ(tree.count(), 0);
+    EXPECT_FALSE(root->isValid());
+    EXPECT_EQ(tree.node("b"), nullptr);
+}
+
+TEST_F(TreeFixture, ReparentingPutsTheSubtreeFirstAndRefusesItsOwnDescendants)
+{
+    EXPECT_FALSE(a->setParent(a1));
+    EXPECT_FALSE(a->setParent(a));
+    ASSERT_TRUE(a->setParent(b));
+    EXPECT_EQ(keysOf(root->childNodes()), QStringList{"b"});
+    Node c = tree.add(b, Relation::Child, "c", "C");
+    ASSERT_TRUE(c->setParent(root));
+    EXPECT_EQ(keysOf(root->childNodes()), (QStringList{"c", "b"}));
+    EXPECT_EQ(a->parent(), b);
+    EXPECT_EQ(a->child(), a1);
+    EXPECT_TRUE(a->expanded()) << "the moved subtree keeps its expansion";
+    EXPECT_EQ(a1->fullPath(), "Root\\Beta\\Alpha\\One");
+}
+
+TEST_F(TreeFixture, SortsOneLevelOfChildrenIgnoringCase)
+{
+    tree.add(root, Relation::Child, "c", "alpha2");
+    tree.add(root, Relation::Child, "d", "ALPHA1");
+    tree.add(a, Relation::Child, "a0", "Aardvark"); // below a1, stays there
+    root->sortChildren();
+    QStringList texts;
+    for (const Node& n : root->childNodes())
+        texts << n->text();
+    EXPECT_EQ(texts, (QStringList{"Alpha", "ALPHA1", "alpha2", "Beta"}));
+    EXPECT_EQ(keysOf(a->childNodes()), (QStringList{"a1", "a0"}));
+}
+
+TEST_F(TreeFixture, ShowsPicturesFromItsImageListAndTheSelectedPictureWhenSelected)
+{
+    ImageList images(nullptr, 16);
+    QPixmap red(16, 16), blue(16, 16);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    images.add("closed", red);
+    images.add("open", blue);
+    tree.setImageList(&images);
+    a->setImage("closed");
+    a->setSelectedImage(2);
+    auto colourShown = [&] {
+        const QIcon icon = tree.model()->data(tree.model()->index(0, 0, tree.model()->index(0, 0)),
+                                              Qt::DecorationRole).value<QIcon>();
+        return icon.pixmap(16, 16).toImage().pixelColor(8, 8);
+    };
+    EXPECT_EQ(colourShown(), QColor(Qt::red));
+    tree.setSelectedItem(a);
+    EXPECT_EQ(colourShown(), QColor(Qt::blue));
+    EXPECT_EQ(tree.selectedItem(), a);
+}
+
+TEST_F(TreeFixture, KeyDownHandlerConsumesKeysAndArrowKeysRaiseTheNodeClick)
+{
+    showTree();
+    tree.setFocus();
+    tree.setSelectedItem(a);
+    std::vector<Node> clicked;
+    QObject::connect(&tree, &TreeView::nodeClick, [&](const Node& n) { clicked.push_back(n); });
+    bool consume = true;
+    std::vector<std::pair<int, int>> downs;
+    QObject::connect(&tree, &TreeView::keyDown, [&](int& code, int shift) {
+        if (code != 17) // the modifier's own key
+            downs.emplace_back(code, shift);
+        if (consume && code == 40)
+            code = 0;
+    });
+
+    QTest::keyClick(&tree, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(tree.selectedItem(), a) << "a consumed key does nothing more";
+    EXPECT_TRUE(clicked.empty());
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0], std::make_pair(40, int(CtrlMask)));
+
+    consume = false;
+    QTest::keyClick(&tree, Qt::Key_Down);
+    EXPECT_EQ(tree.selectedItem(), a1);
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_EQ(clicked[0], a1);
+
+    // Selecting by code raises no click.
+    tree.setSelectedItem(b);
+    EXPECT_EQ(clicked.size(), 1u);
+}
+
+TEST_F(TreeFixture, MouseEventsCarryTwipsThatHitTestFindsAndRightClicksKeepTheSelection)
+{
+    showTree();
+    tree.setSelectedItem(a);
+    Node downOn, clicked;
+    int upButton = 0;
+    QObject::connect(&tree, &TreeView::mouseDown, [&](int, int, double x, double y) { downOn = tree.hitTest(x, y); });
+    QObject::connect(&tree, &TreeView::nodeClick, [&](const Node& n) { clicked = n; });
+    QObject::connect(&tree, &TreeView::mouseUp, [&](int button, int, double, double) { upButton = button; });
+
+    QTest::mouseClick(tree.viewport(), Qt::RightButton, {}, pointOf(b));
+    EXPECT_EQ(downOn, b);
+    EXPECT_EQ(upButton, RightButton);
+    EXPECT_EQ(tree.selectedItem(), a);
+    EXPECT_EQ(clicked, nullptr);
+
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, pointOf(b));
+    EXPECT_EQ(tree.selectedItem(), b);
+    EXPECT_EQ(clicked, b);
+    EXPECT_EQ(upButton, LeftButton);
+
+    int doubles = 0;
+    QObject::connect(&tree, &TreeView::dblClick, [&] { ++doubles; });
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, pointOf(b));
+    EXPECT_EQ(doubles, 1);
+}
+
+TEST_F(TreeFixture, ScrollsByWholeLinesForTheDragHandlers)
+{
+    for (int i = 0; i < 60; ++i)
+        tree.add(b, Relation::Child, QString("n%1").arg(i), QString("Item %1").arg(i));
+    b->setExpanded(true);
+    showTree();
+    const Node top = tree.nodeAtPixel({30, 2});
+    tree.scrollLines(2);
+    EXPECT_NE(tree.nodeAtPixel({30, 2}), top);
+    tree.scrollLines(-2);
+    EXPECT_EQ(tree.nodeAtPixel({30, 2}), top);
+}
+
+TEST_F(TreeFixture, LabelEditHonoursTheCancelOfBothEvents)
+{
+    showTree();
+    struct Case {
+        bool cancelBefore;
+        bool cancelAfter;
+        QString handlerText; // empty: leave the typed text
+        QString expected;
+    };
+    const Case cases[] = {
+        {true, false, {}, "Alpha"},
+        {false, false, {}, "Typed"},
+        {false, true, {}, "Alpha"},
+        {false, false, "Changed", "Changed"},
+    };
+    for (const Case& c : cases) {
+        a->setText("Alpha");
+        tree.setSelectedItem(a);
+        QString seen;
+        auto before = QObject::connect(&tree, &TreeView::beforeLabelEdit, [&](bool& cancel) { cancel = c.cancelBefore; });
+        auto after = QObject::connect(&tree, &TreeView::afterLabelEdit, [&](bool& cancel, QString& text) {
+            seen = text;
+            cancel = c.cancelAfter;
+            if (!c.handlerText.isEmpty())
+                text = c.handlerText;
+        });
+        tree.startLabelEdit();
+        auto* editor = tree.viewport()->findChild<QLineEdit*>();
+        if (c.cancelBefore) {
+            EXPECT_TRUE(editor == nullptr || !editor->isVisible());
+        } else {
+            ASSERT_NE(editor, nullptr);
+            editor->setText("Typed");
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents(); // the delegate commits on a queued call
+            EXPECT_EQ(seen, "Typed");
+        }
+        EXPECT_EQ(a->text(), c.expected) << c.cancelBefore << c.cancelAfter;
+        QObject::disconnect(before);
+        QObject::disconnect(after);
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(TreeFixture, AClickOnTheSelectedNodeStartsTheEditOnlyInAutomaticMode)
+{
+    showTree();
+    int befores = 0;
+    QObject::connect(&tree, &TreeView::beforeLabelEdit, [&](bool&) { ++befores; });
+    tree.setSelectedItem(b);
+    tree.setLabelEdit(TreeView::Manual);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, pointOf(b));
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    EXPECT_EQ(befores, 0);
+
+    tree.setLabelEdit(TreeView::Automatic);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, pointOf(b));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return befores == 1; }, 3000));
+    auto* editor = tree.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+}
+
+TEST_F(TreeFixture, ExpandAndCollapseEventsLetAHandlerKeepTheRootOpen)
+{
+    std::vector<QString> log;
+    QObject::connect(&tree, &TreeView::expand, [&](const Node& n) { log.push_back("+" + n->key()); });
+    QObject::connect(&tree, &TreeView::collapse, [&](const Node& n) {
+        log.push_back("-" + n->key());
+        if (n == root)
+            n->setExpanded(true);
+    });
+    a->setExpanded(false);
+    root->setExpanded(false);
+    EXPECT_TRUE(root->expanded());
+    EXPECT_FALSE(a->expanded());
+    EXPECT_EQ(log, (std::vector<QString>{"-a", "-root", "+root"}));
+
+    log.clear();
+    a1->ensureVisible();
+    EXPECT_TRUE(a->expanded());
+    EXPECT_EQ(log, std::vector<QString>{"+a"});
+}
+
+TEST_F(TreeFixture, CheckBoxesReportUserChangesOnlyAndHoldAGreyState)
+{
+    showTree();
+    tree.setCheckboxes(true);
+    std::vector<Node> checkedBy;
+    QObject::connect(&tree, &TreeView::nodeCheck, [&](const Node& n) { checkedBy.push_back(n); });
+    b->setChecked(true);
+    a->setCheckState(Qt::PartiallyChecked);
+    EXPECT_TRUE(b->checked());
+    EXPECT_EQ(a->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(checkedBy.empty());
+
+    tree.setFocus();
+    tree.setSelectedItem(b);
+    QTest::keyClick(&tree, Qt::Key_Space);
+    EXPECT_FALSE(b->checked());
+    ASSERT_EQ(checkedBy.size(), 1u);
+    EXPECT_EQ(checkedBy[0], b);
+}
+
+TEST_F(TreeFixture, DragOverAndDropLeaveTheEffectToTheHandlers)
+{
+    showTree();
+    tree.setOleDropEnabled(true);
+    int offeredEffect = -1, answer = DropEffectNone, state = -1;
+    Node over;
+    QStringList dropped;
+    QObject::connect(&tree, &TreeView::oleDragOver,
+            [&](const QMimeData* data, int& effect, int, int, double x, double y, int st) {
+                offeredEffect = effect;
+                state = st;
+                if (st != DragLeave) {
+                    over = tree.hitTest(x, y);
+                    tree.setDropHighlight(over);
+                    if (!hasFiles(data))
+                        answer = DropEffectNone;
+                }
+                effect = answer;
+            });
+    QObject::connect(&tree, &TreeView::oleDragDrop, [&](const QMimeData* data, int& effect, int, int, double, double) {
+        dropped = droppedFiles(data);
+        effect = DropEffectNone; // never let the source delete anything
+        tree.setDropHighlight({});
+    });
+
+    std::unique_ptr<QMimeData> files(makeFileData({"/tmp/one.exe", "/tmp/two.exe"}));
+    const QPoint at = pointOf(b);
+    answer = DropEffectCopy;
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, files.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(tree.viewport(), &enter);
+    EXPECT_EQ(state, DragEnter);
+    EXPECT_EQ(offeredEffect, DropEffectCopy | DropEffectMove);
+    EXPECT_EQ(over, b);
+    EXPECT_EQ(tree.dropHighlight(), b);
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+
+    answer = DropEffectNone;
+    QDragMoveEvent refused(pointOf(a1), Qt::CopyAction | Qt::MoveAction, files.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(tree.viewport(), &refused);
+    EXPECT_EQ(state, DragOver);
+    EXPECT_EQ(over, a1);
+    EXPECT_FALSE(refused.isAccepted());
+
+    std::unique_ptr<QMimeData> text(new QMimeData);
+    text->setText("not files");
+    answer = DropEffectMove;
+    QDragMoveEvent notFiles(at, Qt::MoveAction, text.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(tree.viewport(), &notFiles);
+    EXPECT_FALSE(notFiles.isAccepted());
+
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, files.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(tree.viewport(), &drop);
+    // The programs see dropped files in Windows form.
+    EXPECT_EQ(dropped, (QStringList{platform::toWindowsPath("/tmp/one.exe"), platform::toWindowsPath("/tmp/two.exe")}));
+    EXPECT_TRUE(dropped[0].endsWith("\\tmp\\one.exe")) << dropped[0].toStdString();
+    EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction);
+    EXPECT_EQ(tree.dropHighlight(), nullptr);
+    EXPECT_EQ(tree.count(), 4) << "the tree itself moves nothing on a drop";
+}
+
+TEST_F(TreeFixture, AStartDragHandlerThatAllowsNoEffectStopsTheDrag)
+{
+    int allowedByHandler = DropEffectMove;
+    QObject::connect(&tree, &TreeView::oleStartDrag, [&](QMimeData*, int& allowed) { allowed = allowedByHandler; });
+    int allowed = 0;
+    std::unique_ptr<QMimeData> data(tree.makeDragData(allowed));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(allowed, DropEffectMove);
+    EXPECT_FALSE(hasFiles(data.get()));
+
+    allowedByHandler = DropEffectNone;
+    EXPECT_EQ(tree.makeDragData(allowed), nullptr);
+}

@@ -1,0 +1,485 @@
+#include "platform/ui/treeview.h"
+
+#include <QScrollBar>
+
+#include <algorithm>
+
+#include "platform/ui/screen.h"
+
+namespace platform::ui {
+
+// The tree's item: draws its node's picture, font and colours, and reports
+// check box changes made by the user.
+class NodeItem : public QTreeWidgetItem {
+public:
+    explicit NodeItem(TreeNode* node) : QTreeWidgetItem(UserType), node(node) {}
+
+    QVariant data(int column, int role) const override
+    {
+        if (node && column == 0) {
+            TreeView* tree = node->m_tree;
+            switch (role) {
+            case Qt::DecorationRole:
+                if (tree && tree->m_images) {
+                    ImageList* images = tree->m_images;
+                    const bool useSelected = isSelected() && images->indexOf(node->m_selectedImage) != 0;
+                    const QIcon icon = images->icon(useSelected ? node->m_selectedImage : node->m_image);
+                    if (!icon.isNull())
+                        return icon;
+                }
+                return {};
+            case Qt::FontRole:
+                if (node->m_bold && treeWidget()) {
+                    QFont f = treeWidget()->font();
+                    f.setBold(true);
+                    return f;
+                }
+                break;
+            case Qt::ForegroundRole:
+                if (node->m_fore.isValid())
+                    return QBrush(node->m_fore);
+                break;
+            case Qt::BackgroundRole:
+                if (node->m_back.isValid())
+                    return QBrush(node->m_back);
+                break;
+            default:
+                break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        const QVariant before = role == Qt::CheckStateRole ? data(column, role) : QVariant();
+        QTreeWidgetItem::setData(column, role, value);
+        if (role == Qt::CheckStateRole && node && node->m_tree && node->m_tree->userCheckChange()
+            && before != data(column, role))
+            emit node->m_tree->nodeCheck(node->self());
+    }
+
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        return QString::compare(text(0), other.text(0), Qt::CaseInsensitive) < 0;
+    }
+
+    void refresh() { emitDataChanged(); }
+
+    TreeNode* node;
+};
+
+namespace {
+
+QTreeWidgetItem* parentOf(QTreeWidgetItem* item)
+{
+    if (QTreeWidgetItem* p = item->parent())
+        return p;
+    return item->treeWidget() ? item->treeWidget()->invisibleRootItem() : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TreeNode
+
+Node TreeNode::self() const { return m_self.lock(); }
+
+Node TreeNode::nodeOf(QTreeWidgetItem* item) const
+{
+    return m_tree ? m_tree->nodeOf(item) : Node();
+}
+
+void TreeNode::changed()
+{
+    if (m_item)
+        m_item->refresh();
+}
+
+QString TreeNode::text() const { return m_item ? m_item->text(0) : QString(); }
+
+void TreeNode::setText(const QString& text)
+{
+    if (m_item)
+        m_item->setText(0, text);
+}
+
+void TreeNode::setImage(const ImageRef& image)
+{
+    m_image = image;
+    changed();
+}
+
+void TreeNode::setSelectedImage(const ImageRef& image)
+{
+    m_selectedImage = image;
+    changed();
+}
+
+bool TreeNode::expanded() const { return m_item && m_item->isExpanded(); }
+
+void TreeNode::setExpanded(bool expanded)
+{
+    if (m_item)
+        m_item->setExpanded(expanded);
+}
+
+void TreeNode::setBold(bool bold)
+{
+    m_bold = bold;
+    changed();
+}
+
+void TreeNode::setForeColor(const QColor& c)
+{
+    m_fore = c;
+    changed();
+}
+
+void TreeNode::setBackColor(const QColor& c)
+{
+    m_back = c;
+    changed();
+}
+
+Qt::CheckState TreeNode::checkState() const
+{
+    return m_item ? m_item->checkState(0) : Qt::Unchecked;
+}
+
+void TreeNode::setCheckState(Qt::CheckState state)
+{
+    if (!m_item || !m_tree)
+        return;
+    m_tree->setCheckQuietly(m_item, state);
+}
+
+bool TreeNode::selected() const { return m_item && m_item->isSelected(); }
+
+Node TreeNode::parent() const { return m_item ? nodeOf(m_item->parent()) : Node(); }
+
+bool TreeNode::setParent(const Node& newParent)
+{
+    if (!m_item || !m_tree)
+        return false;
+    if (newParent) {
+        if (!newParent->isValid() || newParent->m_tree != m_tree)
+            return false;
+        for (QTreeWidgetItem* p = newParent->m_item; p; p = p->parent())
+            if (p == m_item)
+                return false;
+    }
+    // Taking items out of the view forgets their expansion; keep it.
+    std::vector<std::pair<QTreeWidgetItem*, bool>> expansion;
+    std::vector<QTreeWidgetItem*> stack{m_item};
+    while (!stack.empty()) {
+        QTreeWidgetItem* it = stack.back();
+        stack.pop_back();
+        expansion.emplace_back(it, it->isExpanded());
+        for (int i = 0; i < it->childCount(); ++i)
+            stack.push_back(it->child(i));
+    }
+    const bool wasCurrent = m_tree->currentItem() == m_item;
+    QTreeWidgetItem* from = parentOf(m_item);
+    from->takeChild(from->indexOfChild(m_item));
+    QTreeWidgetItem* to = newParent ? newParent->m_item : m_tree->invisibleRootItem();
+    to->insertChild(0, m_item);
+    const bool blocked = m_tree->signalsBlocked();
+    m_tree->blockSignals(true);
+    for (auto& [item, open] : expansion)
+        item->setExpanded(open);
+    if (wasCurrent)
+        m_tree->setCurrentItem(m_item);
+    m_tree->blockSignals(blocked);
+    return true;
+}
+
+int TreeNode::children() const { return m_item ? m_item->childCount() : 0; }
+
+Node TreeNode::child() const
+{
+    return m_item && m_item->childCount() ? nodeOf(m_item->child(0)) : Node();
+}
+
+std::vector<Node> TreeNode::childNodes() const
+{
+    std::vector<Node> out;
+    if (m_item)
+        for (int i = 0; i < m_item->childCount(); ++i)
+            out.push_back(nodeOf(m_item->child(i)));
+    return out;
+}
+
+Node TreeNode::firstSibling() const
+{
+    if (!m_item)
+        return {};
+    return nodeOf(parentOf(m_item)->child(0));
+}
+
+Node TreeNode::lastSibling() const
+{
+    if (!m_item)
+        return {};
+    QTreeWidgetItem* p = parentOf(m_item);
+    return nodeOf(p->child(p->childCount() - 1));
+}
+
+Node TreeNode::next() const
+{
+    if (!m_item)
+        return {};
+    QTreeWidgetItem* p = parentOf(m_item);
+    return nodeOf(p->child(p->indexOfChild(m_item) + 1));
+}
+
+Node TreeNode::previous() const
+{
+    if (!m_item)
+        return {};
+    QTreeWidgetItem* p = parentOf(m_item);
+    const int i = p->indexOfChild(m_item);
+    return i > 0 ? nodeOf(p->child(i - 1)) : Node();
+}
+
+Node TreeNode::root() const
+{
+    if (!m_item)
+        return {};
+    QTreeWidgetItem* it = m_item;
+    while (it->parent())
+        it = it->parent();
+    return nodeOf(it);
+}
+
+QString TreeNode::fullPath() const
+{
+    if (!m_item || !m_tree)
+        return {};
+    QStringList parts;
+    for (QTreeWidgetItem* it = m_item; it; it = it->parent())
+        parts.prepend(it->text(0));
+    return parts.join(m_tree->pathSeparator());
+}
+
+void TreeNode::sortChildren()
+{
+    if (m_item)
+        m_item->sortChildren(0, Qt::AscendingOrder);
+}
+
+void TreeNode::ensureVisible()
+{
+    if (!m_item || !m_tree)
+        return;
+    for (QTreeWidgetItem* p = m_item->parent(); p; p = p->parent())
+        if (!p->isExpanded())
+            p->setExpanded(true);
+    m_tree->scrollToItem(m_item);
+}
+
+// ---------------------------------------------------------------- TreeView
+
+TreeView::TreeView(QWidget* parent) : ItemView(parent)
+{
+    setColumnCount(1);
+    setHeaderHidden(true);
+    setSelectionMode(SingleSelection);
+    setVerticalScrollMode(ScrollPerItem);
+    connect(this, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem* it) { emit expand(nodeOf(it)); });
+    connect(this, &QTreeWidget::itemCollapsed, this,
+            [this](QTreeWidgetItem* it) { emit collapse(nodeOf(it)); });
+}
+
+TreeView::~TreeView()
+{
+    // Handles may outlive the tree; they must not reach its items.
+    for (const Node& n : m_nodes) {
+        n->m_item->node = nullptr;
+        n->m_item = nullptr;
+        n->m_tree = nullptr;
+    }
+}
+
+Node TreeView::nodeOf(QTreeWidgetItem* item) const
+{
+    if (!item || item->type() != QTreeWidgetItem::UserType)
+        return {};
+    TreeNode* n = static_cast<NodeItem*>(item)->node;
+    return n ? n->self() : Node();
+}
+
+Node TreeView::add(const Node& relative, Relation relation, const QString& key,
+                   const QString& text, const ImageRef& image, const ImageRef& selectedImage)
+{
+    if (relative && (!relative->isValid() || relative->m_tree != this))
+        return {};
+    const QString folded = key.toCaseFolded();
+    if (!key.isEmpty() && m_byKey.contains(folded))
+        return {};
+
+    auto node = std::make_shared<TreeNode>();
+    node->m_tree = this;
+    node->m_self = node;
+    node->m_key = key;
+    node->m_image = image;
+    node->m_selectedImage = selectedImage;
+    auto* item = new NodeItem(node.get());
+    node->m_item = item;
+    prepareItem(item, Qt::ItemIsDropEnabled);
+    item->setText(0, text);
+
+    QTreeWidgetItem* parentItem = invisibleRootItem();
+    int pos = parentItem->childCount();
+    if (!relative) {
+        if (relation == Relation::First)
+            pos = 0;
+    } else if (relation == Relation::Child) {
+        parentItem = relative->m_item;
+        pos = parentItem->childCount();
+    } else {
+        parentItem = parentOf(relative->m_item);
+        const int at = parentItem->indexOfChild(relative->m_item);
+        switch (relation) {
+        case Relation::First: pos = 0; break;
+        case Relation::Last: pos = parentItem->childCount(); break;
+        case Relation::Next: pos = at + 1; break;
+        case Relation::Previous: pos = at; break;
+        case Relation::Child: break;
+        }
+    }
+    parentItem->insertChild(pos, item);
+
+    m_nodes.push_back(node);
+    node->m_index = int(m_nodes.size());
+    if (!key.isEmpty())
+        m_byKey.insert(folded, node);
+    return node;
+}
+
+void TreeView::collectSubtree(QTreeWidgetItem* item, std::vector<Node>& out) const
+{
+    out.push_back(nodeOf(item));
+    for (int i = 0; i < item->childCount(); ++i)
+        collectSubtree(item->child(i), out);
+}
+
+void TreeView::renumber()
+{
+    for (size_t i = 0; i < m_nodes.size(); ++i)
+        m_nodes[i]->m_index = int(i) + 1;
+}
+
+bool TreeView::remove(const Node& node)
+{
+    if (!node || !node->isValid() || node->m_tree != this)
+        return false;
+    std::vector<Node> gone;
+    collectSubtree(node->m_item, gone);
+    delete node->m_item;
+    for (const Node& n : gone) {
+        if (!n->m_key.isEmpty())
+            m_byKey.remove(n->m_key.toCaseFolded());
+        n->m_item = nullptr;
+        n->m_index = 0;
+    }
+    m_nodes.erase(std::remove_if(m_nodes.begin(), m_nodes.end(),
+                                 [](const Node& n) { return !n->isValid(); }),
+                  m_nodes.end());
+    renumber();
+    return true;
+}
+
+void TreeView::clear()
+{
+    QTreeWidget::clear();
+    for (const Node& n : m_nodes) {
+        n->m_item = nullptr;
+        n->m_index = 0;
+    }
+    m_nodes.clear();
+    m_byKey.clear();
+}
+
+Node TreeView::node(int index) const
+{
+    return index >= 1 && index <= count() ? m_nodes[size_t(index - 1)] : Node();
+}
+
+Node TreeView::node(const QString& key) const
+{
+    return key.isEmpty() ? Node() : m_byKey.value(key.toCaseFolded());
+}
+
+Node TreeView::selectedItem() const
+{
+    return nodeOf(currentItem());
+}
+
+void TreeView::setSelectedItem(const Node& node)
+{
+    if (node && node->isValid() && node->m_tree == this) {
+        setCurrentItem(node->m_item);
+    } else {
+        setCurrentItem(nullptr);
+        clearSelection();
+    }
+}
+
+void TreeView::setDropHighlight(const Node& node)
+{
+    setDropHighlightItem(node && node->isValid() && node->m_tree == this ? node->m_item : nullptr);
+}
+
+QString TreeView::keyOfItem(QTreeWidgetItem* item) const
+{
+    const Node n = nodeOf(item);
+    return n ? n->key() : QString();
+}
+
+void TreeView::setItemLabel(QTreeWidgetItem* item, const QString& text)
+{
+    item->setText(0, text);
+}
+
+void TreeView::itemClicked(QTreeWidgetItem* item, const QPoint& pos)
+{
+    // Not on the branch lines and buttons left of the node.
+    if (pos.x() >= visualItemRect(item).left())
+        emit nodeClick(nodeOf(item));
+}
+
+void TreeView::itemSelectedByKey(QTreeWidgetItem* item)
+{
+    emit nodeClick(nodeOf(item));
+}
+
+Node TreeView::hitTest(double xTwips, double yTwips) const
+{
+    return nodeOf(itemAtTwips(xTwips, yTwips));
+}
+
+Node TreeView::nodeAtPixel(const QPoint& viewportPos) const
+{
+    return nodeOf(itemAt(viewportPos));
+}
+
+void TreeView::setImageList(ImageList* images)
+{
+    m_images = images;
+    attachImages(images);
+}
+
+
+void TreeView::sortTopLevel()
+{
+    invisibleRootItem()->sortChildren(0, Qt::AscendingOrder);
+}
+
+void TreeView::scrollLines(int lines)
+{
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() + lines);
+}
+
+} // namespace platform::ui

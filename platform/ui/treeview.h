@@ -1,0 +1,168 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QPointer>
+#include <QTreeWidget>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+#include "platform/ui/imagelist.h"
+#include "platform/ui/itemview.h"
+
+namespace platform::ui {
+
+class TreeView;
+class TreeNode;
+class NodeItem;
+
+// A node handle. It stays safe to hold after the node is removed: the node
+// then reports isValid() false and its links are empty.
+using Node = std::shared_ptr<TreeNode>;
+
+// Where a new node goes relative to another one.
+enum class Relation { First = 0, Last = 1, Next = 2, Previous = 3, Child = 4 };
+
+class TreeNode {
+public:
+    bool isValid() const { return m_item != nullptr; }
+    TreeView* treeView() const { return m_tree; }
+
+    QString key() const { return m_key; }
+    QString text() const;
+    void setText(const QString& text);
+    QVariant tag() const { return m_tag; }
+    void setTag(const QVariant& tag) { m_tag = tag; }
+    ImageRef image() const { return m_image; }
+    void setImage(const ImageRef& image);
+    ImageRef selectedImage() const { return m_selectedImage; }
+    void setSelectedImage(const ImageRef& image);
+
+    bool expanded() const;
+    void setExpanded(bool expanded);
+    bool bold() const { return m_bold; }
+    void setBold(bool bold);
+    // An invalid colour means the tree's own colour.
+    QColor foreColor() const { return m_fore; }
+    void setForeColor(const QColor& c);
+    QColor backColor() const { return m_back; }
+    void setBackColor(const QColor& c);
+    // Check box state (the tree shows check boxes when asked to); grey is partial.
+    bool checked() const { return checkState() == Qt::Checked; }
+    void setChecked(bool checked) { setCheckState(checked ? Qt::Checked : Qt::Unchecked); }
+    Qt::CheckState checkState() const;
+    void setCheckState(Qt::CheckState state);
+    bool selected() const;
+
+    Node parent() const;
+    // Moves the node with its subtree under a new parent (none: top level),
+    // in front of that parent's other children. Refused (false) when the new
+    // parent is the node itself or lies in its subtree.
+    bool setParent(const Node& newParent);
+    int children() const;
+    Node child() const; // the first child
+    std::vector<Node> childNodes() const;
+    Node firstSibling() const;
+    Node lastSibling() const;
+    Node next() const;
+    Node previous() const;
+    Node root() const;
+    // Position in the tree's node collection, from 1.
+    int index() const { return m_index; }
+    // Texts from the top-level node down to this one, joined with the tree's path separator.
+    QString fullPath() const;
+    // Sorts this node's children by their texts, letter case ignored (one level only).
+    void sortChildren();
+    void ensureVisible();
+
+private:
+    friend class TreeView;
+    friend class NodeItem;
+    Node self() const;
+    Node nodeOf(QTreeWidgetItem* item) const;
+    void changed();
+
+    TreeView* m_tree = nullptr;
+    NodeItem* m_item = nullptr;
+    std::weak_ptr<TreeNode> m_self;
+    QString m_key;
+    QVariant m_tag;
+    ImageRef m_image, m_selectedImage;
+    bool m_bold = false;
+    QColor m_fore, m_back;
+    int m_index = 0;
+};
+
+// A tree of nodes with keys, tags, pictures from an image list, label
+// editing with cancel, and drag and drop decided by its handlers. Keys are
+// unique ignoring case. Work with nodes through this class, not through
+// QTreeWidget's item functions.
+class TreeView : public ItemView {
+    Q_OBJECT
+public:
+    explicit TreeView(QWidget* parent = nullptr);
+    ~TreeView() override;
+
+    // Adds a node; relative none puts it at the top level. Returns none when
+    // the key is already taken or the relative node is not of this tree.
+    Node add(const Node& relative = {}, Relation relation = Relation::Last,
+             const QString& key = {}, const QString& text = {}, const ImageRef& image = {},
+             const ImageRef& selectedImage = {});
+    // Removes a node with its subtree.
+    bool remove(const Node& node);
+    void clear();
+
+    // The node collection, in the order the nodes were added; index from 1.
+    int count() const { return int(m_nodes.size()); }
+    Node node(int index) const;
+    Node node(const QString& key) const;
+    const std::vector<Node>& nodes() const { return m_nodes; }
+
+    // Selection without raising the node click.
+    Node selectedItem() const;
+    void setSelectedItem(const Node& node);
+    Node dropHighlight() const { return nodeOf(dropHighlightItem()); }
+    void setDropHighlight(const Node& node);
+    // The node at a position of the client area, in twips or in pixels.
+    Node hitTest(double xTwips, double yTwips) const;
+    Node nodeAtPixel(const QPoint& viewportPos) const;
+
+    ImageList* imageList() const { return m_images; }
+    void setImageList(ImageList* images);
+    QString pathSeparator() const { return m_pathSeparator; }
+    void setPathSeparator(const QString& s) { m_pathSeparator = s; }
+    void sortTopLevel();
+    // Scrolls by whole lines (negative: up).
+    void scrollLines(int lines);
+
+    Node nodeOf(QTreeWidgetItem* item) const;
+
+signals:
+    void nodeClick(const platform::ui::Node& node);
+    void nodeCheck(const platform::ui::Node& node);
+    void expand(const platform::ui::Node& node);
+    void collapse(const platform::ui::Node& node);
+
+protected:
+    QString keyOfItem(QTreeWidgetItem* item) const override;
+    void setItemLabel(QTreeWidgetItem* item, const QString& text) override;
+    void itemClicked(QTreeWidgetItem* item, const QPoint& pos) override;
+    void itemSelectedByKey(QTreeWidgetItem* item) override;
+    // A right click leaves the selection where it was.
+    bool rightClickSelects() const override { return false; }
+
+private:
+    friend class TreeNode;
+    friend class NodeItem;
+    void collectSubtree(QTreeWidgetItem* item, std::vector<Node>& out) const;
+    void renumber();
+
+    std::vector<Node> m_nodes;
+    QHash<QString, Node> m_byKey; // case-folded keys
+    QPointer<ImageList> m_images;
+    QString m_pathSeparator = QStringLiteral("\\");
+};
+
+} // namespace platform::ui
