@@ -1,6 +1,7 @@
 #include "platform/host/process.h"
 
 #include "platform/core/paths.h"
+#include "platform/ini/profile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -164,6 +165,10 @@ Result startProgram(const QString& windowsProgramPath, const QStringList& argume
         return Result::failure(QStringLiteral("%1 is not a program that can be started.").arg(windowsProgramPath));
     }
 
+    // The program may read our settings files: what we wrote must be on disk first.
+    if (const Result saved = profile::flushAll(); !saved)
+        return Result::failure(QStringLiteral("%1 was not started, because the settings could not be saved "
+                                              "first. %2").arg(windowsProgramPath, saved.error));
     if (!QProcess::startDetached(program, args, workingFolder, processId))
         return Result::failure(QStringLiteral("Cannot start %1.").arg(windowsProgramPath));
     return Result::success();

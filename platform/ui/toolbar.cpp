@@ -121,6 +121,8 @@ void ToolbarButton::rebuildMenu()
         const ButtonMenu& e = m_menu[i];
         QAction* a = m_qmenu->addAction(e.text);
         a->setObjectName(e.key);
+        // A "-" entry is a separator line, as in menus.
+        a->setSeparator(e.text == QLatin1String("-"));
         a->setEnabled(e.enabled);
         a->setVisible(e.visible);
         const int index = int(i) + 1;

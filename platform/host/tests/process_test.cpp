@@ -1,5 +1,7 @@
 #include "platform/host/process.h"
 #include "platform/host/tests/fakehost.h"
+#include "platform/core/fileio.h"
+#include "platform/ini/profile.h"
 #include "testsupport/sandbox.h"
 
 #include <QFile>
@@ -90,6 +92,37 @@ TEST_F(ProcessTest, StartedProgramGetsExactlyItsArgumentsWithoutAShell)
     EXPECT_EQ(*recorded, args);
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
     EXPECT_FALSE(QFile::exists(sandbox.path(QStringLiteral("My Programs/pwned"))));
+}
+
+TEST_F(ProcessTest, PendingSettingsReachTheDiskBeforeAProgramStarts)
+{
+    const QString program = linkFakeHost(sandbox, QStringLiteral("bin"), QStringLiteral("reader"));
+    recordInto("exit");
+    const QString ini = sandbox.writeFile(QStringLiteral("settings.ini"), "[Main]\r\nOld=1\r\n");
+    // Queued in the cache: no event loop runs between this write and the start.
+    ASSERT_TRUE(platform::profile::writeString(QStringLiteral("Main"), QStringLiteral("New"), QStringLiteral("2"),
+                                               windowsForm(ini)).ok);
+    ASSERT_EQ(sandbox.readFile(QStringLiteral("settings.ini")), QByteArray("[Main]\r\nOld=1\r\n"));
+
+    const auto result = proc::startProgram(windowsForm(program), {});
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("settings.ini")), QByteArray("[Main]\r\nOld=1\r\nNew=2\r\n"));
+    ASSERT_TRUE(waitForRecord(recordFile()).has_value());
+}
+
+TEST_F(ProcessTest, NoStartWhenTheSettingsCannotBeSaved)
+{
+    const QString program = linkFakeHost(sandbox, QStringLiteral("bin"), QStringLiteral("reader"));
+    recordInto("exit");
+    const QString ini = sandbox.writeFile(QStringLiteral("settings.ini"), "[Main]\r\n");
+    ASSERT_TRUE(platform::profile::writeString(QStringLiteral("Main"), QStringLiteral("New"), QStringLiteral("2"),
+                                               windowsForm(ini)).ok);
+    platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+
+    const auto result = proc::startProgram(windowsForm(program), {});
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("settings.ini"))) << result.error.toStdString();
+    EXPECT_FALSE(waitForRecord(recordFile(), 300).has_value()) << "the program was started";
 }
 
 TEST_F(ProcessTest, ProgramPathIsFoundIgnoringCaseAndStartsInTheWorkingFolder)

@@ -105,6 +105,20 @@ TEST_F(ToolbarFixture, DropDownRaisesItsEventAndTheChosenEntry)
     EXPECT_EQ(log, (std::vector<QString>{"drop sub", "menu sub b12 c:\\bars\\x.bar"}));
 }
 
+TEST_F(ToolbarFixture, DropDownDashEntryIsASeparatorLine)
+{
+    Button sub = bar.button("sub");
+    sub->addMenuEntry({"a", "Open", {}});
+    sub->addMenuEntry({"sep", "-", {}});
+    sub->addMenuEntry({"b", "Close", {}});
+    QMenu* menu = widgetOf("sub")->menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 3);
+    EXPECT_FALSE(menu->actions().at(0)->isSeparator());
+    EXPECT_TRUE(menu->actions().at(1)->isSeparator());
+    EXPECT_FALSE(menu->actions().at(2)->isSeparator());
+}
+
 TEST_F(ToolbarFixture, MouseEventsOverButtonsCarryToolbarTwips)
 {
     double downX = -1;
