@@ -1,0 +1,296 @@
+#include "common/cProfile.h"
+
+#include "common/NumberText.h"
+#include "common/globals.h"
+#include "common/mCommonSubs.h"
+#include "common/mCommonSubsLines.h"
+#include "platform/ini/profile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace profile = platform::profile;
+
+namespace {
+
+// Room for reads whose result is not the caller's to cut: the whole text.
+constexpr int kWholeText = std::numeric_limits<int>::max();
+// Room for the settings the object reads when it is created.
+constexpr int kSettingRoom = 4096;
+// Whole-section room on systems outside the NT family.
+constexpr int kSmallSectionBufferSize = 32700;
+
+const QString kDefaultSectionBufferSize = QStringLiteral("262143");
+const QString kDefaultNotRedirected = QStringLiteral(
+    "[Configuration],[Layout],[Packer],[Confirmation],[Extensions],[Associations],[Shortcuts],"
+    "[ShortcutsWin],[PackerPlugins],[FileSystemPlugins],[ListerPlugins],[ContentPlugins]");
+
+bool IsMarker(const QString& text)
+{
+    return text.compare(DataNotFoundString, Qt::CaseInsensitive) == 0;
+}
+
+// The whole number a text begins with, rounded half to even; nothing when it
+// begins with no number.
+std::optional<double> LeadingWholeNumber(const QString& text)
+{
+    const std::optional<double> n = LeadingNumber(text);
+    if (!n)
+        return std::nullopt;
+    return std::nearbyint(*n);
+}
+
+// Section buffer size from its setting. Anything that would give no room
+// (no number, zero or less) takes the default: with no room every section
+// would read empty, and a caller rewriting it would erase it.
+int SectionBufferSize(const QString& setting)
+{
+    std::optional<double> n = LeadingWholeNumber(setting);
+    if (!n || *n < 1)
+        n = LeadingWholeNumber(kDefaultSectionBufferSize);
+    return static_cast<int>(std::min<double>(*n, std::numeric_limits<int>::max()));
+}
+
+// A whole number, or 0 for any other text.
+int WholeNumberOrZero(const QString& text)
+{
+    bool ok = false;
+    const double n = text.trimmed().toDouble(&ok);
+    if (!ok || n != std::floor(n) || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        return 0;
+    return static_cast<int>(n);
+}
+
+// "[A],[B],[C]" -> A, B, C. Only bracketed names joined by commas without
+// blanks give clean names; this is the form the setting documents.
+QStringList NotRedirectedList(const QString& setting)
+{
+    QStringList names = (setting + QStringLiteral(",[")).split(QStringLiteral("],["));
+    names.removeLast();
+    if (!names.isEmpty())
+        names.first().remove(0, 1);
+    return names;
+}
+
+// A NUL-separated list from the engine as its non-empty entries.
+QStringList SplitAtNul(const QString& text)
+{
+    return text.split(QChar(0), Qt::SkipEmptyParts);
+}
+
+int LastIndex(const QStringList& list)
+{
+    return static_cast<int>(list.size()) - 1;
+}
+
+QString EntryAt(const QStringList& list, int index)
+{
+    return index >= 0 && index < list.size() ? list.at(index) : QString();
+}
+
+// A redirection setting of F: its value expanded, or nothing when it is
+// missing or empty (an empty name would lead to F's folder, not to a file).
+std::optional<QString> RedirectionSetting(const QString& section, const QString& key, const QString& file)
+{
+    const QString value = profile::readString(section, key, DataNotFoundString, kWholeText, file);
+    if (IsMarker(value))
+        return std::nullopt;
+    const QString expanded = ExpandPath(value);
+    if (expanded.isEmpty())
+        return std::nullopt;
+    return expanded;
+}
+
+// F's folder with its trailing backslash; empty when F holds no backslash.
+QString FolderPart(const QString& file)
+{
+    const qsizetype slash = file.lastIndexOf(QLatin1Char('\\'));
+    return slash < 0 ? QString() : file.left(slash + 1);
+}
+
+} // namespace
+
+cProfile::cProfile(const QString& strProgramSection)
+{
+    const QString common = QStringLiteral("Common");
+    if (WindowsNT)
+        m_SectionBufferSize = SectionBufferSize(profile::readString(
+            common, QStringLiteral("INISectionBufferSize"), kDefaultSectionBufferSize, kSettingRoom, SuiteSettingsFile));
+    else
+        m_SectionBufferSize = kSmallSectionBufferSize;
+
+    m_PreserveSectionPosition = WholeNumberOrZero(profile::readString(
+        strProgramSection, QStringLiteral("PreserveSectionPosition"), QStringLiteral("0"), kSettingRoom,
+        SuiteSettingsFile));
+
+    m_NotRedirected = NotRedirectedList(profile::readString(
+        common, QStringLiteral("SectionsNotRedirectedByDefault"), kDefaultNotRedirected, kSettingRoom,
+        SuiteSettingsFile));
+}
+
+QString cProfile::GetRedirectedFileName(const QString& strSectionName, const QString& strKeyName,
+                                        const QString& strFileName) const
+{
+    // The keys that set up redirection always live in the file that names them.
+    static const QStringList kOwnKeys = {QStringLiteral("AlternateUserIni"), QStringLiteral("RedirectSection"),
+                                         QStringLiteral("UseIniInProgramDir")};
+    if (!strKeyName.isEmpty() && kOwnKeys.contains(strKeyName.trimmed(), Qt::CaseInsensitive))
+        return strFileName;
+
+    const std::optional<QString> alternate =
+        RedirectionSetting(QStringLiteral("Configuration"), QStringLiteral("AlternateUserIni"), strFileName);
+    const std::optional<QString> redirect =
+        RedirectionSetting(strSectionName, QStringLiteral("RedirectSection"), strFileName);
+
+    QString target = strFileName;
+    if (redirect) {
+        if (*redirect == QLatin1String("1"))
+            target = alternate.value_or(strFileName);
+        else if (*redirect != QLatin1String("0"))
+            target = *redirect;
+    } else if (alternate && !m_NotRedirected.contains(strSectionName, Qt::CaseInsensitive)) {
+        target = *alternate;
+    }
+
+    if (target.contains(QLatin1Char('\\')))
+        return target;
+    return FolderPart(strFileName) + target;
+}
+
+platform::Result cProfile::WriteSection(const QString& strSectionName, const QString& strSectionContents,
+                                        const QString& strFileName)
+{
+    const QString file = GetRedirectedFileName(strSectionName, QString(), strFileName);
+    QString text = strSectionContents;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return profile::writeSection(strSectionName, text.split(QLatin1Char('\n'), Qt::SkipEmptyParts), file);
+}
+
+platform::Result cProfile::DeleteSection(const QString& strSectionName, const QString& strFileName)
+{
+    const QString file = GetRedirectedFileName(strSectionName, QString(), strFileName);
+    if (m_PreserveSectionPosition == 0)
+        return profile::deleteSection(strSectionName, file);
+
+    // Only the keys go, so the header keeps its place for the next write.
+    m_KeysNames = SplitAtNul(profile::readKeyNames(strSectionName, QString(), kWholeText, file));
+    SectionKeysNameOnlyCount = LastIndex(m_KeysNames);
+    for (const QString& key : std::as_const(m_KeysNames)) {
+        const platform::Result result = profile::deleteKey(strSectionName, key, file);
+        if (!result)
+            return result;
+    }
+    return platform::Result::success();
+}
+
+platform::Result cProfile::DeleteValue(const QString& strSectionName, const QString& strKeyName,
+                                       const QString& strFileName)
+{
+    return profile::deleteKey(strSectionName, strKeyName,
+                              GetRedirectedFileName(strSectionName, strKeyName, strFileName));
+}
+
+QString cProfile::FileSectionsNameList(int lngIndex) const
+{
+    return EntryAt(m_SectionsNames, lngIndex);
+}
+
+QString cProfile::SectionKeysNameAndValueList(int lngIndex) const
+{
+    return EntryAt(m_KeysNamesAndValues, lngIndex);
+}
+
+QString cProfile::SectionKeysNameOnlyList(int lngIndex) const
+{
+    return EntryAt(m_KeysNames, lngIndex);
+}
+
+void cProfile::ReadFileSectionsName(const QString& strFileName)
+{
+    // Room for every name: the list is the file's, no caller asked for a cut.
+    m_SectionsNames = SplitAtNul(profile::readSectionNames(kWholeText, strFileName));
+    FileSectionsNameCount = LastIndex(m_SectionsNames);
+}
+
+void cProfile::ReadSectionKeysNameAndValue(const QString& strSectionName, const QString& strFileName)
+{
+    const QString file = GetRedirectedFileName(strSectionName, QString(), strFileName);
+    m_KeysNamesAndValues = SplitAtNul(profile::readSection(strSectionName, m_SectionBufferSize, file));
+    SectionKeysNameAndValueCount = LastIndex(m_KeysNamesAndValues);
+}
+
+void cProfile::ReadSectionKeysNameOnly(const QString& strSectionName, const QString& strFileName,
+                                       int lngMaxBufferSize)
+{
+    const QString file = GetRedirectedFileName(strSectionName, QString(), strFileName);
+    m_KeysNames = SplitAtNul(profile::readKeyNames(strSectionName, QString(), lngMaxBufferSize, file));
+    SectionKeysNameOnlyCount = LastIndex(m_KeysNames);
+}
+
+QString cProfile::ReadValue(const QString& strSectionName, const QString& strKeyName,
+                            const QString& strDefaultValue, const QString& strFileName, int lngMaxBufferSize) const
+{
+    return profile::readString(strSectionName, strKeyName, strDefaultValue, lngMaxBufferSize,
+                               GetRedirectedFileName(strSectionName, strKeyName, strFileName));
+}
+
+QString cProfile::ReadValueOrComment(const QString& strSectionName, const QString& strKeyName,
+                                     const QString& strDefaultValue, const QString& strFileName,
+                                     const QString& strCommentString, int lngMaxBufferSize)
+{
+    const QString file = GetRedirectedFileName(strSectionName, strKeyName, strFileName);
+    QString value = profile::readString(strSectionName, strKeyName, strDefaultValue, lngMaxBufferSize, file);
+    LastReadedKeyIsCommented = false;
+    // Against the marker, not the default: callers that pass another default
+    // do not look for the commented key.
+    if (IsMarker(value)) {
+        value = profile::readString(strSectionName, strCommentString + strKeyName, strDefaultValue,
+                                    lngMaxBufferSize, file);
+        LastReadedKeyIsCommented = !IsMarker(value);
+    }
+    return value;
+}
+
+QString cProfile::ReadValueWithoutRedirection(const QString& strSectionName, const QString& strKeyName,
+                                              const QString& strDefaultValue, const QString& strFileName,
+                                              int lngMaxBufferSize) const
+{
+    return profile::readString(strSectionName, strKeyName, strDefaultValue, lngMaxBufferSize, strFileName);
+}
+
+void cProfile::SortKeysNameOnlyList()
+{
+    std::sort(m_KeysNames.begin(), m_KeysNames.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+}
+
+platform::Result cProfile::WriteValue(const QString& strSectionName, const QString& strKeyName,
+                                      const QString& strValue, const QString& strFileName)
+{
+    if (IsMarker(strValue))
+        return platform::Result::success();
+    return Write(strSectionName, strKeyName, QuoteValueIfNeeded(strValue), strFileName);
+}
+
+platform::Result cProfile::WriteValueAsItIs(const QString& strSectionName, const QString& strKeyName,
+                                            const QString& strValue, const QString& strFileName)
+{
+    if (IsMarker(strValue))
+        return platform::Result::success();
+    return Write(strSectionName, strKeyName, strValue, strFileName);
+}
+
+platform::Result cProfile::Flush()
+{
+    return profile::flushAll();
+}
+
+platform::Result cProfile::Write(const QString& strSectionName, const QString& strKeyName, const QString& strValue,
+                                 const QString& strFileName)
+{
+    return profile::writeString(strSectionName, strKeyName, strValue,
+                                GetRedirectedFileName(strSectionName, strKeyName, strFileName));
+}

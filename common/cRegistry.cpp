@@ -1,0 +1,115 @@
+#include "common/cRegistry.h"
+
+#include "common/NumberText.h"
+#include "common/globals.h"
+#include "platform/core/registry.h"
+
+namespace reg = platform::registry;
+
+namespace {
+
+// The value as a 32-bit whole number the way a number conversion takes it:
+// numbers directly, text with blanks around a decimal number; halves round to
+// even. Anything else, or a number out of range, is 0.
+int32_t ToLong(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool: {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        return ok ? WholeNumber(number).value_or(0) : 0;
+    }
+    default:
+        return WholeNumber(value.toString()).value_or(0);
+    }
+}
+
+} // namespace
+
+std::optional<QString> cRegistry::GetRootKey(const QString& strPath)
+{
+    const qsizetype slash = strPath.indexOf(QLatin1Char('\\'));
+    if (slash < 0 || !reg::isRootName(strPath.left(slash)))
+        return std::nullopt;
+    return strPath.left(slash);
+}
+
+std::optional<QString> cRegistry::GetSubKeyPath(const QString& strPath)
+{
+    const qsizetype slash = strPath.indexOf(QLatin1Char('\\'));
+    if (slash < 0)
+        return std::nullopt;
+    return strPath.mid(slash + 1);
+}
+
+std::optional<QString> cRegistry::KeyPath(const QString& strPath)
+{
+    const auto root = GetRootKey(strPath);
+    const auto sub = GetSubKeyPath(strPath);
+    if (!root || !sub)
+        return std::nullopt;
+    return sub->isEmpty() ? *root : *root + QLatin1Char('\\') + *sub;
+}
+
+void cRegistry::Deletekey(const QString& strKeyPath) const
+{
+    const auto sub = GetSubKeyPath(strKeyPath);
+    const auto key = KeyPath(strKeyPath);
+    if (!key || !sub || sub->isEmpty())
+        return;
+    reg::deleteKey(*key);
+}
+
+QVariant cRegistry::ReadValue(const QString& strValuePath, const QString& strValueName) const
+{
+    // Reading needs no write access, so values under HKEY_LOCAL_MACHINE read
+    // for every user.
+    const auto key = KeyPath(strValuePath);
+    if (!key)
+        return DataNotFoundString;
+    const auto value = reg::queryValue(*key, strValueName);
+    if (!value)
+        return DataNotFoundString;
+    switch (value->type) {
+    case reg::ValueType::String:
+    case reg::ValueType::ExpandString: {
+        // A text stored with its terminator loses it; nothing else is cut.
+        QString text = value->text;
+        if (text.endsWith(QChar(0)))
+            text.chop(1);
+        return text;
+    }
+    case reg::ValueType::Dword:
+        return static_cast<int>(static_cast<int32_t>(value->number));
+    default:
+        return DataNotFoundString;
+    }
+}
+
+void cRegistry::WriteValue(const QString& strValuePath, const QString& strValueName, const QVariant& vntValue,
+                           int uValueType) const
+{
+    const auto key = KeyPath(strValuePath);
+    if (!key)
+        return;
+    if (!reg::createKey(*key))
+        return;
+    reg::Value value;
+    if (uValueType == 4) {
+        value.type = reg::ValueType::Dword;
+        value.number = static_cast<uint32_t>(ToLong(vntValue));
+    } else {
+        // The store keeps texts without their terminator, so the text is the
+        // same whether the caller counted the terminator (type 1) or not.
+        value.type = reg::ValueType::String;
+        value.text = vntValue.toString();
+    }
+    if (reg::setValue(*key, strValueName, value))
+        reg::flush();
+}

@@ -1,0 +1,100 @@
+#include "common/frmProgress.h"
+
+#include "common/ProgramServices.h"
+#include "common/globals.h"
+#include "common/mLanguage.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/screen.h"
+
+#include <QApplication>
+
+namespace {
+
+QPointer<frmProgress> g_Progress;
+
+void ShowMainControls(bool blnVisible)
+{
+    if (LinkedProgram)
+        LinkedProgram->ShowControls(blnVisible);
+}
+
+} // namespace
+
+frmProgress::frmProgress(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    using namespace platform::ui;
+    setObjectName(QStringLiteral("frmProgress"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(twipsToPixelsX(5295), twipsToPixelsY(510));
+
+    ProgressBar1 = new ProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(twipsToPixelsX(165), twipsToPixelsY(105), twipsToPixelsX(4965), twipsToPixelsY(315));
+    ProgressBar1->setRange(0, 1);
+    ProgressBar1->setValue(0);
+}
+
+frmProgress::~frmProgress()
+{
+    // Unloaded some other way than Finish (its owner went): no hourglass stays behind.
+    if (m_OverrideCursor)
+        QApplication::restoreOverrideCursor();
+}
+
+void frmProgress::Start(const QString& strCaption, int lngMax)
+{
+    // One hourglass however often Start runs before Finish.
+    if (!m_OverrideCursor) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_OverrideCursor = true;
+    }
+    setWindowTitle(strCaption);
+    CenterForm(this);
+    ProgressBar1->setRange(0, lngMax > 0 ? lngMax : 1);
+    ProgressBar1->setValue(0);
+    m_Count = 0;
+    show();
+    platform::ui::doEvents();
+    ShowMainControls(false);
+}
+
+void frmProgress::Increase()
+{
+    ++m_Count;
+    // A rough maximum is fine: the bar grows instead of overflowing.
+    if (m_Count > ProgressBar1->maximum())
+        ProgressBar1->setMaximum(ProgressBar1->maximum() + 100);
+    ProgressBar1->setValue(m_Count);
+}
+
+void frmProgress::Finish()
+{
+    if (m_OverrideCursor) {
+        QApplication::restoreOverrideCursor();
+        m_OverrideCursor = false;
+    }
+    m_Count = 0;
+    ShowMainControls(true);
+    // The next ProgressWindow() loads a new window even before this one is gone.
+    if (g_Progress == this)
+        g_Progress = nullptr;
+    close();
+}
+
+int frmProgress::MaxValue() const
+{
+    return ProgressBar1->maximum();
+}
+
+void frmProgress::setMaxValue(int lngValue)
+{
+    ProgressBar1->setMaximum(lngValue);
+}
+
+frmProgress& ProgressWindow()
+{
+    if (!g_Progress)
+        g_Progress = new frmProgress(LinkedProgram ? LinkedProgram->MainWindow() : nullptr);
+    return *g_Progress;
+}

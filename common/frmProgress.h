@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+namespace platform::ui {
+class ProgressBar;
+}
+
+// The progress window shown while a long piece of work runs over a file, a
+// list or a tree. It hides the main window's big controls meanwhile
+// (ProgramServices::ShowControls), so work that calls Start must call Finish
+// on every path. One at a time: take it from ProgressWindow().
+class frmProgress : public QWidget {
+    Q_OBJECT
+public:
+    // A fixed tool window owned by `owner` (the main window).
+    explicit frmProgress(QWidget* owner = nullptr);
+    ~frmProgress() override;
+
+    // Hourglass pointer, caption, centred; the bar from 0 to lngMax (1 when
+    // lngMax is 0 or less), counter 0; shows the window, lets pending events
+    // run once so that it paints, then hides the main window's controls.
+    void Start(const QString& strCaption, int lngMax);
+    // Counts one step; past the maximum the maximum grows by 100. Lets no
+    // events run: a caller that wants the window alive does so itself.
+    void Increase();
+    // Default pointer, counter 0, shows the main window's controls again and
+    // unloads the window.
+    void Finish();
+
+    int MaxValue() const;
+    void setMaxValue(int lngValue);
+
+    platform::ui::ProgressBar* ProgressBar1 = nullptr;
+
+private:
+    int m_Count = 0;
+    bool m_OverrideCursor = false;
+};
+
+// The program's progress window, loaded (owned by the main window) when none
+// is; Finish unloads it, and the next call loads a new one.
+frmProgress& ProgressWindow();

@@ -1,0 +1,20 @@
+#include "common/globals.h"
+
+#include "common/cProfile.h"
+
+QString DataNotFoundString;
+bool WindowsNT = false;
+int TwipsPerPixelX = 15;
+int TwipsPerPixelY = 15;
+int ScrollBarWidth = 240;
+QString ProgramFolder;
+QString SuiteSettingsFile;
+QString Quote;
+QString DoubleQuote;
+QString CommanderPath;
+QString CurrentCommanderPath;
+int UnExpandPaths = 0;
+QString WincmdIni;
+QString UserDefinedWincmd;
+ProgramServices* LinkedProgram = nullptr;
+std::unique_ptr<cProfile> Profile;

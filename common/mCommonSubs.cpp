@@ -1,0 +1,139 @@
+#include "common/mCommonSubs.h"
+
+#include "common/NumberText.h"
+#include "common/ProgramServices.h"
+#include "common/cProfile.h"
+#include "common/cRegistry.h"
+#include "common/frmXpStyleLoader.h"
+#include "common/globals.h"
+#include "platform/core/environment.h"
+#include "platform/core/paths.h"
+
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kProgramPrefix = QStringLiteral("kelvaro:\\");
+const QString kHostPrefix = QStringLiteral("%Commander_Path%");
+
+bool StartsWithIgnoringCase(const QString& text, const QString& prefix)
+{
+    return !prefix.isEmpty() && text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+int ScreenTwipsPerPixel(Qt::Orientation orientation)
+{
+    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                                ? QGuiApplication::primaryScreen()
+                                : nullptr;
+    if (!screen)
+        return 15;
+    const double dpi = orientation == Qt::Horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY();
+    if (dpi <= 0)
+        return 15;
+    return std::max(1, static_cast<int>(std::lround(1440.0 / dpi)));
+}
+
+void Main(ProgramServices& program)
+{
+    LinkedProgram = &program;
+    // Qt's widgets need no common-controls set-up.
+    DetectWindowsNT();
+    program.CreateDefaultStrings();
+    frmXpStyleLoader::Show(program);
+}
+
+void DetectWindowsNT()
+{
+    // This system has the NT family's limits (no 32 KB section buffer cap).
+    WindowsNT = true;
+}
+
+void InitializeGlobals()
+{
+    QRandomGenerator* random = QRandomGenerator::global();
+    QString capitals, smalls;
+    for (int i = 0; i < 6; ++i) {
+        capitals += QChar(u'A' + random->bounded(26));
+        smalls += QChar(u'a' + random->bounded(26));
+    }
+    const QString digits = QStringLiteral("%1").arg(random->bounded(1000000), 6, 10, QLatin1Char('0'));
+    DataNotFoundString = capitals + digits + smalls;
+
+    TwipsPerPixelX = ScreenTwipsPerPixel(Qt::Horizontal);
+    TwipsPerPixelY = ScreenTwipsPerPixel(Qt::Vertical);
+
+    Quote = QStringLiteral("\"");
+    DoubleQuote = QStringLiteral("\"\"");
+
+    LocateSettingsFile();
+}
+
+void LocateSettingsFile()
+{
+    cRegistry registry;
+
+    const QVariant scroll = registry.ReadValue(
+        QStringLiteral("HKEY_CURRENT_USER\\Control Panel\\Desktop\\WindowMetrics"), QStringLiteral("ScrollWidth"));
+    const int width = static_cast<int>(std::lround(std::fabs(LeadingNumber(scroll.toString()).value_or(0))));
+    ScrollBarWidth = width == 0 ? 240 : width;
+
+    ProgramFolder = AddBackslash(platform::programFolder());
+
+    const QString value = registry.ReadValue(SuiteRegistryKey, QStringLiteral("IniFileName")).toString();
+    const QString trimmed = value.trimmed();
+    if (value.compare(DataNotFoundString, Qt::CaseInsensitive) == 0 || trimmed.isEmpty()) {
+        // Missing (an empty value counts as missing): the default file in the
+        // program folder, and the value that names it.
+        registry.WriteValue(SuiteRegistryKey, QStringLiteral("IniFileName"),
+                            QStringLiteral(".\\") + DefaultSettingsFileName, 1);
+        SuiteSettingsFile = ProgramFolder + DefaultSettingsFileName;
+    } else if (trimmed.startsWith(QStringLiteral(".\\"))) {
+        SuiteSettingsFile = ProgramFolder + trimmed.mid(2).trimmed();
+    } else {
+        SuiteSettingsFile = ExpandPath(value);
+    }
+}
+
+QString ExpandPath(const QString& strPath)
+{
+    if (strPath.isEmpty())
+        return strPath;
+    if (strPath.startsWith(kProgramPrefix, Qt::CaseInsensitive))
+        return ProgramFolder + strPath.mid(kProgramPrefix.size());
+    QString path = strPath;
+    path.replace(kHostPrefix, CurrentCommanderPath, Qt::CaseInsensitive);
+    path = platform::expandEnvironmentStrings(path);
+    path.remove(QChar(0));
+    return path;
+}
+
+QString UnExpandPath(const QString& strPath)
+{
+    if (strPath.compare(DataNotFoundString, Qt::CaseInsensitive) == 0)
+        return strPath;
+    if ((UnExpandPaths & 1) && StartsWithIgnoringCase(strPath, ProgramFolder))
+        return kProgramPrefix + strPath.mid(ProgramFolder.size());
+    // The host folder may be the marker when nothing gave it; no path lies under that.
+    if ((UnExpandPaths & 2) && CommanderPath.endsWith(QLatin1Char('\\'))
+        && StartsWithIgnoringCase(strPath, CommanderPath))
+        return kHostPrefix + strPath.mid(CommanderPath.size() - 1);
+    return strPath;
+}
+
+void UnloadCommonObjects()
+{
+    if (LinkedProgram)
+        LinkedProgram->UnloadOptionsDialog();
+    frmXpStyleLoader::Unload();
+    Profile.reset();
+    if (LinkedProgram)
+        LinkedProgram->ReleaseDefaultStrings();
+}

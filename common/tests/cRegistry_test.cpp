@@ -1,0 +1,154 @@
+#include "common/cRegistry.h"
+#include "common/globals.h"
+#include "common/mCommonSubs.h"
+#include "common/tests/printers.h"
+#include "platform/core/registry.h"
+#include "testsupport/sandbox.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orvane::test::SandboxTest;
+namespace reg = platform::registry;
+
+const QString kKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Orvane_TC_Editors\\Test");
+
+reg::Value Text(const QString& text, reg::ValueType type = reg::ValueType::String)
+{
+    reg::Value v;
+    v.type = type;
+    v.text = text;
+    return v;
+}
+
+reg::Value Number(uint32_t n)
+{
+    reg::Value v;
+    v.type = reg::ValueType::Dword;
+    v.number = n;
+    return v;
+}
+
+class cRegistryTest : public SandboxTest {
+protected:
+    void SetUp() override { DataNotFoundString = QStringLiteral("ABCDEF123456abcdef"); }
+    void TearDown() override { DataNotFoundString.clear(); }
+};
+
+TEST_F(cRegistryTest, ReadValueOverTheStore)
+{
+    const QString longText(3000, QLatin1Char('x'));
+    reg::Value binary;
+    binary.type = reg::ValueType::Binary;
+    binary.bytes = QByteArray("\x01\x02\x03", 3);
+    const QString hklm = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Orvane_TC_Editors\\Common");
+    ASSERT_TRUE(reg::setValue(kKey, "Text", Text("C:\\Totalcmd")));
+    ASSERT_TRUE(reg::setValue(kKey, "Expand", Text("%COMMANDER_PATH%\\wincmd.ini", reg::ValueType::ExpandString)));
+    ASSERT_TRUE(reg::setValue(kKey, "Number", Number(42)));
+    ASSERT_TRUE(reg::setValue(kKey, "Negative", Number(0xFFFFFFFF)));
+    ASSERT_TRUE(reg::setValue(kKey, "Binary", binary));
+    ASSERT_TRUE(reg::setValue(kKey, "Long", Text(longText)));
+    ASSERT_TRUE(reg::setValue(kKey, "Empty", Text("")));
+    ASSERT_TRUE(reg::setValue(kKey, "Terminated", Text(QStringLiteral("abc") + QChar(0))));
+    ASSERT_TRUE(reg::setValue(kKey, "", Text("default value")));
+    ASSERT_TRUE(reg::setValue(hklm, "InstallDir", Text("C:\\Program Files\\TC")));
+
+    const QVariant marker = QStringLiteral("ABCDEF123456abcdef");
+    struct Row {
+        const char* what;
+        QString path;
+        QString name;
+        QVariant expected;
+    };
+    const std::vector<Row> rows = {
+        {"text", kKey, "Text", QStringLiteral("C:\\Totalcmd")},
+        {"expandable text, nothing expanded", kKey, "Expand", QStringLiteral("%COMMANDER_PATH%\\wincmd.ini")},
+        {"number", kKey, "Number", 42},
+        {"number is signed", kKey, "Negative", -1},
+        {"binary: the marker", kKey, "Binary", marker},
+        {"longer than the first query's room", kKey, "Long", longText},
+        {"empty text is not missing", kKey, "Empty", QString()},
+        {"a stored terminator is dropped", kKey, "Terminated", QStringLiteral("abc")},
+        {"default value", kKey, "", QStringLiteral("default value")},
+        {"value names ignore case", kKey, "TEXT", QStringLiteral("C:\\Totalcmd")},
+        {"root name in small letters", "hkey_current_user\\Software\\Orvane_TC_Editors\\Test", "Text",
+         QStringLiteral("C:\\Totalcmd")},
+        {"local machine reads for every user", hklm, "InstallDir", QStringLiteral("C:\\Program Files\\TC")},
+        {"missing value: the marker", kKey, "Nothing", marker},
+        {"missing key: the marker", kKey + "\\Missing", "Text", marker},
+        {"short root name: the marker", "HKCU\\Software\\Orvane_TC_Editors\\Test", "Text", marker},
+        {"no backslash: the marker", "HKEY_CURRENT_USER", "Text", marker},
+    };
+    cRegistry registry;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QVariant value = registry.ReadValue(row.path, row.name);
+        EXPECT_EQ(value.typeId(), row.expected.typeId());
+        EXPECT_EQ(value, row.expected);
+    }
+}
+
+TEST_F(cRegistryTest, WriteValueCreatesTheKeyAndStoresTextOrNumber)
+{
+    struct Row {
+        const char* what;
+        QVariant value;
+        int type;
+        reg::ValueType storedType;
+        QString storedText;
+        uint32_t storedNumber;
+    };
+    const std::vector<Row> rows = {
+        {"type 1 text", QStringLiteral(".\\orvane tc editors.ini"), 1, reg::ValueType::String,
+         ".\\orvane tc editors.ini", 0},
+        {"other type: text as well", QStringLiteral("Version 1.00"), 0, reg::ValueType::String, "Version 1.00", 0},
+        {"type 4 from text", QStringLiteral(" 40 "), 4, reg::ValueType::Dword, "", 40},
+        {"type 4 from a number", -5, 4, reg::ValueType::Dword, "", 0xFFFFFFFBu},
+        {"type 4, not a number: 0", QStringLiteral("forty"), 4, reg::ValueType::Dword, "", 0},
+        {"type 4, out of range: 0", QStringLiteral("99999999999"), 4, reg::ValueType::Dword, "", 0},
+    };
+    cRegistry registry;
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString key = kKey + QStringLiteral("\\New%1\\Deeper").arg(n++);
+        ASSERT_FALSE(reg::keyExists(key));
+        registry.WriteValue(key, "Value", row.value, row.type);
+        const auto stored = reg::queryValue(key, "Value");
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->type, row.storedType);
+        if (row.storedType == reg::ValueType::Dword) {
+            EXPECT_EQ(stored->number, row.storedNumber);
+        } else {
+            EXPECT_EQ(stored->text, row.storedText);
+        }
+        // What was written reads back unchanged.
+        if (row.type != 4) {
+            EXPECT_EQ(registry.ReadValue(key, "Value"), row.value);
+        }
+    }
+    EXPECT_EQ(registry.ReadValue(kKey + "\\New3\\Deeper", "Value"), QVariant(-5));
+
+    registry.WriteValue("HKCU\\Software\\Orvane", "Value", "x", 1);
+    EXPECT_FALSE(reg::keyExists("HKEY_CURRENT_USER\\Software\\Orvane"));
+}
+
+TEST_F(cRegistryTest, DeletekeyRemovesTheKeyButNeverARoot)
+{
+    ASSERT_TRUE(reg::setValue(kKey + "\\Shell\\Open", "Command", Text("drusk \"%1\"")));
+    ASSERT_TRUE(reg::setValue("HKEY_CURRENT_USER\\Software\\Other", "Keep", Text("1")));
+    cRegistry registry;
+
+    registry.Deletekey("HKEY_CURRENT_USER\\");
+    registry.Deletekey("HKEY_CURRENT_USER");
+    registry.Deletekey("HKCU\\Software\\Orvane_TC_Editors\\Test");
+    EXPECT_TRUE(reg::keyExists(kKey + "\\Shell\\Open"));
+
+    registry.Deletekey(kKey);
+    EXPECT_FALSE(reg::keyExists(kKey));
+    EXPECT_EQ(registry.ReadValue(kKey + "\\Shell\\Open", "Command"), QVariant(DataNotFoundString));
+    EXPECT_TRUE(reg::keyExists("HKEY_CURRENT_USER\\Software\\Other"));
+}
+
+} // namespace

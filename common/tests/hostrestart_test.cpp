@@ -1,0 +1,288 @@
+#include "common/mHostRestart.h"
+
+#include "common/tests/SuiteSettingsTest.h"
+#include "platform/host/hostcontrol.h"
+#include "platform/host/tests/fakehost.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/testing/scripted_responder.h"
+#include "platform/ui/toolbar.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace orvane::test;
+using platform::Result;
+using platform::ui::Answer;
+using platform::ui::ScriptedResponder;
+
+// The host control over the real process table, finding only this test's
+// fake host. Every start is recorded; with launch on, the fake host runs in
+// place of the program asked for, with exactly the arguments given.
+class TestHostControl : public platform::host::ProcessHostControl {
+public:
+    TestHostControl(const QString& name, QString fakeHost)
+        : ProcessHostControl(Options{{name}, QStringLiteral("/proc"), -1}), m_fakeHost(std::move(fakeHost))
+    {
+    }
+    Result start(const QString& windowsProgramPath, const QStringList& arguments) override
+    {
+        starts.emplace_back(windowsProgramPath, arguments);
+        return launch ? launchFakeHost(arguments) : Result::success();
+    }
+    Result launchFakeHost(const QStringList& arguments) { return ProcessHostControl::start(m_fakeHost, arguments); }
+
+    bool launch = true;
+    std::vector<std::pair<QString, QStringList>> starts;
+
+private:
+    QString m_fakeHost;
+};
+
+// Drusk with its host in C:\Host Folder (holding Totalcmd.exe and
+// wincmd.ini) and a restart delay of 100 ms.
+class HostRestartTest : public SuiteSettingsTest {
+protected:
+    void SetUp() override
+    {
+        SuiteSettingsTest::SetUp();
+        m_savedWincmd = WincmdIni;
+        program.defaultStrings = {
+            {3021, QStringLiteral("Cannot find this file")},
+            {3022, QStringLiteral("Please verify that the correct path and file name are given.")}};
+        CurrentCommanderPath = QStringLiteral("C:\\Host Folder");
+        CommanderPath = QStringLiteral("C:\\Host Folder\\");
+        WincmdIni = QStringLiteral("C:\\Host Folder\\wincmd.ini");
+        put(QStringLiteral("Host Folder\\Totalcmd.exe"), "MZ");
+        putSettings("[Common]\r\nTCRestartDelay=100\r\n");
+        auto control = std::make_unique<TestHostControl>(
+            name, windowsForm(linkFakeHost(sandbox, QStringLiteral("bin"), name)));
+        host = control.get();
+        platform::host::setHostControl(std::move(control));
+    }
+
+    void TearDown() override
+    {
+        for (const qint64 pid : host->hostProcesses())
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        (void)host->waitForExit(5000);
+        platform::host::setHostControl(nullptr);
+        WincmdIni = m_savedWincmd;
+        SuiteSettingsTest::TearDown();
+    }
+
+    void putWincmd(const QByteArray& text)
+    {
+        EXPECT_TRUE(platform::profile::flushAll().ok);
+        put(QStringLiteral("Host Folder\\wincmd.ini"), text);
+    }
+
+    // Starts the fake host as if the user had, and waits until it runs.
+    void runHost(const char* mode)
+    {
+        env.set("FAKE_HOST_MODE", QString::fromLatin1(mode));
+        env.set("FAKE_HOST_RECORD", sandbox.path(QStringLiteral("first run")));
+        ASSERT_TRUE(host->launchFakeHost({QStringLiteral("/O")}).ok);
+        ASSERT_TRUE(waitForRecord(sandbox.path(QStringLiteral("first run"))).has_value());
+        ASSERT_TRUE(host->isRunning());
+    }
+
+    const QString name = uniqueProgramName("restarthost");
+    TestHostControl* host = nullptr;
+    ScopedEnv env;
+
+private:
+    QString m_savedWincmd;
+};
+
+TEST_F(HostRestartTest, RestartClosesTheHostBeforeTheWriteAndStartsItWithExactlyItsSwitches)
+{
+    putWincmd("[RightTabs]\r\nActiveLocked=2\r\n[RightHistory]\r\n0=C:\\Down loads\\\r\n");
+    runHost("");
+
+    EXPECT_EQ(CloseCommander(-1), CloseCommanderResult::Closed);
+    EXPECT_FALSE(host->isRunning()); // gone before anything is written
+
+    ASSERT_TRUE(Profile->WriteValue(QStringLiteral("Shortcuts"), QStringLiteral("F2"), QStringLiteral("cm_RenameOnly"),
+                                    WincmdIni).ok);
+    env.set("FAKE_HOST_RECORD", sandbox.path(QStringLiteral("second run")));
+    EXPECT_EQ(StartCommander({QStringLiteral("/i=") + WincmdIni}, -1), StartCommanderResult::Started);
+
+    ASSERT_EQ(host->starts.size(), 1u);
+    EXPECT_EQ(host->starts[0].first, QStringLiteral("C:\\Host Folder\\Totalcmd.exe"));
+    const auto recorded = waitForRecord(sandbox.path(QStringLiteral("second run")));
+    ASSERT_TRUE(recorded.has_value());
+    // Each switch one argument, paths with blanks and a trailing backslash whole, no quotes.
+    EXPECT_EQ(*recorded, (QStringList{QStringLiteral("/i=C:\\Host Folder\\wincmd.ini"),
+                                      QStringLiteral("/R=C:\\Down loads\\")}));
+    // The write was on disk when the host started.
+    EXPECT_TRUE(sandbox.readFile(QStringLiteral("c/Host Folder/wincmd.ini")).contains("F2=cm_RenameOnly"));
+    EXPECT_TRUE(host->isRunning());
+}
+
+TEST_F(HostRestartTest, HostThatWillNotCloseIsWrittenUnderOnlyWithTheUsersWordAndNeverStartedTwice)
+{
+    runHost("stubborn");
+
+    ScriptedResponder script;
+    script.expectMessage(QStringLiteral("still running"), Answer::No);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(CloseCommander(-1), CloseCommanderResult::Cancelled);
+    // The wait has its floor although TCRestartDelay is 100.
+    EXPECT_GE(clock.elapsed(), MinimumHostCloseWait);
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(script.messages()[0].defaultButton, 2); // No is the default
+    EXPECT_TRUE(host->isRunning());
+
+    script.expectMessage(QStringLiteral("still running"), Answer::Yes);
+    EXPECT_EQ(CloseCommander(0), CloseCommanderResult::StillRunning);
+    EXPECT_EQ(StartCommander({QStringLiteral("/i=") + WincmdIni}, 0), StartCommanderResult::AlreadyRunning);
+    EXPECT_TRUE(host->starts.empty());
+    EXPECT_EQ(host->hostProcesses().size(), 1);
+    EXPECT_EQ(script.pending(), 0);
+}
+
+TEST_F(HostRestartTest, LockedPanelsAddTheirNewestFolderUnlessTheSwitchIsGiven)
+{
+    host->launch = false;
+    const QByteArray histories = "[RightHistory]\r\n0=C:\\Downloads\\\r\n[LeftHistory]\r\n0=C:\\Projects\\src\\\r\n";
+    const QString ini = QStringLiteral("/i=C:\\Host Folder\\wincmd.ini");
+    struct Row {
+        const char* name;
+        QByteArray wincmd;
+        QStringList parameters;
+        QStringList expected;
+    } rows[] = {
+        {"right locked 2, left 1", "[RightTabs]\r\nActiveLocked=2\r\n[LeftTabs]\r\nActiveLocked=1\r\n" + histories,
+         {ini}, {ini, QStringLiteral("/R=C:\\Downloads\\")}},
+        {"both locked: /R= before /L=", "[LeftTabs]\r\nActiveLocked=2\r\n[RightTabs]\r\nActiveLocked=2\r\n" + histories,
+         {ini}, {ini, QStringLiteral("/R=C:\\Downloads\\"), QStringLiteral("/L=C:\\Projects\\src\\")}},
+        {"an /L= already given, in another case",
+         "[LeftTabs]\r\nActiveLocked=2\r\n[RightTabs]\r\nActiveLocked=2\r\n" + histories,
+         {ini, QStringLiteral("/l=D:\\Mine\\")},
+         {ini, QStringLiteral("/l=D:\\Mine\\"), QStringLiteral("/R=C:\\Downloads\\")}},
+        {"locked without history: c:\\", "[LeftTabs]\r\nActiveLocked=2\r\n", {ini}, {ini, QStringLiteral("/L=c:\\")}},
+        {"no tab sections", "", {ini, QStringLiteral("/f=C:\\Ftp\\wcx_ftp.ini")},
+         {ini, QStringLiteral("/f=C:\\Ftp\\wcx_ftp.ini")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        putWincmd(row.wincmd);
+        host->starts.clear();
+        EXPECT_EQ(StartCommander(row.parameters, 0), StartCommanderResult::Started);
+        ASSERT_EQ(host->starts.size(), 1u);
+        EXPECT_EQ(host->starts[0].second, row.expected);
+    }
+}
+
+TEST_F(HostRestartTest, MissingProgramOrQuotedPathIsToldOnceAndNothingWrongStarts)
+{
+    host->launch = false;
+    const QString ini = QStringLiteral("/i=") + WincmdIni;
+    struct Row {
+        const char* name;
+        QString currentHostFolder;
+        bool programInHostFolder;
+        QStringList parameters;
+        const char* message; // the one message expected
+        StartCommanderResult result;
+        QString started; // empty: nothing started
+    } rows[] = {
+        {"one folder, no program", QStringLiteral("C:\\Host Folder"), false, {ini},
+         "Cannot find this file C:\\Host Folder\\Totalcmd.exe\r\n\r\nPlease verify",
+         StartCommanderResult::ProgramMissing, {}},
+        {"current folder without it, host folder with it", QStringLiteral("C:\\Elsewhere"), true, {ini},
+         "Cannot find this file C:\\Elsewhere\\Totalcmd.exe", StartCommanderResult::Started,
+         QStringLiteral("C:\\Host Folder\\Totalcmd.exe")},
+        {"a double quote in a path", QStringLiteral("C:\\Host Folder"), true,
+         {QStringLiteral("/i=\"C:\\Host Folder\\wincmd.ini\"")}, "double quote", StartCommanderResult::Refused, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CurrentCommanderPath = row.currentHostFolder;
+        const QString program = sandbox.path(QStringLiteral("c/Host Folder/Totalcmd.exe"));
+        if (row.programInHostFolder)
+            put(QStringLiteral("Host Folder\\Totalcmd.exe"), "MZ");
+        else
+            QFile::remove(program);
+        host->starts.clear();
+        ScriptedResponder script;
+        script.expectMessage(QString::fromLatin1(row.message), Answer::OK);
+        EXPECT_EQ(StartCommander(row.parameters, 0), row.result);
+        EXPECT_EQ(script.messages().size(), 1u);
+        if (row.started.isEmpty()) {
+            EXPECT_TRUE(host->starts.empty());
+        } else {
+            ASSERT_EQ(host->starts.size(), 1u);
+            EXPECT_EQ(host->starts[0].first, row.started);
+        }
+    }
+}
+
+TEST_F(HostRestartTest, NegativeDelayWaitsHalfTheRestartDelayWhileEventsRun)
+{
+    struct Row {
+        const char* name;
+        QByteArray settings;
+        int atLeast;
+        int below;
+    } rows[] = {
+        {"no key: half of 1000", "[Common]\r\n", 500, 1000},
+        {"TCRestartDelay 1200", "[Common]\r\nTCRestartDelay=1200\r\n", 600, 1200},
+        {"no number: half of 1000", "[Common]\r\nTCRestartDelay=soon\r\n", 500, 1000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        putSettings(row.settings);
+        bool eventRan = false;
+        QTimer::singleShot(0, [&] { eventRan = true; });
+        QElapsedTimer clock;
+        clock.start();
+        Delay(-1);
+        const qint64 waited = clock.elapsed();
+        EXPECT_GE(waited, row.atLeast);
+        EXPECT_LT(waited, row.below);
+        EXPECT_TRUE(eventRan);
+    }
+}
+
+TEST_F(HostRestartTest, SaveAndRestartIsOfferedOnlyWhileTheHostRuns)
+{
+    QMainWindow window;
+    QMenu* file = platform::ui::addMenu(window.menuBar(), QStringLiteral("mnuFile"), QStringLiteral("&File"));
+    QAction* save = platform::ui::addMenuItem(file, QStringLiteral("mnuFileSave"), QStringLiteral("&Save"));
+    QAction* restart = platform::ui::addMenuItem(file, QStringLiteral("mnuFileSavenRestartTC"),
+                                                 QStringLiteral("Save and Restart Total &Commander"));
+    auto* bar = new platform::ui::Toolbar(&window);
+    bar->setObjectName(QStringLiteral("Toolbar1"));
+    const platform::ui::Button button =
+        bar->add(0, QStringLiteral("b"), QString(), platform::ui::ButtonStyle::DropDown);
+    button->addMenuEntry({QStringLiteral("restart"), QStringLiteral("Save and Restart"), {}, true, true});
+    program.mainWindow = &window;
+
+    UpdateRestartCommandState(QStringLiteral("b"), 1);
+    EXPECT_FALSE(restart->isEnabled());
+    EXPECT_FALSE(button->menuEntry(1).enabled);
+
+    runHost("");
+    save->setEnabled(false);
+    UpdateRestartCommandState(QStringLiteral("b"), 1);
+    EXPECT_TRUE(button->menuEntry(1).enabled);
+    EXPECT_FALSE(restart->isEnabled()); // follows Save
+    save->setEnabled(true);
+    UpdateRestartCommandState(QStringLiteral("b"), 1);
+    EXPECT_TRUE(restart->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+#include "common/ProgramServices.h"
+#include "common/cRegistry.h"
+#include "common/frmXpStyleLoader.h"
+#include "common/globals.h"
+#include "common/mCommonSubs.h"
+#include "platform/core/paths.h"
+#include "platform/core/registry.h"
+#include "common/tests/TestProgram.h"
+#include "common/tests/printers.h"
+#include "testsupport/sandbox.h"
+
+#include <QListWidget>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTreeWidget>
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using orvane::test::SandboxTest;
+namespace reg = platform::registry;
+
+const QString kValueName = QStringLiteral("IniFileName");
+
+class StartupTest : public SandboxTest {};
+
+TEST_F(StartupTest, MarkerHasItsFormAndIsFreshAtEachStart)
+{
+    const QRegularExpression form(QStringLiteral("^[A-Z]{6}[0-9]{6}[a-z]{6}$"));
+    InitializeGlobals();
+    const QString first = DataNotFoundString;
+    InitializeGlobals();
+    const QString second = DataNotFoundString;
+    EXPECT_TRUE(form.match(first).hasMatch()) << first.toStdString();
+    EXPECT_TRUE(form.match(second).hasMatch()) << second.toStdString();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(Quote, QStringLiteral("\""));
+    EXPECT_EQ(DoubleQuote, QStringLiteral("\"\""));
+}
+
+TEST_F(StartupTest, TwipsPerPixelComeFromTheLogicalDpi)
+{
+    // The offscreen screen has 96 dots per inch.
+    InitializeGlobals();
+    EXPECT_EQ(TwipsPerPixelX, 15);
+    EXPECT_EQ(TwipsPerPixelY, 15);
+}
+
+// A guard that sets an environment variable for one test.
+class EnvVar {
+public:
+    EnvVar(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvVar()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+TEST_F(StartupTest, SettingsFileComesFromTheIniFileNameValue)
+{
+    EnvVar env("ORVANE_TEST_APPDATA", "C:\\Users\\me\\AppData");
+    InitializeGlobals();
+    const QString folder = platform::programFolder();
+    ASSERT_TRUE(folder.endsWith(QLatin1Char('\\')));
+    EXPECT_EQ(ProgramFolder, folder);
+
+    struct Row {
+        const char* what;
+        std::optional<QString> stored; // nothing: the value is missing
+        QString expectedFile;
+        QString expectedValue; // the value afterwards
+    };
+    const QString defaultValue = QStringLiteral(".\\orvane tc editors.ini");
+    const std::vector<Row> rows = {
+        {"missing", std::nullopt, folder + "orvane tc editors.ini", defaultValue},
+        {"empty", QString(), folder + "orvane tc editors.ini", defaultValue},
+        {".\\ with blanks", QStringLiteral(".\\  my suite.ini  "), folder + "my suite.ini", ".\\  my suite.ini  "},
+        {"program prefix in capitals", QStringLiteral("KELVARO:\\conf\\suite.ini"), folder + "conf\\suite.ini",
+         "KELVARO:\\conf\\suite.ini"},
+        {"environment variable", QStringLiteral("%orvane_test_appdata%\\Orvane\\suite.ini"),
+         "C:\\Users\\me\\AppData\\Orvane\\suite.ini", "%orvane_test_appdata%\\Orvane\\suite.ini"},
+        {"plain path, also one that does not exist", QStringLiteral("D:\\nowhere\\suite.ini"), "D:\\nowhere\\suite.ini",
+         "D:\\nowhere\\suite.ini"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        reg::deleteKey(SuiteRegistryKey);
+        if (row.stored) {
+            ASSERT_TRUE(reg::setValue(SuiteRegistryKey, kValueName, {reg::ValueType::String, *row.stored, 0, {}}));
+        }
+        SuiteSettingsFile.clear();
+        LocateSettingsFile();
+        EXPECT_EQ(SuiteSettingsFile, row.expectedFile);
+        const auto value = reg::queryValue(SuiteRegistryKey, kValueName);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->type, reg::ValueType::String);
+        EXPECT_EQ(value->text, row.expectedValue);
+    }
+}
+
+TEST_F(StartupTest, ScrollBarWidthIsTheStoredWidthOr240)
+{
+    InitializeGlobals();
+    const QString key = QStringLiteral("HKEY_CURRENT_USER\\Control Panel\\Desktop\\WindowMetrics");
+    const std::vector<std::pair<std::optional<QString>, int>> rows = {
+        {QStringLiteral("-255"), 255}, {QStringLiteral("300"), 300}, {QStringLiteral(" -240.6 twips"), 241},
+        {QStringLiteral("abc"), 240},  {QString(), 240},            {std::nullopt, 240},
+    };
+    for (const auto& [stored, expected] : rows) {
+        SCOPED_TRACE(stored.value_or(QStringLiteral("(missing)")).toStdString());
+        reg::deleteKey(key);
+        if (stored) {
+            ASSERT_TRUE(reg::setValue(key, QStringLiteral("ScrollWidth"), {reg::ValueType::String, *stored, 0, {}}));
+        }
+        ScrollBarWidth = -1;
+        LocateSettingsFile();
+        EXPECT_EQ(ScrollBarWidth, expected);
+    }
+}
+
+// A program whose main window records how start-up and exit reach it.
+class FakeProgram : public orvane::test::TestProgram {
+public:
+    void CreateDefaultStrings() override { calls << QStringLiteral("CreateDefaultStrings"); }
+    void ReleaseDefaultStrings() override
+    {
+        calls << QStringLiteral("ReleaseDefaultStrings") + (frmXpStyleLoader::Loaded() ? " (loader loaded)" : "");
+    }
+    void ShowMainWindow() override
+    {
+        const frmXpStyleLoader* loader = frmXpStyleLoader::Loaded();
+        calls << QStringLiteral("ShowMainWindow");
+        loaderPosAtShow = loader ? loader->pos() : QPoint();
+        mainWindow.show();
+    }
+    void UnloadOptionsDialog() override
+    {
+        calls << QStringLiteral("UnloadOptionsDialog") + (frmXpStyleLoader::Loaded() ? " (loader loaded)" : "");
+    }
+
+    QStringList calls;
+    QPoint loaderPosAtShow;
+    QWidget mainWindow;
+};
+
+TEST_F(StartupTest, MainShowsTheMainWindowThroughTheHiddenLoader)
+{
+    FakeProgram program;
+    struct Cleanup {
+        ~Cleanup()
+        {
+            frmXpStyleLoader::Unload();
+            LinkedProgram = nullptr;
+        }
+    } cleanup;
+    WindowsNT = false;
+    Main(program);
+
+    EXPECT_TRUE(WindowsNT);
+    EXPECT_EQ(program.calls, QStringList({"CreateDefaultStrings", "ShowMainWindow"}));
+    EXPECT_TRUE(program.mainWindow.isVisible());
+    EXPECT_EQ(program.loaderPosAtShow, QPoint(-2000000 / 15, -2000000 / 15));
+
+    frmXpStyleLoader* loader = frmXpStyleLoader::Loaded();
+    ASSERT_NE(loader, nullptr);
+    EXPECT_FALSE(loader->isVisible());
+    EXPECT_TRUE(loader->windowFlags().testFlag(Qt::Tool)); // no taskbar button
+    EXPECT_NE(loader->findChild<QProgressBar*>("ProgressBar1"), nullptr);
+    EXPECT_NE(loader->findChild<QTreeWidget*>("TreeView1"), nullptr);
+    EXPECT_NE(loader->findChild<QListWidget*>("ListView1"), nullptr);
+
+    // Loading again while loaded does not show the main window again.
+    frmXpStyleLoader::Show(program);
+    EXPECT_EQ(program.calls.size(), 2);
+
+    UnloadCommonObjects();
+    EXPECT_EQ(frmXpStyleLoader::Loaded(), nullptr);
+    EXPECT_EQ(program.calls,
+              QStringList({"CreateDefaultStrings", "ShowMainWindow", "UnloadOptionsDialog (loader loaded)",
+                           "ReleaseDefaultStrings"}));
+}
+
+} // namespace

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace launcher {
+
+// The launcher's built-in English texts, rows of "id=text".
+class cDefaultStrings {
+public:
+    cDefaultStrings();
+
+    // The text of the first row whose id matches; empty when none does.
+    QString GetDefaultString(int lngID) const;
+
+private:
+    QStringList m_Rows;
+};
+
+} // namespace launcher
