@@ -98,3 +98,9 @@ frmProgress& ProgressWindow()
         g_Progress = new frmProgress(LinkedProgram ? LinkedProgram->MainWindow() : nullptr);
     return *g_Progress;
 }
+
+void UnloadProgressWindow()
+{
+    delete g_Progress.data();
+    g_Progress = nullptr;
+}

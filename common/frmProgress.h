@@ -43,3 +43,5 @@ private:
 // The program's progress window, loaded (owned by the main window) when none
 // is; Finish unloads it, and the next call loads a new one.
 frmProgress& ProgressWindow();
+// Unloads the progress window when it is loaded (at exit).
+void UnloadProgressWindow();

@@ -3,7 +3,9 @@
 #include "common/NumberText.h"
 #include "common/ProgramServices.h"
 #include "common/cProfile.h"
+#include "common/cCommonDialog.h"
 #include "common/cRegistry.h"
+#include "common/frmProgress.h"
 #include "common/frmXpStyleLoader.h"
 #include "common/globals.h"
 #include "platform/core/environment.h"
@@ -132,7 +134,9 @@ void UnloadCommonObjects()
 {
     if (LinkedProgram)
         LinkedProgram->UnloadOptionsDialog();
+    UnloadProgressWindow();
     frmXpStyleLoader::Unload();
+    ReleaseCommonDialog();
     Profile.reset();
     if (LinkedProgram)
         LinkedProgram->ReleaseDefaultStrings();

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "platform/ui/testing/scripted_responder.h"
 #include "testsupport/sandbox.h"
 
 int main(int argc, char** argv)
@@ -12,5 +13,8 @@ int main(int argc, char** argv)
     orvane::test::Sandbox processSandbox;
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // No real dialog may open in a test: one a test did not script fails it at
+    // once, naming its text, instead of waiting for a user who never comes.
+    platform::ui::ScriptedResponder noUnexpectedDialogs;
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,9 @@
 #include "common/ProgramServices.h"
 #include "common/cRegistry.h"
+#include "common/cCommonDialog.h"
+#include "common/frmProgress.h"
 #include "common/frmXpStyleLoader.h"
+#include "common/mSettings.h"
 #include "common/globals.h"
 #include "common/mCommonSubs.h"
 #include "platform/core/paths.h"
@@ -185,8 +188,17 @@ TEST_F(StartupTest, MainShowsTheMainWindowThroughTheHiddenLoader)
     frmXpStyleLoader::Show(program);
     EXPECT_EQ(program.calls.size(), 2);
 
+    // The shared windows and objects in use go with it.
+    QPointer<frmProgress> progress = &ProgressWindow();
+    ProgramCommonDialog().FontName = QStringLiteral("Marked");
+    CreateProfile(QStringLiteral("Drusk"));
+
     UnloadCommonObjects();
     EXPECT_EQ(frmXpStyleLoader::Loaded(), nullptr);
+    EXPECT_TRUE(progress.isNull());
+    EXPECT_EQ(Profile, nullptr);
+    EXPECT_NE(ProgramCommonDialog().FontName, QStringLiteral("Marked"));
+    ReleaseCommonDialog();
     EXPECT_EQ(program.calls,
               QStringList({"CreateDefaultStrings", "ShowMainWindow", "UnloadOptionsDialog (loader loaded)",
                            "ReleaseDefaultStrings"}));
