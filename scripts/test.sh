@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the suite and runs every test: once in a
-# plain build (build/) and once under AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/, with clang when present, which also
-# builds the fuzz targets). Any failure or sanitizer report fails the run.
+# plain build (build-test/, unoptimised so that it builds fast; the optimised
+# build for running the programs and the benchmarks is scripts/run.sh's build/)
+# and once under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/,
+# with clang when present, which also builds the fuzz targets). Any failure or
+# sanitizer report fails the run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -12,9 +14,9 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs"
-ctest --test-dir build -j "$jobs" --timeout 300 --output-on-failure
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 >/dev/null
+cmake --build build-test -j "$jobs"
+ctest --test-dir build-test -j "$jobs" --timeout 300 --output-on-failure
 
 san_cxx=()
 if command -v clang++ >/dev/null 2>&1; then
