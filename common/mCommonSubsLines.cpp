@@ -30,7 +30,10 @@ QString QuoteValueIfNeeded(const QString& strValue)
     // Already quoted by its writer: the read strips the outer pair, as intended.
     if (strValue.startsWith(QStringLiteral("\"\"")))
         return strValue;
-    const bool enclosed = strValue.startsWith(kQuote) && strValue.endsWith(kQuote);
+    // The read strips a pair of single quotes as well; a pair of double
+    // quotes around them keeps them.
+    const bool enclosed = (strValue.startsWith(kQuote) && strValue.endsWith(kQuote))
+        || (strValue.size() >= 2 && strValue.startsWith(QLatin1Char('\'')) && strValue.endsWith(QLatin1Char('\'')));
     const bool blankAtEnd = IsBlank(strValue.front()) || IsBlank(strValue.back());
     if (enclosed || blankAtEnd)
         return kQuote + strValue + kQuote;

@@ -7,7 +7,7 @@
 
 // The value as WriteValue stores it: wrapped in double quotes when the INI
 // read would otherwise strip something from it (a blank at either end, or an
-// enclosing pair of double quotes). Empty values and values beginning with two
+// enclosing pair of double or single quotes). Empty values and values beginning with two
 // double quotes are returned unchanged.
 QString QuoteValueIfNeeded(const QString& strValue);
 

@@ -254,6 +254,9 @@ TEST_F(cProfileTest, QuotingRuleRoundTrip)
         {"\"q\"", "\"\"q\"\"", "\"q\""},
         {"\"", "\"\"\"", "\""},
         {"\"open", "\"open", "\"open"},
+        // The read strips enclosing single quotes too.
+        {"'sq'", "\"'sq'\"", "'sq'"},
+        {"'", "'", "'"},
         // Begins with two quotes: the writer quoted it already, the read drops one pair.
         {"\"\"x\"", "\"\"x\"", "\"x"},
         {"\"\"x", "\"\"x", "\"\"x"},

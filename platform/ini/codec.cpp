@@ -222,8 +222,9 @@ public:
 
 std::shared_ptr<const Codec> Codec::forCodePage(int codePage)
 {
-    static std::mutex mutex;
-    static std::map<int, std::shared_ptr<const Codec>> codecs;
+    // Never destroyed: writes still flush at exit, after static objects are gone.
+    static std::mutex& mutex = *new std::mutex;
+    static std::map<int, std::shared_ptr<const Codec>>& codecs = *new std::map<int, std::shared_ptr<const Codec>>;
     std::lock_guard<std::mutex> guard(mutex);
     const auto it = codecs.find(codePage);
     if (it != codecs.end())
@@ -262,13 +263,13 @@ std::shared_ptr<const Codec> Codec::systemAnsi()
 
 std::shared_ptr<const Codec> Codec::utf8()
 {
-    static const auto codec = std::make_shared<Utf8>();
+    static const auto& codec = *new std::shared_ptr<const Codec>(std::make_shared<Utf8>()); // see forCodePage
     return codec;
 }
 
 std::shared_ptr<const Codec> Codec::utf16le()
 {
-    static const auto codec = std::make_shared<Utf16Le>();
+    static const auto& codec = *new std::shared_ptr<const Codec>(std::make_shared<Utf16Le>()); // see forCodePage
     return codec;
 }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QtDebug>
 
 #include <cstdlib>
@@ -196,6 +197,8 @@ struct State {
     QHash<QString, std::shared_ptr<Entry>> entries;
     bool flushQueued = false;
     bool exitHooked = false;
+    bool exitFlushed = false;            // the exit flush has run: later writes go to the disk at once
+    QPointer<QCoreApplication> hookedApp; // the application whose end flushes
     WriteFailureHandler handler;
 };
 
@@ -442,6 +445,7 @@ void flushQueued()
 void flushAtExit()
 {
     flushQueued();
+    state().exitFlushed = true;
 }
 
 void queueFlush()
@@ -450,12 +454,18 @@ void queueFlush()
     if (!st.exitHooked) {
         st.exitHooked = true;
         std::atexit(flushAtExit);
-        if (QCoreApplication::instance())
-            qAddPostRoutine(flushAtExit);
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && st.hookedApp != app) {
+        // Each application's end flushes; a flush queued on an earlier one
+        // went with it.
+        st.hookedApp = app;
+        st.flushQueued = false;
+        qAddPostRoutine(flushQueued);
     }
     if (st.flushQueued)
         return;
-    if (QCoreApplication* app = QCoreApplication::instance()) {
+    if (app) {
         st.flushQueued = true;
         QMetaObject::invokeMethod(app, &flushQueued, Qt::QueuedConnection);
     }
@@ -470,18 +480,29 @@ Result write(const QString& file, Op op)
     Entry* e = open(file, &error, true);
     if (!e)
         return Result::failure(saveFailure(file, error));
-    if (op.type == OpType::DeleteKey && !e->doc->value(op.section, op.key))
-        return Result::success();
-    if (op.type == OpType::DeleteSection && !e->doc->hasSection(op.section))
-        return Result::success();
     // A burst of writes checks once; the flush checks again.
     if (e->pending.empty()) {
+        // Only a fresh cache can tell that there is nothing to delete: behind
+        // queued writes it may miss what another program added since.
+        if (op.type == OpType::DeleteKey && !e->doc->value(op.section, op.key))
+            return Result::success();
+        if (op.type == OpType::DeleteSection && !e->doc->hasSection(op.section))
+            return Result::success();
         if (Result r = checkWritable(*e); !r)
             return r;
     }
     if (Result r = apply(*e->doc, op); !r)
         return Result::failure(saveFailure(file, r.error));
     e->pending.push_back(std::move(op));
+    if (st.exitFlushed) {
+        // No flush point is left (a write from a destructor run after the
+        // exit flush): the write reaches the disk now or reports why not.
+        Result r = flushEntry(*e);
+        if (r && !e->unreported.isEmpty())
+            r = Result::failure(e->unreported);
+        e->unreported.clear();
+        return r;
+    }
     queueFlush();
     return Result::success();
 }

@@ -57,7 +57,9 @@
 //  2. Queued files reach the disk at the next flush point: when control next
 //     returns to the Qt event loop (a queued call on the application object),
 //     at every flush()/flushAll() call (code that starts another program or
-//     hands it a settings file calls flushAll() first), and at exit. A flush takes the file's
+//     hands it a settings file calls flushAll() first), when the application
+//     object ends, and at exit (a write made after the exit flush, from a
+//     static object's destructor, is flushed at once). A flush takes the file's
 //     advisory lock, re-reads the file, re-applies the queued changes to the
 //     current contents when another program changed it, and replaces the file
 //     atomically (temporary file in the same folder, then rename). When that

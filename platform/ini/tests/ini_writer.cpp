@@ -2,16 +2,39 @@
 //   ini_writer keys <file> <prefix> <count>   keys <prefix>1..<count> in [Keys], each flushed
 //   ini_writer set <file> <section> <key> <value>
 //   ini_writer queue <file> <section> <key> <value>   no flush: the exit writes it
+//   ini_writer late <file> <section> <key> <value>    queued as "queue", and the key
+//       "late" written again from a static object's destructor after the exit flush
 #include "platform/ini/profile.h"
 
 #include <QString>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// Writes when static objects go, after the engine's own exit flush has run.
+struct WriterAtExit {
+    QString file, section;
+    ~WriterAtExit()
+    {
+        if (!platform::profile::writeString(section, QStringLiteral("late"), QStringLiteral("1"), file))
+            std::_Exit(3);
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     using namespace platform::profile;
+    if (argc == 6 && std::strcmp(argv[1], "late") == 0) {
+        static WriterAtExit atExit; // constructed before the first write: destroyed after the exit flush
+        atExit.file = QString::fromLocal8Bit(argv[2]);
+        atExit.section = QString::fromLocal8Bit(argv[3]);
+        argv[1] = const_cast<char*>("queue");
+    }
     if (argc == 5 && std::strcmp(argv[1], "keys") == 0) {
         const QString file = QString::fromLocal8Bit(argv[2]);
         const QString prefix = QString::fromLocal8Bit(argv[3]);

@@ -469,6 +469,25 @@ TEST_F(IniTest, QueuedWritesReachTheDiskAtExit)
     const QString ini = file("a.ini", "[a]\r\n");
     ASSERT_EQ(QProcess::execute(writerPath(), {"queue", ini, "a", "k", "1"}), 0);
     EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk=1\r\n");
+    // A write from a destructor that runs after the exit flush still lands.
+    const QString late = file("late.ini", "[a]\r\n");
+    ASSERT_EQ(QProcess::execute(writerPath(), {"late", late, "a", "k", "1"}), 0);
+    EXPECT_EQ(bytesOf("late.ini"), "[a]\r\nk=1\r\nlate=1\r\n");
+}
+
+// Deletes queued behind other writes of the file: the key or section that
+// another program added meanwhile goes, as the delete asked.
+TEST_F(IniTest, ADeleteBehindQueuedWritesReachesWhatAnotherProcessAdded)
+{
+    const QString ini = file("a.ini", "[a]\r\nk=1\r\n");
+    EXPECT_EQ(readString("a", "k", "", 10, ini), "1");
+    ASSERT_TRUE(writeString("a", "mine", "x", ini).ok);
+    ASSERT_EQ(QProcess::execute(writerPath(), {"set", ini, "a", "theirs", "y"}), 0);
+    ASSERT_EQ(QProcess::execute(writerPath(), {"set", ini, "b", "z", "1"}), 0);
+    ASSERT_TRUE(deleteKey("a", "theirs", ini).ok);
+    ASSERT_TRUE(deleteSection("b", ini).ok);
+    ASSERT_TRUE(flush(ini).ok);
+    EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk=1\r\nmine=x\r\n");
 }
 
 TEST_F(IniTest, AFileCreatedAfterAReadIsFoundIgnoringCase)
