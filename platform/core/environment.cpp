@@ -6,7 +6,9 @@ namespace platform {
 
 std::optional<QString> environmentValue(const QString& name)
 {
-    if (name.isEmpty())
+    // No name holds "=": the C library would read "A=B" as the variable A
+    // when A's value begins with "B=".
+    if (name.isEmpty() || name.contains(QLatin1Char('=')))
         return std::nullopt;
     // Exact name first (cheap), then any case, as Windows matches names.
     const QByteArray exact = name.toLocal8Bit();
@@ -22,7 +24,19 @@ std::optional<QString> environmentValue(const QString& name)
 
 void setEnvironmentValue(const QString& name, const QString& value)
 {
-    qputenv(name.toLocal8Bit().constData(), value.toLocal8Bit());
+    // One variable per name ignoring case: a variable set under another
+    // spelling gets the value and keeps its spelling, as on Windows.
+    QString actual = name;
+    if (!qEnvironmentVariableIsSet(name.toLocal8Bit().constData())) {
+        const QStringList keys = QProcessEnvironment::systemEnvironment().keys();
+        for (const QString& key : keys) {
+            if (key.compare(name, Qt::CaseInsensitive) == 0) {
+                actual = key;
+                break;
+            }
+        }
+    }
+    qputenv(actual.toLocal8Bit().constData(), value.toLocal8Bit());
 }
 
 QString expandEnvironmentStrings(const QString& text)

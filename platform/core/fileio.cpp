@@ -141,7 +141,15 @@ Result writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes)
         return failure(QStringLiteral("it is a folder"), EISDIR);
 
     const QString folder = folderOf(target);
-    const QString prefix = folder + QStringLiteral("/.") + nameOf(target) + QStringLiteral(".tmp-");
+    // The temporary name must fit where the target's own name just fits:
+    // only the start of the target's name goes into it.
+    QString stem = nameOf(target);
+    while (encodeHost(stem).size() > 200) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate())
+            stem.chop(1);
+    }
+    const QString prefix = folder + QStringLiteral("/.") + stem + QStringLiteral(".tmp-");
     QString temp;
     int fd = -1;
     if (fault == WriteStep::CreateTemp) {

@@ -264,9 +264,17 @@ bool entryExists(const QString& hostPath)
     return ::lstat(encodeHost(hostPath).constData(), &st) == 0;
 }
 
+// A folder, or a link to one: what a path component with more after it needs.
+bool isFolder(const QString& hostPath)
+{
+    struct stat st {};
+    return ::stat(encodeHost(hostPath).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // The entry of a folder whose name equals `name` ignoring case; the first
-// in byte order when several do.
-std::optional<QString> findIgnoringCase(const QString& folder, const QString& name)
+// in byte order when several do. With `folderOnly`, entries that are not
+// folders do not count.
+std::optional<QString> findIgnoringCase(const QString& folder, const QString& name, bool folderOnly)
 {
     DIR* dir = ::opendir(encodeHost(folder).constData());
     if (!dir)
@@ -276,8 +284,11 @@ std::optional<QString> findIgnoringCase(const QString& folder, const QString& na
         const QByteArray raw(e->d_name);
         if (raw == "." || raw == "..")
             continue;
-        if (QFile::decodeName(raw).compare(name, Qt::CaseInsensitive) == 0 && (!best || raw < *best))
-            best = raw;
+        if (QFile::decodeName(raw).compare(name, Qt::CaseInsensitive) != 0 || (best && raw >= *best))
+            continue;
+        if (folderOnly && !isFolder(joinHost(folder, {QFile::decodeName(raw)})))
+            continue;
+        best = raw;
     }
     ::closedir(dir);
     if (!best)
@@ -315,12 +326,15 @@ std::optional<QString> resolveHostPath(const QString& windowsPath, QString* erro
     QString current = split->hostRoot;
     const QStringList& comps = split->components;
     for (qsizetype i = 0; i < comps.size(); ++i) {
+        // A component with more after it must be a folder: a file "data"
+        // does not hide the folder "DATA" that "data\x.ini" means.
+        const bool last = i + 1 == comps.size();
         const QString candidate = joinHost(current, {comps.at(i)});
-        if (entryExists(candidate)) {
+        if (last ? entryExists(candidate) : isFolder(candidate)) {
             current = candidate;
             continue;
         }
-        if (const auto found = findIgnoringCase(current, comps.at(i))) {
+        if (const auto found = findIgnoringCase(current, comps.at(i), !last)) {
             current = joinHost(current, {*found});
             continue;
         }

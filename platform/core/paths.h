@@ -27,7 +27,8 @@ std::optional<QString> toHostPath(const QString& windowsPath, QString* error = n
 // Like toHostPath, then resolves each missing component ignoring case, so
 // "%COMMANDER_PATH%\WCMICONS.DLL" finds "wcmicons.dll". Components that exist
 // nowhere keep the case given. An exact name wins; among several names that
-// differ only in case, the first in byte order. Nothing is cached.
+// differ only in case, the first in byte order. A component with more after
+// it counts only where it is a folder. Nothing is cached.
 std::optional<QString> resolveHostPath(const QString& windowsPath, QString* error = nullptr);
 
 // Host form -> Windows form: a path under a mapped drive gets that letter

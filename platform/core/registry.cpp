@@ -207,9 +207,10 @@ bool removeKey(Store& store, const KeyPath& kp)
 QString fromUtf16Le(const QByteArray& bytes)
 {
     QString s = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
-    const qsizetype nul = s.indexOf(QChar(0));
-    if (nul >= 0)
-        s.truncate(nul); // a string ends at its first character 0
+    // The terminating character 0 goes; one inside the text is part of it,
+    // as the writer stores it.
+    while (s.endsWith(QChar(0)))
+        s.chop(1);
     return s;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/core/environment.h"
 #include "testsupport/sandbox.h"
 
+#include <QProcessEnvironment>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,6 +18,18 @@ TEST_F(EnvironmentTest, LookupIgnoresCaseOfNames)
     EXPECT_EQ(platform::environmentValue(QStringLiteral("orvane_test_var")), QStringLiteral("x y"));
     EXPECT_FALSE(platform::environmentValue(QStringLiteral("ORVANE_NOT_SET_ANYWHERE")).has_value());
     EXPECT_FALSE(platform::environmentValue(QString()).has_value());
+
+    // Setting a name in another case changes that one variable.
+    platform::setEnvironmentValue(QStringLiteral("ORVANE_TEST_VAR"), QStringLiteral("changed"));
+    for (const char* spelling : {"Orvane_Test_Var", "ORVANE_TEST_VAR", "orvane_test_var"})
+        EXPECT_EQ(platform::environmentValue(QString::fromLatin1(spelling)), QStringLiteral("changed")) << spelling;
+    EXPECT_EQ(QProcessEnvironment::systemEnvironment().keys().filter(QStringLiteral("orvane_test_var"), Qt::CaseInsensitive),
+              QStringList{QStringLiteral("Orvane_Test_Var")});
+
+    // A name never holds "=", whatever a value looks like.
+    platform::setEnvironmentValue(QStringLiteral("ORVANE_EQ"), QStringLiteral("B=C"));
+    EXPECT_FALSE(platform::environmentValue(QStringLiteral("ORVANE_EQ=B")).has_value());
+    EXPECT_EQ(platform::expandEnvironmentStrings(QStringLiteral("%ORVANE_EQ=B%")), QStringLiteral("%ORVANE_EQ=B%"));
 }
 
 TEST_F(EnvironmentTest, ExpansionFollowsWindowsRules)

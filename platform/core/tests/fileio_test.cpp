@@ -47,6 +47,17 @@ TEST_F(FileIoTest, WritesReadsAndKeepsTheMode)
     EXPECT_EQ(modeOf(file), 0640u);
     EXPECT_EQ(entries(QStringLiteral("data")), QStringList{QStringLiteral("wincmd.ini")}); // no temporary left
 
+    // A name as long as the file system allows still gets a temporary file.
+    for (const QString& name : {QString(250, QLatin1Char('n')) + QStringLiteral(".ini"),
+                                QString(83, QChar(0x4e2d)) + QStringLiteral(".ini")}) { // 253 bytes in UTF-8
+        const QString longFile = sandbox.path(QStringLiteral("data/") + name);
+        const platform::Result longWrite = platform::writeFileAtomicHost(longFile, "long");
+        EXPECT_TRUE(longWrite.ok) << longWrite.error.toStdString();
+        EXPECT_EQ(platform::readFileHost(longFile), QByteArray("long"));
+        ASSERT_TRUE(QFile::remove(longFile));
+    }
+    EXPECT_EQ(entries(QStringLiteral("data")), QStringList{QStringLiteral("wincmd.ini")});
+
     QString error;
     EXPECT_FALSE(platform::readFileHost(sandbox.path(QStringLiteral("data/none.ini")), &error).has_value());
     EXPECT_TRUE(error.contains(QStringLiteral("none.ini")));

@@ -110,6 +110,28 @@ TEST_F(PathsTest, ResolvesMissingComponentsIgnoringCase)
     EXPECT_FALSE(platform::folderExists(QStringLiteral("C:\\Apps\\HOST\\wincmd.ini")));
 }
 
+TEST_F(PathsTest, FolderComponentsSkipFilesOfTheSameNameAndFollowLinks)
+{
+    // A file "data" beside the folder "DATA": a path that goes on below the
+    // name means the folder, whichever spelling is given.
+    sandbox.writeFile(QStringLiteral("c/data"), "a file");
+    sandbox.writeFile(QStringLiteral("c/DATA/x.ini"), "x");
+    sandbox.writeFile(QStringLiteral("c/Real/Inner.txt"), "x");
+    ASSERT_TRUE(QFile::link(c + QStringLiteral("/Real"), c + QStringLiteral("/Link")));
+    struct Case { QString in; QString out; };
+    const Case cases[] = {
+        {QStringLiteral("C:\\data\\x.ini"), c + QStringLiteral("/DATA/x.ini")},
+        {QStringLiteral("C:\\Data\\X.INI"), c + QStringLiteral("/DATA/x.ini")},
+        {QStringLiteral("C:\\data"), c + QStringLiteral("/data")}, // the last component may be a file
+        {QStringLiteral("C:\\LINK\\inner.TXT"), c + QStringLiteral("/Link/Inner.txt")},
+        {QStringLiteral("C:\\link\\Missing\\y"), c + QStringLiteral("/Link/Missing/y")},
+    };
+    for (const Case& t : cases)
+        EXPECT_EQ(platform::resolveHostPath(t.in), t.out) << t.in.toStdString();
+    EXPECT_TRUE(platform::fileExists(QStringLiteral("C:\\data\\x.ini")));
+    EXPECT_TRUE(platform::fileExists(QStringLiteral("C:\\data")));
+}
+
 TEST_F(PathsTest, HostToWindowsAndRoundTrips)
 {
     sandbox.writeFile(QStringLiteral("c-other/x"), "x");

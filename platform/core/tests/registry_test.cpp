@@ -93,6 +93,9 @@ TEST_F(RegistryTest, RoundTripThroughTheFile)
     ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("NoBytes"), binary(QByteArray())).ok);
     ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Exp"), str(QStringLiteral("%APPDATA%\\Ünï"), reg::ValueType::ExpandString)).ok);
     ASSERT_TRUE(reg::setValue(weird, QStringLiteral("Wert äöü €"), str(QStringLiteral("Größe 😀"))).ok);
+    const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    ASSERT_TRUE(reg::setValue(weird, QStringLiteral("Nul"), str(withNul)).ok);
+    ASSERT_TRUE(reg::setValue(weird, QStringLiteral("ExpNul"), str(withNul, reg::ValueType::ExpandString)).ok);
     ASSERT_TRUE(reg::setValue(QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("AtRoot"), number(1)).ok);
 
     const QString file = QString::fromUtf8(storeBytes());
@@ -138,6 +141,8 @@ TEST_F(RegistryTest, RoundTripThroughTheFile)
     EXPECT_EQ(read(kKey, QStringLiteral("Exp")).type, reg::ValueType::ExpandString);
     EXPECT_EQ(read(kKey, QStringLiteral("Exp")).text, QStringLiteral("%APPDATA%\\Ünï")); // not expanded
     EXPECT_EQ(read(weird, QStringLiteral("WERT ÄÖÜ €")).text, QStringLiteral("Größe 😀"));
+    EXPECT_EQ(read(weird, QStringLiteral("Nul")).text, withNul); // a character 0 inside is kept
+    EXPECT_EQ(read(weird, QStringLiteral("ExpNul")).text, withNul);
     EXPECT_EQ(read(QStringLiteral("hkey_local_machine\\"), QStringLiteral("atroot")).number, 1u);
     EXPECT_EQ(reg::valueNames(kKey),
               (QStringList{QStringLiteral("IniFileName"), QStringLiteral("Quote\"And\\Slash"), QString(), QStringLiteral("@"),

@@ -50,8 +50,9 @@ inline QString windowsForm(const QString& hostPath)
     return QStringLiteral("Z:") + QString(hostPath).replace(QLatin1Char('/'), QLatin1Char('\\'));
 }
 
-// A name no other test running at the same time uses (at most 15
-// characters, so the kernel keeps it whole as the process name).
+// A name no other test running at the same time uses. The kernel keeps only
+// its first 15 characters as the process name; the host is found by the
+// program path in its argument vector, which holds the whole name.
 inline QString uniqueProgramName(const char* prefix)
 {
     return QString::fromLatin1(prefix) +
