@@ -15,10 +15,11 @@ constexpr int kRowType = QTreeWidgetItem::UserType + 1;
 } // namespace
 
 // The list's row: draws its item's icon, fonts, colours and dimming, and
-// reports check box changes made by the user.
+// reports check box changes made by the user. It owns its item, which
+// lives on while handles to it are held.
 class RowItem : public QTreeWidgetItem {
 public:
-    explicit RowItem(ListItem* item) : QTreeWidgetItem(kRowType), item(item) {}
+    explicit RowItem(Item item) : QTreeWidgetItem(kRowType), item(std::move(item)) {}
 
     QVariant data(int column, int role) const override
     {
@@ -65,7 +66,7 @@ public:
         QTreeWidgetItem::setData(column, role, value);
         ListView* list = item ? item->m_list : nullptr;
         if (role == Qt::CheckStateRole && list && list->userCheckChange() && before != data(column, role))
-            emit list->itemCheck(item->m_self.lock());
+            emit list->itemCheck(item);
     }
 
     bool operator<(const QTreeWidgetItem& other) const override
@@ -76,7 +77,7 @@ public:
 
     void refresh() { emitDataChanged(); }
 
-    ListItem* item;
+    Item item;
 };
 
 namespace {
@@ -374,8 +375,7 @@ Item ListView::itemOf(QTreeWidgetItem* row) const
 {
     if (!row || row->type() != kRowType)
         return {};
-    ListItem* it = static_cast<RowItem*>(row)->item;
-    return it ? it->m_self.lock() : Item();
+    return static_cast<RowItem*>(row)->item;
 }
 
 Item ListView::add(int index, const QString& key, const QString& text, const ImageRef& smallIcon)
@@ -390,7 +390,7 @@ Item ListView::add(int index, const QString& key, const QString& text, const Ima
     item->m_self = item;
     item->m_key = key;
     item->m_icon = smallIcon;
-    auto* row = new RowItem(item.get());
+    auto* row = new RowItem(item);
     item->m_row = row;
     prepareItem(row, Qt::NoItemFlags);
     row->setText(0, text);
@@ -400,8 +400,9 @@ Item ListView::add(int index, const QString& key, const QString& text, const Ima
     return item;
 }
 
-bool ListView::remove(const Item& item)
+bool ListView::remove(const Item& handle)
 {
+    const Item item = handle; // the row's own reference goes below
     if (!item || !item->isValid() || item->m_list != this)
         return false;
     if (!item->m_key.isEmpty())

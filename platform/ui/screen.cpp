@@ -51,17 +51,67 @@ TwipsRect geometryTwips(const QWidget* w)
             pixelsToTwipsY(r.height())};
 }
 
+namespace {
+
+const char* const kOuterSizeKeeper = "orvane_outer_size_keeper";
+
+// A window placed before its frame is known gets its size for the client
+// area; it would open larger by the frame, and grow by it on every save and
+// restore. Once the frame is known, the asked-for outer size is applied again,
+// unless the window was sized otherwise in between (by code or its state).
+class OuterSizeKeeper : public QObject {
+public:
+    OuterSizeKeeper(QWidget* window, QSize outer)
+        : QObject(window), m_window(window), m_outer(outer), m_placed(window->size())
+    {
+        setObjectName(kOuterSizeKeeper);
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == m_window
+            && (e->type() == QEvent::Show || e->type() == QEvent::Move || e->type() == QEvent::Resize)
+            && m_window->isVisible()) {
+            const QRect frame = m_window->frameGeometry(), inner = m_window->geometry();
+            // A maximized window gets its placement once it is restored.
+            const bool normal = !(m_window->windowState()
+                                  & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+            if (frame.size() != inner.size() && normal) {
+                m_window->removeEventFilter(this);
+                if (inner.size() == m_placed)
+                    m_window->resize(std::max(0, m_outer.width() - (frame.width() - inner.width())),
+                                     std::max(0, m_outer.height() - (frame.height() - inner.height())));
+                deleteLater();
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QSize m_outer;
+    QSize m_placed; // the size given for the client area
+};
+
+} // namespace
+
 void setGeometryTwips(QWidget* w, const TwipsRect& r)
 {
     const int x = twipsToPixelsX(r.left), y = twipsToPixelsY(r.top);
     const int width = std::max(0, twipsToPixelsX(r.width));
     const int height = std::max(0, twipsToPixelsY(r.height));
     if (w->isWindow()) {
-        // Frame extents are only known once shown; subtract them so the frame lands where asked.
+        // A newer placement replaces one still waiting for the frame.
+        delete w->findChild<QObject*>(kOuterSizeKeeper, Qt::FindDirectChildrenOnly);
+        // Subtract the frame so that it lands where asked.
         const QRect frame = w->frameGeometry(), inner = w->geometry();
         const int dw = frame.width() - inner.width(), dh = frame.height() - inner.height();
         w->move(x, y);
         w->resize(std::max(0, width - dw), std::max(0, height - dh));
+        if (dw == 0 && dh == 0 && !w->isVisible() && !(w->windowFlags() & Qt::FramelessWindowHint))
+            new OuterSizeKeeper(w, QSize(width, height));
     } else {
         w->setGeometry(x, y, width, height);
     }

@@ -103,6 +103,36 @@ TEST_F(ListFixture, RowsHaveKeysIndexesSubItemsAndTheirOwnLooks)
     EXPECT_FALSE(first->isValid());
 }
 
+// Comment rows are added without a key and their handle dropped at once;
+// the list must still hold them with everything set on them.
+TEST_F(ListFixture, RowsWithoutAKeyLiveOnAfterTheirHandleIsDropped)
+{
+    for (const char* text : {"; a comment", "; another"}) {
+        Item it = list.add(0, {}, text);
+        it->setTag("ci");
+        it->setSubItem(1, "x");
+        it->setBold(true);
+    }
+    ASSERT_EQ(list.count(), 5);
+    for (int i : {4, 5}) {
+        const Item it = list.item(i);
+        ASSERT_NE(it, nullptr) << i;
+        EXPECT_EQ(it->tag(), "ci");
+        EXPECT_EQ(it->subItem(1), "x");
+        EXPECT_TRUE(it->bold());
+    }
+    EXPECT_EQ(list.findItem("; another")->index(), 5);
+    EXPECT_EQ(texts(list, 1), (QStringList{"cm_Copy", "cm_Delete", "cm_Move", "x", "x"}));
+
+    // Removed through a fresh handle: the row goes, the handle turns invalid.
+    const Item gone = list.item(4);
+    EXPECT_TRUE(list.remove(gone));
+    EXPECT_FALSE(gone->isValid());
+    EXPECT_EQ(list.item(4)->text(), "; another");
+    list.clear();
+    EXPECT_EQ(list.count(), 0);
+}
+
 TEST_F(ListFixture, FindsRowsByTextInAColumnIgnoringCase)
 {
     EXPECT_EQ(list.findItem("DELETE")->key(), "k2");

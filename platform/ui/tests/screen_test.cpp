@@ -23,6 +23,58 @@ TEST(Screen, TwipsFollowTheLogicalDpi)
     EXPECT_EQ(geometryTwips(&child), r);
 }
 
+// A main window is placed from the settings before it is first shown, when
+// its frame is not known yet; it must open at the stored outer size and keep
+// it through any number of save and restore cycles.
+TEST(Screen, WindowPlacedBeforeShowKeepsItsOuterSizeAcrossRestores)
+{
+    const double tx = twipsPerPixelX(), ty = twipsPerPixelY();
+    const TwipsRect stored{100 * tx, 80 * ty, 400 * tx, 300 * ty};
+    TwipsRect r = stored;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        QWidget window;
+        setGeometryTwips(&window, r);
+        window.show();
+        QApplication::processEvents();
+        ASSERT_NE(window.frameGeometry().size(), window.geometry().size())
+            << "the test platform gives top-level windows a frame";
+        r = geometryTwips(&window);
+        EXPECT_EQ(r, stored) << "cycle " << cycle;
+    }
+
+    // Placed again before the first show: the last placement counts.
+    QWidget window;
+    setGeometryTwips(&window, {0, 0, 200 * tx, 200 * ty});
+    setGeometryTwips(&window, stored);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(geometryTwips(&window), stored);
+    // Once the frame is known, a new placement is taken as it is.
+    const TwipsRect later{50 * tx, 40 * ty, 500 * tx, 350 * ty};
+    setGeometryTwips(&window, later);
+    QApplication::processEvents();
+    EXPECT_EQ(geometryTwips(&window), later);
+
+    // Placed, then maximized before the first show: restored, it has the placed outer size.
+    QWidget maximized;
+    setGeometryTwips(&maximized, stored);
+    maximized.setWindowState(Qt::WindowMaximized);
+    maximized.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(maximized.isMaximized());
+    maximized.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(geometryTwips(&maximized), stored);
+
+    // Sized by code after the placement: that size stands.
+    QWidget resized;
+    setGeometryTwips(&resized, stored);
+    resized.resize(250, 150);
+    resized.show();
+    QApplication::processEvents();
+    EXPECT_EQ(resized.size(), QSize(250, 150));
+}
+
 TEST(Screen, StoredColourNumbersMapToRgbOrToThePalette)
 {
     const QPalette pal = QApplication::palette();
