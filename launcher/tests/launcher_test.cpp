@@ -26,6 +26,9 @@ using platform::ui::Answer;
 namespace {
 
 const QString kFolder = QStringLiteral("C:\\Tools\\Suite\\");
+// Waits end as soon as the editor has answered; the bound only has to hold on
+// a slow, busy machine.
+constexpr int kWaitMs = 30000;
 const QString kRegistryKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Orvane_TC_Editors\\Common");
 
 // One line of the fake editors' log.
@@ -101,22 +104,18 @@ protected:
     // The start record of that process, once it has started.
     std::optional<Record> started(qint64 pid)
     {
-        for (int i = 0; i < 500 && pid > 0; ++i) {
+        std::optional<Record> found;
+        (void)QTest::qWaitFor([&] {
             for (const Record& r : records())
-                if (r.kind == QLatin1String("start") && r.pid == pid)
-                    return r;
-            QTest::qWait(20);
-        }
-        return std::nullopt;
+                if (pid > 0 && r.kind == QLatin1String("start") && r.pid == pid)
+                    found = r;
+            return pid <= 0 || found.has_value();
+        }, kWaitMs);
+        return found;
     }
     bool activated(qint64 pid, int times)
     {
-        for (int i = 0; i < 500; ++i) {
-            if (count(QStringLiteral("activate"), pid) >= times)
-                return true;
-            QTest::qWait(20);
-        }
-        return false;
+        return QTest::qWaitFor([&] { return count(QStringLiteral("activate"), pid) >= times; }, kWaitMs);
     }
     // Ends an editor and waits until it is gone (a zombie counts as gone).
     static void end(qint64 pid)
@@ -124,16 +123,14 @@ protected:
         if (pid <= 0)
             return;
         ::kill(pid_t(pid), SIGKILL);
-        for (int i = 0; i < 500; ++i) {
+        (void)QTest::qWaitFor([&] {
             QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
             if (!stat.open(QIODevice::ReadOnly))
-                return;
+                return true;
             const QByteArray s = stat.readAll();
             const qsizetype close = s.lastIndexOf(')');
-            if (close >= 0 && s.mid(close + 2, 1) == "Z")
-                return;
-            QTest::qWait(10);
-        }
+            return close >= 0 && s.mid(close + 2, 1) == "Z";
+        }, kWaitMs);
     }
 
     // Any dialog a test does not expect fails it instead of waiting.
@@ -150,7 +147,8 @@ TEST_F(Launcher, EachKeyStartsItsEditorWithItsSwitch)
         QStringList args;
         bool toControl = false; // sent to a toolbar button instead of the window
     };
-    const Qt::KeyboardModifiers none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier,
+                                alt = Qt::AltModifier;
     const QList<Case> cases = {
         {Qt::Key_M, none, "main", "Drusk", {}},
         {Qt::Key_M, shift, "main", "Drusk", {}},
@@ -160,6 +158,8 @@ TEST_F(Launcher, EachKeyStartsItsEditorWithItsSwitch)
         {Qt::Key_S, shift | ctrl, "start", "Qorrin", {"/s"}},
         {Qt::Key_D, none, "directory", "Qorrin", {"/d"}},
         {Qt::Key_D, shift, "directory", "Qorrin", {"/do"}},
+        {Qt::Key_D, alt, "directory", "Qorrin", {"/d"}},
+        {Qt::Key_D, shift | alt, "directory", "Qorrin", {"/d"}},
         {Qt::Key_E, none, "extended", "Qorrin", {"/e"}},
         {Qt::Key_E, shift, "extended", "Qorrin", {"/eo"}},
         {Qt::Key_B, none, "velmot", "Velmot", {}},
@@ -242,6 +242,19 @@ TEST_F(Launcher, ASecondPressBringsTheRunningEditorForwardAndAClosedOneIsStarted
     ASSERT_TRUE(record);
     EXPECT_EQ(record->args, QStringList{QStringLiteral("/s")});
     EXPECT_EQ(count(QStringLiteral("activate"), first), 1);
+    form->close();
+}
+
+TEST_F(Launcher, PressedAgainWhileItStartsUpTheEditorIsBroughtForwardNotStartedTwice)
+{
+    auto form = load();
+    QTest::keyClick(form.get(), Qt::Key_E);
+    QTest::keyClick(form.get(), Qt::Key_E);
+    const qint64 pid = form->TaskId(QStringLiteral("extended"));
+    ASSERT_TRUE(started(pid));
+    EXPECT_TRUE(activated(pid, 1));
+    EXPECT_EQ(form->TaskId(QStringLiteral("extended")), pid);
+    EXPECT_EQ(count(QStringLiteral("start")), 1);
     form->close();
 }
 

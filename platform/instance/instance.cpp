@@ -9,6 +9,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QThread>
 #include <QWidget>
 
 #include <unistd.h>
@@ -75,6 +76,9 @@ quint64 processStartTime(qint64 processId)
     if (close < 0)
         return 0;
     const QList<QByteArray> fields = text.mid(close + 1).simplified().split(' ');
+    // A process that has ended but not been reaped yet is no process any more.
+    if (fields.isEmpty() || fields.at(0) == "Z" || fields.at(0) == "X")
+        return 0;
     return fields.size() > 19 ? fields.at(19).toULongLong() : 0;
 }
 
@@ -82,13 +86,24 @@ ActivateResult activateProcess(qint64 processId, quint64 startTime, int timeoutM
 {
     if (processId <= 0 || (startTime != 0 && processStartTime(processId) != startTime))
         return ActivateResult::NoSuchProcess;
-    QLocalSocket socket;
-    socket.connectToServer(processSocketName(processId));
-    if (!socket.waitForConnected(timeoutMs))
-        return ActivateResult::NoSuchProcess;
-    socket.write(kRequest);
     QElapsedTimer clock;
     clock.start();
+    QLocalSocket socket;
+    const QString name = processSocketName(processId);
+    for (;;) {
+        socket.connectToServer(name);
+        if (socket.waitForConnected(timeoutMs))
+            break;
+        // The process we started may not listen yet (pressed again while it
+        // starts up): it gets the time allowed to begin. One that ends, or
+        // never listens (not ours), is no process of ours.
+        if (startTime == 0 || clock.elapsed() >= timeoutMs || processStartTime(processId) != startTime)
+            return ActivateResult::NoSuchProcess;
+        socket.abort();
+        QThread::msleep(20);
+    }
+    socket.write(kRequest);
+    clock.restart(); // the answer gets the whole timeout of its own
     while (!socket.canReadLine()) {
         const int left = timeoutMs - int(clock.elapsed());
         if (left <= 0 || !socket.waitForReadyRead(left))

@@ -29,13 +29,14 @@ enum class ActivateResult {
 
 // When the process with that id started (clock ticks since boot, from the
 // kernel's process table), which tells it from a later process that gets the
-// same id; 0 when no process has that id.
+// same id; 0 when no process has that id, or only an ended one not reaped yet.
 quint64 processStartTime(qint64 processId);
 
 // Asks the process of ours with that id to bring its main window forward.
 // A process that is not ours is never reached, whatever its id. With a start
 // time, only the process that started then is asked: another one that has
-// got the id since counts as no such process.
+// got the id since counts as no such process, and while that process runs
+// but does not listen yet (still starting), it is given the timeout to begin.
 ActivateResult activateProcess(qint64 processId, quint64 startTime = 0, int timeoutMs = 3000);
 
 // Listens on one name and brings a window forward on each request.

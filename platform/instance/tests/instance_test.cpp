@@ -5,12 +5,19 @@
 
 #include <memory>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/instance/instance.h"
 #include "testsupport/sandbox.h"
 
 namespace inst = platform::instance;
 
 namespace {
+
+// Waits end as soon as the peer answers; the bound only has to hold on a
+// slow, busy machine.
+constexpr int kWaitMs = 30000;
 
 // A peer process (another program of ours) and the lines it prints.
 class Peer {
@@ -22,10 +29,10 @@ public:
     ~Peer()
     {
         m_process.kill();
-        m_process.waitForFinished(5000);
+        m_process.waitForFinished(kWaitMs);
     }
     // The next line it prints; empty when none comes in time.
-    QString nextLine(int timeoutMs = 5000)
+    QString nextLine(int timeoutMs = kWaitMs)
     {
         while (!m_process.canReadLine())
             if (!m_process.waitForReadyRead(timeoutMs))
@@ -74,9 +81,9 @@ TEST_F(Instance, TheFirstInstanceIsToldWhenALaterOneStarts)
 
     Peer second({QStringLiteral("claim"), QStringLiteral("prog")});
     EXPECT_EQ(second.nextLine(), QStringLiteral("second"));
-    ASSERT_TRUE(second.process().waitForFinished(5000));
+    ASSERT_TRUE(second.process().waitForFinished(kWaitMs));
     EXPECT_EQ(second.process().exitCode(), 3);
-    EXPECT_TRUE(asked.count() == 1 || asked.wait(5000));
+    EXPECT_TRUE(asked.count() == 1 || asked.wait(kWaitMs));
 }
 
 TEST_F(Instance, ASocketLeftByACrashedInstanceIsTakenOver)
@@ -86,7 +93,7 @@ TEST_F(Instance, ASocketLeftByACrashedInstanceIsTakenOver)
         Peer crashed({QStringLiteral("claim"), QStringLiteral("prog")});
         ASSERT_EQ(crashed.nextLine(), QStringLiteral("ready"));
         crashed.process().kill(); // no chance to clean up
-        crashed.process().waitForFinished(5000);
+        crashed.process().waitForFinished(kWaitMs);
     }
     ASSERT_TRUE(QFileInfo::exists(name));
 
@@ -115,7 +122,7 @@ TEST_F(Instance, AProcessOfOursIsBroughtForwardByItsId)
     // Gone without cleaning up: its socket file is left, but nobody answers.
     const qint64 pid = editor.pid();
     editor.process().kill();
-    editor.process().waitForFinished(5000);
+    editor.process().waitForFinished(kWaitMs);
     ASSERT_TRUE(QFileInfo::exists(inst::processSocketName(pid)));
     EXPECT_EQ(inst::activateProcess(pid), inst::ActivateResult::NoSuchProcess);
 }
@@ -124,9 +131,41 @@ TEST_F(Instance, AProcessThatIsNotOursIsNeverReached)
 {
     QProcess stranger;
     stranger.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    ASSERT_TRUE(stranger.waitForStarted(5000));
+    ASSERT_TRUE(stranger.waitForStarted(kWaitMs));
     EXPECT_EQ(inst::activateProcess(stranger.processId()), inst::ActivateResult::NoSuchProcess);
     EXPECT_EQ(inst::activateProcess(0), inst::ActivateResult::NoSuchProcess);
+    // Known by its start time, it is waited for a while and then given up.
+    const quint64 started = inst::processStartTime(stranger.processId());
+    ASSERT_NE(started, 0u);
+    EXPECT_EQ(inst::activateProcess(stranger.processId(), started, 300), inst::ActivateResult::NoSuchProcess);
     stranger.kill();
-    stranger.waitForFinished(5000);
+    stranger.waitForFinished(kWaitMs);
+}
+
+TEST_F(Instance, AProcessAskedWhileItStartsUpComesForwardOnceItListens)
+{
+    // Asked at once: it cannot listen yet.
+    Peer editor({QStringLiteral("process")});
+    ASSERT_TRUE(editor.process().waitForStarted(kWaitMs));
+    const quint64 started = inst::processStartTime(editor.pid());
+    ASSERT_NE(started, 0u);
+    EXPECT_EQ(inst::activateProcess(editor.pid(), started, kWaitMs), inst::ActivateResult::Activated);
+    EXPECT_EQ(editor.nextLine(), QStringLiteral("ready"));
+    EXPECT_EQ(editor.nextLine(), QStringLiteral("activated"));
+}
+
+TEST_F(Instance, AnEndedProcessNotYetReapedHasNoStartTime)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    // Not waited for: it stays in the process table as ended.
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(inst::processStartTime(child), 0u);
+    EXPECT_EQ(inst::activateProcess(child, 12345), inst::ActivateResult::NoSuchProcess);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(inst::processStartTime(child), 0u);
+    EXPECT_NE(inst::processStartTime(::getpid()), 0u);
 }
