@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 #include "common/ProgramServices.h"
+#include "common/cCommonDialog.h"
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mCommonSubs.h"
@@ -357,25 +358,23 @@ void CenterForm(QWidget* frm)
 void ShowOptionsFontDialog()
 {
     QWidget* dialog = LinkedProgram ? LinkedProgram->OptionsDialog() : nullptr;
-    platform::ui::FontRequest request;
-    request.initial.name = FontName;
-    request.initial.size = FontSize;
-    request.initial.bold = FontStyle & 1;
-    request.initial.italic = FontStyle & 2;
-    request.initial.strikeout = FontStyle & 4;
-    request.initial.underline = FontStyle & 8;
-    request.initial.charset = FontScript;
-    const platform::ui::FontResult chosen = platform::ui::showFont(request);
-    if (!chosen.accepted)
+    // The common dialog object keeps the suite's rules for what comes back:
+    // sizes within 8 to 72 points, and bold only at a weight of exactly 700.
+    cCommonDialog& common = ProgramCommonDialog();
+    common.FontName = FontName;
+    common.FontScript = FontScript;
+    common.FontSize = FontSize;
+    common.FontStyle = FontStyle;
+    common.ShowFontDialog(dialog);
+    if (!common.Success)
         return;
     if (dialog)
         if (QWidget* apply = dialog->findChild<QWidget*>(QStringLiteral("cmdApply")))
             apply->setEnabled(true);
-    FontName = chosen.font.name;
-    FontSize = static_cast<int>(std::nearbyint(chosen.font.size));
-    FontStyle = (chosen.font.bold ? 1 : 0) | (chosen.font.italic ? 2 : 0) | (chosen.font.strikeout ? 4 : 0)
-                | (chosen.font.underline ? 8 : 0);
-    FontScript = chosen.font.charset;
+    FontName = common.FontName;
+    FontScript = common.FontScript;
+    FontSize = common.FontSize;
+    FontStyle = common.FontStyle;
 }
 
 void ApplyFontToControl(QWidget* ctl, bool blnUserSizeAndStyle, double sngSize)

@@ -7,6 +7,7 @@
 #include "common/globals.h"
 #include "common/mCommonSubs.h"
 #include "platform/core/environment.h"
+#include "platform/core/paths.h"
 #include "platform/ui/screen.h"
 
 #include <QStringList>
@@ -180,7 +181,10 @@ void ReadCommonSettings()
 QString GetCommanderPath()
 {
     cRegistry registry;
-    const QString environment = platform::environmentValue(QStringLiteral("Commander_Path")).value_or(QString());
+    QString environment = platform::environmentValue(QStringLiteral("Commander_Path")).value_or(QString());
+    // A folder set outside Wine arrives in host form.
+    if (environment.startsWith(QLatin1Char('/')))
+        environment = platform::toWindowsPath(environment);
     const QString currentUser = ExpandPath(
         registry.ReadValue(QStringLiteral("HKEY_CURRENT_USER") + kHostKeyPath, QStringLiteral("InstallDir")).toString());
     const QString localMachine = ExpandPath(
@@ -209,8 +213,9 @@ void ReadMainWindowPosition()
     const QString section = ProgramSection();
     MainWindowMaximized = ReadNumber(section, QStringLiteral("MainWindowMaxmized"), 1);
 
-    // Four pieces, each beginning with a number; anything else would put the
-    // window nowhere or make it zero-sized, so it takes the default.
+    // Four pieces, each beginning with a number of 32-bit twips; anything
+    // else would put the window nowhere or make it zero-sized, and could not
+    // be written back, so it takes the default.
     auto pieces = [](const QString& text) {
         QList<double> numbers;
         const QStringList parts = text.split(QLatin1Char(','));
@@ -218,7 +223,7 @@ void ReadMainWindowPosition()
             return numbers;
         for (int i = 0; i < 4; ++i) {
             const std::optional<double> n = LeadingNumber(parts.at(i));
-            if (!n)
+            if (!n || !WholeNumber(*n / 10))
                 return QList<double>();
             numbers << *n / 10;
         }

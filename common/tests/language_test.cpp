@@ -417,6 +417,15 @@ TEST_F(OptionsDialogTest, ChosenFontIsTakenIntoMemoryAndEnablesApply)
     EXPECT_EQ(FontSize, 12);
     EXPECT_EQ(FontStyle, 1 + 8);
     EXPECT_EQ(FontScript, 177);
+
+    // The common dialog's rules hold here too: a semi-bold face is not
+    // stored as bold, and the size stays within 8 to 72 points.
+    chosen.weight = 600;
+    chosen.size = 96;
+    script.expectFont(chosen);
+    ShowOptionsFontDialog();
+    EXPECT_EQ(FontStyle, 8);
+    EXPECT_EQ(FontSize, 72);
     // Nothing is written before the options are applied.
     EXPECT_EQ(stored(QStringLiteral("Drusk"), QStringLiteral("FontName")), kMarker);
 }

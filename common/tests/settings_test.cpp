@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -141,6 +142,9 @@ TEST_F(SettingsTest, HostFolderComesFromItsSourcesInOrder)
     const std::vector<Row> rows = {
         {"environment first, not expanded", QByteArray("C:\\TC"), "Commander_Path", QStringLiteral("D:\\User"),
          QStringLiteral("D:\\Machine"), QStringLiteral("E:\\Old"), QStringLiteral("C:\\TC\\"),
+         QStringLiteral("C:\\TC")},
+        {"environment in host form, taken in Windows form", sandbox.path(QStringLiteral("c/TC")).toUtf8(),
+         "Commander_Path", std::nullopt, std::nullopt, std::nullopt, QStringLiteral("C:\\TC\\"),
          QStringLiteral("C:\\TC")},
         {"environment name in any case", QByteArray("%Windir%\\TC\\"), "COMMANDER_PATH", std::nullopt, std::nullopt,
          std::nullopt, QStringLiteral("%Windir%\\TC\\"), QStringLiteral("%Windir%\\TC\\")},
@@ -352,6 +356,9 @@ TEST_F(PlacementTest, MalformedStoredPositionGivesTheDefault)
         {"1000,2000,,4000", 1980, 240, 4710, 11500},
         {"19805, 2400twips,47100,115000,7", 1980.5, 240, 4710, 11500},
         {"-5000,100,2000,3000", -500, 10, 200, 300},
+        // Beyond 32-bit twips: could be neither placed nor written back.
+        {"100000000000000000000000000,2000,3000,4000", 1980, 240, 4710, 11500},
+        {"1000,2000,3000,-21474836490", 1980, 240, 4710, 11500},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.stored);
@@ -362,6 +369,11 @@ TEST_F(PlacementTest, MalformedStoredPositionGivesTheDefault)
         EXPECT_EQ(MainWindowLeft, row.left);
         EXPECT_EQ(MainWindowHeight, row.height);
         EXPECT_EQ(MainWindowWidth, row.width);
+        // What was taken can be written back and read again.
+        ASSERT_TRUE(SaveMainWindowPosition().ok);
+        ReadMainWindowPosition();
+        EXPECT_EQ(MainWindowTop, std::trunc(row.top));
+        EXPECT_EQ(MainWindowWidth, std::trunc(row.width));
     }
 }
 
