@@ -1,11 +1,8 @@
 #include "common/AnsiText.h"
 
-#include <QStringDecoder>
+#include "platform/ini/codec.h"
 
 QString AnsiToString(const QByteArray& bytes)
 {
-    QStringDecoder decoder("windows-1252");
-    if (!decoder.isValid())
-        return QString::fromLatin1(bytes);
-    return decoder.decode(bytes);
+    return platform::ini::Codec::systemAnsi()->decode(bytes.constData(), bytes.size());
 }

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-// Host files without a byte-order mark are ANSI text. The code page is the
-// Western one (windows-1252) until the platform layer's code-page setting
-// takes its place.
+// Host files without a byte-order mark are ANSI text in the system's code
+// page, the same one the INI access reads them in.
 QString AnsiToString(const QByteArray& bytes);

@@ -1,6 +1,7 @@
 #include "common/mCommonSubs.h"
 #include "common/tests/printers.h"
 #include "platform/core/paths.h"
+#include "platform/core/registry.h"
 #include "testsupport/sandbox.h"
 
 
@@ -116,6 +117,17 @@ TEST_F(FilesTest, ReadTextFileLines)
     }
     EXPECT_EQ(ReadTextFileLines(WindowsPath(sandbox.path("missing.txt"))), QStringList());
     EXPECT_FALSE(HasUtf8Bom(WindowsPath(sandbox.path("missing.txt"))));
+}
+
+TEST_F(FilesTest, ReadTextFileLinesDecodesAnsiInTheSystemCodePage)
+{
+    platform::registry::Value acp;
+    acp.text = QStringLiteral("1251");
+    ASSERT_TRUE(platform::registry::setValue(
+        QStringLiteral("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage"), QStringLiteral("ACP"),
+        acp));
+    const QString path = WindowsPath(sandbox.writeFile("menu.mnu", "\xCC\xE5\xED\xFE\r\n\x88")); // "Меню", "€"
+    EXPECT_EQ(ReadTextFileLines(path), QStringList({QStringLiteral("Меню"), QStringLiteral("€")}));
 }
 
 TEST(Utf8ToStringTest, DecodesUtf8)
