@@ -1,5 +1,6 @@
 #include "platform/icons/iconfile.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QPixmap>
 
@@ -316,6 +317,10 @@ Result IconFile::open(const QString& windowsPath)
     QString error;
     const std::optional<QString> host = resolveHostPath(windowsPath, &error);
     if (!host) return Result::failure(QStringLiteral("Cannot read \"%1\": %2").arg(windowsPath, error));
+    // The file is read whole: a device or pipe (a path in a settings file may
+    // name /dev/zero) would never end.
+    if (!QFileInfo(*host).isFile())
+        return Result::failure(QStringLiteral("Cannot read \"%1\": not a file").arg(windowsPath));
     const std::optional<QByteArray> bytes = readFileHost(*host, &error);
     if (!bytes) return Result::failure(error.replace(*host, windowsPath)); // name the file as the user knows it
     return openBytes(*bytes, windowsPath);
@@ -386,7 +391,7 @@ Result IconFile::images(int index, QList<IconImage>* out) const
     const quint64 entrySize = ico ? 16 : 14;
     if (!dir.has(6, quint64(count) * entrySize)) return d->failure(QStringLiteral("icon %1 is truncated").arg(index));
 
-    quint64 pixels = 0;
+    quint64 pixels = 0, imageBytes = 0;
     for (quint16 i = 0; i < count; ++i) {
         const quint64 e = 6 + quint64(i) * entrySize;
         Span span;
@@ -402,12 +407,17 @@ Result IconFile::images(int index, QList<IconImage>* out) const
             if (it == p.icons.end()) return d->failure(QStringLiteral("icon %1 names a missing image").arg(index));
             span = it->second;
         }
-        ByteView imageBytes;
-        if (!file.sub(span.offset, span.size, &imageBytes))
+        ByteView imageView;
+        if (!file.sub(span.offset, span.size, &imageView))
             return d->failure(QStringLiteral("icon %1 is truncated").arg(index));
+        imageBytes += span.size;
+        if (imageBytes > kMaxIconBytes) {
+            out->clear();
+            return d->failure(QStringLiteral("icon %1 holds too many images").arg(index));
+        }
         IconImage img;
         QString why;
-        if (!decodeIconImage(imageBytes, &img, &why)) return d->failure(QStringLiteral("icon %1: %2").arg(index).arg(why));
+        if (!decodeIconImage(imageView, &img, &why)) return d->failure(QStringLiteral("icon %1: %2").arg(index).arg(why));
         // Many entries may name one large image; bound the memory an icon takes.
         pixels += quint64(img.image.width()) * quint64(img.image.height());
         if (pixels > kMaxIconPixels) {

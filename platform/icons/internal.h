@@ -14,6 +14,10 @@ namespace platform::icons_detail {
 constexpr int kMaxImageSide = 1024;
 // Largest number of pixels of all images of one icon together.
 constexpr quint64 kMaxIconPixels = 16ull * 1024 * 1024;
+// Largest number of image bytes of one icon together: a PNG costs time in its
+// bytes, not its pixels, so entries naming one large PNG again and again are
+// bounded by this, not by the pixels.
+constexpr quint64 kMaxIconBytes = 4 * kMaxIconPixels;
 
 // Decodes one icon image (a DIB with its AND mask, or a PNG). The reason is
 // set on failure.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QtEndian>
+
 #include "platform/icons/iconfile.h"
 #include "platform/icons/resourcewriter.h"
 #include "platform/icons/tests/fixtures.h"
@@ -325,29 +327,72 @@ TEST(IconDamage, GroupNamingAMissingImage)
     EXPECT_TRUE(r.error.contains(QLatin1String("missing image"))) << r.error.toStdString();
 }
 
+namespace {
+
+// An .ico of count entries that all name the one image after the directory.
+QByteArray entriesNamingOneImage(const QByteArray& image, int count)
+{
+    const QByteArray one = iconfix::ico({{image, 0, 0, 32}});
+    QByteArray bytes = one.left(6);
+    bytes[4] = char(count & 0xff);
+    bytes[5] = char(count >> 8);
+    for (int i = 0; i < count; ++i) bytes.append(patched(one.mid(6, 16), 12, quint32(6 + 16 * count)));
+    bytes.append(image);
+    return bytes;
+}
+
+quint32 crc32(const QByteArray& b)
+{
+    quint32 c = 0xffffffffu;
+    for (char ch : b) {
+        c ^= uchar(ch);
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+// A small PNG carrying a large private chunk (valid, so a reader goes
+// through all of it).
+QByteArray pngWithLargeChunk(int chunkBytes)
+{
+    const QByteArray png = iconfix::png(solid(2, qRgb(1, 2, 3)));
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(chunkBytes), chunk.data());
+    const QByteArray body = QByteArray("prVt") + QByteArray(chunkBytes, 'a');
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(crc32(body), crc.data());
+    chunk += body + crc;
+    return png.left(33) + chunk + png.mid(33); // after the signature and IHDR
+}
+
+} // namespace
+
 // Many directory entries naming one large image are refused rather than
-// decoded into unbounded memory.
+// decoded into unbounded memory, or decoded again and again: a PNG costs
+// time in its bytes, so a tiny picture with a large chunk counts too.
 TEST(IconDamage, ImageCountIsBounded)
 {
-    const QByteArray big = iconfix::dib(solid(1024, qRgb(9, 9, 9)), 24);
-    QList<iconfix::Image> entries(40, iconfix::Image{big, 0, 0, 24});
-    QByteArray bytes = iconfix::ico({entries.first()});
-    // Forty entries, all pointing at the one image after the directory.
-    QByteArray dir;
-    dir.append(bytes.left(6));
-    dir[4] = char(entries.size());
-    for (int i = 0; i < entries.size(); ++i) {
-        QByteArray e = bytes.mid(6, 16);
-        e = patched(e, 12, quint32(6 + 16 * entries.size()));
-        dir.append(e);
+    struct Case {
+        const char* what;
+        QByteArray image;
+        int entries;
+    };
+    const QList<Case> cases{
+        {"large DIB", iconfix::dib(solid(1024, qRgb(9, 9, 9)), 24), 40},
+        {"small PNG with a large chunk", pngWithLargeChunk(8 * 1024 * 1024), 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IconFile file;
+        ASSERT_TRUE(file.openBytes(entriesNamingOneImage(c.image, 1), QStringLiteral("one.ico")));
+        QList<IconImage> images;
+        ASSERT_TRUE(file.images(0, &images)); // the image itself is fine
+        ASSERT_TRUE(file.openBytes(entriesNamingOneImage(c.image, c.entries), QStringLiteral("many.ico")));
+        const platform::Result r = file.images(0, &images);
+        ASSERT_FALSE(r);
+        EXPECT_TRUE(r.error.contains(QLatin1String("too many images"))) << r.error.toStdString();
+        EXPECT_TRUE(images.isEmpty());
     }
-    dir.append(big);
-    IconFile file;
-    ASSERT_TRUE(file.openBytes(dir, QStringLiteral("many.ico")));
-    QList<IconImage> images;
-    const platform::Result r = file.images(0, &images);
-    ASSERT_FALSE(r);
-    EXPECT_TRUE(r.error.contains(QLatin1String("too many images"))) << r.error.toStdString();
 }
 
 class IconFileOnDisk : public orvane::test::SandboxTest {};
@@ -365,5 +410,15 @@ TEST_F(IconFileOnDisk, OpensAWindowsPathIgnoringCase)
     const platform::Result r = file.open(missing);
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error.contains(missing)) << r.error.toStdString();
+    EXPECT_EQ(file.count(), 0);
+}
+
+// A device never ends: reading it whole would take all memory.
+TEST_F(IconFileOnDisk, RefusesWhatIsNotAFile)
+{
+    IconFile file;
+    const platform::Result r = file.open(QStringLiteral("Z:\\dev\\zero"));
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error.contains(QLatin1String("not a file"))) << r.error.toStdString();
     EXPECT_EQ(file.count(), 0);
 }
