@@ -66,7 +66,8 @@ QString GetAppVersion();
 // (false when it cannot be read).
 bool HasUtf8Bom(const QString& strPath);
 QString Utf8ToString(const QByteArray& bytes);
-// The file's lines from index 0: a file with the UTF-8 byte-order mark is
-// split at CR LF; any other file is ANSI, its lines ending at CR LF or a lone
-// CR. A missing or unreadable file gives no lines.
+// The file's lines from index 0: ReadTextLinesUtf8Aware (mTextLines.h) with
+// the UTF-8 flag off, so a file without a byte-order mark is ANSI. CR LF, a
+// lone LF and a lone CR each end a line. A missing or unreadable file gives
+// no lines.
 QStringList ReadTextFileLines(const QString& strPath);

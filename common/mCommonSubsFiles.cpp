@@ -1,6 +1,6 @@
 #include "common/mCommonSubs.h"
 
-#include "common/AnsiText.h"
+#include "common/mTextLines.h"
 #include "platform/core/fileio.h"
 #include "platform/core/paths.h"
 
@@ -112,31 +112,5 @@ QString Utf8ToString(const QByteArray& bytes)
 
 QStringList ReadTextFileLines(const QString& strPath)
 {
-    const auto bytes = ReadWholeFile(strPath);
-    if (!bytes)
-        return {};
-
-    if (StartsWithUtf8Bom(*bytes)) {
-        const QString text = Utf8ToString(*bytes).mid(1);
-        if (text.isEmpty())
-            return {};
-        return text.split(QStringLiteral("\r\n"));
-    }
-
-    // ANSI: a line ends at CR LF or a lone CR; a lone LF stays in its line;
-    // a line end at the very end adds no empty line.
-    const QString text = AnsiToString(*bytes);
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) != QLatin1Char('\r'))
-            continue;
-        lines << text.mid(start, i - start);
-        if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size() || lines.isEmpty())
-        lines << text.mid(start);
-    return lines;
+    return ReadTextLinesUtf8Aware(strPath, false);
 }

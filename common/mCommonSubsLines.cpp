@@ -21,6 +21,18 @@ QString TrimBlanks(const QString& text)
     return text.mid(begin, end - begin);
 }
 
+// What the host's command lists trim from their texts: spaces only.
+QString TrimSpaces(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 } // namespace
 
 QString QuoteValueIfNeeded(const QString& strValue)
@@ -61,4 +73,38 @@ QString RemoveQuotes(const QString& strText)
     if (strText.size() >= 2 && strText.startsWith(kQuote) && strText.endsWith(kQuote))
         return strText.mid(1, strText.size() - 2);
     return strText;
+}
+
+QStringList SplitTextLines(const QString& strText, LineEndRule rule)
+{
+    if (strText.isEmpty())
+        return rule == LineEndRule::Decoded ? QStringList() : QStringList(QString());
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < strText.size(); ++i) {
+        const QChar c = strText.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << strText.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < strText.size() && strText.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < strText.size() || rule == LineEndRule::Decoded)
+        lines << strText.mid(start);
+    return lines;
+}
+
+QString GetCategoryCaption(const QString& lineText)
+{
+    qsizetype start = lineText.indexOf(QLatin1Char('[')) + 1;
+    while (start < lineText.size() && lineText.at(start) == QLatin1Char('_'))
+        ++start;
+    const QString rest = lineText.mid(start);
+    qsizetype end = rest.indexOf(QLatin1Char(']'));
+    if (end < 0)
+        return {};
+    while (end > 0 && rest.at(end - 1) == QLatin1Char('_'))
+        --end;
+    return TrimSpaces(rest.left(end));
 }

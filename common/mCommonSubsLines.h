@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Helpers for key=value lines and for values stored in INI files. A blank is
 // a space or a tab: what the INI read trims from names and values.
@@ -22,3 +23,23 @@ QString GetLineValue(const QString& strLine);
 // The text without its first and last character when it has at least two
 // characters and both are double quotes; else unchanged.
 QString RemoveQuotes(const QString& strText);
+
+// How a text's last line end counts, by the way its file was read.
+enum class LineEndRule {
+    // Decoded whole (UTF-8): a final line end opens an empty last line, and
+    // an empty text has no lines.
+    Decoded,
+    // Read line by line (ANSI): a final line end closes the last line, and an
+    // empty text is one empty line.
+    LineByLine,
+};
+
+// The text's lines. CR LF, a lone LF and a lone CR each end a line, so files
+// saved on any system read alike.
+QStringList SplitTextLines(const QString& strText, LineEndRule rule);
+
+// The caption of a category line: the text between "[" (the start when there
+// is none) and the first "]" after it, without the runs of "_" inside the
+// brackets and the spaces at its ends. "[____File____]=0" gives "File",
+// "[__My_Cat__]" "My_Cat"; without a "]" the caption is empty.
+QString GetCategoryCaption(const QString& lineText);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The line reader of the editors that read host text files whose encoding the
+// host's language decides (command translations, main-menu files).
+
+// The file's lines from index 0:
+//   - a file beginning with the UTF-8 byte-order mark is UTF-8 (the mark
+//     dropped) and *hadUtf8Mark becomes true;
+//   - a file beginning with the UTF-16 LE mark is UTF-16 LE;
+//   - any other file is UTF-8 when useUtf8 is set (the caller's "the host
+//     language is UTF-8" flag), else ANSI in the system's code page.
+// CR LF, a lone LF and a lone CR each end a line. In UTF-8 a final line end
+// opens an empty last line and an empty text has no lines; otherwise a final
+// line end closes the last line and an empty file is one empty line. A missing
+// or unreadable file gives no lines. hadUtf8Mark may be null; it is set to
+// false for every file without the UTF-8 mark.
+QStringList ReadTextLinesUtf8Aware(const QString& fileName, bool useUtf8, bool* hadUtf8Mark = nullptr);
+
+// True when the host's language file declares the UTF-8 code page: [Configuration]
+// LanguageIni of the host settings file in use (through the program's Profile;
+// a bare name lies in the host folder's "Language\", the path is expanded),
+// whose first line beginning with "codepage" has the value 65001 or "$FDE9"
+// (any case). False for every failure: no key, no file, no such line. The file
+// is read anew at every call.
+bool IsHostLanguageUtf8();
