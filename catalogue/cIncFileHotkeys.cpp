@@ -1,0 +1,216 @@
+// The hotkey text forms of the command catalogue.
+#include "catalogue/CatalogueOwner.h"
+#include "catalogue/HotkeySettings.h"
+#include "catalogue/cIncFile.h"
+#include "common/mLanguage.h"
+
+namespace {
+
+// The modifier words of the internal form, in their fixed order.
+const QString kCtrl = QStringLiteral("Ctrl + ");
+const QString kAlt = QStringLiteral("Alt + ");
+const QString kShift = QStringLiteral("Shift + ");
+const QString kWin = QStringLiteral("Win + ");
+const QString kNum = QStringLiteral("Num");
+
+// Stands for the "+" of the key name OEM_+ while the host form is taken apart.
+const QString kOemPlus = QStringLiteral("OEM_+");
+const QString kOemPlusStandIn = QStringLiteral("OEM_cm_");
+
+bool Contains(const QString& text, const QString& part)
+{
+    return text.contains(part, Qt::CaseInsensitive);
+}
+
+QString TrimSpaces(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool IsKeypadSign(const QString& key)
+{
+    return key == QLatin1String("+") || key == QLatin1String("-") || key == QLatin1String("*")
+        || key == QLatin1String("/");
+}
+
+// Replaces the names of one list by those of the other, in list order. The
+// search for each name starts behind the last replacement, so that the Up
+// inside an already translated PgUp is not translated again. Positions the
+// other list lacks keep their names; an empty name names no key.
+QString ReplaceKeyNames(QString text, const QStringList& from, const QStringList& to)
+{
+    qsizetype searchStart = 0;
+    for (qsizetype i = 0; i < from.size() && i < to.size(); ++i) {
+        if (from[i].isEmpty() || to[i].isEmpty())
+            continue;
+        const qsizetype found = text.indexOf(from[i], searchStart, Qt::CaseInsensitive);
+        if (found < 0)
+            continue;
+        text.replace(from[i], to[i], Qt::CaseInsensitive);
+        searchStart = found + to[i].size();
+    }
+    return text;
+}
+
+} // namespace
+
+void cIncFile::UpdateLocalizedConstants()
+{
+    m_GrayKeys = GetResourceString(430);
+    mstrCtrlWord = GetResourceString(404).trimmed();
+    mstrAltWord = GetResourceString(405).trimmed();
+    mstrShiftWord = GetResourceString(406).trimmed();
+    mstrWinWord = GetResourceString(416).trimmed();
+    mstrNumWord = GetResourceString(411).trimmed();
+}
+
+QString cIncFile::HostKeyToHotkey(const QString& strHostKey, bool blnWin) const
+{
+    QString text = strHostKey;
+    const bool oemPlus = Contains(text, kOemPlus);
+    if (oemPlus)
+        text.replace(kOemPlus, kOemPlusStandIn, Qt::CaseInsensitive);
+
+    QString modifiers;
+    QString key;
+    const qsizetype plus = text.indexOf(QLatin1Char('+'));
+    if (plus < 0) {
+        key = text;
+    } else if (plus == 0) {
+        key = TrimSpaces(text);
+    } else {
+        modifiers = TrimSpaces(text.left(plus));
+        key = TrimSpaces(text.mid(plus + 1));
+    }
+    if (blnWin)
+        modifiers += QLatin1Char('W');
+    if (IsKeypadSign(key))
+        key = kNum + QLatin1Char(' ') + key;
+
+    QString result;
+    if (Contains(modifiers, QStringLiteral("C")))
+        result += kCtrl;
+    if (Contains(modifiers, QStringLiteral("A")))
+        result += kAlt;
+    if (Contains(modifiers, QStringLiteral("S")))
+        result += kShift;
+    if (Contains(modifiers, QStringLiteral("W")))
+        result += kWin;
+    result += key;
+    if (oemPlus)
+        result.replace(kOemPlusStandIn, kOemPlus, Qt::CaseInsensitive);
+    return result;
+}
+
+QString cIncFile::HotkeyToHostKey(const QString& strHotkey) const
+{
+    QString text = strHotkey;
+    QString letters;
+    const std::pair<const QString*, const char*> words[] = {{&kCtrl, "C"}, {&kAlt, "A"}, {&kShift, "S"}, {&kWin, ""}};
+    for (const auto& [word, letter] : words)
+        if (Contains(text, *word)) {
+            text.remove(*word, Qt::CaseInsensitive);
+            letters += QLatin1String(letter);
+        }
+    if (Contains(text, kNum))
+        text.remove(kNum + QLatin1Char(' '), Qt::CaseInsensitive);
+    if (!letters.isEmpty())
+        text = letters + QLatin1Char('+') + text;
+    return TrimSpaces(text);
+}
+
+QString cIncFile::CreateHotkey(const QString& strHotkey, int lngCtrl, int lngAlt, int lngShift, int lngWin) const
+{
+    QString result;
+    if (lngCtrl == 1)
+        result += kCtrl;
+    if (lngAlt == 1)
+        result += kAlt;
+    if (lngShift == 1)
+        result += kShift;
+    if (lngWin == 1)
+        result += kWin;
+    return result + (IsKeypadSign(strHotkey) ? kNum + QLatin1Char(' ') + strHotkey : strHotkey);
+}
+
+QString cIncFile::ReverseHotkey(const QString& strHotkey) const
+{
+    const QString& separator = m_Owner.DisplaySettings().MultiHotkeySeparator;
+    if (!Contains(strHotkey, separator))
+        return FormatHotkey(strHotkey);
+    QStringList values = strHotkey.split(separator, Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    for (QString& value : values)
+        value = FormatHotkey(value);
+    return values.join(separator);
+}
+
+QString cIncFile::FormatHotkey(const QString& strHotkey) const
+{
+    const CatalogueDisplaySettings& settings = m_Owner.DisplaySettings();
+    if (strHotkey.compare(settings.UndefinedHotkey, Qt::CaseInsensitive) == 0)
+        return strHotkey;
+    const auto [present, key] = SplitHotkeyModifiers(strHotkey);
+    const QString modifiers = OrderModifierWords(present);
+    if (settings.ReverseOrderHotkey == 0)
+        return modifiers + key;
+    if (modifiers.isEmpty())
+        return key;
+    return key + settings.ModifiersSeparator + modifiers.chopped(qMin(modifiers.size(), settings.ModifiersSeparator.size()));
+}
+
+// The modifiers are kept as flags, not as localized words searched again in
+// a text: a word inside another ("Alt" inside "Umschalt") would otherwise
+// show a modifier the hotkey does not hold.
+std::pair<cIncFile::ModifierSet, QString> cIncFile::SplitHotkeyModifiers(const QString& strHotkey) const
+{
+    QString key = strHotkey;
+    ModifierSet modifiers{};
+    const QString* english[] = {&kCtrl, &kAlt, &kShift, &kWin};
+    for (int i = 0; i < 4; ++i)
+        if (Contains(key, *english[i])) {
+            modifiers[i] = true;
+            key.remove(*english[i], Qt::CaseInsensitive);
+        }
+    return {modifiers, key};
+}
+
+QString cIncFile::OrderModifierWords(const ModifierSet& modifiers) const
+{
+    const QString& separator = m_Owner.DisplaySettings().ModifiersSeparator;
+    const QString* localized[] = {&mstrCtrlWord, &mstrAltWord, &mstrShiftWord, &mstrWinWord};
+    QString result;
+    for (const QString& entry : m_Owner.DisplaySettings().ModifiersKeySequence.split(QLatin1Char('|'))) {
+        bool isNumber = false;
+        const int index = entry.trimmed().toInt(&isNumber);
+        if (isNumber && index >= 0 && index < 4 && modifiers[index])
+            result += *localized[index] + separator;
+    }
+    return result;
+}
+
+QString cIncFile::LocalizeHotkeyText(const QString& strText) const
+{
+    QString text = TranslateGrayKeys(strText);
+    text.replace(QStringLiteral("Ctrl"), mstrCtrlWord, Qt::CaseInsensitive);
+    text.replace(QStringLiteral("Alt"), mstrAltWord, Qt::CaseInsensitive);
+    text.replace(QStringLiteral("Shift"), mstrShiftWord, Qt::CaseInsensitive);
+    text.replace(QStringLiteral("Win"), mstrWinWord, Qt::CaseInsensitive);
+    text.replace(kNum, mstrNumWord, Qt::CaseInsensitive);
+    return text;
+}
+
+QString cIncFile::TranslateGrayKeys(const QString& strKeys) const
+{
+    return ReplaceKeyNames(strKeys, EnglishGrayKeyList.split(QLatin1Char('|')), m_GrayKeys.split(QLatin1Char('|')));
+}
+
+QString cIncFile::UntranslateGrayKeys(const QString& strKeys) const
+{
+    return ReplaceKeyNames(strKeys, m_GrayKeys.split(QLatin1Char('|')), EnglishGrayKeyList.split(QLatin1Char('|')));
+}
