@@ -75,7 +75,7 @@ protected:
     {
         const QByteArray env = qgetenv("ORVANE_SOURCE_DIR");
         const QString source = env.isEmpty()
-                                   ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..")
+                                   ? QStringLiteral(ORVANE_SOURCE_TREE)
                                    : QString::fromLocal8Bit(env);
         const QDir host(source + QStringLiteral("/examples/host"));
         ASSERT_TRUE(host.exists()) << host.path().toStdString();
