@@ -224,8 +224,12 @@ int cIncFile::FindCommand(const QString& strName) const
     if (StartsWithCommandPrefix(strName))
         return findName(strName);
     QString text = strName;
-    if (text.startsWith(QLatin1Char('$')))
-        text = QString::number(LeadingHexNumber(text.mid(1)));
+    if (text.startsWith(QLatin1Char('$'))) {
+        // The hexadecimal code of a negative number is its 32-bit pattern.
+        const quint64 number = LeadingHexNumber(text.mid(1));
+        text = number > 0x7FFFFFFFu && number <= 0xFFFFFFFFu ? QString::number(static_cast<qint32>(number))
+                                                             : QString::number(number);
+    }
     if (LeadingNumber(text) != 0) {
         for (int i = 0; i <= LinesCount(); ++i)
             if (SameText(m_Records[i].Code, text))

@@ -115,8 +115,6 @@ public:
     // The internal form of the key box's key and the four modifier boxes
     // (1 = ticked; a grayed box, 2, is not).
     QString CreateHotkey(const QString& strHotkey, int lngCtrl, int lngAlt, int lngShift, int lngWin) const;
-    // A display text with gray keys, modifier words and "Num" localized.
-    QString LocalizeHotkeyText(const QString& strText) const;
 
     QString mstrCtrlWord;
     QString mstrAltWord;
@@ -142,6 +140,9 @@ private:
     // Internal form -> host form (Win dropped).
     QString HotkeyToHostKey(const QString& strHotkey) const;
     QString FormatHotkey(const QString& strHotkey) const;
+    // A display text with gray keys, modifier words and "Num" localized
+    // (wherever the words stand, also inside another word).
+    QString LocalizeHotkeyText(const QString& strText) const;
     // Which of Ctrl, Alt, Shift and Win a hotkey holds, and its key.
     using ModifierSet = std::array<bool, 4>;
     std::pair<ModifierSet, QString> SplitHotkeyModifiers(const QString& strHotkey) const;

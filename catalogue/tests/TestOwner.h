@@ -55,4 +55,8 @@ struct cIncFileTestPeer {
     {
         return file.HotkeyToHostKey(strHotkey);
     }
+    static QString LocalizeHotkeyText(const cIncFile& file, const QString& strText)
+    {
+        return file.LocalizeHotkeyText(strText);
+    }
 };

@@ -260,7 +260,7 @@ TEST_F(CatalogueTest, CodesAndHexCodes)
     EXPECT_EQ(file.GetCommandCode(5), "em_x");
     EXPECT_EQ(file.GetCommandHexCode(5), "em_x");
     // Every hexadecimal code is found again.
-    for (int i : {0, 2})
+    for (int i : {0, 2, 3})
         EXPECT_EQ(file.FindCommand(file.GetCommandHexCode(i)), i);
 }
 

@@ -167,7 +167,7 @@ TEST_F(HotkeyTest, LocalizedWordsAndGrayKeys)
 
     EXPECT_EQ(file.UntranslateGrayKeys("Ctrl + BildHoch"), "Ctrl + PgUp");
     EXPECT_EQ(file.UntranslateGrayKeys("Alt + hoch"), "Alt + Up");
-    EXPECT_EQ(file.LocalizeHotkeyText("Ctrl + Shift + Num + = Alt + PgUp"),
+    EXPECT_EQ(cIncFileTestPeer::LocalizeHotkeyText(file, "Ctrl + Shift + Num + = Alt + PgUp"),
               "Strg + Umschalt + Zehner + = Alt + BildHoch");
 
     // Hotkeys made from the key box are stored with English names.
@@ -180,7 +180,8 @@ TEST_F(HotkeyTest, LocalizedWordsAndGrayKeys)
 TEST_F(HotkeyTest, GrayKeysWithTheBuiltInTexts)
 {
     EXPECT_EQ(file.TranslateGrayKeys("ctrl + pgup"), "ctrl + PgUp"); // the list's spelling
-    EXPECT_EQ(file.LocalizeHotkeyText("Ctrl + Num *"), "Ctrl + Num *");
+    EXPECT_EQ(file.UntranslateGrayKeys("alt + down"), "alt + Down");
+    EXPECT_EQ(cIncFileTestPeer::LocalizeHotkeyText(file, "Ctrl + Num *"), "Ctrl + Num *");
 }
 
 TEST_F(HotkeyTest, GrayKeyListsOfAnotherLength)
