@@ -16,7 +16,14 @@ inline uint32_t mix(uint32_t h, uint32_t c)
     return (h ^ c) * kFnvPrime;
 }
 
+// Blanks in file content: space, tab and vertical tab.
 inline bool isBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\v';
+}
+
+// Names given by a caller lose spaces and tabs only.
+inline bool isArgumentBlank(char16_t c)
 {
     return c == u' ' || c == u'\t';
 }
@@ -25,9 +32,9 @@ QStringView trimBlanks(QStringView s)
 {
     qsizetype b = 0;
     qsizetype e = s.size();
-    while (b < e && isBlank(s[b].unicode()))
+    while (b < e && isArgumentBlank(s[b].unicode()))
         ++b;
-    while (e > b && isBlank(s[e - 1].unicode()))
+    while (e > b && isArgumentBlank(s[e - 1].unicode()))
         --e;
     return s.mid(b, e - b);
 }
@@ -71,9 +78,10 @@ struct RawShape {
 };
 
 // Where the name and value of a line lie, in units. A line whose first
-// non-blank character is "[" and that holds a "]" is a header (named by the
-// text up to the last "]"); else a line with "=" is a key; else it is an
-// odd line, kept as it stands.
+// non-blank character is "[" is a header, named by the text up to the first
+// "]" (the rest of the line is ignored) or, without a "]", by the rest of the
+// line; else a line with "=" is a key; else it is an odd line, kept as it
+// stands.
 template <int U>
 RawShape shapeOf(const char* p, uint32_t n, bool leadBytes, const Codec& codec)
 {
@@ -87,40 +95,40 @@ RawShape shapeOf(const char* p, uint32_t n, bool leadBytes, const Codec& codec)
     while (end > i && isBlank(unitAt<U>(p, end - 1)))
         --end;
     if (unitAt<U>(p, i) == u'[') {
-        int64_t close = -1;
+        uint32_t close = end;
         if constexpr (U == 1) {
             if (leadBytes) {
                 // The second byte of a double-byte character may be "]".
-                for (uint32_t j = i + 1; j < n;) {
+                for (uint32_t j = i + 1; j < end;) {
                     const unsigned char c = static_cast<unsigned char>(p[j]);
-                    if (c == ']')
+                    if (c == ']') {
                         close = j;
+                        break;
+                    }
                     j += codec.isLeadByte(c) ? 2 : 1;
                 }
-            } else if (n > i + 1) {
-                if (const void* r = memrchr(p + i + 1, ']', n - i - 1))
-                    close = static_cast<const char*>(r) - p;
+            } else if (end > i + 1) {
+                if (const void* r = std::memchr(p + i + 1, ']', end - i - 1))
+                    close = uint32_t(static_cast<const char*>(r) - p);
             }
         } else {
-            for (uint32_t j = n; j > i + 1; --j) {
-                if (unitAt<U>(p, j - 1) == u']') {
-                    close = j - 1;
+            for (uint32_t j = i + 1; j < end; ++j) {
+                if (unitAt<U>(p, j) == u']') {
+                    close = j;
                     break;
                 }
             }
         }
-        if (close >= 0) {
-            uint32_t b = i + 1;
-            uint32_t e = static_cast<uint32_t>(close);
-            while (b < e && isBlank(unitAt<U>(p, b)))
-                ++b;
-            while (e > b && isBlank(unitAt<U>(p, e - 1)))
-                --e;
-            s.kind = LineKind::Header;
-            s.nameBegin = b;
-            s.nameEnd = e;
-            return s;
-        }
+        uint32_t b = i + 1;
+        uint32_t e = close;
+        while (b < e && isBlank(unitAt<U>(p, b)))
+            ++b;
+        while (e > b && isBlank(unitAt<U>(p, e - 1)))
+            --e;
+        s.kind = LineKind::Header;
+        s.nameBegin = b;
+        s.nameEnd = e;
+        return s;
     }
     int64_t eq = -1;
     if constexpr (U == 1) {

@@ -18,11 +18,18 @@
 // drive map (ORVANE_DRIVE_MAP, WINEPREFIX, HOME, XDG_CONFIG_HOME) stays the
 // same and the file exists.
 //
-// Names: section and key names match ignoring case, blanks (spaces and tabs)
-// around names and values do not count ("[ s ]" is section "s"), and of two
+// Names: section and key names match ignoring case, blanks around names and
+// values do not count ("[ s ]" is section "s"; in the file spaces, tabs and
+// vertical tabs, in the names a caller gives spaces and tabs), and of two
 // sections or keys with one name the first is the one read. Lines before the
 // first section belong to no section. A line whose name begins with ";" is an
 // ordinary key of that longer name.
+//
+// Headers: a line whose first non-blank character is "[" is a section header.
+// Its name ends at the first "]" and the rest of the line is ignored
+// ("[Colors] ; was [Colours]" is section "Colors"); without a "]" the name is
+// the rest of the line ("[Name  " is section "Name", a lone "[" is a section
+// with an empty name). A section name holding "]" cannot be written.
 //
 // Room: reads take `room`, the size in characters of the caller's buffer,
 // including the terminating NUL the Windows functions write. A read returns

@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Every read on every name the file holds.
     const QStringList sections = doc.sectionNames();
     for (const QString& s : sections) {
+        check(doc.hasSection(s));
         doc.sectionLines(s);
         for (const QString& k : doc.keyNames(s))
             check(doc.value(s, k).has_value());

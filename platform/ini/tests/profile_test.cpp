@@ -211,12 +211,74 @@ TEST_F(IniTest, WritesThatWouldBreakTheFileAreRefused)
     EXPECT_FALSE(writeString("a", "k", "x\r\ny=2", ini).ok);
     EXPECT_FALSE(writeString("a", "b=c", "1", ini).ok);
     EXPECT_FALSE(writeString("a", "[b]", "1", ini).ok);
+    EXPECT_FALSE(writeString("a", "[b", "1", ini).ok);  // any line opening with "[" is a header
+    EXPECT_FALSE(writeString("a]b", "k", "1", ini).ok); // "[a]b]" reads as section "a"
     EXPECT_FALSE(writeString("a\nb", "k", "1", ini).ok);
     EXPECT_FALSE(writeSection("a", {"x=1", "[b]"}, ini).ok);
     EXPECT_FALSE(writeSection("a", {"x=1\ny=2"}, ini).ok);
     EXPECT_TRUE(flushAll().ok);
     EXPECT_EQ(bytesOf("a.ini"), before);
     EXPECT_EQ(readString("a", "k", "", 100, ini), "1");
+}
+
+// Headers as the system reads them: the name ends at the first "]", a line
+// opening with "[" and holding no "]" is a header too, and vertical tabs are
+// blanks. Each file is read, listed and written; the write changes one line.
+TEST_F(IniTest, SectionHeadersReadAsTheSystemReadsThem)
+{
+    const auto utf16 = [](const QString& s) {
+        return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+    };
+    struct HeaderCase {
+        const char* name;
+        QByteArray before;
+        const char* section; // read here: key "k", its lines, and "absent" is no section
+        const char* value;
+        QString names;
+        QString lines;
+        const char* absent;
+        const char* writeSection; // writeString(writeSection, "n", "2")
+        QByteArray after;
+    };
+    const HeaderCase cases[] = {
+        {"a second ] ends nothing", "[sec]whoops]\r\nk=1\r\n", "sec", "1", nul("sec|"), nul("k=1|"), "sec]whoops", "sec",
+         "[sec]whoops]\r\nk=1\r\nn=2\r\n"},
+        {"a note behind the header", "[Colors] ; was [Colours]\r\nk=1\r\n", "colors", "1", nul("Colors|"), nul("k=1|"),
+         "Colours", "Colors", "[Colors] ; was [Colours]\r\nk=1\r\nn=2\r\n"},
+        {"no ], name to the end, trimmed", "[a]\r\nx=1\r\n[SectionName   \r\nk=1\r\n", "SectionName", "1",
+         nul("a|SectionName|"), nul("k=1|"), nullptr, "a", "[a]\r\nx=1\r\nn=2\r\n[SectionName   \r\nk=1\r\n"},
+        {"text after the ]", "[a]b\r\nk=1\r\n", "a", "1", nul("a|"), nul("k=1|"), "a]b", "a", "[a]b\r\nk=1\r\nn=2\r\n"},
+        {"empty name, not listed", "[]\r\nk=1\r\n", "", "1", "", nul("k=1|"), nullptr, "", "[]\r\nk=1\r\nn=2\r\n"},
+        {"blanks inside the brackets", "[ a ]\r\nk=1\r\n", "a", "1", nul("a|"), nul("k=1|"), nullptr, "a",
+         "[ a ]\r\nk=1\r\nn=2\r\n"},
+        {"a lone [ ends the section before", "[x]\r\nq=0\r\n[\r\nk=1\r\n", "", "1", nul("x|"), nul("k=1|"), nullptr, "x",
+         "[x]\r\nq=0\r\nn=2\r\n[\r\nk=1\r\n"},
+        {"vertical tabs around a name and a value", "[\vV\v]\r\n\vk\v=\v1\v\r\n", "v", "1", nul("V|"), nul("k=1|"),
+         nullptr, "V", "[\vV\v]\r\n\vk\v=\v1\v\r\nn=2\r\n"},
+        {"vertical tabs around a header without ]", "\v[\vW \v\r\nk=1\r\n", "W", "1", nul("W|"), nul("k=1|"), nullptr, "W",
+         "\v[\vW \v\r\nk=1\r\nn=2\r\n"},
+        {"UTF-16", utf16("[s]t]\r\nk=0\r\n[u\r\nk=1\r\n"), "u", "1", nul("s|u|"), nul("k=1|"), "s]t", "s",
+         utf16("[s]t]\r\nk=0\r\nn=2\r\n[u\r\nk=1\r\n")},
+    };
+    int n = 0;
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("h%1.ini").arg(++n);
+        const QString ini = file(name, c.before);
+        const QString section = QString::fromUtf8(c.section);
+        EXPECT_EQ(readString(section, "k", "-", 100, ini), QString::fromUtf8(c.value));
+        EXPECT_EQ(readKeyNames(section, "-", 100, ini), nul("k|"));
+        EXPECT_EQ(readSection(section, 100, ini), c.lines);
+        EXPECT_EQ(readSectionNames(100, ini), c.names);
+        if (c.absent) {
+            EXPECT_EQ(readSection(QString::fromUtf8(c.absent), 100, ini), "");
+            EXPECT_EQ(readString(QString::fromUtf8(c.absent), "k", "-", 100, ini), "-");
+        }
+        ASSERT_TRUE(writeString(QString::fromUtf8(c.writeSection), "n", "2", ini).ok);
+        ASSERT_TRUE(flush(ini).ok);
+        EXPECT_EQ(bytesOf(name), c.after);
+        EXPECT_EQ(readString(section, "k", "-", 100, ini), QString::fromUtf8(c.value));
+    }
 }
 
 TEST_F(IniTest, WritesAreReadBackBeforeAndAfterTheFlush)
@@ -322,13 +384,15 @@ TEST_F(IniTest, DoubleByteCodePagesKeepTheirSecondBytes)
     acp.text = QStringLiteral("932");
     ASSERT_TRUE(platform::registry::setValue(
         QStringLiteral("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage"), QStringLiteral("ACP"), acp).ok);
-    // 0x83 0x5D is one character whose second byte is "]".
+    // 0x83 0x5D is one character whose second byte is "]": the first header
+    // ends at the real "]", the second holds none and runs to the line end.
     const QString ini = file("sjis.ini", "[\x83\x5D]\r\nk=1\r\n[x\x83\x5D\r\nj=2\r\n");
-    EXPECT_EQ(readSectionNames(100, ini), nul(QStringLiteral("ゾ|")));
-    EXPECT_EQ(readSection(QStringLiteral("ゾ"), 100, ini), nul(QStringLiteral("k=1|[xゾ|j=2|")));
+    EXPECT_EQ(readSectionNames(100, ini), nul(QStringLiteral("ゾ|xゾ|")));
+    EXPECT_EQ(readSection(QStringLiteral("ゾ"), 100, ini), nul(QStringLiteral("k=1|")));
+    EXPECT_EQ(readString(QStringLiteral("xゾ"), "j", "", 100, ini), "2");
     ASSERT_TRUE(writeString(QStringLiteral("ゾ"), QStringLiteral("名"), QStringLiteral("値"), ini).ok);
     ASSERT_TRUE(flush(ini).ok);
-    EXPECT_EQ(bytesOf("sjis.ini"), "[\x83\x5D]\r\nk=1\r\n[x\x83\x5D\r\nj=2\r\n\x96\xBC=\x92\x6C\r\n");
+    EXPECT_EQ(bytesOf("sjis.ini"), "[\x83\x5D]\r\nk=1\r\n\x96\xBC=\x92\x6C\r\n[x\x83\x5D\r\nj=2\r\n");
 }
 
 TEST_F(IniTest, BadInputNeverCostsALine)
@@ -346,15 +410,16 @@ TEST_F(IniTest, BadInputNeverCostsALine)
         SCOPED_TRACE(bom.isEmpty() ? "ANSI" : "UTF-8");
         const QByteArray original = bom + bad;
         const QString ini = file("bad.ini", original);
-        EXPECT_EQ(readString("sec", "k", "", 100, ini), "old");
+        // "[unclosed" is a section, and the lone "[" opens one without a name.
+        EXPECT_EQ(readString("", "k", "", 100, ini), "old");
         EXPECT_EQ(readString("sec", QString::fromUtf8("a\0b", 3), "", 100, ini), QString::fromUtf8("c\0d", 3));
-        EXPECT_EQ(readSectionNames(100, ini), nul("sec|"));
-        ASSERT_TRUE(writeString("sec", "k", "new", ini).ok);
+        EXPECT_EQ(readSectionNames(100, ini), nul("unclosed|sec|"));
+        ASSERT_TRUE(writeString("", "k", "new", ini).ok);
         ASSERT_TRUE(flush(ini).ok);
         QByteArray expected = original;
         expected.replace("k=old", "k=new");
         EXPECT_EQ(bytesOf("bad.ini"), expected);
-        ASSERT_TRUE(writeString("sec", "added", "1", ini).ok);
+        ASSERT_TRUE(writeString("", "added", "1", ini).ok);
         ASSERT_TRUE(flush(ini).ok);
         expected.replace("k=new\r\n", "k=new\r\nadded=1\r\n");
         EXPECT_EQ(bytesOf("bad.ini"), expected);
