@@ -333,17 +333,31 @@ QString Document::decode(const char* p, uint32_t len) const
     return m_codec->decode(p, len);
 }
 
+QString Document::decodeName(const char* p, uint32_t len) const
+{
+    QString s = decode(p, len);
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && isBlank(s[b].unicode()))
+        ++b;
+    while (e > b && isBlank(s[e - 1].unicode()))
+        --e;
+    if (b > 0 || e < s.size())
+        s = s.mid(b, e - b);
+    return s;
+}
+
 uint32_t Document::nameHash(const char* p, uint32_t len) const
 {
     // Names are nearly always ASCII: fold and hash the units directly.
     uint32_t h = kFnvBasis;
     if (!m_codec->asciiTransparent())
-        return foldedHash(decode(p, len));
+        return foldedHash(decodeName(p, len));
     if (m_codec->unitSize() == 1) {
         for (uint32_t i = 0; i < len; ++i) {
             unsigned char c = static_cast<unsigned char>(p[i]);
             if (c >= 0x80)
-                return foldedHash(decode(p, len));
+                return foldedHash(decodeName(p, len));
             if (c >= 'A' && c <= 'Z')
                 c += 'a' - 'A';
             h = mix(h, c);
@@ -353,7 +367,7 @@ uint32_t Document::nameHash(const char* p, uint32_t len) const
     for (uint32_t i = 0; i < len / 2; ++i) {
         char16_t c = unitAt<2>(p, i);
         if (c >= 0x80)
-            return foldedHash(decode(p, len));
+            return foldedHash(decodeName(p, len));
         if (c >= u'A' && c <= u'Z')
             c += u'a' - u'A';
         h = mix(h, c);
@@ -365,7 +379,7 @@ QString Document::lineName(const Line& line) const
 {
     const char* p = bytes(line);
     const Shape sh = shape(p, line.len);
-    return decode(p + sh.nameBegin, sh.nameEnd - sh.nameBegin);
+    return decodeName(p + sh.nameBegin, sh.nameEnd - sh.nameBegin);
 }
 
 bool Document::nameIs(const Line& line, QStringView name) const
@@ -392,7 +406,7 @@ bool Document::nameIs(const Line& line, QStringView name) const
         if (i == n)
             return true;
     }
-    return namesEqual(decode(b, n), name);
+    return namesEqual(decodeName(b, n), name);
 }
 
 int Document::findSection(QStringView name) const
@@ -473,9 +487,12 @@ QStringList Document::sectionLines(QStringView section) const
             continue;
         const char* p = bytes(l);
         const Shape sh = shape(p, l.len);
-        QString text = decode(p + sh.nameBegin, sh.nameEnd - sh.nameBegin);
+        QString text;
         if (l.kind == LineKind::Key)
-            text += u'=' + decode(p + sh.valueBegin, sh.valueEnd - sh.valueBegin);
+            text = decodeName(p + sh.nameBegin, sh.nameEnd - sh.nameBegin) + u'='
+                   + decode(p + sh.valueBegin, sh.valueEnd - sh.valueBegin);
+        else
+            text = decode(p + sh.nameBegin, sh.nameEnd - sh.nameBegin);
         out << text;
     }
     return out;

@@ -81,6 +81,9 @@ private:
     const char* bytes(const Line& line) const;
     Shape shape(const char* p, uint32_t len) const;
     QString decode(const char* p, uint32_t len) const;
+    // A name's bytes decoded, without the blanks that a double-byte
+    // character cut by the line end can leave at its end.
+    QString decodeName(const char* p, uint32_t len) const;
     uint32_t nameHash(const char* p, uint32_t len) const;
     QString lineName(const Line& line) const;
     bool nameIs(const Line& line, QStringView name) const; // ignoring case

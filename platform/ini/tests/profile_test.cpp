@@ -393,6 +393,15 @@ TEST_F(IniTest, DoubleByteCodePagesKeepTheirSecondBytes)
     ASSERT_TRUE(writeString(QStringLiteral("ゾ"), QStringLiteral("名"), QStringLiteral("値"), ini).ok);
     ASSERT_TRUE(flush(ini).ok);
     EXPECT_EQ(bytesOf("sjis.ini"), "[\x83\x5D]\r\nk=1\r\n\x96\xBC=\x92\x6C\r\n[x\x83\x5D\r\nj=2\r\n");
+
+    // A first byte cut off by the line end: the names listed still find
+    // their section and key.
+    const QString cut = file("cut.ini", "[z \x83\r\nk \x83=1\r\n");
+    const QStringList names = readSectionNames(100, cut).split(QChar(0), Qt::SkipEmptyParts);
+    ASSERT_EQ(names.size(), 1);
+    const QStringList keys = readKeyNames(names[0], "", 100, cut).split(QChar(0), Qt::SkipEmptyParts);
+    ASSERT_EQ(keys.size(), 1);
+    EXPECT_EQ(readString(names[0], keys[0], "-", 100, cut), "1");
 }
 
 TEST_F(IniTest, BadInputNeverCostsALine)
