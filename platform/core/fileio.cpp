@@ -2,11 +2,13 @@
 
 #include "platform/core/paths.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -217,20 +219,38 @@ Result writeFileAtomic(const QString& windowsPath, const QByteArray& bytes)
     return r;
 }
 
-// The lock file ".<name>.lock" beside the file (beside its final target when
-// it is a link) is never removed: removing it would let two holders lock two
-// different files. flock waits until the lock is free; it is not re-entrant
-// (a second FileLock on the same file in one thread waits for ever).
+// The lock is a file in the private per-user temporary folder named after a
+// hash of the file's canonical path, so nothing of ours appears beside the
+// user's files, and every name of one file (a link, "..") meets the same
+// lock. Lock files are never
+// removed: removing one would let two holders lock two different files.
+// flock waits until the lock is free; it is not re-entrant (a second
+// FileLock on the same file in one thread waits for ever).
 FileLock::FileLock(const QString& hostPath)
 {
     QString target;
     int err = 0;
     if (!finalTarget(hostPath, &target, &err))
         return;
-    const QByteArray lockPath = encodeHost(folderOf(target) + QStringLiteral("/.") + nameOf(target) + QStringLiteral(".lock"));
-    int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        fd = ::open(lockPath.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // The file itself may not exist yet; its folder must.
+    char* real = ::realpath(encodeHost(folderOf(target)).constData(), nullptr);
+    if (!real)
+        return;
+    QByteArray canonical(real);
+    std::free(real);
+    if (!canonical.endsWith('/'))
+        canonical += '/';
+    canonical += encodeHost(nameOf(target));
+
+    const auto tempWindows = tempFolder();
+    if (!tempWindows)
+        return;
+    const auto temp = resolveHostPath(*tempWindows);
+    if (!temp)
+        return;
+    const QByteArray lockPath = encodeHost(*temp) + "/lock-"
+        + QCryptographicHash::hash(canonical, QCryptographicHash::Sha256).toHex();
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     while (::flock(fd, LOCK_EX) != 0) {

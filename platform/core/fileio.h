@@ -29,12 +29,13 @@ Result writeFileAtomic(const QString& windowsPath, const QByteArray& bytes);
 enum class WriteStep { None, CreateTemp, Write, Flush, Rename };
 void failNextAtomicWriteAt(WriteStep step);
 
-// An advisory lock on a file (a lock file beside it, so that renaming the
-// target does not lose the lock). Held for the object's life.
-// The lock file is ".<name>.lock" beside the file (beside a link's final
-// target) and is never removed. The constructor waits until the lock is free;
-// it is not re-entrant: a second lock on the same file in the same process
-// waits for ever. locked() is false when the lock file cannot be opened.
+// An advisory lock on a file, held for the object's life. The lock file
+// lives in the private per-user temporary folder, keyed by the canonical path
+// of the file (of a link's final target), so that renaming the target does not
+// lose the lock and no file of ours appears beside the user's. The
+// constructor waits until the lock is free; it is not re-entrant: a second
+// lock on the same file in the same process waits for ever. locked() is false
+// when the file's folder or the temporary folder cannot be reached.
 class FileLock {
 public:
     explicit FileLock(const QString& hostPath);

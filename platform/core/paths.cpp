@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <array>
@@ -462,6 +463,18 @@ bool folderExists(const QString& windowsPath)
     const auto host = resolveHostPath(windowsPath);
     struct stat st {};
     return host && ::stat(encodeHost(*host).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+QString suiteConfigFolder()
+{
+    const QString host = suiteConfigFolderHost();
+    // A failure shows at the first write, naming the file.
+    if (!QFileInfo(host).isDir() && QDir().mkpath(host))
+        QFile::setPermissions(host, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QString win = toWindowsPath(host);
+    if (!win.endsWith(kBackslash))
+        win += kBackslash;
+    return win;
 }
 
 } // namespace platform

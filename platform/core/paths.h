@@ -56,4 +56,9 @@ bool folderExists(const QString& windowsPath);
 // read from the environment at each call, not created.
 QString suiteConfigFolderHost();
 
+// The same folder in Windows form with a trailing backslash, made (with its
+// parents, mode 0700) when missing. A folder that cannot be made shows at the
+// first write to a file in it, which names the file and the reason.
+QString suiteConfigFolder();
+
 } // namespace platform

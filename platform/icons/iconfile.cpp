@@ -1,14 +1,20 @@
 #include "platform/icons/iconfile.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QHash>
 #include <QPixmap>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <optional>
 
-#include "platform/core/fileio.h"
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/core/paths.h"
 #include "platform/icons/internal.h"
 
@@ -296,13 +302,31 @@ bool looksLikeIco(ByteView file)
 
 } // namespace
 
+// The file's bytes: in memory (openBytes) or mapped from the file (open), so
+// that a program of several gigabytes costs only the pages its headers and
+// icons lie in.
 struct IconFile::Data {
+    Data() = default;
+    Data(const Data&) = delete;
+    Data& operator=(const Data&) = delete;
+    ~Data()
+    {
+        if (mapped) ::munmap(const_cast<uchar*>(mapped), size_t(mappedSize));
+    }
+
     QByteArray bytes;
+    const uchar* mapped = nullptr;
+    quint64 mappedSize = 0;
     QString name;
     Parsed parsed;
 
-    ByteView view() const { return ByteView(reinterpret_cast<const uchar*>(bytes.constData()), quint64(bytes.size())); }
+    ByteView view() const
+    {
+        return mapped ? ByteView(mapped, mappedSize)
+                      : ByteView(reinterpret_cast<const uchar*>(bytes.constData()), quint64(bytes.size()));
+    }
     Result failure(const QString& why) const { return Result::failure(QStringLiteral("%1: %2").arg(name, why)); }
+    Result parse();
 };
 
 IconFile::IconFile() : d(std::make_unique<Data>()) {}
@@ -312,51 +336,73 @@ IconFile& IconFile::operator=(IconFile&&) noexcept = default;
 
 Result IconFile::open(const QString& windowsPath)
 {
-    *d = Data();
+    d = std::make_unique<Data>();
     d->name = windowsPath;
     QString error;
     const std::optional<QString> host = resolveHostPath(windowsPath, &error);
     if (!host) return Result::failure(QStringLiteral("Cannot read \"%1\": %2").arg(windowsPath, error));
-    // The file is read whole: a device or pipe (a path in a settings file may
-    // name /dev/zero) would never end.
-    if (!QFileInfo(*host).isFile())
+    // Opened without waiting and looked at before anything is read: a pipe
+    // or a device (a path in a settings file may name /dev/zero) is refused.
+    const int fd = ::open(QFile::encodeName(*host).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return Result::failure(
+            QStringLiteral("Cannot read \"%1\": %2").arg(windowsPath, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         return Result::failure(QStringLiteral("Cannot read \"%1\": not a file").arg(windowsPath));
-    const std::optional<QByteArray> bytes = readFileHost(*host, &error);
-    if (!bytes) return Result::failure(error.replace(*host, windowsPath)); // name the file as the user knows it
-    return openBytes(*bytes, windowsPath);
+    }
+    if (st.st_size > 0) {
+        void* at = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (at == MAP_FAILED) {
+            const int err = errno;
+            ::close(fd);
+            return Result::failure(
+                QStringLiteral("Cannot read \"%1\": %2").arg(windowsPath, QString::fromLocal8Bit(std::strerror(err))));
+        }
+        d->mapped = static_cast<const uchar*>(at);
+        d->mappedSize = quint64(st.st_size);
+    }
+    ::close(fd); // the mapping stays valid without it
+    return d->parse();
 }
 
 Result IconFile::openBytes(const QByteArray& bytes, const QString& name)
 {
-    *d = Data();
+    d = std::make_unique<Data>();
     d->name = name;
     d->bytes = bytes;
-    const ByteView file = d->view();
+    return d->parse();
+}
+
+Result IconFile::Data::parse()
+{
+    const ByteView file = view();
     QString why;
-    Parsed parsed;
+    Parsed found;
 
     quint16 magic = 0;
     quint32 newAt = 0;
     quint16 newMagic = 0;
     if (file.u16(0, &magic) && magic == 0x5a4d) {
         if (!file.u32(0x3c, &newAt) || !file.u16(newAt, &newMagic))
-            return d->failure(QStringLiteral("the program header is truncated"));
+            return failure(QStringLiteral("the program header is truncated"));
         quint32 peMagic = 0;
         if (newMagic == 0x4550 && file.u32(newAt, &peMagic) && peMagic == 0x00004550) {
             PeReader reader(file, &why);
-            if (!reader.parse(newAt, &parsed)) return d->failure(why);
+            if (!reader.parse(newAt, &found)) return failure(why);
         } else if (newMagic == 0x454e) {
-            if (!parseNe(file, newAt, &parsed, &why)) return d->failure(why);
+            if (!parseNe(file, newAt, &found, &why)) return failure(why);
         } else {
-            return d->failure(QStringLiteral("the program is of an unknown kind"));
+            return failure(QStringLiteral("the program is of an unknown kind"));
         }
     } else if (looksLikeIco(file)) {
-        parsed.kind = IconFileKind::Ico;
-        parsed.groups.append({false, 0, {0, file.size()}});
+        found.kind = IconFileKind::Ico;
+        found.groups.append({false, 0, {0, file.size()}});
     } else {
-        return d->failure(QStringLiteral("not an icon file, program or library"));
+        return failure(QStringLiteral("not an icon file, program or library"));
     }
-    d->parsed = std::move(parsed);
+    parsed = std::move(found);
     return Result::success();
 }
 

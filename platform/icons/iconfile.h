@@ -14,9 +14,10 @@
 #include "platform/core/result.h"
 
 // Icons and version information from Windows programs and libraries (PE,
-// 32 and 64 bit), 16-bit libraries (NE) and icon files (.ico). The file is
-// read whole and parsed here; no part of it is trusted: a damaged file gives
-// a failed Result with the reason, never a read outside the file.
+// 32 and 64 bit), 16-bit libraries (NE) and icon files (.ico). A file is
+// mapped, never read whole: only the pages of its headers and of the icons
+// asked for are read. No part of it is trusted: a damaged file gives a failed
+// Result with the reason, never a read outside the file.
 namespace platform {
 
 enum class IconFileKind { None, Pe32, Pe64, Ne, Ico };

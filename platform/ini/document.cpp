@@ -244,8 +244,9 @@ Document Document::parse(QByteArray bytes, std::shared_ptr<const Codec> ansi)
         }
     }
     d.m_bom = d.m_source.left(begin);
-    d.m_eol = *d.m_codec->encode(u"\r\n", nullptr);
-    bool eolSeen = false;
+    // Lines added later take the line end the file uses most: one stray
+    // lone CR must not decide it. CR LF on a tie and for a file without one.
+    uint32_t crlfCount = 0, lfCount = 0, crCount = 0;
 
     const int unit = d.m_codec->unitSize();
     uint32_t pos = begin;
@@ -278,10 +279,12 @@ Document Document::parse(QByteArray bytes, std::shared_ptr<const Codec> ansi)
                 eol = crlf ? 4 : 2;
             }
         }
-        if (eol && !eolSeen) {
-            d.m_eol = QByteArray(p + len, eol);
-            eolSeen = true;
-        }
+        if (eol == 2 * unit)
+            ++crlfCount;
+        else if (eol && p[len] == '\n')
+            ++lfCount;
+        else if (eol)
+            ++crCount;
         Line line;
         line.off = pos;
         line.len = len;
@@ -301,6 +304,12 @@ Document Document::parse(QByteArray bytes, std::shared_ptr<const Codec> ansi)
         }
         pos += len + eol;
     }
+    const char16_t* most = u"\r\n";
+    if (lfCount > crlfCount && lfCount > crCount)
+        most = u"\n";
+    else if (crCount > crlfCount && crCount > lfCount)
+        most = u"\r";
+    d.m_eol = *d.m_codec->encode(most, nullptr);
     return d;
 }
 

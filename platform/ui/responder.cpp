@@ -113,13 +113,32 @@ InputResult DialogResponder::input(const InputRequest& request)
 
 QStringList qtFilters(const QString& filter)
 {
+    auto spaced = [](QString patterns) { return patterns.replace(QLatin1Char(';'), QLatin1Char(' ')).simplified(); };
     QStringList out;
     const QStringList parts = filter.split(QLatin1Char('|'));
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        // Qt shows the patterns from the parentheses; keep a description that has them as it is.
-        out << (parts[i].contains(QLatin1Char('(')) ? parts[i] : parts[i] + " (" + patterns + ")");
+        QStringList patterns = spaced(parts[i + 1]).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        // On Windows "*.*" matches every name, with a dot or without; Qt's
+        // "*.*" would hide every file without one.
+        for (QString& pattern : patterns) {
+            if (pattern == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+        }
+        const QString qtPatterns = patterns.join(QLatin1Char(' '));
+        // Qt takes the patterns from the description's last parentheses, split
+        // at blanks: a description showing the patterns gets Qt's form of them,
+        // any other gets them added.
+        const QString& description = parts[i];
+        const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+        const QString shown = open >= 0 && description.endsWith(QLatin1Char(')'))
+                                  ? description.mid(open + 1, description.size() - open - 2)
+                                  : QString();
+        if (!shown.isEmpty() && shown == qtPatterns)
+            out << description;
+        else if (!shown.isEmpty() && spaced(shown) == spaced(parts[i + 1]))
+            out << description.left(open) + "(" + qtPatterns + ")";
+        else
+            out << description + " (" + qtPatterns + ")";
     }
     return out;
 }

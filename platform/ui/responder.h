@@ -143,7 +143,8 @@ ColorResult showColor(const ColorRequest& request);
 FontResult showFont(const FontRequest& request);
 FolderResult browseForFolder(const FolderRequest& request);
 
-// Converts a "description|patterns|..." filter to Qt's ";;" form.
+// Converts a "description|patterns|..." filter to Qt's name filters, with the
+// Windows meaning of "*.*" (every file, with a dot or without).
 QStringList qtFilters(const QString& filter);
 
 } // namespace platform::ui

@@ -127,7 +127,8 @@ TEST_F(FileIoTest, WindowsPathIsResolvedIgnoringCase)
 TEST_F(FileIoTest, LockExcludesOthersUntilReleased)
 {
     const QString file = sandbox.writeFile(QStringLiteral("data/wincmd.ini"), "x");
-    const QByteArray lockFile = QFile::encodeName(sandbox.path(QStringLiteral("data/.wincmd.ini.lock")));
+    const QString locks = QStringLiteral("runtime/orvane-tc-editors");
+    QByteArray lockFile;
     auto othersCanLock = [&]() {
         const int fd = ::open(lockFile.constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
@@ -139,12 +140,26 @@ TEST_F(FileIoTest, LockExcludesOthersUntilReleased)
     {
         platform::FileLock lock(file);
         ASSERT_TRUE(lock.locked());
+        // The lock file is ours, in the private folder; nothing beside the user's file.
+        const QStringList made = entries(locks).filter(QStringLiteral("lock-"));
+        ASSERT_EQ(made.size(), 1);
+        lockFile = QFile::encodeName(sandbox.path(locks + QLatin1Char('/') + made.front()));
+        EXPECT_EQ(entries(QStringLiteral("data")), QStringList{QStringLiteral("wincmd.ini")});
         EXPECT_FALSE(othersCanLock());
         // Replacing the file does not drop the lock.
         ASSERT_TRUE(platform::writeFileAtomicHost(file, "y").ok);
         EXPECT_FALSE(othersCanLock());
     }
     EXPECT_TRUE(othersCanLock());
+
+    // Other names of the same file meet the same lock; another file has its own.
+    ASSERT_EQ(::symlink("data/wincmd.ini", QFile::encodeName(sandbox.path(QStringLiteral("link.ini"))).constData()), 0);
+    for (const QString& name : {QStringLiteral("link.ini"), QStringLiteral("data/../data/wincmd.ini"), QStringLiteral("data/other.ini")}) {
+        platform::FileLock again(sandbox.path(name));
+        ASSERT_TRUE(again.locked());
+        EXPECT_EQ(othersCanLock(), name == QStringLiteral("data/other.ini")) << name.toStdString();
+    }
+    EXPECT_EQ(entries(locks).filter(QStringLiteral("lock-")).size(), 2);
 
     platform::FileLock impossible(sandbox.path(QStringLiteral("no/such/folder/file")));
     EXPECT_FALSE(impossible.locked());

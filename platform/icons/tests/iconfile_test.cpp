@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QtEndian>
 
+#include <fstream>
+#include <algorithm>
+
+#include <unistd.h>
+
+#include "platform/core/paths.h"
 #include "platform/icons/iconfile.h"
 #include "platform/icons/resourcewriter.h"
 #include "platform/icons/tests/fixtures.h"
@@ -422,3 +429,43 @@ TEST_F(IconFileOnDisk, RefusesWhatIsNotAFile)
     EXPECT_TRUE(r.error.contains(QLatin1String("not a file"))) << r.error.toStdString();
     EXPECT_EQ(file.count(), 0);
 }
+
+// Resident memory of this process in bytes, from /proc.
+static quint64 residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    quint64 pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * quint64(::sysconf(_SC_PAGESIZE));
+}
+
+// A program of several gigabytes costs what its icon costs: the file is
+// mapped, and only the pages of its headers and its icon are read.
+TEST_F(IconFileOnDisk, AHugeFileCostsOnlyItsIcon)
+{
+    constexpr qint64 kSize = 3ll << 30;
+    const struct {
+        const char* name;
+        QByteArray start;
+        int count;
+    } files[] = {
+        {"huge.exe", numberedLibrary(false), 4},
+        {"huge.ico", depthIco(), 1},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const QString host = sandbox.writeFile(QString::fromLatin1(f.name), f.start);
+        ASSERT_EQ(::truncate(QFile::encodeName(host).constData(), kSize), 0); // sparse: no disk taken
+        const quint64 before = residentBytes();
+        IconFile file;
+        const platform::Result opened = file.open(platform::toWindowsPath(host));
+        ASSERT_TRUE(opened) << opened.error.toStdString();
+        EXPECT_EQ(file.count(), f.count);
+        QImage img;
+        ASSERT_TRUE(file.image(0, QSize(16, 16), &img));
+        EXPECT_FALSE(img.isNull());
+        const quint64 after = residentBytes();
+        EXPECT_LT(after - std::min(after, before), 64ull << 20) << "grew by " << (after - before);
+    }
+}
+

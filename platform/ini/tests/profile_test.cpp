@@ -204,6 +204,37 @@ TEST_F(IniTest, WritesChangeOnlyTheLinesTheyTarget)
     }
 }
 
+TEST_F(IniTest, AddedLinesTakeTheLineEndTheFileUsesMost)
+{
+    auto utf16 = [](const char* text) {
+        const QString s = QString::fromLatin1(text);
+        return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+    };
+    auto addKey = [](const QString& f) { return writeString("a", "z", "3", f); };
+    auto addSection = [](const QString& f) { return writeString("b", "k", "v", f); };
+    const WriteCase cases[] = {
+        {"a stray lone CR on the first line", "[a]\rx=1\ny=2\n", addKey, "[a]\rx=1\ny=2\nz=3\n"},
+        {"one LF among CR LF", "[a]\nx=1\r\ny=2\r\n", addKey, "[a]\nx=1\r\ny=2\r\nz=3\r\n"},
+        {"lone CR the most used", "[a]\rx=1\ry=2\r\n", addKey, "[a]\rx=1\ry=2\r\nz=3\r"},
+        {"a tie of LF and CR LF", "[a]\nx=1\r\n", addKey, "[a]\nx=1\r\nz=3\r\n"},
+        {"a tie of LF and lone CR", "[a]\rx=1\n", addKey, "[a]\rx=1\nz=3\r\n"},
+        {"unended last line, new section", "[a]\rx=1\ny=2\n[c]", addSection, "[a]\rx=1\ny=2\n[c]\n[b]\nk=v\n"},
+        {"UTF-16", utf16("[a]\r\nx=1\ny=2\n"), addKey, utf16("[a]\r\nx=1\ny=2\nz=3\n")},
+        {"a new file", QByteArray(), addKey, "[a]\r\nz=3\r\n"},
+    };
+    int n = 0;
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("e%1.ini").arg(++n);
+        const QString ini = c.before.isNull() ? missing(name) : file(name, c.before);
+        const platform::Result r = c.write(ini);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        const platform::Result f = flush(ini);
+        ASSERT_TRUE(f.ok) << f.error.toStdString();
+        EXPECT_EQ(bytesOf(name), c.after);
+    }
+}
+
 TEST_F(IniTest, WritesThatWouldBreakTheFileAreRefused)
 {
     const QByteArray before = "[a]\r\nk=1\r\n";
@@ -591,6 +622,8 @@ TEST_F(IniTest, TwoProcessesWritingAtOnceLoseNoKey)
             ASSERT_EQ(readString("Keys", key, "", 100, ini), "v" + key);
         }
     }
+    // The lock left nothing beside the user's file.
+    EXPECT_EQ(QDir(sandbox.root()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"shared.ini"});
 }
 
 } // namespace

@@ -118,4 +118,8 @@ TEST(Responder, FilterListsBecomeQtFilters)
     EXPECT_EQ(qtFilters("Menu files (*.mnu)|*.mnu|Programs|*.exe;*.com|Broken"),
               (QStringList{"Menu files (*.mnu)", "Programs (*.exe *.com)"}));
     EXPECT_TRUE(qtFilters({}).isEmpty());
+    // "*.*" is every file, as on Windows, also the editors' programs without a dot.
+    // Qt splits the shown patterns at blanks only.
+    EXPECT_EQ(qtFilters("All Files (*.*)|*.*|Programs (*.EXE;*.COM)|*.EXE;*.COM|Texts|*.txt;*.*|Lists (mine)|*.lst"),
+              (QStringList{"All Files (*)", "Programs (*.EXE *.COM)", "Texts (*.txt *)", "Lists (mine) (*.lst)"}));
 }
