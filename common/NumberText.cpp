@@ -57,3 +57,11 @@ std::optional<int> WholeNumber(double number)
         return std::nullopt;
     return static_cast<int>(rounded);
 }
+
+std::optional<double> StoredPositionTwips(const QString& piece)
+{
+    const std::optional<double> n = LeadingNumber(piece);
+    if (!n || !WholeNumber(*n / 10))
+        return std::nullopt;
+    return *n / 10;
+}

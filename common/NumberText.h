@@ -16,3 +16,8 @@ std::optional<double> LeadingNumber(const QString& text);
 std::optional<int> WholeNumber(const QString& text);
 // The same for a number.
 std::optional<int> WholeNumber(double number);
+
+// A piece of a stored window position (the twips with one digit appended) as
+// twips, unrounded; nothing when it begins with no number or its twips do not
+// fit 32 bits, which would put the window nowhere.
+std::optional<double> StoredPositionTwips(const QString& piece);

@@ -91,17 +91,23 @@ void LocateSettingsFile()
 
     const QString value = registry.ReadValue(SuiteRegistryKey, QStringLiteral("IniFileName")).toString();
     const QString trimmed = value.trimmed();
+    // The program folder may be a build folder or one the user cannot
+    // write: the default file lives in the user's config folder.
+    const QString fallback = platform::suiteConfigFolder() + DefaultSettingsFileName;
     if (value.compare(DataNotFoundString, Qt::CaseInsensitive) == 0 || trimmed.isEmpty()) {
-        // Missing (an empty value counts as missing): the default file in the
-        // program folder, and the value that names it.
-        registry.WriteValue(SuiteRegistryKey, QStringLiteral("IniFileName"),
-                            QStringLiteral(".\\") + DefaultSettingsFileName, 1);
-        SuiteSettingsFile = ProgramFolder + DefaultSettingsFileName;
+        // Missing (an empty value counts as missing): the default file, and
+        // the value that names it.
+        registry.WriteValue(SuiteRegistryKey, QStringLiteral("IniFileName"), fallback, 1);
+        SuiteSettingsFile = fallback;
     } else if (trimmed.startsWith(QStringLiteral(".\\"))) {
         SuiteSettingsFile = ProgramFolder + trimmed.mid(2).trimmed();
     } else {
         SuiteSettingsFile = ExpandPath(value);
     }
+    // A folder is no settings file: as if nothing were stored, but the
+    // user's value is left for them to correct.
+    if (platform::folderExists(SuiteSettingsFile))
+        SuiteSettingsFile = fallback;
 }
 
 QString ExpandPath(const QString& strPath)

@@ -100,7 +100,8 @@ QString FindWincmdIni()
     QString environment = platform::environmentValue(QStringLiteral("Commander_INI")).value_or(QString());
     if (environment.startsWith(QLatin1Char('/')))
         environment = platform::toWindowsPath(environment);
-    if (!environment.isEmpty() && FileExists(environment)) {
+    // A folder is no settings file: it counts as not found.
+    if (!environment.isEmpty() && platform::fileExists(environment)) {
         WincmdIni = environment;
         return WincmdIni;
     }
@@ -116,7 +117,7 @@ QString FindWincmdIni()
         return WincmdIni;
 
     const QString userDefined = ExpandPath(UserDefinedWincmd);
-    if (FileExists(userDefined))
+    if (platform::fileExists(userDefined))
         return userDefined;
 
     platform::ui::msgBox(GetResourceString(3046), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation,
@@ -150,7 +151,7 @@ bool ResolveHostIniPath(const QString& strIniFileName)
     else
         candidate = value;
 
-    if (!FileExists(candidate))
+    if (!platform::fileExists(candidate))
         return false;
     WincmdIni = candidate;
     return true;

@@ -27,6 +27,18 @@
 namespace {
 
 const QString kHostProgram = QStringLiteral("Totalcmd.exe");
+const QString kHostProgram64 = QStringLiteral("TOTALCMD64.EXE"); // all a 64-bit installation holds
+
+// The host program a folder holds (any case), or an empty text.
+QString HostProgramIn(const QString& strFolder)
+{
+    for (const QString& name : {kHostProgram, kHostProgram64}) {
+        const QString program = AddBackslash(strFolder) + name;
+        if (FileExists(program))
+            return program;
+    }
+    return QString();
+}
 const QString kCrLf = QStringLiteral("\r\n");
 
 QString Title()
@@ -148,14 +160,16 @@ StartCommanderResult StartCommander(const QStringList& strParameters, double sng
         }
     }
 
-    QString program = AddBackslash(CurrentCommanderPath) + kHostProgram;
-    if (!FileExists(program)) {
-        Tell(GetResourceString(3021) + QLatin1Char(' ') + program + kCrLf + kCrLf + GetResourceString(3022),
+    QString program = HostProgramIn(CurrentCommanderPath);
+    if (program.isEmpty()) {
+        Tell(GetResourceString(3021) + QLatin1Char(' ') + AddBackslash(CurrentCommanderPath) + kHostProgram + kCrLf +
+                 kCrLf + GetResourceString(3022),
              platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation);
-        const QString other = CommanderPath + kHostProgram;
-        if (other.compare(program, Qt::CaseInsensitive) == 0 || !FileExists(other))
+        if (AddBackslash(CommanderPath).compare(AddBackslash(CurrentCommanderPath), Qt::CaseInsensitive) == 0)
             return StartCommanderResult::ProgramMissing;
-        program = other;
+        program = HostProgramIn(CommanderPath);
+        if (program.isEmpty())
+            return StartCommanderResult::ProgramMissing;
     }
     if (program.contains(QLatin1Char('"'))) {
         Tell(QStringLiteral("Total Commander is not started, because its path holds a double quote:") + kCrLf +

@@ -222,10 +222,10 @@ void ReadMainWindowPosition()
         if (parts.size() < 4)
             return numbers;
         for (int i = 0; i < 4; ++i) {
-            const std::optional<double> n = LeadingNumber(parts.at(i));
-            if (!n || !WholeNumber(*n / 10))
+            const std::optional<double> n = StoredPositionTwips(parts.at(i));
+            if (!n)
                 return QList<double>();
-            numbers << *n / 10;
+            numbers << *n;
         }
         return numbers;
     };

@@ -138,8 +138,8 @@ frmMain::frmMain(QWidget* parent)
         const bool separator = *key == '\0';
         Toolbar1->add(0, QString::fromLatin1(key), {}, separator ? ButtonStyle::Separator : ButtonStyle::Default);
     }
-    // Inside the first toolbar, at its right end.
-    Toolbar2 = new platform::ui::Toolbar(Toolbar1);
+    // Beside the first toolbar, at the window's right end.
+    Toolbar2 = new platform::ui::Toolbar(this);
     Toolbar2->setObjectName(QStringLiteral("Toolbar2"));
     Toolbar2->add(0, QStringLiteral("top"), {}, ButtonStyle::Check);
 
@@ -233,10 +233,14 @@ void frmMain::SizeWindow()
 
 void frmMain::PlaceToolbar2()
 {
+    // Side by side with the first toolbar at its height, so that neither
+    // clips the other's buttons.
     Toolbar2->adjustSize();
     const double frameWidth = platform::ui::geometryTwips(this).width;
-    Toolbar2->move(platform::ui::twipsToPixelsX(frameWidth - platform::ui::pixelsToTwipsX(Toolbar2->width()) - 300),
-                   platform::ui::twipsToPixelsY(135));
+    const int left =
+        platform::ui::twipsToPixelsX(frameWidth - platform::ui::pixelsToTwipsX(Toolbar2->width()) - 300);
+    Toolbar2->setGeometry(left, Toolbar1->y(), Toolbar2->width(), Toolbar1->height());
+    Toolbar1->resize(left - Toolbar1->x(), Toolbar1->height());
 }
 
 void frmMain::LoadToolbarPictures()
@@ -409,13 +413,14 @@ void frmMain::CreateDataNotFoundString()
 void frmMain::LocateSettingsFile()
 {
     m_ProgramFolder = AddBackslash(LauncherFolder());
-    const QString fallback = m_ProgramFolder + DefaultSettingsFileName;
+    // The program folder may be a build folder or one the user cannot
+    // write: the default file lives in the user's config folder.
+    const QString fallback = platform::suiteConfigFolder() + DefaultSettingsFileName;
 
     const cRegistry registry;
     const QString value = registry.ReadValue(SuiteRegistryKey, QStringLiteral("IniFileName")).toString();
     if (value == DataNotFoundString) {
-        registry.WriteValue(SuiteRegistryKey, QStringLiteral("IniFileName"),
-                            QStringLiteral(".\\") + DefaultSettingsFileName, 1);
+        registry.WriteValue(SuiteRegistryKey, QStringLiteral("IniFileName"), fallback, 1);
         m_SettingsFile = fallback;
         return;
     }
@@ -427,8 +432,8 @@ void frmMain::LocateSettingsFile()
     } else {
         file = ExpandPath(value);
     }
-    // A value that names no file counts as a failure to locate one.
-    m_SettingsFile = file.trimmed().isEmpty() ? fallback : file;
+    // A value that names no file, or a folder, counts as a failure to locate one.
+    m_SettingsFile = file.trimmed().isEmpty() || platform::folderExists(file) ? fallback : file;
 }
 
 QString frmMain::ExpandPath(const QString& Path) const
@@ -476,9 +481,15 @@ QString frmMain::GetResourceString(int StringID) const
 
 void frmMain::RestoreWindowPosition()
 {
-    const QStringList numbers = ReadIniValue(kSection, QStringLiteral("MainWindowPosition"),
-                                             QStringLiteral("41500,40000"), m_SettingsFile)
-                                    .split(QLatin1Char(','));
+    const QString fallback = QStringLiteral("41500,40000");
+    QStringList numbers =
+        ReadIniValue(kSection, QStringLiteral("MainWindowPosition"), fallback, m_SettingsFile).split(QLatin1Char(','));
+    // A number whose twips do not fit 32 bits would wrap at the move and
+    // leave the window off-screen for good: the editors' check, and their
+    // answer, the default. A piece without a number still counts as 0.
+    auto fits = [](const QString& piece) { return !LeadingNumber(piece) || StoredPositionTwips(piece); };
+    if (!fits(numbers.value(0)) || !fits(numbers.value(1)))
+        numbers = fallback.split(QLatin1Char(','));
     m_WindowTop = DropDigit(numbers.value(0));
     m_WindowLeft = numbers.size() > 1 ? DropDigit(numbers.at(1)) : 0;
 }

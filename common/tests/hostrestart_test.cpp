@@ -130,6 +130,30 @@ TEST_F(HostRestartTest, RestartClosesTheHostBeforeTheWriteAndStartsItWithExactly
     EXPECT_TRUE(host->isRunning());
 }
 
+TEST_F(HostRestartTest, A64BitInstallationWithOnlyItsOwnProgramIsStarted)
+{
+    ASSERT_TRUE(QFile::remove(sandbox.path(QStringLiteral("c/Host Folder/Totalcmd.exe"))));
+    put(QStringLiteral("Host Folder\\totalcmd64.exe"), "MZ");
+    env.set("FAKE_HOST_RECORD", sandbox.path(QStringLiteral("64-bit run")));
+    EXPECT_EQ(StartCommander({QStringLiteral("/i=") + WincmdIni}, 0), StartCommanderResult::Started);
+    ASSERT_EQ(host->starts.size(), 1u);
+    EXPECT_EQ(host->starts[0].first.toUpper(), QStringLiteral("C:\\HOST FOLDER\\TOTALCMD64.EXE"));
+    const auto recorded = waitForRecord(sandbox.path(QStringLiteral("64-bit run")));
+    ASSERT_TRUE(recorded.has_value());
+    EXPECT_EQ(*recorded, QStringList{QStringLiteral("/i=C:\\Host Folder\\wincmd.ini")});
+    EXPECT_TRUE(host->isRunning());
+
+    // Both present: the 32-bit name is the one the restart has always used.
+    for (const qint64 pid : host->hostProcesses())
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(host->waitForExit(5000));
+    put(QStringLiteral("Host Folder\\Totalcmd.exe"), "MZ");
+    host->launch = false;
+    EXPECT_EQ(StartCommander({}, 0), StartCommanderResult::Started);
+    ASSERT_EQ(host->starts.size(), 2u);
+    EXPECT_EQ(host->starts[1].first, QStringLiteral("C:\\Host Folder\\Totalcmd.exe"));
+}
+
 TEST_F(HostRestartTest, HostThatWillNotCloseIsWrittenUnderOnlyWithTheUsersWordAndNeverStartedTwice)
 {
     runHost("stubborn");

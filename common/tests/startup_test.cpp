@@ -85,10 +85,18 @@ TEST_F(StartupTest, SettingsFileComesFromTheIniFileNameValue)
         QString expectedFile;
         QString expectedValue; // the value afterwards
     };
-    const QString defaultValue = QStringLiteral(".\\orvane tc editors.ini");
+    // Missing, the file lives in the user's config folder, never in the program's.
+    const QString defaultValue =
+        platform::toWindowsPath(sandbox.path(QStringLiteral("config/orvane-tc-editors/orvane tc editors.ini")));
+    sandbox.writeFile(QStringLiteral("c/Suite/a folder.ini/inside"), "x");
+    sandbox.mapDrive(QLatin1Char('C'), sandbox.path(QStringLiteral("c")));
     const std::vector<Row> rows = {
-        {"missing", std::nullopt, folder + "orvane tc editors.ini", defaultValue},
-        {"empty", QString(), folder + "orvane tc editors.ini", defaultValue},
+        {"missing", std::nullopt, defaultValue, defaultValue},
+        {"empty", QString(), defaultValue, defaultValue},
+        {"stored in the program folder as before", QStringLiteral(".\\orvane tc editors.ini"),
+         folder + "orvane tc editors.ini", ".\\orvane tc editors.ini"},
+        {"a folder counts as missing; the stored value is left", QStringLiteral("C:\\Suite\\A Folder.ini"),
+         defaultValue, "C:\\Suite\\A Folder.ini"},
         {".\\ with blanks", QStringLiteral(".\\  my suite.ini  "), folder + "my suite.ini", ".\\  my suite.ini  "},
         {"program prefix in capitals", QStringLiteral("KELVARO:\\conf\\suite.ini"), folder + "conf\\suite.ini",
          "KELVARO:\\conf\\suite.ini"},
@@ -111,6 +119,7 @@ TEST_F(StartupTest, SettingsFileComesFromTheIniFileNameValue)
         EXPECT_EQ(value->type, reg::ValueType::String);
         EXPECT_EQ(value->text, row.expectedValue);
     }
+    EXPECT_TRUE(platform::folderExists(defaultValue.left(defaultValue.lastIndexOf(QLatin1Char('\\')))));
 }
 
 TEST_F(StartupTest, ScrollBarWidthIsTheStoredWidthOr240)

@@ -50,6 +50,8 @@ protected:
         QDir().mkpath(host(QStringLiteral("Other")));
         sandbox.mapDrive('C', sandbox.path(QStringLiteral("c")));
         launcher::SetProgramFolder(kFolder);
+        // The suite settings file beside the launcher, as a stored value keeps it.
+        cRegistry().WriteValue(kRegistryKey, QStringLiteral("IniFileName"), QStringLiteral(".\\orvane tc editors.ini"), 1);
         qputenv("ORVANE_FAKE_EDITOR_LOG", sandbox.path(QStringLiteral("editors.log")).toLocal8Bit());
         for (const char* name : {"Drusk", "Qorrin", "Velmot", "Wendry", "Tamrel", "Fennox"})
             ASSERT_TRUE(QFile::link(QStringLiteral(ORVANE_FAKE_EDITOR), host(QLatin1String(name))));
@@ -430,12 +432,18 @@ TEST_F(Launcher, TheSettingsFileIsFoundThroughTheRegistry)
         QString file;
     };
     qputenv("TEST_SUITE_DIR", "D:\\Settings");
+    // Missing, the file lives in the user's config folder, never in the program's.
+    const QString configFile =
+        platform::toWindowsPath(sandbox.path(QStringLiteral("config/orvane-tc-editors/orvane tc editors.ini")));
+    sandbox.writeFile(QStringLiteral("c/Suite/a folder.ini/inside"), "x");
     const QList<Case> cases = {
-        {std::nullopt, kFolder + QStringLiteral("orvane tc editors.ini")},
+        {std::nullopt, configFile},
+        {QStringLiteral(".\\orvane tc editors.ini"), kFolder + QStringLiteral("orvane tc editors.ini")},
+        {QStringLiteral("C:\\Suite\\A Folder.ini"), configFile},
         {QStringLiteral(".\\ suite.ini"), kFolder + QStringLiteral("suite.ini")},
         {QStringLiteral(" .\\suite.ini"), QStringLiteral(" .\\suite.ini")},
         {QStringLiteral("%TEST_SUITE_DIR%\\suite.ini"), QStringLiteral("D:\\Settings\\suite.ini")},
-        {QString(), kFolder + QStringLiteral("orvane tc editors.ini")},
+        {QString(), configFile},
     };
     const cRegistry registry;
     for (const Case& c : cases) {
@@ -455,7 +463,7 @@ TEST_F(Launcher, TheSettingsFileIsFoundThroughTheRegistry)
         EXPECT_LE(std::abs(made.secsTo(before)), 2);
         // Absent, the value is written for the next time.
         EXPECT_EQ(registry.ReadValue(kRegistryKey, QStringLiteral("IniFileName")).toString(),
-                  c.value.value_or(QStringLiteral(".\\orvane tc editors.ini")));
+                  c.value.value_or(configFile));
     }
     qunsetenv("TEST_SUITE_DIR");
 }
@@ -540,6 +548,9 @@ TEST_F(Launcher, TheWindowPositionDropsItsAppendedDigit)
         {"41500", 4150, 0},
         {"", 0, 0},
         {"-1505,3007", -150, 300},
+        // Twips beyond 32 bits would wrap: the default place.
+        {"99999999999999999990,3007", 4150, 4000},
+        {"1505,-21474836490", 4150, 4000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "(none)");
@@ -609,10 +620,15 @@ TEST_F(Launcher, TheWindowRendersOffscreen)
     EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
-    // Toolbar2 sits inside Toolbar1, at its right end.
-    EXPECT_EQ(form->Toolbar2->parentWidget(), form->Toolbar1);
-    EXPECT_GT(form->Toolbar2->x(), form->Toolbar1->button(QStringLiteral("hotkeys"))->rect().right());
+    // Toolbar2 sits beside Toolbar1 at the same height, at the right end, and
+    // neither clips a button.
+    EXPECT_EQ(form->Toolbar2->parentWidget(), form.get());
+    EXPECT_EQ(form->Toolbar2->y(), form->Toolbar1->y());
+    EXPECT_EQ(form->Toolbar2->height(), form->Toolbar1->height());
+    EXPECT_GT(form->Toolbar2->x(), form->Toolbar1->geometry().right());
     EXPECT_LE(form->Toolbar2->geometry().right(), form->width());
+    EXPECT_TRUE(form->Toolbar1->rect().contains(form->Toolbar1->button(QStringLiteral("hotkeys"))->rect()));
+    EXPECT_TRUE(form->Toolbar2->rect().contains(form->Toolbar2->button(QStringLiteral("top"))->rect()));
 
     const QImage shot = form->grab().toImage();
     const QString file = sandbox.path(QStringLiteral("launcher.png"));
