@@ -3,6 +3,8 @@
 #include <QString>
 
 class QWidget;
+class FindServices;
+class ToolbarServices;
 
 // What the library calls in the program that links it. Each editor (and the
 // launcher) implements this once; its objects live for the whole run.
@@ -39,4 +41,9 @@ public:
     // Hides (false) or shows (true) the main window's big controls while the
     // progress window runs; a program without such controls does nothing.
     virtual void ShowControls(bool blnVisible) { (void)blnVisible; }
+
+    // The main window's pieces the shared windows call (MainWindowServices.h);
+    // null where the program has none.
+    virtual FindServices* Find() const { return nullptr; }
+    virtual ToolbarServices* Toolbar() const { return nullptr; }
 };

@@ -6,6 +6,7 @@
 #include "common/cCommonDialog.h"
 #include "common/cRegistry.h"
 #include "common/frmProgress.h"
+#include "common/frmSearchFor.h"
 #include "common/frmXpStyleLoader.h"
 #include "common/globals.h"
 #include "platform/core/environment.h"
@@ -138,6 +139,8 @@ QString UnExpandPath(const QString& strPath)
 
 void UnloadCommonObjects()
 {
+    // First, while the settings object lives: it writes its options.
+    UnloadSearchWindow();
     if (LinkedProgram)
         LinkedProgram->UnloadOptionsDialog();
     UnloadProgressWindow();

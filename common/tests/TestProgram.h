@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QAction>
 #include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include "common/MainWindowServices.h"
 #include "common/ProgramServices.h"
 #include "common/globals.h"
 
@@ -34,12 +36,69 @@ public:
     QString GetDefaultString(int lngID) const override { return defaultStrings.value(lngID); }
     QWidget* MainWindow() const override { return mainWindow; }
     QWidget* OptionsDialog() const override { return optionsDialog; }
+    FindServices* Find() const override { return find; }
+    ToolbarServices* Toolbar() const override { return toolbar; }
 
     QString section = QStringLiteral("Drusk");
     QString title = QStringLiteral("Drusk");
     QMap<int, QString> defaultStrings;
     QPointer<QWidget> mainWindow;
     QPointer<QWidget> optionsDialog;
+    // The main window's pieces; none unless a test gives them.
+    FindServices* find = nullptr;
+    ToolbarServices* toolbar = nullptr;
+};
+
+// Drusk's search over a command list of lines in categories, as its main
+// window does it: the first matching line from the start, found only when
+// the category shown holds it.
+class TestCommandList : public CommandListFindStep {
+public:
+    struct Line {
+        QString description, name, number;
+        int category = 1;
+    };
+    QList<Line> lines;
+    // 0: all categories shown; n: category n; -1: no category row selected.
+    int shown = 0;
+    int startAfterChange = 0;
+    QWidget* focusList = nullptr;
+    QAction* findNextItem = nullptr;
+    // The line selected by the last hit; -1 before any.
+    int selected = -1;
+    QStringList calls;
+
+    int FindString(const QString& strString, int lngStartItem, int lngColumnNo, int lngWholeWord) override
+    {
+        calls << QStringLiteral("FindString %1 %2 %3").arg(lngStartItem).arg(lngColumnNo).arg(lngWholeWord);
+        const QString wanted = lngWholeWord == 1 ? QLatin1Char(' ') + strString + QLatin1Char(' ') : strString;
+        for (int i = std::max(0, lngStartItem); i < lines.size(); ++i) {
+            const Line& line = lines.at(i);
+            QString field = lngColumnNo == 0 ? line.description : lngColumnNo == 1 ? line.name : line.number;
+            if (lngWholeWord == 1)
+                field = QLatin1Char(' ') + field + QLatin1Char(' ');
+            if (!field.contains(wanted, Qt::CaseInsensitive))
+                continue;
+            if (shown != 0 && line.category != shown)
+                break;
+            selected = i;
+            return i + 1;
+        }
+        return int(lines.size()) + 1;
+    }
+    int LinesCount() const override { return int(lines.size()) - 1; }
+    CategoryShown ShownCategories() const override
+    {
+        return shown == 0 ? CategoryShown::All : shown < 0 ? CategoryShown::None : CategoryShown::One;
+    }
+    void ShowAllCategory() override
+    {
+        calls << QStringLiteral("ShowAllCategory");
+        shown = 0;
+    }
+    int FindStartPosition() const override { return startAfterChange; }
+    QWidget* FindFocusList() const override { return focusList; }
+    QAction* FindNextMenuItem() const override { return findNextItem; }
 };
 
 } // namespace orvane::test
