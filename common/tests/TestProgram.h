@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMap>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -9,6 +10,9 @@
 #include "common/MainWindowServices.h"
 #include "common/ProgramServices.h"
 #include "common/globals.h"
+#include "common/mToolbar.h"
+#include "platform/ui/imagelist.h"
+#include "platform/ui/toolbar.h"
 
 namespace orvane::test {
 
@@ -99,6 +103,42 @@ public:
     int FindStartPosition() const override { return startAfterChange; }
     QWidget* FindFocusList() const override { return focusList; }
     QAction* FindNextMenuItem() const override { return findNextItem; }
+};
+
+// A main toolbar rebuilt from the stored layout as the programs do it, over
+// pictures keyed "a" to "z"; counts its rebuilds.
+class TestToolbar : public ToolbarServices {
+public:
+    TestToolbar()
+    {
+        for (char c = 'a'; c <= 'z'; ++c) {
+            QPixmap picture(32, 32);
+            picture.fill(QColor::fromHsv((c - 'a') * 13, 200, 220));
+            images.add(QString(QLatin1Char(c)), picture);
+        }
+    }
+    platform::ui::ImageList* ToolbarImages() const override { return const_cast<platform::ui::ImageList*>(&images); }
+    QString BuiltInToolbarLayout() const override { return builtIn; }
+    void CreateMainToolbar(bool blnReloadRecentFile) override
+    {
+        rebuilds += blnReloadRecentFile ? 1 : 0;
+        toolbar.clear();
+        CreateToolbarButtons(&toolbar, &images, builtIn);
+    }
+    // The keys of the main toolbar's shown buttons, "-" for a separator.
+    QString shownKeys() const
+    {
+        QStringList keys;
+        for (int n = 1; n <= toolbar.count(); ++n)
+            if (platform::ui::Button b = toolbar.button(n); b->visible())
+                keys << (b->style() == platform::ui::ButtonStyle::Separator ? QStringLiteral("-") : b->key());
+        return keys.join(QLatin1Char(' '));
+    }
+
+    QString builtIn = QStringLiteral("a,0,1,102,1|b,5,2,103,1|-,-,-,-,1|c,0,3,104,1");
+    platform::ui::ImageList images{nullptr, 32};
+    platform::ui::Toolbar toolbar;
+    int rebuilds = 0;
 };
 
 } // namespace orvane::test
