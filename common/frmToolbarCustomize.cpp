@@ -191,7 +191,7 @@ void frmToolbarCustomize::Form_Load()
     // 2. What is stored now, for Cancel.
     cProfile& profile = ProgramProfile();
     m_SavedLayout =
-        profile.ReadValue(Section(), QStringLiteral("ToolbarButtons"), BuiltInLayout(), SuiteSettingsFile, 4096);
+        profile.ReadValue(Section(), QStringLiteral("ToolbarButtons"), DataNotFoundString, SuiteSettingsFile, 4096);
     bool ok = false;
     m_SavedSwitch =
         profile.ReadValue(Section(), QStringLiteral("DefaultToolbar"), QStringLiteral("1"), SuiteSettingsFile, 4096)
@@ -273,9 +273,11 @@ void frmToolbarCustomize::ApplyToolbarSettings()
     const bool builtIn = chkDefault->isChecked();
     (void)profile.WriteValue(Section(), QStringLiteral("DefaultToolbar"), builtIn ? QStringLiteral("1") : QStringLiteral("0"),
                              SuiteSettingsFile);
-    if (!builtIn)
+    if (!builtIn) {
         (void)profile.WriteValue(Section(), QStringLiteral("ToolbarButtons"), BuildToolbarButtonsString(),
                                  SuiteSettingsFile);
+        m_LayoutWritten = true;
+    }
     if (ToolbarServices* services = Services())
         services->CreateMainToolbar(true);
 }
@@ -300,21 +302,17 @@ void frmToolbarCustomize::MoveListItem(const Item& target, const Item& moved)
     const int t = target->index();
     const int s = moved->index();
     const int at = t == s + 1 ? t + 1 : t;
-    Item row = ListView1->add(at, QString(), moved->text(), moved->smallIcon());
-    row->setTag(moved->tag());
-    SetHiddenLook(row, moved->ghosted());
     const QString key = moved->key();
+    const QString text = moved->text();
+    const platform::ui::ImageRef icon = moved->smallIcon();
+    const QVariant tag = moved->tag();
+    const bool hidden = moved->ghosted();
+    // Counted before the moved row goes: a row from above lands one place higher.
+    const int place = at > s ? at - 1 : at;
     ListView1->remove(moved);
-    // The key is free again only now: the row takes it over by a copy made under it.
-    if (!key.isEmpty()) {
-        const int place = row->index();
-        const QVariant tag = row->tag();
-        const bool hidden = row->ghosted();
-        ListView1->remove(row);
-        row = ListView1->add(place, key, moved->text(), moved->smallIcon());
-        row->setTag(tag);
-        SetHiddenLook(row, hidden);
-    }
+    Item row = ListView1->add(place, key, text, icon);
+    row->setTag(tag);
+    SetHiddenLook(row, hidden);
     MakeCurrent(row);
     ListView1->setDropHighlight({});
 }
@@ -424,9 +422,14 @@ void frmToolbarCustomize::cmdCancel_Click()
     cProfile& profile = ProgramProfile();
     (void)profile.WriteValue(Section(), QStringLiteral("DefaultToolbar"), QString::number(m_SavedSwitch),
                              SuiteSettingsFile);
-    // The layout read at load comes back even when the box is checked now:
-    // moves made before checking it were stored.
-    (void)profile.WriteValue(Section(), QStringLiteral("ToolbarButtons"), m_SavedLayout, SuiteSettingsFile);
+    // The layout read at load comes back whenever this dialog wrote one, also
+    // when the box is checked now: moves made before checking it were stored.
+    if (m_LayoutWritten) {
+        if (m_SavedLayout == DataNotFoundString)
+            (void)profile.DeleteValue(Section(), QStringLiteral("ToolbarButtons"), SuiteSettingsFile);
+        else
+            (void)profile.WriteValue(Section(), QStringLiteral("ToolbarButtons"), m_SavedLayout, SuiteSettingsFile);
+    }
     if (ToolbarServices* services = Services())
         services->CreateMainToolbar(true);
     m_Closing = true;

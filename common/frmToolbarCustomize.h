@@ -66,7 +66,10 @@ private:
     void SizeColumn();
     QString BuildToolbarButtonsString() const;
 
+    // ToolbarButtons as read at load (DataNotFoundString when absent), and
+    // whether this dialog wrote the key since.
     QString m_SavedLayout;
+    bool m_LayoutWritten = false;
     int m_SavedSwitch = 1;
     bool m_Loading = false;
     bool m_Closing = false;

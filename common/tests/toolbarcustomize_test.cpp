@@ -176,6 +176,8 @@ TEST_F(ToolbarCustomizeTest, EachCommandChangesRowsStoredLayoutAndMainToolbar)
          0, {}},
         {"down on the last", kStored, [](auto& t) { t.key(6, Qt::Key_Down, Qt::ControlModifier); }, unchanged, 6,
          unchanged, 0, {}},
+        {"down onto the last row", kStored, [](auto& t) { t.key(5, Qt::Key_Down, Qt::ControlModifier); },
+         "a b c* - e d", 6, "a b c* - e d", 1, {}},
         {"down by the toolbar", kStored, [](auto& t) { t.click(1); t.toolbarButton("down"); }, "b a c* - d e", 2,
          "b a c* - d e", 1, {}},
         {"hidden row moved up", kStored, [](auto& t) { t.key(3, Qt::Key_Up, Qt::ControlModifier); }, "a c* b - d e",
@@ -299,6 +301,17 @@ TEST_F(ToolbarCustomizeTest, OkKeepsCancelRestores)
         EXPECT_EQ(main.shownKeys().split(QLatin1Char(' ')).value(0), row.stored.left(1));
         dialog.reset();
     }
+}
+
+TEST_F(ToolbarCustomizeTest, CancelLeavesAnAbsentLayoutAbsent)
+{
+    open("[Drusk]\r\nDefaultToolbar=0\r\n");
+    EXPECT_EQ(rows(), QStringLiteral("a b - c"));
+    key(1, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(storedRows(), QStringLiteral("b a - c"));
+    QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
+    EXPECT_EQ(storedRows(), QStringLiteral("unset"));
+    EXPECT_EQ(main.shownKeys(), QStringLiteral("a b - c"));
 }
 
 TEST_F(ToolbarCustomizeTest, FortyItemsNarrowTheColumn)
