@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "common/globals.h"
 #include "platform/core/registry.h"
+#include "platform/ui/responder.h"
 
 namespace reg = platform::registry;
 
@@ -112,4 +113,21 @@ void cRegistry::WriteValue(const QString& strValuePath, const QString& strValueN
     }
     if (reg::setValue(*key, strValueName, value))
         reg::flush();
+}
+
+void ShowRegistryStoreProblem(const QString& title)
+{
+    const auto problem = reg::loadProblem();
+    if (!problem)
+        return;
+    QString text = problem->reason;
+    if (problem->damaged) {
+        const QString name = problem->file.mid(problem->file.lastIndexOf(QLatin1Char('/')) + 1);
+        text += QStringLiteral("\n\nWhat could be read is used. The damaged store is kept beside it as "
+                               "\"%1.damaged-<date>-<time>\" before it is next saved.")
+                    .arg(name);
+    } else {
+        text += QStringLiteral("\n\nThe settings kept in it are not used, and it is not written over.");
+    }
+    platform::ui::msgBox(text, platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, title);
 }

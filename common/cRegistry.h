@@ -35,3 +35,8 @@ private:
     // Root and subkey joined again; nothing when the path has no root key.
     static std::optional<QString> KeyPath(const QString& strPath);
 };
+
+// Tells the user, once at a program's start, that the registry store could
+// not be read cleanly (damaged, unreadable, not a file): which file, why, and
+// what becomes of it. Shows nothing when the store loaded cleanly.
+void ShowRegistryStoreProblem(const QString& title);

@@ -50,6 +50,7 @@ void Main(ProgramServices& program)
     // Qt's widgets need no common-controls set-up.
     DetectWindowsNT();
     program.CreateDefaultStrings();
+    ShowRegistryStoreProblem(program.ProgramTitle());
     frmXpStyleLoader::Show(program);
 }
 

@@ -1,6 +1,7 @@
 #include "launcher/Module1.h"
 
 #include "common/ProgramServices.h"
+#include "common/cRegistry.h"
 #include "common/frmXpStyleLoader.h"
 #include "common/mCommonSubs.h"
 #include "launcher/cDefaultStrings.h"
@@ -58,6 +59,7 @@ frmMain* Main()
     // The loader stays loaded until the main window unloads it; a second start
     // needs it fresh.
     frmXpStyleLoader::Unload();
+    ShowRegistryStoreProblem(program.ProgramTitle());
     frmXpStyleLoader::Show(program);
     if (!program.m_Form)
         frmXpStyleLoader::Unload();

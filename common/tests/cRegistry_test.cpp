@@ -3,6 +3,7 @@
 #include "common/mCommonSubs.h"
 #include "common/tests/printers.h"
 #include "platform/core/registry.h"
+#include "testsupport/registryvalues.h"
 #include "testsupport/sandbox.h"
 
 #include <gtest/gtest.h>
@@ -10,25 +11,12 @@
 namespace {
 
 using orvane::test::SandboxTest;
+using orvane::test::binaryValue;
+using orvane::test::numberValue;
+using orvane::test::textValue;
 namespace reg = platform::registry;
 
 const QString kKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Orvane_TC_Editors\\Test");
-
-reg::Value Text(const QString& text, reg::ValueType type = reg::ValueType::String)
-{
-    reg::Value v;
-    v.type = type;
-    v.text = text;
-    return v;
-}
-
-reg::Value Number(uint32_t n)
-{
-    reg::Value v;
-    v.type = reg::ValueType::Dword;
-    v.number = n;
-    return v;
-}
 
 class cRegistryTest : public SandboxTest {
 protected:
@@ -39,20 +27,18 @@ protected:
 TEST_F(cRegistryTest, ReadValueOverTheStore)
 {
     const QString longText(3000, QLatin1Char('x'));
-    reg::Value binary;
-    binary.type = reg::ValueType::Binary;
-    binary.bytes = QByteArray("\x01\x02\x03", 3);
+    const reg::Value binary = binaryValue(QByteArray("\x01\x02\x03", 3));
     const QString hklm = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Orvane_TC_Editors\\Common");
-    ASSERT_TRUE(reg::setValue(kKey, "Text", Text("C:\\Totalcmd")));
-    ASSERT_TRUE(reg::setValue(kKey, "Expand", Text("%COMMANDER_PATH%\\wincmd.ini", reg::ValueType::ExpandString)));
-    ASSERT_TRUE(reg::setValue(kKey, "Number", Number(42)));
-    ASSERT_TRUE(reg::setValue(kKey, "Negative", Number(0xFFFFFFFF)));
+    ASSERT_TRUE(reg::setValue(kKey, "Text", textValue("C:\\Totalcmd")));
+    ASSERT_TRUE(reg::setValue(kKey, "Expand", textValue("%COMMANDER_PATH%\\wincmd.ini", reg::ValueType::ExpandString)));
+    ASSERT_TRUE(reg::setValue(kKey, "Number", numberValue(42)));
+    ASSERT_TRUE(reg::setValue(kKey, "Negative", numberValue(0xFFFFFFFF)));
     ASSERT_TRUE(reg::setValue(kKey, "Binary", binary));
-    ASSERT_TRUE(reg::setValue(kKey, "Long", Text(longText)));
-    ASSERT_TRUE(reg::setValue(kKey, "Empty", Text("")));
-    ASSERT_TRUE(reg::setValue(kKey, "Terminated", Text(QStringLiteral("abc") + QChar(0))));
-    ASSERT_TRUE(reg::setValue(kKey, "", Text("default value")));
-    ASSERT_TRUE(reg::setValue(hklm, "InstallDir", Text("C:\\Program Files\\TC")));
+    ASSERT_TRUE(reg::setValue(kKey, "Long", textValue(longText)));
+    ASSERT_TRUE(reg::setValue(kKey, "Empty", textValue("")));
+    ASSERT_TRUE(reg::setValue(kKey, "Terminated", textValue(QStringLiteral("abc") + QChar(0))));
+    ASSERT_TRUE(reg::setValue(kKey, "", textValue("default value")));
+    ASSERT_TRUE(reg::setValue(hklm, "InstallDir", textValue("C:\\Program Files\\TC")));
 
     const QVariant marker = QStringLiteral("ABCDEF123456abcdef");
     struct Row {
@@ -136,8 +122,8 @@ TEST_F(cRegistryTest, WriteValueCreatesTheKeyAndStoresTextOrNumber)
 
 TEST_F(cRegistryTest, DeletekeyRemovesTheKeyButNeverARoot)
 {
-    ASSERT_TRUE(reg::setValue(kKey + "\\Shell\\Open", "Command", Text("drusk \"%1\"")));
-    ASSERT_TRUE(reg::setValue("HKEY_CURRENT_USER\\Software\\Other", "Keep", Text("1")));
+    ASSERT_TRUE(reg::setValue(kKey + "\\Shell\\Open", "Command", textValue("drusk \"%1\"")));
+    ASSERT_TRUE(reg::setValue("HKEY_CURRENT_USER\\Software\\Other", "Keep", textValue("1")));
     cRegistry registry;
 
     registry.Deletekey("HKEY_CURRENT_USER\\");

@@ -10,8 +10,11 @@
 #include "platform/core/registry.h"
 #include "common/tests/TestProgram.h"
 #include "common/tests/printers.h"
+#include "platform/ui/testing/scripted_responder.h"
 #include "testsupport/sandbox.h"
 
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -211,6 +214,58 @@ TEST_F(StartupTest, MainShowsTheMainWindowThroughTheHiddenLoader)
     EXPECT_EQ(program.calls,
               QStringList({"CreateDefaultStrings", "ShowMainWindow", "UnloadOptionsDialog (loader loaded)",
                            "ReleaseDefaultStrings"}));
+}
+
+TEST_F(StartupTest, MainTellsOfARegistryStoreProblemOnceBeforeTheWindow)
+{
+    using platform::ui::Answer;
+    struct Row {
+        const char* what;
+        bool folder;
+        QByteArray bytes;
+        const char* reason;
+        const char* consequence;
+    };
+    const Row rows[] = {
+        {"damaged", false, "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"x\"=nonsense\r\n",
+         "line 3", "registry.reg.damaged-"},
+        {"a folder", true, {}, "it is not a file", "not written over"},
+        {"clean", false, "Windows Registry Editor Version 5.00\r\n", nullptr, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString store = sandbox.path(QStringLiteral("stores/%1/registry.reg").arg(QLatin1String(row.what)));
+        if (row.folder)
+            QDir().mkpath(store);
+        else
+            sandbox.writeFile(QStringLiteral("stores/%1/registry.reg").arg(QLatin1String(row.what)), row.bytes);
+        qputenv("ORVANE_REGISTRY_FILE", QFile::encodeName(store));
+
+        FakeProgram program;
+        struct Cleanup {
+            ~Cleanup()
+            {
+                frmXpStyleLoader::Unload();
+                LinkedProgram = nullptr;
+            }
+        } cleanup;
+        platform::ui::ScriptedResponder script;
+        if (row.reason)
+            script.expectMessage(QLatin1String(row.reason), Answer::OK);
+        Main(program);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(program.calls, QStringList({"CreateDefaultStrings", "ShowMainWindow"}));
+        if (!row.reason) {
+            EXPECT_TRUE(script.messages().empty());
+            continue;
+        }
+        ASSERT_EQ(script.messages().size(), 1u);
+        const platform::ui::MessageRequest& m = script.messages()[0];
+        EXPECT_TRUE(m.text.contains(store)) << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(QLatin1String(row.consequence))) << m.text.toStdString();
+        EXPECT_EQ(m.icon, platform::ui::MessageIcon::Exclamation);
+        EXPECT_EQ(m.title, program.ProgramTitle());
+    }
 }
 
 } // namespace

@@ -614,6 +614,23 @@ TEST_F(Launcher, ASecondLauncherFindsTheFirstAndEnds)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+TEST_F(Launcher, ADamagedRegistryStoreIsToldOnceAtStart)
+{
+    const QString store = sandbox.writeFile(QStringLiteral("damaged/registry.reg"),
+                                            "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"x\"=nonsense\r\n");
+    qputenv("ORVANE_REGISTRY_FILE", QFile::encodeName(store));
+    script.expectMessage(store, Answer::OK);
+    frmMain* form = launcher::Main();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(script.pending(), 0);
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_TRUE(script.messages()[0].text.contains(QStringLiteral("line 3"))) << script.messages()[0].text.toStdString();
+    EXPECT_TRUE(script.messages()[0].text.contains(QStringLiteral("registry.reg.damaged-")));
+    EXPECT_EQ(script.messages()[0].title, QStringLiteral("Orvane TC Editors"));
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(Launcher, TheWindowRendersOffscreen)
 {
     auto form = load();

@@ -1,15 +1,14 @@
 #include "platform/core/fileio.h"
 
 #include "platform/core/paths.h"
+#include "platform/core/posixfile.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QRandomGenerator>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,14 +22,13 @@ namespace {
 
 std::atomic<WriteStep> g_failAt{WriteStep::None};
 
+using posix::encodeName;
+using posix::errnoText;
+using posix::writeAll;
+
 QByteArray encodeHost(const QString& path)
 {
-    return QFile::encodeName(path);
-}
-
-QString errnoText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
+    return encodeName(path);
 }
 
 QString folderOf(const QString& path)
@@ -66,56 +64,24 @@ bool finalTarget(const QString& path, QString* target, int* err)
             return false;
         }
         buf.truncate(static_cast<int>(n));
-        const QString link = QFile::decodeName(buf);
+        const QString link = posix::decodeName(buf);
         p = link.startsWith(QLatin1Char('/')) ? link : folderOf(p) + QLatin1Char('/') + link;
     }
     *err = ELOOP;
     return false;
 }
 
-bool writeAll(int fd, const char* data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<QByteArray> readFileHost(const QString& hostPath, QString* error)
 {
-    const int fd = ::open(encodeHost(hostPath).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    QByteArray data;
+    QString why;
+    if (!posix::readRegularFile(hostPath, &data, posix::kNoLimit, &why)) {
         if (error)
-            *error = QStringLiteral("Cannot read \"%1\": %2").arg(hostPath, errnoText(errno));
+            *error = QStringLiteral("Cannot read \"%1\": %2").arg(hostPath, why);
         return std::nullopt;
     }
-    QByteArray data;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            if (error)
-                *error = QStringLiteral("Cannot read \"%1\": %2").arg(hostPath, errnoText(err));
-            return std::nullopt;
-        }
-        data.append(buf, static_cast<qsizetype>(n));
-    }
-    ::close(fd);
     return data;
 }
 

@@ -11,6 +11,8 @@
 // layer's own building blocks; programs reach them through Windows-form APIs.
 namespace platform {
 
+// Never blocks on a named pipe or a device: what is not a regular file is
+// refused ("it is not a file").
 std::optional<QByteArray> readFileHost(const QString& hostPath, QString* error = nullptr);
 
 // Replaces the file atomically: a temporary file in the same folder, written,

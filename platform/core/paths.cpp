@@ -1,5 +1,7 @@
 #include "platform/core/paths.h"
 
+#include "platform/core/posixfile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -8,7 +10,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -24,14 +25,11 @@ namespace {
 
 const QChar kBackslash = QLatin1Char('\\');
 
+using posix::errnoText;
+
 QByteArray encodeHost(const QString& path)
 {
-    return QFile::encodeName(path);
-}
-
-QString errnoText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
+    return posix::encodeName(path);
 }
 
 // A host folder as a drive root: absolute, cleaned, no trailing slash
@@ -140,9 +138,10 @@ DriveMap drivesFileMap()
         cache.ino = st.st_ino;
         cache.size = st.st_size;
         cache.mtime = st.st_mtim;
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            cache.map = parseDrivesIni(f.readAll());
+        QByteArray bytes;
+        QString why;
+        if (posix::readRegularFile(path, &bytes, posix::kOwnFileLimit, &why))
+            cache.map = parseDrivesIni(bytes);
         else
             cache.present = false; // try again next time
     }
@@ -285,16 +284,16 @@ std::optional<QString> findIgnoringCase(const QString& folder, const QString& na
         const QByteArray raw(e->d_name);
         if (raw == "." || raw == "..")
             continue;
-        if (QFile::decodeName(raw).compare(name, Qt::CaseInsensitive) != 0 || (best && raw >= *best))
+        if (posix::decodeName(raw).compare(name, Qt::CaseInsensitive) != 0 || (best && raw >= *best))
             continue;
-        if (folderOnly && !isFolder(joinHost(folder, {QFile::decodeName(raw)})))
+        if (folderOnly && !isFolder(joinHost(folder, {posix::decodeName(raw)})))
             continue;
         best = raw;
     }
     ::closedir(dir);
     if (!best)
         return std::nullopt;
-    return QFile::decodeName(*best);
+    return posix::decodeName(*best);
 }
 
 } // namespace
@@ -377,7 +376,7 @@ QString programFolder()
         char buf[4096];
         const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
         if (n > 0) {
-            const QString exe = QFile::decodeName(QByteArray(buf, static_cast<int>(n)));
+            const QString exe = posix::decodeName(QByteArray(buf, static_cast<int>(n)));
             folder = exe.left(exe.lastIndexOf(QLatin1Char('/')));
             if (folder.isEmpty())
                 folder = QStringLiteral("/");

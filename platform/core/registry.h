@@ -53,7 +53,17 @@ Result flush(); // writes are on disk when they return: nothing is pending
 // key line) are skipped, everything else is readable; a file that does not
 // begin with the format's header gives nothing. Before the first rewrite of a
 // damaged file its bytes are kept beside it as "<file>.damaged-<time>"; a file
-// that cannot be read at all is never written over.
+// that cannot be read at all (not a file, no permission, over the size limit)
+// is never written over. A read-only file is not written either: the write
+// fails with the reason.
 QString loadError();
+
+// The store's load problem, for telling the user once at start-up.
+struct LoadProblem {
+    QString file;         // the store file (host form)
+    QString reason;       // as loadError(): names the file and the problem
+    bool damaged = false; // read with bad lines skipped: copied aside before the next write
+};
+std::optional<LoadProblem> loadProblem(); // none when the store loaded cleanly
 
 } // namespace platform::registry

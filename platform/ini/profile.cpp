@@ -2,10 +2,10 @@
 
 #include "platform/core/fileio.h"
 #include "platform/core/paths.h"
+#include "platform/core/posixfile.h"
 #include "platform/ini/document.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
@@ -69,69 +69,31 @@ Identity identityOf(const struct stat& st)
     return id;
 }
 
-// Reads a whole file into a buffer of its size; *id describes the file the
-// bytes came from (not a file renamed over it meanwhile).
-std::optional<QByteArray> readWhole(const QByteArray& hostPath, Identity* id, QString* error)
+// Reads a whole file (never a pipe or device, never more than the limit of
+// our own files); *id describes the file the bytes came from (not a file
+// renamed over it meanwhile).
+std::optional<QByteArray> readWhole(const QString& hostPath, Identity* id, QString* error)
 {
-    const int fd = ::open(hostPath.constData(), O_RDONLY | O_CLOEXEC);
-    auto fail = [&](int err) -> std::optional<QByteArray> {
-        *error = QString::fromLocal8Bit(std::strerror(err));
-        if (fd >= 0)
-            ::close(fd);
-        return std::nullopt;
-    };
-    if (fd < 0)
-        return fail(errno);
+    QByteArray data;
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return fail(errno);
-    if (!S_ISREG(st.st_mode))
-        return fail(EISDIR);
-    if (st.st_size >= 0x7fffffff)
-        return fail(EFBIG);
-    QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
-    qsizetype got = 0;
-    for (;;) {
-        char probe[4096];
-        const bool full = got == data.size();
-        // Once the expected size is in, a small read finds the end (or that
-        // the file grew meanwhile).
-        const ssize_t n = full ? ::read(fd, probe, sizeof probe) : ::read(fd, data.data() + got, size_t(data.size() - got));
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(errno);
-        }
-        if (full) {
-            if (data.size() + n >= 0x7fffffff)
-                return fail(EFBIG);
-            data.append(probe, n);
-        }
-        got += n;
-    }
-    ::close(fd);
-    data.truncate(got);
-    if (data.capacity() > got)
-        data.squeeze();
+    if (!posix::readRegularFile(hostPath, &data, posix::kOwnFileLimit, error, &st))
+        return std::nullopt;
     *id = identityOf(st);
     return data;
 }
 
 // Whether the file holds exactly `expected`, compared piece by piece so that
 // the usual answer (yes) costs no buffer of the file's size.
-bool holdsExactly(const QByteArray& hostPath, const QByteArray& expected)
+bool holdsExactly(const QString& hostPath, const QByteArray& expected)
 {
-    const int fd = ::open(hostPath.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     struct stat st {};
-    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == expected.size();
+    QString why;
+    const posix::FileDescriptor fd = posix::openRegularFile(hostPath, &st, &why);
+    bool same = fd.valid() && st.st_size == expected.size();
     qsizetype at = 0;
     static thread_local char buf[65536];
     while (same) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -141,7 +103,6 @@ bool holdsExactly(const QByteArray& hostPath, const QByteArray& expected)
         same = at + n <= expected.size() && std::memcmp(buf, expected.constData() + at, size_t(n)) == 0;
         at += n;
     }
-    ::close(fd);
     return same;
 }
 
@@ -280,7 +241,7 @@ void refresh(Entry& e)
     Identity id = now;
     if (now.exists) {
         QString error;
-        if (auto read = readWhole(e.hostEncoded, &id, &error))
+        if (auto read = readWhole(e.host, &id, &error))
             bytes = std::move(*read);
         else
             id = Identity{}; // unreadable: reads see an empty file; try again next time
@@ -315,7 +276,7 @@ Entry* open(const QString& file, QString* error, bool forWrite = false)
         if (it == st.entries.end()) {
             auto e = std::make_shared<Entry>();
             e->host = host;
-            e->hostEncoded = QFile::encodeName(host);
+            e->hostEncoded = posix::encodeName(host);
             e->windows = file;
             it = st.entries.insert(host, e);
         }
@@ -352,13 +313,13 @@ Result checkWritable(const Entry& e)
     }
     const qsizetype slash = target.lastIndexOf(u'/');
     const QString folder = slash <= 0 ? QStringLiteral("/") : target.left(slash);
-    const QByteArray folderEncoded = QFile::encodeName(folder);
+    const QByteArray folderEncoded = posix::encodeName(folder);
     struct stat st {};
     if (::stat(folderEncoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return Result::failure(saveFailure(e.windows, QStringLiteral("its folder does not exist.")));
     if ((st.st_mode & 0222) == 0 || ::access(folderEncoded.constData(), W_OK | X_OK) != 0)
         return Result::failure(saveFailure(e.windows, QStringLiteral("its folder is read-only.")));
-    const QByteArray targetEncoded = QFile::encodeName(target);
+    const QByteArray targetEncoded = posix::encodeName(target);
     if (::stat(targetEncoded.constData(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
             return Result::failure(saveFailure(e.windows, QStringLiteral("it is not a file.")));
@@ -387,13 +348,13 @@ Result flushEntry(Entry& e)
     // The file is read again under the lock, whatever its time stamps say:
     // they are too coarse to tell two quick writes of one size apart.
     const bool existed = ::access(e.hostEncoded.constData(), F_OK) == 0;
-    const bool unchanged = existed ? holdsExactly(e.hostEncoded, e.doc->source()) : e.doc->source().isEmpty();
+    const bool unchanged = existed ? holdsExactly(e.host, e.doc->source()) : e.doc->source().isEmpty();
     if (!unchanged) {
         QByteArray current;
         if (existed) {
             QString error;
             Identity ignored;
-            auto read = readWhole(e.hostEncoded, &ignored, &error);
+            auto read = readWhole(e.host, &ignored, &error);
             if (!read) {
                 dropPending(e);
                 return Result::failure(saveFailure(e.windows, error));

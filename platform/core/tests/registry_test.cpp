@@ -1,5 +1,6 @@
 #include "platform/core/fileio.h"
 #include "platform/core/registry.h"
+#include "testsupport/registryvalues.h"
 #include "testsupport/sandbox.h"
 
 #include <QDir>
@@ -9,39 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 using orvane::test::SandboxTest;
+using orvane::test::binaryValue;
+using orvane::test::numberValue;
+using orvane::test::textValue;
 namespace reg = platform::registry;
 
 const QString kKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Orvane_TC_Editors\\Common");
-
-reg::Value str(const QString& t, reg::ValueType type = reg::ValueType::String)
-{
-    reg::Value v;
-    v.type = type;
-    v.text = t;
-    return v;
-}
-
-reg::Value number(uint32_t n)
-{
-    reg::Value v;
-    v.type = reg::ValueType::Dword;
-    v.number = n;
-    return v;
-}
-
-reg::Value binary(const QByteArray& b)
-{
-    reg::Value v;
-    v.type = reg::ValueType::Binary;
-    v.bytes = b;
-    return v;
-}
 
 // A value that must be there.
 reg::Value read(const QString& key, const QString& name)
@@ -79,24 +60,24 @@ TEST_F(RegistryTest, RoundTripThroughTheFile)
     const QString weird = QStringLiteral("HKEY_CURRENT_USER\\Software\\Ünïcode \"quoted\" ключ\\Sub");
     const QByteArray bytes = QByteArray::fromHex("00ff10207f80") + QByteArray(100, '\x5a');
     const QString longText(3000, QLatin1Char('L'));
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("IniFileName"), str(QStringLiteral(".\\orvane tc editors.ini"))).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Quote\"And\\Slash"), str(QStringLiteral("C:\\Path \"with\" quotes\\"))).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QString(), str(QStringLiteral("default"))).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("@"), str(QStringLiteral("a value named @"))).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Empty"), str(QString())).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Lines"), str(QStringLiteral("one\r\ntwo"))).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Long"), str(longText)).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Zero"), number(0)).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Ten"), number(10)).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Max"), number(0xffffffffu)).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Bin"), binary(bytes)).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("NoBytes"), binary(QByteArray())).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Exp"), str(QStringLiteral("%APPDATA%\\Ünï"), reg::ValueType::ExpandString)).ok);
-    ASSERT_TRUE(reg::setValue(weird, QStringLiteral("Wert äöü €"), str(QStringLiteral("Größe 😀"))).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("IniFileName"), textValue(QStringLiteral(".\\orvane tc editors.ini"))).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Quote\"And\\Slash"), textValue(QStringLiteral("C:\\Path \"with\" quotes\\"))).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QString(), textValue(QStringLiteral("default"))).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("@"), textValue(QStringLiteral("a value named @"))).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Empty"), textValue(QString())).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Lines"), textValue(QStringLiteral("one\r\ntwo"))).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Long"), textValue(longText)).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Zero"), numberValue(0)).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Ten"), numberValue(10)).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Max"), numberValue(0xffffffffu)).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Bin"), binaryValue(bytes)).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("NoBytes"), binaryValue(QByteArray())).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Exp"), textValue(QStringLiteral("%APPDATA%\\Ünï"), reg::ValueType::ExpandString)).ok);
+    ASSERT_TRUE(reg::setValue(weird, QStringLiteral("Wert äöü €"), textValue(QStringLiteral("Größe 😀"))).ok);
     const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
-    ASSERT_TRUE(reg::setValue(weird, QStringLiteral("Nul"), str(withNul)).ok);
-    ASSERT_TRUE(reg::setValue(weird, QStringLiteral("ExpNul"), str(withNul, reg::ValueType::ExpandString)).ok);
-    ASSERT_TRUE(reg::setValue(QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("AtRoot"), number(1)).ok);
+    ASSERT_TRUE(reg::setValue(weird, QStringLiteral("Nul"), textValue(withNul)).ok);
+    ASSERT_TRUE(reg::setValue(weird, QStringLiteral("ExpNul"), textValue(withNul, reg::ValueType::ExpandString)).ok);
+    ASSERT_TRUE(reg::setValue(QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("AtRoot"), numberValue(1)).ok);
 
     const QString file = QString::fromUtf8(storeBytes());
     EXPECT_TRUE(file.startsWith(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"))) << file.toStdString();
@@ -156,14 +137,14 @@ TEST_F(RegistryTest, RoundTripThroughTheFile)
 
     // Writing the copy back gives the same text: nothing drifts on a rewrite.
     const QByteArray before = storeBytes();
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Ten"), number(10)).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Ten"), numberValue(10)).ok);
     EXPECT_EQ(storeBytes(), before);
 }
 
 TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirFirstCase)
 {
-    ASSERT_TRUE(reg::setValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\MixedCase"), QStringLiteral("ValueName"), number(1)).ok);
-    ASSERT_TRUE(reg::setValue(QStringLiteral("hkey_current_user\\SOFTWARE\\MIXEDCASE"), QStringLiteral("VALUENAME"), str(QStringLiteral("two"))).ok);
+    ASSERT_TRUE(reg::setValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\MixedCase"), QStringLiteral("ValueName"), numberValue(1)).ok);
+    ASSERT_TRUE(reg::setValue(QStringLiteral("hkey_current_user\\SOFTWARE\\MIXEDCASE"), QStringLiteral("VALUENAME"), textValue(QStringLiteral("two"))).ok);
     EXPECT_EQ(reg::subkeyNames(QStringLiteral("HKEY_CURRENT_USER\\software")), QStringList{QStringLiteral("MixedCase")});
     EXPECT_EQ(reg::valueNames(QStringLiteral("HKEY_CURRENT_USER\\Software\\MixedCase")), QStringList{QStringLiteral("ValueName")});
     const auto v = reg::queryValue(QStringLiteral("HKEY_CURRENT_USER\\software\\mixedcase"), QStringLiteral("valuename"));
@@ -179,21 +160,21 @@ TEST_F(RegistryTest, OnlyTheSixRootNames)
                              "HKEY_CURRENT_CONFIG", "HKEY_DYN_DATA"}) {
         const QString key = QString::fromUtf8(root) + QStringLiteral("\\Test");
         EXPECT_TRUE(reg::isRootName(QString::fromUtf8(root)));
-        EXPECT_TRUE(reg::setValue(key, QStringLiteral("v"), number(7)).ok) << root;
+        EXPECT_TRUE(reg::setValue(key, QStringLiteral("v"), numberValue(7)).ok) << root;
         EXPECT_EQ(read(key, QStringLiteral("v")).number, 7u) << root;
     }
     for (const char* bad : {"HKCU\\Software", "HKEY_CURRENT_USERS\\Software", "Software\\Orvane", "", "\\HKEY_CURRENT_USER"}) {
         const QString key = QString::fromUtf8(bad);
         EXPECT_FALSE(reg::isRootName(key.section(QLatin1Char('\\'), 0, 0))) << bad;
-        const platform::Result r = reg::setValue(key, QStringLiteral("v"), number(1));
+        const platform::Result r = reg::setValue(key, QStringLiteral("v"), numberValue(1));
         EXPECT_FALSE(r.ok) << bad;
         EXPECT_FALSE(r.error.isEmpty());
         EXPECT_FALSE(reg::createKey(key).ok) << bad;
         EXPECT_FALSE(reg::keyExists(key)) << bad;
         EXPECT_FALSE(reg::queryValue(key, QStringLiteral("v")).has_value()) << bad;
     }
-    EXPECT_FALSE(reg::setValue(QStringLiteral("HKEY_CURRENT_USER\\a\\\\b"), QStringLiteral("v"), number(1)).ok);
-    EXPECT_FALSE(reg::setValue(kKey, QStringLiteral("line\nbreak"), number(1)).ok);
+    EXPECT_FALSE(reg::setValue(QStringLiteral("HKEY_CURRENT_USER\\a\\\\b"), QStringLiteral("v"), numberValue(1)).ok);
+    EXPECT_FALSE(reg::setValue(kKey, QStringLiteral("line\nbreak"), numberValue(1)).ok);
     EXPECT_TRUE(reg::keyExists(QStringLiteral("HKEY_USERS")));
 }
 
@@ -203,9 +184,9 @@ TEST_F(RegistryTest, CreateDeleteValueAndDeleteKeyWithSubkeys)
     ASSERT_TRUE(reg::createKey(base + QStringLiteral("\\shell\\open\\command")).ok);
     EXPECT_TRUE(reg::keyExists(base + QStringLiteral("\\Shell")));
     EXPECT_TRUE(reg::valueNames(base).isEmpty());
-    ASSERT_TRUE(reg::setValue(base + QStringLiteral("\\shell\\open\\command"), QString(), str(QStringLiteral("\"/usr/bin/drusk\" \"%1\""))).ok);
-    ASSERT_TRUE(reg::setValue(base, QString(), str(QStringLiteral("Drusk.Menu"))).ok);
-    ASSERT_TRUE(reg::setValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\Classes\\.mnuX"), QStringLiteral("keep"), number(1)).ok);
+    ASSERT_TRUE(reg::setValue(base + QStringLiteral("\\shell\\open\\command"), QString(), textValue(QStringLiteral("\"/usr/bin/drusk\" \"%1\""))).ok);
+    ASSERT_TRUE(reg::setValue(base, QString(), textValue(QStringLiteral("Drusk.Menu"))).ok);
+    ASSERT_TRUE(reg::setValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\Classes\\.mnuX"), QStringLiteral("keep"), numberValue(1)).ok);
 
     ASSERT_TRUE(reg::deleteValue(base, QString()).ok);
     EXPECT_FALSE(reg::queryValue(base, QString()).has_value());
@@ -271,7 +252,7 @@ TEST_F(RegistryTest, ReadsARegeditUtf16File)
     EXPECT_FALSE(reg::keyExists(QStringLiteral("HKEY_CURRENT_USER\\Removed")));
 
     // A rewrite keeps the encoding and the value of a type it does not know.
-    ASSERT_TRUE(reg::setValue(cp, QStringLiteral("OEMCP"), str(QStringLiteral("866"))).ok);
+    ASSERT_TRUE(reg::setValue(cp, QStringLiteral("OEMCP"), textValue(QStringLiteral("866"))).ok);
     const QByteArray after = storeBytes();
     ASSERT_TRUE(after.startsWith("\xff\xfe"));
     const QString afterText = QString::fromUtf16(reinterpret_cast<const char16_t*>(after.constData() + 2), (after.size() - 2) / 2);
@@ -309,12 +290,18 @@ TEST_F(RegistryTest, DamagedFileIsReportedAndKeptBeforeARewrite)
     EXPECT_EQ(read(QStringLiteral("HKEY_CURRENT_USER\\Software\\C"), QStringLiteral("InC")).text, QStringLiteral("c"));
     EXPECT_TRUE(error.contains(QStringLiteral("2 more lines"))) << error.toStdString();
     EXPECT_EQ(sandbox.readFile(QStringLiteral("config/registry.reg")), damaged); // reading changes nothing
+    const auto problem = reg::loadProblem();
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_TRUE(problem->damaged);
+    EXPECT_EQ(problem->file, sandbox.registryFile());
+    EXPECT_EQ(problem->reason, error);
 
-    ASSERT_TRUE(reg::setValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\A"), QStringLiteral("New"), number(1)).ok);
+    ASSERT_TRUE(reg::setValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\A"), QStringLiteral("New"), numberValue(1)).ok);
     const QStringList copies = QDir(sandbox.path(QStringLiteral("config"))).entryList({QStringLiteral("registry.reg.damaged-*")});
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(sandbox.readFile(QStringLiteral("config/") + copies.first()), damaged);
     EXPECT_TRUE(reg::loadError().isEmpty());
+    EXPECT_FALSE(reg::loadProblem().has_value());
     reopenFromCopy();
     EXPECT_EQ(read(QStringLiteral("HKEY_CURRENT_USER\\Software\\A"), QStringLiteral("Before")).text, QStringLiteral("ok"));
     EXPECT_EQ(read(QStringLiteral("HKEY_CURRENT_USER\\Software\\B"), QStringLiteral("After")).text, QStringLiteral("ok too"));
@@ -333,22 +320,64 @@ TEST_F(RegistryTest, FileOfAnotherFormatIsNotTakenApartAndNotLost)
     QDir().mkpath(dirStore);
     qputenv("ORVANE_REGISTRY_FILE", QFile::encodeName(dirStore));
     EXPECT_FALSE(reg::loadError().isEmpty());
-    EXPECT_FALSE(reg::setValue(kKey, QStringLiteral("v"), number(1)).ok);
+    EXPECT_FALSE(reg::setValue(kKey, QStringLiteral("v"), numberValue(1)).ok);
     EXPECT_TRUE(QFileInfo(dirStore).isDir());
 
     // A failed save leaves the file and what reads see as they were.
     qputenv("ORVANE_REGISTRY_FILE", QFile::encodeName(sandbox.registryFile().replace(QStringLiteral("a-folder.reg"), QStringLiteral("registry.reg"))));
     platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
-    const platform::Result r = reg::setValue(kKey, QStringLiteral("v"), number(1));
+    const platform::Result r = reg::setValue(kKey, QStringLiteral("v"), numberValue(1));
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains(QStringLiteral("registry.reg"))) << r.error.toStdString();
     EXPECT_FALSE(reg::queryValue(kKey, QStringLiteral("v")).has_value());
     EXPECT_EQ(sandbox.readFile(QStringLiteral("config/registry.reg")), other);
 }
 
+TEST_F(RegistryTest, RemovingFromTheMiddleKeepsOrderAndLookups)
+{
+    const QString keyOf = kKey + QStringLiteral("\\%1");
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("V%1").arg(i), numberValue(uint32_t(i))).ok);
+        ASSERT_TRUE(reg::createKey(keyOf.arg(i)).ok);
+    }
+    ASSERT_TRUE(reg::deleteValue(kKey, QStringLiteral("v1")).ok);
+    ASSERT_TRUE(reg::deleteKey(keyOf.arg(2)).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("V1"), numberValue(11)).ok); // goes to the end now
+    for (int i : {0, 2, 3, 4})
+        EXPECT_EQ(read(kKey, QStringLiteral("v%1").arg(i)).number, uint32_t(i)) << i;
+    EXPECT_EQ(read(kKey, QStringLiteral("V1")).number, 11u);
+    EXPECT_EQ(reg::valueNames(kKey), (QStringList{QStringLiteral("V0"), QStringLiteral("V2"), QStringLiteral("V3"),
+                                                  QStringLiteral("V4"), QStringLiteral("V1")}));
+    EXPECT_EQ(reg::subkeyNames(kKey), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")}));
+    for (int i : {0, 1, 3, 4})
+        EXPECT_TRUE(reg::keyExists(keyOf.arg(i))) << i;
+    EXPECT_FALSE(reg::keyExists(keyOf.arg(2)));
+}
+
+TEST_F(RegistryTest, ReadOnlyStoreIsRefusedNotOverwritten)
+{
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Kept"), numberValue(1)).ok);
+    const QByteArray before = storeBytes();
+    const QByteArray native = QFile::encodeName(sandbox.registryFile());
+    ASSERT_EQ(::chmod(native.constData(), 0444), 0);
+
+    const platform::Result r = reg::setValue(kKey, QStringLiteral("New"), numberValue(2));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(sandbox.registryFile())) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("read-only"))) << r.error.toStdString();
+    EXPECT_FALSE(reg::deleteValue(kKey, QStringLiteral("Kept")).ok);
+    EXPECT_EQ(storeBytes(), before);
+    EXPECT_FALSE(reg::queryValue(kKey, QStringLiteral("New")).has_value());
+    EXPECT_EQ(read(kKey, QStringLiteral("Kept")).number, 1u);
+    EXPECT_TRUE(reg::loadError().isEmpty()); // reading it is fine
+
+    ASSERT_EQ(::chmod(native.constData(), 0644), 0);
+    EXPECT_TRUE(reg::setValue(kKey, QStringLiteral("New"), numberValue(2)).ok);
+}
+
 TEST_F(RegistryTest, ChangesByAnotherWriterAreSeenAndKept)
 {
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Mine"), number(1)).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Mine"), numberValue(1)).ok);
     EXPECT_EQ(read(kKey, QStringLiteral("Mine")).number, 1u);
 
     // Another program replaces the file; the next read sees its change, and
@@ -357,7 +386,7 @@ TEST_F(RegistryTest, ChangesByAnotherWriterAreSeenAndKept)
     file.replace("\"Mine\"=dword:00000001", "\"Mine\"=dword:00000002\r\n\"Theirs\"=\"t\"");
     sandbox.writeFile(QStringLiteral("config/registry.reg"), file);
     EXPECT_EQ(read(kKey, QStringLiteral("Mine")).number, 2u);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Third"), number(3)).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Third"), numberValue(3)).ok);
     reopenFromCopy();
     EXPECT_EQ(read(kKey, QStringLiteral("Theirs")).text, QStringLiteral("t"));
     EXPECT_EQ(read(kKey, QStringLiteral("Third")).number, 3u);
@@ -384,7 +413,7 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
             } // both start together when the gate closes
             bool ok = true;
             for (int i = 0; i < kEach; ++i)
-                ok = reg::setValue(kKey, QStringLiteral("p%1_%2").arg(p).arg(i), number(static_cast<uint32_t>(i))).ok && ok;
+                ok = reg::setValue(kKey, QStringLiteral("p%1_%2").arg(p).arg(i), numberValue(static_cast<uint32_t>(i))).ok && ok;
             ::_exit(ok ? 0 : 1);
         }
         children.push_back(pid);
