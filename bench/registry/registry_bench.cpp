@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <malloc.h>
 
 namespace {
 
@@ -32,12 +33,15 @@ QByteArray storeWith(int values)
 
 struct World {
     QTemporaryDir dir;
+    QString empty;
     QString small;
     QString large;
 
     World()
     {
+        empty = dir.path() + QStringLiteral("/empty.reg");
         small = dir.path() + QStringLiteral("/small.reg");
+        platform::writeFileAtomicHost(empty, storeWith(1));
         large = dir.path() + QStringLiteral("/large.reg");
         platform::writeFileAtomicHost(small, storeWith(kSmall));
         platform::writeFileAtomicHost(large, storeWith(10 * kSmall));
@@ -58,10 +62,18 @@ double loadNs(const QString& path, int values)
 
 void BM_LoadTenTimesTheValues(benchmark::State& state)
 {
+    // Freed memory stays with the process, so that neither load pays for
+    // fresh pages the other found ready: what is compared is the loading.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     static World w;
     double small = 0, large = 0;
     for (auto _ : state) {
+        // Loading a near-empty store in between frees the previous tree
+        // outside the measured loads.
+        loadNs(w.empty, 1);
         small += loadNs(w.small, kSmall);
+        loadNs(w.empty, 1);
         large += loadNs(w.large, 10 * kSmall);
     }
     const double n = double(state.iterations());

@@ -80,7 +80,6 @@ bool writeAll(int fd, const char* data, qsizetype size)
 
 bool readAll(int fd, QByteArray* out, qint64 limit, qint64 sizeHint)
 {
-    limit = qMin(limit, kNoLimit);
     QByteArray data;
     if (sizeHint > 0) {
         if (sizeHint > limit) {
@@ -143,7 +142,7 @@ bool readRegularFile(const QString& hostPath, QByteArray* out, qint64 limit, QSt
         return false;
     if (!readAll(fd.get(), out, limit, qint64(st->st_size))) {
         const int err = errno;
-        *why = err == EFBIG ? QStringLiteral("it is larger than the limit of %1").arg(sizeText(qMin(limit, kNoLimit)))
+        *why = err == EFBIG ? QStringLiteral("it is larger than the limit of %1").arg(sizeText(limit))
                             : errnoText(err);
         return false;
     }

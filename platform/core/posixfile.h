@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <limits>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -51,8 +53,8 @@ bool writeAll(int fd, const char* data, qsizetype size);
 // EFBIG without reading further. On failure errno tells why.
 bool readAll(int fd, QByteArray* out, qint64 limit, qint64 sizeHint = -1);
 
-// No limit beyond what one buffer can hold.
-constexpr qint64 kNoLimit = 0x7fffffff - 64;
+// No limit beyond what memory holds.
+constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
 
 // The limit for reading our own stores and settings files: far above any real
 // one, low enough that a wrong file cannot eat the memory.

@@ -162,9 +162,9 @@ namespace {
 QString fromUtf16Le(const QByteArray& bytes)
 {
     QString s = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
-    // The terminating character 0 goes; one inside the text is part of it,
-    // as the writer stores it.
-    while (s.endsWith(QChar(0)))
+    // The one terminating character 0 goes; any other is part of the text,
+    // as the writer stores it (a text ending in a 0 gets its own terminator).
+    if (s.endsWith(QChar(0)))
         s.chop(1);
     return s;
 }
@@ -295,6 +295,15 @@ private:
     static bool parseQuoted(const QString& s, qsizetype& pos, QString* out)
     {
         ++pos;
+        // Most texts have no escape: taken whole, in one piece.
+        const qsizetype close = s.indexOf(QLatin1Char('"'), pos);
+        const qsizetype escape = s.indexOf(QLatin1Char('\\'), pos);
+        if (close >= 0 && (escape < 0 || escape > close)) {
+            *out += QStringView(s).mid(pos, close - pos);
+            pos = close + 1;
+            return true;
+        }
+        out->reserve(out->size() + s.size() - pos);
         while (pos < s.size()) {
             const QChar c = s.at(pos);
             if (c == QLatin1Char('\\') && pos + 1 < s.size()

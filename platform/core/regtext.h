@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,7 +34,7 @@ class Key {
 public:
     QString name;
 
-    const std::vector<NamedValue>& values() const { return m_values; }
+    const std::deque<NamedValue>& values() const { return m_values; }
     const std::vector<std::unique_ptr<Key>>& children() const { return m_children; }
 
     Key* child(const QString& n) const;
@@ -46,7 +47,7 @@ public:
 private:
     static QString fold(const QString& n) { return n.toCaseFolded(); }
 
-    std::vector<NamedValue> m_values;
+    std::deque<NamedValue> m_values; // grows without moving what it holds
     QHash<QString, size_t> m_valueIndex;
     std::vector<std::unique_ptr<Key>> m_children;
     QHash<QString, size_t> m_childIndex;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+using namespace platform::registry;
 using namespace platform::registry::detail;
 
 // Stops at the first broken promise, naming its line.

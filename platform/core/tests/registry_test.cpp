@@ -77,6 +77,8 @@ TEST_F(RegistryTest, RoundTripThroughTheFile)
     const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
     ASSERT_TRUE(reg::setValue(weird, QStringLiteral("Nul"), textValue(withNul)).ok);
     ASSERT_TRUE(reg::setValue(weird, QStringLiteral("ExpNul"), textValue(withNul, reg::ValueType::ExpandString)).ok);
+    const QString endsInNul = QStringLiteral("ab") + QChar(0) + QChar(0);
+    ASSERT_TRUE(reg::setValue(weird, QStringLiteral("EndNul"), textValue(endsInNul)).ok);
     ASSERT_TRUE(reg::setValue(QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("AtRoot"), numberValue(1)).ok);
 
     const QString file = QString::fromUtf8(storeBytes());
@@ -124,6 +126,7 @@ TEST_F(RegistryTest, RoundTripThroughTheFile)
     EXPECT_EQ(read(weird, QStringLiteral("WERT ÄÖÜ €")).text, QStringLiteral("Größe 😀"));
     EXPECT_EQ(read(weird, QStringLiteral("Nul")).text, withNul); // a character 0 inside is kept
     EXPECT_EQ(read(weird, QStringLiteral("ExpNul")).text, withNul);
+    EXPECT_EQ(read(weird, QStringLiteral("EndNul")).text, endsInNul); // only the terminator goes
     EXPECT_EQ(read(QStringLiteral("hkey_local_machine\\"), QStringLiteral("atroot")).number, 1u);
     EXPECT_EQ(reg::valueNames(kKey),
               (QStringList{QStringLiteral("IniFileName"), QStringLiteral("Quote\"And\\Slash"), QString(), QStringLiteral("@"),
