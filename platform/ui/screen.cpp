@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <utility>
 
 namespace platform::ui {
 
@@ -307,9 +308,25 @@ void clearClipboard()
     QGuiApplication::clipboard()->clear();
 }
 
+namespace {
+std::function<void()>& beepHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+} // namespace
+
 void beep()
 {
-    QApplication::beep();
+    if (beepHandler())
+        beepHandler()();
+    else
+        QApplication::beep();
+}
+
+std::function<void()> setBeepHandler(std::function<void()> handler)
+{
+    return std::exchange(beepHandler(), std::move(handler));
 }
 
 } // namespace platform::ui

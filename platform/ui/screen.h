@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // Screen units, system colours, fonts, keyboard codes and other small
@@ -92,5 +94,8 @@ void setClipboardText(const QString& text);
 void clearClipboard();
 // The system beep.
 void beep();
+// Replaces the sound while a test runs (none: the system's again); returns
+// the handler that was in place.
+std::function<void()> setBeepHandler(std::function<void()> handler);
 
 } // namespace platform::ui

@@ -1,5 +1,7 @@
 #include "platform/ui/testing/scripted_responder.h"
 
+#include <QRegularExpression>
+
 #include <QAction>
 #include <QMenu>
 #include <gtest/gtest.h>
@@ -198,9 +200,15 @@ QAction* ScriptedResponder::popup(QMenu* menu, const QPoint&)
     emit menu->aboutToShow();
     QAction* chosen = nullptr;
     if (s.text) {
-        for (QAction* a : menu->actions())
-            if (a->objectName() == *s.text)
+        // "name(index)" picks one element of an item array, whose elements share a name.
+        static const QRegularExpression element(QStringLiteral("^(.*)\\((\\d+)\\)$"));
+        const QRegularExpressionMatch m = element.match(*s.text);
+        for (QAction* a : menu->actions()) {
+            if (m.hasMatch() ? a->objectName() == m.captured(1) &&
+                                   a->property("index").toString() == m.captured(2)
+                             : a->objectName() == *s.text)
                 chosen = a;
+        }
         if (!chosen) {
             ADD_FAILURE() << "pop-up menu \"" << menu->objectName().toStdString() << "\" has no item \""
                           << s.text->toStdString() << "\"";

@@ -35,6 +35,7 @@ public:
     ScriptedResponder& expectFont(std::optional<FontSpec> font);
     ScriptedResponder& expectFolder(std::optional<QString> folder);
     // A pop-up menu (by its name); the item with that name is chosen, none closes the menu.
+    // An element of an item array is named with its index: "mnuCategoryItems(3)".
     ScriptedResponder& expectPopup(const QString& menuName, std::optional<QString> itemName);
 
     // Expectations not yet met.

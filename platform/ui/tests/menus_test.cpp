@@ -82,6 +82,13 @@ TEST_F(MenuFixture, ItemArraysLoadAndUnloadElementsInIndexOrder)
 
     items.item(2)->trigger();
     EXPECT_EQ(clicked, std::vector<int>{2});
+    // A script picks one element by its index.
+    {
+        ScriptedResponder script;
+        script.expectPopup("mnuCategoryList", QString("mnuCategoryListItems1(1)"));
+        EXPECT_EQ(popupMenu(list), items.item(1));
+        EXPECT_EQ(clicked, (std::vector<int>{2, 1}));
+    }
     EXPECT_FALSE(items.unload(0));
     EXPECT_TRUE(items.unload(1));
     EXPECT_EQ(items.item(1), nullptr);

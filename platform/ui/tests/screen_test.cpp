@@ -125,6 +125,18 @@ TEST(Screen, QtKeysMapToVirtualKeyCodesAndBack)
     EXPECT_EQ(mouseButtons(Qt::RightButton), RightButton);
 }
 
+TEST(Screen, BeepGoesToTheInstalledHandler)
+{
+    int beeps = 0;
+    const auto previous = setBeepHandler([&] { ++beeps; });
+    beep();
+    beep();
+    EXPECT_EQ(beeps, 2);
+    EXPECT_TRUE(setBeepHandler(previous));
+    beep();
+    EXPECT_EQ(beeps, 2);
+}
+
 TEST(Screen, ClipboardText)
 {
     setClipboardText("cm_Copy\r\n");
