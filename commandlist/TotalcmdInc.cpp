@@ -714,7 +714,9 @@ void TotalcmdInc::SetCategoryColumnWidth()
 
 void TotalcmdInc::ToggleFocus()
 {
-    if (ListView1->hasFocus())
+    // The control's active part, also while its window is not the active one.
+    QWidget* active = focusWidget();
+    if (active && (active == ListView1 || ListView1->isAncestorOf(active)))
         ListView2->setFocus();
     else
         ListView1->setFocus();

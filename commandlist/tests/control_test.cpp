@@ -6,6 +6,7 @@
 
 #include "commandlist/tests/ControlFixture.h"
 #include "common/cSplitter.h"
+#include "common/globals.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/testing/scripted_responder.h"
 
@@ -172,6 +173,32 @@ TEST_F(Control, RefreshViewKeepsCategoryAndPosition)
     control->SetChanged(true);
     control->RefreshView();
     EXPECT_EQ(control->ListView1->selectedItem()->index(), 4);
+}
+
+TEST_F(Control, CategoryColumnLeavesRoomForTheScrollBar)
+{
+    platform::ui::ListView* categories = control->ListView2;
+    EXPECT_EQ(categories->columnWidthPixels(1), categories->width() - 8);
+    const int saved = ScrollBarWidth;
+    ScrollBarWidth = 17 * TwipsPerPixelX;
+    control->resize(600, 90); // the eleven categories no longer fit
+    EXPECT_EQ(categories->columnWidthPixels(1), categories->width() - 8 - 17);
+    ScrollBarWidth = saved;
+}
+
+TEST_F(Control, ToggleFocusMovesBetweenTheLists)
+{
+    const auto holds = [&](QWidget* part) {
+        QWidget* active = control->focusWidget();
+        return active && (active == part || part->isAncestorOf(active));
+    };
+    control->Picture1->setFocus(); // neither list
+    control->ToggleFocus();
+    EXPECT_TRUE(holds(control->ListView1));
+    control->ToggleFocus();
+    EXPECT_TRUE(holds(control->ListView2));
+    control->ToggleFocus();
+    EXPECT_TRUE(holds(control->ListView1));
 }
 
 class Layout : public orvane::test::ControlFixture {};
