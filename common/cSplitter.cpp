@@ -156,7 +156,7 @@ void cSplitter::CreateSplitter(QWidget* container, QFrame* bar, QWidget* pane1, 
     m_marginTop = int(std::lround(topMargin));
     m_marginBottom = int(std::lround(bottomMargin));
 
-    m_bar->setFrameShape(QFrame::NoFrame);
+    bar->setFrameShape(QFrame::NoFrame);
     m_bar->setAutoFillBackground(true);
     QPalette palette = m_bar->palette();
     palette.setColor(QPalette::Window, m_container->palette().color(m_container->backgroundRole()));

@@ -94,7 +94,9 @@ private:
     void setBarColor(int systemColorIndex);
 
     QPointer<QWidget> m_container;
-    QPointer<QFrame> m_bar;
+    // Held as plain widgets: events of a bar being destroyed still reach the
+    // filter after its frame part is gone.
+    QPointer<QWidget> m_bar;
     QPointer<QWidget> m_pane1;
     QPointer<QWidget> m_pane2;
     int m_barSize = 0;
