@@ -214,10 +214,12 @@ void cProfile::ReadFileSectionsName(const QString& strFileName)
     FileSectionsNameCount = LastIndex(m_SectionsNames);
 }
 
-void cProfile::ReadSectionKeysNameAndValue(const QString& strSectionName, const QString& strFileName)
+void cProfile::ReadSectionKeysNameAndValue(const QString& strSectionName, const QString& strFileName,
+                                           int lngMaxBufferSize)
 {
     const QString file = GetRedirectedFileName(strSectionName, QString(), strFileName);
-    m_KeysNamesAndValues = SplitAtNul(profile::readSection(strSectionName, m_SectionBufferSize, file));
+    const int room = lngMaxBufferSize > 0 ? lngMaxBufferSize : m_SectionBufferSize;
+    m_KeysNamesAndValues = SplitAtNul(profile::readSection(strSectionName, room, file));
     SectionKeysNameAndValueCount = LastIndex(m_KeysNamesAndValues);
 }
 

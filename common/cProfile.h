@@ -31,6 +31,9 @@
 // did not ask to be cut, and no write loses characters.
 class cProfile {
 public:
+    // A room that holds any section whole.
+    static constexpr int WholeSectionRoom = 0x7FFFFFFF;
+
     // Reads its three settings from the suite settings file (SuiteSettingsFile,
     // so create it after InitializeGlobals): [Common] INISectionBufferSize,
     // [Common] SectionsNotRedirectedByDefault, and PreserveSectionPosition of
@@ -55,8 +58,11 @@ public:
 
     // Every section name of the file itself (never redirected).
     void ReadFileSectionsName(const QString& strFileName);
-    // The section's lines as key=value, within the section buffer size.
-    void ReadSectionKeysNameAndValue(const QString& strSectionName, const QString& strFileName);
+    // The section's lines as key=value, within lngMaxBufferSize; 0 or less:
+    // within the section buffer size (INISectionBufferSize). Callers that
+    // write a section back pass WholeSectionRoom, so no line is cut.
+    void ReadSectionKeysNameAndValue(const QString& strSectionName, const QString& strFileName,
+                                     int lngMaxBufferSize = 0);
     // The section's key names, within lngMaxBufferSize.
     void ReadSectionKeysNameOnly(const QString& strSectionName, const QString& strFileName, int lngMaxBufferSize);
 

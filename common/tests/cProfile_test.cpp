@@ -419,6 +419,13 @@ TEST_F(cProfileTest, SectionBufferSizeSetting)
         if (!row.nt) {
             EXPECT_GT(profile.SectionKeysNameAndValueCount, 1000);
         }
+        // A caller's room wins over the setting, both ways.
+        profile.ReadSectionKeysNameAndValue("Big", file, cProfile::WholeSectionRoom);
+        EXPECT_EQ(profile.SectionKeysNameAndValueCount, 1999);
+        EXPECT_EQ(profile.SectionKeysNameAndValueList(1999), "key1999=value1999");
+        profile.ReadSectionKeysNameAndValue("Big", file, 30);
+        EXPECT_EQ(profile.SectionKeysNameAndValueCount, 1);
+        EXPECT_EQ(profile.SectionKeysNameAndValueList(1), "key0001=va");
     }
 }
 
