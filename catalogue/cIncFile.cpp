@@ -97,6 +97,7 @@ void cIncFile::Reset()
     }
     m_Records.clear();
     m_Records.reserve(1001);
+    InvalidateIndex();
     m_AllCaption = QStringLiteral("All");
 }
 
@@ -105,6 +106,27 @@ void cIncFile::AppendRecord(const CommandRecord& record)
     if (m_Records.size() == m_Records.capacity())
         m_Records.reserve(m_Records.size() + 1001);
     m_Records.push_back(record);
+    InvalidateIndex();
+}
+
+void cIncFile::BuildIndex() const
+{
+    const auto build = [this](QHash<QString, int>& index, QString CommandRecord::*field) {
+        index.clear();
+        index.reserve(static_cast<qsizetype>(m_Records.size()));
+        // The first row of a name or code wins, as a search in row order finds it.
+        for (int i = 0; i <= LinesCount(); ++i)
+            if (const QString& text = m_Records[i].*field; !text.isEmpty()) {
+                const QString key = text.toCaseFolded();
+                if (!index.contains(key))
+                    index.insert(key, i);
+            }
+    };
+    if (!m_NameIndexValid)
+        build(m_NameIndex, &CommandRecord::Name);
+    if (!m_CodeIndexValid)
+        build(m_CodeIndex, &CommandRecord::Code);
+    m_NameIndexValid = m_CodeIndexValid = true;
 }
 
 void cIncFile::ReadTotalcmdInc(const QString& strFile)
@@ -156,6 +178,7 @@ void cIncFile::RemoveCommandsWithParameters()
     for (int i = LinesCount(); i >= 0; --i)
         if (m_Records[i].Type == CommandRecord::TypeCategory) {
             m_Records.resize(i);
+            InvalidateIndex();
             return;
         }
 }
@@ -211,14 +234,12 @@ void cIncFile::ReadExtendedCommand(const QString& strFileName)
 
 int cIncFile::FindCommand(const QString& strName) const
 {
+    BuildIndex();
     const auto findName = [this](const QString& name) {
         // An empty name is no command: it would find a comment row.
         if (name.isEmpty())
             return -1;
-        for (int i = 0; i <= LinesCount(); ++i)
-            if (SameText(m_Records[i].Name, name))
-                return i;
-        return -1;
+        return m_NameIndex.value(name.toCaseFolded(), -1);
     };
 
     if (StartsWithCommandPrefix(strName))
@@ -230,12 +251,8 @@ int cIncFile::FindCommand(const QString& strName) const
         text = number > 0x7FFFFFFFu && number <= 0xFFFFFFFFu ? QString::number(static_cast<qint32>(number))
                                                              : QString::number(number);
     }
-    if (LeadingNumber(text) != 0) {
-        for (int i = 0; i <= LinesCount(); ++i)
-            if (SameText(m_Records[i].Code, text))
-                return i;
-        return -1;
-    }
+    if (LeadingNumber(text) != 0)
+        return m_CodeIndex.value(text.toCaseFolded(), -1);
     const qsizetype blank = text.indexOf(QLatin1Char(' '));
     return findName(blank < 0 ? text : text.left(blank));
 }
@@ -243,10 +260,10 @@ int cIncFile::FindCommand(const QString& strName) const
 int cIncFile::FindCommandByCode(const QString& strCode) const
 {
     const QString code = TrimSpaces(strCode);
-    for (int i = 0; i <= LinesCount(); ++i)
-        if (SameText(m_Records[i].Code, code))
-            return i;
-    return -1;
+    if (code.isEmpty())
+        return -1;
+    BuildIndex();
+    return m_CodeIndex.value(code.toCaseFolded(), -1);
 }
 
 // ---- Row accessors ------------------------------------------------------

@@ -1,15 +1,25 @@
 #pragma once
 
+#include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "catalogue/cCategoryList.h"
 
+#include "platform/core/result.h"
+
 class CatalogueOwner;
+
+namespace platform::ui {
+class ListItem;
+class ListView;
+} // namespace platform::ui
 
 // One row of the command catalogue.
 struct CommandRecord {
@@ -116,6 +126,62 @@ public:
     // (1 = ticked; a grayed box, 2, is not).
     QString CreateHotkey(const QString& strHotkey, int lngCtrl, int lngAlt, int lngShift, int lngWin) const;
 
+    // ---- Translation ----------------------------------------------------
+
+    // Applies the host language's translation file (the language file with
+    // the extension ".inc"): command descriptions by number, category
+    // captions by their caption, the All caption by the key "all". A missing
+    // file changes nothing.
+    void TranslateTotalcmdIncFile(const QString& strWcmdEngInc);
+
+    // ---- Shortcuts --------------------------------------------------------
+
+    // DefaultHotkeys from section "TC Default Hotkeys" of the file that the
+    // suite setting DefaultHotKeysDataFile names.
+    void ReadDefaultShortcuts();
+    // UserHotkeys and Aliases from [Alias], [Shortcuts] and [ShortcutsWin] of
+    // the host settings file in use (WincmdIni). Of two lines for one key in
+    // a section only the first counts, as for the host. Profile's line list
+    // holds [ShortcutsWin] afterwards.
+    void ReadCurrentShortcuts();
+    // Rewrites [Shortcuts], [ShortcutsWin] and [Alias] of strFile from the
+    // rows, each command named as lngSaveMode says (1 name, 2 code, 3 "$" and
+    // hexadecimal code). Lines the catalogue did not take up (unknown or
+    // shadowed commands, other lines) are written back after the catalogue's
+    // lines of their section unless a catalogue line took their key; a
+    // section whose lines do not change is not written. The first failed
+    // write comes back; the caller flushes.
+    platform::Result SaveHotkeys(const QString& strFile, int lngSaveMode);
+
+    // ---- Command list -------------------------------------------------------
+
+    // Fills the list from row lngStartIndex: every row to the end (with
+    // category and comment rows while the list is unsorted), or only up to
+    // the next category row. The list is kept for the edits below.
+    void ShowCommands(int lngStartIndex, bool blnShowAllCategory, platform::ui::ListView* lvList);
+    // The display form of a hotkey field: every value with the localized
+    // modifier words and key names.
+    QString DisplayHotkeyText(const QString& strHotkeys) const;
+
+    // ---- Hotkey edits and duplicate lookups -------------------------------
+
+    void MarkUsedDefaultHotkey();
+    // The first command row holding the value in the field; -1 when none.
+    int IsHotkeyExistInDefaultHotkeysList(const QString& strHotkey) const;
+    int IsHotkeyExistInUserHotkeysList(const QString& strHotkey) const;
+    int IsHotkeyExistInAliasHotkeysList(const QString& strHotkey) const;
+    // Remove the row's last alias / user hotkey.
+    void DeleteAliasHotkey(int lngIndex);
+    void DeleteAllAliasHotkey();
+    void DeleteAllUserHotkey();
+    void DeleteUserHotkey(int lngIndex);
+    // Remove every value equal to strHotkey from the row's field; append
+    // one as its last value. The row's list item changes when it is shown.
+    void RemoveAliasHotkey(const QString& strHotkey, int lngIndex);
+    void AppendAliasHotkey(const QString& strHotkey, int lngIndex);
+    void RemoveUserHotkey(const QString& strHotkey, int lngIndex);
+    void AppendUserHotkey(const QString& strHotkey, int lngIndex);
+
     QString mstrCtrlWord;
     QString mstrAltWord;
     QString mstrShiftWord;
@@ -139,7 +205,8 @@ private:
     QString HostKeyToHotkey(const QString& strHostKey, bool blnWin) const;
     // Internal form -> host form (Win dropped).
     QString HotkeyToHostKey(const QString& strHotkey) const;
-    QString FormatHotkey(const QString& strHotkey) const;
+    // blnLocalizeKey: also the key's gray-key name and "Num" localized.
+    QString FormatHotkey(const QString& strHotkey, bool blnLocalizeKey = false) const;
     // A display text with gray keys, modifier words and "Num" localized
     // (wherever the words stand, also inside another word).
     QString LocalizeHotkeyText(const QString& strText) const;
@@ -150,7 +217,51 @@ private:
     // ModifiersSeparator, in the ModifiersKeySequence order.
     QString OrderModifierWords(const ModifierSet& modifiers) const;
 
+    void TranslateCommandDescription(const QString& strKey, const QString& strValue);
+    void TranslateCategoryCaption(const QString& strKey, const QString& strValue);
+
+    // One line of a shortcut section and whether the catalogue took it up.
+    struct ShortcutLine {
+        QString Text;    // as the section read gave it
+        QString Key;     // trimmed; empty for a line without "="
+        bool Taken = false;   // its command is a cm_/em_ row of the catalogue
+        bool Shadowed = false; // an earlier line of the section has its key
+    };
+    // The section's lines, whole, each classified.
+    std::vector<ShortcutLine> ReadShortcutSection(const QString& strSection, const QString& strFile);
+    // Rows whose lines the catalogue writes (Type 0 and 1).
+    int FindShortcutCommand(const QString& strReference) const;
+    QString CommandReference(int lngIndex, int lngSaveMode) const;
+    struct SectionLines;
+    void WriteUserHotkeys(SectionLines& shortcuts, SectionLines& shortcutsWin, int lngIndex, int lngSaveMode) const;
+    void WriteAliases(SectionLines& aliases, int lngIndex, int lngSaveMode, bool blnAsText) const;
+
+    // Hotkey edits.
+    enum class Field { Default, User, Alias };
+    static QString& FieldOf(CommandRecord& row, Field field);
+    static const QString& FieldOf(const CommandRecord& row, Field field)
+    {
+        return FieldOf(const_cast<CommandRecord&>(row), field);
+    }
+    int FindInField(Field field, const QString& strHotkey) const;
+    bool RecomputeHasHotkey(CommandRecord& row) const;
+    // The shown item of a row; none when the row is not in the list.
+    std::shared_ptr<platform::ui::ListItem> ShownItem(int lngIndex) const;
+    void ShowField(int lngIndex, Field field);
+    void Recolor(int lngIndex);
+
+    // Name and code lookups: the first row of each case-folded name and code,
+    // built when first needed after the rows change.
+    void InvalidateIndex() { m_NameIndexValid = m_CodeIndexValid = false; }
+    void BuildIndex() const;
+
     CatalogueOwner& m_Owner;
+    QPointer<platform::ui::ListView> m_List;
+    // A translated category caption changes a name, never a code.
+    mutable bool m_NameIndexValid = false;
+    mutable bool m_CodeIndexValid = false;
+    mutable QHash<QString, int> m_NameIndex;
+    mutable QHash<QString, int> m_CodeIndex;
     std::vector<CommandRecord> m_Records;
     cCategoryList m_Categories;
     QString m_AllCaption = QStringLiteral("All");

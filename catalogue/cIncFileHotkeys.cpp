@@ -150,12 +150,30 @@ QString cIncFile::ReverseHotkey(const QString& strHotkey) const
     return values.join(separator);
 }
 
-QString cIncFile::FormatHotkey(const QString& strHotkey) const
+QString cIncFile::DisplayHotkeyText(const QString& strHotkeys) const
+{
+    // Each value's key is localized by itself: localizing the whole formatted
+    // text would find modifier words inside the localized ones ("Alt" inside
+    // "Umschalt").
+    const QString& separator = m_Owner.DisplaySettings().MultiHotkeySeparator;
+    QStringList values = strHotkeys.split(separator, Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    for (QString& value : values)
+        value = FormatHotkey(value, true);
+    return values.join(separator);
+}
+
+QString cIncFile::FormatHotkey(const QString& strHotkey, bool blnLocalizeKey) const
 {
     const CatalogueDisplaySettings& settings = m_Owner.DisplaySettings();
     if (strHotkey.compare(settings.UndefinedHotkey, Qt::CaseInsensitive) == 0)
         return strHotkey;
-    const auto [present, key] = SplitHotkeyModifiers(strHotkey);
+    auto [present, key] = SplitHotkeyModifiers(strHotkey);
+    if (blnLocalizeKey) {
+        if (key.startsWith(kNum + QLatin1Char(' '), Qt::CaseInsensitive))
+            key = mstrNumWord + key.mid(kNum.size());
+        else
+            key = TranslateGrayKeys(key);
+    }
     const QString modifiers = OrderModifierWords(present);
     if (settings.ReverseOrderHotkey == 0)
         return modifiers + key;
