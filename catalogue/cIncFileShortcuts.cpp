@@ -114,9 +114,9 @@ void cIncFile::ReadCurrentShortcuts()
         for (const ShortcutLine& line : ReadShortcutSection(section, WincmdIni)) {
             if (line.Key.isEmpty() || line.Shadowed)
                 continue;
-            // A row of another kind (a category caption, a comment) is found
-            // too; its field is filled but never written.
-            const int row = FindCommand(GetLineValue(line.Text));
+            // Only the commands the save writes take a line up: a category
+            // caption or a command of another kind stays a line kept as read.
+            const int row = FindShortcutCommand(GetLineValue(line.Text));
             if (row < 0)
                 continue;
             CommandRecord& record = m_Records[row];
