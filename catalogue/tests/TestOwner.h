@@ -47,6 +47,8 @@ public:
 // The tests' view of the catalogue's inner rows and its private conversions.
 struct cIncFileTestPeer {
     static const CommandRecord& Record(const cIncFile& file, int lngIndex) { return file.m_Records.at(lngIndex); }
+    // For the fields no public setter reaches (DefaultHotkeys).
+    static CommandRecord& MutableRecord(cIncFile& file, int lngIndex) { return file.m_Records.at(lngIndex); }
     static QString HostKeyToHotkey(const cIncFile& file, const QString& strHostKey, bool blnWin)
     {
         return file.HostKeyToHotkey(strHostKey, blnWin);
