@@ -313,3 +313,31 @@ TEST_F(EditTest, LookupsAndLocalizedGrayKeys)
 }
 
 } // namespace
+
+namespace {
+
+// The whole load road over the example host, two edits, a save in mode 2.
+TEST_F(ListFillTest, ExampleHostEditedAndSavedByCode)
+{
+    put("Program\\Data Files\\tc default hotkeys.hky", "[TC Default Hotkeys]\r\ncm_SrcTree=Ctrl + D\r\n");
+    load("C:\\TC\\TOTALCMD.INC", {"C:\\TC\\usercmd.ini", "C:\\TC\\Language\\WCMD_ENG.INI"});
+    file.ReadDefaultShortcuts();
+    file.ReadCurrentShortcuts();
+    file.MarkUsedDefaultHotkey();
+    file.ShowCommands(0, true, &list);
+    const int tree = file.FindCommand("cm_SrcTree");
+    EXPECT_EQ(list.item(QStringLiteral("cm_%1").arg(tree))->subItemTag(3).toString(), "cm_");
+
+    file.AppendUserHotkey("Ctrl + Shift + D", tree);
+    file.RemoveAliasHotkey("cmp", file.FindCommand("cm_CompareDirs"));
+    ASSERT_TRUE(file.SaveHotkeys(WincmdIni, 2).ok);
+    ASSERT_TRUE(Profile->Flush().ok);
+
+    const QByteArray source = qgetenv("ORVANE_SOURCE_DIR");
+    QFile expected((source.isEmpty() ? QStringLiteral(ORVANE_SOURCE_TREE) : QString::fromLocal8Bit(source))
+                   + QStringLiteral("/catalogue/tests/data/wincmd-saved-mode2.ini"));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sandbox.readFile("c/TC/wincmd.ini"), expected.readAll());
+}
+
+} // namespace
