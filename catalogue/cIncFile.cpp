@@ -103,30 +103,29 @@ void cIncFile::Reset()
 
 void cIncFile::AppendRecord(const CommandRecord& record)
 {
-    if (m_Records.size() == m_Records.capacity())
-        m_Records.reserve(m_Records.size() + 1001);
+    // The vector's own growth: a fixed step would copy every row again at
+    // each step, so that reading cost the square of the rows.
     m_Records.push_back(record);
     InvalidateIndex();
 }
 
-void cIncFile::BuildIndex() const
+void cIncFile::BuildIndex(bool blnNames) const
 {
-    const auto build = [this](QHash<QString, int>& index, QString CommandRecord::*field) {
-        index.clear();
-        index.reserve(static_cast<qsizetype>(m_Records.size()));
-        // The first row of a name or code wins, as a search in row order finds it.
-        for (int i = 0; i <= LinesCount(); ++i)
-            if (const QString& text = m_Records[i].*field; !text.isEmpty()) {
-                const QString key = text.toCaseFolded();
-                if (!index.contains(key))
-                    index.insert(key, i);
-            }
-    };
-    if (!m_NameIndexValid)
-        build(m_NameIndex, &CommandRecord::Name);
-    if (!m_CodeIndexValid)
-        build(m_CodeIndex, &CommandRecord::Code);
-    m_NameIndexValid = m_CodeIndexValid = true;
+    bool& valid = blnNames ? m_NameIndexValid : m_CodeIndexValid;
+    if (valid)
+        return;
+    QHash<QString, int>& index = blnNames ? m_NameIndex : m_CodeIndex;
+    QString CommandRecord::*field = blnNames ? &CommandRecord::Name : &CommandRecord::Code;
+    index.clear();
+    index.reserve(static_cast<qsizetype>(m_Records.size()));
+    // The first row of a name or code wins, as a search in row order finds it.
+    for (int i = 0; i <= LinesCount(); ++i)
+        if (const QString& text = m_Records[i].*field; !text.isEmpty()) {
+            const QString key = text.toCaseFolded();
+            if (!index.contains(key))
+                index.insert(key, i);
+        }
+    valid = true;
 }
 
 void cIncFile::ReadTotalcmdInc(const QString& strFile)
@@ -234,11 +233,11 @@ void cIncFile::ReadExtendedCommand(const QString& strFileName)
 
 int cIncFile::FindCommand(const QString& strName) const
 {
-    BuildIndex();
     const auto findName = [this](const QString& name) {
         // An empty name is no command: it would find a comment row.
         if (name.isEmpty())
             return -1;
+        BuildIndex(true);
         return m_NameIndex.value(name.toCaseFolded(), -1);
     };
 
@@ -251,8 +250,10 @@ int cIncFile::FindCommand(const QString& strName) const
         text = number > 0x7FFFFFFFu && number <= 0xFFFFFFFFu ? QString::number(static_cast<qint32>(number))
                                                              : QString::number(number);
     }
-    if (LeadingNumber(text) != 0)
+    if (LeadingNumber(text) != 0) {
+        BuildIndex(false);
         return m_CodeIndex.value(text.toCaseFolded(), -1);
+    }
     const qsizetype blank = text.indexOf(QLatin1Char(' '));
     return findName(blank < 0 ? text : text.left(blank));
 }
@@ -262,7 +263,7 @@ int cIncFile::FindCommandByCode(const QString& strCode) const
     const QString code = TrimSpaces(strCode);
     if (code.isEmpty())
         return -1;
-    BuildIndex();
+    BuildIndex(false);
     return m_CodeIndex.value(code.toCaseFolded(), -1);
 }
 

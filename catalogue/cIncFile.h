@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -253,7 +254,11 @@ private:
     // Name and code lookups: the first row of each case-folded name and code,
     // built when first needed after the rows change.
     void InvalidateIndex() { m_NameIndexValid = m_CodeIndexValid = false; }
-    void BuildIndex() const;
+    void BuildIndex(bool blnNames) const;
+
+    // While a translation runs: the category entries (from 1) of each
+    // folded caption part, in order.
+    QHash<QString, std::set<int>> m_CaptionEntries;
 
     CatalogueOwner& m_Owner;
     QPointer<platform::ui::ListView> m_List;

@@ -33,6 +33,12 @@ bool IsNumericKey(const QString& key)
     return true;
 }
 
+// The text between the first and the second ";" of a category entry, folded.
+QString CaptionPart(const QString& entry)
+{
+    return entry.section(QLatin1Char(';'), 1, 1).toCaseFolded();
+}
+
 } // namespace
 
 void cIncFile::TranslateTotalcmdIncFile(const QString& strWcmdEngInc)
@@ -42,6 +48,9 @@ void cIncFile::TranslateTotalcmdIncFile(const QString& strWcmdEngInc)
     bool hadMark = false;
     const QStringList lines = ReadTextLinesUtf8Aware(strWcmdEngInc, m_Owner.HostLanguageIsUtf8(), &hadMark);
     m_Owner.SetLastFileWasUtf8(hadMark);
+    m_CaptionEntries.clear();
+    for (int i = 1; i <= m_Categories.CategoryListCount(); ++i)
+        m_CaptionEntries[CaptionPart(m_Categories.Entry(i))].insert(i);
     for (const QString& rawLine : lines) {
         const QString line = TrimSpaces(rawLine);
         const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -54,6 +63,7 @@ void cIncFile::TranslateTotalcmdIncFile(const QString& strWcmdEngInc)
         else
             TranslateCategoryCaption(key, value);
     }
+    m_CaptionEntries.clear();
 }
 
 void cIncFile::TranslateCommandDescription(const QString& strKey, const QString& strValue)
@@ -72,17 +82,21 @@ void cIncFile::TranslateCategoryCaption(const QString& strKey, const QString& st
         m_AllCaption = caption;
         return;
     }
-    for (int i = 1; i <= m_Categories.CategoryListCount(); ++i) {
-        const QStringList parts = m_Categories.Entry(i).split(QLatin1Char(';'));
-        if (parts.size() < 2 || parts.at(1).compare(key, Qt::CaseInsensitive) != 0)
-            continue;
-        m_Categories.SetEntry(i, parts.at(0) + QLatin1Char(';') + caption);
-        bool isNumber = false;
-        const int row = parts.at(0).toInt(&isNumber);
-        if (CommandRecord* record = isNumber ? Row(row) : nullptr) {
-            record->Name = caption;
-            m_NameIndexValid = false;
-        }
+    // The first entry (from 1) whose caption part equals the key; the
+    // index holds each caption part's entries in order.
+    const auto found = m_CaptionEntries.find(key.toCaseFolded());
+    if (found == m_CaptionEntries.end() || found->empty())
         return;
+    const int i = *found->begin();
+    found->erase(found->begin());
+    const QString rowPart = m_Categories.Entry(i).section(QLatin1Char(';'), 0, 0);
+    const QString entry = rowPart + QLatin1Char(';') + caption;
+    m_Categories.SetEntry(i, entry);
+    m_CaptionEntries[CaptionPart(entry)].insert(i);
+    bool isNumber = false;
+    const int row = rowPart.toInt(&isNumber);
+    if (CommandRecord* record = isNumber ? Row(row) : nullptr) {
+        record->Name = caption;
+        m_NameIndexValid = false;
     }
 }
