@@ -9,43 +9,43 @@
 #include "platform/core/paths.h"
 #include "platform/ini/codec.h"
 
-#include <optional>
-
-namespace {
-
-std::optional<QByteArray> ReadFileBytes(const QString& fileName)
+std::optional<TextFileLines> ReadTextLinesDetailed(const QString& fileName, bool useUtf8, QString* error)
 {
-    if (fileName.isEmpty())
+    if (fileName.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No file name given");
         return std::nullopt;
-    const auto host = platform::resolveHostPath(fileName);
+    }
+    const auto host = platform::resolveHostPath(fileName, error);
     if (!host)
         return std::nullopt;
-    return platform::readFileHost(*host);
+    const auto bytes = platform::readFileHost(*host, error);
+    if (!bytes)
+        return std::nullopt;
+
+    TextFileLines out;
+    if (bytes->startsWith("\xEF\xBB\xBF")) {
+        out.encoding = TextFileEncoding::Utf8Bom;
+        out.lines = SplitTextLines(Utf8ToString(bytes->mid(3)), LineEndRule::Decoded);
+    } else if (bytes->startsWith("\xFF\xFE")) {
+        out.encoding = TextFileEncoding::Utf16LeBom;
+        const QString text = platform::ini::Codec::utf16le()->decode(bytes->constData() + 2, bytes->size() - 2);
+        out.lines = SplitTextLines(text, LineEndRule::LineByLine);
+    } else if (useUtf8) {
+        out.encoding = TextFileEncoding::Utf8;
+        out.lines = SplitTextLines(Utf8ToString(*bytes), LineEndRule::Decoded);
+    } else {
+        out.lines = SplitTextLines(AnsiToString(*bytes), LineEndRule::LineByLine);
+    }
+    return out;
 }
-
-
-} // namespace
 
 QStringList ReadTextLinesUtf8Aware(const QString& fileName, bool useUtf8, bool* hadUtf8Mark)
 {
+    auto read = ReadTextLinesDetailed(fileName, useUtf8);
     if (hadUtf8Mark)
-        *hadUtf8Mark = false;
-    const auto bytes = ReadFileBytes(fileName);
-    if (!bytes)
-        return {};
-
-    if (bytes->startsWith("\xEF\xBB\xBF")) {
-        if (hadUtf8Mark)
-            *hadUtf8Mark = true;
-        return SplitTextLines(Utf8ToString(bytes->mid(3)), LineEndRule::Decoded);
-    }
-    if (bytes->startsWith("\xFF\xFE")) {
-        const QString text = platform::ini::Codec::utf16le()->decode(bytes->constData() + 2, bytes->size() - 2);
-        return SplitTextLines(text, LineEndRule::LineByLine);
-    }
-    if (useUtf8)
-        return SplitTextLines(Utf8ToString(*bytes), LineEndRule::Decoded);
-    return SplitTextLines(AnsiToString(*bytes), LineEndRule::LineByLine);
+        *hadUtf8Mark = read && read->encoding == TextFileEncoding::Utf8Bom;
+    return read ? std::move(read->lines) : QStringList();
 }
 
 bool IsHostLanguageUtf8()

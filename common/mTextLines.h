@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The line reader of the editors that read host text files whose encoding the
 // host's language decides (command translations, main-menu files).
 
@@ -18,6 +20,25 @@
 // or unreadable file gives no lines. hadUtf8Mark may be null; it is set to
 // false for every file without the UTF-8 mark.
 QStringList ReadTextLinesUtf8Aware(const QString& fileName, bool useUtf8, bool* hadUtf8Mark = nullptr);
+
+// How a text file read by ReadTextLinesDetailed was encoded, so that an editor
+// can write it back the same way.
+enum class TextFileEncoding {
+    Ansi,       // no mark, the system's code page
+    Utf8,       // no mark, taken as UTF-8 because the caller asked for it
+    Utf8Bom,    // EF BB BF
+    Utf16LeBom, // FF FE
+};
+
+struct TextFileLines {
+    QStringList lines;
+    TextFileEncoding encoding = TextFileEncoding::Ansi;
+};
+
+// ReadTextLinesUtf8Aware with the file's encoding, and the reason when the
+// file cannot be read (missing, not a file, no permission): nullopt and
+// *error naming the file.
+std::optional<TextFileLines> ReadTextLinesDetailed(const QString& fileName, bool useUtf8, QString* error = nullptr);
 
 // True when the host's language file declares the UTF-8 code page: [Configuration]
 // LanguageIni of the host settings file in use (through the program's Profile;

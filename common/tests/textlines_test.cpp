@@ -1,3 +1,4 @@
+#include "common/AnsiText.h"
 #include "common/mCommonSubsLines.h"
 #include "common/mTextLines.h"
 #include "common/tests/HostFixture.h"
@@ -56,6 +57,47 @@ TEST_F(TextLinesTest, ReadTextLinesUtf8AwareByEncodingAndLineEnds)
               QStringList());
     EXPECT_FALSE(hadMark);
     EXPECT_EQ(ReadTextLinesUtf8Aware(QString(), false), QStringList());
+}
+
+TEST_F(TextLinesTest, DetailedReadTellsTheEncodingAndWhyAFileCannotBeRead)
+{
+    struct Row {
+        const char* what;
+        QByteArray bytes;
+        bool useUtf8;
+        TextFileEncoding encoding;
+    };
+    const std::vector<Row> rows = {
+        {"no mark", "a\r\n", false, TextFileEncoding::Ansi},
+        {"no mark, flag on", "a\r\n", true, TextFileEncoding::Utf8},
+        {"UTF-8 mark", "\xEF\xBB\xBF" "a", false, TextFileEncoding::Utf8Bom},
+        {"UTF-16 LE mark", QByteArray("\xFF\xFE" "a\0", 4), true, TextFileEncoding::Utf16LeBom},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString path = platform::toWindowsPath(sandbox.writeFile(QStringLiteral("e%1.txt").arg(n++), row.bytes));
+        const auto read = ReadTextLinesDetailed(path, row.useUtf8);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->encoding, row.encoding);
+        EXPECT_EQ(read->lines.value(0), "a");
+    }
+
+    QString error;
+    const QString missing = platform::toWindowsPath(sandbox.path("missing.txt"));
+    EXPECT_FALSE(ReadTextLinesDetailed(missing, false, &error));
+    EXPECT_TRUE(error.contains("missing.txt")) << error.toStdString();
+}
+
+TEST(AnsiTextTest, StringToAnsiNamesWhatTheCodePageCannotHold)
+{
+    QString missing = QStringLiteral("stale");
+    EXPECT_EQ(StringToAnsi(QStringLiteral("caf\u00E9 \u20AC"), &missing), QByteArray("caf\xE9 \x80"));
+    EXPECT_TRUE(missing.isEmpty());
+    // Each missing character once, a character beyond the BMP as one.
+    EXPECT_EQ(StringToAnsi(QStringLiteral("a\u8000b\u8000\U0001F600c"), &missing), QByteArray("a?b??c"));
+    EXPECT_EQ(missing, QStringLiteral("\u8000\U0001F600"));
+    EXPECT_EQ(AnsiCodePageName(), "windows-1252");
 }
 
 TEST(SplitTextLinesTest, FinalLineEndByRule)

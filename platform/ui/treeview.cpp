@@ -103,6 +103,24 @@ void TreeNode::setText(const QString& text)
         m_item->setText(0, text);
 }
 
+bool TreeNode::setKey(const QString& key)
+{
+    if (!m_item || !m_tree)
+        return false;
+    const QString folded = key.toCaseFolded();
+    if (!key.isEmpty()) {
+        const Node holder = m_tree->m_byKey.value(folded);
+        if (holder && holder.get() != this)
+            return false;
+    }
+    if (!m_key.isEmpty())
+        m_tree->m_byKey.remove(m_key.toCaseFolded());
+    m_key = key;
+    if (!key.isEmpty())
+        m_tree->m_byKey.insert(folded, self());
+    return true;
+}
+
 void TreeNode::setImage(const ImageRef& image)
 {
     m_image = image;

@@ -31,6 +31,9 @@ public:
     TreeView* treeView() const { return m_tree; }
 
     QString key() const { return m_key; }
+    // Gives the node another key (empty: none). Refused (false) when another
+    // node of the tree holds it, ignoring case, or the node was removed.
+    bool setKey(const QString& key);
     QString text() const;
     void setText(const QString& text);
     QVariant tag() const { return m_tag; }

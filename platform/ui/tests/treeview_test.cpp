@@ -113,6 +113,25 @@ TEST_F(TreeFixture, KeysAreUniqueIgnoringCaseAndTagsStayWithTheirNode)
     EXPECT_EQ(tree.add(stranger, Relation::Child, "y", "Y"), nullptr);
 }
 
+TEST_F(TreeFixture, SetKeyMovesTheLookupAndRefusesAKeyAnotherNodeHolds)
+{
+    EXPECT_FALSE(a1->setKey("B")); // b holds it, ignoring case
+    EXPECT_EQ(a1->key(), "a1");
+    EXPECT_TRUE(a1->setKey("A1")); // its own key in another case
+    EXPECT_TRUE(a1->setKey("new"));
+    EXPECT_EQ(tree.node("NEW"), a1);
+    EXPECT_EQ(tree.node("a1"), nullptr);
+    // The old key is free again, and an emptied key frees it too.
+    EXPECT_NE(tree.add(root, Relation::Child, "a1", "again"), nullptr);
+    EXPECT_TRUE(b->setKey(QString()));
+    EXPECT_EQ(tree.node("b"), nullptr);
+    EXPECT_TRUE(a->setKey("b"));
+    // A removed node takes no key.
+    tree.remove(a);
+    EXPECT_FALSE(a1->setKey("z"));
+    EXPECT_EQ(tree.node("b"), nullptr);
+}
+
 TEST_F(TreeFixture, RemovingTakesTheSubtreeRenumbersAndLeavesSafeHandles)
 {
     tree.setDropHighlight(a1);
