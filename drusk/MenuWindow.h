@@ -36,6 +36,8 @@ public:
     virtual void SetHelpBreakChecked(bool blnChecked) = 0;
     // Starts a new document as File > New does, without asking to save.
     virtual void NewDocument() = 0;
+    // Fills the category list and the category menus from the catalogue.
+    virtual void FillCategoryList() = 0;
     // Puts the file at the top of the recent files and stores the list.
     virtual void AddRecentFile(const QString& strFile) = 0;
 };

@@ -40,6 +40,7 @@ public:
     void SetStartMenuChecked(bool) override {}
     void SetHelpBreakChecked(bool) override {}
     void NewDocument() override {}
+    void FillCategoryList() override {}
     void AddRecentFile(const QString&) override {}
 };
 

@@ -54,6 +54,7 @@ public:
     void SetStartMenuChecked(bool blnChecked) override { startMenuChecked = blnChecked; }
     void SetHelpBreakChecked(bool blnChecked) override { helpBreakChecked = blnChecked; }
     void NewDocument() override { calls << QStringLiteral("new"); }
+    void FillCategoryList() override { calls << QStringLiteral("categories"); }
     void AddRecentFile(const QString& strFile) override { recentFiles << strFile; }
 
     QStringList calls;
@@ -79,6 +80,8 @@ protected:
         program.defaultStrings.insert(3016, QStringLiteral("Line:"));
         program.defaultStrings.insert(3018, QStringLiteral("Invalid menu file format!"));
         program.defaultStrings.insert(3019, QStringLiteral("Cannot open the file"));
+        program.defaultStrings.insert(3021, QStringLiteral("Cannot find this file"));
+        program.defaultStrings.insert(3022, QStringLiteral("Please verify that the correct path and file name are given."));
         program.defaultStrings.insert(3026, QStringLiteral("Saving menu... Please wait."));
         program.defaultStrings.insert(3027, QStringLiteral("Reading menu... Please wait."));
         program.defaultStrings.insert(3160, QStringLiteral("Comments"));

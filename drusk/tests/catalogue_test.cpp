@@ -1,5 +1,6 @@
 #include "drusk/tests/DruskFixture.h"
 
+#include "drusk/mCatalogueLoad.h"
 #include "platform/ui/listview.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,45 @@ TEST_F(DruskCatalogueTest, AReloadShiftingRowsRebindsTheOpenMenu)
     EXPECT_EQ(document.BuildLines(), QStringList({"POPUP \"&A\"", "    MENUITEM \"t\", cm_SrcTree",
                                                   "    MENUITEM \"n\", em_notes", "    MENUITEM \"g\", cm_Gone",
                                                   "END_POPUP"}));
+}
+
+TEST_F(DruskCatalogueTest, LoadingTheWholeCatalogue)
+{
+    WincmdIni = put("TC\\wincmd2.ini", "[Configuration]\r\nMainMenu=WCMD_ENG.MNU\r\nLanguageIni=WCMD_DEU.LNG\r\n");
+    drusk::CommandFileChoice choice;
+    ASSERT_TRUE(drusk::ReadTCinternalCommands(false, catalogue, document, window, choice));
+    EXPECT_EQ(catalogue.LinesCount(), 56);
+    EXPECT_EQ(catalogue.CategoryListCount(), 9);
+    EXPECT_EQ(catalogue.GetCategoryName(8), "Usercmd.ini");
+    EXPECT_EQ(catalogue.GetCategoryName(9), "WCMD_ENG.ini");
+    EXPECT_NE(catalogue.FindCommand("em_menu_notes"), -1);
+    // The language's translation: WCMD_DEU.inc.
+    EXPECT_EQ(catalogue.GetCategoryName(0), "Alle");
+    EXPECT_EQ(catalogue.GetCategoryName(1), "Datei");
+    EXPECT_EQ(catalogue.GetCommandDefaultDescription(catalogue.FindCommand("cm_PackFiles")),
+              QStringLiteral("Ausgew\u00E4hlte Dateien packen"));
+    EXPECT_EQ(window.calls, QStringList({"categories"}));
+
+    // Another command file, reloaded under an open menu.
+    ASSERT_TRUE(document.ParseMenuFile(menuFile("POPUP \"&A\"\r\nMENUITEM \"t\", cm_SrcTree\r\nEND_POPUP\r\n")));
+    document.DecorateMenuTree();
+    put("TC\\other.inc", "[__V__]=0\r\ncm_First=1;f\r\ncm_SrcTree=303;t\r\n[__P__]=0\r\n");
+    choice = {1, "%Commander_Path%\\other.inc"};
+    window.calls.clear();
+    ASSERT_TRUE(drusk::ReadTCinternalCommands(true, catalogue, document, window, choice));
+    EXPECT_EQ(catalogue.FindCommand("cm_SrcTree"), 2);
+    EXPECT_EQ(dump(), QStringList({"popup:&A", "  command:t =cm_SrcTree"}));
+    EXPECT_TRUE(catalogue.GetCommandExistInMenu(2));
+    EXPECT_EQ(document.mlngCommandsInMenu, 1);
+    EXPECT_EQ(window.calls, QStringList({"categories", "all", "counts"}));
+
+    // A chosen file that does not exist: told, the choice falls back, nothing changes.
+    choice = {1, "C:\\TC\\none.inc"};
+    script.expectMessage("Cannot find this file C:\\TC\\none.inc\r\n\r\nPlease verify", platform::ui::Answer::OK);
+    EXPECT_FALSE(drusk::ReadTCinternalCommands(true, catalogue, document, window, choice));
+    EXPECT_EQ(choice.ReadOtherTCincFile, 0);
+    EXPECT_EQ(stored("Drusk", "ReadOtherTCincFile"), "0");
+    EXPECT_EQ(catalogue.FindCommand("cm_SrcTree"), 2);
 }
 
 } // namespace
