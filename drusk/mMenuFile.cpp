@@ -257,10 +257,13 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
             if (valid)
                 currentMenu = currentMenu->parent() ? currentMenu->parent() : mtvRootNode;
         } else if (line.startsWith(QLatin1String("menuitem"), Qt::CaseInsensitive)) {
+            // The command follows the caption's closing quote and a comma;
+            // without one the line would come back from the writer with its
+            // caption and command run together.
             const auto caption = GetQuotedCaption(line);
-            if (caption)
+            valid = caption && line.lastIndexOf(QLatin1Char(',')) > line.lastIndexOf(QLatin1Char('"'));
+            if (valid)
                 AddNode(currentMenu, MakeCommandNodeKey(line), *caption, TagCommand);
-            valid = caption.has_value();
         } else {
             valid = false;
         }
@@ -451,7 +454,7 @@ void MenuDocument::BuildMenuLines(const Node& first, bool blnTopOrBlock)
             if (blnTopOrBlock && position > 1)
                 m_Lines << QString();
             // Without its header a block would read back differently when it
-            // is empty or its first line begins with "...": keep the header then.
+            // is empty or its first line begins with "...": keep it then.
             const Node firstLine = node->child();
             const bool header = !Is(node->text(), commentsCaption) || !firstLine
                              || firstLine->text().startsWith(QLatin1String("..."));
