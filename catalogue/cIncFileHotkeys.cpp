@@ -1,5 +1,6 @@
 // The hotkey text forms of the command catalogue.
 #include "catalogue/CatalogueOwner.h"
+#include "catalogue/HotkeyForms.h"
 #include "catalogue/HotkeySettings.h"
 #include "catalogue/cIncFile.h"
 #include "common/mLanguage.h"
@@ -12,10 +13,6 @@ const QString kAlt = QStringLiteral("Alt + ");
 const QString kShift = QStringLiteral("Shift + ");
 const QString kWin = QStringLiteral("Win + ");
 const QString kNum = QStringLiteral("Num");
-
-// Stands for the "+" of the key name OEM_+ while the host form is taken apart.
-const QString kOemPlus = QStringLiteral("OEM_+");
-const QString kOemPlusStandIn = QStringLiteral("OEM_cm_");
 
 bool Contains(const QString& text, const QString& part)
 {
@@ -39,25 +36,6 @@ bool IsKeypadSign(const QString& key)
         || key == QLatin1String("/");
 }
 
-// Replaces the names of one list by those of the other, in list order. The
-// search for each name starts behind the last replacement, so that the Up
-// inside an already translated PgUp is not translated again. Positions the
-// other list lacks keep their names; an empty name names no key.
-QString ReplaceKeyNames(QString text, const QStringList& from, const QStringList& to)
-{
-    qsizetype searchStart = 0;
-    for (qsizetype i = 0; i < from.size() && i < to.size(); ++i) {
-        if (from[i].isEmpty() || to[i].isEmpty())
-            continue;
-        const qsizetype found = text.indexOf(from[i], searchStart, Qt::CaseInsensitive);
-        if (found < 0)
-            continue;
-        text.replace(from[i], to[i], Qt::CaseInsensitive);
-        searchStart = found + to[i].size();
-    }
-    return text;
-}
-
 } // namespace
 
 void cIncFile::UpdateLocalizedConstants()
@@ -72,40 +50,7 @@ void cIncFile::UpdateLocalizedConstants()
 
 QString cIncFile::HostKeyToHotkey(const QString& strHostKey, bool blnWin) const
 {
-    QString text = strHostKey;
-    const bool oemPlus = Contains(text, kOemPlus);
-    if (oemPlus)
-        text.replace(kOemPlus, kOemPlusStandIn, Qt::CaseInsensitive);
-
-    QString modifiers;
-    QString key;
-    const qsizetype plus = text.indexOf(QLatin1Char('+'));
-    if (plus < 0) {
-        key = text;
-    } else if (plus == 0) {
-        key = TrimSpaces(text);
-    } else {
-        modifiers = TrimSpaces(text.left(plus));
-        key = TrimSpaces(text.mid(plus + 1));
-    }
-    if (blnWin)
-        modifiers += QLatin1Char('W');
-    if (IsKeypadSign(key))
-        key = kNum + QLatin1Char(' ') + key;
-
-    QString result;
-    if (Contains(modifiers, QStringLiteral("C")))
-        result += kCtrl;
-    if (Contains(modifiers, QStringLiteral("A")))
-        result += kAlt;
-    if (Contains(modifiers, QStringLiteral("S")))
-        result += kShift;
-    if (Contains(modifiers, QStringLiteral("W")))
-        result += kWin;
-    result += key;
-    if (oemPlus)
-        result.replace(kOemPlusStandIn, kOemPlus, Qt::CaseInsensitive);
-    return result;
+    return HostKeyToInternalHotkey(strHostKey, blnWin);
 }
 
 QString cIncFile::HotkeyToHostKey(const QString& strHotkey) const

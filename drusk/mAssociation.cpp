@@ -1,0 +1,69 @@
+#include "drusk/mAssociation.h"
+
+#include "common/cRegistry.h"
+#include "common/globals.h"
+#include "common/mCommonSubs.h"
+#include "drusk/mProgramSettings.h"
+
+namespace drusk {
+
+namespace {
+
+const QString kExtensionKey = QStringLiteral("HKEY_CLASSES_ROOT\\.mnu");
+const QString kTypeName = QStringLiteral("Orvane_TC_Drusk");
+const QString kTypeKey = QStringLiteral("HKEY_CLASSES_ROOT\\Orvane_TC_Drusk");
+const QString kCommandKey = QStringLiteral("HKEY_CLASSES_ROOT\\Orvane_TC_Drusk\\Shell\\Open\\Command");
+const QString kIconKey = QStringLiteral("HKEY_CLASSES_ROOT\\Orvane_TC_Drusk\\DefaultIcon");
+const QString kBuild = QStringLiteral("40");
+constexpr int kText = 1;
+
+// The running program in Windows form; the programs have no ".exe" here.
+QString ProgramPath()
+{
+    return ProgramFolder + QStringLiteral("Drusk");
+}
+
+QString OpenCommand()
+{
+    const QChar quote = QLatin1Char('"');
+    return quote + ProgramPath() + quote + QLatin1Char(' ') + quote + QStringLiteral("%1") + quote;
+}
+
+bool Same(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void RegisterMnuAssociation(bool blnForce)
+{
+    const cRegistry registry;
+    const QString build = registry.ReadValue(kCommandKey, QStringLiteral("Build")).toString();
+    const QString command = OpenCommand();
+
+    bool rewrite = blnForce;
+    if (Same(build, DataNotFoundString))
+        rewrite = true;
+    else if (Same(build, kBuild))
+        rewrite = rewrite || !Same(registry.ReadValue(kCommandKey, QString()).toString(), command);
+    else if (build.compare(kBuild, Qt::CaseInsensitive) < 0)
+        rewrite = true;
+
+    if (AssociateFiles != 0) {
+        if (!rewrite)
+            return;
+        registry.WriteValue(kExtensionKey, QString(), kTypeName, kText);
+        registry.WriteValue(kTypeKey, QString(), QStringLiteral("Total Commander Main Menu"), kText);
+        registry.WriteValue(kCommandKey, QStringLiteral("CurrentVersion"), QStringLiteral("Version ") + GetAppVersion(),
+                            kText);
+        registry.WriteValue(kCommandKey, QStringLiteral("Build"), kBuild, kText);
+        registry.WriteValue(kCommandKey, QString(), command, kText);
+        registry.WriteValue(kIconKey, QString(), ProgramPath(), kText);
+    } else if (blnForce) {
+        registry.Deletekey(kExtensionKey);
+        registry.Deletekey(kTypeKey);
+    }
+}
+
+} // namespace drusk

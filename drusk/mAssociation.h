@@ -1,0 +1,14 @@
+#pragma once
+
+namespace drusk {
+
+// Registers Drusk as the program that opens menu files (.mnu) under
+// HKEY_CLASSES_ROOT, as AssociateFiles asks. Not forced, it writes only when
+// the registration is missing, of an earlier build (build marks compare as
+// text) or of this build with another open command; a later build's is left
+// alone. Forced, it writes whenever AssociateFiles is on, and with
+// AssociateFiles 0 removes the extension key and the type key with all
+// below it. Without force nothing is ever removed. Failures are silent.
+void RegisterMnuAssociation(bool blnForce);
+
+} // namespace drusk
