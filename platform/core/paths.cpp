@@ -148,16 +148,85 @@ DriveMap drivesFileMap()
     return cache.map;
 }
 
+QString winePrefixFolder()
+{
+    QString prefix = qEnvironmentVariable("WINEPREFIX");
+    if (prefix.isEmpty())
+        prefix = QDir::homePath() + QStringLiteral("/.wine");
+    return QDir::cleanPath(prefix);
+}
+
+struct DosDevicesCache {
+    std::mutex mutex;
+    QString folder;
+    bool present = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+    timespec ctime{};
+    DriveMap map;
+};
+
+DosDevicesCache& dosDevicesCache()
+{
+    static DosDevicesCache c;
+    return c;
+}
+
+// Wine's own drive map: the links "c:" -> "../drive_c", "z:" -> "/" in the
+// prefix's dosdevices folder (links such as "com1" or "d::" are devices, not
+// drives). Read again when the folder changes (a link made, removed or
+// replaced).
+DriveMap dosDevicesMap()
+{
+    const QString prefix = winePrefixHost();
+    const QString folder = prefix.isEmpty() ? QString() : prefix + QStringLiteral("/dosdevices");
+    DosDevicesCache& cache = dosDevicesCache();
+    std::lock_guard<std::mutex> guard(cache.mutex);
+    struct stat st {};
+    const bool present = !folder.isEmpty() && ::stat(encodeHost(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (folder == cache.folder && present == cache.present
+        && (!present
+            || (st.st_dev == cache.dev && st.st_ino == cache.ino && st.st_mtim.tv_sec == cache.mtime.tv_sec
+                && st.st_mtim.tv_nsec == cache.mtime.tv_nsec && st.st_ctim.tv_sec == cache.ctime.tv_sec
+                && st.st_ctim.tv_nsec == cache.ctime.tv_nsec)))
+        return cache.map;
+    cache.folder = folder;
+    cache.present = present;
+    cache.map = DriveMap{};
+    if (!present)
+        return cache.map;
+    cache.dev = st.st_dev;
+    cache.ino = st.st_ino;
+    cache.mtime = st.st_mtim;
+    cache.ctime = st.st_ctim;
+    for (int i = 0; i < 26; ++i) {
+        const QString link = folder + QLatin1Char('/') + QChar(u'a' + i) + QLatin1Char(':');
+        char target[4096];
+        const ssize_t n = ::readlink(encodeHost(link).constData(), target, sizeof target);
+        if (n <= 0 || size_t(n) >= sizeof target)
+            continue;
+        QString t = QFile::decodeName(QByteArray(target, qsizetype(n)));
+        if (!t.startsWith(QLatin1Char('/')))
+            t = folder + QLatin1Char('/') + t;
+        cache.map[i] = QDir::cleanPath(t);
+    }
+    return cache.map;
+}
+
 // The drive map in force now: the environment overrides drives.ini, which
-// overrides the Wine prefix's drive_c for C:. Z: is always "/".
+// overrides the Wine prefix's dosdevices links (or, without them, its
+// drive_c for C:). Z: is always "/".
 DriveMap currentDriveMap()
 {
-    DriveMap map = drivesFileMap();
+    DriveMap map = dosDevicesMap();
+    const DriveMap fromFile = drivesFileMap();
+    for (int i = 0; i < 26; ++i) {
+        if (!fromFile[i].isEmpty())
+            map[i] = fromFile[i];
+    }
     if (map['C' - 'A'].isEmpty()) {
-        QString prefix = qEnvironmentVariable("WINEPREFIX");
-        if (prefix.isEmpty())
-            prefix = QDir::homePath() + QStringLiteral("/.wine");
-        const QString driveC = QDir::cleanPath(prefix + QStringLiteral("/drive_c"));
+        const QString driveC = winePrefixFolder() + QStringLiteral("/drive_c");
         struct stat st {};
         if (driveC.startsWith(QLatin1Char('/')) && ::stat(encodeHost(driveC).constData(), &st) == 0 && S_ISDIR(st.st_mode))
             map['C' - 'A'] = driveC;
@@ -297,6 +366,16 @@ std::optional<QString> findIgnoringCase(const QString& folder, const QString& na
 }
 
 } // namespace
+
+QString winePrefixHost()
+{
+    const QString folder = winePrefixFolder();
+    struct stat st {};
+    if (folder.startsWith(QLatin1Char('/')) && ::stat(encodeHost(folder + QStringLiteral("/system.reg")).constData(), &st) == 0
+        && S_ISREG(st.st_mode))
+        return folder;
+    return {};
+}
 
 QString suiteConfigFolderHost()
 {

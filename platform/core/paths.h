@@ -9,11 +9,13 @@
 // Windows-form paths inside the programs, host (POSIX) paths at the file
 // system. Drive Z: is "/"; other letters come from the drive map, which the
 // environment variable ORVANE_DRIVE_MAP ("C:=/host/folder;D:=/other") and the
-// file drives.ini in the suite's XDG config folder set; C: defaults to the
-// drive_c of the Wine prefix ($WINEPREFIX, else ~/.wine) when it exists.
-// The environment wins over drives.ini ("[Drives]", lines "C=/host/folder"),
-// which wins over the Wine default; both are read at each call (drives.ini
-// through a cache checked against the file's identity). Z: cannot be mapped.
+// file drives.ini in the suite's XDG config folder set; under them lies Wine's
+// own map, the drive links in the prefix's dosdevices folder ("c:" ->
+// "../drive_c"), and without a link for C: the prefix's drive_c when it
+// exists. The environment wins over drives.ini ("[Drives]", lines
+// "C=/host/folder"), which wins over the prefix; all are read at each call
+// (drives.ini and dosdevices through caches checked against their identity).
+// Z: cannot be mapped.
 namespace platform {
 
 // Windows form -> host form. Relative paths are taken against the current
@@ -50,6 +52,10 @@ std::optional<QString> tempFolder(QString* error = nullptr);
 // are followed, so a link to a folder is a folder).
 bool fileExists(const QString& windowsPath);
 bool folderExists(const QString& windowsPath);
+
+// The host's Wine prefix in host form: $WINEPREFIX, else ~/.wine, when it
+// holds system.reg; empty otherwise. Read from the environment at each call.
+QString winePrefixHost();
 
 // The suite's own XDG config folder in host form
 // ($XDG_CONFIG_HOME/orvane-tc-editors, else ~/.config/orvane-tc-editors);

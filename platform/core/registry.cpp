@@ -1,10 +1,12 @@
 #include "platform/core/registry.h"
 
+#include "platform/core/regprefix.h"
 #include "platform/core/regstore.h"
 #include "platform/core/regtext.h"
 
 // The public registry functions over the store (regstore.h), whose file is
-// parsed and written by regtext.h.
+// parsed and written by regtext.h. Reads fall through to the Wine prefix
+// (regprefix.h) for what the store does not hold; writes go to the store.
 namespace platform::registry {
 
 using namespace detail;
@@ -30,7 +32,13 @@ bool isRootName(const QString& name)
 bool keyExists(const QString& keyPath)
 {
     const auto kp = parseKeyPath(keyPath, nullptr);
-    return kp && withStore([&](Store& st) { return findKey(st, *kp) != nullptr; });
+    if (!kp)
+        return false;
+    if (withStore([&](Store& st) { return findKey(st, *kp) != nullptr; }))
+        return true;
+    bool found = false;
+    readPrefixKey(*kp, [&](const Key* k) { found = k != nullptr; });
+    return found;
 }
 
 std::optional<Value> queryValue(const QString& keyPath, const QString& valueName)
@@ -38,32 +46,45 @@ std::optional<Value> queryValue(const QString& keyPath, const QString& valueName
     const auto kp = parseKeyPath(keyPath, nullptr);
     if (!kp)
         return std::nullopt;
-    return withStore([&](Store& st) -> std::optional<Value> {
-        Key* k = findKey(st, *kp);
-        if (!k)
-            return std::nullopt;
-        const NamedValue* nv = k->value(valueName);
+    auto valueOf = [&](const Key* k) -> std::optional<Value> {
+        const NamedValue* nv = k ? k->value(valueName) : nullptr;
         if (!nv)
             return std::nullopt;
         return nv->value;
-    });
+    };
+    std::optional<Value> v = withStore([&](Store& st) { return valueOf(findKey(st, *kp)); });
+    if (!v)
+        readPrefixKey(*kp, [&](const Key* k) { v = valueOf(k); });
+    return v;
 }
 
 namespace {
 
-// The names of a key's values or subkeys, in their stored order and case.
+// The names of a key's values or subkeys, in their stored order and case,
+// then those only the Wine prefix holds.
 template<typename Collect>
 QStringList namesUnder(const QString& keyPath, Collect collect)
 {
     const auto kp = parseKeyPath(keyPath, nullptr);
     if (!kp)
         return {};
-    return withStore([&](Store& st) {
-        QStringList names;
+    QStringList names = withStore([&](Store& st) {
+        QStringList own;
         if (Key* k = findKey(st, *kp))
-            collect(*k, names);
-        return names;
+            collect(*k, own);
+        return own;
     });
+    readPrefixKey(*kp, [&](const Key* k) {
+        if (!k)
+            return;
+        QStringList more;
+        collect(*k, more);
+        for (const QString& n : std::as_const(more)) {
+            if (!names.contains(n, Qt::CaseInsensitive))
+                names << n;
+        }
+    });
+    return names;
 }
 
 } // namespace
@@ -152,6 +173,11 @@ Result flush()
 QString loadError()
 {
     return loadState().error;
+}
+
+QStringList prefixLoadProblems()
+{
+    return prefixProblems();
 }
 
 std::optional<LoadProblem> loadProblem()

@@ -18,6 +18,13 @@
 // with a UTF-16 LE or UTF-8 byte-order mark is written back in it); a file
 // changed by another program is seen at the next call; every write re-reads
 // the file under its lock, so two programs writing at once lose nothing.
+//
+// Reads of HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE fall through to the host's
+// Wine prefix (platform::winePrefixHost(): its user.reg and system.reg) for
+// what the store does not hold: the store wins, and every write goes to the
+// store only; the prefix's files are never written. They are read again when
+// they change; a file that cannot be read or parsed is reported once (a
+// warning naming the file and the reason) and the store is used alone.
 namespace platform::registry {
 
 enum class ValueType : uint32_t { String = 1, ExpandString = 2, Binary = 3, Dword = 4 };
@@ -65,5 +72,9 @@ struct LoadProblem {
     bool damaged = false; // read with bad lines skipped: copied aside before the next write
 };
 std::optional<LoadProblem> loadProblem(); // none when the store loaded cleanly
+
+// The problems of the Wine prefix's registry files as they are now, each
+// naming its file; empty when they read cleanly or there is no prefix.
+QStringList prefixLoadProblems();
 
 } // namespace platform::registry

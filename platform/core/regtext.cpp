@@ -14,6 +14,7 @@ const std::array<QLatin1String, 6> kRoots = {
 namespace {
 
 const QLatin1String kHeader("Windows Registry Editor Version 5.00");
+const QLatin1String kWineHeader("WINE REGISTRY Version 2");
 
 } // namespace
 
@@ -185,6 +186,8 @@ QByteArray toUtf16LeWithNul(const QString& text)
 class Parser {
 public:
     Parser(const QString& file, Store& store) : m_file(file), m_store(store) {}
+    // Wine's dialect: key paths relative to the root `wineRoot`.
+    Parser(const QString& file, Store& store, int wineRoot) : m_file(file), m_store(store), m_wineRoot(wineRoot) {}
 
     // Returns the first error ("" when none).
     QString parse(const QByteArray& bytes)
@@ -201,12 +204,25 @@ public:
             const QString line = m_lines[m_index].trimmed();
             if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
                 continue;
+            // Wine's "#time=", "#arch=", "#class=", "#link" lines carry
+            // nothing a reader needs.
+            if (wine() && line.startsWith(QLatin1Char('#')))
+                continue;
             if (!headerSeen) {
-                if (line != kHeader) {
-                    error(m_index, QStringLiteral("the file does not begin with \"%1\"").arg(kHeader));
+                const QLatin1String header = wine() ? kWineHeader : kHeader;
+                if (line != header) {
+                    error(m_index, QStringLiteral("the file does not begin with \"%1\"").arg(header));
                     return m_firstError; // not this format at all: take nothing from it
                 }
                 headerSeen = true;
+                continue;
+            }
+            if (wine() && line.startsWith(QLatin1Char('['))) {
+                QString why;
+                current = parseWineKeyLine(line, &why);
+                skipValues = current == nullptr;
+                if (!current)
+                    error(m_index, why);
                 continue;
             }
             if (line.startsWith(QLatin1Char('['))) {
@@ -280,11 +296,100 @@ private:
         }
     }
 
+    bool wine() const { return m_wineRoot >= 0; }
+
+    // "[Software\\Ghisler\\Total Commander] 1797198468": the path relative to
+    // the hive in Wine's escapes, then (in most files) the time it was written.
+    Key* parseWineKeyLine(const QString& line, QString* why)
+    {
+        qsizetype pos = 1;
+        QString path;
+        if (!parseWineText(line, pos, QLatin1Char(']'), &path)) {
+            *why = QStringLiteral("a key line must end with \"]\"");
+            return nullptr;
+        }
+        const QString tail = line.mid(pos).trimmed();
+        bool numeric = true;
+        for (QChar c : tail)
+            numeric = numeric && c.isDigit();
+        if (!numeric) {
+            *why = QStringLiteral("only a number may follow the key name");
+            return nullptr;
+        }
+        KeyPath kp;
+        kp.root = m_wineRoot;
+        if (!path.isEmpty())
+            kp.parts = path.split(QLatin1Char('\\'));
+        for (const QString& part : std::as_const(kp.parts)) {
+            if (part.isEmpty() || !validName(part)) {
+                *why = QStringLiteral("the key path \"%1\" holds an empty or invalid key name").arg(path);
+                return nullptr;
+            }
+        }
+        return ensureKey(m_store, kp);
+    }
+
+    // Text in Wine's escapes from `pos` (after the opening delimiter) to the
+    // unescaped `close`; `pos` ends after it. Escapes: \\a \\b \\e \\f \\n \\r
+    // \\t \\v, \\x and up to 4 hexadecimal digits, \\ and up to 3 octal
+    // digits, and \\ before any other character for that character.
+    static bool parseWineText(const QString& s, qsizetype& pos, QChar close, QString* out)
+    {
+        auto digitValue = [](QChar c, int base) {
+            const int v = c.isDigit() ? c.unicode() - '0'
+                : (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')) ? c.toLower().unicode() - 'a' + 10
+                                                                                          : 99;
+            return v < base ? v : -1;
+        };
+        while (pos < s.size()) {
+            const QChar c = s.at(pos++);
+            if (c == close)
+                return true;
+            if (c != QLatin1Char('\\')) {
+                *out += c;
+                continue;
+            }
+            if (pos >= s.size())
+                return false;
+            const QChar e = s.at(pos++);
+            switch (e.unicode()) {
+            case 'a': *out += QChar(7); break;
+            case 'b': *out += QChar(8); break;
+            case 'e': *out += QChar(0x1b); break;
+            case 'f': *out += QChar(12); break;
+            case 'n': *out += QChar(10); break;
+            case 'r': *out += QChar(13); break;
+            case 't': *out += QChar(9); break;
+            case 'v': *out += QChar(11); break;
+            case 'x': {
+                uint v = 0;
+                int n = 0;
+                for (; n < 4 && pos < s.size() && digitValue(s.at(pos), 16) >= 0; ++n)
+                    v = v * 16 + uint(digitValue(s.at(pos++), 16));
+                *out += n ? QChar(char16_t(v)) : QChar(QLatin1Char('x'));
+                break;
+            }
+            default:
+                if (digitValue(e, 8) >= 0) {
+                    uint v = uint(digitValue(e, 8));
+                    for (int n = 1; n < 3 && pos < s.size() && digitValue(s.at(pos), 8) >= 0; ++n)
+                        v = v * 8 + uint(digitValue(s.at(pos++), 8));
+                    *out += QChar(char16_t(v));
+                } else {
+                    *out += e;
+                }
+                break;
+            }
+        }
+        return false;
+    }
+
     void error(qsizetype index, const QString& why)
     {
         ++m_errorCount;
         if (m_firstError.isEmpty())
-            m_firstError = QStringLiteral("The registry store \"%1\" cannot be read at line %2: %3.")
+            m_firstError = QString::fromLatin1(wine() ? "The Wine registry file \"%1\" cannot be read at line %2: %3."
+                                                      : "The registry store \"%1\" cannot be read at line %2: %3.")
                                .arg(m_file)
                                .arg(index + 1)
                                .arg(why);
@@ -347,7 +452,7 @@ private:
         QString name;
         if (line.at(0) == QLatin1Char('@')) {
             pos = 1;
-        } else if (!parseQuoted(line, pos, &name)) {
+        } else if (!(wine() ? parseWineText(line, ++pos, QLatin1Char('"'), &name) : parseQuoted(line, pos, &name))) {
             *why = QStringLiteral("the value name has no closing quote");
             return false;
         }
@@ -381,11 +486,24 @@ private:
 
         Value value;
         bool remove = false;
-        if (data == QLatin1String("-")) {
+        // Wine's own forms of texts: str(2):"..." expandable, str(7):"..."
+        // several texts, each ended by \0.
+        int wineStrType = 0;
+        if (wine() && data.startsWith(QLatin1String("str("), Qt::CaseInsensitive)) {
+            const qsizetype close = data.indexOf(QLatin1String("):\""));
+            bool ok = false;
+            wineStrType = close > 4 ? data.mid(4, close - 4).toInt(&ok, 16) : 0;
+            if (!ok || (wineStrType != 1 && wineStrType != 2 && wineStrType != 7)) {
+                *why = QStringLiteral("the value type \"%1\" is not understood").arg(data.left(close > 0 ? close + 1 : 4));
+                return false;
+            }
+            data.remove(0, close + 2);
+        }
+        if (data == QLatin1String("-") && !wine()) {
             remove = true;
         } else if (data.startsWith(QLatin1Char('"'))) {
-            qsizetype p = 0;
-            if (!parseQuoted(data, p, &value.text)) {
+            qsizetype p = 1;
+            if (!(wine() ? parseWineText(data, p, QLatin1Char('"'), &value.text) : parseQuoted(data, --p, &value.text))) {
                 *why = QStringLiteral("the string value has no closing quote");
                 return false;
             }
@@ -395,6 +513,16 @@ private:
                 return false;
             }
             value.type = ValueType::String;
+            if (wineStrType == 2) {
+                value.type = ValueType::ExpandString;
+            } else if (wineStrType == 7) {
+                value.type = static_cast<ValueType>(7);
+                value.bytes = toUtf16LeWithNul(value.text);
+                value.text.clear();
+            }
+        } else if (wineStrType) {
+            *why = QStringLiteral("the text after \"str(%1):\" is not quoted").arg(wineStrType);
+            return false;
         } else if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
             const QString digits = data.mid(6).trimmed();
             bool ok = false;
@@ -468,6 +596,7 @@ private:
     Store& m_store;
     QStringList m_lines;
     std::vector<bool> m_badLine;
+    int m_wineRoot = -1;
     qsizetype m_index = 0;
     QString m_firstError;
     int m_errorCount = 0;
@@ -569,6 +698,11 @@ QByteArray serialise(const Store& store)
 QString parseStoreText(const QString& file, const QByteArray& bytes, Store& store)
 {
     return Parser(file, store).parse(bytes);
+}
+
+QString parseWineRegistryText(const QString& file, const QByteArray& bytes, Store& store, int root)
+{
+    return Parser(file, store, root).parse(bytes);
 }
 
 QByteArray serialiseStore(const Store& store)

@@ -83,6 +83,12 @@ bool removeKey(Store& store, const KeyPath& kp);
 // with the format's header gives nothing.
 QString parseStoreText(const QString& file, const QByteArray& bytes, Store& store);
 
+// Parses a registry file of a Wine prefix ("WINE REGISTRY Version 2": key
+// paths relative to the hive, Wine's escapes, str(2)/str(7) texts, "#" lines)
+// into the root `root` of `store`, the same way: the first problem naming
+// `file` and the line, bad lines skipped.
+QString parseWineRegistryText(const QString& file, const QByteArray& bytes, Store& store, int root);
+
 // The store as file bytes, in its encoding, CR LF line ends. Comments are
 // not kept.
 QByteArray serialiseStore(const Store& store);

@@ -151,6 +151,7 @@ Result startProgram(const QString& windowsProgramPath, const QStringList& argume
 
     QString program = *hostProgram;
     QStringList args = arguments;
+    QProcess starter;
     if (isWindowsExecutable(*hostProgram)) {
         const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
         if (wine.isEmpty())
@@ -161,6 +162,13 @@ Result startProgram(const QString& windowsProgramPath, const QStringList& argume
         // The program sees its own path in Windows form, spelled as it is on disk.
         args.prepend(toWindowsPath(*hostProgram));
         program = wine;
+        // The prefix whose registry and drives the suite reads, so that the
+        // program sees what the suite sees.
+        if (const QString prefix = winePrefixHost(); !prefix.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("WINEPREFIX"), prefix);
+            starter.setProcessEnvironment(env);
+        }
     } else if (!info.isExecutable()) {
         return Result::failure(QStringLiteral("%1 is not a program that can be started.").arg(windowsProgramPath));
     }
@@ -169,7 +177,10 @@ Result startProgram(const QString& windowsProgramPath, const QStringList& argume
     if (const Result saved = profile::flushAll(); !saved)
         return Result::failure(QStringLiteral("%1 was not started, because the settings could not be saved "
                                               "first. %2").arg(windowsProgramPath, saved.error));
-    if (!QProcess::startDetached(program, args, workingFolder, processId))
+    starter.setProgram(program);
+    starter.setArguments(args);
+    starter.setWorkingDirectory(workingFolder);
+    if (!starter.startDetached(processId))
         return Result::failure(QStringLiteral("Cannot start %1.").arg(windowsProgramPath));
     return Result::success();
 }
