@@ -4,13 +4,17 @@
 #include "common/tests/printers.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
+#include "platform/ini/profile.h"
 #include "platform/ui/testing/scripted_responder.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -281,6 +285,46 @@ TEST_F(HostLocationTest, MainMenuAndLanguageFiles)
         EXPECT_EQ(file, row.expected);
         EXPECT_EQ(FileExists(file), row.exists);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The host's Wine prefix as Wine leaves it: the host's key in user.reg, the
+// code page in system.reg (under Wine's link CurrentControlSet ->
+// ControlSet001), drive c: a dosdevices link. The suite finds the host's
+// settings through it and reads them in that code page.
+TEST_F(HostLocationTest, FindWincmdIniFindsTheHostOfTheWinePrefix)
+{
+    qunsetenv("Commander_INI");
+    qputenv("ORVANE_DRIVE_MAP", ""); // the sandbox restores it
+    const QString prefix = sandbox.path(QStringLiteral("wine"));
+    const QByteArray userReg = "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n#arch=win64\n\n"
+                               "[Software\\\\Ghisler\\\\Total Commander] 1797198468\n#time=1da2b3c4d5e6f70\n"
+                               "\"IniFileName\"=\"C:\\\\totalcmd\\\\wincmd.ini\"\n\n";
+    QByteArray link;
+    for (QChar c : QStringLiteral("\\REGISTRY\\Machine\\System\\ControlSet001"))
+        link += QByteArray::number(c.unicode(), 16) + ",00,";
+    link.chop(1);
+    const QByteArray systemReg = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n"
+                                 "[System\\\\ControlSet001\\\\Control\\\\Nls\\\\CodePage] 1797198468\n\"ACP\"=\"1251\"\n\n"
+                                 "[System\\\\CurrentControlSet] 1797198468\n#link\n\"SymbolicLinkValue\"=hex(6):" + link + "\n";
+    sandbox.writeFile(QStringLiteral("wine/user.reg"), userReg);
+    sandbox.writeFile(QStringLiteral("wine/system.reg"), systemReg);
+    sandbox.writeFile(QStringLiteral("wine/drive_c/totalcmd/wincmd.ini"), "[Configuration]\r\nTitle=\xcf\xf0\xe8\xe2\xe5\xf2\r\n");
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/dosdevices")));
+    ASSERT_EQ(::symlink("../drive_c", QFile::encodeName(prefix + QStringLiteral("/dosdevices/c:")).constData()), 0);
+    qputenv("WINEPREFIX", QFile::encodeName(prefix));
+
+    ScriptedResponder silent;
+    EXPECT_EQ(FindWincmdIni(), QStringLiteral("C:\\totalcmd\\wincmd.ini"));
+    EXPECT_TRUE(silent.messages().empty());
+    EXPECT_EQ(platform::profile::readString(QStringLiteral("Configuration"), QStringLiteral("Title"), {}, 100,
+                                            QStringLiteral("C:\\totalcmd\\wincmd.ini")),
+              QStringLiteral(u"Привет"));
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("wine/user.reg")), userReg);
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("wine/system.reg")), systemReg);
 }
 
 } // namespace

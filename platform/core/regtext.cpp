@@ -456,6 +456,10 @@ private:
             *why = QStringLiteral("the value name has no closing quote");
             return false;
         }
+        if (!validName(name)) {
+            *why = QStringLiteral("the value name holds a line break or a character 0");
+            return false;
+        }
         while (pos < line.size() && line.at(pos).isSpace())
             ++pos;
         if (pos >= line.size() || line.at(pos) != QLatin1Char('=')) {

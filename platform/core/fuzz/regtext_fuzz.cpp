@@ -1,6 +1,8 @@
 // libFuzzer target for the registry store's text: any bytes parse without
 // harm, what is written back parses cleanly to the same tree, and writing
-// that again gives the same bytes.
+// that again gives the same bytes. The same bytes are read as a Wine
+// prefix's registry file too (behind its header, so that its lines are
+// reached), with the same promises for what that gives.
 #include "platform/core/regtext.h"
 
 #include <cstddef>
@@ -51,5 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(parseStoreText(QStringLiteral("fuzz.reg"), changed, third).isEmpty());
     const NamedValue* n = third.roots[1].child(QStringLiteral("fuzz"))->value(QStringLiteral("N"));
     check(n && n->value.type == ValueType::Dword && n->value.number == 7);
+
+    Store wine;
+    parseWineRegistryText(QStringLiteral("user.reg"), QByteArray("WINE REGISTRY Version 2\n") + bytes, wine, 1);
+    check(wine.roots[0].children().empty() && wine.roots[2].children().empty()); // only its own root
+    const QByteArray wineOut = serialiseStore(wine);
+    Store wineAgain;
+    check(parseStoreText(QStringLiteral("fuzz.reg"), wineOut, wineAgain).isEmpty());
+    check(serialiseStore(wineAgain) == wineOut);
     return 0;
 }
