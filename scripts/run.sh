@@ -12,8 +12,17 @@ cmake --build build -j "$(nproc)"
 # Windows form of a host path: drive Z: is the file-system root.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
+# A host is installed when COMMANDER_PATH is set, or the host's key is in our
+# registry store or in the Wine prefix's user.reg (a prefix holds system.reg;
+# there the key is relative to the user and its backslashes are doubled).
 registry="${ORVANE_REGISTRY_FILE:-${XDG_CONFIG_HOME:-$HOME/.config}/orvane-tc-editors/registry.reg}"
-if [ -z "${COMMANDER_PATH:-}" ] && ! grep -qi 'Ghisler\\Total Commander\]' "$registry" 2>/dev/null; then
+prefix="${WINEPREFIX:-$HOME/.wine}"
+host_found() {
+  [ -n "${COMMANDER_PATH:-}" ] && return 0
+  grep -qi 'Ghisler\\Total Commander\]' "$registry" 2>/dev/null && return 0
+  [ -f "$prefix/system.reg" ] && grep -qi '^\[Software\\\\Ghisler\\\\Total Commander\]' "$prefix/user.reg" 2>/dev/null
+}
+if ! host_found; then
   example="${XDG_DATA_HOME:-$HOME/.local/share}/orvane-tc-editors/example-host"
   if [ ! -d "$example" ]; then
     mkdir -p "$(dirname "$example")"

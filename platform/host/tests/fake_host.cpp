@@ -31,6 +31,12 @@ bool writeRecord(const char* path, int argc, char** argv)
         return false;
     for (int i = 1; i < argc; ++i)
         std::fwrite(argv[i], 1, std::strlen(argv[i]) + 1, f);
+    // FAKE_HOST_RECORD_ENV names a variable whose value ends the record.
+    if (const char* name = std::getenv("FAKE_HOST_RECORD_ENV"); name && *name) {
+        const char* value = std::getenv(name);
+        const std::string item = value ? value : "<unset>";
+        std::fwrite(item.c_str(), 1, item.size() + 1, f);
+    }
     const bool ok = std::fclose(f) == 0;
     return ok && std::rename(tmp.c_str(), path) == 0;
 }

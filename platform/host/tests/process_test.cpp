@@ -161,6 +161,27 @@ TEST_F(ProcessTest, WindowsProgramsRunThroughWineWithTheirWindowsPath)
     }
 }
 
+// The program sees the Wine prefix the suite reads, also when that is the
+// default ~/.wine; without a prefix nothing is set.
+TEST_F(ProcessTest, WindowsProgramsGetTheSuitesWinePrefix)
+{
+    linkFakeHost(sandbox, QStringLiteral("wine-bin"), QStringLiteral("wine"));
+    onlyOnPath("wine-bin");
+    recordInto("exit");
+    env.set("FAKE_HOST_RECORD_ENV", QStringLiteral("WINEPREFIX"));
+    qunsetenv("WINEPREFIX"); // the sandbox restores it
+    const QString program = sandbox.writeFile(QStringLiteral("tc/TOTALCMD.EXE"), "MZ");
+    for (const bool prefix : {false, true}) {
+        if (prefix)
+            sandbox.writeFile(QStringLiteral("home/.wine/system.reg"), "WINE REGISTRY Version 2\n");
+        QFile::remove(recordFile());
+        ASSERT_TRUE(proc::startProgram(windowsForm(program), {}).ok);
+        const auto recorded = waitForRecord(recordFile());
+        ASSERT_TRUE(recorded.has_value());
+        EXPECT_EQ(recorded->last(), prefix ? sandbox.path(QStringLiteral("home/.wine")) : QStringLiteral("<unset>"));
+    }
+}
+
 TEST_F(ProcessTest, FailuresAreReportedWithAReason)
 {
     onlyOnPath("empty-bin");
