@@ -3,11 +3,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QAction;
 class QWidget;
 class frmSearchFor;
 namespace platform::ui {
 class ImageList;
+class TreeView;
+class TreeNode;
 } // namespace platform::ui
 
 // Small pieces of a program's main window that the shared windows call. A
@@ -71,4 +75,23 @@ public:
     virtual QString BuiltInToolbarLayout() const = 0;
     // Rebuilds the main toolbar from the stored layout (CreateMainToolbar(true)).
     virtual void CreateMainToolbar(bool blnReloadRecentFile) = 0;
+};
+
+// The menu tree's side for the mnemonic-check windows (Drusk, Qorrin).
+class MnemonicServices {
+public:
+    virtual ~MnemonicServices() = default;
+    // Hides the option dialog, runs the check its option buttons choose and
+    // shows the result window (or says that nothing was found).
+    virtual void DoMnemonicsCheck() = 0;
+    // Hides the result window, empties its list and gives every menu item of
+    // the tree its normal colours back.
+    virtual void RemoveHighLight() = 0;
+    // The menu tree, whose items the result rows name by key.
+    virtual platform::ui::TreeView* TreeView1() const = 0;
+    // The tree item the main window's commands act on.
+    virtual std::shared_ptr<platform::ui::TreeNode>& mtvSelectedNode() = 0;
+    // The tag of the rows that separate the groups of the duplicate check
+    // ("MENUITEM SEPARATOR" in Drusk, "i4" in Qorrin).
+    virtual QString GroupRowTag() const = 0;
 };

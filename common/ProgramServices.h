@@ -5,6 +5,8 @@
 class QWidget;
 class FindServices;
 class ToolbarServices;
+class MnemonicServices;
+class IconStripSettings;
 
 // What the library calls in the program that links it. Each editor (and the
 // launcher) implements this once; its objects live for the whole run.
@@ -46,4 +48,6 @@ public:
     // null where the program has none.
     virtual FindServices* Find() const { return nullptr; }
     virtual ToolbarServices* Toolbar() const { return nullptr; }
+    virtual MnemonicServices* Mnemonics() const { return nullptr; }
+    virtual IconStripSettings* IconStrip() const { return nullptr; }
 };

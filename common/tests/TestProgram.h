@@ -9,10 +9,18 @@
 
 #include "common/MainWindowServices.h"
 #include "common/ProgramServices.h"
+#include "common/frmMnemonics.h"
 #include "common/globals.h"
+#include "common/mLanguage.h"
+#include "common/mSettings.h"
 #include "common/mToolbar.h"
 #include "platform/ui/imagelist.h"
+#include "platform/ui/responder.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/toolbar.h"
+#include "platform/ui/treeview.h"
+
+#include <QRadioButton>
 
 namespace orvane::test {
 
@@ -42,6 +50,8 @@ public:
     QWidget* OptionsDialog() const override { return optionsDialog; }
     FindServices* Find() const override { return find; }
     ToolbarServices* Toolbar() const override { return toolbar; }
+    MnemonicServices* Mnemonics() const override { return mnemonics; }
+    IconStripSettings* IconStrip() const override { return iconStrip; }
 
     QString section = QStringLiteral("Drusk");
     QString title = QStringLiteral("Drusk");
@@ -51,6 +61,8 @@ public:
     // The main window's pieces; none unless a test gives them.
     FindServices* find = nullptr;
     ToolbarServices* toolbar = nullptr;
+    MnemonicServices* mnemonics = nullptr;
+    IconStripSettings* iconStrip = nullptr;
 };
 
 // Drusk's search over a command list of lines in categories, as its main
@@ -139,6 +151,103 @@ public:
     platform::ui::ImageList images{nullptr, 32};
     platform::ui::Toolbar toolbar;
     int rebuilds = 0;
+};
+
+// A menu tree with its two mnemonic checks, as Drusk's main window runs them
+// (menu items tagged "command" and "popup"; Qorrin's double gives its own tags).
+class TestMnemonics : public MnemonicServices {
+public:
+    explicit TestMnemonics(QWidget* owner = nullptr) : tree(owner) {}
+
+    void DoMnemonicsCheck() override
+    {
+        if (MnemonicsOptionLoaded())
+            MnemonicsOptionWindow().hide();
+        RemoveHighLight();
+        const bool duplicates = MnemonicsOptionWindow().optDuplicate->isChecked();
+        frmDuplicateMnemonics& frm = DuplicateMnemonicsWindow();
+        int rows = 0;
+        if (duplicates) {
+            // Siblings sharing a mnemonic make a group; a group row after each.
+            QList<QList<platform::ui::Node>> groups;
+            for (const platform::ui::Node& node : tree.nodes()) {
+                if (!isMenuItem(node) || mnemonic(node).isNull())
+                    continue;
+                bool placed = false;
+                for (auto& group : groups)
+                    if (group.first()->parent() == node->parent() && mnemonic(group.first()) == mnemonic(node)) {
+                        group << node;
+                        placed = true;
+                    }
+                if (!placed)
+                    groups << QList<platform::ui::Node>{node};
+            }
+            for (const auto& group : groups) {
+                if (group.size() < 2)
+                    continue;
+                for (const platform::ui::Node& node : group)
+                    if (frm.ListView1->add(0, node->key(), node->text()))
+                        ++rows;
+                if (platform::ui::Item row = frm.ListView1->add(0, QString(), separatorCaption))
+                    row->setTag(groupTag);
+            }
+        } else {
+            for (const platform::ui::Node& node : tree.nodes())
+                if (isMenuItem(node) && mnemonic(node).isNull() && frm.ListView1->add(0, node->key(), node->text()))
+                    ++rows;
+        }
+        if (rows == 0) {
+            UnloadDuplicateMnemonics();
+            platform::ui::msgBox(GetResourceString(duplicates ? 3322 : 3327), platform::ui::Buttons::OK,
+                                 platform::ui::MessageIcon::Information, 1,
+                                 LinkedProgram ? LinkedProgram->ProgramTitle() : QString());
+            return;
+        }
+        frm.ShowResult(duplicates);
+        frm.show();
+    }
+    void RemoveHighLight() override
+    {
+        ++removeHighLightCalls;
+        if (DuplicateMnemonicsLoaded()) {
+            DuplicateMnemonicsWindow().hide();
+            DuplicateMnemonicsWindow().ListView1->clear();
+        }
+        for (const platform::ui::Node& node : tree.nodes())
+            if (isMenuItem(node)) {
+                node->setForeColor(platform::ui::colorFromValue(ForegroundColor));
+                node->setBackColor(platform::ui::colorFromValue(BackgroundColor));
+            }
+    }
+    platform::ui::TreeView* TreeView1() const override { return const_cast<platform::ui::TreeView*>(&tree); }
+    platform::ui::Node& mtvSelectedNode() override { return selectedNode; }
+    QString GroupRowTag() const override { return groupTag; }
+
+    bool isMenuItem(const platform::ui::Node& node) const
+    {
+        const QString tag = node->tag().toString();
+        return itemTags.contains(tag, Qt::CaseInsensitive);
+    }
+    // The letter after the first single "&", upper case; null when none.
+    static QChar mnemonic(const platform::ui::Node& node)
+    {
+        const QString text = node->text();
+        for (int i = 0; i + 1 < text.size(); ++i) {
+            if (text.at(i) != QLatin1Char('&'))
+                continue;
+            if (text.at(i + 1) != QLatin1Char('&'))
+                return text.at(i + 1).toUpper();
+            ++i;
+        }
+        return {};
+    }
+
+    platform::ui::TreeView tree;
+    platform::ui::Node selectedNode;
+    QString groupTag = QStringLiteral("MENUITEM SEPARATOR");
+    QStringList itemTags{QStringLiteral("command"), QStringLiteral("popup")};
+    QString separatorCaption = QStringLiteral("--------");
+    int removeHighLightCalls = 0;
 };
 
 } // namespace orvane::test
