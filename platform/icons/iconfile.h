@@ -83,4 +83,9 @@ private:
     std::unique_ptr<Data> d;
 };
 
+// A picture file given in Windows form (resolved ignoring case): an icon
+// file gives its largest image, any other picture format Qt reads gives
+// itself. A file that is missing, not a regular file or not a picture fails.
+Result loadPicture(const QString& windowsPath, QImage* out);
+
 } // namespace platform
