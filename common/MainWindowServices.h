@@ -95,3 +95,16 @@ public:
     // ("MENUITEM SEPARATOR" in Drusk, "i4" in Qorrin).
     virtual QString GroupRowTag() const = 0;
 };
+
+// Drusk's icon settings as its settings reading holds them in memory; the
+// icon strip reads them through this.
+class IconStripSettings {
+public:
+    virtual ~IconStripSettings() = default;
+    // Non-zero: the built-in tree icons; 0: the pictures the user chose.
+    virtual int UseDefaultIcons() const = 0;
+    // Pixels; below 17 the 16-pixel icons, else the 32-pixel ones.
+    virtual int IconsSize() const = 0;
+    // 0: no command icons from the host's icon library.
+    virtual int ShowInternalCommandIcon() const = 0;
+};

@@ -250,4 +250,16 @@ public:
     int removeHighLightCalls = 0;
 };
 
+// Drusk's icon settings as plain members.
+class TestIconSettings : public IconStripSettings {
+public:
+    int UseDefaultIcons() const override { return useDefault; }
+    int IconsSize() const override { return size; }
+    int ShowInternalCommandIcon() const override { return showCommandIcons; }
+
+    int useDefault = 1;
+    int size = 16;
+    int showCommandIcons = 1;
+};
+
 } // namespace orvane::test
