@@ -76,11 +76,6 @@ quint64 LeadingHexNumber(const QString& text)
     return value;
 }
 
-bool SameText(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 cIncFile::cIncFile(CatalogueOwner& owner) : m_Owner(owner) {}
@@ -216,7 +211,7 @@ void cIncFile::ReadExtendedCommand(const QString& strFileName)
         const QString section = Profile->FileSectionsNameList(i);
         QString description =
             Profile->ReadValue(section, QStringLiteral("menu"), DataNotFoundString, strFileName, 4096);
-        if (SameText(description, DataNotFoundString))
+        if (IsDataNotFound(description))
             description = GetFileNameFromPath(
                 Profile->ReadValue(section, QStringLiteral("cmd"), section, strFileName, 4096));
         CommandRecord row;

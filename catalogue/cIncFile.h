@@ -152,7 +152,7 @@ public:
     // lines of their section unless a catalogue line took their key; a
     // section whose lines do not change is not written. The first failed
     // write comes back; the caller flushes.
-    platform::Result SaveHotkeys(const QString& strFile, int lngSaveMode);
+    platform::Result<> SaveHotkeys(const QString& strFile, int lngSaveMode);
 
     // ---- Command list -------------------------------------------------------
 

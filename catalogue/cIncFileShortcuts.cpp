@@ -165,10 +165,10 @@ void cIncFile::WriteAliases(SectionLines& aliases, int lngIndex, int lngSaveMode
         aliases.Set(alias, reference);
 }
 
-platform::Result cIncFile::SaveHotkeys(const QString& strFile, int lngSaveMode)
+platform::Result<> cIncFile::SaveHotkeys(const QString& strFile, int lngSaveMode)
 {
     if (!Profile)
-        return platform::Result::failure(QStringLiteral("No settings access for %1").arg(strFile));
+        return platform::Result<>::failure(QStringLiteral("No settings access for %1").arg(strFile));
 
     // A value that is no number counts as 0.
     const bool aliasAsText =
@@ -195,7 +195,7 @@ platform::Result cIncFile::SaveHotkeys(const QString& strFile, int lngSaveMode)
     }
     progress.Finish();
 
-    platform::Result firstFailure = platform::Result::success();
+    platform::Result<> firstFailure = platform::Result<>::success();
     for (auto [section, lines] :
          {std::pair{&kShortcuts, &shortcuts}, {&kShortcutsWin, &shortcutsWin}, {&kAlias, &aliases}}) {
         // What the catalogue did not take up goes back after its lines: a
@@ -219,7 +219,7 @@ platform::Result cIncFile::SaveHotkeys(const QString& strFile, int lngSaveMode)
         }
         if (lines->Lines == oldLines)
             continue;
-        const platform::Result result =
+        const platform::Result<> result =
             Profile->WriteSection(*section, lines->Lines.join(QStringLiteral("\r\n")), strFile);
         if (!result && firstFailure)
             firstFailure = result;

@@ -206,7 +206,7 @@ void TotalcmdInc::ReadColumnLayout()
         ListView1->setColumnWidthTwips(c, widths[size_t(c - 1)]);
 }
 
-platform::Result TotalcmdInc::SaveControlSetting()
+platform::Result<> TotalcmdInc::SaveControlSetting()
 {
     const QString section = m_owner.OwnerSection();
     QStringList positions, widths;
@@ -219,10 +219,10 @@ platform::Result TotalcmdInc::SaveControlSetting()
         {QStringLiteral("ColumnHeadersPosition"), positions.join(QLatin1Char(','))},
         {QStringLiteral("ColumnHeadersSize"), widths.join(QLatin1Char(','))},
     };
-    platform::Result outcome = platform::Result::success();
+    platform::Result<> outcome = platform::Result<>::success();
     for (const auto& [key, value] : values) {
-        platform::Result r = Profile->WriteValue(section, key, value, SuiteSettingsFile);
-        if (!r.ok && outcome.ok)
+        platform::Result<> r = Profile->WriteValue(section, key, value, SuiteSettingsFile);
+        if (!r.has_value() && outcome.has_value())
             outcome = r;
     }
     return outcome;

@@ -52,7 +52,7 @@ public:
                           const QPixmap& icoCategory);
     // Stores the bar's position and the columns' order and widths in the
     // owner's section; the first failing write comes back.
-    [[nodiscard]] platform::Result SaveControlSetting();
+    [[nodiscard]] platform::Result<> SaveControlSetting();
     // Appends a header row for a user-command file and one row per section.
     void LoadExtendedCommand(const QString& strFileName, bool blnUsercmdINI);
     // One menu item per category (the array's first item has the index 2).

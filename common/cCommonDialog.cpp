@@ -154,7 +154,7 @@ void cCommonDialog::ShowColorDialog(QWidget* /*lngOwnerFormHwnd*/, qint32 lngInt
     if (!strRegName.isEmpty() && platform::ui::isSystemColorValue(lngIntialColor)) {
         const QVariant stored =
             cRegistry().ReadValue(QStringLiteral("HKEY_CURRENT_USER\\Control Panel\\Colors"), strRegName);
-        if (stored.typeId() == QMetaType::QString && stored.toString() != DataNotFoundString)
+        if (stored.typeId() == QMetaType::QString && !IsDataNotFound(stored.toString()))
             if (const auto color = ParseRegistryColor(stored.toString()))
                 initial = *color;
     }

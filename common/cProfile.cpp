@@ -27,11 +27,6 @@ const QString kDefaultNotRedirected = QStringLiteral(
     "[Configuration],[Layout],[Packer],[Confirmation],[Extensions],[Associations],[Shortcuts],"
     "[ShortcutsWin],[PackerPlugins],[FileSystemPlugins],[ListerPlugins],[ContentPlugins]");
 
-bool IsMarker(const QString& text)
-{
-    return text.compare(DataNotFoundString, Qt::CaseInsensitive) == 0;
-}
-
 // The whole number a text begins with, rounded half to even; nothing when it
 // begins with no number.
 std::optional<double> LeadingWholeNumber(const QString& text)
@@ -95,7 +90,7 @@ QString EntryAt(const QStringList& list, int index)
 std::optional<QString> RedirectionSetting(const QString& section, const QString& key, const QString& file)
 {
     const QString value = profile::readString(section, key, DataNotFoundString, kWholeText, file);
-    if (IsMarker(value))
+    if (IsDataNotFound(value))
         return std::nullopt;
     const QString expanded = ExpandPath(value);
     if (expanded.isEmpty())
@@ -159,7 +154,7 @@ QString cProfile::GetRedirectedFileName(const QString& strSectionName, const QSt
     return FolderPart(strFileName) + target;
 }
 
-platform::Result cProfile::WriteSection(const QString& strSectionName, const QString& strSectionContents,
+platform::Result<> cProfile::WriteSection(const QString& strSectionName, const QString& strSectionContents,
                                         const QString& strFileName)
 {
     const QString file = GetRedirectedFileName(strSectionName, QString(), strFileName);
@@ -168,7 +163,7 @@ platform::Result cProfile::WriteSection(const QString& strSectionName, const QSt
     return profile::writeSection(strSectionName, text.split(QLatin1Char('\n'), Qt::SkipEmptyParts), file);
 }
 
-platform::Result cProfile::DeleteSection(const QString& strSectionName, const QString& strFileName)
+platform::Result<> cProfile::DeleteSection(const QString& strSectionName, const QString& strFileName)
 {
     const QString file = GetRedirectedFileName(strSectionName, QString(), strFileName);
     if (m_PreserveSectionPosition == 0)
@@ -178,14 +173,14 @@ platform::Result cProfile::DeleteSection(const QString& strSectionName, const QS
     m_KeysNames = SplitAtNul(profile::readKeyNames(strSectionName, QString(), kWholeText, file));
     SectionKeysNameOnlyCount = LastIndex(m_KeysNames);
     for (const QString& key : std::as_const(m_KeysNames)) {
-        const platform::Result result = profile::deleteKey(strSectionName, key, file);
+        const platform::Result<> result = profile::deleteKey(strSectionName, key, file);
         if (!result)
             return result;
     }
-    return platform::Result::success();
+    return platform::Result<>::success();
 }
 
-platform::Result cProfile::DeleteValue(const QString& strSectionName, const QString& strKeyName,
+platform::Result<> cProfile::DeleteValue(const QString& strSectionName, const QString& strKeyName,
                                        const QString& strFileName)
 {
     return profile::deleteKey(strSectionName, strKeyName,
@@ -247,10 +242,10 @@ QString cProfile::ReadValueOrComment(const QString& strSectionName, const QStrin
     LastReadedKeyIsCommented = false;
     // Against the marker, not the default: callers that pass another default
     // do not look for the commented key.
-    if (IsMarker(value)) {
+    if (IsDataNotFound(value)) {
         value = profile::readString(strSectionName, strCommentString + strKeyName, strDefaultValue,
                                     lngMaxBufferSize, file);
-        LastReadedKeyIsCommented = !IsMarker(value);
+        LastReadedKeyIsCommented = !IsDataNotFound(value);
     }
     return value;
 }
@@ -269,28 +264,28 @@ void cProfile::SortKeysNameOnlyList()
     });
 }
 
-platform::Result cProfile::WriteValue(const QString& strSectionName, const QString& strKeyName,
+platform::Result<> cProfile::WriteValue(const QString& strSectionName, const QString& strKeyName,
                                       const QString& strValue, const QString& strFileName)
 {
-    if (IsMarker(strValue))
-        return platform::Result::success();
+    if (IsDataNotFound(strValue))
+        return platform::Result<>::success();
     return Write(strSectionName, strKeyName, QuoteValueIfNeeded(strValue), strFileName);
 }
 
-platform::Result cProfile::WriteValueAsItIs(const QString& strSectionName, const QString& strKeyName,
+platform::Result<> cProfile::WriteValueAsItIs(const QString& strSectionName, const QString& strKeyName,
                                             const QString& strValue, const QString& strFileName)
 {
-    if (IsMarker(strValue))
-        return platform::Result::success();
+    if (IsDataNotFound(strValue))
+        return platform::Result<>::success();
     return Write(strSectionName, strKeyName, strValue, strFileName);
 }
 
-platform::Result cProfile::Flush()
+platform::Result<> cProfile::Flush()
 {
     return profile::flushAll();
 }
 
-platform::Result cProfile::Write(const QString& strSectionName, const QString& strKeyName, const QString& strValue,
+platform::Result<> cProfile::Write(const QString& strSectionName, const QString& strKeyName, const QString& strValue,
                                  const QString& strFileName)
 {
     return profile::writeString(strSectionName, strKeyName, strValue,

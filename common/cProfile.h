@@ -42,13 +42,13 @@ public:
 
     // Replaces the section with the lines of strSectionContents (joined by
     // CR LF), whatever its length; the section keeps its place.
-    platform::Result WriteSection(const QString& strSectionName, const QString& strSectionContents,
+    platform::Result<> WriteSection(const QString& strSectionName, const QString& strSectionContents,
                                   const QString& strFileName);
     // Deletes the section; with PreserveSectionPosition set, only its keys,
     // leaving the empty header in place (and the deleted names in the key-name
     // list).
-    platform::Result DeleteSection(const QString& strSectionName, const QString& strFileName);
-    platform::Result DeleteValue(const QString& strSectionName, const QString& strKeyName,
+    platform::Result<> DeleteSection(const QString& strSectionName, const QString& strFileName);
+    platform::Result<> DeleteValue(const QString& strSectionName, const QString& strKeyName,
                                  const QString& strFileName);
 
     // Entries of the last list read; empty text for an index outside 0 to the count.
@@ -86,15 +86,15 @@ public:
 
     // Writes the value through QuoteValueIfNeeded, so it reads back as given.
     // A value equal to DataNotFoundString (any case) writes nothing.
-    platform::Result WriteValue(const QString& strSectionName, const QString& strKeyName, const QString& strValue,
+    platform::Result<> WriteValue(const QString& strSectionName, const QString& strKeyName, const QString& strValue,
                                 const QString& strFileName);
     // The same without quoting: the read trims it and strips enclosing quotes.
-    platform::Result WriteValueAsItIs(const QString& strSectionName, const QString& strKeyName,
+    platform::Result<> WriteValueAsItIs(const QString& strSectionName, const QString& strKeyName,
                                       const QString& strValue, const QString& strFileName);
 
     // Puts every pending write (of any file, redirected ones included) on
     // disk; the first failure comes back, naming the file.
-    platform::Result Flush();
+    platform::Result<> Flush();
 
     bool LastReadedKeyIsCommented = false;
     int FileSectionsNameCount = -1;
@@ -106,7 +106,7 @@ private:
     // empty strKeyName for section-wide operations.
     QString GetRedirectedFileName(const QString& strSectionName, const QString& strKeyName,
                                   const QString& strFileName) const;
-    platform::Result Write(const QString& strSectionName, const QString& strKeyName, const QString& strValue,
+    platform::Result<> Write(const QString& strSectionName, const QString& strKeyName, const QString& strValue,
                            const QString& strFileName);
 
     int m_SectionBufferSize = 0;

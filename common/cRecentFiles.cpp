@@ -23,7 +23,7 @@ cRecentFiles::~cRecentFiles()
 bool cRecentFiles::IsEntry(int lngIndex) const
 {
     return lngIndex >= 1 && lngIndex <= m_max &&
-           m_places.at(lngIndex - 1).compare(DataNotFoundString, Qt::CaseInsensitive) != 0;
+           !IsDataNotFound(m_places.at(lngIndex - 1));
 }
 
 int cRecentFiles::FindFile(const QString& strFileName) const
@@ -143,7 +143,7 @@ void cRecentFiles::ReadList(const QString& strFileName, const QString& strSectio
     for (int n = 1; n <= m_max; ++n) {
         const QString value =
             profile.ReadValue(strSection, m_keyPrefix + QString::number(n), DataNotFoundString, strFileName, 4096);
-        m_places[n - 1] = value == DataNotFoundString ? value : ExpandPath(value);
+        m_places[n - 1] = IsDataNotFound(value) ? value : ExpandPath(value);
     }
     RefreshMenu();
 }
@@ -170,16 +170,16 @@ void cRecentFiles::RestartClass()
         m_button->clearMenu();
 }
 
-platform::Result cRecentFiles::SaveList(const QString& strFileName, const QString& strSection)
+platform::Result<> cRecentFiles::SaveList(const QString& strFileName, const QString& strSection)
 {
     cProfile& profile = ProgramProfile();
-    platform::Result result = platform::Result::success();
+    platform::Result<> result = platform::Result<>::success();
     for (int n = 1; n <= m_max; ++n) {
         const QString key = m_keyPrefix + QString::number(n);
-        platform::Result step = profile.DeleteValue(strSection, key, strFileName);
-        if (step.ok)
+        platform::Result<> step = profile.DeleteValue(strSection, key, strFileName);
+        if (step.has_value())
             step = profile.WriteValue(strSection, key, UnExpandPath(m_places.at(n - 1)), strFileName);
-        if (!step.ok && result.ok)
+        if (!step.has_value() && result.has_value())
             result = step;
     }
     return result;

@@ -57,7 +57,7 @@ public:
     void RestartClass();
     // Writes every place (un-expanded with UnExpandPath) under its key; an
     // empty place leaves no key. Returns the first failed write.
-    platform::Result SaveList(const QString& strFileName, const QString& strSection);
+    platform::Result<> SaveList(const QString& strFileName, const QString& strSection);
     // Sizes the list to lngMaxFiles empty places, makes menu items 2 to
     // Max + 2 (an item that exists stays) and the button's Max + 2 entries.
     // A null menu or button is left out.

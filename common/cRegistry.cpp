@@ -9,6 +9,11 @@ namespace reg = platform::registry;
 
 namespace {
 
+platform::Result<> NoRootKey(const QString& strPath)
+{
+    return platform::Result<>::failure(QStringLiteral("The registry key \"%1\" names no root key.").arg(strPath));
+}
+
 // The value as a 32-bit whole number the way a number conversion takes it:
 // numbers directly, text with blanks around a decimal number; halves round to
 // even. Anything else, or a number out of range, is 0.
@@ -58,13 +63,16 @@ std::optional<QString> cRegistry::KeyPath(const QString& strPath)
     return sub->isEmpty() ? *root : *root + QLatin1Char('\\') + *sub;
 }
 
-void cRegistry::Deletekey(const QString& strKeyPath) const
+platform::Result<> cRegistry::Deletekey(const QString& strKeyPath) const
 {
     const auto sub = GetSubKeyPath(strKeyPath);
     const auto key = KeyPath(strKeyPath);
-    if (!key || !sub || sub->isEmpty())
-        return;
-    reg::deleteKey(*key);
+    if (!key)
+        return NoRootKey(strKeyPath);
+    if (!sub || sub->isEmpty())
+        return platform::Result<>::failure(
+            QStringLiteral("The registry root key \"%1\" cannot be deleted.").arg(strKeyPath));
+    return reg::deleteKey(*key);
 }
 
 QVariant cRegistry::ReadValue(const QString& strValuePath, const QString& strValueName) const
@@ -93,14 +101,14 @@ QVariant cRegistry::ReadValue(const QString& strValuePath, const QString& strVal
     }
 }
 
-void cRegistry::WriteValue(const QString& strValuePath, const QString& strValueName, const QVariant& vntValue,
-                           int uValueType) const
+platform::Result<> cRegistry::WriteValue(const QString& strValuePath, const QString& strValueName,
+                                         const QVariant& vntValue, int uValueType) const
 {
     const auto key = KeyPath(strValuePath);
     if (!key)
-        return;
-    if (!reg::createKey(*key))
-        return;
+        return NoRootKey(strValuePath);
+    if (platform::Result<> created = reg::createKey(*key); !created)
+        return created;
     reg::Value value;
     if (uValueType == 4) {
         value.type = reg::ValueType::Dword;
@@ -111,8 +119,9 @@ void cRegistry::WriteValue(const QString& strValuePath, const QString& strValueN
         value.type = reg::ValueType::String;
         value.text = vntValue.toString();
     }
-    if (reg::setValue(*key, strValueName, value))
-        reg::flush();
+    if (platform::Result<> set = reg::setValue(*key, strValueName, value); !set)
+        return set;
+    return reg::flush();
 }
 
 void ShowRegistryStoreProblem(const QString& title)

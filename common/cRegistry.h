@@ -5,14 +5,16 @@
 
 #include <optional>
 
+#include "platform/core/result.h"
+
 // Registry values named by one full key path such as
-// "HKEY_CURRENT_USER\Software\Orvane_TC_Editors\Common". Keeps no state and
-// reports nothing: a value that cannot be read is DataNotFoundString, a
-// failed write or delete leaves the registry as it was.
+// "HKEY_CURRENT_USER\Software\Orvane_TC_Editors\Common". Keeps no state: a
+// value that cannot be read is DataNotFoundString; a failed write or delete
+// leaves the registry as it was and returns the reason.
 class cRegistry {
 public:
     // Deletes the key with everything below it. A root key is never deleted.
-    void Deletekey(const QString& strKeyPath) const;
+    platform::Result<> Deletekey(const QString& strKeyPath) const;
 
     // Text values (string and expandable string, nothing expanded) as a
     // QString, numbers as a signed 32-bit int; a missing key or value, any
@@ -23,8 +25,8 @@ public:
     // Creates the key when missing and sets the value (empty name: the key's
     // default value). uValueType 4 stores a 32-bit number (0 when vntValue is
     // not one); any other type stores text.
-    void WriteValue(const QString& strValuePath, const QString& strValueName, const QVariant& vntValue,
-                    int uValueType) const;
+    platform::Result<> WriteValue(const QString& strValuePath, const QString& strValueName, const QVariant& vntValue,
+                                  int uValueType) const;
 
 private:
     // The root-key name before the first

@@ -201,15 +201,15 @@ void ctlIcons::LoadWCMICONS()
         return;
     const int side = SideOf(settings.size);
     for (int n = 0;; ++n) {
-        QImage large, small;
-        if (!icons.image(n, QSize(32, 32), &large) || !icons.image(n, QSize(16, 16), &small) || large.isNull() ||
-            small.isNull())
+        const auto large = icons.image(n, QSize(32, 32));
+        const auto small = icons.image(n, QSize(16, 16));
+        if (!large || !small || large->isNull() || small->isNull())
             break;
         // The icon drawn on a surface of the background colour.
         QPixmap surface(side, side);
         surface.fill(Background());
         QPainter painter(&surface);
-        painter.drawImage(QRect(0, 0, side, side), side == 16 ? small : large);
+        painter.drawImage(QRect(0, 0, side, side), side == 16 ? *small : *large);
         painter.end();
         ilsUserIcons->add(QStringLiteral("b") + QString::number(n), surface);
     }
@@ -247,12 +247,12 @@ void ctlIcons::SaveIconPaths()
     }
 }
 
-platform::Result ctlIcons::SetIconPath(int lngIndex, const QString& strPath)
+platform::Result<> ctlIcons::SetIconPath(int lngIndex, const QString& strPath)
 {
     if (lngIndex < 0 || lngIndex > 9)
-        return platform::Result::failure(QStringLiteral("Icon index %1 is outside 0 to 9").arg(lngIndex));
+        return platform::Result<>::failure(QStringLiteral("Icon index %1 is outside 0 to 9").arg(lngIndex));
     m_IconPaths[lngIndex] = strPath;
-    return platform::Result::success();
+    return platform::Result<>::success();
 }
 
 QString ctlIcons::IconPath(int lngIndex) const

@@ -38,7 +38,7 @@ public:
     // Writes Icon1 to Icon9 in their stored form.
     void SaveIconPaths();
     // Keeps a picture path for tree icon lngIndex (0 to 9).
-    platform::Result SetIconPath(int lngIndex, const QString& strPath);
+    platform::Result<> SetIconPath(int lngIndex, const QString& strPath);
     // The path kept for tree icon lngIndex (0 to 9); empty outside.
     QString IconPath(int lngIndex) const;
 

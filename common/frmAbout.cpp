@@ -145,9 +145,9 @@ void frmAbout::Form_Load()
                        QStringLiteral("RegisteredOwner"))
             .toString();
     QString owner = QStringLiteral("You");
-    if (windows != DataNotFoundString)
+    if (!IsDataNotFound(windows))
         owner = windows;
-    else if (windowsNT != DataNotFoundString)
+    else if (!IsDataNotFound(windowsNT))
         owner = windowsNT;
     lblUserName->setText(owner);
 
@@ -191,9 +191,9 @@ void frmAbout::cmdOK_Click()
 
 void frmAbout::lblURL_Click()
 {
-    const platform::Result opened = platform::process::openDocument(WebAddress());
+    const platform::Result<> opened = platform::process::openDocument(WebAddress());
     if (!opened)
-        platform::ui::msgBox(opened.error, platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Title());
+        platform::ui::msgBox(opened.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Title());
 }
 
 void frmAbout::txtMailAddress_GotFocus()

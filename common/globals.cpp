@@ -3,6 +3,12 @@
 #include "common/cProfile.h"
 
 QString DataNotFoundString;
+
+bool IsDataNotFound(const QString& strText)
+{
+    return strText.compare(DataNotFoundString, Qt::CaseInsensitive) == 0;
+}
+
 bool WindowsNT = false;
 int TwipsPerPixelX = 15;
 int TwipsPerPixelY = 15;

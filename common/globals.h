@@ -15,6 +15,9 @@ class cProfile;
 // Not-found marker: the default of every read whose absence must be told from
 // an empty value; never written to a settings file.
 extern QString DataNotFoundString;
+// Whether a text is the not-found marker (compared ignoring case, as the
+// settings functions compare what they give back).
+bool IsDataNotFound(const QString& strText);
 
 // True on NT-based systems; chooses the INI section buffer size.
 extern bool WindowsNT;

@@ -96,10 +96,11 @@ void LocateSettingsFile()
     // The program folder may be a build folder or one the user cannot
     // write: the default file lives in the user's config folder.
     const QString fallback = platform::suiteConfigFolder() + DefaultSettingsFileName;
-    if (value.compare(DataNotFoundString, Qt::CaseInsensitive) == 0 || trimmed.isEmpty()) {
+    if (IsDataNotFound(value) || trimmed.isEmpty()) {
         // Missing (an empty value counts as missing): the default file, and
-        // the value that names it.
-        registry.WriteValue(SuiteRegistryKey, QStringLiteral("IniFileName"), fallback, 1);
+        // the value that names it. Unstored, the value is only missing again
+        // at the next start, with the same outcome.
+        (void)registry.WriteValue(SuiteRegistryKey, QStringLiteral("IniFileName"), fallback, 1);
         SuiteSettingsFile = fallback;
     } else if (trimmed.startsWith(QStringLiteral(".\\"))) {
         SuiteSettingsFile = ProgramFolder + trimmed.mid(2).trimmed();
@@ -127,7 +128,7 @@ QString ExpandPath(const QString& strPath)
 
 QString UnExpandPath(const QString& strPath)
 {
-    if (strPath.compare(DataNotFoundString, Qt::CaseInsensitive) == 0)
+    if (IsDataNotFound(strPath))
         return strPath;
     if ((UnExpandPaths & 1) && StartsWithIgnoringCase(strPath, ProgramFolder))
         return kProgramPrefix + strPath.mid(ProgramFolder.size());

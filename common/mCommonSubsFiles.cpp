@@ -23,7 +23,10 @@ std::optional<QByteArray> ReadWholeFile(const QString& path)
     const auto host = platform::resolveHostPath(path);
     if (!host)
         return std::nullopt;
-    return platform::readFileHost(*host);
+    auto bytes = platform::readFileHost(*host);
+    if (!bytes)
+        return std::nullopt;
+    return std::move(*bytes);
 }
 
 bool StartsWithUtf8Bom(const QByteArray& bytes)

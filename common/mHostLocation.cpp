@@ -23,11 +23,6 @@ const QString kConfiguration = QStringLiteral("Configuration");
 const QString kHostKey = QStringLiteral("\\Software\\Ghisler\\Total Commander");
 constexpr int kBufferSize = 4096;
 
-bool IsMarker(const QString& strText)
-{
-    return strText.compare(DataNotFoundString, Qt::CaseInsensitive) == 0;
-}
-
 QString Title()
 {
     return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
@@ -41,13 +36,13 @@ QWidget* Owner()
 // The host folder as a dialog's start folder; none when no source gave it.
 QString HostFolderForDialog()
 {
-    return IsMarker(CommanderPath) ? QString() : CommanderPath;
+    return IsDataNotFound(CommanderPath) ? QString() : CommanderPath;
 }
 
 void StoreCommonPath(const QString& strKey, const QString& strPath)
 {
     // A failed write leaves the key as it was; the path found is used all the same.
-    ProgramProfile().WriteValue(kCommon, strKey, UnExpandPath(strPath), SuiteSettingsFile);
+    (void)ProgramProfile().WriteValue(kCommon, strKey, UnExpandPath(strPath), SuiteSettingsFile);
 }
 
 // Creates the stand-by file in the private temporary folder: exclusively, so
@@ -79,9 +74,11 @@ QString StandbyWincmdIni()
     if (!PrepareStandbyFile(path))
         return QString();
     cProfile& profile = ProgramProfile();
-    profile.WriteValue(kConfiguration, QStringLiteral("firstmnu"), QStringLiteral("512"), path);
-    profile.WriteValue(kConfiguration, QStringLiteral("PanelsVertical"), QStringLiteral("0"), path);
-    return path;
+    // A stand-by file without its settings is none: as when it cannot be made.
+    platform::FirstFailure written;
+    written.keep(profile.WriteValue(kConfiguration, QStringLiteral("firstmnu"), QStringLiteral("512"), path));
+    written.keep(profile.WriteValue(kConfiguration, QStringLiteral("PanelsVertical"), QStringLiteral("0"), path));
+    return written.result() ? path : QString();
 }
 
 // The Windows folder with a trailing backslash. Programs of this system run
@@ -112,8 +109,8 @@ QString FindWincmdIni()
         registry.ReadValue(QStringLiteral("HKEY_CURRENT_USER") + kHostKey, QStringLiteral("IniFileName")).toString();
     const QString localMachine =
         registry.ReadValue(QStringLiteral("HKEY_LOCAL_MACHINE") + kHostKey, QStringLiteral("IniFileName")).toString();
-    const QString registryValue = !IsMarker(currentUser) ? currentUser : localMachine;
-    if (!IsMarker(registryValue) && ResolveHostIniPath(registryValue))
+    const QString registryValue = !IsDataNotFound(currentUser) ? currentUser : localMachine;
+    if (!IsDataNotFound(registryValue) && ResolveHostIniPath(registryValue))
         return WincmdIni;
 
     const QString userDefined = ExpandPath(UserDefinedWincmd);
@@ -166,7 +163,7 @@ QString FindTotalcmdInc()
     const QString key = QStringLiteral("TotalcmdIncFile");
     const QString stored =
         ExpandPath(ProgramProfile().ReadValue(kCommon, key, DataNotFoundString, SuiteSettingsFile, kBufferSize));
-    if (!IsMarker(stored) && FileExists(stored))
+    if (!IsDataNotFound(stored) && FileExists(stored))
         return stored;
 
     platform::ui::msgBox(GetResourceString(3047), platform::ui::Buttons::OK,
@@ -183,7 +180,7 @@ QString GetHostMenuOrLanguageFile(bool blnWithIniExtension, bool blnLanguageFile
 {
     const QString key = blnLanguageFile ? QStringLiteral("LanguageIni") : QStringLiteral("MainMenu");
     QString file = ExpandPath(ProgramProfile().ReadValue(kConfiguration, key, DataNotFoundString, WincmdIni, kBufferSize));
-    if (IsMarker(file) || file.isEmpty())
+    if (IsDataNotFound(file) || file.isEmpty())
         file = QStringLiteral("WCMD_ENG.MNU");
     if (!file.contains(QLatin1Char('\\')))
         file = CommanderPath + QStringLiteral("Language\\") + file;

@@ -106,14 +106,14 @@ CloseCommanderResult CloseCommander(double sngMilliseconds)
         platform::host::HostControl& host = platform::host::hostControl();
         // Where the system cannot bring it forward, closing still works.
         (void)host.bringToFront();
-        const platform::Result asked = host.askToClose();
-        const platform::Result ended = host.waitForExit(std::max(RestartDelay(), MinimumHostCloseWait));
-        if (!ended.ok && FindCommanderWindow()) {
+        const platform::Result<> asked = host.askToClose();
+        const platform::Result<> ended = host.waitForExit(std::max(RestartDelay(), MinimumHostCloseWait));
+        if (!ended.has_value() && FindCommanderWindow()) {
             // Writing now would be lost or mixed up when the host writes its
             // own settings as it finally closes.
             QString text = QStringLiteral("Total Commander is still running: it did not close when asked.");
-            if (!asked.ok)
-                text += kCrLf + asked.error;
+            if (!asked.has_value())
+                text += kCrLf + asked.error();
             text += kCrLf + kCrLf +
                     QStringLiteral("If you go on, your changes are saved while it runs, it may overwrite them "
                                    "when it closes, and it is not started again.") +
@@ -179,14 +179,14 @@ StartCommanderResult StartCommander(const QStringList& strParameters, double sng
     }
 
     // The host reads its files as it starts: every pending write goes first.
-    if (const platform::Result flushed = platform::profile::flushAll(); !flushed.ok) {
+    if (const platform::Result<> flushed = platform::profile::flushAll(); !flushed.has_value()) {
         Tell(QStringLiteral("Total Commander is not started, because the settings could not be saved:") + kCrLf +
-                 kCrLf + flushed.error,
+                 kCrLf + flushed.error(),
              platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
         return StartCommanderResult::Failed;
     }
-    if (const platform::Result started = platform::host::hostControl().start(program, arguments); !started.ok) {
-        Tell(started.error, platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation);
+    if (const platform::Result<> started = platform::host::hostControl().start(program, arguments); !started.has_value()) {
+        Tell(started.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation);
         return StartCommanderResult::Failed;
     }
     return StartCommanderResult::Started;

@@ -200,7 +200,9 @@ bool LanguageIsRightToLeft()
     platform::ui::msgBox(QStringLiteral("Cannot find language file!"), platform::ui::Buttons::OK,
                          platform::ui::MessageIcon::Critical, 1, Title());
     UseDefaultLanguage = 1;
-    ProgramProfile().WriteValue(LinkedProgram ? LinkedProgram->ProgramSection() : QString(),
+    // The program goes on in its own language either way; unstored, the
+    // missing file is only reported again at the next start.
+    (void)ProgramProfile().WriteValue(LinkedProgram ? LinkedProgram->ProgramSection() : QString(),
                             QStringLiteral("UseDefaultLanguage"), QStringLiteral("1"), SuiteSettingsFile);
     return false;
 }
@@ -278,9 +280,9 @@ void ShowHelpFile(QWidget* frm)
                              1, Title());
         return;
     }
-    const platform::Result opened = platform::process::openDocument(help);
+    const platform::Result<> opened = platform::process::openDocument(help);
     if (!opened)
-        platform::ui::msgBox(opened.error, platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Title());
+        platform::ui::msgBox(opened.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Title());
 }
 
 void ShowSelectedOptionsPage()

@@ -72,26 +72,16 @@ int Clamp(int value, int low, int high)
     return value < low ? low : (value > high ? high : value);
 }
 
-// Writes one key and keeps the first failure of a series.
-class Writer {
-public:
-    void Text(const QString& section, const QString& key, const QString& value)
-    {
-        platform::Result r = ProgramProfile().WriteValue(section, key, value, SuiteSettingsFile);
-        if (!r && m_result)
-            m_result = r;
-    }
-    void Number(const QString& section, const QString& key, int value) { Text(section, key, QString::number(value)); }
-    void Take(const platform::Result& r)
-    {
-        if (!r && m_result)
-            m_result = r;
-    }
-    const platform::Result& Result() const { return m_result; }
+// One key of the suite settings file.
+platform::Result<> WriteText(const QString& section, const QString& key, const QString& value)
+{
+    return ProgramProfile().WriteValue(section, key, value, SuiteSettingsFile);
+}
 
-private:
-    platform::Result m_result;
-};
+platform::Result<> WriteNumber(const QString& section, const QString& key, int value)
+{
+    return WriteText(section, key, QString::number(value));
+}
 
 enum class WindowState { Normal, Minimised, Maximised };
 
@@ -132,10 +122,12 @@ void ReadCommonSettings()
     cProfile& profile = ProgramProfile();
     if (!FileExists(SuiteSettingsFile)) {
         // Leaves the new file with an empty [Common], at once, so that the
-        // other programs of the suite find it too.
-        profile.WriteValue(kCommon, QStringLiteral("test"), QStringLiteral("1"), SuiteSettingsFile);
-        profile.DeleteValue(kCommon, QStringLiteral("test"), SuiteSettingsFile);
-        profile.Flush();
+        // other programs of the suite find it too. Only a courtesy to them:
+        // reading goes on with the defaults, and a file that cannot be
+        // written is reported when the settings are saved.
+        (void)profile.WriteValue(kCommon, QStringLiteral("test"), QStringLiteral("1"), SuiteSettingsFile);
+        (void)profile.DeleteValue(kCommon, QStringLiteral("test"), SuiteSettingsFile);
+        (void)profile.Flush();
     }
 
     const QString section = ProgramSection();
@@ -169,7 +161,7 @@ void ReadCommonSettings()
     UserDefinedWincmd = ReadText(kCommon, QStringLiteral("UserDefinedWincmd"), DataNotFoundString);
     // Not as the read's default: that would lose its last blank.
     RecentFilesSeparator = ReadText(kCommon, QStringLiteral("RecentFilesSeparator"), DataNotFoundString);
-    if (RecentFilesSeparator.compare(DataNotFoundString, Qt::CaseInsensitive) == 0)
+    if (IsDataNotFound(RecentFilesSeparator))
         RecentFilesSeparator = QStringLiteral(" <> ");
     NumberOfRecentFiles = Clamp(ReadNumber(kCommon, QStringLiteral("NumberOfRecentFiles"), 9), 2, 16);
     ShowBkColor = ReadNumber(kCommon, QStringLiteral("ShowBkColor"), 0);
@@ -192,18 +184,18 @@ QString GetCommanderPath()
 
     const QString key = QStringLiteral("TCInstallDir");
     auto found = [&](const QString& folder) {
-        ProgramProfile().WriteValue(kCommon, key, folder, SuiteSettingsFile);
+        // Only remembered for the next search; the folder found is used all the same.
+        (void)ProgramProfile().WriteValue(kCommon, key, folder, SuiteSettingsFile);
         return AddBackslash(folder);
     };
-    auto isMarker = [](const QString& text) { return text.compare(DataNotFoundString, Qt::CaseInsensitive) == 0; };
     if (!environment.isEmpty())
         return found(environment);
-    if (!isMarker(currentUser))
+    if (!IsDataNotFound(currentUser))
         return found(currentUser);
-    if (!isMarker(localMachine))
+    if (!IsDataNotFound(localMachine))
         return found(localMachine);
     const QString last = ExpandPath(ReadText(kCommon, key, DataNotFoundString));
-    if (!isMarker(last))
+    if (!IsDataNotFound(last))
         return AddBackslash(last);
     return DataNotFoundString;
 }
@@ -238,53 +230,53 @@ void ReadMainWindowPosition()
     MainWindowWidth = numbers.at(3);
 }
 
-platform::Result SaveCommonSettings()
+platform::Result<> SaveCommonSettings()
 {
     const QString section = ProgramSection();
-    Writer write;
-    write.Number(section, QStringLiteral("FixedBorders"), FixedBorders);
-    write.Number(section, QStringLiteral("FlatUserInterface"), FlatUserInterface);
-    write.Number(section, QStringLiteral("ForegroundColor"), ForegroundColor);
-    write.Number(section, QStringLiteral("BackgroundColor"), BackgroundColor);
-    write.Text(section, QStringLiteral("FontName"), FontName);
-    write.Number(section, QStringLiteral("FontScript"), FontScript);
-    write.Number(section, QStringLiteral("FontSize"), FontSize);
-    write.Number(section, QStringLiteral("FontStyle"), FontStyle);
-    write.Number(section, QStringLiteral("UseDefaultLanguage"), UseDefaultLanguage);
+    platform::FirstFailure write;
+    write.keep(WriteNumber(section, QStringLiteral("FixedBorders"), FixedBorders));
+    write.keep(WriteNumber(section, QStringLiteral("FlatUserInterface"), FlatUserInterface));
+    write.keep(WriteNumber(section, QStringLiteral("ForegroundColor"), ForegroundColor));
+    write.keep(WriteNumber(section, QStringLiteral("BackgroundColor"), BackgroundColor));
+    write.keep(WriteText(section, QStringLiteral("FontName"), FontName));
+    write.keep(WriteNumber(section, QStringLiteral("FontScript"), FontScript));
+    write.keep(WriteNumber(section, QStringLiteral("FontSize"), FontSize));
+    write.keep(WriteNumber(section, QStringLiteral("FontStyle"), FontStyle));
+    write.keep(WriteNumber(section, QStringLiteral("UseDefaultLanguage"), UseDefaultLanguage));
 
     // An unchanged language file goes back in the form it was read; an
     // absent one stays absent (the marker is never written).
     if (ExpandPath(LanguageFileSetting).compare(LanguageFile, Qt::CaseInsensitive) != 0)
         LanguageFileSetting = LanguageFile;
-    write.Text(kCommon, QStringLiteral("LanguageFile"), UnExpandPath(LanguageFileSetting));
+    write.keep(WriteText(kCommon, QStringLiteral("LanguageFile"), UnExpandPath(LanguageFileSetting)));
 
-    write.Take(SaveMainWindowPosition());
-    write.Number(kCommon, QStringLiteral("NumberOfRecentFiles"), NumberOfRecentFiles);
+    write.keep(SaveMainWindowPosition());
+    write.keep(WriteNumber(kCommon, QStringLiteral("NumberOfRecentFiles"), NumberOfRecentFiles));
     // Qorrin's directory-menu mode has no host restart of its own.
     if (section.compare(QStringLiteral("Pashko"), Qt::CaseInsensitive) != 0)
-        write.Number(section, QStringLiteral("AlwaysRestartTC"), AlwaysRestartTC);
-    write.Number(kCommon, QStringLiteral("UnExpandPaths"), UnExpandPaths);
-    write.Number(kCommon, QStringLiteral("OneClickToRenameItem"), OneClickToRenameItem);
-    return write.Result();
+        write.keep(WriteNumber(section, QStringLiteral("AlwaysRestartTC"), AlwaysRestartTC));
+    write.keep(WriteNumber(kCommon, QStringLiteral("UnExpandPaths"), UnExpandPaths));
+    write.keep(WriteNumber(kCommon, QStringLiteral("OneClickToRenameItem"), OneClickToRenameItem));
+    return write.result();
 }
 
-platform::Result SaveMainWindowPosition()
+platform::Result<> SaveMainWindowPosition()
 {
     const QString section = ProgramSection();
     const QWidget* window = LinkedProgram ? LinkedProgram->MainWindow() : nullptr;
     const bool maximised = window ? StateOf(window) == WindowState::Maximised : MainWindowMaximized != 0;
-    Writer write;
+    platform::FirstFailure write;
     if (maximised) {
         // The normal placement stays as stored.
-        write.Number(section, QStringLiteral("MainWindowMaxmized"), MainWindowMaximized);
+        write.keep(WriteNumber(section, QStringLiteral("MainWindowMaxmized"), MainWindowMaximized));
     } else {
         const QStringList numbers = {StoredTwips(MainWindowTop), StoredTwips(MainWindowLeft),
                                      StoredTwips(MainWindowHeight), StoredTwips(MainWindowWidth)};
-        write.Text(section, QStringLiteral("MainWindowPosition"), numbers.join(QLatin1Char(',')));
-        write.Text(section, QStringLiteral("MainWindowMaxmized"), QStringLiteral("0"));
+        write.keep(WriteText(section, QStringLiteral("MainWindowPosition"), numbers.join(QLatin1Char(','))));
+        write.keep(WriteText(section, QStringLiteral("MainWindowMaxmized"), QStringLiteral("0")));
     }
-    write.Number(section, QStringLiteral("ToolbarVisible"), ToolbarVisible);
-    return write.Result();
+    write.keep(WriteNumber(section, QStringLiteral("ToolbarVisible"), ToolbarVisible));
+    return write.result();
 }
 
 void SyncMainWindowPosition(bool blnApply)

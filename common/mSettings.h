@@ -93,11 +93,11 @@ void ReadMainWindowPosition();
 // Writes the settings the options dialog changes, then the placement
 // (SaveMainWindowPosition). Returns the first failed write; the writes stay
 // pending until the caller, after writing its own keys, calls Profile->Flush().
-platform::Result SaveCommonSettings();
+platform::Result<> SaveCommonSettings();
 
 // Writes the remembered placement (only the maximised flag while the window
 // was maximised) and ToolbarVisible. Returns the first failed write.
-platform::Result SaveMainWindowPosition();
+platform::Result<> SaveMainWindowPosition();
 
 // true: moves the main window to the remembered placement (and maximises it
 // when so remembered); false: remembers the main window's placement when it

@@ -16,12 +16,18 @@ std::optional<TextFileLines> ReadTextLinesDetailed(const QString& fileName, bool
             *error = QStringLiteral("No file name given");
         return std::nullopt;
     }
-    const auto host = platform::resolveHostPath(fileName, error);
-    if (!host)
+    const auto host = platform::resolveHostPath(fileName);
+    if (!host) {
+        if (error)
+            *error = host.error();
         return std::nullopt;
-    const auto bytes = platform::readFileHost(*host, error);
-    if (!bytes)
+    }
+    const auto bytes = platform::readFileHost(*host);
+    if (!bytes) {
+        if (error)
+            *error = bytes.error();
         return std::nullopt;
+    }
 
     TextFileLines out;
     if (bytes->startsWith("\xEF\xBB\xBF")) {
@@ -54,7 +60,7 @@ bool IsHostLanguageUtf8()
         return false;
     QString file = Profile->ReadValue(QStringLiteral("Configuration"), QStringLiteral("LanguageIni"),
                                       DataNotFoundString, WincmdIni, 4096);
-    if (file.compare(DataNotFoundString, Qt::CaseInsensitive) == 0)
+    if (IsDataNotFound(file))
         return false;
     if (!file.contains(QLatin1Char('\\')))
         file = CommanderPath + QStringLiteral("Language\\") + file;

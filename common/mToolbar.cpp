@@ -137,7 +137,7 @@ void LoadToolbarIconLibrary(platform::ui::ImageList* ilsImageList, const QString
     if (!FileExists(library))
         return;
     platform::IconFile icons;
-    if (!icons.open(library).ok)
+    if (!icons.open(library).has_value())
         return;
 
     const QColor face = ButtonFace();
@@ -151,11 +151,13 @@ void LoadToolbarIconLibrary(platform::ui::ImageList* ilsImageList, const QString
         surface.fill(face);
         if (entry != QLatin1String("-")) {
             const std::optional<int> index = WholeNumber(entry);
-            QImage icon;
-            if (!index || *index < 0 || !icons.image(*index, QSize(kIconSize, kIconSize), &icon).ok || icon.isNull())
+            if (!index || *index < 0)
+                continue;
+            const platform::Result<QImage> icon = icons.image(*index, QSize(kIconSize, kIconSize));
+            if (!icon || icon->isNull())
                 continue;
             QPainter painter(&surface);
-            painter.drawImage(QRect(0, 0, kIconSize, kIconSize), icon);
+            painter.drawImage(QRect(0, 0, kIconSize, kIconSize), *icon);
         }
         ReplacePicture(ilsImageList, k, QPixmap::fromImage(surface));
     }

@@ -36,7 +36,7 @@ bool Same(const QString& a, const QString& b)
 
 } // namespace
 
-void RegisterMnuAssociation(bool blnForce)
+platform::Result<> RegisterMnuAssociation(bool blnForce)
 {
     const cRegistry registry;
     const QString build = registry.ReadValue(kCommandKey, QStringLiteral("Build")).toString();
@@ -52,18 +52,24 @@ void RegisterMnuAssociation(bool blnForce)
 
     if (AssociateFiles != 0) {
         if (!rewrite)
-            return;
-        registry.WriteValue(kExtensionKey, QString(), kTypeName, kText);
-        registry.WriteValue(kTypeKey, QString(), QStringLiteral("Total Commander Main Menu"), kText);
-        registry.WriteValue(kCommandKey, QStringLiteral("CurrentVersion"), QStringLiteral("Version ") + GetAppVersion(),
-                            kText);
-        registry.WriteValue(kCommandKey, QStringLiteral("Build"), kBuild, kText);
-        registry.WriteValue(kCommandKey, QString(), command, kText);
-        registry.WriteValue(kIconKey, QString(), ProgramPath(), kText);
-    } else if (blnForce) {
-        registry.Deletekey(kExtensionKey);
-        registry.Deletekey(kTypeKey);
+            return {};
+        platform::FirstFailure outcome;
+        outcome.keep(registry.WriteValue(kExtensionKey, QString(), kTypeName, kText));
+        outcome.keep(registry.WriteValue(kTypeKey, QString(), QStringLiteral("Total Commander Main Menu"), kText));
+        outcome.keep(registry.WriteValue(kCommandKey, QStringLiteral("CurrentVersion"),
+                                         QStringLiteral("Version ") + GetAppVersion(), kText));
+        outcome.keep(registry.WriteValue(kCommandKey, QStringLiteral("Build"), kBuild, kText));
+        outcome.keep(registry.WriteValue(kCommandKey, QString(), command, kText));
+        outcome.keep(registry.WriteValue(kIconKey, QString(), ProgramPath(), kText));
+        return outcome.result();
     }
+    if (blnForce) {
+        platform::FirstFailure outcome;
+        outcome.keep(registry.Deletekey(kExtensionKey));
+        outcome.keep(registry.Deletekey(kTypeKey));
+        return outcome.result();
+    }
+    return {};
 }
 
 } // namespace drusk

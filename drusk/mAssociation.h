@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/result.h"
+
 namespace drusk {
 
 // Registers Drusk as the program that opens menu files (.mnu) under
@@ -8,7 +10,8 @@ namespace drusk {
 // text) or of this build with another open command; a later build's is left
 // alone. Forced, it writes whenever AssociateFiles is on, and with
 // AssociateFiles 0 removes the extension key and the type key with all
-// below it. Without force nothing is ever removed. Failures are silent.
-void RegisterMnuAssociation(bool blnForce);
+// below it. Without force nothing is ever removed. Gives the first failed
+// write; the steps after it are still tried.
+[[nodiscard]] platform::Result<> RegisterMnuAssociation(bool blnForce);
 
 } // namespace drusk

@@ -553,15 +553,15 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
     const auto bytes = EncodeLines(lines, cancelled);
     SaveOutcome outcome = SaveOutcome::Cancelled;
     if (bytes) {
-        const platform::Result written = platform::writeFileAtomic(strFile, *bytes);
-        if (written.ok) {
+        const platform::Result<> written = platform::writeFileAtomic(strFile, *bytes);
+        if (written.has_value()) {
             mblnDocumentChanged = false;
             mblnDocumentHasFile = true;
             m_Window.AddRecentFile(strFile);
             outcome = SaveOutcome::Saved;
         } else {
             m_Window.ProgressFinish();
-            platform::ui::msgBox(kCannotSaveText + QLatin1Char(' ') + strFile + kCrLf + kCrLf + written.error,
+            platform::ui::msgBox(kCannotSaveText + QLatin1Char(' ') + strFile + kCrLf + kCrLf + written.error(),
                                  platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
             m_Window.SetSaveButtonImage();
             return SaveOutcome::Failed;

@@ -106,7 +106,9 @@ void ReadProgramSettings()
     OtherTCincFilePath = ExpandPath(ReadText(kDrusk, QStringLiteral("OtherTCincFilePath"), DataNotFoundString));
     LoadLastFile = ReadNumber(QStringLiteral("LoadLastFile"), 0);
     AssociateFiles = ReadNumber(QStringLiteral("AssociateFiles"), 1);
-    RegisterMnuAssociation(false);
+    // A registration that cannot be written costs only the file association;
+    // reading the settings goes on without a word.
+    (void)RegisterMnuAssociation(false);
     CommentsInGroup = ReadNumber(QStringLiteral("CommentsInGroup"), 1);
     IndentSpaces = ReadNumber(QStringLiteral("IndentSpaces"), 4);
     OneClickToRenameItem = ReadNumber(QStringLiteral("OneClickToRenameItem"), 0, kCommon);
@@ -136,11 +138,11 @@ void ReadProgramSettings()
     MultiHotkeySeparator = QLatin1Char(' ') + joiner + QLatin1Char(' ');
 }
 
-platform::Result SaveProgramSettings()
+platform::Result<> SaveProgramSettings()
 {
-    platform::Result result = SaveCommonSettings();
+    platform::Result<> result = SaveCommonSettings();
     const auto text = [&result](const QString& key, const QString& value) {
-        platform::Result r = ProgramProfile().WriteValue(kDrusk, key, value, SuiteSettingsFile);
+        platform::Result<> r = ProgramProfile().WriteValue(kDrusk, key, value, SuiteSettingsFile);
         if (!r && result)
             result = r;
     };
@@ -171,7 +173,7 @@ platform::Result SaveProgramSettings()
     text(kNewFileTemplateKey, NewFileTemplate);
     number(QStringLiteral("AutoAppendHotkeys"), AutoAppendHotkeys);
 
-    platform::Result flushed = ProgramProfile().Flush();
+    platform::Result<> flushed = ProgramProfile().Flush();
     if (!flushed && result)
         result = flushed;
     return result;

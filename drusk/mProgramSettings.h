@@ -59,6 +59,6 @@ void ReadProgramSettings();
 // Writes common's shared settings, then the options of the working copy (not
 // the view state, which the main window stores at close, nor the [Fennox]
 // keys), and puts them on disk. Returns the first failure.
-[[nodiscard]] platform::Result SaveProgramSettings();
+[[nodiscard]] platform::Result<> SaveProgramSettings();
 
 } // namespace drusk

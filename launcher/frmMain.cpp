@@ -250,9 +250,11 @@ void frmMain::LoadToolbarPictures()
     platform::IconFile library;
     const bool haveLibrary = bool(library.open(AddBackslash(LauncherFolder()) + kIconLibrary));
     auto picture = [&](int icon, QRgb colour, QChar letter, bool outlined) {
-        QIcon i;
-        if (haveLibrary && library.icon(icon, &i) && !i.isNull())
-            return i;
+        if (haveLibrary) {
+            const platform::Result<QIcon> i = library.icon(icon);
+            if (i && !i->isNull())
+                return *i;
+        }
         return DrawnPicture(colour, letter, outlined);
     };
     ImageList1->clear();
@@ -369,7 +371,7 @@ qint64 frmMain::StartEditor(const QString& Switch, qint64 TaskId, const QString&
         if (!m_CommonDialog->Success)
             return TaskId;
         const QString chosen = m_CommonDialog->FileName;
-        platform::Result stored = WriteIniValue(kSection, SettingsKey, UnExpandPath(chosen), m_SettingsFile);
+        platform::Result<> stored = WriteIniValue(kSection, SettingsKey, UnExpandPath(chosen), m_SettingsFile);
         if (stored)
             stored = platform::profile::flush(m_SettingsFile);
         if (!stored)
@@ -420,7 +422,9 @@ void frmMain::LocateSettingsFile()
     const cRegistry registry;
     const QString value = registry.ReadValue(SuiteRegistryKey, QStringLiteral("IniFileName")).toString();
     if (value == DataNotFoundString) {
-        registry.WriteValue(SuiteRegistryKey, QStringLiteral("IniFileName"), fallback, 1);
+        // Unstored, the value is only missing again at the next start, with
+        // the same outcome.
+        (void)registry.WriteValue(SuiteRegistryKey, QStringLiteral("IniFileName"), fallback, 1);
         m_SettingsFile = fallback;
         return;
     }
@@ -462,7 +466,7 @@ QString frmMain::ReadIniValue(const QString& Section, const QString& Key, const 
     return platform::profile::readString(Section, Key, Default, kReadRoom, File);
 }
 
-platform::Result frmMain::WriteIniValue(const QString& Section, const QString& Key, const QString& Value,
+platform::Result<> frmMain::WriteIniValue(const QString& Section, const QString& Key, const QString& Value,
                                         const QString& File) const
 {
     return platform::profile::writeString(Section, Key, Value, File);
@@ -518,11 +522,7 @@ void frmMain::Form_Unload()
         return;
     m_Unloaded = true;
 
-    platform::Result stored;
-    auto keep = [&](const platform::Result& r) {
-        if (stored && !r)
-            stored = r;
-    };
+    platform::FirstFailure stored;
     if (!(windowState() & Qt::WindowMinimized)) {
         // Each number gets a digit 0 to 8 appended, which reading drops again.
         const platform::ui::TwipsRect g = platform::ui::geometryTwips(this);
@@ -532,13 +532,13 @@ void frmMain::Form_Unload()
                                      .arg(random->bounded(9))
                                      .arg(qint64(std::floor(g.left)))
                                      .arg(random->bounded(9));
-        keep(WriteIniValue(kSection, QStringLiteral("MainWindowPosition"), position, m_SettingsFile));
+        stored.keep(WriteIniValue(kSection, QStringLiteral("MainWindowPosition"), position, m_SettingsFile));
     }
-    keep(WriteIniValue(kSection, QStringLiteral("AlwaysOnTop"),
-                       m_TopMost == -1 ? QStringLiteral("1") : QStringLiteral("0"), m_SettingsFile));
-    keep(platform::profile::flushAll());
-    if (!stored)
-        ReportWriteFailure(stored);
+    stored.keep(WriteIniValue(kSection, QStringLiteral("AlwaysOnTop"),
+                              m_TopMost == -1 ? QStringLiteral("1") : QStringLiteral("0"), m_SettingsFile));
+    stored.keep(platform::profile::flushAll());
+    if (!stored.result())
+        ReportWriteFailure(stored.result());
 
     m_CommonDialog.reset();
     m_DefaultStrings.reset();
@@ -548,9 +548,9 @@ void frmMain::Form_Unload()
     frmXpStyleLoader::Unload();
 }
 
-void frmMain::ReportWriteFailure(const platform::Result& result)
+void frmMain::ReportWriteFailure(const platform::Result<>& result)
 {
-    platform::ui::msgBox(result.error, platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, AppTitle);
+    platform::ui::msgBox(result.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, AppTitle);
 }
 
 } // namespace launcher

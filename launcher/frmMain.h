@@ -48,7 +48,7 @@ public:
     QString UnExpandPath(const QString& Path) const;
     QString ReadIniValue(const QString& Section, const QString& Key, const QString& Default,
                          const QString& File) const;
-    platform::Result WriteIniValue(const QString& Section, const QString& Key, const QString& Value,
+    platform::Result<> WriteIniValue(const QString& Section, const QString& Key, const QString& Value,
                                    const QString& File) const;
     void RestoreWindowPosition();
     void ApplyAlwaysOnTop();
@@ -84,7 +84,7 @@ private:
     void SizeWindow();
     void PlaceToolbar2();
     // Tells the user that settings could not be stored.
-    void ReportWriteFailure(const platform::Result& result);
+    void ReportWriteFailure(const platform::Result<>& result);
 
     platform::instance::SingleInstance* m_Instance = nullptr;
     std::unique_ptr<cDefaultStrings> m_DefaultStrings;

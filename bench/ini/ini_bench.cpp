@@ -74,7 +74,12 @@ struct World {
     }
     // Written as the engine writes, so that each measured write meets the
     // same state of the file system.
-    void restore() const { platform::writeFileAtomicHost(host, bytes); }
+    void restore() const
+    {
+        // Without its file a run measures nothing.
+        if (const platform::Result<> r = platform::writeFileAtomicHost(host, bytes); !r)
+            qFatal("%s", qUtf8Printable(r.error()));
+    }
 };
 
 World& world()
@@ -105,7 +110,7 @@ BENCHMARK(BM_BareStat);
 void BM_CachedRead(benchmark::State& state)
 {
     World& w = world();
-    profile::clearCache();
+    (void)profile::clearCache(); // nothing is queued: only the cache is emptied
     profile::readString("Section0", "SettingKey0", "", 4096, w.ini);
     std::mt19937 rng(7);
     std::vector<std::pair<QString, QString>> keys;
@@ -153,7 +158,7 @@ void BM_FirstReadFromDisk(benchmark::State& state)
     World& w = world();
     for (auto _ : state) {
         state.PauseTiming();
-        profile::clearCache();
+        (void)profile::clearCache(); // nothing is queued: only the cache is emptied
         state.ResumeTiming();
         benchmark::DoNotOptimize(profile::readString("Section5", "SettingKey5", "", 4096, w.ini));
     }
@@ -183,16 +188,18 @@ void BM_WriteBurst(benchmark::State& state)
         w.restore();
         auto r0 = Clock::now();
         auto doc = platform::ini::Document::parse(w.bytes, codec);
-        const platform::Result ok = platform::writeFileAtomicHost(w.host, doc.serialize());
+        const platform::Result<> ok = platform::writeFileAtomicHost(w.host, doc.serialize());
         reference += std::chrono::duration<double, std::nano>(Clock::now() - r0).count();
         w.restore();
-        profile::clearCache();
+        (void)profile::clearCache(); // nothing is queued: only the cache is emptied
         state.ResumeTiming();
         const auto t0 = Clock::now();
+        platform::FirstFailure written;
         for (const auto& [s, k] : keys)
-            profile::writeString(s, k, value, w.ini);
+            written.keep(profile::writeString(s, k, value, w.ini));
         const auto t1 = Clock::now();
-        const platform::Result r = profile::flush(w.ini);
+        written.keep(profile::flush(w.ini));
+        const platform::Result<> r = written.result();
         burst += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
         writes += std::chrono::duration<double, std::nano>(t1 - t0).count();
         if (!r || !ok)
@@ -212,23 +219,26 @@ void BM_QueuedWrite(benchmark::State& state)
 {
     World& w = world();
     w.restore();
-    profile::clearCache();
+    (void)profile::clearCache(); // nothing is queued: only the cache is emptied
     std::mt19937 rng(5);
     std::vector<std::pair<QString, QString>> keys;
     for (int i = 0; i < 4096; ++i)
         keys.emplace_back(sectionName(int(rng() % kSections)), keyName(int(rng() % kKeysPerSection)));
     const QString value = QStringLiteral("C:\\new\\value");
     size_t i = 0;
+    platform::FirstFailure written;
     for (auto _ : state) {
         const auto& [s, k] = keys[i++ & 4095];
-        profile::writeString(s, k, value, w.ini);
+        written.keep(profile::writeString(s, k, value, w.ini));
         if ((i & 4095) == 0) {
             state.PauseTiming();
-            profile::flush(w.ini);
+            written.keep(profile::flush(w.ini));
             state.ResumeTiming();
         }
     }
-    profile::flush(w.ini);
+    written.keep(profile::flush(w.ini));
+    if (!written.result())
+        state.SkipWithError("write failed");
 }
 BENCHMARK(BM_QueuedWrite);
 
@@ -244,7 +254,7 @@ void BM_CacheMemory(benchmark::State& state)
     double ratio = 0;
     double reported = 0;
     for (auto _ : state) {
-        profile::clearCache();
+        (void)profile::clearCache(); // nothing is queued: only the cache is emptied
         malloc_trim(0);
         const size_t before = heapInUse();
         profile::readString("Section0", "SettingKey0", "", 4096, w.ini);

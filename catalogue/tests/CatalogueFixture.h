@@ -57,7 +57,7 @@ protected:
     // The file under C:\ as the disk holds it, pending writes included.
     QByteArray onDisk(const QString& name)
     {
-        EXPECT_TRUE(platform::profile::flushAll().ok);
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
         return sandbox.readFile(QStringLiteral("c/") + QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
     }
 

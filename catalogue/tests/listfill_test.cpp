@@ -330,8 +330,8 @@ TEST_F(ListFillTest, ExampleHostEditedAndSavedByCode)
 
     file.AppendUserHotkey("Ctrl + Shift + D", tree);
     file.RemoveAliasHotkey("cmp", file.FindCommand("cm_CompareDirs"));
-    ASSERT_TRUE(file.SaveHotkeys(WincmdIni, 2).ok);
-    ASSERT_TRUE(Profile->Flush().ok);
+    ASSERT_TRUE(file.SaveHotkeys(WincmdIni, 2).has_value());
+    ASSERT_TRUE(Profile->Flush().has_value());
 
     const QByteArray source = qgetenv("ORVANE_SOURCE_DIR");
     QFile expected((source.isEmpty() ? QStringLiteral(ORVANE_SOURCE_TREE) : QString::fromLocal8Bit(source))

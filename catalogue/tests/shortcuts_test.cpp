@@ -93,7 +93,7 @@ TEST_F(ShortcutTest, AlternateUserIniHoldsTheAliases)
     EXPECT_EQ(Fields(record(1)), "---|F5|there|has");
 
     file.AppendAliasHotkey("more", 1);
-    ASSERT_TRUE(file.SaveHotkeys(WincmdIni, 1).ok);
+    ASSERT_TRUE(file.SaveHotkeys(WincmdIni, 1).has_value());
     EXPECT_EQ(onDisk("TC\\user.ini"), "[Alias]\r\nthere=cm_Foo\r\nmore=cm_Foo\r\n");
     EXPECT_EQ(onDisk("TC\\wincmd.ini"), host);
 }
@@ -144,7 +144,7 @@ TEST_F(ShortcutTest, SaveModes)
         putSettings(row.aliasSetting ? QByteArray("[Fennox]\r\nAlwaysSaveAliasAsText=") + row.aliasSetting + "\r\n"
                                      : QByteArray());
         put("TC\\wincmd.ini", kEmptySections);
-        ASSERT_TRUE(file.SaveHotkeys(WincmdIni, row.mode).ok);
+        ASSERT_TRUE(file.SaveHotkeys(WincmdIni, row.mode).has_value());
         EXPECT_EQ(onDisk("TC\\wincmd.ini"), SectionsFile(row.shortcuts, row.win, row.alias));
     }
 
@@ -154,10 +154,10 @@ TEST_F(ShortcutTest, SaveModes)
         file.SetCommandAliasHotkey(i, "---");
     }
     put("TC\\wincmd.ini", SectionsFile("F1=cm_Foo\r\n", "F1=cm_Foo\r\n", "x=cm_Foo\r\n"));
-    ASSERT_TRUE(file.SaveHotkeys(WincmdIni, 1).ok);
+    ASSERT_TRUE(file.SaveHotkeys(WincmdIni, 1).has_value());
     EXPECT_EQ(onDisk("TC\\wincmd.ini"), kEmptySections);
     put("TC\\wincmd.ini", "[Left]\r\npath=C:\\\r\n");
-    ASSERT_TRUE(file.SaveHotkeys(WincmdIni, 1).ok);
+    ASSERT_TRUE(file.SaveHotkeys(WincmdIni, 1).has_value());
     EXPECT_EQ(onDisk("TC\\wincmd.ini"), "[Left]\r\npath=C:\\\r\n");
 }
 
@@ -167,7 +167,7 @@ TEST_F(ShortcutTest, TwoRowsOfOneHotkeyLeaveTheLaterInPlace)
     file.SetCommandUserHotkey(1, "Ctrl + F5 = Alt + F5");
     file.SetCommandUserHotkey(2, "Ctrl + F5");
     put("TC\\wincmd.ini", kEmptySections);
-    ASSERT_TRUE(file.SaveHotkeys(WincmdIni, 1).ok);
+    ASSERT_TRUE(file.SaveHotkeys(WincmdIni, 1).has_value());
     EXPECT_EQ(onDisk("TC\\wincmd.ini"), SectionsFile("C+F5=cm_Bar\r\nA+F5=cm_Foo\r\n", "", ""));
 }
 
@@ -208,7 +208,7 @@ TEST_F(ShortcutTest, LinesTheCatalogueDoesNotTakeUpSurvive)
         file.SetCommandUserHotkey(4, "Alt + T");
         if (row.deleteFoo)
             file.DeleteUserHotkey(1);
-        ASSERT_TRUE(file.SaveHotkeys(WincmdIni, 1).ok);
+        ASSERT_TRUE(file.SaveHotkeys(WincmdIni, 1).has_value());
         EXPECT_EQ(onDisk("TC\\wincmd.ini"), SectionsFile(row.expected, "", "foo=cm_Foo\r\nx=em_other\r\n"));
     }
 }
@@ -227,7 +227,7 @@ TEST_F(ShortcutTest, LongSectionIsReadAndSavedWhole)
     EXPECT_EQ(file.GetCommandUserHotkey(1), "Ctrl + Y"); // from beyond the buffer
 
     file.AppendUserHotkey("Alt + Y", 1);
-    ASSERT_TRUE(file.SaveHotkeys(WincmdIni, 3).ok);
+    ASSERT_TRUE(file.SaveHotkeys(WincmdIni, 3).has_value());
     QByteArray unknown = shortcuts;
     unknown.replace("C+Y=$7B\r\n", "");
     EXPECT_EQ(onDisk("TC\\wincmd.ini"), SectionsFile("C+Y=$7B\r\nA+Y=$7B\r\n" + unknown, "", ""));
@@ -250,7 +250,7 @@ TEST_F(ShortcutTest, SectionsInOneModeAndCatalogueOrderStayByteIdentical)
         loadSmall();
         put("TC\\wincmd.ini", row.text);
         file.ReadCurrentShortcuts();
-        ASSERT_TRUE(file.SaveHotkeys(WincmdIni, row.mode).ok);
+        ASSERT_TRUE(file.SaveHotkeys(WincmdIni, row.mode).has_value());
         if (row.mode == 3) {
             // Upper-case digits are the saved form: that line is rewritten.
             QByteArray expected = row.text;
@@ -268,9 +268,9 @@ TEST_F(ShortcutTest, FailedWriteIsReturned)
     file.SetCommandUserHotkey(1, "Ctrl + F5");
     // The file is ANSI (code page 1252), which holds no Greek letters.
     file.SetCommandAliasHotkey(1, QStringLiteral("\u03A9mega"));
-    const platform::Result result = file.SaveHotkeys(WincmdIni, 1);
-    EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.error.isEmpty());
+    const platform::Result<> result = file.SaveHotkeys(WincmdIni, 1);
+    EXPECT_FALSE(result.has_value());
+    EXPECT_FALSE(result.error().isEmpty());
     EXPECT_EQ(onDisk("TC\\wincmd.ini"), SectionsFile("C+F5=cm_Foo\r\n", "", ""));
 }
 

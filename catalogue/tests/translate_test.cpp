@@ -80,7 +80,7 @@ TEST_F(TranslateTest, ExampleGermanFileInAnsiAndInUtf8)
     };
     for (const Row& row : {Row{"ANSI", "WCMD_DEU.INC", "WCMD_DEU.LNG"}, Row{"UTF-8", "WCMD_UTF.INC", "WCMD_UTF.LNG"}}) {
         SCOPED_TRACE(row.what);
-        Profile->WriteValue("Configuration", "LanguageIni", row.languageIni, WincmdIni);
+        ASSERT_TRUE(Profile->WriteValue("Configuration", "LanguageIni", row.languageIni, WincmdIni).has_value());
         owner.hostLanguageUtf8 = IsHostLanguageUtf8();
         EXPECT_EQ(owner.hostLanguageUtf8, QByteArray(row.what) == "UTF-8");
         load("C:\\TC\\TOTALCMD.INC", {"C:\\TC\\usercmd.ini"});

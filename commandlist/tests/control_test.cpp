@@ -218,7 +218,7 @@ TEST_F(Layout, ColumnLayoutIsRestoredAndStored)
     list->setColumnPosition(2, 3); // the user drags a header
     list->setColumnWidthPixels(1, 123);
     control->cSp->SetSplitPosition(2400);
-    ASSERT_TRUE(control->SaveControlSetting().ok);
+    ASSERT_TRUE(control->SaveControlSetting().has_value());
     EXPECT_EQ(stored("Velmot", "SplitPosition2"), "2400");
     EXPECT_EQ(stored("Velmot", "ColumnHeadersPosition"), QString("%1,%2,%3")
                                                              .arg(list->columnPosition(1))

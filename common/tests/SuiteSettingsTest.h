@@ -50,7 +50,7 @@ protected:
     void TearDown() override
     {
         // Nothing may stay queued for a folder the sandbox is about to remove.
-        EXPECT_TRUE(platform::profile::flushAll().ok);
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
         Profile.reset();
         for (const auto& [name, value] : m_env)
             qputenv(name.constData(), value);
@@ -75,13 +75,13 @@ protected:
     // that none of them lands on the new file.
     void putSettings(const QByteArray& text)
     {
-        EXPECT_TRUE(platform::profile::flushAll().ok);
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
         put(QStringLiteral("Program\\orvane tc editors.ini"), text);
     }
     // The suite settings file as the disk holds it, pending writes included.
     QByteArray settingsOnDisk()
     {
-        EXPECT_TRUE(platform::profile::flushAll().ok);
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
         return sandbox.readFile(QStringLiteral("c/Program/orvane tc editors.ini"));
     }
     // A key of the suite settings file; the marker when it is absent.

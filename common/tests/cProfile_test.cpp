@@ -37,7 +37,7 @@ protected:
     void TearDown() override
     {
         // Nothing may stay queued for a folder the sandbox is about to remove.
-        EXPECT_TRUE(platform::profile::flushAll().ok);
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
         DataNotFoundString = m_saved.marker;
         SuiteSettingsFile = m_saved.suite;
         CurrentCommanderPath = m_saved.commander;
@@ -147,8 +147,8 @@ TEST_F(cProfileTest, RedirectionRulesChooseTheFileForReadsAndWrites)
         cProfile profile(QStringLiteral("Drusk"));
         EXPECT_EQ(profile.ReadValue(row.section, "where", kMarker, main, 4096), row.expected);
 
-        ASSERT_TRUE(profile.WriteValue(row.section, "Written", row.what, main).ok);
-        ASSERT_TRUE(profile.Flush().ok);
+        ASSERT_TRUE(profile.WriteValue(row.section, "Written", row.what, main).has_value());
+        ASSERT_TRUE(profile.Flush().has_value());
         for (const auto& [tag, file] : {std::pair{"main", "wincmd.ini"}, {"alt", "user.ini"}, {"redir", "red.ini"}})
             EXPECT_EQ(disk(folder + "\\" + file).contains("Written=" + QByteArray(row.what)), row.expected == tag)
                 << file;
@@ -174,7 +174,7 @@ TEST_F(cProfileTest, RedirectionKeysAlwaysUseTheGivenFile)
         EXPECT_EQ(profile.ReadValue("Buttonbar", key, kMarker, main, 4096), expected) << key.toStdString();
 
     // Written back to the given file too, the redirection itself stays put.
-    ASSERT_TRUE(profile.WriteValue("Buttonbar", "useiniinprogramdir", "written", main).ok);
+    ASSERT_TRUE(profile.WriteValue("Buttonbar", "useiniinprogramdir", "written", main).has_value());
     EXPECT_EQ(profile.ReadValueWithoutRedirection("Buttonbar", "UseIniInProgramDir", kMarker, main, 4096), "written");
     EXPECT_EQ(profile.ReadValueWithoutRedirection("Buttonbar", "UseIniInProgramDir", kMarker, "C:\\TC\\red.ini", 4096),
               "redir");
@@ -270,10 +270,10 @@ TEST_F(cProfileTest, QuotingRuleRoundTrip)
         const QString key = QStringLiteral("K%1").arg(i);
         ASSERT_TRUE((row.asItIs ? profile.WriteValueAsItIs("S", key, row.value, file)
                                 : profile.WriteValue("S", key, row.value, file))
-                        .ok);
+                        .has_value());
         EXPECT_EQ(profile.ReadValue("S", key, kMarker, file, 4096), row.readBack) << i;
     }
-    ASSERT_TRUE(profile.Flush().ok);
+    ASSERT_TRUE(profile.Flush().has_value());
     const QByteArray text = disk("TC\\q.ini");
     for (int i = 0; i < int(rows.size()); ++i)
         EXPECT_TRUE(text.contains("\r\nK" + QByteArray::number(i) + "=" + rows[i].stored + "\r\n"))
@@ -286,11 +286,11 @@ TEST_F(cProfileTest, MarkerIsNeverWritten)
     const QString file = put("TC\\m.ini", before);
     cProfile profile(QStringLiteral("Drusk"));
 
-    EXPECT_TRUE(profile.WriteValue("S", "k", kMarker.toLower(), file).ok);
-    EXPECT_TRUE(profile.WriteValueAsItIs("S", "k", kMarker.toUpper(), file).ok);
-    EXPECT_TRUE(profile.WriteValue("S", "new", kMarker, file).ok);
-    EXPECT_TRUE(profile.WriteValueAsItIs("T", "new", kMarker, "C:\\TC\\none.ini").ok);
-    ASSERT_TRUE(profile.Flush().ok);
+    EXPECT_TRUE(profile.WriteValue("S", "k", kMarker.toLower(), file).has_value());
+    EXPECT_TRUE(profile.WriteValueAsItIs("S", "k", kMarker.toUpper(), file).has_value());
+    EXPECT_TRUE(profile.WriteValue("S", "new", kMarker, file).has_value());
+    EXPECT_TRUE(profile.WriteValueAsItIs("T", "new", kMarker, "C:\\TC\\none.ini").has_value());
+    ASSERT_TRUE(profile.Flush().has_value());
 
     EXPECT_EQ(disk("TC\\m.ini"), before);
     EXPECT_FALSE(onDisk("TC\\none.ini"));
@@ -455,9 +455,9 @@ TEST_F(cProfileTest, PreservingDeleteSectionKeepsTheHeaderForTheNextWrite)
         suite(row.setting);
         cProfile profile(QStringLiteral("Drusk"));
 
-        ASSERT_TRUE(profile.DeleteSection("s", file).ok);
-        ASSERT_TRUE(profile.WriteValue("S", "new", "v", file).ok);
-        ASSERT_TRUE(profile.Flush().ok);
+        ASSERT_TRUE(profile.DeleteSection("s", file).has_value());
+        ASSERT_TRUE(profile.WriteValue("S", "new", "v", file).has_value());
+        ASSERT_TRUE(profile.Flush().has_value());
         if (row.preserve) {
             EXPECT_EQ(disk(name), Lines({"[A]", "x=1", "[S]", "new=v", "[B]", "y=2"}));
             ASSERT_EQ(profile.SectionKeysNameOnlyCount, 2);
@@ -481,8 +481,8 @@ TEST_F(cProfileTest, PreservingDeleteSectionEmptiesTheRedirectedSectionWhole)
     put("TC\\red.ini", red);
 
     cProfile profile(QStringLiteral("Drusk"));
-    ASSERT_TRUE(profile.DeleteSection("R", main).ok);
-    ASSERT_TRUE(profile.Flush().ok);
+    ASSERT_TRUE(profile.DeleteSection("R", main).has_value());
+    ASSERT_TRUE(profile.Flush().has_value());
 
     EXPECT_EQ(profile.SectionKeysNameOnlyCount, 2999);
     EXPECT_EQ(disk("TC\\red.ini"), Lines({"[R]", "[After]", "z=1"}));
@@ -509,9 +509,9 @@ TEST_F(cProfileTest, WriteSectionReplacesTheWholeSectionInPlace)
         const QByteArray red = QStringLiteral("r%1.ini").arg(n++).toLatin1();
         const QByteArray tail = Lines({"[B]", "y=2", "[R]", "RedirectSection=" + red});
         const QString file = put(name, Lines({"[A]", "x=1", "[S]", "old=1", "a=2"}) + tail);
-        ASSERT_TRUE(profile.WriteSection("S", row.contents, file).ok);
-        ASSERT_TRUE(profile.WriteSection("R", row.contents, file).ok);
-        ASSERT_TRUE(profile.Flush().ok);
+        ASSERT_TRUE(profile.WriteSection("S", row.contents, file).has_value());
+        ASSERT_TRUE(profile.WriteSection("R", row.contents, file).has_value());
+        ASSERT_TRUE(profile.Flush().has_value());
 
         QByteArray lines = row.contents.toUtf8();
         if (!lines.endsWith("\r\n"))
@@ -526,27 +526,27 @@ TEST_F(cProfileTest, WritesReportFailure)
 {
     cProfile profile(QStringLiteral("Drusk"));
     const QString nowhere = QStringLiteral("C:\\No folder\\x.ini");
-    const std::vector<std::pair<const char*, platform::Result>> results = {
+    const std::vector<std::pair<const char*, platform::Result<>>> results = {
         {"WriteValue", profile.WriteValue("S", "k", "v", nowhere)},
         {"WriteValueAsItIs", profile.WriteValueAsItIs("S", "k", "v", nowhere)},
         {"WriteSection", profile.WriteSection("S", "k=v", nowhere)},
     };
     for (const auto& [what, result] : results) {
-        EXPECT_FALSE(result.ok) << what;
-        EXPECT_FALSE(result.error.isEmpty()) << what;
+        EXPECT_FALSE(result.has_value()) << what;
+        EXPECT_FALSE(result.error().isEmpty()) << what;
     }
 
     // A failure on the way to the disk comes back from Flush.
     const QString gone = put("Gone\\g.ini", Lines({"[S]", "k=old"}));
-    ASSERT_TRUE(profile.WriteValue("S", "k", "new", gone).ok);
+    ASSERT_TRUE(profile.WriteValue("S", "k", "new", gone).has_value());
     ASSERT_TRUE(QDir(sandbox.path("c/Gone")).removeRecursively());
-    const platform::Result flushed = profile.Flush();
-    EXPECT_FALSE(flushed.ok);
-    EXPECT_TRUE(flushed.error.contains("g.ini", Qt::CaseInsensitive)) << flushed.error.toStdString();
+    const platform::Result<> flushed = profile.Flush();
+    EXPECT_FALSE(flushed.has_value());
+    EXPECT_TRUE(flushed.error().contains("g.ini", Qt::CaseInsensitive)) << flushed.error().toStdString();
 
     // A character the ANSI file cannot hold is refused, not stored mangled.
     const QString file = put("TC\\ansi.ini", Lines({"[S]", "k=old"}));
-    EXPECT_FALSE(profile.WriteValue("S", "k", QStringLiteral("\u65e5\u672c"), file).ok);
+    EXPECT_FALSE(profile.WriteValue("S", "k", QStringLiteral("\u65e5\u672c"), file).has_value());
     EXPECT_EQ(profile.ReadValue("S", "k", kMarker, file, 4096), "old");
 }
 

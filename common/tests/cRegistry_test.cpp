@@ -100,7 +100,7 @@ TEST_F(cRegistryTest, WriteValueCreatesTheKeyAndStoresTextOrNumber)
         SCOPED_TRACE(row.what);
         const QString key = kKey + QStringLiteral("\\New%1\\Deeper").arg(n++);
         ASSERT_FALSE(reg::keyExists(key));
-        registry.WriteValue(key, "Value", row.value, row.type);
+        ASSERT_TRUE(registry.WriteValue(key, "Value", row.value, row.type));
         const auto stored = reg::queryValue(key, "Value");
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->type, row.storedType);
@@ -116,7 +116,7 @@ TEST_F(cRegistryTest, WriteValueCreatesTheKeyAndStoresTextOrNumber)
     }
     EXPECT_EQ(registry.ReadValue(kKey + "\\New3\\Deeper", "Value"), QVariant(-5));
 
-    registry.WriteValue("HKCU\\Software\\Orvane", "Value", "x", 1);
+    EXPECT_FALSE(registry.WriteValue("HKCU\\Software\\Orvane", "Value", "x", 1));
     EXPECT_FALSE(reg::keyExists("HKEY_CURRENT_USER\\Software\\Orvane"));
 }
 
@@ -126,12 +126,12 @@ TEST_F(cRegistryTest, DeletekeyRemovesTheKeyButNeverARoot)
     ASSERT_TRUE(reg::setValue("HKEY_CURRENT_USER\\Software\\Other", "Keep", textValue("1")));
     cRegistry registry;
 
-    registry.Deletekey("HKEY_CURRENT_USER\\");
-    registry.Deletekey("HKEY_CURRENT_USER");
-    registry.Deletekey("HKCU\\Software\\Orvane_TC_Editors\\Test");
+    EXPECT_FALSE(registry.Deletekey("HKEY_CURRENT_USER\\"));
+    EXPECT_FALSE(registry.Deletekey("HKEY_CURRENT_USER"));
+    EXPECT_FALSE(registry.Deletekey("HKCU\\Software\\Orvane_TC_Editors\\Test"));
     EXPECT_TRUE(reg::keyExists(kKey + "\\Shell\\Open"));
 
-    registry.Deletekey(kKey);
+    EXPECT_TRUE(registry.Deletekey(kKey));
     EXPECT_FALSE(reg::keyExists(kKey));
     EXPECT_EQ(registry.ReadValue(kKey + "\\Shell\\Open", "Command"), QVariant(DataNotFoundString));
     EXPECT_TRUE(reg::keyExists("HKEY_CURRENT_USER\\Software\\Other"));

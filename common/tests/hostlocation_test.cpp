@@ -31,7 +31,7 @@ class HostLocationTest : public HostFixture {
 protected:
     void setIniFileName(const QString& key, const std::optional<QString>& value)
     {
-        reg::deleteKey(key);
+        (void)reg::deleteKey(key); // the previous case's value, if any
         if (value) {
             ASSERT_TRUE(reg::setValue(key, QStringLiteral("IniFileName"), {reg::ValueType::String, *value, 0, {}}));
         }
@@ -91,7 +91,7 @@ TEST_F(HostLocationTest, FindWincmdIniTakesTheSourcesInOrder)
         setIniFileName(kHklm, row.localMachine);
         UserDefinedWincmd = row.userDefined;
         WincmdIni.clear();
-        Profile->DeleteValue(QStringLiteral("Common"), QStringLiteral("UserDefinedWincmd"), SuiteSettingsFile);
+        ASSERT_TRUE(Profile->DeleteValue(QStringLiteral("Common"), QStringLiteral("UserDefinedWincmd"), SuiteSettingsFile));
 
         ScriptedResponder script;
         if (row.prompt) {
@@ -124,7 +124,7 @@ TEST_F(HostLocationTest, CancelledQuestionLeavesAStandbyFileFoundSilentlyNextTim
         script.expectMessage(QStringLiteral("Wincmd.ini"), Answer::OK).expectOpen(std::nullopt);
         EXPECT_EQ(FindWincmdIni(), standbyPath());
     }
-    EXPECT_TRUE(platform::profile::flushAll().ok);
+    EXPECT_TRUE(platform::profile::flushAll().has_value());
     QFile file(standbyHostPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
@@ -151,7 +151,7 @@ TEST_F(HostLocationTest, StandbyFileKeepsItsKeysAndIsNeverWrittenThroughALink)
         script.expectMessage({}, Answer::OK).expectOpen(std::nullopt);
         EXPECT_EQ(FindWincmdIni(), standbyPath());
     }
-    EXPECT_TRUE(platform::profile::flushAll().ok);
+    EXPECT_TRUE(platform::profile::flushAll().has_value());
     QByteArray text = sandbox.readFile(QStringLiteral("runtime/orvane-tc-editors/") + kStandby);
     EXPECT_TRUE(text.contains("ButtonBar=1")) << text.constData();
     EXPECT_TRUE(text.contains("firstmnu=512")) << text.constData();
@@ -166,7 +166,7 @@ TEST_F(HostLocationTest, StandbyFileKeepsItsKeysAndIsNeverWrittenThroughALink)
         script.expectMessage({}, Answer::OK).expectOpen(std::nullopt);
         EXPECT_EQ(FindWincmdIni(), standbyPath());
     }
-    EXPECT_TRUE(platform::profile::flushAll().ok);
+    EXPECT_TRUE(platform::profile::flushAll().has_value());
     EXPECT_EQ(sandbox.readFile(QStringLiteral("elsewhere.ini")), QByteArray("[Secret]\r\nkey=1\r\n"));
     EXPECT_FALSE(QFileInfo(standby).isSymLink());
     text = sandbox.readFile(QStringLiteral("runtime/orvane-tc-editors/") + kStandby);
@@ -229,14 +229,14 @@ TEST_F(HostLocationTest, FindTotalcmdInc)
 
     // Elsewhere: the file stored earlier.
     CommanderPath = QStringLiteral("C:\\NoHost\\");
-    Profile->WriteValue(QStringLiteral("Common"), key, other, SuiteSettingsFile);
+    ASSERT_TRUE(Profile->WriteValue(QStringLiteral("Common"), key, other, SuiteSettingsFile));
     {
         ScriptedResponder silent;
         EXPECT_EQ(FindTotalcmdInc(), other);
     }
 
     // Nothing known: the user is asked; a pick is stored, a cancel gives nothing.
-    Profile->DeleteValue(QStringLiteral("Common"), key, SuiteSettingsFile);
+    ASSERT_TRUE(Profile->DeleteValue(QStringLiteral("Common"), key, SuiteSettingsFile));
     {
         ScriptedResponder script;
         script.expectMessage(QStringLiteral("Cannot find your Totalcmd.inc file !"), Answer::OK).expectOpen(other);
@@ -250,7 +250,7 @@ TEST_F(HostLocationTest, FindTotalcmdInc)
         EXPECT_TRUE(script.files()[0].filter.startsWith(QStringLiteral("TC Intenal Command File (*.inc)|*.inc|")));
         EXPECT_TRUE(script.files()[0].fileMustExist);
     }
-    Profile->DeleteValue(QStringLiteral("Common"), key, SuiteSettingsFile);
+    ASSERT_TRUE(Profile->DeleteValue(QStringLiteral("Common"), key, SuiteSettingsFile));
     {
         ScriptedResponder script;
         script.expectMessage({}, Answer::OK).expectOpen(std::nullopt);

@@ -35,12 +35,12 @@ public:
         : ProcessHostControl(Options{{name}, QStringLiteral("/proc"), -1}), m_fakeHost(std::move(fakeHost))
     {
     }
-    Result start(const QString& windowsProgramPath, const QStringList& arguments) override
+    Result<> start(const QString& windowsProgramPath, const QStringList& arguments) override
     {
         starts.emplace_back(windowsProgramPath, arguments);
-        return launch ? launchFakeHost(arguments) : Result::success();
+        return launch ? launchFakeHost(arguments) : Result<>::success();
     }
-    Result launchFakeHost(const QStringList& arguments) { return ProcessHostControl::start(m_fakeHost, arguments); }
+    Result<> launchFakeHost(const QStringList& arguments) { return ProcessHostControl::start(m_fakeHost, arguments); }
 
     bool launch = true;
     std::vector<std::pair<QString, QStringList>> starts;
@@ -83,7 +83,7 @@ protected:
 
     void putWincmd(const QByteArray& text)
     {
-        EXPECT_TRUE(platform::profile::flushAll().ok);
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
         put(QStringLiteral("Host Folder\\wincmd.ini"), text);
     }
 
@@ -92,7 +92,7 @@ protected:
     {
         env.set("FAKE_HOST_MODE", QString::fromLatin1(mode));
         env.set("FAKE_HOST_RECORD", sandbox.path(QStringLiteral("first run")));
-        ASSERT_TRUE(host->launchFakeHost({QStringLiteral("/O")}).ok);
+        ASSERT_TRUE(host->launchFakeHost({QStringLiteral("/O")}).has_value());
         ASSERT_TRUE(waitForRecord(sandbox.path(QStringLiteral("first run"))).has_value());
         ASSERT_TRUE(host->isRunning());
     }
@@ -114,7 +114,7 @@ TEST_F(HostRestartTest, RestartClosesTheHostBeforeTheWriteAndStartsItWithExactly
     EXPECT_FALSE(host->isRunning()); // gone before anything is written
 
     ASSERT_TRUE(Profile->WriteValue(QStringLiteral("Shortcuts"), QStringLiteral("F2"), QStringLiteral("cm_RenameOnly"),
-                                    WincmdIni).ok);
+                                    WincmdIni).has_value());
     env.set("FAKE_HOST_RECORD", sandbox.path(QStringLiteral("second run")));
     EXPECT_EQ(StartCommander({QStringLiteral("/i=") + WincmdIni}, -1), StartCommanderResult::Started);
 

@@ -208,10 +208,10 @@ TEST_F(IconStripTest, PathsSurviveASaveAndSetIconPathChangesOne)
     settings.useDefault = 1;
     icons.ReadIcons();
     const QString picked = QStringLiteral("C:\\Program\\Pics\\mine.png");
-    EXPECT_TRUE(icons.SetIconPath(2, picked).ok);
+    EXPECT_TRUE(icons.SetIconPath(2, picked).has_value());
     EXPECT_EQ(icons.IconPath(2), picked);
-    EXPECT_FALSE(icons.SetIconPath(10, picked).ok);
-    EXPECT_FALSE(icons.SetIconPath(-1, picked).ok);
+    EXPECT_FALSE(icons.SetIconPath(10, picked).has_value());
+    EXPECT_FALSE(icons.SetIconPath(-1, picked).has_value());
     icons.SaveIconPaths();
     EXPECT_EQ(stored(QStringLiteral("Drusk"), QStringLiteral("Icon1")), QStringLiteral("C:\\Pics\\red.png"));
     EXPECT_EQ(stored(QStringLiteral("Drusk"), QStringLiteral("Icon4")), QStringLiteral("C:\\Pics\\gone.png"));
@@ -219,7 +219,7 @@ TEST_F(IconStripTest, PathsSurviveASaveAndSetIconPathChangesOne)
     EXPECT_NE(UnExpandPath(picked), picked); // under the program folder: its stored form
     EXPECT_EQ(stored(QStringLiteral("Drusk"), QStringLiteral("Icon3")), kMarker);
     // The next GetIcons reads the stored paths again.
-    EXPECT_TRUE(icons.SetIconPath(2, QStringLiteral("C:\\elsewhere.png")).ok);
+    EXPECT_TRUE(icons.SetIconPath(2, QStringLiteral("C:\\elsewhere.png")).has_value());
     icons.GetIcons(icons.ImageList, 16, false);
     EXPECT_EQ(icons.IconPath(2), UnExpandPath(picked));
 }

@@ -200,8 +200,9 @@ TEST_F(AboutTest, ShowsTheProgramAndItsOwner)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.expected.toStdString());
-        reg::deleteKey(windows);
-        reg::deleteKey(windowsNT);
+        // The previous row's keys, if any.
+        (void)reg::deleteKey(windows);
+        (void)reg::deleteKey(windowsNT);
         if (row.first) {
             ASSERT_TRUE(reg::setValue(windows, QStringLiteral("RegisteredOwner"), {reg::ValueType::String, *row.first, 0, {}}));
         }

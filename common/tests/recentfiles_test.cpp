@@ -120,7 +120,7 @@ TEST_F(RecentFilesTest, ListShowsInMenuAndDropDownAndIsStoredUnexpanded)
         {"a tenth file with nine places drops the ninth", nineStored,
          [](cRecentFiles& l, ScriptedResponder&) {
              l.AddFile(QStringLiteral("C:\\Menus\\10.mnu"));
-             EXPECT_TRUE(l.SaveList(SuiteSettingsFile, QStringLiteral("Drusk")).ok);
+             EXPECT_TRUE(l.SaveList(SuiteSettingsFile, QStringLiteral("Drusk")).has_value());
          },
          numbered(QStringList{QStringLiteral("C:\\Menus\\10.mnu")} + nine.mid(0, 8)) + tail,
          [&] {
@@ -135,7 +135,7 @@ TEST_F(RecentFilesTest, ListShowsInMenuAndDropDownAndIsStoredUnexpanded)
          "RecentFiles4=D:\\Menus\\Four.mnu\r\n",
          [](cRecentFiles& l, ScriptedResponder&) {
              l.AddFile(QStringLiteral("d:\\menus\\FOUR.MNU"));
-             EXPECT_TRUE(l.SaveList(SuiteSettingsFile, QStringLiteral("Drusk")).ok);
+             EXPECT_TRUE(l.SaveList(SuiteSettingsFile, QStringLiteral("Drusk")).has_value());
          },
          numbered({QStringLiteral("d:\\menus\\FOUR.MNU"), QStringLiteral("C:\\A.mnu"), QStringLiteral("C:\\B.mnu"),
                    QStringLiteral("C:\\C.mnu")}) + tail,
@@ -145,7 +145,7 @@ TEST_F(RecentFilesTest, ListShowsInMenuAndDropDownAndIsStoredUnexpanded)
          "[Drusk]\r\nRecentFiles2=C:\\Two.mnu\r\n",
          [](cRecentFiles& l, ScriptedResponder&) {
              EXPECT_EQ(l.ListItems(1), DataNotFoundString);
-             EXPECT_TRUE(l.SaveList(SuiteSettingsFile, QStringLiteral("Drusk")).ok);
+             EXPECT_TRUE(l.SaveList(SuiteSettingsFile, QStringLiteral("Drusk")).has_value());
          },
          {QStringLiteral("(off) No Recent Files"), QStringLiteral("&2 C:\\Two.mnu"), QStringLiteral("-"),
           QStringLiteral("(off) Clear List")},
@@ -165,7 +165,7 @@ TEST_F(RecentFilesTest, ListShowsInMenuAndDropDownAndIsStoredUnexpanded)
          [](cRecentFiles& l, ScriptedResponder& script) {
              script.expectMessage(QStringLiteral("Are you sure?"), Answer::Yes);
              EXPECT_TRUE(l.Clear());
-             EXPECT_TRUE(l.SaveList(SuiteSettingsFile, QStringLiteral("Drusk")).ok);
+             EXPECT_TRUE(l.SaveList(SuiteSettingsFile, QStringLiteral("Drusk")).has_value());
          },
          emptyMenu, {}},
         {"paths read expanded, stored un-expanded; an & shows as itself",
@@ -173,7 +173,7 @@ TEST_F(RecentFilesTest, ListShowsInMenuAndDropDownAndIsStoredUnexpanded)
          [](cRecentFiles& l, ScriptedResponder&) {
              EXPECT_EQ(l.ListItems(1), QStringLiteral("C:\\Program\\Menus\\Mine.mnu"));
              l.AddFile(QStringLiteral("C:\\Host Folder\\R&D.mnu"));
-             EXPECT_TRUE(l.SaveList(SuiteSettingsFile, QStringLiteral("Drusk")).ok);
+             EXPECT_TRUE(l.SaveList(SuiteSettingsFile, QStringLiteral("Drusk")).has_value());
          },
          {QStringLiteral("&1 C:\\Host Folder\\R&&D.mnu"), QStringLiteral("&2 C:\\Program\\Menus\\Mine.mnu"),
           QStringLiteral("&3 C:\\Host Folder\\Language\\WCMD_ENG.MNU"), QStringLiteral("-"),

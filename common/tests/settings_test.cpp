@@ -163,8 +163,9 @@ TEST_F(SettingsTest, HostFolderComesFromItsSourcesInOrder)
         qunsetenv("COMMANDER_PATH");
         if (row.environment)
             qputenv(row.envName, *row.environment);
-        reg::deleteKey(kHkcu);
-        reg::deleteKey(kHklm);
+        // The previous row's keys, if any.
+        (void)reg::deleteKey(kHkcu);
+        (void)reg::deleteKey(kHklm);
         if (row.currentUser) {
             ASSERT_TRUE(reg::setValue(kHkcu, QStringLiteral("InstallDir"), {reg::ValueType::String, *row.currentUser, 0, {}}));
         }
@@ -204,7 +205,7 @@ TEST_F(SettingsTest, SavingWritesTheChangedSettingsInTheirStoredForms)
     AlwaysRestartTC = 1;
     NumberOfRecentFiles = 12;
     OneClickToRenameItem = 1;
-    ASSERT_TRUE(SaveCommonSettings().ok);
+    ASSERT_TRUE(SaveCommonSettings().has_value());
     EXPECT_EQ(stored(QStringLiteral("Drusk"), QStringLiteral("FontName")), QStringLiteral("Tahoma"));
     EXPECT_EQ(stored(QStringLiteral("Drusk"), QStringLiteral("FontStyle")), QStringLiteral("5"));
     EXPECT_EQ(stored(QStringLiteral("Drusk"), QStringLiteral("BackgroundColor")), QStringLiteral("-2147483643"));
@@ -220,7 +221,7 @@ TEST_F(SettingsTest, SavingWritesTheChangedSettingsInTheirStoredForms)
     // A file newly chosen under the program folder, with flag 1 of UnExpandPaths.
     LanguageFile = QStringLiteral("C:\\Program\\Lang\\French.lng");
     UnExpandPaths = 1;
-    ASSERT_TRUE(SaveCommonSettings().ok);
+    ASSERT_TRUE(SaveCommonSettings().has_value());
     EXPECT_EQ(stored(kCommon, QStringLiteral("LanguageFile")), QStringLiteral("kelvaro:\\Lang\\French.lng"));
     EXPECT_EQ(stored(kCommon, QStringLiteral("UnExpandPaths")), QStringLiteral("1"));
 
@@ -230,7 +231,7 @@ TEST_F(SettingsTest, SavingWritesTheChangedSettingsInTheirStoredForms)
     putSettings({});
     ReadCommonSettings();
     AlwaysRestartTC = 1;
-    ASSERT_TRUE(SaveCommonSettings().ok);
+    ASSERT_TRUE(SaveCommonSettings().has_value());
     EXPECT_EQ(stored(QStringLiteral("Pashko"), QStringLiteral("AlwaysRestartTC")), kMarker);
     EXPECT_EQ(stored(QStringLiteral("Pashko"), QStringLiteral("FixedBorders")), QStringLiteral("1"));
     EXPECT_EQ(stored(kCommon, QStringLiteral("LanguageFile")), kMarker);
@@ -242,9 +243,9 @@ TEST_F(SettingsTest, SavingReportsAFileThatCannotBeWritten)
     // The settings file's place is a folder: no write can succeed.
     sandbox.writeFile(QStringLiteral("c/Program/orvane tc editors.ini/.keep"), {});
     FontName = QStringLiteral("Tahoma");
-    const platform::Result saved = SaveCommonSettings();
-    EXPECT_FALSE(saved.ok);
-    EXPECT_FALSE(saved.error.isEmpty());
+    const platform::Result<> saved = SaveCommonSettings();
+    EXPECT_FALSE(saved.has_value());
+    EXPECT_FALSE(saved.error().isEmpty());
 }
 
 class PlacementTest : public SuiteSettingsTest {
@@ -291,7 +292,7 @@ TEST_F(PlacementTest, NormalWindowIsStoredTimesTenAndReadBack)
     MainWindowHeight = 4500;
     MainWindowWidth = 6000;
     ToolbarVisible = 0;
-    ASSERT_TRUE(SaveMainWindowPosition().ok);
+    ASSERT_TRUE(SaveMainWindowPosition().has_value());
     EXPECT_EQ(stored(QStringLiteral("Drusk"), QStringLiteral("MainWindowPosition")),
               QStringLiteral("10000,5000,45000,60000"));
     EXPECT_EQ(stored(QStringLiteral("Drusk"), QStringLiteral("MainWindowMaxmized")), QStringLiteral("0"));
@@ -321,7 +322,7 @@ TEST_F(PlacementTest, MaximisedAndMinimisedWindowsKeepTheNormalPlacement)
     SyncMainWindowPosition(false);
     EXPECT_EQ(MainWindowMaximized, 1);
     EXPECT_EQ(MainWindowTop, 3000);
-    ASSERT_TRUE(SaveMainWindowPosition().ok);
+    ASSERT_TRUE(SaveMainWindowPosition().has_value());
     EXPECT_EQ(stored(QStringLiteral("Drusk"), QStringLiteral("MainWindowMaxmized")), QStringLiteral("1"));
     EXPECT_EQ(stored(QStringLiteral("Drusk"), QStringLiteral("MainWindowPosition")),
               QStringLiteral("30000,15000,60000,90000"));
@@ -333,7 +334,7 @@ TEST_F(PlacementTest, MaximisedAndMinimisedWindowsKeepTheNormalPlacement)
     const platform::ui::TwipsRect normal = platform::ui::geometryTwips(&window);
     window.showMinimized();
     SyncMainWindowPosition(false);
-    ASSERT_TRUE(SaveMainWindowPosition().ok);
+    ASSERT_TRUE(SaveMainWindowPosition().has_value());
     EXPECT_EQ(stored(QStringLiteral("Drusk"), QStringLiteral("MainWindowMaxmized")), QStringLiteral("0"));
     EXPECT_EQ(stored(QStringLiteral("Drusk"), QStringLiteral("MainWindowPosition")),
               QStringLiteral("%1,%2,%3,%4")
@@ -370,7 +371,7 @@ TEST_F(PlacementTest, MalformedStoredPositionGivesTheDefault)
         EXPECT_EQ(MainWindowHeight, row.height);
         EXPECT_EQ(MainWindowWidth, row.width);
         // What was taken can be written back and read again.
-        ASSERT_TRUE(SaveMainWindowPosition().ok);
+        ASSERT_TRUE(SaveMainWindowPosition().has_value());
         ReadMainWindowPosition();
         EXPECT_EQ(MainWindowTop, std::trunc(row.top));
         EXPECT_EQ(MainWindowWidth, std::trunc(row.width));

@@ -45,6 +45,36 @@ TEST_F(StartupTest, MarkerHasItsFormAndIsFreshAtEachStart)
     EXPECT_EQ(DoubleQuote, QStringLiteral("\"\""));
 }
 
+// The one test of the marker every reader of a setting uses: the whole text,
+// in any case, and only the marker of this start.
+TEST_F(StartupTest, IsDataNotFoundTakesTheWholeMarkerInAnyCase)
+{
+    InitializeGlobals();
+    const QString marker = DataNotFoundString;
+    const struct {
+        QString text;
+        bool found;
+    } rows[] = {
+        {marker, true},
+        {marker.toLower(), true},
+        {marker.toUpper(), true},
+        {marker.left(6) + marker.mid(6).toUpper(), true},
+        {marker + QStringLiteral(" "), false}, // a read value is trimmed before the test, not by it
+        {QStringLiteral(" ") + marker, false},
+        {marker.chopped(1), false},
+        {marker + marker, false},
+        {QString(), false},
+        {QStringLiteral("0"), false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(IsDataNotFound(row.text), row.found) << row.text.toStdString();
+
+    // A new start makes a new marker: the old one is an ordinary text then.
+    InitializeGlobals();
+    EXPECT_FALSE(IsDataNotFound(marker));
+    EXPECT_TRUE(IsDataNotFound(DataNotFoundString));
+}
+
 TEST_F(StartupTest, TwipsPerPixelComeFromTheLogicalDpi)
 {
     // The offscreen screen has 96 dots per inch.
@@ -110,7 +140,7 @@ TEST_F(StartupTest, SettingsFileComesFromTheIniFileNameValue)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        reg::deleteKey(SuiteRegistryKey);
+        (void)reg::deleteKey(SuiteRegistryKey); // the previous row's key, if any
         if (row.stored) {
             ASSERT_TRUE(reg::setValue(SuiteRegistryKey, kValueName, {reg::ValueType::String, *row.stored, 0, {}}));
         }
@@ -135,7 +165,7 @@ TEST_F(StartupTest, ScrollBarWidthIsTheStoredWidthOr240)
     };
     for (const auto& [stored, expected] : rows) {
         SCOPED_TRACE(stored.value_or(QStringLiteral("(missing)")).toStdString());
-        reg::deleteKey(key);
+        (void)reg::deleteKey(key); // the previous row's key, if any
         if (stored) {
             ASSERT_TRUE(reg::setValue(key, QStringLiteral("ScrollWidth"), {reg::ValueType::String, *stored, 0, {}}));
         }

@@ -4,6 +4,7 @@
 #include "platform/icons/iconfile.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/toolbar.h"
+#include "testsupport/result.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -163,10 +164,10 @@ TEST_F(ToolbarLayoutTest, PicturesComeFromTheSuitesIconLibrary)
     // Installed beside the program, where the default of ToolbarIconLib looks.
     ASSERT_TRUE(QFile::copy(built, sandbox.path(QStringLiteral("c/Program/Orvane TC Editors.icl"))));
     platform::IconFile library;
-    ASSERT_TRUE(library.open(QStringLiteral("C:\\Program\\Orvane TC Editors.icl")).ok);
+    ASSERT_TRUE(library.open(QStringLiteral("C:\\Program\\Orvane TC Editors.icl")).has_value());
     QImage icon5, icon6;
-    ASSERT_TRUE(library.image(5, QSize(32, 32), &icon5).ok);
-    ASSERT_TRUE(library.image(6, QSize(32, 32), &icon6).ok);
+    ASSERT_TRUE(takeValue(library.image(5, QSize(32, 32)), &icon5));
+    ASSERT_TRUE(takeValue(library.image(6, QSize(32, 32)), &icon6));
 
     {
         SCOPED_TRACE("a number, a blank, an index the library lacks; the rest as designed");

@@ -141,7 +141,7 @@ protected:
 
     void setIndentComments(int value)
     {
-        ASSERT_TRUE(Profile->WriteValue("Drusk", "IndentComments", QString::number(value), SuiteSettingsFile).ok);
+        ASSERT_TRUE(Profile->WriteValue("Drusk", "IndentComments", QString::number(value), SuiteSettingsFile).has_value());
     }
 
     platform::ui::ScriptedResponder script;

@@ -49,17 +49,18 @@ TEST_F(Association, DecidesFromTheBuildMarkAndTheCommand)
     };
     for (const AssociationCase& c : cases) {
         SCOPED_TRACE(c.name);
-        registry.Deletekey(kExt);
-        registry.Deletekey(kType);
+        (void)registry.Deletekey(kExt); // a key that is not there yet is fine
+        (void)registry.Deletekey(kType);
         if (c.build) {
             // A registration whose other values are missing, so a rewrite shows.
-            registry.WriteValue(kCmd, QStringLiteral("Build"), QString::fromLatin1(c.build), 1);
-            registry.WriteValue(kCmd, {}, c.command, 1);
-            if (c.outcome == AssociationCase::Removed)
-                registry.WriteValue(kExt, {}, QStringLiteral("Orvane_TC_Drusk"), 1);
+            ASSERT_TRUE(registry.WriteValue(kCmd, QStringLiteral("Build"), QString::fromLatin1(c.build), 1).has_value());
+            ASSERT_TRUE(registry.WriteValue(kCmd, {}, c.command, 1).has_value());
+            if (c.outcome == AssociationCase::Removed) {
+                ASSERT_TRUE(registry.WriteValue(kExt, {}, QStringLiteral("Orvane_TC_Drusk"), 1).has_value());
+            }
         }
         drusk::AssociateFiles = c.associate;
-        drusk::RegisterMnuAssociation(c.force);
+        EXPECT_TRUE(drusk::RegisterMnuAssociation(c.force).has_value());
 
         switch (c.outcome) {
         case AssociationCase::Written:

@@ -18,6 +18,7 @@
 #include "platform/instance/instance.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/testing/scripted_responder.h"
+#include "testsupport/result.h"
 #include "testsupport/sandbox.h"
 
 using launcher::frmMain;
@@ -51,7 +52,8 @@ protected:
         sandbox.mapDrive('C', sandbox.path(QStringLiteral("c")));
         launcher::SetProgramFolder(kFolder);
         // The suite settings file beside the launcher, as a stored value keeps it.
-        cRegistry().WriteValue(kRegistryKey, QStringLiteral("IniFileName"), QStringLiteral(".\\orvane tc editors.ini"), 1);
+        ASSERT_TRUE(cRegistry().WriteValue(kRegistryKey, QStringLiteral("IniFileName"),
+                                           QStringLiteral(".\\orvane tc editors.ini"), 1));
         qputenv("ORVANE_FAKE_EDITOR_LOG", sandbox.path(QStringLiteral("editors.log")).toLocal8Bit());
         for (const char* name : {"Drusk", "Qorrin", "Velmot", "Wendry", "Tamrel", "Fennox"})
             ASSERT_TRUE(QFile::link(QStringLiteral(ORVANE_FAKE_EDITOR), host(QLatin1String(name))));
@@ -448,9 +450,10 @@ TEST_F(Launcher, TheSettingsFileIsFoundThroughTheRegistry)
     const cRegistry registry;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.value_or(QStringLiteral("(absent)")).toStdString());
-        registry.Deletekey(kRegistryKey);
-        if (c.value)
-            registry.WriteValue(kRegistryKey, QStringLiteral("IniFileName"), *c.value, 1);
+        (void)registry.Deletekey(kRegistryKey); // the previous case's key, if any
+        if (c.value) {
+            ASSERT_TRUE(registry.WriteValue(kRegistryKey, QStringLiteral("IniFileName"), *c.value, 1));
+        }
         frmMain form;
         const QDateTime before = QDateTime::currentDateTime();
         form.CreateDataNotFoundString();
@@ -673,7 +676,7 @@ TEST_F(Launcher, ToolbarPicturesComeFromTheSuitesIconLibraryWhenItIsThere)
     platform::IconFile file;
     ASSERT_TRUE(file.open(kFolder + QStringLiteral("Orvane TC Editors.icl")));
     QIcon icon;
-    ASSERT_TRUE(file.icon(23, &icon));
+    ASSERT_TRUE(takeValue(file.icon(23), &icon));
     platform::ui::ImageList reference(nullptr, 24);
     reference.add(QStringLiteral("main"), icon);
 

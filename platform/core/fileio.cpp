@@ -73,15 +73,12 @@ bool finalTarget(const QString& path, QString* target, int* err)
 
 } // namespace
 
-std::optional<QByteArray> readFileHost(const QString& hostPath, QString* error)
+Result<QByteArray> readFileHost(const QString& hostPath)
 {
     QByteArray data;
     QString why;
-    if (!posix::readRegularFile(hostPath, &data, posix::kNoLimit, &why)) {
-        if (error)
-            *error = QStringLiteral("Cannot read \"%1\": %2").arg(hostPath, why);
-        return std::nullopt;
-    }
+    if (!posix::readRegularFile(hostPath, &data, posix::kNoLimit, &why))
+        return Result<QByteArray>::failure(QStringLiteral("Cannot read \"%1\": %2").arg(hostPath, why));
     return data;
 }
 
@@ -90,12 +87,12 @@ void failNextAtomicWriteAt(WriteStep step)
     g_failAt.store(step);
 }
 
-Result writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes)
+Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes)
 {
     // An armed fault belongs to this write, whatever step it reaches.
     const WriteStep fault = g_failAt.exchange(WriteStep::None);
     auto failure = [&](const QString& what, int err) {
-        return Result::failure(QStringLiteral("Cannot save \"%1\": %2: %3").arg(hostPath, what, errnoText(err)));
+        return Result<>::failure(QStringLiteral("Cannot save \"%1\": %2: %3").arg(hostPath, what, errnoText(err)));
     };
 
     QString target;
@@ -170,18 +167,17 @@ Result writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes)
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    return Result::success();
+    return Result<>::success();
 }
 
-Result writeFileAtomic(const QString& windowsPath, const QByteArray& bytes)
+Result<> writeFileAtomic(const QString& windowsPath, const QByteArray& bytes)
 {
-    QString error;
-    const auto host = resolveHostPath(windowsPath, &error);
+    const auto host = resolveHostPath(windowsPath);
     if (!host)
-        return Result::failure(QStringLiteral("Cannot save \"%1\": %2").arg(windowsPath, error));
-    Result r = writeFileAtomicHost(*host, bytes);
-    if (!r)
-        r.error.replace(*host, windowsPath); // name the file as the user knows it
+        return Result<>::failure(QStringLiteral("Cannot save \"%1\": %2").arg(windowsPath, host.error()));
+    const Result<> r = writeFileAtomicHost(*host, bytes);
+    if (!r) // name the file as the user knows it
+        return Result<>::failure(QString(r.error()).replace(*host, windowsPath));
     return r;
 }
 
@@ -196,12 +192,16 @@ FileLock::FileLock(const QString& hostPath)
 {
     QString target;
     int err = 0;
-    if (!finalTarget(hostPath, &target, &err))
+    if (!finalTarget(hostPath, &target, &err)) {
+        m_error = errnoText(err);
         return;
+    }
     // The file itself may not exist yet; its folder must.
     char* real = ::realpath(encodeHost(folderOf(target)).constData(), nullptr);
-    if (!real)
+    if (!real) {
+        m_error = errnoText(errno);
         return;
+    }
     QByteArray canonical(real);
     std::free(real);
     if (!canonical.endsWith('/'))
@@ -209,18 +209,25 @@ FileLock::FileLock(const QString& hostPath)
     canonical += encodeHost(nameOf(target));
 
     const auto tempWindows = tempFolder();
-    if (!tempWindows)
+    if (!tempWindows) {
+        m_error = tempWindows.error();
         return;
+    }
     const auto temp = resolveHostPath(*tempWindows);
-    if (!temp)
+    if (!temp) {
+        m_error = temp.error();
         return;
+    }
     const QByteArray lockPath = encodeHost(*temp) + "/lock-"
         + QCryptographicHash::hash(canonical, QCryptographicHash::Sha256).toHex();
     const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        m_error = errnoText(errno);
         return;
+    }
     while (::flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR) {
+            m_error = errnoText(errno);
             ::close(fd);
             return;
         }

@@ -3,28 +3,26 @@
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
-
 #include "platform/core/result.h"
 
 // Whole-file reads and atomic replacement. These take host paths: they are the
 // layer's own building blocks; programs reach them through Windows-form APIs.
 namespace platform {
 
-// Never blocks on a named pipe or a device: what is not a regular file is
-// refused ("it is not a file").
-std::optional<QByteArray> readFileHost(const QString& hostPath, QString* error = nullptr);
+// The whole file; a failure names the file and the reason. Never blocks on a
+// named pipe or a device: what is not a regular file is refused ("it is not a file").
+Result<QByteArray> readFileHost(const QString& hostPath);
 
 // Replaces the file atomically: a temporary file in the same folder, written,
 // flushed, then renamed over the target, keeping the target's mode. A file
 // reached through a link is written through to its target. On any failure the
 // old file is untouched, the temporary file is removed and the reason,
 // naming the file, comes back. A new file gets the usual mode (umask).
-Result writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes);
+Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes);
 
 // The same for a Windows-form path (text files, exports, backups); the path
 // is resolved ignoring case, so an existing file keeps its name's case.
-Result writeFileAtomic(const QString& windowsPath, const QByteArray& bytes);
+Result<> writeFileAtomic(const QString& windowsPath, const QByteArray& bytes);
 
 // Fault injection for tests: the next atomic write fails at this step (the
 // fault is spent by that write, whichever step it reaches).
@@ -37,7 +35,8 @@ void failNextAtomicWriteAt(WriteStep step);
 // lose the lock and no file of ours appears beside the user's. The
 // constructor waits until the lock is free; it is not re-entrant: a second
 // lock on the same file in the same process waits for ever. locked() is false
-// when the file's folder or the temporary folder cannot be reached.
+// when the file's folder or the temporary folder cannot be reached or the lock
+// cannot be taken, and error() then says why.
 class FileLock {
 public:
     explicit FileLock(const QString& hostPath);
@@ -45,9 +44,11 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     bool locked() const { return m_fd >= 0; }
+    const QString& error() const { return m_error; }
 
 private:
     int m_fd = -1;
+    QString m_error;
 };
 
 } // namespace platform

@@ -257,13 +257,9 @@ QString joinHost(const QString& root, const QStringList& components)
     return out;
 }
 
-std::optional<SplitPath> splitWindowsPath(const QString& windowsPath, QString* error)
+Result<SplitPath> splitWindowsPath(const QString& windowsPath)
 {
-    auto fail = [&](const QString& why) -> std::optional<SplitPath> {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    };
+    auto fail = [](const QString& why) { return Result<SplitPath>::failure(why); };
     QString p = windowsPath;
     p.replace(QLatin1Char('/'), kBackslash);
     if (p.isEmpty())
@@ -385,19 +381,19 @@ QString suiteConfigFolderHost()
     return QDir::cleanPath(base) + QStringLiteral("/orvane-tc-editors");
 }
 
-std::optional<QString> toHostPath(const QString& windowsPath, QString* error)
+Result<QString> toHostPath(const QString& windowsPath)
 {
-    const auto split = splitWindowsPath(windowsPath, error);
+    const auto split = splitWindowsPath(windowsPath);
     if (!split)
-        return std::nullopt;
+        return Result<QString>::failure(split.error());
     return joinHost(split->hostRoot, split->components);
 }
 
-std::optional<QString> resolveHostPath(const QString& windowsPath, QString* error)
+Result<QString> resolveHostPath(const QString& windowsPath)
 {
-    const auto split = splitWindowsPath(windowsPath, error);
+    const auto split = splitWindowsPath(windowsPath);
     if (!split)
-        return std::nullopt;
+        return Result<QString>::failure(split.error());
     const QString exact = joinHost(split->hostRoot, split->components);
     if (entryExists(exact))
         return exact;
@@ -469,13 +465,9 @@ QString programFolder()
     return win;
 }
 
-std::optional<QString> tempFolder(QString* error)
+Result<QString> tempFolder()
 {
-    auto fail = [&](const QString& why) -> std::optional<QString> {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    };
+    auto fail = [](const QString& why) { return Result<QString>::failure(why); };
     QString folder;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     struct stat st {};

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <optional>
-
 #include "platform/core/result.h"
 
 // Windows-form paths inside the programs, host (POSIX) paths at the file
@@ -22,16 +20,16 @@ namespace platform {
 // folder ("\x" against the current drive's root, "C:x" against the current
 // folder when it is on C:, else C:'s root). "/" is a separator too; "." and
 // ".." are applied to the text (".." stops at the drive's root); the host
-// form has no trailing "/". Fails (with a reason) for an unmapped drive, a
+// form has no trailing "/". Fails (with the reason) for an unmapped drive, a
 // UNC or device path ("\\server\share", "\\?\...") and an empty path.
-std::optional<QString> toHostPath(const QString& windowsPath, QString* error = nullptr);
+Result<QString> toHostPath(const QString& windowsPath);
 
 // Like toHostPath, then resolves each missing component ignoring case, so
 // "%COMMANDER_PATH%\WCMICONS.DLL" finds "wcmicons.dll". Components that exist
 // nowhere keep the case given. An exact name wins; among several names that
 // differ only in case, the first in byte order. A component with more after
 // it counts only where it is a folder. Nothing is cached.
-std::optional<QString> resolveHostPath(const QString& windowsPath, QString* error = nullptr);
+Result<QString> resolveHostPath(const QString& windowsPath);
 
 // Host form -> Windows form: a path under a mapped drive gets that letter
 // (the longest mapping wins), anything else goes under Z:. A relative host
@@ -46,7 +44,7 @@ QString programFolder();
 // $XDG_RUNTIME_DIR/orvane-tc-editors, else $TMPDIR (or /tmp)/orvane-tc-editors-<uid>.
 // An existing one must be a real folder of this user with mode 0700, else
 // the call fails with the reason.
-std::optional<QString> tempFolder(QString* error = nullptr);
+Result<QString> tempFolder();
 
 // File-system queries on Windows-form paths (resolved ignoring case; links
 // are followed, so a link to a folder is a folder).

@@ -105,69 +105,69 @@ QStringList subkeyNames(const QString& keyPath)
     });
 }
 
-Result createKey(const QString& keyPath)
+Result<> createKey(const QString& keyPath)
 {
     QString why;
     const auto kp = parseKeyPath(keyPath, &why);
     if (!kp)
-        return Result::failure(why);
+        return Result<>::failure(why);
     return modifyStore([&](Store& st, bool& changed) {
         ensureKey(st, *kp, &changed);
-        return Result::success();
+        return Result<>::success();
     });
 }
 
-Result setValue(const QString& keyPath, const QString& valueName, const Value& value)
+Result<> setValue(const QString& keyPath, const QString& valueName, const Value& value)
 {
     QString why;
     const auto kp = parseKeyPath(keyPath, &why);
     if (!kp)
-        return Result::failure(why);
+        return Result<>::failure(why);
     if (!validName(valueName))
-        return Result::failure(QStringLiteral("The registry value name \"%1\" holds a line break or a character 0.").arg(valueName));
+        return Result<>::failure(QStringLiteral("The registry value name \"%1\" holds a line break or a character 0.").arg(valueName));
     return modifyStore([&](Store& st, bool& changed) {
         ensureKey(st, *kp)->setValue(valueName, value);
         changed = true;
-        return Result::success();
+        return Result<>::success();
     });
 }
 
-Result deleteValue(const QString& keyPath, const QString& valueName)
+Result<> deleteValue(const QString& keyPath, const QString& valueName)
 {
     QString why;
     const auto kp = parseKeyPath(keyPath, &why);
     if (!kp)
-        return Result::failure(why);
+        return Result<>::failure(why);
     return modifyStore([&](Store& st, bool& changed) {
         Key* k = findKey(st, *kp);
         changed = k && k->removeValue(valueName);
         if (!changed)
-            return Result::failure(QStringLiteral("The registry value \"%1\" of \"%2\" does not exist.").arg(valueName, keyPath));
-        return Result::success();
+            return Result<>::failure(QStringLiteral("The registry value \"%1\" of \"%2\" does not exist.").arg(valueName, keyPath));
+        return Result<>::success();
     });
 }
 
-Result deleteKey(const QString& keyPath)
+Result<> deleteKey(const QString& keyPath)
 {
     QString why;
     const auto kp = parseKeyPath(keyPath, &why);
     if (!kp)
-        return Result::failure(why);
+        return Result<>::failure(why);
     if (kp->parts.isEmpty())
-        return Result::failure(QStringLiteral("The registry root key \"%1\" cannot be deleted.").arg(keyPath));
+        return Result<>::failure(QStringLiteral("The registry root key \"%1\" cannot be deleted.").arg(keyPath));
     return modifyStore([&](Store& st, bool& changed) {
         changed = removeKey(st, *kp);
         if (!changed)
-            return Result::failure(QStringLiteral("The registry key \"%1\" does not exist.").arg(keyPath));
-        return Result::success();
+            return Result<>::failure(QStringLiteral("The registry key \"%1\" does not exist.").arg(keyPath));
+        return Result<>::success();
     });
 }
 
-Result flush()
+Result<> flush()
 {
     // Every write is on disk (written, flushed, renamed) before it returns;
     // there is nothing pending to flush.
-    return Result::success();
+    return Result<>::success();
 }
 
 QString loadError()

@@ -49,11 +49,11 @@ QStringList valueNames(const QString& keyPath);
 QStringList subkeyNames(const QString& keyPath);
 
 // Writes are saved to the store file atomically before they return.
-Result createKey(const QString& keyPath);
-Result setValue(const QString& keyPath, const QString& valueName, const Value& value);
-Result deleteValue(const QString& keyPath, const QString& valueName); // fails when missing
-Result deleteKey(const QString& keyPath); // with its subkeys; fails when missing or a root
-Result flush(); // writes are on disk when they return: nothing is pending
+Result<> createKey(const QString& keyPath);
+Result<> setValue(const QString& keyPath, const QString& valueName, const Value& value);
+Result<> deleteValue(const QString& keyPath, const QString& valueName); // fails when missing
+Result<> deleteKey(const QString& keyPath); // with its subkeys; fails when missing or a root
+Result<> flush(); // writes are on disk when they return: nothing is pending
 
 // The last load error of the store file (file and line), empty when none.
 // A damaged file is read line by line: bad lines (and the values under a bad

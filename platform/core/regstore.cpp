@@ -131,7 +131,7 @@ Store& freshStore(State& s)
     return *s.loaded.store;
 }
 
-Result keepDamagedCopy(const QString& path, const QByteArray& bytes)
+Result<> keepDamagedCopy(const QString& path, const QByteArray& bytes)
 {
     const QString base = path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     int err = 0;
@@ -151,27 +151,27 @@ Result keepDamagedCopy(const QString& path, const QByteArray& bytes)
             err = errno;
         }
         if (ok)
-            return Result::success();
+            return Result<>::success();
         ::unlink(encodeName(copy).constData());
         break;
     }
-    return Result::failure(QStringLiteral("The registry store \"%1\" is damaged and a copy of it cannot be kept beside it: %2")
+    return Result<>::failure(QStringLiteral("The registry store \"%1\" is damaged and a copy of it cannot be kept beside it: %2")
                                .arg(path, errnoText(err)));
 }
 
 // A read-only store is refused, as a read-only settings file is, also for a
 // user (root) whom the file system would let through.
-Result checkWritable(const QString& path)
+Result<> checkWritable(const QString& path)
 {
     struct stat st {};
     const QByteArray native = encodeName(path);
     if (::stat(native.constData(), &st) != 0)
-        return Result::success(); // a new file
+        return Result<>::success(); // a new file
     if ((st.st_mode & 0222) == 0)
-        return Result::failure(QStringLiteral("Cannot save the registry store \"%1\": the file is read-only.").arg(path));
+        return Result<>::failure(QStringLiteral("Cannot save the registry store \"%1\": the file is read-only.").arg(path));
     if (::access(native.constData(), W_OK) != 0)
-        return Result::failure(QStringLiteral("Cannot save the registry store \"%1\": %2.").arg(path, errnoText(errno)));
-    return Result::success();
+        return Result<>::failure(QStringLiteral("Cannot save the registry store \"%1\": %2.").arg(path, errnoText(errno)));
+    return Result<>::success();
 }
 
 } // namespace
@@ -191,39 +191,39 @@ void readStore(const std::function<void(Store&)>& read)
     read(freshStore(s));
 }
 
-Result modifyStore(const std::function<Result(Store&, bool&)>& change)
+Result<> modifyStore(const std::function<Result<>(Store&, bool&)>& change)
 {
     State& s = state();
     std::lock_guard<std::mutex> guard(s.mutex);
     const QString path = storePath();
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        return Result::failure(QStringLiteral("Cannot create the folder \"%1\" of the registry store.").arg(folder));
+        return Result<>::failure(QStringLiteral("Cannot create the folder \"%1\" of the registry store.").arg(folder));
     FileLock lock(path);
     if (!lock.locked())
-        return Result::failure(QStringLiteral("Cannot lock the registry store \"%1\".").arg(path));
+        return Result<>::failure(QStringLiteral("Cannot lock the registry store \"%1\".").arg(path));
 
     s.loaded = loadStore(path);
     s.path = path;
     s.valid = true;
     if (s.loaded.unreadable)
-        return Result::failure(s.loaded.error);
+        return Result<>::failure(s.loaded.error);
 
     bool changed = false;
     // The change is made on the tree just read; if saving fails, the tree is
     // read again on the next call, so nothing unsaved is ever visible.
-    const Result r = change(*s.loaded.store, changed);
+    const Result<> r = change(*s.loaded.store, changed);
     if (!r || !changed)
         return r;
     s.valid = false;
-    if (const Result writable = checkWritable(path); !writable)
+    if (const Result<> writable = checkWritable(path); !writable)
         return writable;
     if (s.loaded.damaged) {
-        const Result copy = keepDamagedCopy(path, s.loaded.raw);
+        const Result<> copy = keepDamagedCopy(path, s.loaded.raw);
         if (!copy)
             return copy;
     }
-    const Result saved = writeFileAtomicHost(path, serialiseStore(*s.loaded.store));
+    const Result<> saved = writeFileAtomicHost(path, serialiseStore(*s.loaded.store));
     if (!saved)
         return saved;
     s.loaded.id = fileId(path);
@@ -231,7 +231,7 @@ Result modifyStore(const std::function<Result(Store&, bool&)>& change)
     s.loaded.damaged = false;
     s.loaded.raw.clear();
     s.valid = true;
-    return Result::success();
+    return Result<>::success();
 }
 
 LoadState loadState()

@@ -22,7 +22,7 @@ void readStore(const std::function<void(Store&)>& read);
 // Applies a change under the file's lock to the file as it is now, and saves
 // it atomically. `change` sets whether it changed anything; nothing changed
 // saves nothing. An unreadable or read-only store is refused.
-Result modifyStore(const std::function<Result(Store&, bool&)>& change);
+Result<> modifyStore(const std::function<Result<>(Store&, bool&)>& change);
 
 struct LoadState {
     QString file;

@@ -144,7 +144,7 @@ bool ProcessHostControl::isRunning()
     return !hostProcesses().isEmpty();
 }
 
-Result ProcessHostControl::askToClose()
+Result<> ProcessHostControl::askToClose()
 {
     // Every instance is asked: one left running would write its old
     // settings back over the changed files when it ends.
@@ -154,12 +154,12 @@ Result ProcessHostControl::askToClose()
             failed << QStringLiteral("%1 (%2)").arg(pid).arg(QString::fromLocal8Bit(std::strerror(errno)));
     }
     if (!failed.isEmpty())
-        return Result::failure(QStringLiteral("Cannot ask Total Commander to close: process %1.")
+        return Result<>::failure(QStringLiteral("Cannot ask Total Commander to close: process %1.")
                                    .arg(failed.join(QStringLiteral(", "))));
-    return Result::success();
+    return Result<>::success();
 }
 
-Result ProcessHostControl::waitForExit(int timeoutMs)
+Result<> ProcessHostControl::waitForExit(int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -170,7 +170,7 @@ Result ProcessHostControl::waitForExit(int timeoutMs)
     while (isRunning()) {
         const qint64 left = timeoutMs - clock.elapsed();
         if (left <= 0 && eventsRan)
-            return Result::failure(
+            return Result<>::failure(
                 QStringLiteral("Total Commander did not close within %1 milliseconds.").arg(timeoutMs));
         const int step = static_cast<int>(std::clamp<qint64>(left, 1, stepMs));
         if (QCoreApplication::instance()) {
@@ -182,16 +182,16 @@ Result ProcessHostControl::waitForExit(int timeoutMs)
         }
         eventsRan = true;
     }
-    return Result::success();
+    return Result<>::success();
 }
 
-Result ProcessHostControl::bringToFront()
+Result<> ProcessHostControl::bringToFront()
 {
-    return Result::failure(
+    return Result<>::failure(
         QStringLiteral("Bringing Total Commander's window to the front is not supported on this system."));
 }
 
-Result ProcessHostControl::start(const QString& windowsProgramPath, const QStringList& arguments)
+Result<> ProcessHostControl::start(const QString& windowsProgramPath, const QStringList& arguments)
 {
     return process::startProgram(windowsProgramPath, arguments);
 }

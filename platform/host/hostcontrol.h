@@ -22,14 +22,14 @@ public:
     virtual bool isRunning() = 0;
     // Asks every running host process of this user to close, the way a click
     // on the window's close button would. Succeeds at once when none runs.
-    virtual Result askToClose() = 0;
+    virtual Result<> askToClose() = 0;
     // Waits at most timeoutMs for the host to end, letting pending events of
     // the program run meanwhile. Fails, saying so, when it is still running.
-    virtual Result waitForExit(int timeoutMs) = 0;
+    virtual Result<> waitForExit(int timeoutMs) = 0;
     // Brings the host's window to the front, where the system allows it.
-    virtual Result bringToFront() = 0;
+    virtual Result<> bringToFront() = 0;
     // Starts the host program (Windows-form path) with this argument list.
-    virtual Result start(const QString& windowsProgramPath, const QStringList& arguments) = 0;
+    virtual Result<> start(const QString& windowsProgramPath, const QStringList& arguments) = 0;
 };
 
 // The host control over the process table (/proc).
@@ -53,12 +53,12 @@ public:
     bool isRunning() override;
     // Sends SIGTERM: for a program under Wine, the nearest thing to the
     // close message that can be sent from outside its display connection.
-    Result askToClose() override;
-    Result waitForExit(int timeoutMs) override;
+    Result<> askToClose() override;
+    Result<> waitForExit(int timeoutMs) override;
     // Not possible from outside the host's own display connection; always
     // fails with the reason, and callers go on as if it had been done.
-    Result bringToFront() override;
-    Result start(const QString& windowsProgramPath, const QStringList& arguments) override;
+    Result<> bringToFront() override;
+    Result<> start(const QString& windowsProgramPath, const QStringList& arguments) override;
 
 private:
     bool isHostProcess(const QString& pidFolder) const;

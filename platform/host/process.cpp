@@ -128,24 +128,23 @@ bool isWindowsExecutable(const QString& hostPath)
     return f.read(2) == "MZ";
 }
 
-Result startProgram(const QString& windowsProgramPath, const QStringList& arguments,
+Result<> startProgram(const QString& windowsProgramPath, const QStringList& arguments,
                     const QString& windowsWorkingFolder, qint64* processId)
 {
-    QString error;
-    const auto hostProgram = resolveHostPath(windowsProgramPath, &error);
+    const auto hostProgram = resolveHostPath(windowsProgramPath);
     if (!hostProgram)
-        return Result::failure(error);
+        return Result<>::failure(hostProgram.error());
     const QFileInfo info(*hostProgram);
     if (!info.isFile())
-        return Result::failure(QStringLiteral("Cannot find the program %1.").arg(windowsProgramPath));
+        return Result<>::failure(QStringLiteral("Cannot find the program %1.").arg(windowsProgramPath));
 
     QString workingFolder;
     if (!windowsWorkingFolder.isEmpty()) {
-        const auto hostFolder = resolveHostPath(windowsWorkingFolder, &error);
+        const auto hostFolder = resolveHostPath(windowsWorkingFolder);
         if (!hostFolder)
-            return Result::failure(error);
+            return Result<>::failure(hostFolder.error());
         if (!QFileInfo(*hostFolder).isDir())
-            return Result::failure(QStringLiteral("Cannot find the folder %1.").arg(windowsWorkingFolder));
+            return Result<>::failure(QStringLiteral("Cannot find the folder %1.").arg(windowsWorkingFolder));
         workingFolder = *hostFolder;
     }
 
@@ -155,7 +154,7 @@ Result startProgram(const QString& windowsProgramPath, const QStringList& argume
     if (isWindowsExecutable(*hostProgram)) {
         const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
         if (wine.isEmpty())
-            return Result::failure(
+            return Result<>::failure(
                 QStringLiteral("%1 is a Windows program, and Wine, which runs Windows programs on this "
                                "system, is not installed. Install Wine (the package \"wine\") and try again.")
                     .arg(windowsProgramPath));
@@ -170,22 +169,22 @@ Result startProgram(const QString& windowsProgramPath, const QStringList& argume
             starter.setProcessEnvironment(env);
         }
     } else if (!info.isExecutable()) {
-        return Result::failure(QStringLiteral("%1 is not a program that can be started.").arg(windowsProgramPath));
+        return Result<>::failure(QStringLiteral("%1 is not a program that can be started.").arg(windowsProgramPath));
     }
 
     // The program may read our settings files: what we wrote must be on disk first.
-    if (const Result saved = profile::flushAll(); !saved)
-        return Result::failure(QStringLiteral("%1 was not started, because the settings could not be saved "
-                                              "first. %2").arg(windowsProgramPath, saved.error));
+    if (const Result<> saved = profile::flushAll(); !saved)
+        return Result<>::failure(QStringLiteral("%1 was not started, because the settings could not be saved "
+                                              "first. %2").arg(windowsProgramPath, saved.error()));
     starter.setProgram(program);
     starter.setArguments(args);
     starter.setWorkingDirectory(workingFolder);
     if (!starter.startDetached(processId))
-        return Result::failure(QStringLiteral("Cannot start %1.").arg(windowsProgramPath));
-    return Result::success();
+        return Result<>::failure(QStringLiteral("Cannot start %1.").arg(windowsProgramPath));
+    return Result<>::success();
 }
 
-Result openDocument(const QString& windowsPathOrUrl)
+Result<> openDocument(const QString& windowsPathOrUrl)
 {
     // A scheme of two letters or more is an address; "C:" is a drive.
     static const QRegularExpression url(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:(//|[^\\\\/])"));
@@ -193,17 +192,16 @@ Result openDocument(const QString& windowsPathOrUrl)
     if (url.match(windowsPathOrUrl).hasMatch()) {
         target = windowsPathOrUrl;
     } else {
-        QString error;
-        const auto hostPath = resolveHostPath(windowsPathOrUrl, &error);
+        const auto hostPath = resolveHostPath(windowsPathOrUrl);
         if (!hostPath)
-            return Result::failure(error);
+            return Result<>::failure(hostPath.error());
         if (!QFileInfo::exists(*hostPath))
-            return Result::failure(QStringLiteral("Cannot find %1.").arg(windowsPathOrUrl));
+            return Result<>::failure(QStringLiteral("Cannot find %1.").arg(windowsPathOrUrl));
         target = *hostPath;
     }
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty())
-        return Result::failure(
+        return Result<>::failure(
             QStringLiteral("No program to open %1 is available: the desktop's open command (xdg-open) "
                            "is not installed.").arg(windowsPathOrUrl));
     // xdg-open hands the document on and ends at once; its exit code tells
@@ -216,12 +214,12 @@ Result openDocument(const QString& windowsPathOrUrl)
     p->start();
     if (!p->waitForStarted()) {
         delete p;
-        return Result::failure(QStringLiteral("Cannot open %1.").arg(windowsPathOrUrl));
+        return Result<>::failure(QStringLiteral("Cannot open %1.").arg(windowsPathOrUrl));
     }
     if (p->waitForFinished(openerWaitMs) &&
         (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0))
-        return Result::failure(QStringLiteral("Nothing on this system can open %1.").arg(windowsPathOrUrl));
-    return Result::success();
+        return Result<>::failure(QStringLiteral("Nothing on this system can open %1.").arg(windowsPathOrUrl));
+    return Result<>::success();
 }
 
 } // namespace platform::process

@@ -32,12 +32,12 @@ bool isWindowsExecutable(const QString& hostPath);
 // and gets its own path in Windows form; when Wine is missing the result
 // says so. The working folder (Windows form) is optional. On success
 // *processId (when given) is the started process's id.
-Result startProgram(const QString& windowsProgramPath, const QStringList& arguments,
+Result<> startProgram(const QString& windowsProgramPath, const QStringList& arguments,
                     const QString& windowsWorkingFolder = QString(), qint64* processId = nullptr);
 
 // Opens a document (Windows-form path) or a web address with the desktop's
 // associated program (xdg-open). Fails when the document is missing or
 // nothing can open it.
-Result openDocument(const QString& windowsPathOrUrl);
+Result<> openDocument(const QString& windowsPathOrUrl);
 
 } // namespace platform::process

@@ -9,63 +9,51 @@ namespace {
 
 const char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 
-bool decodePng(ByteView bytes, IconImage* out, QString* why)
+Result<IconImage> decodePng(ByteView bytes)
 {
+    IconImage decoded;
+    IconImage* out = &decoded;
     QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     QBuffer buffer(&raw);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "png");
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() < 1 || size.height() < 1) {
-        *why = QStringLiteral("a PNG image is damaged");
-        return false;
-    }
-    if (size.width() > kMaxImageSide || size.height() > kMaxImageSide) {
-        *why = QStringLiteral("a PNG image is larger than %1 pixels").arg(kMaxImageSide);
-        return false;
-    }
+    if (!size.isValid() || size.width() < 1 || size.height() < 1)
+        return Result<IconImage>::failure(QStringLiteral("a PNG image is damaged"));
+    if (size.width() > kMaxImageSide || size.height() > kMaxImageSide)
+        return Result<IconImage>::failure(QStringLiteral("a PNG image is larger than %1 pixels").arg(kMaxImageSide));
     QImage img;
-    if (!reader.read(&img) || img.isNull()) {
-        *why = QStringLiteral("a PNG image is damaged");
-        return false;
-    }
+    if (!reader.read(&img) || img.isNull())
+        return Result<IconImage>::failure(QStringLiteral("a PNG image is damaged"));
     out->image = img.convertToFormat(QImage::Format_ARGB32);
     out->bitCount = 32;
     out->png = true;
-    return true;
+    return decoded;
 }
 
-bool decodeDib(ByteView bytes, IconImage* out, QString* why)
+Result<IconImage> decodeDib(ByteView bytes)
 {
+    IconImage decoded;
+    IconImage* out = &decoded;
     quint32 headerSize = 0, compression = 0, colorsUsed = 0;
     qint32 width = 0, heightTwice = 0;
     quint16 bitCount = 0;
     if (!bytes.u32(0, &headerSize) || headerSize < 40 || !bytes.has(0, headerSize) || !bytes.i32(4, &width)
         || !bytes.i32(8, &heightTwice) || !bytes.u16(14, &bitCount) || !bytes.u32(16, &compression)
-        || !bytes.u32(32, &colorsUsed)) {
-        *why = QStringLiteral("an image header is damaged");
-        return false;
-    }
+        || !bytes.u32(32, &colorsUsed))
+        return Result<IconImage>::failure(QStringLiteral("an image header is damaged"));
     const qint32 height = heightTwice / 2;
-    if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide) {
-        *why = QStringLiteral("an image has an invalid size");
-        return false;
-    }
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32) {
-        *why = QStringLiteral("an image has an unsupported colour depth (%1 bits)").arg(bitCount);
-        return false;
-    }
-    if (compression != 0) {
-        *why = QStringLiteral("an image is compressed in an unsupported way");
-        return false;
-    }
+    if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide)
+        return Result<IconImage>::failure(QStringLiteral("an image has an invalid size"));
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
+        return Result<IconImage>::failure(QStringLiteral("an image has an unsupported colour depth (%1 bits)").arg(bitCount));
+    if (compression != 0)
+        return Result<IconImage>::failure(QStringLiteral("an image is compressed in an unsupported way"));
     quint32 paletteCount = 0;
     if (bitCount <= 8) {
         paletteCount = colorsUsed ? colorsUsed : (1u << bitCount);
-        if (paletteCount > (1u << bitCount)) {
-            *why = QStringLiteral("an image has an invalid colour table");
-            return false;
-        }
+        if (paletteCount > (1u << bitCount))
+            return Result<IconImage>::failure(QStringLiteral("an image has an invalid colour table"));
     }
     // All sizes are small (side <= kMaxImageSide), so 64-bit sums cannot overflow.
     const quint64 xorStride = ((quint64(width) * bitCount + 31) / 32) * 4;
@@ -74,10 +62,8 @@ bool decodeDib(ByteView bytes, IconImage* out, QString* why)
     const quint64 xorAt = paletteAt + quint64(paletteCount) * 4;
     const quint64 andAt = xorAt + xorStride * quint64(height);
     const quint64 end = andAt + andStride * quint64(height);
-    if (end > bytes.size()) {
-        *why = QStringLiteral("an image is truncated");
-        return false;
-    }
+    if (end > bytes.size())
+        return Result<IconImage>::failure(QStringLiteral("an image is truncated"));
     const uchar* p = bytes.data();
 
     QList<QRgb> palette(paletteCount);
@@ -87,10 +73,8 @@ bool decodeDib(ByteView bytes, IconImage* out, QString* why)
     }
 
     QImage img(width, height, QImage::Format_ARGB32);
-    if (img.isNull()) {
-        *why = QStringLiteral("not enough memory for an image");
-        return false;
-    }
+    if (img.isNull())
+        return Result<IconImage>::failure(QStringLiteral("not enough memory for an image"));
     bool anyAlpha = false;
     for (qint32 y = 0; y < height; ++y) {
         // Rows are stored bottom-up.
@@ -138,15 +122,15 @@ bool decodeDib(ByteView bytes, IconImage* out, QString* why)
     out->image = img;
     out->bitCount = bitCount;
     out->png = false;
-    return true;
+    return decoded;
 }
 
 } // namespace
 
-bool decodeIconImage(ByteView bytes, IconImage* out, QString* why)
+Result<IconImage> decodeIconImage(ByteView bytes)
 {
-    if (bytes.has(0, 8) && memcmp(bytes.data(), kPngSignature, 8) == 0) return decodePng(bytes, out, why);
-    return decodeDib(bytes, out, why);
+    if (bytes.has(0, 8) && memcmp(bytes.data(), kPngSignature, 8) == 0) return decodePng(bytes);
+    return decodeDib(bytes);
 }
 
 } // namespace platform::icons_detail

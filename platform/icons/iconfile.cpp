@@ -55,10 +55,12 @@ struct Section {
 
 class PeReader {
 public:
-    PeReader(ByteView file, QString* why) : m_file(file), m_why(why) {}
+    explicit PeReader(ByteView file) : m_file(file) {}
 
-    bool parse(quint32 peAt, Parsed* out)
+    Result<Parsed> parse(quint32 peAt)
     {
+        Parsed parsed;
+        Parsed* out = &parsed;
         quint16 sectionCount = 0, optionalSize = 0, magic = 0;
         const quint64 coff = quint64(peAt) + 4;
         if (!m_file.u16(coff + 2, &sectionCount) || !m_file.u16(coff + 16, &optionalSize)
@@ -94,7 +96,7 @@ public:
         }
         std::stable_sort(m_sections.begin(), m_sections.end(),
                          [](const Section& a, const Section& b) { return a.va < b.va; });
-        if (!hasRsrc || rsrcRva == 0 || rsrcSize == 0) return true; // no resources: no icons
+        if (!hasRsrc || rsrcRva == 0 || rsrcSize == 0) return parsed; // no resources: no icons
 
         // The resource tree: offsets inside it are relative to its root and
         // must stay in the section that holds the root.
@@ -103,11 +105,11 @@ public:
         if (!m_file.sub(rootAt, avail, &m_tree)) return fail(QStringLiteral("the resource directory is outside the file"));
 
         // Level 1: types; level 2: names or ids; level 3: languages (the first is taken).
-        QList<Entry> types;
-        if (!readDirectory(0, &types)) return false;
+        const Result<QList<Entry>> types = readDirectory(0);
+        if (!types) return fail(types.error());
         // A hostile file may list a type twice; only the first counts.
         bool seenIcon = false, seenGroup = false, seenVersion = false;
-        for (const Entry& type : types) {
+        for (const Entry& type : *types) {
             if (type.named || !type.isDirectory) continue;
             bool* seen = type.id == kRtIcon ? &seenIcon
                 : type.id == kRtGroupIcon   ? &seenGroup
@@ -115,11 +117,12 @@ public:
                                             : nullptr;
             if (!seen || *seen) continue;
             *seen = true;
-            QList<Entry> names;
-            if (!readDirectory(type.offset, &names)) return false;
-            for (const Entry& name : names) {
-                Span data;
-                if (!firstLanguageData(name, &data)) return false;
+            const Result<QList<Entry>> names = readDirectory(type.offset);
+            if (!names) return fail(names.error());
+            for (const Entry& name : *names) {
+                const Result<Span> found = firstLanguageData(name);
+                if (!found) return fail(found.error());
+                const Span data = *found;
                 if (type.id == kRtGroupIcon) {
                     out->groups.append({name.named, name.id, data});
                 } else if (type.id == kRtIcon) {
@@ -129,7 +132,7 @@ public:
                 }
             }
         }
-        return true;
+        return parsed;
     }
 
 private:
@@ -140,11 +143,7 @@ private:
         quint32 offset = 0;
     };
 
-    bool fail(const QString& why)
-    {
-        *m_why = why;
-        return false;
-    }
+    static Result<Parsed> fail(const QString& why) { return Result<Parsed>::failure(why); }
 
     // File offset of an RVA, and how many bytes of the section follow it there.
     // Sections are searched by address (sorted once), so a file with many
@@ -168,13 +167,15 @@ private:
         return true;
     }
 
-    bool readDirectory(quint32 at, QList<Entry>* out)
+    Result<QList<Entry>> readDirectory(quint32 at) const
     {
+        const auto damaged = [] { return Result<QList<Entry>>::failure(QStringLiteral("the resource directory is damaged")); };
+        QList<Entry> entries;
+        QList<Entry>* out = &entries;
         quint16 named = 0, ids = 0;
-        if (!m_tree.u16(quint64(at) + 12, &named) || !m_tree.u16(quint64(at) + 14, &ids))
-            return fail(QStringLiteral("the resource directory is damaged"));
+        if (!m_tree.u16(quint64(at) + 12, &named) || !m_tree.u16(quint64(at) + 14, &ids)) return damaged();
         const quint64 total = quint64(named) + ids;
-        if (!m_tree.has(quint64(at) + 16, total * 8)) return fail(QStringLiteral("the resource directory is damaged"));
+        if (!m_tree.has(quint64(at) + 16, total * 8)) return damaged();
         for (quint64 i = 0; i < total; ++i) {
             quint32 nameField = 0, dataField = 0;
             const quint64 e = quint64(at) + 16 + i * 8;
@@ -185,7 +186,7 @@ private:
                 const quint64 s = nameField & 0x7fffffffu;
                 quint16 length = 0;
                 if (!m_tree.u16(s, &length) || length == 0 || !m_tree.has(s + 2, quint64(length) * 2))
-                    return fail(QStringLiteral("the resource directory is damaged"));
+                    return damaged();
                 entry.named = true;
             } else {
                 entry.id = nameField & 0xffffu;
@@ -194,66 +195,56 @@ private:
             entry.offset = dataField & 0x7fffffffu;
             out->append(entry);
         }
-        return true;
+        return entries;
     }
 
     // Only the first language entry is read, so a shared hostile directory
     // cannot make the walk quadratic.
-    bool firstLanguageData(const Entry& name, Span* data)
+    Result<Span> firstLanguageData(const Entry& name) const
     {
+        const auto damaged = [] { return Result<Span>::failure(QStringLiteral("the resource directory is damaged")); };
         quint16 named = 0, ids = 0;
         quint32 dataField = 0;
         const quint64 dirAt = name.offset;
         if (!name.isDirectory || !m_tree.u16(dirAt + 12, &named) || !m_tree.u16(dirAt + 14, &ids)
             || quint32(named) + ids == 0 || !m_tree.u32(dirAt + 16 + 4, &dataField) || (dataField & 0x80000000u))
-            return fail(QStringLiteral("the resource directory is damaged"));
+            return damaged();
         quint32 rva = 0, size = 0;
         const quint64 e = dataField;
-        if (!m_tree.u32(e, &rva) || !m_tree.u32(e + 4, &size))
-            return fail(QStringLiteral("the resource directory is damaged"));
+        if (!m_tree.u32(e, &rva) || !m_tree.u32(e + 4, &size)) return damaged();
         quint64 at = 0, avail = 0;
-        if (!mapRva(rva, size, &at, &avail)) return fail(QStringLiteral("a resource lies outside the file"));
-        *data = {at, size};
-        return true;
+        if (!mapRva(rva, size, &at, &avail)) return Result<Span>::failure(QStringLiteral("a resource lies outside the file"));
+        return Span{at, size};
     }
 
     ByteView m_file;
     ByteView m_tree;
-    QString* m_why;
     QList<Section> m_sections;
 };
 
 // ---- NE ------------------------------------------------------------------
 
-bool parseNe(ByteView file, quint32 neAt, Parsed* out, QString* why)
+Result<Parsed> parseNe(ByteView file, quint32 neAt)
 {
+    auto fail = [](const QString& why) { return Result<Parsed>::failure(why); };
+    Parsed parsed;
+    Parsed* out = &parsed;
     out->kind = IconFileKind::Ne;
     quint16 tableRel = 0, residentRel = 0;
-    if (!file.u16(quint64(neAt) + 0x24, &tableRel) || !file.u16(quint64(neAt) + 0x26, &residentRel)) {
-        *why = QStringLiteral("the program header is truncated");
-        return false;
-    }
-    if (tableRel == residentRel) return true; // no resource table
+    if (!file.u16(quint64(neAt) + 0x24, &tableRel) || !file.u16(quint64(neAt) + 0x26, &residentRel))
+        return fail(QStringLiteral("the program header is truncated"));
+    if (tableRel == residentRel) return parsed; // no resource table
     const quint64 table = quint64(neAt) + tableRel;
     const QString damaged = QStringLiteral("the resource table is damaged");
     quint16 shift = 0;
-    if (!file.u16(table, &shift) || shift > 24) {
-        *why = damaged;
-        return false;
-    }
+    if (!file.u16(table, &shift) || shift > 24) return fail(damaged);
     bool seenGroups = false;
     // Each type record takes at least 8 bytes, so the walk ends at the file's end.
     for (quint64 at = table + 2;;) {
         quint16 typeId = 0, count = 0;
-        if (!file.u16(at, &typeId)) {
-            *why = damaged;
-            return false;
-        }
+        if (!file.u16(at, &typeId)) return fail(damaged);
         if (typeId == 0) break;
-        if (!file.u16(at + 2, &count) || !file.has(at + 8, quint64(count) * 12)) {
-            *why = damaged;
-            return false;
-        }
+        if (!file.u16(at + 2, &count) || !file.has(at + 8, quint64(count) * 12)) return fail(damaged);
         const bool isGroup = typeId == 0x800e && !seenGroups;
         const bool isIcon = typeId == 0x8003;
         for (quint16 i = 0; i < count; ++i) {
@@ -264,10 +255,7 @@ bool parseNe(ByteView file, quint32 neAt, Parsed* out, QString* why)
             file.u16(r + 6, &idField);
             if (!isGroup && !isIcon) continue;
             const Span data{quint64(offset) << shift, quint64(length) << shift};
-            if (!file.has(data.offset, data.size)) {
-                *why = QStringLiteral("a resource lies outside the file");
-                return false;
-            }
+            if (!file.has(data.offset, data.size)) return fail(QStringLiteral("a resource lies outside the file"));
             Group g;
             if (idField & 0x8000) {
                 g.id = idField & 0x7fff;
@@ -275,10 +263,7 @@ bool parseNe(ByteView file, quint32 neAt, Parsed* out, QString* why)
                 // A name: a length-prefixed string at that offset in the table.
                 quint8 n = 0;
                 const quint64 s = table + idField;
-                if (!file.u8(s, &n) || n == 0 || !file.has(s + 1, n)) {
-                    *why = damaged;
-                    return false;
-                }
+                if (!file.u8(s, &n) || n == 0 || !file.has(s + 1, n)) return fail(damaged);
                 g.named = true;
             }
             g.data = data;
@@ -288,7 +273,7 @@ bool parseNe(ByteView file, quint32 neAt, Parsed* out, QString* why)
         if (typeId == 0x800e) seenGroups = true;
         at += 8 + quint64(count) * 12;
     }
-    return true;
+    return parsed;
 }
 
 // ---- ICO -----------------------------------------------------------------
@@ -325,8 +310,12 @@ struct IconFile::Data {
         return mapped ? ByteView(mapped, mappedSize)
                       : ByteView(reinterpret_cast<const uchar*>(bytes.constData()), quint64(bytes.size()));
     }
-    Result failure(const QString& why) const { return Result::failure(QStringLiteral("%1: %2").arg(name, why)); }
-    Result parse();
+    template <class T = void>
+    Result<T> failure(const QString& why) const
+    {
+        return Result<T>::failure(QStringLiteral("%1: %2").arg(name, why));
+    }
+    Result<> parse();
 };
 
 IconFile::IconFile() : d(std::make_unique<Data>()) {}
@@ -334,30 +323,29 @@ IconFile::~IconFile() = default;
 IconFile::IconFile(IconFile&&) noexcept = default;
 IconFile& IconFile::operator=(IconFile&&) noexcept = default;
 
-Result IconFile::open(const QString& windowsPath)
+Result<> IconFile::open(const QString& windowsPath)
 {
     d = std::make_unique<Data>();
     d->name = windowsPath;
-    QString error;
-    const std::optional<QString> host = resolveHostPath(windowsPath, &error);
-    if (!host) return Result::failure(QStringLiteral("Cannot read \"%1\": %2").arg(windowsPath, error));
+    const Result<QString> host = resolveHostPath(windowsPath);
+    if (!host) return Result<>::failure(QStringLiteral("Cannot read \"%1\": %2").arg(windowsPath, host.error()));
     // Opened without waiting and looked at before anything is read: a pipe
     // or a device (a path in a settings file may name /dev/zero) is refused.
     const int fd = ::open(QFile::encodeName(*host).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return Result::failure(
+        return Result<>::failure(
             QStringLiteral("Cannot read \"%1\": %2").arg(windowsPath, QString::fromLocal8Bit(std::strerror(errno))));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return Result::failure(QStringLiteral("Cannot read \"%1\": not a file").arg(windowsPath));
+        return Result<>::failure(QStringLiteral("Cannot read \"%1\": not a file").arg(windowsPath));
     }
     if (st.st_size > 0) {
         void* at = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
         if (at == MAP_FAILED) {
             const int err = errno;
             ::close(fd);
-            return Result::failure(
+            return Result<>::failure(
                 QStringLiteral("Cannot read \"%1\": %2").arg(windowsPath, QString::fromLocal8Bit(std::strerror(err))));
         }
         d->mapped = static_cast<const uchar*>(at);
@@ -367,7 +355,7 @@ Result IconFile::open(const QString& windowsPath)
     return d->parse();
 }
 
-Result IconFile::openBytes(const QByteArray& bytes, const QString& name)
+Result<> IconFile::openBytes(const QByteArray& bytes, const QString& name)
 {
     d = std::make_unique<Data>();
     d->name = name;
@@ -375,11 +363,10 @@ Result IconFile::openBytes(const QByteArray& bytes, const QString& name)
     return d->parse();
 }
 
-Result IconFile::Data::parse()
+Result<> IconFile::Data::parse()
 {
     const ByteView file = view();
-    QString why;
-    Parsed found;
+    Result<Parsed> found = Parsed();
 
     quint16 magic = 0;
     quint32 newAt = 0;
@@ -389,30 +376,32 @@ Result IconFile::Data::parse()
             return failure(QStringLiteral("the program header is truncated"));
         quint32 peMagic = 0;
         if (newMagic == 0x4550 && file.u32(newAt, &peMagic) && peMagic == 0x00004550) {
-            PeReader reader(file, &why);
-            if (!reader.parse(newAt, &found)) return failure(why);
+            found = PeReader(file).parse(newAt);
         } else if (newMagic == 0x454e) {
-            if (!parseNe(file, newAt, &found, &why)) return failure(why);
+            found = parseNe(file, newAt);
         } else {
             return failure(QStringLiteral("the program is of an unknown kind"));
         }
     } else if (looksLikeIco(file)) {
-        found.kind = IconFileKind::Ico;
-        found.groups.append({false, 0, {0, file.size()}});
+        found->kind = IconFileKind::Ico;
+        found->groups.append({false, 0, {0, file.size()}});
     } else {
         return failure(QStringLiteral("not an icon file, program or library"));
     }
-    parsed = std::move(found);
-    return Result::success();
+    if (!found) return failure(found.error());
+    parsed = std::move(*found);
+    return Result<>::success();
 }
 
 IconFileKind IconFile::kind() const { return d->parsed.kind; }
 
 int IconFile::count() const { return int(d->parsed.groups.size()); }
 
-Result IconFile::images(int index, QList<IconImage>* out) const
+Result<QList<IconImage>> IconFile::images(int index) const
 {
-    out->clear();
+    using Images = QList<IconImage>;
+    Images all;
+    Images* out = &all;
     const Parsed& p = d->parsed;
     const Group* group = nullptr;
     if (index >= 0 && index < p.groups.size()) {
@@ -425,17 +414,17 @@ Result IconFile::images(int index, QList<IconImage>* out) const
                 break;
             }
     }
-    if (!group) return d->failure(QStringLiteral("there is no icon %1").arg(index));
+    if (!group) return d->failure<Images>(QStringLiteral("there is no icon %1").arg(index));
 
     const ByteView file = d->view();
     ByteView dir;
     quint16 reserved = 1, type = 0, count = 0;
     if (!file.sub(group->data.offset, group->data.size, &dir) || !dir.u16(0, &reserved) || !dir.u16(2, &type)
         || !dir.u16(4, &count) || reserved != 0 || type != 1 || count == 0)
-        return d->failure(QStringLiteral("icon %1 is damaged").arg(index));
+        return d->failure<Images>(QStringLiteral("icon %1 is damaged").arg(index));
     const bool ico = p.kind == IconFileKind::Ico;
     const quint64 entrySize = ico ? 16 : 14;
-    if (!dir.has(6, quint64(count) * entrySize)) return d->failure(QStringLiteral("icon %1 is truncated").arg(index));
+    if (!dir.has(6, quint64(count) * entrySize)) return d->failure<Images>(QStringLiteral("icon %1 is truncated").arg(index));
 
     quint64 pixels = 0, imageBytes = 0;
     for (quint16 i = 0; i < count; ++i) {
@@ -450,36 +439,30 @@ Result IconFile::images(int index, QList<IconImage>* out) const
             quint16 id = 0;
             dir.u16(e + 12, &id);
             const auto it = p.icons.find(id);
-            if (it == p.icons.end()) return d->failure(QStringLiteral("icon %1 names a missing image").arg(index));
+            if (it == p.icons.end()) return d->failure<Images>(QStringLiteral("icon %1 names a missing image").arg(index));
             span = it->second;
         }
         ByteView imageView;
         if (!file.sub(span.offset, span.size, &imageView))
-            return d->failure(QStringLiteral("icon %1 is truncated").arg(index));
+            return d->failure<Images>(QStringLiteral("icon %1 is truncated").arg(index));
         imageBytes += span.size;
-        if (imageBytes > kMaxIconBytes) {
-            out->clear();
-            return d->failure(QStringLiteral("icon %1 holds too many images").arg(index));
-        }
-        IconImage img;
-        QString why;
-        if (!decodeIconImage(imageView, &img, &why)) return d->failure(QStringLiteral("icon %1: %2").arg(index).arg(why));
+        if (imageBytes > kMaxIconBytes) return d->failure<Images>(QStringLiteral("icon %1 holds too many images").arg(index));
+        Result<IconImage> decoded = decodeIconImage(imageView);
+        if (!decoded) return d->failure<Images>(QStringLiteral("icon %1: %2").arg(index).arg(decoded.error()));
+        const IconImage& img = *decoded;
         // Many entries may name one large image; bound the memory an icon takes.
         pixels += quint64(img.image.width()) * quint64(img.image.height());
-        if (pixels > kMaxIconPixels) {
-            out->clear();
-            return d->failure(QStringLiteral("icon %1 holds too many images").arg(index));
-        }
-        out->append(img);
+        if (pixels > kMaxIconPixels) return d->failure<Images>(QStringLiteral("icon %1 holds too many images").arg(index));
+        out->append(std::move(*decoded));
     }
-    return Result::success();
+    return all;
 }
 
-Result IconFile::icon(int index, QIcon* out) const
+Result<QIcon> IconFile::icon(int index) const
 {
-    QList<IconImage> all;
-    const Result r = images(index, &all);
-    if (!r) return r;
+    const Result<QList<IconImage>> r = images(index);
+    if (!r) return Result<QIcon>::failure(r.error());
+    const QList<IconImage>& all = *r;
     // The deepest image of each size.
     QHash<QPair<int, int>, const IconImage*> best;
     for (const IconImage& img : all) {
@@ -491,15 +474,14 @@ Result IconFile::icon(int index, QIcon* out) const
     for (const IconImage& img : all)
         if (best.value(QPair<int, int>(img.image.width(), img.image.height())) == &img)
             icon.addPixmap(QPixmap::fromImage(img.image));
-    *out = icon;
-    return Result::success();
+    return icon;
 }
 
-Result IconFile::image(int index, QSize size, QImage* out) const
+Result<QImage> IconFile::image(int index, QSize size) const
 {
-    QList<IconImage> all;
-    const Result r = images(index, &all);
-    if (!r) return r;
+    const Result<QList<IconImage>> r = images(index);
+    if (!r) return Result<QImage>::failure(r.error());
+    const QList<IconImage>& all = *r;
     // An exact size first (deepest), else the smallest larger one, else the largest.
     const IconImage* pick = nullptr;
     auto area = [](const IconImage* i) { return qint64(i->image.width()) * i->image.height(); };
@@ -516,21 +498,19 @@ Result IconFile::image(int index, QSize size, QImage* out) const
             if (!pick || area(&img) > area(pick) || (area(&img) == area(pick) && img.bitCount > pick->bitCount))
                 pick = &img;
     }
-    *out = pick->image.size() == size ? pick->image
+    return pick->image.size() == size ? pick->image
                                       : pick->image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return Result::success();
 }
 
-Result IconFile::versionInfo(VersionInfo* out) const
+Result<VersionInfo> IconFile::versionInfo() const
 {
-    *out = VersionInfo();
-    if (!d->parsed.version) return d->failure(QStringLiteral("the file holds no version information"));
+    if (!d->parsed.version) return d->failure<VersionInfo>(QStringLiteral("the file holds no version information"));
     ByteView res;
     if (!d->view().sub(d->parsed.version->offset, d->parsed.version->size, &res))
-        return d->failure(QStringLiteral("the version information is truncated"));
-    QString why;
-    if (!icons_detail::parseVersionResource(res, out, &why)) return d->failure(why);
-    return Result::success();
+        return d->failure<VersionInfo>(QStringLiteral("the version information is truncated"));
+    Result<VersionInfo> info = icons_detail::parseVersionResource(res);
+    if (!info) return d->failure<VersionInfo>(info.error());
+    return info;
 }
 
 } // namespace platform

@@ -17,7 +17,7 @@
 // 32 and 64 bit), 16-bit libraries (NE) and icon files (.ico). A file is
 // mapped, never read whole: only the pages of its headers and of the icons
 // asked for are read. No part of it is trusted: a damaged file gives a failed
-// Result with the reason, never a read outside the file.
+// Result<> with the reason, never a read outside the file.
 namespace platform {
 
 enum class IconFileKind { None, Pe32, Pe64, Ne, Ico };
@@ -58,9 +58,9 @@ public:
     IconFile& operator=(IconFile&&) noexcept;
 
     // Reads a file given in Windows form (resolved ignoring case).
-    Result open(const QString& windowsPath);
+    Result<> open(const QString& windowsPath);
     // Parses bytes already in memory; name is used in error texts.
-    Result openBytes(const QByteArray& bytes, const QString& name);
+    Result<> openBytes(const QByteArray& bytes, const QString& name);
 
     IconFileKind kind() const;
     // Number of icons; 0 when nothing is open.
@@ -69,14 +69,14 @@ public:
     // Icon by position (0, 1, ...) in the order Windows' icon extraction
     // numbers them, or by resource id when index is negative (-id).
     // A .ico file holds the single icon 0.
-    Result images(int index, QList<IconImage>* out) const;
+    Result<QList<IconImage>> images(int index) const;
     // All sizes as one QIcon (the deepest image of each size).
-    Result icon(int index, QIcon* out) const;
+    Result<QIcon> icon(int index) const;
     // The image that best fits the size, scaled to exactly that size.
-    Result image(int index, QSize size, QImage* out) const;
+    Result<QImage> image(int index, QSize size) const;
 
     // The version resource of a PE file.
-    Result versionInfo(VersionInfo* out) const;
+    Result<VersionInfo> versionInfo() const;
 
 private:
     struct Data;
@@ -86,6 +86,6 @@ private:
 // A picture file given in Windows form (resolved ignoring case): an icon
 // file gives its largest image, any other picture format Qt reads gives
 // itself. A file that is missing, not a regular file or not a picture fails.
-Result loadPicture(const QString& windowsPath, QImage* out);
+Result<> loadPicture(const QString& windowsPath, QImage* out);
 
 } // namespace platform

@@ -19,11 +19,10 @@ constexpr quint64 kMaxIconPixels = 16ull * 1024 * 1024;
 // bounded by this, not by the pixels.
 constexpr quint64 kMaxIconBytes = 4 * kMaxIconPixels;
 
-// Decodes one icon image (a DIB with its AND mask, or a PNG). The reason is
-// set on failure.
-bool decodeIconImage(ByteView bytes, IconImage* out, QString* why);
+// Decodes one icon image (a DIB with its AND mask, or a PNG).
+Result<IconImage> decodeIconImage(ByteView bytes);
 
 // Parses a VS_VERSIONINFO resource.
-bool parseVersionResource(ByteView bytes, VersionInfo* out, QString* why);
+Result<VersionInfo> parseVersionResource(ByteView bytes);
 
 } // namespace platform::icons_detail

@@ -78,26 +78,21 @@ bool forEachChild(ByteView res, const Block& parent, F f)
 
 } // namespace
 
-bool parseVersionResource(ByteView res, VersionInfo* out, QString* why)
+Result<VersionInfo> parseVersionResource(ByteView res)
 {
-    *out = VersionInfo();
-    const QString damaged = QStringLiteral("the version information is damaged");
+    VersionInfo info;
+    VersionInfo* out = &info;
+    const auto damaged = [] { return Result<VersionInfo>::failure(QStringLiteral("the version information is damaged")); };
     Block root;
-    if (!readBlock(res, 0, res.size(), &root) || root.key != QLatin1String("VS_VERSION_INFO")) {
-        *why = damaged;
-        return false;
-    }
+    if (!readBlock(res, 0, res.size(), &root) || root.key != QLatin1String("VS_VERSION_INFO"))
+        return damaged();
     if (root.valueBytes > 0) {
         quint32 v[13];
-        if (root.valueBytes < 52) {
-            *why = damaged;
-            return false;
-        }
+        if (root.valueBytes < 52)
+            return damaged();
         for (int i = 0; i < 13; ++i) res.u32(root.valueAt + quint64(i) * 4, &v[i]);
-        if (v[0] != 0xFEEF04BDu) {
-            *why = damaged;
-            return false;
-        }
+        if (v[0] != 0xFEEF04BDu)
+            return damaged();
         out->hasFixedInfo = true;
         out->fileVersion = {quint16(v[2] >> 16), quint16(v[2]), quint16(v[3] >> 16), quint16(v[3])};
         out->productVersion = {quint16(v[4] >> 16), quint16(v[4]), quint16(v[5] >> 16), quint16(v[5])};
@@ -122,11 +117,9 @@ bool parseVersionResource(ByteView res, VersionInfo* out, QString* why)
             return tableOk;
         });
     });
-    if (!ok) {
-        *why = damaged;
-        return false;
-    }
-    return true;
+    if (!ok)
+        return damaged();
+    return info;
 }
 
 } // namespace platform::icons_detail

@@ -558,38 +558,38 @@ void Document::ensureLastLineEnded()
     }
 }
 
-Result Document::makeLine(QStringView text, Line* out, QString* what)
+Result<> Document::makeLine(QStringView text, Line* out, QString* what)
 {
     QString bad;
     const auto encoded = m_codec->encode(text, &bad);
     if (!encoded) {
         *what = QStringLiteral("\"%1\" holds characters that %2 cannot hold: %3").arg(text.toString(), m_codec->name(), bad);
-        return Result::failure(*what);
+        return Result<>::failure(*what);
     }
     *out = ownedLine(*encoded, true);
-    return Result::success();
+    return Result<>::success();
 }
 
 namespace {
 
-Result checkNoLineEnd(QStringView text, const QString& what)
+Result<> checkNoLineEnd(QStringView text, const QString& what)
 {
     for (QChar c : text) {
         if (c == u'\r' || c == u'\n')
-            return Result::failure(QStringLiteral("The %1 \"%2\" holds a line end.").arg(what, text.toString()));
+            return Result<>::failure(QStringLiteral("The %1 \"%2\" holds a line end.").arg(what, text.toString()));
     }
-    return Result::success();
+    return Result<>::success();
 }
 
 } // namespace
 
-Result Document::setValue(QStringView section, QStringView key, QStringView value)
+Result<> Document::setValue(QStringView section, QStringView key, QStringView value)
 {
     const QStringView s = trimBlanks(section);
     const QStringView k = trimBlanks(key);
     for (const auto& [text, what] : {std::pair{s, QStringLiteral("section name")}, std::pair{k, QStringLiteral("key name")},
                                      std::pair{value, QStringLiteral("value")}}) {
-        if (Result r = checkNoLineEnd(text, what); !r)
+        if (Result<> r = checkNoLineEnd(text, what); !r)
             return r;
     }
     const uint32_t keyHash = foldedHash(k);
@@ -602,14 +602,14 @@ Result Document::setValue(QStringView section, QStringView key, QStringView valu
     if (si < 0) {
         Line header;
         Line line;
-        if (Result r = makeLine(u'[' + s.toString() + u']', &header, &why); !r)
+        if (Result<> r = makeLine(u'[' + s.toString() + u']', &header, &why); !r)
             return r;
         if (header.kind != LineKind::Header || lineName(header) != s)
-            return Result::failure(QStringLiteral("The section name \"%1\" cannot be stored in an INI file.").arg(s.toString()));
-        if (Result r = makeLine(k.toString() + u'=' + value.toString(), &line, &why); !r)
+            return Result<>::failure(QStringLiteral("The section name \"%1\" cannot be stored in an INI file.").arg(s.toString()));
+        if (Result<> r = makeLine(k.toString() + u'=' + value.toString(), &line, &why); !r)
             return r;
         if (!readsBackAs(line))
-            return Result::failure(QStringLiteral("The key name \"%1\" cannot be stored in an INI file.").arg(k.toString()));
+            return Result<>::failure(QStringLiteral("The key name \"%1\" cannot be stored in an INI file.").arg(k.toString()));
         ensureLastLineEnded();
         Section sec;
         sec.hasHeader = true;
@@ -617,7 +617,7 @@ Result Document::setValue(QStringView section, QStringView key, QStringView valu
         sec.body.push_back(line);
         m_sectionIndex.emplace(header.hash, uint32_t(m_sections.size()));
         m_sections.push_back(std::move(sec));
-        return Result::success();
+        return Result<>::success();
     }
 
     Section& sec = m_sections[si];
@@ -630,7 +630,7 @@ Result Document::setValue(QStringView section, QStringView key, QStringView valu
         QString bad;
         const auto encoded = m_codec->encode(value, &bad);
         if (!encoded)
-            return Result::failure(QStringLiteral("The value \"%1\" holds characters that %2 cannot hold: %3")
+            return Result<>::failure(QStringLiteral("The value \"%1\" holds characters that %2 cannot hold: %3")
                                        .arg(value.toString(), m_codec->name(), bad));
         const uint32_t prefix = value.isEmpty() ? sh.eqEnd : sh.afterEq;
         QByteArray content;
@@ -640,19 +640,19 @@ Result Document::setValue(QStringView section, QStringView key, QStringView valu
         Line l = ownedLine(content, false);
         // The bytes up to "=" are the old ones, so a key line still has its name.
         if (l.kind != LineKind::Key)
-            return Result::failure(QStringLiteral("The value \"%1\" cannot be stored for the key \"%2\" in an INI file.")
+            return Result<>::failure(QStringLiteral("The value \"%1\" cannot be stored for the key \"%2\" in an INI file.")
                                        .arg(value.toString(), k.toString()));
         m_owned[l.off].append(p + old.len, old.eol);
         l.eol = old.eol;
         sec.body[ki] = l;
-        return Result::success();
+        return Result<>::success();
     }
 
     Line line;
-    if (Result r = makeLine(k.toString() + u'=' + value.toString(), &line, &why); !r)
+    if (Result<> r = makeLine(k.toString() + u'=' + value.toString(), &line, &why); !r)
         return r;
     if (!readsBackAs(line))
-        return Result::failure(QStringLiteral("The key name \"%1\" cannot be stored in an INI file.").arg(k.toString()));
+        return Result<>::failure(QStringLiteral("The key name \"%1\" cannot be stored in an INI file.").arg(k.toString()));
     size_t pos = 0;
     for (size_t i = sec.body.size(); i > 0; --i) {
         if (sec.body[i - 1].kind == LineKind::Key) {
@@ -662,7 +662,7 @@ Result Document::setValue(QStringView section, QStringView key, QStringView valu
     }
     ensureEol(pos == 0 ? sec.header : sec.body[pos - 1]);
     sec.body.insert(sec.body.begin() + pos, line);
-    return Result::success();
+    return Result<>::success();
 }
 
 bool Document::removeKey(QStringView section, QStringView key)
@@ -693,31 +693,31 @@ bool Document::removeSection(QStringView section)
     return true;
 }
 
-Result Document::replaceSection(QStringView section, const QStringList& lines)
+Result<> Document::replaceSection(QStringView section, const QStringList& lines)
 {
     const QStringView s = trimBlanks(section);
-    if (Result r = checkNoLineEnd(s, QStringLiteral("section name")); !r)
+    if (Result<> r = checkNoLineEnd(s, QStringLiteral("section name")); !r)
         return r;
     std::vector<Line> fresh;
     fresh.reserve(size_t(lines.size()));
     QString why;
     for (const QString& text : lines) {
-        if (Result r = checkNoLineEnd(text, QStringLiteral("line")); !r)
+        if (Result<> r = checkNoLineEnd(text, QStringLiteral("line")); !r)
             return r;
         Line l;
-        if (Result r = makeLine(text, &l, &why); !r)
+        if (Result<> r = makeLine(text, &l, &why); !r)
             return r;
         if (l.kind == LineKind::Header)
-            return Result::failure(QStringLiteral("The line \"%1\" would begin a new section.").arg(text));
+            return Result<>::failure(QStringLiteral("The line \"%1\" would begin a new section.").arg(text));
         fresh.push_back(l);
     }
     const int si = findSection(s);
     if (si < 0) {
         Line header;
-        if (Result r = makeLine(u'[' + s.toString() + u']', &header, &why); !r)
+        if (Result<> r = makeLine(u'[' + s.toString() + u']', &header, &why); !r)
             return r;
         if (header.kind != LineKind::Header || lineName(header) != s)
-            return Result::failure(QStringLiteral("The section name \"%1\" cannot be stored in an INI file.").arg(s.toString()));
+            return Result<>::failure(QStringLiteral("The section name \"%1\" cannot be stored in an INI file.").arg(s.toString()));
         ensureLastLineEnded();
         Section sec;
         sec.hasHeader = true;
@@ -725,7 +725,7 @@ Result Document::replaceSection(QStringView section, const QStringList& lines)
         sec.body = std::move(fresh);
         m_sectionIndex.emplace(header.hash, uint32_t(m_sections.size()));
         m_sections.push_back(std::move(sec));
-        return Result::success();
+        return Result<>::success();
     }
     Section& sec = m_sections[si];
     // The blank lines that part this section from the next one stay.
@@ -735,7 +735,7 @@ Result Document::replaceSection(QStringView section, const QStringList& lines)
     fresh.insert(fresh.end(), sec.body.begin() + keepFrom, sec.body.end());
     sec.body = std::move(fresh);
     ensureEol(sec.header);
-    return Result::success();
+    return Result<>::success();
 }
 
 QByteArray Document::serialize() const

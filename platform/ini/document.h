@@ -51,10 +51,10 @@ public:
     // Changes; on failure (a text that cannot be stored, a line end in a
     // name or value, a key name that would not read back as given) nothing
     // changes and the reason comes back.
-    Result setValue(QStringView section, QStringView key, QStringView value);
+    Result<> setValue(QStringView section, QStringView key, QStringView value);
     bool removeKey(QStringView section, QStringView key); // true when a line went
     bool removeSection(QStringView section);
-    Result replaceSection(QStringView section, const QStringList& lines);
+    Result<> replaceSection(QStringView section, const QStringList& lines);
 
 private:
     struct Line {
@@ -93,7 +93,7 @@ private:
     void rebuildSectionIndex();
 
     // A new line from text in the file's encoding.
-    Result makeLine(QStringView text, Line* out, QString* what);
+    Result<> makeLine(QStringView text, Line* out, QString* what);
     Line ownedLine(QByteArray content, bool withEol);
     void ensureEol(Line& line);
     void ensureLastLineEnded();

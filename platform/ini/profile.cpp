@@ -118,21 +118,21 @@ struct Op {
     QStringList lines;
 };
 
-Result apply(Document& doc, const Op& op)
+Result<> apply(Document& doc, const Op& op)
 {
     switch (op.type) {
     case OpType::SetValue:
         return doc.setValue(op.section, op.key, op.value);
     case OpType::DeleteKey:
         doc.removeKey(op.section, op.key);
-        return Result::success();
+        return Result<>::success();
     case OpType::DeleteSection:
         doc.removeSection(op.section);
-        return Result::success();
+        return Result<>::success();
     case OpType::WriteSection:
         return doc.replaceSection(op.section, op.lines);
     }
-    return Result::success();
+    return Result<>::success();
 }
 
 struct Entry {
@@ -195,7 +195,7 @@ bool isAbsoluteDrivePath(const QString& p)
 
 // Mapping a path costs far more than a cached read; absolute drive paths are
 // remembered while the drive map's inputs stay the same.
-std::optional<QString> hostPathOf(const QString& file, bool fresh, QString* error)
+Result<QString> hostPathOf(const QString& file, bool fresh)
 {
     State& st = state();
     const bool cacheable = isAbsoluteDrivePath(file);
@@ -208,7 +208,7 @@ std::optional<QString> hostPathOf(const QString& file, bool fresh, QString* erro
                 return it->host;
         }
     }
-    const auto host = resolveHostPath(file, error);
+    const auto host = resolveHostPath(file);
     if (host && cacheable)
         st.paths.insert(file, PathMapping{*host, context});
     return host;
@@ -249,10 +249,10 @@ void refresh(Entry& e)
     const auto ansi = e.doc ? e.doc->ansiCodec() : Codec::systemAnsi();
     Document doc = Document::parse(std::move(bytes), ansi);
     for (const Op& op : e.pending) {
-        if (Result r = apply(doc, op); !r) {
+        if (Result<> r = apply(doc, op); !r) {
             // The file changed so that a queued write no longer fits (its
             // encoding changed): that write cannot happen.
-            const QString why = saveFailure(e.windows, r.error);
+            const QString why = saveFailure(e.windows, r.error());
             e.pending.clear();
             doc = Document::parse(doc.source(), ansi);
             e.unreported = why;
@@ -264,11 +264,11 @@ void refresh(Entry& e)
     e.id = id;
 }
 
-// The entry of a file, up to date; null when the path cannot be mapped.
+// The entry of a file, up to date; a failure when the path cannot be mapped.
 // `forWrite`: a write queued behind other queued writes of the file needs no
 // check of the disk, because the flush applies the queue to whatever the
 // file holds then.
-Entry* open(const QString& file, QString* error, bool forWrite = false)
+Result<Entry*> open(const QString& file, bool forWrite = false)
 {
     State& st = state();
     auto entryFor = [&](const QString& host) -> Entry& {
@@ -282,9 +282,9 @@ Entry* open(const QString& file, QString* error, bool forWrite = false)
         }
         return **it;
     };
-    const auto host = hostPathOf(file, false, error);
+    const auto host = hostPathOf(file, false);
     if (!host)
-        return nullptr;
+        return Result<Entry*>::failure(host.error());
     Entry* e = &entryFor(*host);
     if (forWrite && e->doc && !e->pending.empty())
         return e;
@@ -292,7 +292,7 @@ Entry* open(const QString& file, QString* error, bool forWrite = false)
     if (!e->id.exists && e->pending.empty() && isAbsoluteDrivePath(file)) {
         // A remembered mapping of a missing file may be stale: the file may
         // exist now in another case.
-        const auto again = hostPathOf(file, true, error);
+        const auto again = hostPathOf(file, true);
         if (again && *again != *host) {
             e = &entryFor(*again);
             refresh(*e);
@@ -301,9 +301,35 @@ Entry* open(const QString& file, QString* error, bool forWrite = false)
     return e;
 }
 
-// A read-only file or folder is refused, as the system refuses it, also for
-// a user (root) whom the file system would let through.
-Result checkWritable(const Entry& e)
+// What stands in the way of reading and replacing a file (or of writing in a
+// folder), judged by its mode as the system judges it, also for a user (root)
+// whom the file system would let through: nobody may read it (enter the
+// folder) -> permission denied; nobody may write it -> read-only; else what
+// the system says for this user. Empty when nothing does.
+QString accessProblem(const QByteArray& path, const struct stat& st, bool folder)
+{
+    const QString what = folder ? QStringLiteral("its folder") : QStringLiteral("the file");
+    const QString reach = folder ? QStringLiteral("entered") : QStringLiteral("read");
+    auto denied = [&](const QString& verb) { return QStringLiteral("permission denied: %1 cannot be %2.").arg(what, verb); };
+    if ((st.st_mode & (folder ? 0111 : 0444)) == 0)
+        return denied(reach);
+    if ((st.st_mode & 0222) == 0)
+        return QStringLiteral("%1 is read-only.").arg(what);
+    const std::pair<int, QString> needs[] = {{folder ? X_OK : R_OK, reach}, {W_OK, QStringLiteral("written")}};
+    for (const auto& [mode, verb] : needs) {
+        if (::access(path.constData(), mode) == 0)
+            continue;
+        const int err = errno;
+        if (err == EACCES || err == EPERM)
+            return denied(verb);
+        return QStringLiteral("%1: %2.").arg(what, QString::fromLocal8Bit(std::strerror(err)));
+    }
+    return {};
+}
+
+// A file or folder that cannot be read and written is refused, as the system
+// refuses it, also for a user (root) whom the file system would let through.
+Result<> checkWritable(const Entry& e)
 {
     QString target = e.host;
     if (e.id.exists) {
@@ -316,24 +342,24 @@ Result checkWritable(const Entry& e)
     const QByteArray folderEncoded = posix::encodeName(folder);
     struct stat st {};
     if (::stat(folderEncoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return Result::failure(saveFailure(e.windows, QStringLiteral("its folder does not exist.")));
-    if ((st.st_mode & 0222) == 0 || ::access(folderEncoded.constData(), W_OK | X_OK) != 0)
-        return Result::failure(saveFailure(e.windows, QStringLiteral("its folder is read-only.")));
+        return Result<>::failure(saveFailure(e.windows, QStringLiteral("its folder does not exist.")));
+    if (const QString problem = accessProblem(folderEncoded, st, true); !problem.isEmpty())
+        return Result<>::failure(saveFailure(e.windows, problem));
     const QByteArray targetEncoded = posix::encodeName(target);
     if (::stat(targetEncoded.constData(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
-            return Result::failure(saveFailure(e.windows, QStringLiteral("it is not a file.")));
-        if ((st.st_mode & 0222) == 0 || ::access(targetEncoded.constData(), W_OK) != 0)
-            return Result::failure(saveFailure(e.windows, QStringLiteral("the file is read-only.")));
+            return Result<>::failure(saveFailure(e.windows, QStringLiteral("it is not a file.")));
+        if (const QString problem = accessProblem(targetEncoded, st, false); !problem.isEmpty())
+            return Result<>::failure(saveFailure(e.windows, problem));
     }
-    return Result::success();
+    return Result<>::success();
 }
 
-Result flushEntry(Entry& e)
+Result<> flushEntry(Entry& e)
 {
     if (e.pending.empty())
-        return Result::success();
-    if (Result r = checkWritable(e); !r) {
+        return Result<>::success();
+    if (Result<> r = checkWritable(e); !r) {
         dropPending(e);
         return r;
     }
@@ -342,7 +368,7 @@ Result flushEntry(Entry& e)
     FileLock lock(e.host);
     if (!lock.locked()) {
         dropPending(e);
-        return Result::failure(saveFailure(e.windows, QStringLiteral("the file cannot be locked.")));
+        return Result<>::failure(saveFailure(e.windows, QStringLiteral("the file cannot be locked: %1.").arg(lock.error())));
     }
     const auto ansi = e.doc->ansiCodec();
     // The file is read again under the lock, whatever its time stamps say:
@@ -357,7 +383,7 @@ Result flushEntry(Entry& e)
             auto read = readWhole(e.host, &ignored, &error);
             if (!read) {
                 dropPending(e);
-                return Result::failure(saveFailure(e.windows, error));
+                return Result<>::failure(saveFailure(e.windows, error));
             }
             current = std::move(*read);
         }
@@ -365,24 +391,22 @@ Result flushEntry(Entry& e)
         // onto what it holds now.
         Document doc = Document::parse(std::move(current), ansi);
         for (const Op& op : e.pending) {
-            if (Result r = apply(doc, op); !r) {
+            if (Result<> r = apply(doc, op); !r) {
                 dropPending(e);
-                return Result::failure(saveFailure(e.windows, r.error));
+                return Result<>::failure(saveFailure(e.windows, r.error()));
             }
         }
         e.doc = std::move(doc);
     }
     const QByteArray out = e.doc->serialize();
-    Result r = writeFileAtomicHost(e.host, out);
-    if (!r) {
-        r.error.replace(e.host, e.windows);
+    if (const Result<> r = writeFileAtomicHost(e.host, out); !r) {
         dropPending(e);
-        return r;
+        return Result<>::failure(QString(r.error()).replace(e.host, e.windows));
     }
     e.pending.clear();
     e.doc->rebase(out);
     e.id = identityOf(e.hostEncoded);
-    return Result::success();
+    return Result<>::success();
 }
 
 void flushQueued()
@@ -394,9 +418,9 @@ void flushQueued()
     for (const auto& e : std::as_const(st.entries)) {
         if (e->pending.empty())
             continue;
-        if (Result r = flushEntry(*e); !r) {
-            e->unreported = r.error;
-            failures.emplace_back(e->windows, r.error);
+        if (Result<> r = flushEntry(*e); !r) {
+            e->unreported = r.error();
+            failures.emplace_back(e->windows, r.error());
         }
     }
     for (const auto& [file, why] : failures)
@@ -433,39 +457,39 @@ void queueFlush()
 }
 
 // One write call: checked, applied to the cache, queued for the disk.
-Result write(const QString& file, Op op)
+Result<> write(const QString& file, Op op)
 {
     State& st = state();
     std::lock_guard<std::recursive_mutex> guard(st.mutex);
-    QString error;
-    Entry* e = open(file, &error, true);
-    if (!e)
-        return Result::failure(saveFailure(file, error));
+    const Result<Entry*> opened = open(file, true);
+    if (!opened)
+        return Result<>::failure(saveFailure(file, opened.error()));
+    Entry* e = *opened;
     // A burst of writes checks once; the flush checks again.
     if (e->pending.empty()) {
         // Only a fresh cache can tell that there is nothing to delete: behind
         // queued writes it may miss what another program added since.
         if (op.type == OpType::DeleteKey && !e->doc->value(op.section, op.key))
-            return Result::success();
+            return Result<>::success();
         if (op.type == OpType::DeleteSection && !e->doc->hasSection(op.section))
-            return Result::success();
-        if (Result r = checkWritable(*e); !r)
+            return Result<>::success();
+        if (Result<> r = checkWritable(*e); !r)
             return r;
     }
-    if (Result r = apply(*e->doc, op); !r)
-        return Result::failure(saveFailure(file, r.error));
+    if (Result<> r = apply(*e->doc, op); !r)
+        return Result<>::failure(saveFailure(file, r.error()));
     e->pending.push_back(std::move(op));
     if (st.exitFlushed) {
         // No flush point is left (a write from a destructor run after the
         // exit flush): the write reaches the disk now or reports why not.
-        Result r = flushEntry(*e);
+        Result<> r = flushEntry(*e);
         if (r && !e->unreported.isEmpty())
-            r = Result::failure(e->unreported);
+            r = Result<>::failure(e->unreported);
         e->unreported.clear();
         return r;
     }
     queueFlush();
-    return Result::success();
+    return Result<>::success();
 }
 
 QString defaultText(const QString& defaultValue)
@@ -508,8 +532,8 @@ QString readString(const QString& section, const QString& key, const QString& de
     State& st = state();
     std::lock_guard<std::recursive_mutex> guard(st.mutex);
     std::optional<QString> value;
-    if (Entry* e = open(file, nullptr))
-        value = e->doc->value(section, key);
+    if (const auto e = open(file))
+        value = (*e)->doc->value(section, key);
     const QString text = value ? *value : defaultText(defaultValue);
     return text.size() < room ? text : text.left(room - 1);
 }
@@ -521,8 +545,8 @@ QString readKeyNames(const QString& section, const QString& defaultValue, int ro
     State& st = state();
     std::lock_guard<std::recursive_mutex> guard(st.mutex);
     QStringList names;
-    if (Entry* e = open(file, nullptr))
-        names = e->doc->keyNames(section);
+    if (const auto e = open(file))
+        names = (*e)->doc->keyNames(section);
     if (names.isEmpty())
         return defaultText(defaultValue).left(room - 1);
     return packList(names, room);
@@ -532,8 +556,8 @@ QString readSection(const QString& section, int room, const QString& file)
 {
     State& st = state();
     std::lock_guard<std::recursive_mutex> guard(st.mutex);
-    if (Entry* e = open(file, nullptr))
-        return packList(e->doc->sectionLines(section), room);
+    if (const auto e = open(file))
+        return packList((*e)->doc->sectionLines(section), room);
     return {};
 }
 
@@ -541,63 +565,61 @@ QString readSectionNames(int room, const QString& file)
 {
     State& st = state();
     std::lock_guard<std::recursive_mutex> guard(st.mutex);
-    if (Entry* e = open(file, nullptr))
-        return packList(e->doc->sectionNames(), room);
+    if (const auto e = open(file))
+        return packList((*e)->doc->sectionNames(), room);
     return {};
 }
 
-Result writeString(const QString& section, const QString& key, const QString& value, const QString& file)
+Result<> writeString(const QString& section, const QString& key, const QString& value, const QString& file)
 {
     return write(file, Op{OpType::SetValue, section, key, value, {}});
 }
 
-Result deleteKey(const QString& section, const QString& key, const QString& file)
+Result<> deleteKey(const QString& section, const QString& key, const QString& file)
 {
     return write(file, Op{OpType::DeleteKey, section, key, {}, {}});
 }
 
-Result deleteSection(const QString& section, const QString& file)
+Result<> deleteSection(const QString& section, const QString& file)
 {
     return write(file, Op{OpType::DeleteSection, section, {}, {}, {}});
 }
 
-Result writeSection(const QString& section, const QStringList& lines, const QString& file)
+Result<> writeSection(const QString& section, const QStringList& lines, const QString& file)
 {
     return write(file, Op{OpType::WriteSection, section, {}, {}, lines});
 }
 
-Result flush(const QString& file)
+Result<> flush(const QString& file)
 {
     State& st = state();
     std::lock_guard<std::recursive_mutex> guard(st.mutex);
-    const auto host = hostPathOf(file, false, nullptr);
+    const auto host = hostPathOf(file, false);
     if (!host)
-        return Result::success();
+        return Result<>::success();
     const auto it = st.entries.constFind(*host);
     if (it == st.entries.cend())
-        return Result::success();
+        return Result<>::success();
     Entry& e = **it;
-    Result r = flushEntry(e);
+    Result<> r = flushEntry(e);
     if (r && !e.unreported.isEmpty())
-        r = Result::failure(e.unreported);
+        r = Result<>::failure(e.unreported);
     e.unreported.clear();
     return r;
 }
 
-Result flushAll()
+Result<> flushAll()
 {
     State& st = state();
     std::lock_guard<std::recursive_mutex> guard(st.mutex);
-    Result first;
+    FirstFailure first;
     for (const auto& e : std::as_const(st.entries)) {
-        Result r = flushEntry(*e);
-        if (r && !e->unreported.isEmpty())
-            r = Result::failure(e->unreported);
+        first.keep(flushEntry(*e));
+        if (!e->unreported.isEmpty())
+            first.keep(Result<>::failure(e->unreported));
         e->unreported.clear();
-        if (!r && first)
-            first = r;
     }
-    return first;
+    return first.result();
 }
 
 void setWriteFailureHandler(WriteFailureHandler handler)
@@ -612,7 +634,7 @@ CacheInfo cacheInfo(const QString& file)
     State& st = state();
     std::lock_guard<std::recursive_mutex> guard(st.mutex);
     CacheInfo info;
-    const auto host = hostPathOf(file, false, nullptr);
+    const auto host = hostPathOf(file, false);
     if (!host)
         return info;
     const auto it = st.entries.constFind(*host);
@@ -625,11 +647,11 @@ CacheInfo cacheInfo(const QString& file)
     return info;
 }
 
-Result clearCache()
+Result<> clearCache()
 {
     State& st = state();
     std::lock_guard<std::recursive_mutex> guard(st.mutex);
-    Result r = flushAll();
+    Result<> r = flushAll();
     st.entries.clear();
     st.paths.clear();
     return r;

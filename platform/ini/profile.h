@@ -113,33 +113,33 @@ QString readSectionNames(int room, const QString& file);
 // the section (at the end of the file) or the key (right after the last key
 // line of its section) as needed. An empty value is a value: "key=".
 // The value is stored as given (no quotes added, blanks kept).
-Result writeString(const QString& section, const QString& key, const QString& value,
+Result<> writeString(const QString& section, const QString& key, const QString& value,
                    const QString& file);
 
 // WritePrivateProfileString with no value: deletes the key (every line of that
 // name in the section read). A missing file, section or key is not an error.
-Result deleteKey(const QString& section, const QString& key, const QString& file);
+Result<> deleteKey(const QString& section, const QString& key, const QString& file);
 
 // WritePrivateProfileString with no key: deletes the section, its header and
 // all its lines (every section of that name).
-Result deleteSection(const QString& section, const QString& file);
+Result<> deleteSection(const QString& section, const QString& file);
 
 // WritePrivateProfileSection: the section's lines become `lines` (each stored
 // as given, one per line; no entry may hold a line end). The section keeps its
 // place; blank lines between it and the next section stay. A missing section
 // is added at the end of the file.
-Result writeSection(const QString& section, const QStringList& lines, const QString& file);
+Result<> writeSection(const QString& section, const QStringList& lines, const QString& file);
 
 // ---- Flushing ---------------------------------------------------------------
 
 // Writes the queued changes of one file (Windows form) and returns the
 // outcome, including a failure of an earlier automatic flush of that file not
 // yet reported. Success when nothing is queued.
-Result flush(const QString& file);
+Result<> flush(const QString& file);
 
 // The same for every file; the first failure comes back (all files are tried),
 // its text naming the file. Call before starting another program.
-Result flushAll();
+Result<> flushAll();
 
 // Receives failures of automatic flushes (event loop, exit): the file in
 // Windows form and the reason. Default: a warning on the log. Pass an empty
@@ -159,6 +159,6 @@ CacheInfo cacheInfo(const QString& file);
 
 // Drops every cached file (queued changes are flushed first; a failure is
 // returned as by flushAll()).
-Result clearCache();
+Result<> clearCache();
 
 } // namespace platform::profile

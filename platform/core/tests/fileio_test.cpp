@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -36,13 +37,13 @@ TEST_F(FileIoTest, WritesReadsAndKeepsTheMode)
 {
     const QString file = sandbox.path(QStringLiteral("data/wincmd.ini"));
     QDir().mkpath(sandbox.path(QStringLiteral("data")));
-    ASSERT_TRUE(platform::writeFileAtomicHost(file, QByteArray("first\r\n")).ok);
+    ASSERT_TRUE(platform::writeFileAtomicHost(file, QByteArray("first\r\n")).has_value());
     EXPECT_EQ(platform::readFileHost(file), QByteArray("first\r\n"));
 
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
     const QByteArray big(300000, 'x');
-    const platform::Result r = platform::writeFileAtomicHost(file, big);
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const platform::Result<> r = platform::writeFileAtomicHost(file, big);
+    ASSERT_TRUE(r.has_value()) << r.error().toStdString();
     EXPECT_EQ(platform::readFileHost(file), big);
     EXPECT_EQ(modeOf(file), 0640u);
     EXPECT_EQ(entries(QStringLiteral("data")), QStringList{QStringLiteral("wincmd.ini")}); // no temporary left
@@ -51,16 +52,16 @@ TEST_F(FileIoTest, WritesReadsAndKeepsTheMode)
     for (const QString& name : {QString(250, QLatin1Char('n')) + QStringLiteral(".ini"),
                                 QString(83, QChar(0x4e2d)) + QStringLiteral(".ini")}) { // 253 bytes in UTF-8
         const QString longFile = sandbox.path(QStringLiteral("data/") + name);
-        const platform::Result longWrite = platform::writeFileAtomicHost(longFile, "long");
-        EXPECT_TRUE(longWrite.ok) << longWrite.error.toStdString();
+        const platform::Result<> longWrite = platform::writeFileAtomicHost(longFile, "long");
+        EXPECT_TRUE(longWrite.has_value()) << longWrite.error().toStdString();
         EXPECT_EQ(platform::readFileHost(longFile), QByteArray("long"));
         ASSERT_TRUE(QFile::remove(longFile));
     }
     EXPECT_EQ(entries(QStringLiteral("data")), QStringList{QStringLiteral("wincmd.ini")});
 
-    QString error;
-    EXPECT_FALSE(platform::readFileHost(sandbox.path(QStringLiteral("data/none.ini")), &error).has_value());
-    EXPECT_TRUE(error.contains(QStringLiteral("none.ini")));
+    const auto missing = platform::readFileHost(sandbox.path(QStringLiteral("data/none.ini")));
+    EXPECT_FALSE(missing.has_value());
+    EXPECT_TRUE(missing.error().contains(QStringLiteral("none.ini")));
 }
 
 TEST_F(FileIoTest, EachFailedStepLeavesTheOldFileWhole)
@@ -70,21 +71,21 @@ TEST_F(FileIoTest, EachFailedStepLeavesTheOldFileWhole)
     for (platform::WriteStep step : {platform::WriteStep::CreateTemp, platform::WriteStep::Write,
                                      platform::WriteStep::Flush, platform::WriteStep::Rename}) {
         platform::failNextAtomicWriteAt(step);
-        const platform::Result r = platform::writeFileAtomicHost(file, QByteArray("new contents that are longer\r\n"));
-        EXPECT_FALSE(r.ok) << int(step);
-        EXPECT_TRUE(r.error.contains(file)) << r.error.toStdString();
+        const platform::Result<> r = platform::writeFileAtomicHost(file, QByteArray("new contents that are longer\r\n"));
+        EXPECT_FALSE(r.has_value()) << int(step);
+        EXPECT_TRUE(r.error().contains(file)) << r.error().toStdString();
         EXPECT_EQ(sandbox.readFile(QStringLiteral("data/menu.mnu")), QByteArray("old contents\r\n")) << int(step);
         EXPECT_EQ(modeOf(file), 0604u);
         EXPECT_EQ(entries(QStringLiteral("data")), QStringList{QStringLiteral("menu.mnu")}) << int(step);
     }
     // The fault is spent: the next write goes through.
-    ASSERT_TRUE(platform::writeFileAtomicHost(file, "new").ok);
+    ASSERT_TRUE(platform::writeFileAtomicHost(file, "new").has_value());
     EXPECT_EQ(sandbox.readFile(QStringLiteral("data/menu.mnu")), QByteArray("new"));
 
     // A real failure: the folder does not exist.
-    const platform::Result r = platform::writeFileAtomicHost(sandbox.path(QStringLiteral("nowhere/x.ini")), "x");
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(QStringLiteral("nowhere/x.ini"))) << r.error.toStdString();
+    const platform::Result<> r = platform::writeFileAtomicHost(sandbox.path(QStringLiteral("nowhere/x.ini")), "x");
+    EXPECT_FALSE(r.has_value());
+    EXPECT_TRUE(r.error().contains(QStringLiteral("nowhere/x.ini"))) << r.error().toStdString();
 }
 
 TEST_F(FileIoTest, WritesThroughALinkToItsTarget)
@@ -96,7 +97,7 @@ TEST_F(FileIoTest, WritesThroughALinkToItsTarget)
     const QString link2 = sandbox.path(QStringLiteral("links/second.ini"));
     ASSERT_EQ(::symlink("../real/usercmd.ini", QFile::encodeName(link).constData()), 0);
     ASSERT_EQ(::symlink("usercmd.ini", QFile::encodeName(link2).constData()), 0); // a chain of two
-    ASSERT_TRUE(platform::writeFileAtomicHost(link2, "new").ok);
+    ASSERT_TRUE(platform::writeFileAtomicHost(link2, "new").has_value());
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(QFileInfo(link2).isSymLink());
     EXPECT_EQ(sandbox.readFile(QStringLiteral("real/usercmd.ini")), QByteArray("new"));
@@ -104,7 +105,7 @@ TEST_F(FileIoTest, WritesThroughALinkToItsTarget)
 
     // A link to a file not there yet creates that file.
     ASSERT_EQ(::symlink("../real/later.ini", QFile::encodeName(sandbox.path(QStringLiteral("links/later.ini"))).constData()), 0);
-    ASSERT_TRUE(platform::writeFileAtomicHost(sandbox.path(QStringLiteral("links/later.ini")), "made").ok);
+    ASSERT_TRUE(platform::writeFileAtomicHost(sandbox.path(QStringLiteral("links/later.ini")), "made").has_value());
     EXPECT_EQ(sandbox.readFile(QStringLiteral("real/later.ini")), QByteArray("made"));
 }
 
@@ -112,16 +113,16 @@ TEST_F(FileIoTest, WindowsPathIsResolvedIgnoringCase)
 {
     sandbox.writeFile(QStringLiteral("c/Host/wincmd.ini"), "old");
     sandbox.mapDrive(QLatin1Char('C'), sandbox.path(QStringLiteral("c")));
-    ASSERT_TRUE(platform::writeFileAtomic(QStringLiteral("C:\\HOST\\WINCMD.INI"), "new").ok);
+    ASSERT_TRUE(platform::writeFileAtomic(QStringLiteral("C:\\HOST\\WINCMD.INI"), "new").has_value());
     EXPECT_EQ(sandbox.readFile(QStringLiteral("c/Host/wincmd.ini")), QByteArray("new"));
     EXPECT_FALSE(QFile::exists(sandbox.path(QStringLiteral("c/HOST"))));
 
-    const platform::Result r = platform::writeFileAtomic(QStringLiteral("Q:\\x.ini"), "x");
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(QStringLiteral("Q:\\x.ini"))) << r.error.toStdString();
+    const platform::Result<> r = platform::writeFileAtomic(QStringLiteral("Q:\\x.ini"), "x");
+    EXPECT_FALSE(r.has_value());
+    EXPECT_TRUE(r.error().contains(QStringLiteral("Q:\\x.ini"))) << r.error().toStdString();
     platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
-    const platform::Result r2 = platform::writeFileAtomic(QStringLiteral("C:\\Host\\wincmd.ini"), "x");
-    EXPECT_TRUE(r2.error.contains(QStringLiteral("C:\\Host\\wincmd.ini"))) << r2.error.toStdString();
+    const platform::Result<> r2 = platform::writeFileAtomic(QStringLiteral("C:\\Host\\wincmd.ini"), "x");
+    EXPECT_TRUE(r2.error().contains(QStringLiteral("C:\\Host\\wincmd.ini"))) << r2.error().toStdString();
 }
 
 TEST_F(FileIoTest, LockExcludesOthersUntilReleased)
@@ -147,7 +148,7 @@ TEST_F(FileIoTest, LockExcludesOthersUntilReleased)
         EXPECT_EQ(entries(QStringLiteral("data")), QStringList{QStringLiteral("wincmd.ini")});
         EXPECT_FALSE(othersCanLock());
         // Replacing the file does not drop the lock.
-        ASSERT_TRUE(platform::writeFileAtomicHost(file, "y").ok);
+        ASSERT_TRUE(platform::writeFileAtomicHost(file, "y").has_value());
         EXPECT_FALSE(othersCanLock());
     }
     EXPECT_TRUE(othersCanLock());
@@ -163,6 +164,18 @@ TEST_F(FileIoTest, LockExcludesOthersUntilReleased)
 
     platform::FileLock impossible(sandbox.path(QStringLiteral("no/such/folder/file")));
     EXPECT_FALSE(impossible.locked());
+}
+
+// A lock that cannot be taken says why, in the system's words.
+TEST_F(FileIoTest, ALockThatCannotBeTakenSaysWhy)
+{
+    platform::FileLock lock(sandbox.path(QStringLiteral("no such folder/a.ini")));
+    EXPECT_FALSE(lock.locked());
+    EXPECT_EQ(lock.error(), QString::fromLocal8Bit(std::strerror(ENOENT)));
+
+    platform::FileLock taken(sandbox.path(QStringLiteral("a.ini")));
+    EXPECT_TRUE(taken.locked()) << taken.error().toStdString();
+    EXPECT_TRUE(taken.error().isEmpty());
 }
 
 } // namespace

@@ -55,9 +55,8 @@ TEST_F(PathsTest, WindowsToHostTable)
         {QStringLiteral("C:\\Missing Folder\\New File.txt"), c + QStringLiteral("/Missing Folder/New File.txt")},
     };
     for (const Case& t : cases) {
-        QString error;
-        const auto host = platform::toHostPath(t.in, &error);
-        ASSERT_TRUE(host.has_value()) << t.in.toStdString() << ": " << error.toStdString();
+        const auto host = platform::toHostPath(t.in);
+        ASSERT_TRUE(host.has_value()) << t.in.toStdString() << ": " << host.error().toStdString();
         EXPECT_EQ(*host, t.out) << t.in.toStdString();
     }
 }
@@ -66,13 +65,14 @@ TEST_F(PathsTest, UncPathsAndUnmappedDrivesAreErrors)
 {
     for (const char* in : {"\\\\server\\share\\x.ini", "//server/share/x.ini", "\\\\?\\C:\\x", "\\\\.\\pipe\\x",
                            "Q:\\x.ini", "d:relative", "", "1:\\x"}) {
-        QString error;
-        EXPECT_FALSE(platform::toHostPath(QString::fromUtf8(in), &error).has_value()) << in;
-        EXPECT_FALSE(platform::resolveHostPath(QString::fromUtf8(in), &error).has_value()) << in;
-        EXPECT_FALSE(error.isEmpty()) << in;
+        const auto host = platform::toHostPath(QString::fromUtf8(in));
+        const auto resolved = platform::resolveHostPath(QString::fromUtf8(in));
+        EXPECT_FALSE(host.has_value()) << in;
+        EXPECT_FALSE(resolved.has_value()) << in;
+        EXPECT_FALSE(host.error().isEmpty()) << in;
+        EXPECT_FALSE(resolved.error().isEmpty()) << in;
     }
-    QString error;
-    platform::toHostPath(QStringLiteral("Q:\\data\\x.ini"), &error);
+    const QString error = platform::toHostPath(QStringLiteral("Q:\\data\\x.ini")).error();
     EXPECT_TRUE(error.contains(QStringLiteral("Q:"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("Q:\\data\\x.ini"))) << error.toStdString();
     EXPECT_FALSE(platform::fileExists(QStringLiteral("Q:\\x.ini")));
@@ -159,8 +159,7 @@ TEST_F(PathsTest, DriveMapSourcesAndWinePrefixDefault)
     const QString prefix = sandbox.path(QStringLiteral("wine"));
     qputenv("WINEPREFIX", prefix.toLocal8Bit()); // the sandbox restores it
     qputenv("ORVANE_DRIVE_MAP", "");
-    QString error;
-    EXPECT_FALSE(platform::toHostPath(QStringLiteral("C:\\x"), &error).has_value()); // no drive_c yet
+    EXPECT_FALSE(platform::toHostPath(QStringLiteral("C:\\x")).has_value()); // no drive_c yet
     ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/drive_c")));
     EXPECT_EQ(platform::toHostPath(QStringLiteral("C:\\windows\\x")), prefix + QStringLiteral("/drive_c/windows/x"));
     EXPECT_EQ(platform::toWindowsPath(prefix + QStringLiteral("/drive_c/x")), QStringLiteral("C:\\x"));
@@ -195,10 +194,9 @@ class TempFolderTest : public SandboxTest {};
 TEST_F(TempFolderTest, PrivateFolderCreatedWithMode0700)
 {
     const ::mode_t oldMask = ::umask(0277); // a harsh umask must not leave the folder unusable
-    QString error;
-    const auto folder = platform::tempFolder(&error);
+    const auto folder = platform::tempFolder();
     ::umask(oldMask);
-    ASSERT_TRUE(folder.has_value()) << error.toStdString();
+    ASSERT_TRUE(folder.has_value()) << folder.error().toStdString();
     EXPECT_TRUE(folder->endsWith(QLatin1Char('\\')));
     const QString host = sandbox.path(QStringLiteral("runtime/orvane-tc-editors"));
     EXPECT_EQ(platform::toHostPath(*folder), host);
@@ -222,19 +220,20 @@ TEST_F(TempFolderTest, RefusesALinkAFileOrAnOpenFolderInItsPlace)
     ::chmod(QFile::encodeName(sandbox.path(QStringLiteral("elsewhere"))).constData(), 0700);
 
     ASSERT_EQ(::symlink(QFile::encodeName(sandbox.path(QStringLiteral("elsewhere"))).constData(), native.constData()), 0);
-    QString error;
-    EXPECT_FALSE(platform::tempFolder(&error).has_value());
-    EXPECT_TRUE(error.contains(place)) << error.toStdString();
+    auto folder = platform::tempFolder();
+    EXPECT_FALSE(folder.has_value());
+    EXPECT_TRUE(folder.error().contains(place)) << folder.error().toStdString();
 
     ::unlink(native.constData());
     sandbox.writeFile(QStringLiteral("runtime/orvane-tc-editors"), "not a folder");
-    EXPECT_FALSE(platform::tempFolder(&error).has_value());
+    EXPECT_FALSE(platform::tempFolder().has_value());
 
     ::unlink(native.constData());
     ASSERT_EQ(::mkdir(native.constData(), 0755), 0);
     ::chmod(native.constData(), 0755);
-    EXPECT_FALSE(platform::tempFolder(&error).has_value());
-    EXPECT_TRUE(error.contains(QStringLiteral("0755"))) << error.toStdString();
+    folder = platform::tempFolder();
+    EXPECT_FALSE(folder.has_value());
+    EXPECT_TRUE(folder.error().contains(QStringLiteral("0755"))) << folder.error().toStdString();
 }
 
 } // namespace

@@ -60,26 +60,26 @@ TEST_F(RegistryTest, RoundTripThroughTheFile)
     const QString weird = QStringLiteral("HKEY_CURRENT_USER\\Software\\Ünïcode \"quoted\" ключ\\Sub");
     const QByteArray bytes = QByteArray::fromHex("00ff10207f80") + QByteArray(100, '\x5a');
     const QString longText(3000, QLatin1Char('L'));
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("IniFileName"), textValue(QStringLiteral(".\\orvane tc editors.ini"))).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Quote\"And\\Slash"), textValue(QStringLiteral("C:\\Path \"with\" quotes\\"))).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QString(), textValue(QStringLiteral("default"))).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("@"), textValue(QStringLiteral("a value named @"))).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Empty"), textValue(QString())).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Lines"), textValue(QStringLiteral("one\r\ntwo"))).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Long"), textValue(longText)).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Zero"), numberValue(0)).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Ten"), numberValue(10)).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Max"), numberValue(0xffffffffu)).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Bin"), binaryValue(bytes)).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("NoBytes"), binaryValue(QByteArray())).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Exp"), textValue(QStringLiteral("%APPDATA%\\Ünï"), reg::ValueType::ExpandString)).ok);
-    ASSERT_TRUE(reg::setValue(weird, QStringLiteral("Wert äöü €"), textValue(QStringLiteral("Größe 😀"))).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("IniFileName"), textValue(QStringLiteral(".\\orvane tc editors.ini"))).has_value());
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Quote\"And\\Slash"), textValue(QStringLiteral("C:\\Path \"with\" quotes\\"))).has_value());
+    ASSERT_TRUE(reg::setValue(kKey, QString(), textValue(QStringLiteral("default"))).has_value());
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("@"), textValue(QStringLiteral("a value named @"))).has_value());
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Empty"), textValue(QString())).has_value());
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Lines"), textValue(QStringLiteral("one\r\ntwo"))).has_value());
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Long"), textValue(longText)).has_value());
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Zero"), numberValue(0)).has_value());
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Ten"), numberValue(10)).has_value());
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Max"), numberValue(0xffffffffu)).has_value());
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Bin"), binaryValue(bytes)).has_value());
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("NoBytes"), binaryValue(QByteArray())).has_value());
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Exp"), textValue(QStringLiteral("%APPDATA%\\Ünï"), reg::ValueType::ExpandString)).has_value());
+    ASSERT_TRUE(reg::setValue(weird, QStringLiteral("Wert äöü €"), textValue(QStringLiteral("Größe 😀"))).has_value());
     const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
-    ASSERT_TRUE(reg::setValue(weird, QStringLiteral("Nul"), textValue(withNul)).ok);
-    ASSERT_TRUE(reg::setValue(weird, QStringLiteral("ExpNul"), textValue(withNul, reg::ValueType::ExpandString)).ok);
+    ASSERT_TRUE(reg::setValue(weird, QStringLiteral("Nul"), textValue(withNul)).has_value());
+    ASSERT_TRUE(reg::setValue(weird, QStringLiteral("ExpNul"), textValue(withNul, reg::ValueType::ExpandString)).has_value());
     const QString endsInNul = QStringLiteral("ab") + QChar(0) + QChar(0);
-    ASSERT_TRUE(reg::setValue(weird, QStringLiteral("EndNul"), textValue(endsInNul)).ok);
-    ASSERT_TRUE(reg::setValue(QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("AtRoot"), numberValue(1)).ok);
+    ASSERT_TRUE(reg::setValue(weird, QStringLiteral("EndNul"), textValue(endsInNul)).has_value());
+    ASSERT_TRUE(reg::setValue(QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("AtRoot"), numberValue(1)).has_value());
 
     const QString file = QString::fromUtf8(storeBytes());
     EXPECT_TRUE(file.startsWith(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"))) << file.toStdString();
@@ -140,14 +140,14 @@ TEST_F(RegistryTest, RoundTripThroughTheFile)
 
     // Writing the copy back gives the same text: nothing drifts on a rewrite.
     const QByteArray before = storeBytes();
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Ten"), numberValue(10)).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Ten"), numberValue(10)).has_value());
     EXPECT_EQ(storeBytes(), before);
 }
 
 TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirFirstCase)
 {
-    ASSERT_TRUE(reg::setValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\MixedCase"), QStringLiteral("ValueName"), numberValue(1)).ok);
-    ASSERT_TRUE(reg::setValue(QStringLiteral("hkey_current_user\\SOFTWARE\\MIXEDCASE"), QStringLiteral("VALUENAME"), textValue(QStringLiteral("two"))).ok);
+    ASSERT_TRUE(reg::setValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\MixedCase"), QStringLiteral("ValueName"), numberValue(1)).has_value());
+    ASSERT_TRUE(reg::setValue(QStringLiteral("hkey_current_user\\SOFTWARE\\MIXEDCASE"), QStringLiteral("VALUENAME"), textValue(QStringLiteral("two"))).has_value());
     EXPECT_EQ(reg::subkeyNames(QStringLiteral("HKEY_CURRENT_USER\\software")), QStringList{QStringLiteral("MixedCase")});
     EXPECT_EQ(reg::valueNames(QStringLiteral("HKEY_CURRENT_USER\\Software\\MixedCase")), QStringList{QStringLiteral("ValueName")});
     const auto v = reg::queryValue(QStringLiteral("HKEY_CURRENT_USER\\software\\mixedcase"), QStringLiteral("valuename"));
@@ -163,52 +163,52 @@ TEST_F(RegistryTest, OnlyTheSixRootNames)
                              "HKEY_CURRENT_CONFIG", "HKEY_DYN_DATA"}) {
         const QString key = QString::fromUtf8(root) + QStringLiteral("\\Test");
         EXPECT_TRUE(reg::isRootName(QString::fromUtf8(root)));
-        EXPECT_TRUE(reg::setValue(key, QStringLiteral("v"), numberValue(7)).ok) << root;
+        EXPECT_TRUE(reg::setValue(key, QStringLiteral("v"), numberValue(7)).has_value()) << root;
         EXPECT_EQ(read(key, QStringLiteral("v")).number, 7u) << root;
     }
     for (const char* bad : {"HKCU\\Software", "HKEY_CURRENT_USERS\\Software", "Software\\Orvane", "", "\\HKEY_CURRENT_USER"}) {
         const QString key = QString::fromUtf8(bad);
         EXPECT_FALSE(reg::isRootName(key.section(QLatin1Char('\\'), 0, 0))) << bad;
-        const platform::Result r = reg::setValue(key, QStringLiteral("v"), numberValue(1));
-        EXPECT_FALSE(r.ok) << bad;
-        EXPECT_FALSE(r.error.isEmpty());
-        EXPECT_FALSE(reg::createKey(key).ok) << bad;
+        const platform::Result<> r = reg::setValue(key, QStringLiteral("v"), numberValue(1));
+        EXPECT_FALSE(r.has_value()) << bad;
+        EXPECT_FALSE(r.error().isEmpty());
+        EXPECT_FALSE(reg::createKey(key).has_value()) << bad;
         EXPECT_FALSE(reg::keyExists(key)) << bad;
         EXPECT_FALSE(reg::queryValue(key, QStringLiteral("v")).has_value()) << bad;
     }
-    EXPECT_FALSE(reg::setValue(QStringLiteral("HKEY_CURRENT_USER\\a\\\\b"), QStringLiteral("v"), numberValue(1)).ok);
-    EXPECT_FALSE(reg::setValue(kKey, QStringLiteral("line\nbreak"), numberValue(1)).ok);
+    EXPECT_FALSE(reg::setValue(QStringLiteral("HKEY_CURRENT_USER\\a\\\\b"), QStringLiteral("v"), numberValue(1)).has_value());
+    EXPECT_FALSE(reg::setValue(kKey, QStringLiteral("line\nbreak"), numberValue(1)).has_value());
     EXPECT_TRUE(reg::keyExists(QStringLiteral("HKEY_USERS")));
 }
 
 TEST_F(RegistryTest, CreateDeleteValueAndDeleteKeyWithSubkeys)
 {
     const QString base = QStringLiteral("HKEY_CURRENT_USER\\Software\\Classes\\.mnu");
-    ASSERT_TRUE(reg::createKey(base + QStringLiteral("\\shell\\open\\command")).ok);
+    ASSERT_TRUE(reg::createKey(base + QStringLiteral("\\shell\\open\\command")).has_value());
     EXPECT_TRUE(reg::keyExists(base + QStringLiteral("\\Shell")));
     EXPECT_TRUE(reg::valueNames(base).isEmpty());
-    ASSERT_TRUE(reg::setValue(base + QStringLiteral("\\shell\\open\\command"), QString(), textValue(QStringLiteral("\"/usr/bin/drusk\" \"%1\""))).ok);
-    ASSERT_TRUE(reg::setValue(base, QString(), textValue(QStringLiteral("Drusk.Menu"))).ok);
-    ASSERT_TRUE(reg::setValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\Classes\\.mnuX"), QStringLiteral("keep"), numberValue(1)).ok);
+    ASSERT_TRUE(reg::setValue(base + QStringLiteral("\\shell\\open\\command"), QString(), textValue(QStringLiteral("\"/usr/bin/drusk\" \"%1\""))).has_value());
+    ASSERT_TRUE(reg::setValue(base, QString(), textValue(QStringLiteral("Drusk.Menu"))).has_value());
+    ASSERT_TRUE(reg::setValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\Classes\\.mnuX"), QStringLiteral("keep"), numberValue(1)).has_value());
 
-    ASSERT_TRUE(reg::deleteValue(base, QString()).ok);
+    ASSERT_TRUE(reg::deleteValue(base, QString()).has_value());
     EXPECT_FALSE(reg::queryValue(base, QString()).has_value());
-    EXPECT_FALSE(reg::deleteValue(base, QString()).ok); // already gone
+    EXPECT_FALSE(reg::deleteValue(base, QString()).has_value()); // already gone
 
-    const platform::Result r = reg::deleteKey(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\classes\\.MNU"));
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const platform::Result<> r = reg::deleteKey(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\classes\\.MNU"));
+    ASSERT_TRUE(r.has_value()) << r.error().toStdString();
     EXPECT_FALSE(reg::keyExists(base));
     EXPECT_FALSE(reg::keyExists(base + QStringLiteral("\\shell\\open\\command")));
-    EXPECT_FALSE(reg::deleteKey(base).ok);
-    EXPECT_FALSE(reg::deleteKey(QStringLiteral("HKEY_CURRENT_USER")).ok);
-    EXPECT_TRUE(reg::flush().ok);
+    EXPECT_FALSE(reg::deleteKey(base).has_value());
+    EXPECT_FALSE(reg::deleteKey(QStringLiteral("HKEY_CURRENT_USER")).has_value());
+    EXPECT_TRUE(reg::flush().has_value());
 
     reopenFromCopy();
     EXPECT_FALSE(reg::keyExists(base));
     EXPECT_FALSE(QString::fromUtf8(storeBytes()).contains(QStringLiteral(".mnu\\")));
     EXPECT_EQ(reg::subkeyNames(QStringLiteral("HKEY_CURRENT_USER\\Software\\Classes")), QStringList{QStringLiteral(".mnuX")});
     // Keys without values persist too.
-    ASSERT_TRUE(reg::createKey(QStringLiteral("HKEY_CURRENT_USER\\Empty\\Inner")).ok);
+    ASSERT_TRUE(reg::createKey(QStringLiteral("HKEY_CURRENT_USER\\Empty\\Inner")).has_value());
     reopenFromCopy();
     EXPECT_TRUE(reg::keyExists(QStringLiteral("HKEY_CURRENT_USER\\Empty\\Inner")));
 }
@@ -255,7 +255,7 @@ TEST_F(RegistryTest, ReadsARegeditUtf16File)
     EXPECT_FALSE(reg::keyExists(QStringLiteral("HKEY_CURRENT_USER\\Removed")));
 
     // A rewrite keeps the encoding and the value of a type it does not know.
-    ASSERT_TRUE(reg::setValue(cp, QStringLiteral("OEMCP"), textValue(QStringLiteral("866"))).ok);
+    ASSERT_TRUE(reg::setValue(cp, QStringLiteral("OEMCP"), textValue(QStringLiteral("866"))).has_value());
     const QByteArray after = storeBytes();
     ASSERT_TRUE(after.startsWith("\xff\xfe"));
     const QString afterText = QString::fromUtf16(reinterpret_cast<const char16_t*>(after.constData() + 2), (after.size() - 2) / 2);
@@ -299,7 +299,7 @@ TEST_F(RegistryTest, DamagedFileIsReportedAndKeptBeforeARewrite)
     EXPECT_EQ(problem->file, sandbox.registryFile());
     EXPECT_EQ(problem->reason, error);
 
-    ASSERT_TRUE(reg::setValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\A"), QStringLiteral("New"), numberValue(1)).ok);
+    ASSERT_TRUE(reg::setValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\A"), QStringLiteral("New"), numberValue(1)).has_value());
     const QStringList copies = QDir(sandbox.path(QStringLiteral("config"))).entryList({QStringLiteral("registry.reg.damaged-*")});
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(sandbox.readFile(QStringLiteral("config/") + copies.first()), damaged);
@@ -323,15 +323,15 @@ TEST_F(RegistryTest, FileOfAnotherFormatIsNotTakenApartAndNotLost)
     QDir().mkpath(dirStore);
     qputenv("ORVANE_REGISTRY_FILE", QFile::encodeName(dirStore));
     EXPECT_FALSE(reg::loadError().isEmpty());
-    EXPECT_FALSE(reg::setValue(kKey, QStringLiteral("v"), numberValue(1)).ok);
+    EXPECT_FALSE(reg::setValue(kKey, QStringLiteral("v"), numberValue(1)).has_value());
     EXPECT_TRUE(QFileInfo(dirStore).isDir());
 
     // A failed save leaves the file and what reads see as they were.
     qputenv("ORVANE_REGISTRY_FILE", QFile::encodeName(sandbox.registryFile().replace(QStringLiteral("a-folder.reg"), QStringLiteral("registry.reg"))));
     platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
-    const platform::Result r = reg::setValue(kKey, QStringLiteral("v"), numberValue(1));
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(QStringLiteral("registry.reg"))) << r.error.toStdString();
+    const platform::Result<> r = reg::setValue(kKey, QStringLiteral("v"), numberValue(1));
+    EXPECT_FALSE(r.has_value());
+    EXPECT_TRUE(r.error().contains(QStringLiteral("registry.reg"))) << r.error().toStdString();
     EXPECT_FALSE(reg::queryValue(kKey, QStringLiteral("v")).has_value());
     EXPECT_EQ(sandbox.readFile(QStringLiteral("config/registry.reg")), other);
 }
@@ -340,12 +340,12 @@ TEST_F(RegistryTest, RemovingFromTheMiddleKeepsOrderAndLookups)
 {
     const QString keyOf = kKey + QStringLiteral("\\%1");
     for (int i = 0; i < 5; ++i) {
-        ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("V%1").arg(i), numberValue(uint32_t(i))).ok);
-        ASSERT_TRUE(reg::createKey(keyOf.arg(i)).ok);
+        ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("V%1").arg(i), numberValue(uint32_t(i))).has_value());
+        ASSERT_TRUE(reg::createKey(keyOf.arg(i)).has_value());
     }
-    ASSERT_TRUE(reg::deleteValue(kKey, QStringLiteral("v1")).ok);
-    ASSERT_TRUE(reg::deleteKey(keyOf.arg(2)).ok);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("V1"), numberValue(11)).ok); // goes to the end now
+    ASSERT_TRUE(reg::deleteValue(kKey, QStringLiteral("v1")).has_value());
+    ASSERT_TRUE(reg::deleteKey(keyOf.arg(2)).has_value());
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("V1"), numberValue(11)).has_value()); // goes to the end now
     for (int i : {0, 2, 3, 4})
         EXPECT_EQ(read(kKey, QStringLiteral("v%1").arg(i)).number, uint32_t(i)) << i;
     EXPECT_EQ(read(kKey, QStringLiteral("V1")).number, 11u);
@@ -359,28 +359,28 @@ TEST_F(RegistryTest, RemovingFromTheMiddleKeepsOrderAndLookups)
 
 TEST_F(RegistryTest, ReadOnlyStoreIsRefusedNotOverwritten)
 {
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Kept"), numberValue(1)).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Kept"), numberValue(1)).has_value());
     const QByteArray before = storeBytes();
     const QByteArray native = QFile::encodeName(sandbox.registryFile());
     ASSERT_EQ(::chmod(native.constData(), 0444), 0);
 
-    const platform::Result r = reg::setValue(kKey, QStringLiteral("New"), numberValue(2));
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(sandbox.registryFile())) << r.error.toStdString();
-    EXPECT_TRUE(r.error.contains(QStringLiteral("read-only"))) << r.error.toStdString();
-    EXPECT_FALSE(reg::deleteValue(kKey, QStringLiteral("Kept")).ok);
+    const platform::Result<> r = reg::setValue(kKey, QStringLiteral("New"), numberValue(2));
+    EXPECT_FALSE(r.has_value());
+    EXPECT_TRUE(r.error().contains(sandbox.registryFile())) << r.error().toStdString();
+    EXPECT_TRUE(r.error().contains(QStringLiteral("read-only"))) << r.error().toStdString();
+    EXPECT_FALSE(reg::deleteValue(kKey, QStringLiteral("Kept")).has_value());
     EXPECT_EQ(storeBytes(), before);
     EXPECT_FALSE(reg::queryValue(kKey, QStringLiteral("New")).has_value());
     EXPECT_EQ(read(kKey, QStringLiteral("Kept")).number, 1u);
     EXPECT_TRUE(reg::loadError().isEmpty()); // reading it is fine
 
     ASSERT_EQ(::chmod(native.constData(), 0644), 0);
-    EXPECT_TRUE(reg::setValue(kKey, QStringLiteral("New"), numberValue(2)).ok);
+    EXPECT_TRUE(reg::setValue(kKey, QStringLiteral("New"), numberValue(2)).has_value());
 }
 
 TEST_F(RegistryTest, ChangesByAnotherWriterAreSeenAndKept)
 {
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Mine"), numberValue(1)).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Mine"), numberValue(1)).has_value());
     EXPECT_EQ(read(kKey, QStringLiteral("Mine")).number, 1u);
 
     // Another program replaces the file; the next read sees its change, and
@@ -389,7 +389,7 @@ TEST_F(RegistryTest, ChangesByAnotherWriterAreSeenAndKept)
     file.replace("\"Mine\"=dword:00000001", "\"Mine\"=dword:00000002\r\n\"Theirs\"=\"t\"");
     sandbox.writeFile(QStringLiteral("config/registry.reg"), file);
     EXPECT_EQ(read(kKey, QStringLiteral("Mine")).number, 2u);
-    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Third"), numberValue(3)).ok);
+    ASSERT_TRUE(reg::setValue(kKey, QStringLiteral("Third"), numberValue(3)).has_value());
     reopenFromCopy();
     EXPECT_EQ(read(kKey, QStringLiteral("Theirs")).text, QStringLiteral("t"));
     EXPECT_EQ(read(kKey, QStringLiteral("Third")).number, 3u);
@@ -401,7 +401,7 @@ TEST_F(RegistryTest, ChangesByAnotherWriterAreSeenAndKept)
 
 TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
 {
-    ASSERT_TRUE(reg::createKey(kKey).ok);
+    ASSERT_TRUE(reg::createKey(kKey).has_value());
     constexpr int kEach = 60;
     int gate[2];
     ASSERT_EQ(::pipe(gate), 0);
@@ -416,7 +416,7 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
             } // both start together when the gate closes
             bool ok = true;
             for (int i = 0; i < kEach; ++i)
-                ok = reg::setValue(kKey, QStringLiteral("p%1_%2").arg(p).arg(i), numberValue(static_cast<uint32_t>(i))).ok && ok;
+                ok = reg::setValue(kKey, QStringLiteral("p%1_%2").arg(p).arg(i), numberValue(static_cast<uint32_t>(i))).has_value() && ok;
             ::_exit(ok ? 0 : 1);
         }
         children.push_back(pid);

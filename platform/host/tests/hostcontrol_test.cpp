@@ -23,7 +23,7 @@ protected:
         env.set("FAKE_HOST_MODE", QString::fromLatin1(mode));
         const QString program = linkFakeHost(sandbox, QStringLiteral("Host Folder"), name);
         const auto started = control.start(windowsForm(program), {QStringLiteral("/i=C:\\x y\\wincmd.ini")});
-        EXPECT_TRUE(started.ok) << started.error.toStdString();
+        EXPECT_TRUE(started.has_value()) << started.error().toStdString();
         const auto recorded = waitForRecord(sandbox.path(QStringLiteral("record")));
         EXPECT_TRUE(recorded.has_value());
         if (recorded) {
@@ -47,16 +47,16 @@ TEST_F(HostControlTest, FakeHostIsFoundAskedToCloseAndWaitedFor)
 {
     ProcessHostControl control(options());
     EXPECT_FALSE(control.isRunning());
-    EXPECT_TRUE(control.askToClose().ok); // nothing to close
+    EXPECT_TRUE(control.askToClose().has_value()); // nothing to close
 
     startFakeHost(control, "");
     ASSERT_TRUE(control.isRunning());
     EXPECT_EQ(control.hostProcesses().size(), 1);
 
     const auto asked = control.askToClose();
-    ASSERT_TRUE(asked.ok) << asked.error.toStdString();
+    ASSERT_TRUE(asked.has_value()) << asked.error().toStdString();
     const auto waited = control.waitForExit(10000);
-    EXPECT_TRUE(waited.ok) << waited.error.toStdString();
+    EXPECT_TRUE(waited.has_value()) << waited.error().toStdString();
     EXPECT_FALSE(control.isRunning());
 }
 
@@ -67,18 +67,18 @@ TEST_F(HostControlTest, HostThatDoesNotCloseWithinTheBoundIsReported)
     const QList<qint64> pids = control.hostProcesses();
     ASSERT_EQ(pids.size(), 1);
 
-    ASSERT_TRUE(control.askToClose().ok);
+    ASSERT_TRUE(control.askToClose().has_value());
     // Events of the program keep running during the wait.
     bool eventRan = false;
     QTimer::singleShot(0, [&] { eventRan = true; });
     const auto waited = control.waitForExit(300);
-    EXPECT_FALSE(waited.ok);
-    EXPECT_TRUE(waited.error.contains(QLatin1String("did not close"))) << waited.error.toStdString();
+    EXPECT_FALSE(waited.has_value());
+    EXPECT_TRUE(waited.error().contains(QLatin1String("did not close"))) << waited.error().toStdString();
     EXPECT_TRUE(eventRan);
     EXPECT_TRUE(control.isRunning());
 
     ::kill(static_cast<pid_t>(pids.first()), SIGKILL);
-    EXPECT_TRUE(control.waitForExit(10000).ok);
+    EXPECT_TRUE(control.waitForExit(10000).has_value());
 }
 
 // A process table of our own making: which entries count as the host.

@@ -85,7 +85,7 @@ TEST_F(ProcessTest, StartedProgramGetsExactlyItsArgumentsWithoutAShell)
                            QStringLiteral("trailing\\"), QString(), QStringLiteral("x > y | z")};
 
     const auto result = proc::startProgram(windowsForm(program), args);
-    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    ASSERT_TRUE(result.has_value()) << result.error().toStdString();
 
     const auto recorded = waitForRecord(recordFile());
     ASSERT_TRUE(recorded.has_value());
@@ -101,11 +101,11 @@ TEST_F(ProcessTest, PendingSettingsReachTheDiskBeforeAProgramStarts)
     const QString ini = sandbox.writeFile(QStringLiteral("settings.ini"), "[Main]\r\nOld=1\r\n");
     // Queued in the cache: no event loop runs between this write and the start.
     ASSERT_TRUE(platform::profile::writeString(QStringLiteral("Main"), QStringLiteral("New"), QStringLiteral("2"),
-                                               windowsForm(ini)).ok);
+                                               windowsForm(ini)).has_value());
     ASSERT_EQ(sandbox.readFile(QStringLiteral("settings.ini")), QByteArray("[Main]\r\nOld=1\r\n"));
 
     const auto result = proc::startProgram(windowsForm(program), {});
-    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    ASSERT_TRUE(result.has_value()) << result.error().toStdString();
     EXPECT_EQ(sandbox.readFile(QStringLiteral("settings.ini")), QByteArray("[Main]\r\nOld=1\r\nNew=2\r\n"));
     ASSERT_TRUE(waitForRecord(recordFile()).has_value());
 }
@@ -116,12 +116,12 @@ TEST_F(ProcessTest, NoStartWhenTheSettingsCannotBeSaved)
     recordInto("exit");
     const QString ini = sandbox.writeFile(QStringLiteral("settings.ini"), "[Main]\r\n");
     ASSERT_TRUE(platform::profile::writeString(QStringLiteral("Main"), QStringLiteral("New"), QStringLiteral("2"),
-                                               windowsForm(ini)).ok);
+                                               windowsForm(ini)).has_value());
     platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
 
     const auto result = proc::startProgram(windowsForm(program), {});
-    EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.error.contains(QStringLiteral("settings.ini"))) << result.error.toStdString();
+    EXPECT_FALSE(result.has_value());
+    EXPECT_TRUE(result.error().contains(QStringLiteral("settings.ini"))) << result.error().toStdString();
     EXPECT_FALSE(waitForRecord(recordFile(), 300).has_value()) << "the program was started";
 }
 
@@ -136,7 +136,7 @@ TEST_F(ProcessTest, ProgramPathIsFoundIgnoringCaseAndStartsInTheWorkingFolder)
     const auto result = proc::startProgram(windowsForm(sandbox.path(QStringLiteral("TOOLS/runner"))),
                                            {QStringLiteral("one")},
                                            windowsForm(sandbox.path(QStringLiteral("work dir"))));
-    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    ASSERT_TRUE(result.has_value()) << result.error().toStdString();
     const auto recorded = waitForRecord(sandbox.path(QStringLiteral("Work Dir/record")));
     ASSERT_TRUE(recorded.has_value());
     EXPECT_EQ(*recorded, QStringList{QStringLiteral("one")});
@@ -154,7 +154,7 @@ TEST_F(ProcessTest, WindowsProgramsRunThroughWineWithTheirWindowsPath)
     for (const QString& program : {byExtension, byMark}) {
         QFile::remove(recordFile());
         const auto result = proc::startProgram(windowsForm(program), {QStringLiteral("/i=C:\\a b\\wincmd.ini")});
-        ASSERT_TRUE(result.ok) << result.error.toStdString();
+        ASSERT_TRUE(result.has_value()) << result.error().toStdString();
         const auto recorded = waitForRecord(recordFile());
         ASSERT_TRUE(recorded.has_value()) << program.toStdString();
         EXPECT_EQ(*recorded, (QStringList{windowsForm(program), QStringLiteral("/i=C:\\a b\\wincmd.ini")}));
@@ -175,7 +175,7 @@ TEST_F(ProcessTest, WindowsProgramsGetTheSuitesWinePrefix)
         if (prefix)
             sandbox.writeFile(QStringLiteral("home/.wine/system.reg"), "WINE REGISTRY Version 2\n");
         QFile::remove(recordFile());
-        ASSERT_TRUE(proc::startProgram(windowsForm(program), {}).ok);
+        ASSERT_TRUE(proc::startProgram(windowsForm(program), {}).has_value());
         const auto recorded = waitForRecord(recordFile());
         ASSERT_TRUE(recorded.has_value());
         EXPECT_EQ(recorded->last(), prefix ? sandbox.path(QStringLiteral("home/.wine")) : QStringLiteral("<unset>"));
@@ -201,8 +201,8 @@ TEST_F(ProcessTest, FailuresAreReportedWithAReason)
     };
     for (const Case& c : cases) {
         const auto result = proc::startProgram(c.program, {QStringLiteral("x")}, c.folder);
-        EXPECT_FALSE(result.ok) << c.program.toStdString();
-        EXPECT_TRUE(result.error.contains(QLatin1String(c.inReason))) << result.error.toStdString();
+        EXPECT_FALSE(result.has_value()) << c.program.toStdString();
+        EXPECT_TRUE(result.error().contains(QLatin1String(c.inReason))) << result.error().toStdString();
     }
     EXPECT_FALSE(waitForRecord(recordFile(), 300).has_value());
 }
@@ -215,19 +215,19 @@ TEST_F(ProcessTest, DocumentsOpenThroughTheDesktopOpener)
 
     // No opener installed.
     auto result = proc::openDocument(windowsForm(doc));
-    EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.error.contains(QLatin1String("xdg-open"))) << result.error.toStdString();
+    EXPECT_FALSE(result.has_value());
+    EXPECT_TRUE(result.error().contains(QLatin1String("xdg-open"))) << result.error().toStdString();
 
     linkFakeHost(sandbox, QStringLiteral("open-bin"), QStringLiteral("xdg-open"));
     result = proc::openDocument(windowsForm(sandbox.path(QStringLiteral("DOCS/read me.TXT"))));
-    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    ASSERT_TRUE(result.has_value()) << result.error().toStdString();
     auto recorded = waitForRecord(recordFile());
     ASSERT_TRUE(recorded.has_value());
     EXPECT_EQ(*recorded, QStringList{doc});
 
     // Web addresses are passed on unchanged.
     QFile::remove(recordFile());
-    ASSERT_TRUE(proc::openDocument(QStringLiteral("https://example.org/help?a=1&b=2")).ok);
+    ASSERT_TRUE(proc::openDocument(QStringLiteral("https://example.org/help?a=1&b=2")).has_value());
     recorded = waitForRecord(recordFile());
     ASSERT_TRUE(recorded.has_value());
     EXPECT_EQ(*recorded, QStringList{QStringLiteral("https://example.org/help?a=1&b=2")});
@@ -235,12 +235,12 @@ TEST_F(ProcessTest, DocumentsOpenThroughTheDesktopOpener)
     // Nothing can open it: the opener says so by its exit code.
     env.set("FAKE_HOST_EXIT", QStringLiteral("3"));
     result = proc::openDocument(windowsForm(doc));
-    EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.error.contains(QLatin1String("Read Me.txt"))) << result.error.toStdString();
+    EXPECT_FALSE(result.has_value());
+    EXPECT_TRUE(result.error().contains(QLatin1String("Read Me.txt"))) << result.error().toStdString();
 
     result = proc::openDocument(windowsForm(sandbox.path(QStringLiteral("docs/gone.txt"))));
-    EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.error.contains(QLatin1String("gone.txt"))) << result.error.toStdString();
+    EXPECT_FALSE(result.has_value());
+    EXPECT_TRUE(result.error().contains(QLatin1String("gone.txt"))) << result.error().toStdString();
 }
 
 } // namespace

@@ -10,11 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     platform::IconFile file;
     if (!file.openBytes(bytes, QStringLiteral("fuzz"))) return 0;
     const int count = file.count();
-    for (int i = -2; i < count && i < 64; ++i) {
-        QImage img;
-        file.image(i, QSize(32, 32), &img);
-    }
-    platform::VersionInfo info;
-    file.versionInfo(&info);
+    // Only that the reader survives counts here, not what it answers.
+    for (int i = -2; i < count && i < 64; ++i)
+        (void)file.image(i, QSize(32, 32));
+    (void)file.versionInfo();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "platform/icons/iconfile.h"
 #include "platform/icons/resourcewriter.h"
 #include "platform/icons/tests/fixtures.h"
+#include "testsupport/result.h"
 #include "testsupport/sandbox.h"
 
 using platform::IconFile;
@@ -45,10 +46,9 @@ void addSolidIcon(QList<PeResource>& res, const QString& name, quint16 groupId, 
 
 QRgb centre(const IconFile& file, int index)
 {
-    QList<IconImage> images;
-    const platform::Result r = file.images(index, &images);
-    if (!r || images.isEmpty()) return 0;
-    return images.first().image.pixel(8, 8);
+    const platform::Result<QList<IconImage>> images = file.images(index);
+    if (!images || images->isEmpty()) return 0;
+    return images->first().image.pixel(8, 8);
 }
 
 // Groups named and numbered out of order; the library writer sorts them.
@@ -106,7 +106,7 @@ TEST(IconDecode, EachBitDepthWithMasks)
         EXPECT_EQ(file.kind(), IconFileKind::Ico);
         ASSERT_EQ(file.count(), 1);
         QList<IconImage> images;
-        ASSERT_TRUE(file.images(0, &images));
+        ASSERT_TRUE(takeValue(file.images(0), &images));
         ASSERT_EQ(images.size(), 1);
         EXPECT_EQ(images[0].bitCount, c.bpp);
         EXPECT_FALSE(images[0].png);
@@ -126,7 +126,7 @@ TEST(IconDecode, ThirtyTwoBitAlphaWinsOverMask)
     IconFile file;
     ASSERT_TRUE(file.openBytes(iconfix::ico({{iconfix::dib(source, 32), 4, 2, 32}}), QStringLiteral("a.ico")));
     QList<IconImage> images;
-    ASSERT_TRUE(file.images(0, &images));
+    ASSERT_TRUE(takeValue(file.images(0), &images));
     EXPECT_EQ(images[0].image.pixel(0, 0), qRgba(10, 20, 30, 128));
     EXPECT_EQ(qAlpha(images[0].image.pixel(1, 0)), 0);
     EXPECT_EQ(images[0].image.pixel(2, 1), qRgba(250, 0, 5, 255));
@@ -143,7 +143,7 @@ TEST(IconDecode, PngImagesInIcoAndLibrary)
     IconFile ico;
     ASSERT_TRUE(ico.openBytes(iconfix::ico({{small, 16, 16, 24}, {pngData, 48, 48, 32}}), QStringLiteral("p.ico")));
     QList<IconImage> images;
-    ASSERT_TRUE(ico.images(0, &images));
+    ASSERT_TRUE(takeValue(ico.images(0), &images));
     ASSERT_EQ(images.size(), 2);
     EXPECT_TRUE(images[1].png);
     EXPECT_EQ(images[1].image, source.convertToFormat(QImage::Format_ARGB32));
@@ -152,7 +152,7 @@ TEST(IconDecode, PngImagesInIcoAndLibrary)
                           {14, QString(), 1, 0, iconfix::group({{small, 16, 16, 24}, {pngData, 48, 48, 32}}, {1, 2})}};
     IconFile pe;
     ASSERT_TRUE(pe.openBytes(platform::writePeResourceLibrary(res, false), QStringLiteral("p.dll")));
-    ASSERT_TRUE(pe.images(0, &images));
+    ASSERT_TRUE(takeValue(pe.images(0), &images));
     ASSERT_EQ(images.size(), 2);
     EXPECT_EQ(images[1].image.pixel(10, 10), qRgba(255, 128, 0, 200));
 }
@@ -173,11 +173,10 @@ TEST_P(IconNumbering, NamedFirstThenIdsAndNegativeIds)
     EXPECT_EQ(centre(file, 3), qRgb(0, 200, 0));   // id 9
     EXPECT_EQ(centre(file, -9), qRgb(0, 200, 0));
     EXPECT_EQ(centre(file, -2), qRgb(200, 200, 0));
-    QList<IconImage> images;
     for (int missing : {4, -3, -1}) {
-        const platform::Result r = file.images(missing, &images);
+        const auto r = file.images(missing);
         EXPECT_FALSE(r) << missing;
-        EXPECT_TRUE(r.error.contains(QLatin1String("n.dll"))) << r.error.toStdString();
+        EXPECT_TRUE(r.error().contains(QLatin1String("n.dll"))) << r.error().toStdString();
     }
 }
 INSTANTIATE_TEST_SUITE_P(Pe, IconNumbering, testing::Values(false, true),
@@ -195,7 +194,7 @@ TEST(IconNumberingNe, TableOrderAndIds)
     EXPECT_EQ(centre(file, -3), qRgb(0, 0, 200));
     EXPECT_EQ(centre(file, -7), qRgb(0, 200, 0));
     QList<IconImage> images;
-    EXPECT_FALSE(file.images(3, &images));
+    EXPECT_FALSE(takeValue(file.images(3), &images));
 }
 
 TEST(IconSizes, QIconAndBestImageForASize)
@@ -209,17 +208,17 @@ TEST(IconSizes, QIconAndBestImageForASize)
     ASSERT_TRUE(file.openBytes(iconfix::ico({{a, 16, 16, 1}, {b, 16, 16, 32}, {c, 32, 32, 32}}), QStringLiteral("s.ico")));
 
     QIcon icon;
-    ASSERT_TRUE(file.icon(0, &icon));
+    ASSERT_TRUE(takeValue(file.icon(0), &icon));
     EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
     EXPECT_EQ(icon.pixmap(16, 16).toImage().pixel(3, 3), qRgb(0, 0, 250)); // the deeper 16-pixel image
 
     QImage img;
-    ASSERT_TRUE(file.image(0, QSize(16, 16), &img));
+    ASSERT_TRUE(takeValue(file.image(0, QSize(16, 16)), &img));
     EXPECT_EQ(img.pixel(3, 3), qRgb(0, 0, 250));
-    ASSERT_TRUE(file.image(0, QSize(24, 24), &img)); // the next larger, scaled down
+    ASSERT_TRUE(takeValue(file.image(0, QSize(24, 24)), &img)); // the next larger, scaled down
     EXPECT_EQ(img.size(), QSize(24, 24));
     EXPECT_EQ(img.pixel(12, 12), qRgb(0, 250, 0));
-    ASSERT_TRUE(file.image(0, QSize(64, 64), &img)); // the largest, scaled up
+    ASSERT_TRUE(takeValue(file.image(0, QSize(64, 64)), &img)); // the largest, scaled up
     EXPECT_EQ(img.size(), QSize(64, 64));
     EXPECT_EQ(img.pixel(12, 12), qRgb(0, 250, 0));
 }
@@ -241,11 +240,11 @@ TEST(IconDamage, EveryTruncationGivesAnError)
         for (qsizetype cut = 0; cut < whole.size(); ++cut) {
             IconFile file;
             const QByteArray part = whole.left(cut);
-            platform::Result r = file.openBytes(part, QStringLiteral("cut.dll"));
-            QList<IconImage> images;
-            for (int i = 0; r && i < full.count(); ++i) r = file.images(i, &images);
+            platform::Result<> r = file.openBytes(part, QStringLiteral("cut.dll"));
+            for (int i = 0; r && i < full.count(); ++i)
+                if (const auto images = file.images(i); !images) r = platform::Result<>::failure(images.error());
             ASSERT_FALSE(r) << "cut at " << cut;
-            ASSERT_TRUE(r.error.startsWith(QLatin1String("cut.dll: "))) << r.error.toStdString();
+            ASSERT_TRUE(r.error().startsWith(QLatin1String("cut.dll: "))) << r.error().toStdString();
         }
     }
 }
@@ -313,12 +312,12 @@ TEST(IconDamage, HostileValuesGiveTheReason)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         IconFile file;
-        platform::Result r = file.openBytes(c.bytes, QStringLiteral("bad.dll"));
-        QList<IconImage> images;
-        for (int i = 0; r && i < file.count(); ++i) r = file.images(i, &images);
+        platform::Result<> r = file.openBytes(c.bytes, QStringLiteral("bad.dll"));
+        for (int i = 0; r && i < file.count(); ++i)
+            if (const auto images = file.images(i); !images) r = platform::Result<>::failure(images.error());
         ASSERT_FALSE(r);
-        EXPECT_TRUE(r.error.startsWith(QLatin1String("bad.dll: "))) << r.error.toStdString();
-        EXPECT_TRUE(r.error.contains(QLatin1String(c.reason))) << r.error.toStdString();
+        EXPECT_TRUE(r.error().startsWith(QLatin1String("bad.dll: "))) << r.error().toStdString();
+        EXPECT_TRUE(r.error().contains(QLatin1String(c.reason))) << r.error().toStdString();
     }
 }
 
@@ -328,10 +327,9 @@ TEST(IconDamage, GroupNamingAMissingImage)
     QList<PeResource> res{{3, QString(), 1, 0, data}, {14, QString(), 1, 0, iconfix::group({{data, 16, 16, 32}}, {5})}};
     IconFile file;
     ASSERT_TRUE(file.openBytes(platform::writePeResourceLibrary(res, true), QStringLiteral("m.dll")));
-    QList<IconImage> images;
-    const platform::Result r = file.images(0, &images);
+    const auto r = file.images(0);
     ASSERT_FALSE(r);
-    EXPECT_TRUE(r.error.contains(QLatin1String("missing image"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error().contains(QLatin1String("missing image"))) << r.error().toStdString();
 }
 
 namespace {
@@ -393,12 +391,14 @@ TEST(IconDamage, ImageCountIsBounded)
         IconFile file;
         ASSERT_TRUE(file.openBytes(entriesNamingOneImage(c.image, 1), QStringLiteral("one.ico")));
         QList<IconImage> images;
-        ASSERT_TRUE(file.images(0, &images)); // the image itself is fine
+        ASSERT_TRUE(takeValue(file.images(0), &images)); // the image itself is fine
         ASSERT_TRUE(file.openBytes(entriesNamingOneImage(c.image, c.entries), QStringLiteral("many.ico")));
-        const platform::Result r = file.images(0, &images);
-        ASSERT_FALSE(r);
-        EXPECT_TRUE(r.error.contains(QLatin1String("too many images"))) << r.error.toStdString();
+        // A failure carries no partial list of images.
+        EXPECT_FALSE(takeValue(file.images(0), &images));
         EXPECT_TRUE(images.isEmpty());
+        const auto r = file.images(0);
+        ASSERT_FALSE(r);
+        EXPECT_TRUE(r.error().contains(QLatin1String("too many images"))) << r.error().toStdString();
     }
 }
 
@@ -409,14 +409,14 @@ TEST_F(IconFileOnDisk, OpensAWindowsPathIgnoringCase)
     sandbox.writeFile(QStringLiteral("Icons/Lib.DLL"), numberedLibrary(false));
     const QString root = QStringLiteral("Z:") + QString(sandbox.root()).replace(QLatin1Char('/'), QLatin1Char('\\'));
     IconFile file;
-    const platform::Result opened = file.open(root + QStringLiteral("\\icons\\lib.dll"));
-    ASSERT_TRUE(opened) << opened.error.toStdString();
+    const platform::Result<> opened = file.open(root + QStringLiteral("\\icons\\lib.dll"));
+    ASSERT_TRUE(opened) << opened.error().toStdString();
     EXPECT_EQ(file.count(), 4);
 
     const QString missing = QStringLiteral("Z:") + QString(sandbox.path(QStringLiteral("none.icl"))).replace('/', '\\');
-    const platform::Result r = file.open(missing);
+    const platform::Result<> r = file.open(missing);
     ASSERT_FALSE(r);
-    EXPECT_TRUE(r.error.contains(missing)) << r.error.toStdString();
+    EXPECT_TRUE(r.error().contains(missing)) << r.error().toStdString();
     EXPECT_EQ(file.count(), 0);
 }
 
@@ -424,9 +424,9 @@ TEST_F(IconFileOnDisk, OpensAWindowsPathIgnoringCase)
 TEST_F(IconFileOnDisk, RefusesWhatIsNotAFile)
 {
     IconFile file;
-    const platform::Result r = file.open(QStringLiteral("Z:\\dev\\zero"));
+    const platform::Result<> r = file.open(QStringLiteral("Z:\\dev\\zero"));
     ASSERT_FALSE(r);
-    EXPECT_TRUE(r.error.contains(QLatin1String("not a file"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error().contains(QLatin1String("not a file"))) << r.error().toStdString();
     EXPECT_EQ(file.count(), 0);
 }
 
@@ -458,11 +458,11 @@ TEST_F(IconFileOnDisk, AHugeFileCostsOnlyItsIcon)
         ASSERT_EQ(::truncate(QFile::encodeName(host).constData(), kSize), 0); // sparse: no disk taken
         const quint64 before = residentBytes();
         IconFile file;
-        const platform::Result opened = file.open(platform::toWindowsPath(host));
-        ASSERT_TRUE(opened) << opened.error.toStdString();
+        const platform::Result<> opened = file.open(platform::toWindowsPath(host));
+        ASSERT_TRUE(opened) << opened.error().toStdString();
         EXPECT_EQ(file.count(), f.count);
         QImage img;
-        ASSERT_TRUE(file.image(0, QSize(16, 16), &img));
+        ASSERT_TRUE(takeValue(file.image(0, QSize(16, 16)), &img));
         EXPECT_FALSE(img.isNull());
         const quint64 after = residentBytes();
         EXPECT_LT(after - std::min(after, before), 64ull << 20) << "grew by " << (after - before);

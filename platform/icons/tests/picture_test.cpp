@@ -48,10 +48,10 @@ TEST_F(PictureTest, PicturesIconsAndWhatIsNoPicture)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
         QImage image;
-        const platform::Result r = platform::loadPicture(QString::fromLatin1(row.path), &image);
-        EXPECT_EQ(r.ok, row.ok) << r.error.toStdString();
+        const platform::Result<> r = platform::loadPicture(QString::fromLatin1(row.path), &image);
+        EXPECT_EQ(r.has_value(), row.ok) << r.error().toStdString();
         if (!row.ok) {
-            EXPECT_FALSE(r.error.isEmpty());
+            EXPECT_FALSE(r.error().isEmpty());
             continue;
         }
         EXPECT_EQ(image.width(), row.width);

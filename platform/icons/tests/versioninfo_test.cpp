@@ -29,9 +29,9 @@ TEST(VersionInfo, FixedInfoAndStrings)
 {
     IconFile file;
     ASSERT_TRUE(file.openBytes(withVersion(sampleVersion()), QStringLiteral("v.dll")));
-    VersionInfo info;
-    const platform::Result r = file.versionInfo(&info);
-    ASSERT_TRUE(r) << r.error.toStdString();
+    const platform::Result<VersionInfo> r = file.versionInfo();
+    ASSERT_TRUE(r) << r.error().toStdString();
+    const VersionInfo& info = *r;
     ASSERT_TRUE(info.hasFixedInfo);
     EXPECT_EQ(info.fileVersion, (std::array<quint16, 4>{1, 2, 3, 4}));
     EXPECT_EQ(info.productVersion, (std::array<quint16, 4>{5, 6, 0, 7}));
@@ -75,10 +75,9 @@ TEST(VersionInfo, MissingOrDamaged)
         SCOPED_TRACE(c.what);
         IconFile file;
         ASSERT_TRUE(file.openBytes(c.library, QStringLiteral("v.dll")));
-        VersionInfo info;
-        const platform::Result r = file.versionInfo(&info);
+        const platform::Result<VersionInfo> r = file.versionInfo();
         ASSERT_FALSE(r);
-        EXPECT_TRUE(r.error.startsWith(QLatin1String("v.dll: "))) << r.error.toStdString();
-        EXPECT_TRUE(r.error.contains(QLatin1String(c.reason))) << r.error.toStdString();
+        EXPECT_TRUE(r.error().startsWith(QLatin1String("v.dll: "))) << r.error().toStdString();
+        EXPECT_TRUE(r.error().contains(QLatin1String(c.reason))) << r.error().toStdString();
     }
 }

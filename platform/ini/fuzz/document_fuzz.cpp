@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QStringList keys = doc.keyNames(section);
     const QString key = keys.isEmpty() ? QStringLiteral("Key") : keys.last();
     const QString value = QStringLiteral("v=1 \u00e9");
-    if (doc.setValue(section, key, value).ok) {
+    if (doc.setValue(section, key, value).has_value()) {
         check(doc.value(section, key) == value);
         const QByteArray out = doc.serialize();
         Document again = Document::parse(out, codec);
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     doc.removeKey(section, key);
     check(!doc.value(section, key).has_value());
-    if (doc.replaceSection(section, {QStringLiteral("a=1"), QStringLiteral("odd")}).ok) {
+    if (doc.replaceSection(section, {QStringLiteral("a=1"), QStringLiteral("odd")}).has_value()) {
         Document again = Document::parse(doc.serialize(), codec);
         check(again.value(section, QStringLiteral("a")) == QStringLiteral("1"));
     }

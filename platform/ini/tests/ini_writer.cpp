@@ -41,29 +41,29 @@ int main(int argc, char** argv)
         const int count = std::atoi(argv[4]);
         for (int i = 1; i <= count; ++i) {
             const QString key = prefix + QString::number(i);
-            platform::Result r = writeString(QStringLiteral("Keys"), key, QStringLiteral("v") + key, file);
+            platform::Result<> r = writeString(QStringLiteral("Keys"), key, QStringLiteral("v") + key, file);
             if (r)
                 r = flush(file);
             if (!r) {
-                std::fprintf(stderr, "%s\n", qPrintable(r.error));
+                std::fprintf(stderr, "%s\n", qPrintable(r.error()));
                 return 1;
             }
         }
         return 0;
     }
     if (argc == 6 && std::strcmp(argv[1], "queue") == 0) {
-        const platform::Result r = writeString(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]),
+        const platform::Result<> r = writeString(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]),
                                                QString::fromLocal8Bit(argv[5]), QString::fromLocal8Bit(argv[2]));
         return r ? 0 : 1;
     }
     if (argc == 6 && std::strcmp(argv[1], "set") == 0) {
         const QString file = QString::fromLocal8Bit(argv[2]);
-        platform::Result r = writeString(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]),
+        platform::Result<> r = writeString(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]),
                                          QString::fromLocal8Bit(argv[5]), file);
         if (r)
             r = flush(file);
         if (!r) {
-            std::fprintf(stderr, "%s\n", qPrintable(r.error));
+            std::fprintf(stderr, "%s\n", qPrintable(r.error()));
             return 1;
         }
         return 0;

@@ -41,7 +41,7 @@ const Case kCases[] = {
 
 class NotAFileTest : public SandboxTest {
 protected:
-    void TearDown() override { profile::clearCache(); }
+    void TearDown() override { (void)profile::clearCache(); }
 
     // Puts the bad thing at `relative`; its host path.
     QString place(const QString& relative, Kind kind)
@@ -101,10 +101,10 @@ TEST_F(NotAFileTest, RegistryStoreIsRefusedAndKept)
         EXPECT_FALSE(problem->damaged);
         EXPECT_FALSE(reg::queryValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\X"), QStringLiteral("v")).has_value());
 
-        const platform::Result r = reg::setValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\X"), QStringLiteral("v"),
+        const platform::Result<> r = reg::setValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\X"), QStringLiteral("v"),
                                                  orvane::test::numberValue(1));
-        EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.error.contains(QLatin1String(c.reason))) << r.error.toStdString();
+        EXPECT_FALSE(r.has_value());
+        EXPECT_TRUE(r.error().contains(QLatin1String(c.reason))) << r.error().toStdString();
         EXPECT_TRUE(stillThere(store, c.kind));
     }
 }
@@ -118,11 +118,11 @@ TEST_F(NotAFileTest, SettingsFileReadsAsEmptyAndIsNotWritten)
 
         EXPECT_EQ(profile::readString(QStringLiteral("Configuration"), QStringLiteral("Key"), QStringLiteral("default"), 100, ini),
                   QStringLiteral("default"));
-        const platform::Result written = profile::writeString(QStringLiteral("Configuration"), QStringLiteral("Key"), QStringLiteral("1"), ini);
-        const platform::Result flushed = written.ok ? profile::flush(ini) : written;
-        EXPECT_FALSE(flushed.ok);
-        EXPECT_TRUE(flushed.error.contains(ini)) << flushed.error.toStdString();
-        EXPECT_TRUE(flushed.error.contains(QLatin1String(c.reason))) << flushed.error.toStdString();
+        const platform::Result<> written = profile::writeString(QStringLiteral("Configuration"), QStringLiteral("Key"), QStringLiteral("1"), ini);
+        const platform::Result<> flushed = written.has_value() ? profile::flush(ini) : written;
+        EXPECT_FALSE(flushed.has_value());
+        EXPECT_TRUE(flushed.error().contains(ini)) << flushed.error().toStdString();
+        EXPECT_TRUE(flushed.error().contains(QLatin1String(c.reason))) << flushed.error().toStdString();
         EXPECT_TRUE(stillThere(host, c.kind));
     }
 }
@@ -134,8 +134,9 @@ TEST_F(NotAFileTest, TextFileIsRefused)
             continue; // a text file of the user's has no size limit of ours
         SCOPED_TRACE(c.what);
         const QString host = place(QStringLiteral("%1/menu.mnu").arg(int(c.kind)), c.kind);
-        QString error;
-        EXPECT_FALSE(platform::readFileHost(host, &error).has_value());
+        const auto read = platform::readFileHost(host);
+        EXPECT_FALSE(read.has_value());
+        const QString error = read.error();
         EXPECT_TRUE(error.contains(host)) << error.toStdString();
         EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
     }

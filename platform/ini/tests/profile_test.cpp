@@ -28,7 +28,8 @@ QString nul(QString s)
 
 class IniTest : public SandboxTest {
 protected:
-    void TearDown() override { clearCache(); }
+    // Only resets the cache; each test checks the flushes it cares about.
+    void TearDown() override { (void)clearCache(); }
 
     // A file in the sandbox with these bytes; its Windows-form path.
     QString file(const QString& name, const QByteArray& bytes)
@@ -146,16 +147,16 @@ TEST_F(IniTest, MissingFileReadsEmptyAndIsNotCreated)
     EXPECT_EQ(readString("s", "k", "d", 10, ini), "d");
     EXPECT_EQ(readSectionNames(100, ini), "");
     EXPECT_EQ(readSection("s", 100, ini), "");
-    EXPECT_TRUE(deleteKey("s", "k", ini).ok);
-    EXPECT_TRUE(deleteSection("s", ini).ok);
-    EXPECT_TRUE(flushAll().ok);
+    EXPECT_TRUE(deleteKey("s", "k", ini).has_value());
+    EXPECT_TRUE(deleteSection("s", ini).has_value());
+    EXPECT_TRUE(flushAll().has_value());
     EXPECT_FALSE(exists("absent.ini"));
 }
 
 struct WriteCase {
     const char* name;
     QByteArray before; // null: no file
-    std::function<platform::Result(const QString&)> write;
+    std::function<platform::Result<>(const QString&)> write;
     QByteArray after;
 };
 
@@ -196,10 +197,10 @@ TEST_F(IniTest, WritesChangeOnlyTheLinesTheyTarget)
         SCOPED_TRACE(c.name);
         const QString name = QStringLiteral("w%1.ini").arg(++n);
         const QString ini = c.before.isNull() ? missing(name) : file(name, c.before);
-        const platform::Result r = c.write(ini);
-        ASSERT_TRUE(r.ok) << r.error.toStdString();
-        const platform::Result f = flush(ini);
-        ASSERT_TRUE(f.ok) << f.error.toStdString();
+        const platform::Result<> r = c.write(ini);
+        ASSERT_TRUE(r.has_value()) << r.error().toStdString();
+        const platform::Result<> f = flush(ini);
+        ASSERT_TRUE(f.has_value()) << f.error().toStdString();
         EXPECT_EQ(bytesOf(name), c.after);
     }
 }
@@ -227,10 +228,10 @@ TEST_F(IniTest, AddedLinesTakeTheLineEndTheFileUsesMost)
         SCOPED_TRACE(c.name);
         const QString name = QStringLiteral("e%1.ini").arg(++n);
         const QString ini = c.before.isNull() ? missing(name) : file(name, c.before);
-        const platform::Result r = c.write(ini);
-        ASSERT_TRUE(r.ok) << r.error.toStdString();
-        const platform::Result f = flush(ini);
-        ASSERT_TRUE(f.ok) << f.error.toStdString();
+        const platform::Result<> r = c.write(ini);
+        ASSERT_TRUE(r.has_value()) << r.error().toStdString();
+        const platform::Result<> f = flush(ini);
+        ASSERT_TRUE(f.has_value()) << f.error().toStdString();
         EXPECT_EQ(bytesOf(name), c.after);
     }
 }
@@ -239,15 +240,15 @@ TEST_F(IniTest, WritesThatWouldBreakTheFileAreRefused)
 {
     const QByteArray before = "[a]\r\nk=1\r\n";
     const QString ini = file("a.ini", before);
-    EXPECT_FALSE(writeString("a", "k", "x\r\ny=2", ini).ok);
-    EXPECT_FALSE(writeString("a", "b=c", "1", ini).ok);
-    EXPECT_FALSE(writeString("a", "[b]", "1", ini).ok);
-    EXPECT_FALSE(writeString("a", "[b", "1", ini).ok);  // any line opening with "[" is a header
-    EXPECT_FALSE(writeString("a]b", "k", "1", ini).ok); // "[a]b]" reads as section "a"
-    EXPECT_FALSE(writeString("a\nb", "k", "1", ini).ok);
-    EXPECT_FALSE(writeSection("a", {"x=1", "[b]"}, ini).ok);
-    EXPECT_FALSE(writeSection("a", {"x=1\ny=2"}, ini).ok);
-    EXPECT_TRUE(flushAll().ok);
+    EXPECT_FALSE(writeString("a", "k", "x\r\ny=2", ini).has_value());
+    EXPECT_FALSE(writeString("a", "b=c", "1", ini).has_value());
+    EXPECT_FALSE(writeString("a", "[b]", "1", ini).has_value());
+    EXPECT_FALSE(writeString("a", "[b", "1", ini).has_value());  // any line opening with "[" is a header
+    EXPECT_FALSE(writeString("a]b", "k", "1", ini).has_value()); // "[a]b]" reads as section "a"
+    EXPECT_FALSE(writeString("a\nb", "k", "1", ini).has_value());
+    EXPECT_FALSE(writeSection("a", {"x=1", "[b]"}, ini).has_value());
+    EXPECT_FALSE(writeSection("a", {"x=1\ny=2"}, ini).has_value());
+    EXPECT_TRUE(flushAll().has_value());
     EXPECT_EQ(bytesOf("a.ini"), before);
     EXPECT_EQ(readString("a", "k", "", 100, ini), "1");
 }
@@ -305,8 +306,8 @@ TEST_F(IniTest, SectionHeadersReadAsTheSystemReadsThem)
             EXPECT_EQ(readSection(QString::fromUtf8(c.absent), 100, ini), "");
             EXPECT_EQ(readString(QString::fromUtf8(c.absent), "k", "-", 100, ini), "-");
         }
-        ASSERT_TRUE(writeString(QString::fromUtf8(c.writeSection), "n", "2", ini).ok);
-        ASSERT_TRUE(flush(ini).ok);
+        ASSERT_TRUE(writeString(QString::fromUtf8(c.writeSection), "n", "2", ini).has_value());
+        ASSERT_TRUE(flush(ini).has_value());
         EXPECT_EQ(bytesOf(name), c.after);
         EXPECT_EQ(readString(section, "k", "-", 100, ini), QString::fromUtf8(c.value));
     }
@@ -315,12 +316,12 @@ TEST_F(IniTest, SectionHeadersReadAsTheSystemReadsThem)
 TEST_F(IniTest, WritesAreReadBackBeforeAndAfterTheFlush)
 {
     const QString ini = file("a.ini", "[a]\r\nk=1\r\n");
-    ASSERT_TRUE(writeString("a", "k", "2", ini).ok);
-    ASSERT_TRUE(writeString("b", "n", "3", ini).ok);
+    ASSERT_TRUE(writeString("a", "k", "2", ini).has_value());
+    ASSERT_TRUE(writeString("b", "n", "3", ini).has_value());
     EXPECT_TRUE(cacheInfo(ini).pending);
     EXPECT_EQ(readString("a", "k", "", 100, ini), "2");
     EXPECT_EQ(readString("b", "n", "", 100, ini), "3");
-    ASSERT_TRUE(flush(ini).ok);
+    ASSERT_TRUE(flush(ini).has_value());
     EXPECT_FALSE(cacheInfo(ini).pending);
     EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk=2\r\n[b]\r\nn=3\r\n");
 }
@@ -328,7 +329,7 @@ TEST_F(IniTest, WritesAreReadBackBeforeAndAfterTheFlush)
 TEST_F(IniTest, QueuedWritesReachTheDiskWhenTheEventLoopRuns)
 {
     const QString ini = file("a.ini", "[a]\r\n");
-    ASSERT_TRUE(writeString("a", "k", "1", ini).ok);
+    ASSERT_TRUE(writeString("a", "k", "1", ini).has_value());
     EXPECT_EQ(bytesOf("a.ini"), "[a]\r\n");
     QCoreApplication::processEvents();
     EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk=1\r\n");
@@ -370,8 +371,8 @@ TEST_F(IniTest, RoundTripsKeepEveryByteInEachEncoding)
         EXPECT_EQ(readString("zweite", "K", "", 100, ini), QStringLiteral("quoted €"));
         EXPECT_EQ(readSectionNames(100, ini), nul("Main|Zweite|"));
 
-        ASSERT_TRUE(writeString("Main", "Target", QStringLiteral("neu €"), ini).ok);
-        ASSERT_TRUE(flush(ini).ok);
+        ASSERT_TRUE(writeString("Main", "Target", QStringLiteral("neu €"), ini).has_value());
+        ASSERT_TRUE(flush(ini).has_value());
         QString changed = text;
         changed.replace(QStringLiteral("Target=alt"), QStringLiteral("Target=neu €"));
         const QByteArray written = bytesOf("enc.ini");
@@ -379,8 +380,8 @@ TEST_F(IniTest, RoundTripsKeepEveryByteInEachEncoding)
         EXPECT_EQ(readString("Main", "Target", "", 100, ini), QStringLiteral("neu €"));
         EXPECT_EQ(written, enc.bom + enc.encode(changed));
 
-        ASSERT_TRUE(writeString("main", "target", "alt", ini).ok);
-        ASSERT_TRUE(flush(ini).ok);
+        ASSERT_TRUE(writeString("main", "target", "alt", ini).has_value());
+        ASSERT_TRUE(flush(ini).has_value());
         EXPECT_EQ(bytesOf("enc.ini"), original);
     }
 }
@@ -390,23 +391,23 @@ TEST_F(IniTest, AnsiFilesUseTheCodePageOfTheRegistryAndRefuseWhatItCannotHold)
     // Without the setting: windows-1252.
     const QString ini = file("a.ini", "[s]\r\nk=\x80\r\n");
     EXPECT_EQ(readString("s", "k", "", 10, ini), QStringLiteral("€"));
-    const platform::Result r = writeString("s", "k", QStringLiteral("Жук"), ini);
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(QStringLiteral("Ж"))) << r.error.toStdString();
-    EXPECT_TRUE(flushAll().ok);
+    const platform::Result<> r = writeString("s", "k", QStringLiteral("Жук"), ini);
+    EXPECT_FALSE(r.has_value());
+    EXPECT_TRUE(r.error().contains(QStringLiteral("Ж"))) << r.error().toStdString();
+    EXPECT_TRUE(flushAll().has_value());
     EXPECT_EQ(bytesOf("a.ini"), "[s]\r\nk=\x80\r\n");
-    clearCache();
+    (void)clearCache(); // nothing is queued: only the cache is emptied
 
     platform::registry::Value acp;
     acp.text = QStringLiteral("1251");
     ASSERT_TRUE(platform::registry::setValue(
-        QStringLiteral("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage"), QStringLiteral("ACP"), acp).ok);
+        QStringLiteral("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage"), QStringLiteral("ACP"), acp).has_value());
     const QString cyr = file("b.ini", "[\xD0\xE0\xE7\xE4\xE5\xEB]\r\nk=1\r\n"); // [Раздел]
     EXPECT_EQ(readSectionNames(100, cyr), nul(QStringLiteral("Раздел|")));
-    ASSERT_TRUE(writeString(QStringLiteral("раздел"), QStringLiteral("Жук"), QStringLiteral("ёж"), cyr).ok);
-    ASSERT_TRUE(flush(cyr).ok);
+    ASSERT_TRUE(writeString(QStringLiteral("раздел"), QStringLiteral("Жук"), QStringLiteral("ёж"), cyr).has_value());
+    ASSERT_TRUE(flush(cyr).has_value());
     EXPECT_EQ(bytesOf("b.ini"), "[\xD0\xE0\xE7\xE4\xE5\xEB]\r\nk=1\r\n\xC6\xF3\xEA=\xB8\xE6\r\n");
-    EXPECT_FALSE(writeString(QStringLiteral("раздел"), "k", QStringLiteral("日本"), cyr).ok);
+    EXPECT_FALSE(writeString(QStringLiteral("раздел"), "k", QStringLiteral("日本"), cyr).has_value());
 }
 
 TEST_F(IniTest, DoubleByteCodePagesKeepTheirSecondBytes)
@@ -414,15 +415,15 @@ TEST_F(IniTest, DoubleByteCodePagesKeepTheirSecondBytes)
     platform::registry::Value acp;
     acp.text = QStringLiteral("932");
     ASSERT_TRUE(platform::registry::setValue(
-        QStringLiteral("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage"), QStringLiteral("ACP"), acp).ok);
+        QStringLiteral("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage"), QStringLiteral("ACP"), acp).has_value());
     // 0x83 0x5D is one character whose second byte is "]": the first header
     // ends at the real "]", the second holds none and runs to the line end.
     const QString ini = file("sjis.ini", "[\x83\x5D]\r\nk=1\r\n[x\x83\x5D\r\nj=2\r\n");
     EXPECT_EQ(readSectionNames(100, ini), nul(QStringLiteral("ゾ|xゾ|")));
     EXPECT_EQ(readSection(QStringLiteral("ゾ"), 100, ini), nul(QStringLiteral("k=1|")));
     EXPECT_EQ(readString(QStringLiteral("xゾ"), "j", "", 100, ini), "2");
-    ASSERT_TRUE(writeString(QStringLiteral("ゾ"), QStringLiteral("名"), QStringLiteral("値"), ini).ok);
-    ASSERT_TRUE(flush(ini).ok);
+    ASSERT_TRUE(writeString(QStringLiteral("ゾ"), QStringLiteral("名"), QStringLiteral("値"), ini).has_value());
+    ASSERT_TRUE(flush(ini).has_value());
     EXPECT_EQ(bytesOf("sjis.ini"), "[\x83\x5D]\r\nk=1\r\n\x96\xBC=\x92\x6C\r\n[x\x83\x5D\r\nj=2\r\n");
 
     // A first byte cut off by the line end: the names listed still find
@@ -454,16 +455,16 @@ TEST_F(IniTest, BadInputNeverCostsALine)
         EXPECT_EQ(readString("", "k", "", 100, ini), "old");
         EXPECT_EQ(readString("sec", QString::fromUtf8("a\0b", 3), "", 100, ini), QString::fromUtf8("c\0d", 3));
         EXPECT_EQ(readSectionNames(100, ini), nul("unclosed|sec|"));
-        ASSERT_TRUE(writeString("", "k", "new", ini).ok);
-        ASSERT_TRUE(flush(ini).ok);
+        ASSERT_TRUE(writeString("", "k", "new", ini).has_value());
+        ASSERT_TRUE(flush(ini).has_value());
         QByteArray expected = original;
         expected.replace("k=old", "k=new");
         EXPECT_EQ(bytesOf("bad.ini"), expected);
-        ASSERT_TRUE(writeString("", "added", "1", ini).ok);
-        ASSERT_TRUE(flush(ini).ok);
+        ASSERT_TRUE(writeString("", "added", "1", ini).has_value());
+        ASSERT_TRUE(flush(ini).has_value());
         expected.replace("k=new\r\n", "k=new\r\nadded=1\r\n");
         EXPECT_EQ(bytesOf("bad.ini"), expected);
-        clearCache();
+        (void)clearCache(); // nothing is queued: only the cache is emptied
     }
 }
 
@@ -474,11 +475,11 @@ TEST_F(IniTest, AFailureAtEachWriteStepLeavesTheFileAndIsReported)
                                      platform::WriteStep::Flush, platform::WriteStep::Rename}) {
         SCOPED_TRACE(int(step));
         const QString ini = file("a.ini", before);
-        ASSERT_TRUE(writeString("a", "k", "2", ini).ok);
+        ASSERT_TRUE(writeString("a", "k", "2", ini).has_value());
         platform::failNextAtomicWriteAt(step);
-        const platform::Result r = flush(ini);
-        EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.error.contains(ini)) << r.error.toStdString();
+        const platform::Result<> r = flush(ini);
+        EXPECT_FALSE(r.has_value());
+        EXPECT_TRUE(r.error().contains(ini)) << r.error().toStdString();
         EXPECT_EQ(bytesOf("a.ini"), before);
         EXPECT_EQ(readString("a", "k", "", 10, ini), "1"); // the cache shows what is stored
         EXPECT_EQ(QDir(sandbox.root()).entryList({"*.tmp*"}, QDir::Hidden | QDir::Files), QStringList());
@@ -491,15 +492,15 @@ TEST_F(IniTest, AFailedQueuedWriteGoesToTheHandlerAndTheNextFlush)
     const QString ini = file("a.ini", before);
     QStringList reported;
     setWriteFailureHandler([&](const QString& f, const QString& why) { reported << f + " " + why; });
-    ASSERT_TRUE(writeString("a", "k", "2", ini).ok);
+    ASSERT_TRUE(writeString("a", "k", "2", ini).has_value());
     platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
     QCoreApplication::processEvents();
     setWriteFailureHandler({});
     ASSERT_EQ(reported.size(), 1);
     EXPECT_TRUE(reported[0].startsWith(ini));
     EXPECT_EQ(bytesOf("a.ini"), before);
-    EXPECT_FALSE(flush(ini).ok);
-    EXPECT_TRUE(flush(ini).ok); // reported once
+    EXPECT_FALSE(flush(ini).has_value());
+    EXPECT_TRUE(flush(ini).has_value()); // reported once
 }
 
 TEST_F(IniTest, ReadOnlyFileAndFolderAndMissingFolderAreRefused)
@@ -507,28 +508,64 @@ TEST_F(IniTest, ReadOnlyFileAndFolderAndMissingFolderAreRefused)
     const QByteArray before = "[a]\r\nk=1\r\n";
     const QString ro = file("ro.ini", before);
     ASSERT_EQ(::chmod(QFile::encodeName(sandbox.path("ro.ini")).constData(), 0444), 0);
-    EXPECT_FALSE(writeString("a", "k", "2", ro).ok);
-    EXPECT_FALSE(deleteSection("a", ro).ok);
+    EXPECT_FALSE(writeString("a", "k", "2", ro).has_value());
+    EXPECT_FALSE(deleteSection("a", ro).has_value());
     EXPECT_EQ(readString("a", "k", "", 10, ro), "1");
 
     const QString inLocked = file("locked/a.ini", before);
     ASSERT_EQ(::chmod(QFile::encodeName(sandbox.path("locked")).constData(), 0555), 0);
-    const platform::Result r = writeString("a", "k", "2", inLocked);
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(QStringLiteral("read-only")));
+    const platform::Result<> r = writeString("a", "k", "2", inLocked);
+    EXPECT_FALSE(r.has_value());
+    EXPECT_TRUE(r.error().contains(QStringLiteral("read-only")));
     ::chmod(QFile::encodeName(sandbox.path("locked")).constData(), 0755);
 
     // The folder turns read-only between the write and the flush.
-    ASSERT_TRUE(writeString("a", "k", "3", inLocked).ok);
+    ASSERT_TRUE(writeString("a", "k", "3", inLocked).has_value());
     ASSERT_EQ(::chmod(QFile::encodeName(sandbox.path("locked")).constData(), 0555), 0);
-    EXPECT_FALSE(flush(inLocked).ok);
+    EXPECT_FALSE(flush(inLocked).has_value());
     ::chmod(QFile::encodeName(sandbox.path("locked")).constData(), 0755);
     EXPECT_EQ(bytesOf("locked/a.ini"), before);
 
-    EXPECT_FALSE(writeString("a", "k", "1", missing("nofolder/a.ini")).ok);
-    EXPECT_TRUE(flushAll().ok);
+    EXPECT_FALSE(writeString("a", "k", "1", missing("nofolder/a.ini")).has_value());
+    EXPECT_TRUE(flushAll().has_value());
     EXPECT_EQ(bytesOf("ro.ini"), before);
     EXPECT_FALSE(exists("nofolder"));
+}
+
+// The reason says what is in the way, judged by the modes (so also for root):
+// a file nobody may read, or a folder nobody may enter, is no read-only one.
+TEST_F(IniTest, AFileOrFolderThatCannotBeWrittenSaysWhy)
+{
+    const struct {
+        const char* what;
+        mode_t file;
+        mode_t folder;
+        const char* reason;
+    } rows[] = {
+        {"file without write permission", 0444, 0755, "the file is read-only."},
+        {"file without read or write permission", 0000, 0755, "permission denied: the file cannot be read."},
+        {"file without read permission", 0200, 0755, "permission denied: the file cannot be read."},
+        {"folder without write permission", 0644, 0555, "its folder is read-only."},
+        {"folder that cannot be entered", 0644, 0644, "permission denied: its folder cannot be entered."},
+        {"folder without any permission", 0644, 0000, "permission denied: its folder cannot be entered."},
+    };
+    const QByteArray before = "[a]\r\nk=1\r\n";
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString folder = QStringLiteral("modes%1").arg(n++);
+        const QString ini = file(folder + "/a.ini", before);
+        const QByteArray hostFile = QFile::encodeName(sandbox.path(folder + "/a.ini"));
+        const QByteArray hostFolder = QFile::encodeName(sandbox.path(folder));
+        ASSERT_EQ(::chmod(hostFile.constData(), row.file), 0);
+        ASSERT_EQ(::chmod(hostFolder.constData(), row.folder), 0);
+        const platform::Result<> r = writeString("a", "k", "2", ini);
+        ::chmod(hostFolder.constData(), 0755);
+        ::chmod(hostFile.constData(), 0644);
+        EXPECT_FALSE(r);
+        EXPECT_EQ(r.error(), QStringLiteral("Cannot save \"%1\": %2").arg(ini, QString::fromLatin1(row.reason)));
+        EXPECT_EQ(bytesOf(folder + "/a.ini"), before);
+    }
 }
 
 TEST_F(IniTest, WritingThroughALinkWritesItsTarget)
@@ -536,8 +573,8 @@ TEST_F(IniTest, WritingThroughALinkWritesItsTarget)
     file("real.ini", "[a]\r\nk=1\r\n");
     ASSERT_TRUE(QFile::link(sandbox.path("real.ini"), sandbox.path("link.ini")));
     const QString link = missing("link.ini");
-    ASSERT_TRUE(writeString("a", "k", "2", link).ok);
-    ASSERT_TRUE(flush(link).ok);
+    ASSERT_TRUE(writeString("a", "k", "2", link).has_value());
+    ASSERT_TRUE(flush(link).has_value());
     EXPECT_TRUE(QFileInfo(sandbox.path("link.ini")).isSymLink());
     EXPECT_EQ(bytesOf("real.ini"), "[a]\r\nk=2\r\n");
 }
@@ -561,11 +598,11 @@ TEST_F(IniTest, AChangeByAnotherProcessIsSeenByTheNextRead)
     ASSERT_EQ(QProcess::execute(writerPath(), {"set", ini, "a", "k", "2"}), 0);
     EXPECT_EQ(readString("a", "k", "", 10, ini), "2");
     // Also when our own change waits for the disk: both survive.
-    ASSERT_TRUE(writeString("a", "mine", "x", ini).ok);
+    ASSERT_TRUE(writeString("a", "mine", "x", ini).has_value());
     ASSERT_EQ(QProcess::execute(writerPath(), {"set", ini, "a", "theirs", "y"}), 0);
     EXPECT_EQ(readString("a", "theirs", "", 10, ini), "y");
     EXPECT_EQ(readString("a", "mine", "", 10, ini), "x");
-    ASSERT_TRUE(flush(ini).ok);
+    ASSERT_TRUE(flush(ini).has_value());
     EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk=2\r\ntheirs=y\r\nmine=x\r\n");
 }
 
@@ -586,12 +623,12 @@ TEST_F(IniTest, ADeleteBehindQueuedWritesReachesWhatAnotherProcessAdded)
 {
     const QString ini = file("a.ini", "[a]\r\nk=1\r\n");
     EXPECT_EQ(readString("a", "k", "", 10, ini), "1");
-    ASSERT_TRUE(writeString("a", "mine", "x", ini).ok);
+    ASSERT_TRUE(writeString("a", "mine", "x", ini).has_value());
     ASSERT_EQ(QProcess::execute(writerPath(), {"set", ini, "a", "theirs", "y"}), 0);
     ASSERT_EQ(QProcess::execute(writerPath(), {"set", ini, "b", "z", "1"}), 0);
-    ASSERT_TRUE(deleteKey("a", "theirs", ini).ok);
-    ASSERT_TRUE(deleteSection("b", ini).ok);
-    ASSERT_TRUE(flush(ini).ok);
+    ASSERT_TRUE(deleteKey("a", "theirs", ini).has_value());
+    ASSERT_TRUE(deleteSection("b", ini).has_value());
+    ASSERT_TRUE(flush(ini).has_value());
     EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk=1\r\nmine=x\r\n");
 }
 
