@@ -311,9 +311,9 @@ void cIncFile::UncheckAllCommandList()
         row.ExistInMenu = false;
         row.TreeNodeKey.clear();
         row.MenuDescription = row.DefaultDescription;
-        row.ShortcutsHotkeys.clear();
-        row.ShortcutsWinHotkeys.clear();
-        row.AliasNames.clear();
+        row.Hotkeys.ShortcutsHotkeys.clear();
+        row.Hotkeys.ShortcutsWinHotkeys.clear();
+        row.Hotkeys.AliasNames.clear();
         if (row.IconKey == CheckedIconKey)
             row.IconKey = UnCheckedIconKey;
     }
@@ -388,6 +388,18 @@ int cIncFile::FindCommand(const QString& strName) const
     }
     const qsizetype blank = text.indexOf(QLatin1Char(' '));
     return FindByName(blank < 0 ? text : text.left(blank));
+}
+
+HotkeyFields* cIncFile::Hotkeys(int lngIndex)
+{
+    MenuCommandRecord* row = Row(lngIndex);
+    return row ? &row->Hotkeys : nullptr;
+}
+
+const HotkeyFields* cIncFile::Hotkeys(int lngIndex) const
+{
+    const MenuCommandRecord* row = Row(lngIndex);
+    return row ? &row->Hotkeys : nullptr;
 }
 
 // ---- Row accessors ------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue/cCategoryList.h"
+#include "drusk/mHotkeyTexts.h"
 
 namespace platform::ui {
 class ListView;
@@ -27,10 +28,7 @@ struct MenuCommandRecord {
     bool ExistInMenu = false;
     int CommandType = 0;
     QString IconKey;
-    QString DefaultHotkeys;
-    QString ShortcutsHotkeys;
-    QString ShortcutsWinHotkeys;
-    QString AliasNames;
+    HotkeyFields Hotkeys; // DefaultHotkeys, ShortcutsHotkeys, ShortcutsWinHotkeys, AliasNames
 };
 
 // Row kinds.
@@ -59,8 +57,9 @@ struct CommandListLook {
 //
 // Lookups by name and by code go through indexes built at the first lookup
 // after the rows changed, so a search costs a hash lookup and the lowest
-// matching row still wins.
-class cIncFile {
+// matching row still wins. The hotkey readers (mHotkeyTexts.h) fill and read
+// the rows' hotkey fields through HotkeyCatalogue.
+class cIncFile : public HotkeyCatalogue {
 public:
     explicit cIncFile(const IconKeySource& icons);
 
@@ -81,7 +80,11 @@ public:
     void ShowInternalCommandIcons();
     // The row of a command by name, decimal code or "$" and hexadecimal code
     // (a command line by its first word); -1 when none.
-    int FindCommand(const QString& strName) const;
+    int FindCommand(const QString& strName) const override;
+    // The lowest row whose code equals the trimmed text, ignoring case; -1 when none.
+    int FindCommandByCode(const QString& strCode) const override;
+    HotkeyFields* Hotkeys(int lngIndex) override;
+    const HotkeyFields* Hotkeys(int lngIndex) const override;
 
     QString GetCommandName(int lngIndex) const;
     QString GetCommandCode(int lngIndex) const;
@@ -123,7 +126,6 @@ public:
 
 private:
     void AppendRow(MenuCommandRecord row);
-    int FindCommandByCode(const QString& strCode) const;
     void TranslateCommandDescription(const QString& strCode, const QString& strValue);
     void TranslateCategoryCaption(const QString& strKey, const QString& strValue);
     const MenuCommandRecord* Row(int lngIndex) const;

@@ -1,6 +1,8 @@
 #include "drusk/tests/DruskFixture.h"
 
 #include "drusk/mCatalogueLoad.h"
+#include "drusk/mHotkeyTexts.h"
+#include "drusk/mProgramSettings.h"
 #include "platform/ui/listview.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +253,41 @@ TEST_F(DruskCatalogueTest, LoadingTheWholeCatalogue)
     EXPECT_EQ(choice.ReadOtherTCincFile, 0);
     EXPECT_EQ(stored("Drusk", "ReadOtherTCincFile"), "0");
     EXPECT_EQ(catalogue.FindCommand("cm_SrcTree"), 2);
+}
+
+TEST_F(DruskCatalogueTest, TheHostsShortcutsReachTheRowsAndTheCaptions)
+{
+    WincmdIni = QStringLiteral("C:\\TC\\wincmd.ini");
+    put(QStringLiteral("Program\\Data Files\\tc default hotkeys.hky"), "[TC Default Hotkeys]\r\n303=Ctrl + F8\r\n");
+    drusk::AutoAppendHotkeys = 7;
+    drusk::ModifiersSeparator = QStringLiteral(" + ");
+    drusk::MultiHotkeySeparator = QStringLiteral(" = ");
+    program.defaultStrings.insert(404, QStringLiteral("Ctrl"));
+    program.defaultStrings.insert(405, QStringLiteral("Alt"));
+    program.defaultStrings.insert(406, QStringLiteral("Shift"));
+    program.defaultStrings.insert(411, QStringLiteral("Num"));
+    program.defaultStrings.insert(416, QStringLiteral("Win"));
+    drusk::cHotkeyTexts texts;
+    texts.UpdateLocalizedConstants();
+    texts.ReadCurrentShortcuts(catalogue);
+
+    // Bound by name, by decimal number, by "$" number, in [ShortcutsWin] and as aliases.
+    EXPECT_EQ(texts.GetHotkeyString(catalogue, QStringLiteral("&Tree\\tOld"), QStringLiteral("cm_SrcTree")),
+              QStringLiteral("&Tree\\tCtrl + F8 = Ctrl + D"));
+    EXPECT_EQ(texts.GetHotkeyString(catalogue, QStringLiteral("&Search"), QStringLiteral("501")),
+              QStringLiteral("&Search\\tAlt + F7 = Win + F = find"));
+    EXPECT_EQ(texts.GetHotkeyString(catalogue, QStringLiteral("&Compare"), QStringLiteral("$215")),
+              QStringLiteral("&Compare\\tCtrl + Alt + C = cmp"));
+
+    // Forgetting the menu drops the host's texts and keeps the defaults.
+    const int tree = catalogue.FindCommand(QStringLiteral("cm_SrcTree"));
+    ASSERT_GE(tree, 0);
+    catalogue.UncheckAllCommandList();
+    EXPECT_EQ(catalogue.Record(tree)->Hotkeys.DefaultHotkeys, QStringLiteral("Ctrl + F8"));
+    EXPECT_TRUE(catalogue.Record(tree)->Hotkeys.ShortcutsHotkeys.isEmpty());
+    EXPECT_EQ(texts.GetHotkeyString(catalogue, QStringLiteral("&Tree"), QStringLiteral("cm_SrcTree")),
+              QStringLiteral("&Tree\\tCtrl + F8"));
+    EXPECT_EQ(catalogue.Hotkeys(catalogue.LinesCount() + 1), nullptr);
 }
 
 } // namespace
