@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <utility>
 #include <cstdlib>
 #include <malloc.h>
 
@@ -41,10 +42,11 @@ struct World {
     {
         empty = dir.path() + QStringLiteral("/empty.reg");
         small = dir.path() + QStringLiteral("/small.reg");
-        platform::writeFileAtomicHost(empty, storeWith(1));
         large = dir.path() + QStringLiteral("/large.reg");
-        platform::writeFileAtomicHost(small, storeWith(kSmall));
-        platform::writeFileAtomicHost(large, storeWith(10 * kSmall));
+        for (const auto& [path, values] : {std::pair{empty, 1}, std::pair{small, kSmall}, std::pair{large, 10 * kSmall}}) {
+            if (const platform::Result<> written = platform::writeFileAtomicHost(path, storeWith(values)); !written)
+                qFatal("%s", qUtf8Printable(written.error()));
+        }
     }
 };
 
