@@ -6,9 +6,10 @@
 #include "common/cProfile.h"
 #include "common/frmProgress.h"
 #include "common/globals.h"
-#include "common/mCommonSubs.h"
 #include "common/mCommonSubsLines.h"
 #include "common/mLanguage.h"
+#include "common/mPaths.h"
+#include "common/mStoredPaths.h"
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
 // The catalogue's translation by the host language's ".inc" file.
 #include "catalogue/CatalogueOwner.h"
 #include "catalogue/cIncFile.h"
-#include "common/mCommonSubs.h"
 #include "common/mCommonSubsLines.h"
+#include "common/mPaths.h"
 #include "common/mTextLines.h"
 
 namespace {

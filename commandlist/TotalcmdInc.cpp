@@ -12,7 +12,7 @@
 #include "common/cProfile.h"
 #include "common/cSplitter.h"
 #include "common/globals.h"
-#include "common/mCommonSubs.h"
+#include "common/mPaths.h"
 #include "common/mCommonSubsLines.h"
 #include "common/mHostLocation.h"
 #include "common/mLanguage.h"

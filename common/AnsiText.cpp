@@ -1,17 +1,17 @@
 #include "common/AnsiText.h"
 
-#include "platform/ini/codec.h"
+#include "platform/core/codec.h"
 
 QString AnsiToString(const QByteArray& bytes)
 {
-    return platform::ini::Codec::systemAnsi()->decode(bytes.constData(), bytes.size());
+    return platform::Codec::systemAnsi()->decode(bytes.constData(), bytes.size());
 }
 
 QByteArray StringToAnsi(const QString& text, QString* unencodable)
 {
     if (unencodable)
         unencodable->clear();
-    const auto codec = platform::ini::Codec::systemAnsi();
+    const auto codec = platform::Codec::systemAnsi();
     QString missing;
     if (auto bytes = codec->encode(text, &missing))
         return *bytes;
@@ -41,5 +41,5 @@ QByteArray StringToAnsi(const QString& text, QString* unencodable)
 
 QString AnsiCodePageName()
 {
-    return platform::ini::Codec::systemAnsi()->name();
+    return platform::Codec::systemAnsi()->name();
 }

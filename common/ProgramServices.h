@@ -40,6 +40,10 @@ public:
     // the pages picOptions (each named so and carrying its "index" from 0,
     // page i for tab i + 1) and cmdApply.
     virtual QWidget* OptionsDialog() const = 0;
+    // Whether the program (in its current mode) keeps the setting
+    // AlwaysRestartTC: false where the mode has no host restart of its own
+    // (Qorrin's directory-menu mode), so SaveCommonSettings leaves it alone.
+    virtual bool KeepsAlwaysRestartTC() const { return true; }
     // Hides (false) or shows (true) the main window's big controls while the
     // progress window runs; a program without such controls does nothing.
     virtual void ShowControls(bool blnVisible) { (void)blnVisible; }

@@ -2,8 +2,8 @@
 
 #include "common/cRegistry.h"
 #include "common/globals.h"
-#include "common/mCommonSubs.h"
 #include "common/mLanguage.h"
+#include "common/mPaths.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/screen.h"
 

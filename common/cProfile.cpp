@@ -2,8 +2,8 @@
 
 #include "common/NumberText.h"
 #include "common/globals.h"
-#include "common/mCommonSubs.h"
 #include "common/mCommonSubsLines.h"
+#include "common/mStoredPaths.h"
 #include "platform/ini/profile.h"
 
 #include <algorithm>
@@ -12,6 +12,9 @@
 #include <optional>
 
 namespace profile = platform::profile;
+
+// The program's one INI access object (globals.h).
+std::unique_ptr<cProfile> Profile;
 
 namespace {
 

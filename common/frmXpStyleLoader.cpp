@@ -1,7 +1,7 @@
 #include "common/frmXpStyleLoader.h"
 
 #include "common/ProgramServices.h"
-#include "common/mCommonSubs.h"
+#include "common/mScreen.h"
 
 #include <QListWidget>
 #include <QPointer>

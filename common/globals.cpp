@@ -1,7 +1,5 @@
 #include "common/globals.h"
 
-#include "common/cProfile.h"
-
 QString DataNotFoundString;
 
 bool IsDataNotFound(const QString& strText)
@@ -23,4 +21,3 @@ int UnExpandPaths = 0;
 QString WincmdIni;
 QString UserDefinedWincmd;
 ProgramServices* LinkedProgram = nullptr;
-std::unique_ptr<cProfile> Profile;

@@ -5,16 +5,15 @@
 #include "common/cProfile.h"
 #include "common/cRegistry.h"
 #include "common/globals.h"
-#include "common/mCommonSubs.h"
 #include "common/mLanguage.h"
+#include "common/mPaths.h"
 #include "common/mSettings.h"
+#include "common/mStoredPaths.h"
 #include "platform/core/environment.h"
+#include "platform/core/fileio.h"
 #include "platform/core/paths.h"
 #include "platform/host/hostcontrol.h"
 #include "platform/ui/responder.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -45,24 +44,11 @@ void StoreCommonPath(const QString& strKey, const QString& strPath)
     (void)ProgramProfile().WriteValue(kCommon, strKey, UnExpandPath(strPath), SuiteSettingsFile);
 }
 
-// Creates the stand-by file in the private temporary folder: exclusively, so
-// that a link put in its place is replaced, never followed. An existing
-// plain file is kept with its keys.
+// The stand-by file lives in the private temporary folder: a link put in its
+// place is replaced, never followed; an existing plain file is kept with its keys.
 bool PrepareStandbyFile(const QString& strPath)
 {
-    const auto host = platform::toHostPath(strPath);
-    if (!host)
-        return false;
-    const QFileInfo info(*host);
-    if (info.isSymLink() && !QFile::remove(*host))
-        return false;
-    if (!info.isSymLink() && info.exists())
-        return info.isFile();
-    QFile file(*host);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    file.close();
-    return true;
+    return platform::createFileExclusive(strPath).has_value();
 }
 
 QString StandbyWincmdIni()

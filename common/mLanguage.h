@@ -36,10 +36,6 @@ using Item = std::shared_ptr<ListItem>;
 // objectName is the control's name); Qt's own inner widgets (no name, or a
 // "qt_" name) are left alone.
 
-// The options page shown last (from 0), so that the options dialog opens on
-// it again; 0 at start.
-extern int SelectedOptionsPage;
-
 // The text of an id: the language file's text when UseDefaultLanguage is 0
 // and it gives a text other than empty or "/e" (blanks and case ignored),
 // else the built-in text; empty text when neither holds the id. "\n" becomes
@@ -65,10 +61,6 @@ void StoreMenuCaptionsInTags();
 // a file nothing can open shows why.
 void ShowHelpFile(QWidget* frm);
 
-// Shows the options dialog's page of the selected tab, hides the others, and
-// remembers it in SelectedOptionsPage.
-void ShowSelectedOptionsPage();
-
 // The vertical scroll bar's width in pixels when the list cannot show
 // lngCount rows on one page, else 0.
 int ScrollBarWidthIfNeeded(const QAbstractItemView* list, int lngCount);
@@ -80,10 +72,6 @@ QString InsertText(const QString& strText, const QString& strInsert);
 
 // Moves the window to the centre of the screen; the size stays.
 void CenterForm(QWidget* frm);
-
-// Lets the user choose the user font from the options dialog; OK enables its
-// cmdApply and takes the font into memory (written when the options are applied).
-void ShowOptionsFontDialog();
 
 // Gives the control the user font's name: with blnUserSizeAndStyle its
 // FontSize and FontStyle, else sngSize points and a plain style.

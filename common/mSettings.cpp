@@ -5,7 +5,9 @@
 #include "common/cProfile.h"
 #include "common/cRegistry.h"
 #include "common/globals.h"
-#include "common/mCommonSubs.h"
+#include "common/mAppVersion.h"
+#include "common/mPaths.h"
+#include "common/mStoredPaths.h"
 #include "platform/core/environment.h"
 #include "platform/core/paths.h"
 #include "platform/ui/screen.h"
@@ -14,6 +16,9 @@
 #include <QWidget>
 
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
 
 int CommandListShowLines = 0;
 int FixedBorders = 0;
@@ -102,6 +107,113 @@ QString StoredTwips(double twips)
     return QString::number(static_cast<qint64>(std::trunc(twips))) + QLatin1Char('0');
 }
 
+const QString kMaximizedKey = QStringLiteral("MainWindowMaxmized"); // spelled so
+const QString kPositionKey = QStringLiteral("MainWindowPosition");
+const QString kToolbarVisibleKey = QStringLiteral("ToolbarVisible");
+
+// The shared settings, each key named once. Numbers and texts are read into
+// their globals by ReadCommonSettings and, where saved, written back by
+// SaveCommonSettings in this order. The language file and the placement have
+// rules of their own and sit in the order where they are written.
+enum class Place { Program, Common };
+enum class Use { ReadAndSave, Read, Save };
+enum class Kind { Number, Text, LanguageFile, Placement };
+
+struct SettingKey {
+    SettingKey(Kind k, Place p, QString n, Use u) : kind(k), place(p), name(std::move(n)), use(u) {}
+    Kind kind;
+    Place place;
+    QString name;
+    Use use;
+    int* number = nullptr;
+    std::function<int()> numberDefault;
+    int low = std::numeric_limits<int>::min();
+    int high = std::numeric_limits<int>::max();
+    QString* text = nullptr;
+    std::function<QString()> textDefault;
+    // AlwaysRestartTC: saved only where the program's mode keeps it.
+    bool restartSetting = false;
+};
+
+std::function<int()> Fixed(int value)
+{
+    return [value] { return value; };
+}
+
+std::function<QString()> FixedText(const QString& value)
+{
+    return [value] { return value; };
+}
+
+SettingKey Number(Place place, const QString& name, Use use, int* value, std::function<int()> defaultValue,
+                  int low = std::numeric_limits<int>::min(), int high = std::numeric_limits<int>::max())
+{
+    SettingKey key{Kind::Number, place, name, use};
+    key.number = value;
+    key.numberDefault = std::move(defaultValue);
+    key.low = low;
+    key.high = high;
+    return key;
+}
+
+SettingKey Text(Place place, const QString& name, Use use, QString* value, std::function<QString()> defaultValue)
+{
+    SettingKey key{Kind::Text, place, name, use};
+    key.text = value;
+    key.textDefault = std::move(defaultValue);
+    return key;
+}
+
+const std::vector<SettingKey>& SettingKeys()
+{
+    using platform::ui::systemColorValue;
+    const auto marker = [] { return DataNotFoundString; };
+    static const std::vector<SettingKey> keys = [&] {
+        std::vector<SettingKey> k;
+        k.push_back(Number(Place::Program, QStringLiteral("CommandListShowLines"), Use::Read, &CommandListShowLines, Fixed(0)));
+        k.push_back(Number(Place::Program, QStringLiteral("FixedBorders"), Use::ReadAndSave, &FixedBorders, Fixed(1)));
+        k.push_back(Number(Place::Program, QStringLiteral("FlatUserInterface"), Use::ReadAndSave, &FlatUserInterface, Fixed(1)));
+        k.push_back(Number(Place::Program, QStringLiteral("ForegroundColor"), Use::ReadAndSave, &ForegroundColor,
+                           [] { return systemColorValue(platform::ui::WindowText); }));
+        k.push_back(Number(Place::Program, QStringLiteral("BackgroundColor"), Use::ReadAndSave, &BackgroundColor,
+                           [] { return systemColorValue(platform::ui::Window); }));
+        k.push_back(Text(Place::Program, QStringLiteral("FontName"), Use::ReadAndSave, &FontName,
+                         FixedText(QStringLiteral("MS Sans Serif"))));
+        k.push_back(Number(Place::Program, QStringLiteral("FontScript"), Use::ReadAndSave, &FontScript, Fixed(1)));
+        k.push_back(Number(Place::Program, QStringLiteral("FontSize"), Use::ReadAndSave, &FontSize, Fixed(10)));
+        k.push_back(Number(Place::Program, QStringLiteral("FontStyle"), Use::ReadAndSave, &FontStyle, Fixed(0)));
+        k.push_back(Number(Place::Program, QStringLiteral("UseDefaultLanguage"), Use::ReadAndSave, &UseDefaultLanguage, Fixed(1)));
+        // Absent stays absent: the marker is never written.
+        SettingKey language = Text(Place::Common, QStringLiteral("LanguageFile"), Use::ReadAndSave, &LanguageFileSetting, marker);
+        language.kind = Kind::LanguageFile;
+        k.push_back(language);
+        k.push_back(SettingKey{Kind::Placement, Place::Program, kPositionKey, Use::ReadAndSave});
+        // Written with the placement.
+        k.push_back(Number(Place::Program, kToolbarVisibleKey, Use::Read, &ToolbarVisible, Fixed(1)));
+        k.push_back(Number(Place::Common, QStringLiteral("NumberOfRecentFiles"), Use::ReadAndSave, &NumberOfRecentFiles, Fixed(9), 2, 16));
+        SettingKey restart = Number(Place::Program, QStringLiteral("AlwaysRestartTC"), Use::ReadAndSave, &AlwaysRestartTC, Fixed(0));
+        restart.restartSetting = true;
+        k.push_back(restart);
+        k.push_back(Number(Place::Common, QStringLiteral("UnExpandPaths"), Use::ReadAndSave, &UnExpandPaths, Fixed(3), 0, 3));
+        // Read by the programs' own settings readings.
+        k.push_back(Number(Place::Common, QStringLiteral("OneClickToRenameItem"), Use::Save, &OneClickToRenameItem, Fixed(0)));
+        k.push_back(Number(Place::Common, QStringLiteral("OverrideCommanderPath"), Use::Read, &OverrideCommanderPath, Fixed(1)));
+        k.push_back(Text(Place::Common, QStringLiteral("UserDefinedWincmd"), Use::Read, &UserDefinedWincmd, marker));
+        k.push_back(Text(Place::Common, QStringLiteral("RecentFilesSeparator"), Use::Read, &RecentFilesSeparator,
+                         FixedText(QStringLiteral(" <> "))));
+        k.push_back(Number(Place::Common, QStringLiteral("ShowBkColor"), Use::Read, &ShowBkColor, Fixed(0)));
+        k.push_back(Number(Place::Common, QStringLiteral("FullPathInTitleBar"), Use::Read, &FullPathInTitleBar, Fixed(2)));
+        k.push_back(Number(Place::Common, QStringLiteral("CloseOnEsc"), Use::Read, &CloseOnEsc, Fixed(0)));
+        return k;
+    }();
+    return keys;
+}
+
+QString SectionOf(const SettingKey& key)
+{
+    return key.place == Place::Common ? kCommon : ProgramSection();
+}
+
 } // namespace
 
 cProfile& CreateProfile(const QString& strProgramSection)
@@ -130,44 +242,32 @@ void ReadCommonSettings()
         (void)profile.Flush();
     }
 
-    const QString section = ProgramSection();
-    CommandListShowLines = ReadNumber(section, QStringLiteral("CommandListShowLines"), 0);
-    FixedBorders = ReadNumber(section, QStringLiteral("FixedBorders"), 1);
-    FlatUserInterface = ReadNumber(section, QStringLiteral("FlatUserInterface"), 1);
-    ForegroundColor = ReadNumber(section, QStringLiteral("ForegroundColor"),
-                                 platform::ui::systemColorValue(platform::ui::WindowText));
-    BackgroundColor = ReadNumber(section, QStringLiteral("BackgroundColor"),
-                                 platform::ui::systemColorValue(platform::ui::Window));
-    FontName = ReadText(section, QStringLiteral("FontName"), QStringLiteral("MS Sans Serif"));
-    FontScript = ReadNumber(section, QStringLiteral("FontScript"), 1);
-    FontSize = ReadNumber(section, QStringLiteral("FontSize"), 10);
-    FontStyle = ReadNumber(section, QStringLiteral("FontStyle"), 0);
-    UseDefaultLanguage = ReadNumber(section, QStringLiteral("UseDefaultLanguage"), 1);
-
-    LanguageFileSetting = ReadText(kCommon, QStringLiteral("LanguageFile"), DataNotFoundString);
-
-    ReadMainWindowPosition();
-
-    ToolbarVisible = ReadNumber(section, QStringLiteral("ToolbarVisible"), 1);
-    AlwaysRestartTC = ReadNumber(section, QStringLiteral("AlwaysRestartTC"), 0);
+    for (const SettingKey& key : SettingKeys()) {
+        if (key.use == Use::Save)
+            continue;
+        switch (key.kind) {
+        case Kind::Number:
+            *key.number = Clamp(ReadNumber(SectionOf(key), key.name, key.numberDefault()), key.low, key.high);
+            break;
+        case Kind::Text:
+        case Kind::LanguageFile: {
+            // Read with the marker as the default, not the key's default: the
+            // read would lose a default's last blank.
+            const QString value = ReadText(SectionOf(key), key.name, DataNotFoundString);
+            *key.text = value.compare(DataNotFoundString, Qt::CaseInsensitive) == 0 ? key.textDefault() : value;
+            break;
+        }
+        case Kind::Placement:
+            ReadMainWindowPosition();
+            break;
+        }
+    }
 
     CommanderPath = GetCommanderPath();
     CurrentCommanderPath = RemoveBackslash(CommanderPath);
     // Expanded once the host folder is known: a language file kept under it
     // is stored with "%Commander_Path%".
     LanguageFile = ExpandPath(LanguageFileSetting);
-
-    OverrideCommanderPath = ReadNumber(kCommon, QStringLiteral("OverrideCommanderPath"), 1);
-    UserDefinedWincmd = ReadText(kCommon, QStringLiteral("UserDefinedWincmd"), DataNotFoundString);
-    // Not as the read's default: that would lose its last blank.
-    RecentFilesSeparator = ReadText(kCommon, QStringLiteral("RecentFilesSeparator"), DataNotFoundString);
-    if (IsDataNotFound(RecentFilesSeparator))
-        RecentFilesSeparator = QStringLiteral(" <> ");
-    NumberOfRecentFiles = Clamp(ReadNumber(kCommon, QStringLiteral("NumberOfRecentFiles"), 9), 2, 16);
-    ShowBkColor = ReadNumber(kCommon, QStringLiteral("ShowBkColor"), 0);
-    UnExpandPaths = Clamp(ReadNumber(kCommon, QStringLiteral("UnExpandPaths"), 3), 0, 3);
-    FullPathInTitleBar = ReadNumber(kCommon, QStringLiteral("FullPathInTitleBar"), 2);
-    CloseOnEsc = ReadNumber(kCommon, QStringLiteral("CloseOnEsc"), 0);
 }
 
 QString GetCommanderPath()
@@ -203,7 +303,7 @@ QString GetCommanderPath()
 void ReadMainWindowPosition()
 {
     const QString section = ProgramSection();
-    MainWindowMaximized = ReadNumber(section, QStringLiteral("MainWindowMaxmized"), 1);
+    MainWindowMaximized = ReadNumber(section, kMaximizedKey, 1);
 
     // Four pieces, each beginning with a number of 32-bit twips; anything
     // else would put the window nowhere or make it zero-sized, and could not
@@ -221,7 +321,7 @@ void ReadMainWindowPosition()
         }
         return numbers;
     };
-    QList<double> numbers = pieces(ReadText(section, QStringLiteral("MainWindowPosition"), kDefaultPosition));
+    QList<double> numbers = pieces(ReadText(section, kPositionKey, kDefaultPosition));
     if (numbers.isEmpty())
         numbers = pieces(kDefaultPosition);
     MainWindowTop = numbers.at(0);
@@ -232,31 +332,30 @@ void ReadMainWindowPosition()
 
 platform::Result<> SaveCommonSettings()
 {
-    const QString section = ProgramSection();
     platform::FirstFailure write;
-    write.keep(WriteNumber(section, QStringLiteral("FixedBorders"), FixedBorders));
-    write.keep(WriteNumber(section, QStringLiteral("FlatUserInterface"), FlatUserInterface));
-    write.keep(WriteNumber(section, QStringLiteral("ForegroundColor"), ForegroundColor));
-    write.keep(WriteNumber(section, QStringLiteral("BackgroundColor"), BackgroundColor));
-    write.keep(WriteText(section, QStringLiteral("FontName"), FontName));
-    write.keep(WriteNumber(section, QStringLiteral("FontScript"), FontScript));
-    write.keep(WriteNumber(section, QStringLiteral("FontSize"), FontSize));
-    write.keep(WriteNumber(section, QStringLiteral("FontStyle"), FontStyle));
-    write.keep(WriteNumber(section, QStringLiteral("UseDefaultLanguage"), UseDefaultLanguage));
-
-    // An unchanged language file goes back in the form it was read; an
-    // absent one stays absent (the marker is never written).
-    if (ExpandPath(LanguageFileSetting).compare(LanguageFile, Qt::CaseInsensitive) != 0)
-        LanguageFileSetting = LanguageFile;
-    write.keep(WriteText(kCommon, QStringLiteral("LanguageFile"), UnExpandPath(LanguageFileSetting)));
-
-    write.keep(SaveMainWindowPosition());
-    write.keep(WriteNumber(kCommon, QStringLiteral("NumberOfRecentFiles"), NumberOfRecentFiles));
-    // Qorrin's directory-menu mode has no host restart of its own.
-    if (section.compare(QStringLiteral("Pashko"), Qt::CaseInsensitive) != 0)
-        write.keep(WriteNumber(section, QStringLiteral("AlwaysRestartTC"), AlwaysRestartTC));
-    write.keep(WriteNumber(kCommon, QStringLiteral("UnExpandPaths"), UnExpandPaths));
-    write.keep(WriteNumber(kCommon, QStringLiteral("OneClickToRenameItem"), OneClickToRenameItem));
+    for (const SettingKey& key : SettingKeys()) {
+        if (key.use == Use::Read)
+            continue;
+        if (key.restartSetting && LinkedProgram && !LinkedProgram->KeepsAlwaysRestartTC())
+            continue;
+        switch (key.kind) {
+        case Kind::Number:
+            write.keep(WriteNumber(SectionOf(key), key.name, *key.number));
+            break;
+        case Kind::Text:
+            write.keep(WriteText(SectionOf(key), key.name, *key.text));
+            break;
+        case Kind::LanguageFile:
+            // An unchanged language file goes back in the form it was read.
+            if (ExpandPath(LanguageFileSetting).compare(LanguageFile, Qt::CaseInsensitive) != 0)
+                LanguageFileSetting = LanguageFile;
+            write.keep(WriteText(SectionOf(key), key.name, UnExpandPath(LanguageFileSetting)));
+            break;
+        case Kind::Placement:
+            write.keep(SaveMainWindowPosition());
+            break;
+        }
+    }
     return write.result();
 }
 
@@ -268,14 +367,14 @@ platform::Result<> SaveMainWindowPosition()
     platform::FirstFailure write;
     if (maximised) {
         // The normal placement stays as stored.
-        write.keep(WriteNumber(section, QStringLiteral("MainWindowMaxmized"), MainWindowMaximized));
+        write.keep(WriteNumber(section, kMaximizedKey, MainWindowMaximized));
     } else {
         const QStringList numbers = {StoredTwips(MainWindowTop), StoredTwips(MainWindowLeft),
                                      StoredTwips(MainWindowHeight), StoredTwips(MainWindowWidth)};
-        write.keep(WriteText(section, QStringLiteral("MainWindowPosition"), numbers.join(QLatin1Char(','))));
-        write.keep(WriteText(section, QStringLiteral("MainWindowMaxmized"), QStringLiteral("0")));
+        write.keep(WriteText(section, kPositionKey, numbers.join(QLatin1Char(','))));
+        write.keep(WriteText(section, kMaximizedKey, QStringLiteral("0")));
     }
-    write.keep(WriteNumber(section, QStringLiteral("ToolbarVisible"), ToolbarVisible));
+    write.keep(WriteNumber(section, kToolbarVisibleKey, ToolbarVisible));
     return write.result();
 }
 

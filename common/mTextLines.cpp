@@ -3,11 +3,34 @@
 #include "common/AnsiText.h"
 #include "common/cProfile.h"
 #include "common/globals.h"
-#include "common/mCommonSubs.h"
 #include "common/mCommonSubsLines.h"
+#include "common/mPaths.h"
+#include "common/mStoredPaths.h"
+#include "platform/core/codec.h"
 #include "platform/core/fileio.h"
 #include "platform/core/paths.h"
-#include "platform/ini/codec.h"
+
+#include <QStringDecoder>
+
+bool HasUtf8Bom(const QString& strPath)
+{
+    if (strPath.isEmpty())
+        return false;
+    const auto bytes = platform::readFile(strPath);
+    return bytes && bytes->startsWith("\xEF\xBB\xBF");
+}
+
+QString Utf8ToString(const QByteArray& bytes)
+{
+    // A byte-order mark is text like any other here: callers drop it themselves.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+QStringList ReadTextFileLines(const QString& strPath)
+{
+    return ReadTextLinesUtf8Aware(strPath, false);
+}
 
 std::optional<TextFileLines> ReadTextLinesDetailed(const QString& fileName, bool useUtf8, QString* error)
 {
@@ -35,7 +58,7 @@ std::optional<TextFileLines> ReadTextLinesDetailed(const QString& fileName, bool
         out.lines = SplitTextLines(Utf8ToString(bytes->mid(3)), LineEndRule::Decoded);
     } else if (bytes->startsWith("\xFF\xFE")) {
         out.encoding = TextFileEncoding::Utf16LeBom;
-        const QString text = platform::ini::Codec::utf16le()->decode(bytes->constData() + 2, bytes->size() - 2);
+        const QString text = platform::Codec::utf16le()->decode(bytes->constData() + 2, bytes->size() - 2);
         out.lines = SplitTextLines(text, LineEndRule::LineByLine);
     } else if (useUtf8) {
         out.encoding = TextFileEncoding::Utf8;

@@ -1,12 +1,23 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-// The line reader of the editors that read host text files whose encoding the
-// host's language decides (command translations, main-menu files).
+// Reading host text files: the plain reader, and the line reader of the
+// editors that read files whose encoding the host's language decides
+// (command translations, main-menu files).
+
+// True when the file is at least 3 bytes long and begins with EF BB BF
+// (false when it cannot be read).
+bool HasUtf8Bom(const QString& strPath);
+QString Utf8ToString(const QByteArray& bytes);
+// The file's lines from index 0: ReadTextLinesUtf8Aware with the UTF-8 flag
+// off, so a file without a byte-order mark is ANSI. CR LF, a lone LF and a
+// lone CR each end a line. A missing or unreadable file gives no lines.
+QStringList ReadTextFileLines(const QString& strPath);
 
 // The file's lines from index 0:
 //   - a file beginning with the UTF-8 byte-order mark is UTF-8 (the mark

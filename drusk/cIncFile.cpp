@@ -2,8 +2,8 @@
 
 #include "common/cProfile.h"
 #include "common/globals.h"
-#include "common/mCommonSubs.h"
 #include "common/mCommonSubsLines.h"
+#include "common/mPaths.h"
 #include "common/mTextLines.h"
 #include "drusk/IconKeySource.h"
 #include "drusk/mGlobals.h"

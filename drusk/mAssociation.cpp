@@ -2,7 +2,7 @@
 
 #include "common/cRegistry.h"
 #include "common/globals.h"
-#include "common/mCommonSubs.h"
+#include "common/mAppVersion.h"
 #include "drusk/mProgramSettings.h"
 
 namespace drusk {

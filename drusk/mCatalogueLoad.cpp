@@ -2,9 +2,10 @@
 
 #include "common/cProfile.h"
 #include "common/globals.h"
-#include "common/mCommonSubs.h"
 #include "common/mHostLocation.h"
 #include "common/mLanguage.h"
+#include "common/mPaths.h"
+#include "common/mStoredPaths.h"
 #include "drusk/MenuWindow.h"
 #include "drusk/cIncFile.h"
 #include "drusk/mMenuFile.h"

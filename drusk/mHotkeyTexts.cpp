@@ -4,10 +4,11 @@
 #include "catalogue/HotkeySettings.h"
 #include "common/cProfile.h"
 #include "common/globals.h"
-#include "common/mCommonSubs.h"
 #include "common/mCommonSubsLines.h"
 #include "common/mLanguage.h"
+#include "common/mPaths.h"
 #include "common/mSettings.h"
+#include "common/mStoredPaths.h"
 #include "drusk/mProgramSettings.h"
 
 #include <QStringList>

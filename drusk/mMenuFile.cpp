@@ -8,8 +8,8 @@
 #include "drusk/MenuWindow.h"
 #include "drusk/cIncFile.h"
 #include "drusk/mGlobals.h"
+#include "platform/core/codec.h"
 #include "platform/core/fileio.h"
-#include "platform/ini/codec.h"
 #include "platform/ui/responder.h"
 
 namespace drusk {
@@ -505,7 +505,7 @@ std::optional<QByteArray> MenuDocument::EncodeLines(const QStringList& lines, bo
         text += line + kCrLf;
 
     if (FileEncoding == TextFileEncoding::Utf16LeBom) {
-        auto bytes = platform::ini::Codec::utf16le()->encode(text, nullptr);
+        auto bytes = platform::Codec::utf16le()->encode(text, nullptr);
         return bytes ? QByteArray("\xFF\xFE", 2) + *bytes : std::optional<QByteArray>();
     }
     if (gblnUseUtf8 || gblnHadUtf8Mark) {

@@ -3,8 +3,8 @@
 #include "common/NumberText.h"
 #include "common/cProfile.h"
 #include "common/globals.h"
-#include "common/mCommonSubs.h"
 #include "common/mSettings.h"
+#include "common/mStoredPaths.h"
 #include "drusk/mAssociation.h"
 
 namespace drusk {

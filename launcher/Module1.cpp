@@ -3,7 +3,7 @@
 #include "common/ProgramServices.h"
 #include "common/cRegistry.h"
 #include "common/frmXpStyleLoader.h"
-#include "common/mCommonSubs.h"
+#include "common/mAppVersion.h"
 #include "launcher/cDefaultStrings.h"
 #include "launcher/frmMain.h"
 #include "platform/core/paths.h"

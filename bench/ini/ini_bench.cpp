@@ -7,7 +7,7 @@
 //   CacheMemory   ratio = heap held / file size                 <= 3
 #include "platform/core/fileio.h"
 #include "platform/core/paths.h"
-#include "platform/ini/codec.h"
+#include "platform/core/codec.h"
 #include "platform/ini/document.h"
 #include "platform/ini/profile.h"
 
@@ -135,7 +135,7 @@ BENCHMARK(BM_CachedRead);
 void BM_FirstParse(benchmark::State& state)
 {
     World& w = world();
-    const auto codec = platform::ini::Codec::forCodePage(1252);
+    const auto codec = platform::Codec::forCodePage(1252);
     int64_t n = 0;
     const auto t0 = Clock::now();
     for (auto _ : state) {
@@ -169,7 +169,7 @@ BENCHMARK(BM_FirstReadFromDisk);
 void BM_WriteBurst(benchmark::State& state)
 {
     World& w = world();
-    const auto codec = platform::ini::Codec::forCodePage(1252);
+    const auto codec = platform::Codec::forCodePage(1252);
     std::mt19937 rng(11);
     std::vector<std::pair<QString, QString>> keys;
     for (int i = 0; i < 5000; ++i) {

@@ -52,12 +52,14 @@ public:
     ToolbarServices* Toolbar() const override { return toolbar; }
     MnemonicServices* Mnemonics() const override { return mnemonics; }
     IconStripSettings* IconStrip() const override { return iconStrip; }
+    bool KeepsAlwaysRestartTC() const override { return keepsAlwaysRestartTC; }
 
     QString section = QStringLiteral("Drusk");
     QString title = QStringLiteral("Drusk");
     QMap<int, QString> defaultStrings;
     QPointer<QWidget> mainWindow;
     QPointer<QWidget> optionsDialog;
+    bool keepsAlwaysRestartTC = true;
     // The main window's pieces; none unless a test gives them.
     FindServices* find = nullptr;
     ToolbarServices* toolbar = nullptr;

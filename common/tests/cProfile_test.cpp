@@ -1,6 +1,7 @@
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mCommonSubsLines.h"
+#include "common/tests/SuiteSettingsTest.h"
 #include "common/tests/printers.h"
 #include "platform/ini/profile.h"
 #include "testsupport/sandbox.h"
@@ -15,40 +16,15 @@
 
 namespace {
 
-using orvane::test::SandboxTest;
-
-const QString kMarker = QStringLiteral("QzXwTr004217mnbvcx");
-
-// Drive C: is the sandbox folder "c"; files are named in Windows form.
-class cProfileTest : public SandboxTest {
+// The suite-settings world, with the suite settings file in C:\Suite\;
+// files are named in Windows form.
+class cProfileTest : public orvane::test::SuiteSettingsTest {
 protected:
     void SetUp() override
     {
-        m_saved = {DataNotFoundString, SuiteSettingsFile, CurrentCommanderPath, WindowsNT};
-        DataNotFoundString = kMarker;
-        WindowsNT = true;
-        CurrentCommanderPath.clear();
-        sandbox.writeFile(QStringLiteral("c/.keep"), {});
-        sandbox.mapDrive(QLatin1Char('C'), sandbox.path(QStringLiteral("c")));
+        SuiteSettingsTest::SetUp();
         SuiteSettingsFile = QStringLiteral("C:\\Suite\\orvane tc editors.ini");
         sandbox.writeFile(QStringLiteral("c/Suite/.keep"), {});
-    }
-
-    void TearDown() override
-    {
-        // Nothing may stay queued for a folder the sandbox is about to remove.
-        EXPECT_TRUE(platform::profile::flushAll().has_value());
-        DataNotFoundString = m_saved.marker;
-        SuiteSettingsFile = m_saved.suite;
-        CurrentCommanderPath = m_saved.commander;
-        WindowsNT = m_saved.nt;
-    }
-
-    // Writes C:\<name> ("TC\wincmd.ini") and returns its Windows path.
-    QString put(const QString& name, const QByteArray& text)
-    {
-        sandbox.writeFile(QStringLiteral("c/") + QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')), text);
-        return QStringLiteral("C:\\") + name;
     }
 
     QByteArray disk(const QString& name) const
@@ -68,10 +44,6 @@ protected:
     }
 
 private:
-    struct Saved {
-        QString marker, suite, commander;
-        bool nt = false;
-    } m_saved;
     int m_suites = 0;
 };
 

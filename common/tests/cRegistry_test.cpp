@@ -1,6 +1,5 @@
 #include "common/cRegistry.h"
 #include "common/globals.h"
-#include "common/mCommonSubs.h"
 #include "common/tests/printers.h"
 #include "platform/core/registry.h"
 #include "testsupport/registryvalues.h"

@@ -1,4 +1,6 @@
-#include "common/mCommonSubs.h"
+#include "common/mAppVersion.h"
+#include "common/mPaths.h"
+#include "common/mTextLines.h"
 #include "common/tests/printers.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"

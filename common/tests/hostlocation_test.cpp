@@ -1,5 +1,5 @@
-#include "common/mCommonSubs.h"
 #include "common/mHostLocation.h"
+#include "common/mPaths.h"
 #include "common/tests/HostFixture.h"
 #include "common/tests/printers.h"
 #include "platform/core/paths.h"

@@ -1,7 +1,7 @@
 #include "common/MainWindowServices.h"
 #include "common/ctlIcons.h"
-#include "common/mCommonSubs.h"
 #include "common/mSettings.h"
+#include "common/mStoredPaths.h"
 #include "common/tests/SuiteSettingsTest.h"
 #include "common/tests/printers.h"
 #include "platform/icons/resourcewriter.h"

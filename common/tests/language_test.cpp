@@ -1,5 +1,5 @@
-#include "common/mCommonSubs.h"
 #include "common/mLanguage.h"
+#include "common/mOptionsDialog.h"
 #include "common/mSettings.h"
 #include "common/tests/SuiteSettingsTest.h"
 #include "common/tests/printers.h"

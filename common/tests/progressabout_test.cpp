@@ -1,6 +1,6 @@
 #include "common/frmAbout.h"
 #include "common/frmProgress.h"
-#include "common/mCommonSubs.h"
+#include "common/mAppVersion.h"
 #include "common/mSettings.h"
 #include "common/tests/SuiteSettingsTest.h"
 #include "common/tests/printers.h"

@@ -1,6 +1,6 @@
 #include "common/MainWindowServices.h"
 #include "common/frmSearchFor.h"
-#include "common/mCommonSubs.h"
+#include "common/mStartup.h"
 #include "common/tests/SuiteSettingsTest.h"
 #include "common/tests/printers.h"
 #include "platform/ui/controls.h"

@@ -1,4 +1,5 @@
-#include "common/mCommonSubs.h"
+#include "common/mAppVersion.h"
+#include "common/mPaths.h"
 #include "common/mSettings.h"
 #include "common/tests/SuiteSettingsTest.h"
 #include "common/tests/printers.h"
@@ -228,6 +229,7 @@ TEST_F(SettingsTest, SavingWritesTheChangedSettingsInTheirStoredForms)
     // Qorrin's directory-menu mode does not write AlwaysRestartTC; an absent
     // language file stays absent.
     program.section = QStringLiteral("Pashko");
+    program.keepsAlwaysRestartTC = false;
     putSettings({});
     ReadCommonSettings();
     AlwaysRestartTC = 1;

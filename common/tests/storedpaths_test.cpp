@@ -1,5 +1,7 @@
 #include "common/globals.h"
-#include "common/mCommonSubs.h"
+#include "common/mPaths.h"
+#include "common/mStartup.h"
+#include "common/mStoredPaths.h"
 #include "common/tests/printers.h"
 #include "testsupport/sandbox.h"
 

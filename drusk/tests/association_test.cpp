@@ -1,5 +1,5 @@
 #include "common/cRegistry.h"
-#include "common/mCommonSubs.h"
+#include "common/mAppVersion.h"
 #include "drusk/mAssociation.h"
 #include "drusk/mProgramSettings.h"
 #include "drusk/tests/DruskTest.h"

@@ -1,7 +1,7 @@
 #include "drusk/tests/DruskFixture.h"
 
+#include "platform/core/codec.h"
 #include "platform/core/fileio.h"
-#include "platform/ini/codec.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,10 @@ QByteArray Encode(const QStringList& lines, Enc enc)
     for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");
     switch (enc) {
-    case Enc::Ansi: return *platform::ini::Codec::systemAnsi()->encode(text, nullptr);
+    case Enc::Ansi: return *platform::Codec::systemAnsi()->encode(text, nullptr);
     case Enc::Utf8: return text.toUtf8();
     case Enc::Utf8Bom: return "\xEF\xBB\xBF" + text.toUtf8();
-    case Enc::Utf16: return QByteArray("\xFF\xFE", 2) + *platform::ini::Codec::utf16le()->encode(text, nullptr);
+    case Enc::Utf16: return QByteArray("\xFF\xFE", 2) + *platform::Codec::utf16le()->encode(text, nullptr);
     }
     return {};
 }

@@ -82,6 +82,45 @@ Result<QByteArray> readFileHost(const QString& hostPath)
     return data;
 }
 
+Result<QByteArray> readFile(const QString& windowsPath)
+{
+    const auto host = resolveHostPath(windowsPath);
+    if (!host)
+        return Result<QByteArray>::failure(QStringLiteral("Cannot read \"%1\": %2").arg(windowsPath, host.error()));
+    auto bytes = readFileHost(*host);
+    if (!bytes) {
+        QString why = bytes.error();
+        why.replace(*host, windowsPath); // name the file as the user knows it
+        return Result<QByteArray>::failure(why);
+    }
+    return bytes;
+}
+
+Result<> createFileExclusive(const QString& windowsPath)
+{
+    const auto host = resolveHostPath(windowsPath);
+    if (!host)
+        return Result<>::failure(QStringLiteral("Cannot create \"%1\": %2").arg(windowsPath, host.error()));
+    auto failure = [&](const QString& what) {
+        return Result<>::failure(QStringLiteral("Cannot create \"%1\": %2").arg(windowsPath, what));
+    };
+    const QByteArray path = encodeHost(*host);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0) {
+        if (S_ISREG(st.st_mode))
+            return Result<>::success();
+        if (!S_ISLNK(st.st_mode))
+            return failure(QStringLiteral("it is not a file"));
+        if (::unlink(path.constData()) != 0 && errno != ENOENT)
+            return failure(errnoText(errno));
+    }
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return failure(errnoText(errno));
+    ::close(fd);
+    return Result<>::success();
+}
+
 void failNextAtomicWriteAt(WriteStep step)
 {
     g_failAt.store(step);

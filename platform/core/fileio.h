@@ -13,6 +13,18 @@ namespace platform {
 // named pipe or a device: what is not a regular file is refused ("it is not a file").
 Result<QByteArray> readFileHost(const QString& hostPath);
 
+// A whole file named in Windows form, resolved ignoring case. A failure names
+// the file as given.
+Result<QByteArray> readFile(const QString& windowsPath);
+
+// Makes sure a plain file is at a Windows-form path, never through a link:
+// an existing regular file is kept as it is; a link in its place is removed,
+// not followed; otherwise an empty file is created exclusively (a link or
+// file put there meanwhile makes the creation fail instead of being used).
+// Anything else in its place (a folder, a pipe) is refused. For our own
+// files in shared folders, such as the private temporary folder.
+Result<> createFileExclusive(const QString& windowsPath);
+
 // Replaces the file atomically: a temporary file in the same folder, written,
 // flushed, then renamed over the target, keeping the target's mode. A file
 // reached through a link is written through to its target. On any failure the

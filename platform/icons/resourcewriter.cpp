@@ -8,8 +8,6 @@
 
 namespace platform {
 
-namespace {
-
 void put16(QByteArray& b, quint16 v)
 {
     b.append(char(v & 0xff));
@@ -26,6 +24,9 @@ void padTo(QByteArray& b, qsizetype alignment)
 {
     while (b.size() % alignment) b.append('\0');
 }
+
+namespace {
+
 quint32 alignUp(quint32 v, quint32 a) { return (v + a - 1) / a * a; }
 
 // Names first (compared as Windows does, upper-cased), then ids.

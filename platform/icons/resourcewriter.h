@@ -9,6 +9,14 @@
 // suite's toolbar icon library is built with it at build time.
 namespace platform {
 
+// Little-endian building blocks of the formats, for the writer and for test
+// files made by hand: append, overwrite at an offset, pad to an alignment.
+void put16(QByteArray& b, quint16 v);
+void put32(QByteArray& b, quint32 v);
+void set16(QByteArray& b, qsizetype at, quint16 v);
+void set32(QByteArray& b, qsizetype at, quint32 v);
+void padTo(QByteArray& b, qsizetype alignment);
+
 struct PeResource {
     quint16 type = 0;
     QString name;     // a named resource when not empty, else the id is used

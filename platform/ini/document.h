@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/core/result.h"
-#include "platform/ini/codec.h"
+#include "platform/core/codec.h"
 
 // The parsed form of one INI file. It keeps the file's bytes and an index of
 // its lines; a change regenerates only the lines it touches, so everything

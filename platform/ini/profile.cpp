@@ -31,7 +31,6 @@ namespace platform::profile {
 
 namespace {
 
-using ini::Codec;
 using ini::Document;
 
 // What a stat() says of a file; any difference means the file changed.

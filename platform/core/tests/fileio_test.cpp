@@ -125,6 +125,56 @@ TEST_F(FileIoTest, WindowsPathIsResolvedIgnoringCase)
     EXPECT_TRUE(r2.error().contains(QStringLiteral("C:\\Host\\wincmd.ini"))) << r2.error().toStdString();
 }
 
+TEST_F(FileIoTest, ReadsAWindowsPathIgnoringCase)
+{
+    sandbox.writeFile(QStringLiteral("c/Host/Lines.txt"), "a\r\nb");
+    sandbox.mapDrive(QLatin1Char('C'), sandbox.path(QStringLiteral("c")));
+    EXPECT_EQ(platform::readFile(QStringLiteral("C:\\HOST\\lines.TXT")), QByteArray("a\r\nb"));
+
+    // Failures name the file as given: a missing one, an unmapped drive.
+    for (const QString& path : {QStringLiteral("C:\\Host\\gone.txt"), QStringLiteral("Q:\\x.txt")}) {
+        const auto read = platform::readFile(path);
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(read.error().contains(path)) << read.error().toStdString();
+    }
+}
+
+TEST_F(FileIoTest, ExclusiveCreateNeverFollowsALink)
+{
+    sandbox.mapDrive(QLatin1Char('C'), sandbox.path(QStringLiteral("c")));
+    QDir().mkpath(sandbox.path(QStringLiteral("c/tmp/folder")));
+
+    // A new file is made empty; an existing plain file keeps its bytes.
+    ASSERT_TRUE(platform::createFileExclusive(QStringLiteral("C:\\tmp\\new.ini")).has_value());
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/tmp/new.ini")), QByteArray());
+    sandbox.writeFile(QStringLiteral("c/tmp/kept.ini"), "[Configuration]\r\n");
+    ASSERT_TRUE(platform::createFileExclusive(QStringLiteral("C:\\tmp\\kept.ini")).has_value());
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/tmp/kept.ini")), QByteArray("[Configuration]\r\n"));
+
+    // A link put in its place is replaced by a file of our own; its target,
+    // even a missing one, is never touched.
+    const QString target = sandbox.writeFile(QStringLiteral("victim.ini"), "theirs");
+    const QString link = sandbox.path(QStringLiteral("c/tmp/linked.ini"));
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+    const QString dangling = sandbox.path(QStringLiteral("c/tmp/dangling.ini"));
+    ASSERT_EQ(::symlink(QFile::encodeName(sandbox.path(QStringLiteral("made-by-us"))).constData(),
+                        QFile::encodeName(dangling).constData()), 0);
+    ASSERT_TRUE(platform::createFileExclusive(QStringLiteral("C:\\tmp\\linked.ini")).has_value());
+    ASSERT_TRUE(platform::createFileExclusive(QStringLiteral("C:\\tmp\\dangling.ini")).has_value());
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(QFileInfo(dangling).isSymLink());
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("victim.ini")), QByteArray("theirs"));
+    EXPECT_FALSE(QFileInfo::exists(sandbox.path(QStringLiteral("made-by-us"))));
+
+    // A folder is no file; a missing folder or drive fails; each names the path.
+    for (const QString& path : {QStringLiteral("C:\\tmp\\folder"), QStringLiteral("C:\\none\\x.ini"),
+                                QStringLiteral("Q:\\x.ini")}) {
+        const platform::Result<> r = platform::createFileExclusive(path);
+        EXPECT_FALSE(r) << path.toStdString();
+        EXPECT_TRUE(r.error().contains(path)) << r.error().toStdString();
+    }
+}
+
 TEST_F(FileIoTest, LockExcludesOthersUntilReleased)
 {
     const QString file = sandbox.writeFile(QStringLiteral("data/wincmd.ini"), "x");

@@ -1,29 +1,16 @@
 #include "platform/icons/tests/fixtures.h"
 
+#include "platform/icons/resourcewriter.h"
+
 #include <QBuffer>
 #include <QtEndian>
 
 namespace iconfix {
 
-namespace {
-
-void put16(QByteArray& b, quint16 v)
-{
-    b.append(char(v & 0xff));
-    b.append(char(v >> 8));
-}
-void put32(QByteArray& b, quint32 v)
-{
-    put16(b, quint16(v));
-    put16(b, quint16(v >> 16));
-}
-void set16(QByteArray& b, qsizetype at, quint16 v) { qToLittleEndian<quint16>(v, b.data() + at); }
-void pad(QByteArray& b, int a)
-{
-    while (b.size() % a) b.append('\0');
-}
-
-} // namespace
+using platform::padTo;
+using platform::put16;
+using platform::put32;
+using platform::set16;
 
 QImage pattern(int w, int h, const QList<QRgb>& colours)
 {
@@ -202,10 +189,10 @@ QByteArray ne(const QList<NeResource>& resources, int shift)
     const int unit = 1 << shift;
     for (int k = 0; k < order.size(); ++k) {
         const NeResource& r = resources[order[k]];
-        pad(file, unit);
+        padTo(file, unit);
         const qsizetype at = file.size();
         file.append(r.data);
-        pad(file, unit);
+        padTo(file, unit);
         set16(file, tableAt + offsetSlots[k], quint16(at >> shift));
         set16(file, tableAt + offsetSlots[k] + 2, quint16((file.size() - at) >> shift));
     }
@@ -218,10 +205,10 @@ static QByteArray versionBlock(const QString& key, const QByteArray& value, bool
     QByteArray b(6, '\0');
     for (QChar c : key) put16(b, c.unicode());
     put16(b, 0);
-    pad(b, 4);
+    padTo(b, 4);
     b.append(value);
     for (const QByteArray& child : children) {
-        pad(b, 4);
+        padTo(b, 4);
         b.append(child);
     }
     set16(b, 0, quint16(b.size()));

@@ -1,12 +1,12 @@
 // libFuzzer target for the INI model: any bytes parse, write back unchanged,
 // and survive a change of one key with every other byte in place.
-#include "platform/ini/codec.h"
+#include "platform/core/codec.h"
 #include "platform/ini/document.h"
 
 #include <cstddef>
 #include <cstdint>
 
-using platform::ini::Codec;
+using platform::Codec;
 using platform::ini::Document;
 
 #include <cstdio>

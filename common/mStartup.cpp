@@ -1,48 +1,22 @@
-#include "common/mCommonSubs.h"
+#include "common/mStartup.h"
 
 #include "common/NumberText.h"
 #include "common/ProgramServices.h"
-#include "common/cProfile.h"
 #include "common/cCommonDialog.h"
+#include "common/cProfile.h"
 #include "common/cRegistry.h"
 #include "common/frmProgress.h"
 #include "common/frmSearchFor.h"
 #include "common/frmXpStyleLoader.h"
 #include "common/globals.h"
-#include "platform/core/environment.h"
+#include "common/mPaths.h"
+#include "common/mScreen.h"
+#include "common/mStoredPaths.h"
 #include "platform/core/paths.h"
 
-#include <QGuiApplication>
 #include <QRandomGenerator>
-#include <QScreen>
 
-#include <algorithm>
 #include <cmath>
-
-namespace {
-
-const QString kProgramPrefix = QStringLiteral("kelvaro:\\");
-const QString kHostPrefix = QStringLiteral("%Commander_Path%");
-
-bool StartsWithIgnoringCase(const QString& text, const QString& prefix)
-{
-    return !prefix.isEmpty() && text.startsWith(prefix, Qt::CaseInsensitive);
-}
-
-} // namespace
-
-int ScreenTwipsPerPixel(Qt::Orientation orientation)
-{
-    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                                ? QGuiApplication::primaryScreen()
-                                : nullptr;
-    if (!screen)
-        return 15;
-    const double dpi = orientation == Qt::Horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY();
-    if (dpi <= 0)
-        return 15;
-    return std::max(1, static_cast<int>(std::lround(1440.0 / dpi)));
-}
 
 void Main(ProgramServices& program)
 {
@@ -111,32 +85,6 @@ void LocateSettingsFile()
     // user's value is left for them to correct.
     if (platform::folderExists(SuiteSettingsFile))
         SuiteSettingsFile = fallback;
-}
-
-QString ExpandPath(const QString& strPath)
-{
-    if (strPath.isEmpty())
-        return strPath;
-    if (strPath.startsWith(kProgramPrefix, Qt::CaseInsensitive))
-        return ProgramFolder + strPath.mid(kProgramPrefix.size());
-    QString path = strPath;
-    path.replace(kHostPrefix, CurrentCommanderPath, Qt::CaseInsensitive);
-    path = platform::expandEnvironmentStrings(path);
-    path.remove(QChar(0));
-    return path;
-}
-
-QString UnExpandPath(const QString& strPath)
-{
-    if (IsDataNotFound(strPath))
-        return strPath;
-    if ((UnExpandPaths & 1) && StartsWithIgnoringCase(strPath, ProgramFolder))
-        return kProgramPrefix + strPath.mid(ProgramFolder.size());
-    // The host folder may be the marker when nothing gave it; no path lies under that.
-    if ((UnExpandPaths & 2) && CommanderPath.endsWith(QLatin1Char('\\'))
-        && StartsWithIgnoringCase(strPath, CommanderPath))
-        return kHostPrefix + strPath.mid(CommanderPath.size() - 1);
-    return strPath;
 }
 
 void UnloadCommonObjects()

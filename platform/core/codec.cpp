@@ -1,4 +1,4 @@
-#include "platform/ini/codec.h"
+#include "platform/core/codec.h"
 
 #include "platform/core/registry.h"
 
@@ -9,7 +9,7 @@
 #include <map>
 #include <mutex>
 
-namespace platform::ini {
+namespace platform {
 
 namespace {
 
@@ -273,4 +273,4 @@ std::shared_ptr<const Codec> Codec::utf16le()
     return codec;
 }
 
-} // namespace platform::ini
+} // namespace platform

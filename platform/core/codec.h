@@ -7,9 +7,9 @@
 #include <memory>
 #include <optional>
 
-// Text encodings of INI files: the ANSI code page (no byte-order mark),
+// Text encodings of host files: the ANSI code page (no byte-order mark),
 // UTF-8 and UTF-16 LE with a byte-order mark.
-namespace platform::ini {
+namespace platform {
 
 enum class Encoding : unsigned char { Ansi, Utf8Bom, Utf16LeBom };
 
@@ -46,4 +46,4 @@ public:
     virtual QString name() const = 0;
 };
 
-} // namespace platform::ini
+} // namespace platform
