@@ -11,6 +11,9 @@ cd "$top"
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
+# Paths below the checkout are hashed relative to it, so a compiler cache
+# serves every clone of the project on this machine.
+export CCACHE_BASEDIR="$top"
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
 
