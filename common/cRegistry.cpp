@@ -124,11 +124,26 @@ platform::Result<> cRegistry::WriteValue(const QString& strValuePath, const QStr
     return reg::flush();
 }
 
+// The host's Wine prefix is read too; what of it could not be read is told
+// the same way.
+static void ShowWinePrefixProblem(const QString& title)
+{
+    const QStringList problems = reg::prefixLoadProblems();
+    if (problems.isEmpty())
+        return;
+    const QString text = problems.join(QLatin1Char('\n')) +
+                         QStringLiteral("\n\nWhat could be read of the host's Wine registry is used; its files are "
+                                        "never written.");
+    platform::ui::msgBox(text, platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, title);
+}
+
 void ShowRegistryStoreProblem(const QString& title)
 {
     const auto problem = reg::loadProblem();
-    if (!problem)
+    if (!problem) {
+        ShowWinePrefixProblem(title);
         return;
+    }
     QString text = problem->reason;
     if (problem->damaged) {
         const QString name = problem->file.mid(problem->file.lastIndexOf(QLatin1Char('/')) + 1);
@@ -139,4 +154,5 @@ void ShowRegistryStoreProblem(const QString& title)
         text += QStringLiteral("\n\nThe settings kept in it are not used, and it is not written over.");
     }
     platform::ui::msgBox(text, platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, title);
+    ShowWinePrefixProblem(title);
 }

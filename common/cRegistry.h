@@ -40,5 +40,6 @@ private:
 
 // Tells the user, once at a program's start, that the registry store could
 // not be read cleanly (damaged, unreadable, not a file): which file, why, and
-// what becomes of it. Shows nothing when the store loaded cleanly.
+// what becomes of it; then, in a message of its own, what of the host's Wine
+// prefix registry could not be read. Shows nothing when both loaded cleanly.
 void ShowRegistryStoreProblem(const QString& title);

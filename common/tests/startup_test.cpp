@@ -298,4 +298,28 @@ TEST_F(StartupTest, MainTellsOfARegistryStoreProblemOnceBeforeTheWindow)
     }
 }
 
+TEST_F(StartupTest, MainTellsWhatOfTheHostsWinePrefixCouldNotBeRead)
+{
+    using platform::ui::Answer;
+    sandbox.writeFile(QStringLiteral("wine/system.reg"), "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\Machine\n");
+    sandbox.writeFile(QStringLiteral("wine/user.reg"), "not a registry file\n");
+    qputenv("WINEPREFIX", QFile::encodeName(sandbox.path(QStringLiteral("wine"))));
+
+    FakeProgram program;
+    struct Cleanup {
+        ~Cleanup()
+        {
+            frmXpStyleLoader::Unload();
+            LinkedProgram = nullptr;
+        }
+    } cleanup;
+    platform::ui::ScriptedResponder script;
+    script.expectMessage(QStringLiteral("user.reg"), Answer::OK);
+    Main(program);
+    EXPECT_EQ(script.pending(), 0);
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_TRUE(script.messages()[0].text.contains(QLatin1String("never written"))) << script.messages()[0].text.toStdString();
+    EXPECT_EQ(script.messages()[0].title, program.ProgramTitle());
+}
+
 } // namespace
