@@ -2,15 +2,15 @@
 
 namespace {
 
-const QString kCtrl = QStringLiteral("Ctrl + ");
-const QString kAlt = QStringLiteral("Alt + ");
-const QString kShift = QStringLiteral("Shift + ");
-const QString kWin = QStringLiteral("Win + ");
-const QString kNum = QStringLiteral("Num");
+using namespace hotkeyforms;
 
 // Stands for the "+" of the key name OEM_+ while the host form is taken apart.
 const QString kOemPlus = QStringLiteral("OEM_+");
 const QString kOemPlusStandIn = QStringLiteral("OEM_cm_");
+
+} // namespace
+
+namespace hotkeyforms {
 
 bool Contains(const QString& text, const QString& part)
 {
@@ -34,7 +34,7 @@ bool IsKeypadSign(const QString& key)
         || key == QLatin1String("/");
 }
 
-} // namespace
+} // namespace hotkeyforms
 
 QString HostKeyToInternalHotkey(const QString& strHostKey, bool blnWin)
 {

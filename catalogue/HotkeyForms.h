@@ -6,6 +6,23 @@
 // Hotkey text forms that need no catalogue, shared with the programs that
 // show hotkeys in their own ways.
 
+// The words and small tests of the internal form, shared by its readers.
+namespace hotkeyforms {
+// The modifier words of the internal form, in their fixed order.
+inline const QString kCtrl = QStringLiteral("Ctrl + ");
+inline const QString kAlt = QStringLiteral("Alt + ");
+inline const QString kShift = QStringLiteral("Shift + ");
+inline const QString kWin = QStringLiteral("Win + ");
+inline const QString kNum = QStringLiteral("Num");
+
+// Whether text holds part, ignoring case.
+bool Contains(const QString& text, const QString& part);
+// The text without the spaces (not tabs) at its ends.
+QString TrimSpaces(const QString& text);
+// "+", "-", "*" or "/": the keypad's sign keys.
+bool IsKeypadSign(const QString& key);
+} // namespace hotkeyforms
+
 // A key of the host's [Shortcuts] (blnWin false) or [ShortcutsWin] (true) in
 // internal form: "Ctrl + ", "Alt + ", "Shift + ", "Win + " in this order for
 // the modifier letters C, A, S and the section's Win, then the key; a keypad

@@ -7,34 +7,7 @@
 
 namespace {
 
-// The modifier words of the internal form, in their fixed order.
-const QString kCtrl = QStringLiteral("Ctrl + ");
-const QString kAlt = QStringLiteral("Alt + ");
-const QString kShift = QStringLiteral("Shift + ");
-const QString kWin = QStringLiteral("Win + ");
-const QString kNum = QStringLiteral("Num");
-
-bool Contains(const QString& text, const QString& part)
-{
-    return text.contains(part, Qt::CaseInsensitive);
-}
-
-QString TrimSpaces(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-bool IsKeypadSign(const QString& key)
-{
-    return key == QLatin1String("+") || key == QLatin1String("-") || key == QLatin1String("*")
-        || key == QLatin1String("/");
-}
+using namespace hotkeyforms;
 
 } // namespace
 
