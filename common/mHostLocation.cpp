@@ -125,19 +125,21 @@ QString FindWincmdIni()
 
 bool ResolveHostIniPath(const QString& strIniFileName)
 {
-    const QString value = ExpandPath(strIniFileName);
-    QString candidate;
-    if (value.startsWith(QStringLiteral(".\\")))
-        candidate = ExpandPath(CommanderPath) + value.mid(2);
-    else if (value.mid(1, 2) != QStringLiteral(":\\") && !value.startsWith(QStringLiteral("\\\\")))
-        candidate = WindowsFolder() + value;
-    else
-        candidate = value;
-
+    const QString candidate = HostIniPathCandidate(strIniFileName);
     if (!platform::fileExists(candidate))
         return false;
     WincmdIni = candidate;
     return true;
+}
+
+QString HostIniPathCandidate(const QString& strValue)
+{
+    const QString value = ExpandPath(strValue);
+    if (value.startsWith(QStringLiteral(".\\")))
+        return ExpandPath(CommanderPath) + value.mid(2);
+    if (value.mid(1, 2) != QStringLiteral(":\\") && !value.startsWith(QStringLiteral("\\\\")))
+        return WindowsFolder() + value;
+    return value;
 }
 
 QString FindTotalcmdInc()

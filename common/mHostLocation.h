@@ -24,10 +24,14 @@ inline const QString StandbyWincmdName = QStringLiteral("Orvane TC Editors Wincm
 QString FindWincmdIni();
 
 // True when the IniFileName value names an existing file, which then becomes
-// WincmdIni. ".\name" lies in the host folder; a value with neither a drive
-// (second and third characters ":\") nor a UNC start ("\\") lies in the
-// Windows folder (%windir%, else C:\Windows).
+// WincmdIni. The file is HostIniPathCandidate's.
 bool ResolveHostIniPath(const QString& strIniFileName);
+
+// The file a settings-file value of the host's registry (IniFileName,
+// FtpIniName) names, expanded: ".\name" lies in the host folder; a value
+// with neither a drive (second and third characters ":\") nor a UNC start
+// ("\\") lies in the Windows folder (%windir%, else C:\Windows).
+QString HostIniPathCandidate(const QString& strValue);
 
 // The host's internal-command list: Totalcmd.inc in the host folder, else
 // [Common] TotalcmdIncFile, else the user's answer to text 3047 and an open

@@ -19,6 +19,7 @@ set(layer_table
   "platform/host=2"
   "testsupport=2"
   "common=3" "catalogue=3" "commandlist=3"
+  "tamrel/shared=4"
   "drusk=5" "qorrin=5" "velmot=5" "fennox=5" "tamrel=5" "wendry=5" "launcher=5"
   "bench=6"
 )
