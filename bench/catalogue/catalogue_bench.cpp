@@ -8,7 +8,7 @@
 #include "common/frmProgress.h"
 #include "common/globals.h"
 #include "common/mSettings.h"
-#include "common/tests/TestProgram.h"
+#include "testsupport/editor/TestProgram.h"
 #include "platform/core/paths.h"
 #include "platform/ui/listview.h"
 

@@ -6,7 +6,7 @@
 #include "common/cProfile.h"
 #include "common/frmProgress.h"
 #include "common/mSettings.h"
-#include "common/tests/HostFixture.h"
+#include "testsupport/editor/HostFixture.h"
 #include "platform/ini/profile.h"
 
 namespace orvane::test {

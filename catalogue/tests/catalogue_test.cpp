@@ -1,7 +1,7 @@
 #include "catalogue/cIncFile.h"
 #include "catalogue/tests/TestOwner.h"
 #include "common/frmProgress.h"
-#include "common/tests/HostFixture.h"
+#include "testsupport/editor/HostFixture.h"
 #include "common/tests/printers.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "catalogue/HotkeySettings.h"
 #include "catalogue/cIncFile.h"
 #include "catalogue/tests/TestOwner.h"
-#include "common/tests/TestProgram.h"
+#include "testsupport/editor/TestProgram.h"
 #include "common/tests/printers.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "commandlist/CommandListOwner.h"
 #include "commandlist/TotalcmdInc.h"
 #include "common/mSettings.h"
-#include "common/tests/HostFixture.h"
+#include "testsupport/editor/HostFixture.h"
 
 namespace orvane::test {
 

@@ -1,7 +1,7 @@
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mCommonSubsLines.h"
-#include "common/tests/SuiteSettingsTest.h"
+#include "testsupport/editor/SuiteSettingsTest.h"
 #include "common/tests/printers.h"
 #include "platform/ini/profile.h"
 #include "testsupport/sandbox.h"

@@ -1,5 +1,5 @@
 #include "common/cCommonDialog.h"
-#include "common/tests/HostFixture.h"
+#include "testsupport/editor/HostFixture.h"
 #include "common/tests/printers.h"
 #include "platform/core/registry.h"
 #include "platform/ui/screen.h"

@@ -1,6 +1,6 @@
 #include "common/mHostLocation.h"
 #include "common/mPaths.h"
-#include "common/tests/HostFixture.h"
+#include "testsupport/editor/HostFixture.h"
 #include "common/tests/printers.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"

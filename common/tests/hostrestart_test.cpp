@@ -1,8 +1,8 @@
 #include "common/mHostRestart.h"
 
-#include "common/tests/SuiteSettingsTest.h"
+#include "testsupport/editor/FakeHost.h"
+#include "testsupport/editor/SuiteSettingsTest.h"
 #include "platform/host/hostcontrol.h"
-#include "platform/host/tests/fakehost.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "platform/ui/toolbar.h"
@@ -26,29 +26,6 @@ using platform::Result;
 using platform::ui::Answer;
 using platform::ui::ScriptedResponder;
 
-// The host control over the real process table, finding only this test's
-// fake host. Every start is recorded; with launch on, the fake host runs in
-// place of the program asked for, with exactly the arguments given.
-class TestHostControl : public platform::host::ProcessHostControl {
-public:
-    TestHostControl(const QString& name, QString fakeHost)
-        : ProcessHostControl(Options{{name}, QStringLiteral("/proc"), -1}), m_fakeHost(std::move(fakeHost))
-    {
-    }
-    Result<> start(const QString& windowsProgramPath, const QStringList& arguments) override
-    {
-        starts.emplace_back(windowsProgramPath, arguments);
-        return launch ? launchFakeHost(arguments) : Result<>::success();
-    }
-    Result<> launchFakeHost(const QStringList& arguments) { return ProcessHostControl::start(m_fakeHost, arguments); }
-
-    bool launch = true;
-    std::vector<std::pair<QString, QStringList>> starts;
-
-private:
-    QString m_fakeHost;
-};
-
 // Drusk with its host in C:\Host Folder (holding Totalcmd.exe and
 // wincmd.ini) and a restart delay of 100 ms.
 class HostRestartTest : public SuiteSettingsTest {
@@ -65,18 +42,13 @@ protected:
         WincmdIni = QStringLiteral("C:\\Host Folder\\wincmd.ini");
         put(QStringLiteral("Host Folder\\Totalcmd.exe"), "MZ");
         putSettings("[Common]\r\nTCRestartDelay=100\r\n");
-        auto control = std::make_unique<TestHostControl>(
-            name, windowsForm(linkFakeHost(sandbox, QStringLiteral("bin"), name)));
-        host = control.get();
-        platform::host::setHostControl(std::move(control));
+        fakeHost = std::make_unique<FakeHost>(sandbox);
+        host = &fakeHost->control();
     }
 
     void TearDown() override
     {
-        for (const qint64 pid : host->hostProcesses())
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
-        (void)host->waitForExit(5000);
-        platform::host::setHostControl(nullptr);
+        fakeHost.reset();
         WincmdIni = m_savedWincmd;
         SuiteSettingsTest::TearDown();
     }
@@ -88,18 +60,10 @@ protected:
     }
 
     // Starts the fake host as if the user had, and waits until it runs.
-    void runHost(const char* mode)
-    {
-        env.set("FAKE_HOST_MODE", QString::fromLatin1(mode));
-        env.set("FAKE_HOST_RECORD", sandbox.path(QStringLiteral("first run")));
-        ASSERT_TRUE(host->launchFakeHost({QStringLiteral("/O")}).has_value());
-        ASSERT_TRUE(waitForRecord(sandbox.path(QStringLiteral("first run"))).has_value());
-        ASSERT_TRUE(host->isRunning());
-    }
+    void runHost(const char* mode) { ASSERT_TRUE(fakeHost->runAsUser(mode)); }
 
-    const QString name = uniqueProgramName("restarthost");
-    TestHostControl* host = nullptr;
-    ScopedEnv env;
+    std::unique_ptr<FakeHost> fakeHost;
+    FakeHostControl* host = nullptr;
 
 private:
     QString m_savedWincmd;
@@ -115,12 +79,12 @@ TEST_F(HostRestartTest, RestartClosesTheHostBeforeTheWriteAndStartsItWithExactly
 
     ASSERT_TRUE(Profile->WriteValue(QStringLiteral("Shortcuts"), QStringLiteral("F2"), QStringLiteral("cm_RenameOnly"),
                                     WincmdIni).has_value());
-    env.set("FAKE_HOST_RECORD", sandbox.path(QStringLiteral("second run")));
+    fakeHost->recordNextStart(QStringLiteral("second run"));
     EXPECT_EQ(StartCommander({QStringLiteral("/i=") + WincmdIni}, -1), StartCommanderResult::Started);
 
     ASSERT_EQ(host->starts.size(), 1u);
     EXPECT_EQ(host->starts[0].first, QStringLiteral("C:\\Host Folder\\Totalcmd.exe"));
-    const auto recorded = waitForRecord(sandbox.path(QStringLiteral("second run")));
+    const auto recorded = fakeHost->recorded(QStringLiteral("second run"));
     ASSERT_TRUE(recorded.has_value());
     // Each switch one argument, paths with blanks and a trailing backslash whole, no quotes.
     EXPECT_EQ(*recorded, (QStringList{QStringLiteral("/i=C:\\Host Folder\\wincmd.ini"),
@@ -134,11 +98,11 @@ TEST_F(HostRestartTest, A64BitInstallationWithOnlyItsOwnProgramIsStarted)
 {
     ASSERT_TRUE(QFile::remove(sandbox.path(QStringLiteral("c/Host Folder/Totalcmd.exe"))));
     put(QStringLiteral("Host Folder\\totalcmd64.exe"), "MZ");
-    env.set("FAKE_HOST_RECORD", sandbox.path(QStringLiteral("64-bit run")));
+    fakeHost->recordNextStart(QStringLiteral("64-bit run"));
     EXPECT_EQ(StartCommander({QStringLiteral("/i=") + WincmdIni}, 0), StartCommanderResult::Started);
     ASSERT_EQ(host->starts.size(), 1u);
     EXPECT_EQ(host->starts[0].first.toUpper(), QStringLiteral("C:\\HOST FOLDER\\TOTALCMD64.EXE"));
-    const auto recorded = waitForRecord(sandbox.path(QStringLiteral("64-bit run")));
+    const auto recorded = fakeHost->recorded(QStringLiteral("64-bit run"));
     ASSERT_TRUE(recorded.has_value());
     EXPECT_EQ(*recorded, QStringList{QStringLiteral("/i=C:\\Host Folder\\wincmd.ini")});
     EXPECT_TRUE(host->isRunning());

@@ -1,7 +1,7 @@
 #include "common/mLanguage.h"
 #include "common/mOptionsDialog.h"
 #include "common/mSettings.h"
-#include "common/tests/SuiteSettingsTest.h"
+#include "testsupport/editor/SuiteSettingsTest.h"
 #include "common/tests/printers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/listview.h"

@@ -2,7 +2,7 @@
 #include "common/frmProgress.h"
 #include "common/mAppVersion.h"
 #include "common/mSettings.h"
-#include "common/tests/SuiteSettingsTest.h"
+#include "testsupport/editor/SuiteSettingsTest.h"
 #include "common/tests/printers.h"
 #include "platform/core/registry.h"
 #include "platform/ui/controls.h"

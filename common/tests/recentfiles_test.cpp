@@ -1,6 +1,6 @@
 #include "common/cRecentFiles.h"
 
-#include "common/tests/SuiteSettingsTest.h"
+#include "testsupport/editor/SuiteSettingsTest.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/testing/scripted_responder.h"

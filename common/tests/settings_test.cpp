@@ -1,7 +1,7 @@
 #include "common/mAppVersion.h"
 #include "common/mPaths.h"
 #include "common/mSettings.h"
-#include "common/tests/SuiteSettingsTest.h"
+#include "testsupport/editor/SuiteSettingsTest.h"
 #include "common/tests/printers.h"
 #include "platform/core/registry.h"
 #include "platform/ui/screen.h"

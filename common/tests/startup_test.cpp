@@ -6,13 +6,16 @@
 #include "common/globals.h"
 #include "common/mSettings.h"
 #include "common/mStartup.h"
-#include "common/tests/TestProgram.h"
 #include "common/tests/printers.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
 #include "platform/ui/testing/scripted_responder.h"
+#include "testsupport/editor/ProgramRun.h"
+#include "testsupport/editor/SuiteSettingsTest.h"
+#include "testsupport/editor/TestProgram.h"
 #include "testsupport/sandbox.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -21,6 +24,8 @@
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
+
+#include <memory>
 
 namespace {
 
@@ -320,6 +325,53 @@ TEST_F(StartupTest, MainTellsWhatOfTheHostsWinePrefixCouldNotBeRead)
     ASSERT_EQ(script.messages().size(), 1u);
     EXPECT_TRUE(script.messages()[0].text.contains(QLatin1String("never written"))) << script.messages()[0].text.toStdString();
     EXPECT_EQ(script.messages()[0].title, program.ProgramTitle());
+}
+
+// The editors' harness starts a program as its main() does: the window's
+// load reads the sandbox's settings file, and its close unloads the shared
+// objects as a real main window's does.
+class ProgramRunTest : public orvane::test::SuiteSettingsTest {};
+
+class ClosingWindow : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        QWidget::closeEvent(event);
+        UnloadCommonObjects();
+    }
+};
+
+class WindowProgram : public orvane::test::TestProgram {
+public:
+    void ShowMainWindow() override
+    {
+        settingsAtLoad = SuiteSettingsFile;
+        window = std::make_unique<ClosingWindow>();
+        mainWindow = window.get();
+        window->show();
+    }
+    std::unique_ptr<ClosingWindow> window;
+    QString settingsAtLoad;
+};
+
+TEST_F(ProgramRunTest, StartsThroughMainOnTheSandboxSettingsAndClosesLikeTheUser)
+{
+    const QString settings = SuiteSettingsFile;
+    WindowProgram started;
+    LinkedProgram = &program; // a test program links itself; Main links the one it starts
+    {
+        orvane::test::ProgramRun run(started);
+        ASSERT_EQ(run.mainWindow(), started.window.get());
+        EXPECT_TRUE(run.mainWindow()->isVisible());
+        EXPECT_EQ(started.settingsAtLoad, settings);
+        EXPECT_EQ(LinkedProgram, &started);
+        EXPECT_NE(frmXpStyleLoader::Loaded(), nullptr);
+        EXPECT_TRUE(run.close());
+        EXPECT_FALSE(started.window->isVisible());
+        EXPECT_EQ(frmXpStyleLoader::Loaded(), nullptr); // the close unloaded it
+        ASSERT_NE(Profile, nullptr);                    // made again for reading what was stored
+    }
+    EXPECT_EQ(LinkedProgram, &program);
 }
 
 } // namespace

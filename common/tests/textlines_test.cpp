@@ -1,7 +1,7 @@
 #include "common/AnsiText.h"
 #include "common/mCommonSubsLines.h"
 #include "common/mTextLines.h"
-#include "common/tests/HostFixture.h"
+#include "testsupport/editor/HostFixture.h"
 #include "common/tests/printers.h"
 #include "platform/core/paths.h"
 #include "testsupport/sandbox.h"

@@ -1,6 +1,6 @@
 #include "common/mToolbar.h"
 
-#include "common/tests/SuiteSettingsTest.h"
+#include "testsupport/editor/SuiteSettingsTest.h"
 #include "platform/icons/iconfile.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/toolbar.h"

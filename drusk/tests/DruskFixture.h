@@ -3,7 +3,7 @@
 #include <QMap>
 #include <QStringList>
 
-#include "common/tests/HostFixture.h"
+#include "testsupport/editor/HostFixture.h"
 #include "common/tests/printers.h"
 #include "drusk/IconKeySource.h"
 #include "drusk/MenuWindow.h"

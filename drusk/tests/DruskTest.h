@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/mSettings.h"
-#include "common/tests/SuiteSettingsTest.h"
+#include "testsupport/editor/SuiteSettingsTest.h"
 #include "drusk/cDefaultStrings.h"
 
 namespace drusk::test {

@@ -18,6 +18,7 @@ set(layer_table
   "platform/ini=1" "platform/ui=1" "platform/icons=1" "platform/instance=1"
   "platform/host=2"
   "testsupport=2"
+  "testsupport/editor=4"
   "common=3" "catalogue=3" "commandlist=3"
   "tamrel/shared=4"
   "drusk=5" "qorrin=5" "velmot=5" "fennox=5" "tamrel=5" "wendry=5" "launcher=5"
@@ -139,7 +140,9 @@ foreach(file IN LISTS files)
     if(inc_entry STREQUAL own_entry)
       continue()
     endif()
-    if(is_test AND inc_entry STREQUAL "testsupport")
+    # Tests may use the test support at any layer (the editors' harness
+    # stands on common/).
+    if(is_test AND inc_entry MATCHES "^testsupport(/|$)")
       continue()
     endif()
     if(inc_entry STREQUAL "")

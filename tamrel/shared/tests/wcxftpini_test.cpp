@@ -1,7 +1,7 @@
 #include "tamrel/shared/mWcxFtpIni.h"
 
 #include "common/mPaths.h"
-#include "common/tests/HostFixture.h"
+#include "testsupport/editor/HostFixture.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
 #include "platform/ini/profile.h"

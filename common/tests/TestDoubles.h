@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include "common/MainWindowServices.h"
-#include "common/ProgramServices.h"
 #include "common/frmMnemonics.h"
 #include "common/globals.h"
 #include "common/mLanguage.h"
@@ -19,53 +18,14 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/treeview.h"
+#include "testsupport/editor/TestProgram.h"
 
 #include <QRadioButton>
 
 namespace orvane::test {
 
-// A program for the library's tests: its section, title, built-in texts and
-// windows are plain members a test sets. While it lives it is the linked
-// program. Tests derive from it to watch the calls they care about.
-class TestProgram : public ProgramServices {
-public:
-    TestProgram() { LinkedProgram = this; }
-    ~TestProgram() override
-    {
-        if (LinkedProgram == this)
-            LinkedProgram = nullptr;
-    }
-    TestProgram(const TestProgram&) = delete;
-    TestProgram& operator=(const TestProgram&) = delete;
-
-    void CreateDefaultStrings() override {}
-    void ReleaseDefaultStrings() override {}
-    void ShowMainWindow() override {}
-    void UnloadOptionsDialog() override {}
-
-    QString ProgramSection() const override { return section; }
-    QString ProgramTitle() const override { return title; }
-    QString GetDefaultString(int lngID) const override { return defaultStrings.value(lngID); }
-    QWidget* MainWindow() const override { return mainWindow; }
-    QWidget* OptionsDialog() const override { return optionsDialog; }
-    FindServices* Find() const override { return find; }
-    ToolbarServices* Toolbar() const override { return toolbar; }
-    MnemonicServices* Mnemonics() const override { return mnemonics; }
-    IconStripSettings* IconStrip() const override { return iconStrip; }
-    bool KeepsAlwaysRestartTC() const override { return keepsAlwaysRestartTC; }
-
-    QString section = QStringLiteral("Drusk");
-    QString title = QStringLiteral("Drusk");
-    QMap<int, QString> defaultStrings;
-    QPointer<QWidget> mainWindow;
-    QPointer<QWidget> optionsDialog;
-    bool keepsAlwaysRestartTC = true;
-    // The main window's pieces; none unless a test gives them.
-    FindServices* find = nullptr;
-    ToolbarServices* toolbar = nullptr;
-    MnemonicServices* mnemonics = nullptr;
-    IconStripSettings* iconStrip = nullptr;
-};
+// The main-window pieces the library's shared windows call, as the editors
+// give them, for the library's own tests.
 
 // Drusk's search over a command list of lines in categories, as its main
 // window does it: the first matching line from the start, found only when

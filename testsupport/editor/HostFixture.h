@@ -7,12 +7,25 @@
 #include <QProcessEnvironment>
 
 #include "common/cCommonDialog.h"
-#include "common/tests/SuiteSettingsTest.h"
+#include "testsupport/editor/SuiteSettingsTest.h"
 
 #include <utility>
 #include <vector>
 
+// The editors' test harness (target orvane_editor_harness, see
+// docs/ARCHITECTURE.md), one header each:
+//   TestProgram.h        a ProgramServices with plain members;
+//   SuiteSettingsTest.h  the suite settings file in the sandbox, drive C: mapped;
+//   HostFixture.h        that, plus the example host as C:\TC\ (this file);
+//   FakeHost.h           the host process played by the fake host program;
+//   ProgramRun.h         a program started in-process through common's Main.
+
 namespace orvane::test {
+
+// Copies examples/host of the source tree (ORVANE_SOURCE_DIR, else the tree
+// the harness was built from) into the sandbox folder `relative`; a missing
+// tree or an unreadable file fails the test.
+void copyExampleHost(const Sandbox& sandbox, const QString& relative);
 
 // Environment variables of one name in any case, unset while the guard lives.
 class EnvironmentGuard {
@@ -70,23 +83,7 @@ protected:
         SuiteSettingsTest::TearDown();
     }
 
-    // Copies examples/host of the source tree into the sandbox folder.
-    void copyExampleHost(const QString& relative)
-    {
-        const QByteArray env = qgetenv("ORVANE_SOURCE_DIR");
-        const QString source = env.isEmpty()
-                                   ? QStringLiteral(ORVANE_SOURCE_TREE)
-                                   : QString::fromLocal8Bit(env);
-        const QDir host(source + QStringLiteral("/examples/host"));
-        ASSERT_TRUE(host.exists()) << host.path().toStdString();
-        QDirIterator it(host.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            QFile in(file);
-            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-            sandbox.writeFile(relative + QLatin1Char('/') + host.relativeFilePath(file), in.readAll());
-        }
-    }
+    void copyExampleHost(const QString& relative) { orvane::test::copyExampleHost(sandbox, relative); }
 
     EnvironmentGuard environment{{QStringLiteral("Commander_INI"), QStringLiteral("windir")}};
 

@@ -7,7 +7,7 @@
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mSettings.h"
-#include "common/tests/TestProgram.h"
+#include "testsupport/editor/TestProgram.h"
 #include "platform/ini/profile.h"
 #include "testsupport/sandbox.h"
 

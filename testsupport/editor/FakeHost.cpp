@@ -1,0 +1,71 @@
+#include "testsupport/editor/FakeHost.h"
+
+#include <csignal>
+#include <memory>
+
+namespace orvane::test {
+
+FakeHostControl::FakeHostControl(const QString& name, QString fakeHostWindowsPath)
+    : ProcessHostControl(Options{{name}, QStringLiteral("/proc"), -1}), m_fakeHost(std::move(fakeHostWindowsPath))
+{
+}
+
+platform::Result<> FakeHostControl::start(const QString& windowsProgramPath, const QStringList& arguments)
+{
+    starts.emplace_back(windowsProgramPath, arguments);
+    return launch ? launchFakeHost(arguments) : platform::Result<>::success();
+}
+
+platform::Result<> FakeHostControl::launchFakeHost(const QStringList& arguments)
+{
+    return ProcessHostControl::start(m_fakeHost, arguments);
+}
+
+FakeHost::FakeHost(const Sandbox& sandbox) : m_sandbox(sandbox)
+{
+    auto control = std::make_unique<FakeHostControl>(
+        name, windowsForm(linkFakeHost(sandbox, QStringLiteral("fake host bin"), name)));
+    m_control = control.get();
+    platform::host::setHostControl(std::move(control));
+}
+
+FakeHost::~FakeHost()
+{
+    killAll();
+    platform::host::setHostControl(nullptr);
+}
+
+bool FakeHost::runAsUser(const char* mode)
+{
+    setMode(mode);
+    static int run = 0;
+    const QString record = QStringLiteral("fake host run %1").arg(++run);
+    recordNextStart(record);
+    if (!m_control->launchFakeHost({QStringLiteral("/O")}))
+        return false;
+    return recorded(record).has_value() && m_control->isRunning();
+}
+
+void FakeHost::setMode(const char* mode)
+{
+    m_env.set("FAKE_HOST_MODE", QString::fromLatin1(mode));
+}
+
+void FakeHost::recordNextStart(const QString& name)
+{
+    m_env.set("FAKE_HOST_RECORD", m_sandbox.path(name));
+}
+
+std::optional<QStringList> FakeHost::recorded(const QString& name, int timeoutMs) const
+{
+    return waitForRecord(m_sandbox.path(name), timeoutMs);
+}
+
+void FakeHost::killAll()
+{
+    for (const qint64 pid : m_control->hostProcesses())
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    (void)m_control->waitForExit(5000);
+}
+
+} // namespace orvane::test
