@@ -1,0 +1,162 @@
+#include "wendry/cHistoryStore.h"
+
+#include "common/cProfile.h"
+#include "common/globals.h"
+#include "common/mSettings.h"
+#include "wendry/cSectionsData.h"
+
+namespace wendry {
+
+namespace {
+
+const QString kSectionStart = QStringLiteral("_Section_Start");
+const QString kActiveTabMark = QStringLiteral("_ActiveTabMark");
+
+} // namespace
+
+cHistoryStore::cHistoryStore(const cSectionsData& sections) : m_sections(sections)
+{
+}
+
+const HistoryItem& cHistoryStore::Item(int lngPosition) const
+{
+    return m_items.at(lngPosition - 1);
+}
+
+HistoryItem& cHistoryStore::Item(int lngPosition)
+{
+    return m_items[lngPosition - 1];
+}
+
+int cHistoryStore::PositionOfKey(const QString& strKey) const
+{
+    if (!m_indexValid) {
+        m_index.clear();
+        m_index.reserve(m_items.size());
+        for (int i = 0; i < m_items.size(); ++i)
+            m_index.insert(m_items.at(i).key.toCaseFolded(), i + 1);
+        m_indexValid = true;
+    }
+    return m_index.value(strKey.toCaseFolded(), 0);
+}
+
+void cHistoryStore::Insert(int lngPosition, HistoryItem item)
+{
+    m_items.insert(lngPosition - 1, std::move(item));
+    m_indexValid = false;
+}
+
+void cHistoryStore::Remove(int lngPosition)
+{
+    m_items.removeAt(lngPosition - 1);
+    m_indexValid = false;
+}
+
+QString cHistoryStore::NewKey()
+{
+    return QStringLiteral("Key_") + QString::number(++m_keyCounter);
+}
+
+void cHistoryStore::Step()
+{
+    if (m_progress)
+        m_progress->StepProgress();
+}
+
+void cHistoryStore::ReadAllHistorySections(const QString& strWincmdFileName, const QString& strWcxftpFileName)
+{
+    m_items.clear();
+    m_indexValid = false;
+    m_keyCounter = 0;
+    for (int i = 0; i <= cSectionsData::SectionsCount; ++i) {
+        HistoryItem marker;
+        marker.key = m_sections.SectionsList(i);
+        marker.text = marker.tag = marker.key + kSectionStart;
+        marker.bold = true;
+        marker.setCol(2, QStringLiteral("0"));
+        m_items.append(std::move(marker));
+    }
+    if (m_progress)
+        m_progress->ShowProgress(3250, 500);
+    for (int i = 0; i <= cSectionsData::SectionsCount; ++i)
+        ReadHistorySection(m_sections.SectionsList(i), strWincmdFileName, strWcxftpFileName);
+    if (m_progress)
+        m_progress->HideProgress();
+}
+
+platform::Result<> cHistoryStore::SaveAllHistorySections(const QString& strWincmdFileName,
+                                                         const QString& strWcxftpFileName)
+{
+    if (m_progress)
+        m_progress->ShowProgress(3251, Count() + 10);
+    platform::FirstFailure saved;
+    QList<int> written;
+    for (int i = 0; i <= cSectionsData::SectionsCount; ++i) {
+        const QString section = m_sections.SectionsList(i);
+        if (!IsSectionChanged(section))
+            continue;
+        const platform::Result<> result = SaveHistorySection(section, strWincmdFileName, strWcxftpFileName);
+        if (result)
+            written << i;
+        saved.keep(result);
+    }
+    // A section counts as saved only once its file is on disk.
+    const platform::Result<> flushed = ProgramProfile().Flush();
+    saved.keep(flushed);
+    if (flushed)
+        for (int i : std::as_const(written))
+            Item(MarkerPosition(m_sections.SectionsList(i))).setCol(2, QStringLiteral("0"));
+    if (m_progress)
+        m_progress->HideProgress();
+    return saved.result();
+}
+
+int cHistoryStore::MarkerPosition(const QString& strSection) const
+{
+    // A marker's key is its section name; entries' keys never are one.
+    return PositionOfKey(strSection);
+}
+
+std::pair<int, int> cHistoryStore::GetStartEnd(const QString& strSection) const
+{
+    const int index = m_sections.GetSectionIndex(strSection);
+    if (index < 0 || index >= cSectionsData::SectionsCount)
+        return {-1, 0};
+    const int p = MarkerPosition(strSection);
+    const int q = MarkerPosition(m_sections.SectionsList(index + 1));
+    int start = p + 1;
+    const int end = q - 1;
+    if (start > end)
+        start = -1;
+    return {start, end};
+}
+
+void cHistoryStore::SetSaveFlag(const QString& strSection)
+{
+    if (const int p = MarkerPosition(strSection); p > 0)
+        Item(p).setCol(2, QStringLiteral("1"));
+}
+
+bool cHistoryStore::IsSectionChanged(const QString& strSection) const
+{
+    const int p = MarkerPosition(strSection);
+    return p > 0 && Item(p).col(2) == QLatin1String("1");
+}
+
+QString cHistoryStore::GetSectionFromTag(const QString& strTag)
+{
+    if (strTag.endsWith(kSectionStart, Qt::CaseInsensitive) || strTag.endsWith(kActiveTabMark, Qt::CaseInsensitive))
+        return strTag.left(strTag.indexOf(QLatin1Char('_')));
+    return strTag;
+}
+
+HistoryItem& cHistoryStore::AppendEntry(const QString& strSection, int& lngNext)
+{
+    HistoryItem entry;
+    entry.key = NewKey();
+    entry.tag = strSection;
+    Insert(lngNext, std::move(entry));
+    return Item(lngNext++);
+}
+
+} // namespace wendry

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "common/tests/HostFixture.h"
+#include "platform/ini/profile.h"
+#include "tamrel/shared/mWcxFtpIni.h"
+#include "wendry/cSectionsData.h"
+
+#include <QStringList>
+
+namespace orvane::test {
+
+// Wendry in the sandbox: the example host in C:\TC\, Wendry's section and
+// title, the texts its messages use, and a pair of host files of the test's
+// own under C:\H\ (put with putHost).
+class WendryTest : public HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        program.section = QStringLiteral("Wendry");
+        program.title = QStringLiteral("Orvane TC Wendry");
+        program.defaultStrings.insert(3021, QStringLiteral("Cannot find this file"));
+        program.defaultStrings.insert(3045, QStringLiteral("Cannot find Total Commander settings file [Wcx_ftp.ini]"));
+        tamrel::WcxftpIni.clear();
+        tamrel::UserDefinedWcxftp = kMarker;
+    }
+
+    // Writes the two host files; earlier writes reach the disk first.
+    void putHost(const QByteArray& wincmdText, const QByteArray& wcxftpText = {})
+    {
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
+        put(QStringLiteral("H\\wincmd.ini"), wincmdText);
+        put(QStringLiteral("H\\wcx_ftp.ini"), wcxftpText);
+    }
+    QByteArray hostFile(const char* name)
+    {
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
+        return sandbox.readFile(QStringLiteral("c/H/") + QLatin1String(name));
+    }
+    // The section's lines as the file holds them, joined by "\n"; empty for
+    // a missing or empty section.
+    static QString lines(const QString& section, const QString& file)
+    {
+        return platform::profile::readSection(section, 0x7FFFFFFF, file).split(QChar(0), Qt::SkipEmptyParts)
+            .join(QLatin1Char('\n'));
+    }
+
+    const QString wincmd = QStringLiteral("C:\\H\\wincmd.ini");
+    const QString wcxftp = QStringLiteral("C:\\H\\wcx_ftp.ini");
+    wendry::cSectionsData sections;
+};
+
+} // namespace orvane::test
