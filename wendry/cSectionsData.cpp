@@ -1,9 +1,8 @@
 #include "wendry/cSectionsData.h"
 
 #include <QStringList>
+#include <QtGlobal>
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace wendry {
 
@@ -47,8 +46,7 @@ cSectionsData::cSectionsData()
 const cSectionsData::Slot& cSectionsData::At(int lngIndex) const
 {
     if (lngIndex < 0 || lngIndex > SectionsCount) {
-        std::fprintf(stderr, "cSectionsData: subscript out of range (%d)\n", lngIndex);
-        std::abort();
+        qFatal("cSectionsData: subscript out of range (%d)", lngIndex);
     }
     return m_slots[lngIndex];
 }
