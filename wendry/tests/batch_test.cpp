@@ -1,1 +1,308 @@
-namespace {}
+#include "wendry/mBatch.h"
+
+#include "common/tests/printers.h"
+#include "platform/core/fileio.h"
+#include "platform/host/hostcontrol.h"
+#include "platform/host/tests/fakehost.h"
+#include "platform/ui/testing/scripted_responder.h"
+#include "wendry/tests/WendryTest.h"
+
+#include <QLocale>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace orvane::test;
+using platform::ui::Answer;
+using platform::ui::ScriptedResponder;
+using wendry::ProcessCommandLine;
+
+// The host control over the real process table, finding only this test's
+// fake host; every start is recorded and runs the fake host with the
+// arguments given.
+class TestHostControl : public platform::host::ProcessHostControl {
+public:
+    TestHostControl(const QString& name, QString fakeHost)
+        : ProcessHostControl(Options{{name}, QStringLiteral("/proc"), -1}), m_fakeHost(std::move(fakeHost))
+    {
+    }
+    platform::Result<> start(const QString& windowsProgramPath, const QStringList& arguments) override
+    {
+        starts.emplace_back(windowsProgramPath, arguments);
+        return launchFakeHost(arguments);
+    }
+    platform::Result<> launchFakeHost(const QStringList& arguments)
+    {
+        return ProcessHostControl::start(m_fakeHost, arguments);
+    }
+    std::vector<std::pair<QString, QStringList>> starts;
+
+private:
+    QString m_fakeHost;
+};
+
+const QByteArray kWincmd = "[Configuration]\r\nfirstmnu=1\r\n[Command line history]\r\n0=dir\r\n1=ls\r\n"
+                           "[SearchIn]\r\n0=C:\\\r\n[LeftTabs]\r\n0_path=C:\\a\\\r\nActiveTab=0\r\n";
+const QByteArray kWcxftp = "[General]\r\nx=1\r\n[OldConnections]\r\n0=ftp://a\r\n";
+const QByteArray kCommandLines = "[Command line history]\r\n0=dir\r\n1=ls\r\n\r\n";
+const QByteArray kSearchIn = "[SearchIn]\r\n0=C:\\\r\n\r\n";
+const QByteArray kLeftTabs = "[LeftTabs]\r\n0_path=C:\\a\\\r\nActiveTab=0\r\n\r\n";
+const QByteArray kOldConnections = "[OldConnections]\r\n0=ftp://a\r\n\r\n";
+
+// One job's block with the fixed clock of the tests.
+QByteArray block(const QByteArray& sections)
+{
+    return "; ===\r\n; === Total Commander history [12/14/26 1:02:03 AM]\r\n; ===\r\n" + sections + "\r\n; " +
+           QByteArray(90, '|') + "\r\n\r\n";
+}
+
+class BatchTest : public WendryTest {
+protected:
+    void SetUp() override
+    {
+        WendryTest::SetUp();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        wendry::SetBatchClock([] { return QDateTime(QDate(2026, 12, 14), QTime(1, 2, 3)); });
+        m_savedWincmd = WincmdIni;
+        put(QStringLiteral("B\\.keep"), {});
+        put(QStringLiteral("TC\\Totalcmd.exe"), "MZ");
+        putSettings("[Common]\r\nTCRestartDelay=100\r\n");
+        auto control = std::make_unique<TestHostControl>(
+            name, windowsForm(linkFakeHost(sandbox, QStringLiteral("bin"), name)));
+        host = control.get();
+        platform::host::setHostControl(std::move(control));
+    }
+    void TearDown() override
+    {
+        for (const qint64 pid : host->hostProcesses())
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        (void)host->waitForExit(5000);
+        platform::host::setHostControl(nullptr);
+        wendry::SetBatchClock({});
+        QLocale::setDefault(QLocale::system());
+        WincmdIni = m_savedWincmd;
+        WendryTest::TearDown();
+    }
+
+    QStringList job(const QStringList& more) const
+    {
+        return QStringList{QStringLiteral("/i=") + wincmd, QStringLiteral("/f=") + wcxftp} + more;
+    }
+    std::optional<QByteArray> backupFile()
+    {
+        const QString path = sandbox.path(QStringLiteral("c/B/h.txt"));
+        if (!QFile::exists(path))
+            return std::nullopt;
+        return sandbox.readFile(QStringLiteral("c/B/h.txt"));
+    }
+    // Starts the fake host as if the user had, and waits until it runs.
+    void runHost(const char* mode, const QByteArray& textOnClose = {})
+    {
+        env.set("FAKE_HOST_MODE", QString::fromLatin1(mode));
+        env.set("FAKE_HOST_RECORD", sandbox.path(QStringLiteral("first run")));
+        env.set("FAKE_HOST_CLOSE_FILE", sandbox.path(QStringLiteral("c/H/wincmd.ini")));
+        env.set("FAKE_HOST_CLOSE_TEXT", QString::fromLatin1(textOnClose));
+        ASSERT_TRUE(host->launchFakeHost({QStringLiteral("/O")}).has_value());
+        ASSERT_TRUE(waitForRecord(sandbox.path(QStringLiteral("first run"))).has_value());
+        ASSERT_TRUE(host->isRunning());
+        env.set("FAKE_HOST_RECORD", sandbox.path(QStringLiteral("second run")));
+        env.set("FAKE_HOST_CLOSE_FILE", QString());
+    }
+
+    const QString backup = QStringLiteral("/b=C:\\B\\h.txt");
+    const QString name = uniqueProgramName("wendryhost");
+    TestHostControl* host = nullptr;
+    ScopedEnv env;
+
+private:
+    QString m_savedWincmd;
+};
+
+struct Row {
+    const char* name;
+    QStringList arguments;                 // after /i= and /f= of the test's files, unless noFiles
+    std::optional<QByteArray> before;      // the backup file before the job; none: absent
+    std::optional<QByteArray> after;       // and after it
+    QByteArray wincmdAfter, wcxftpAfter;
+    QStringList messages = {};             // parts of the messages shown, in order
+    QByteArray wincmdBefore = kWincmd;
+    bool noFiles = false;
+    bool failBackupWrite = false;
+};
+
+TEST_F(BatchTest, Jobs)
+{
+    const QByteArray cleared = "[Configuration]\r\nfirstmnu=1\r\n";
+    const QByteArray allSections = kCommandLines + kSearchIn + kLeftTabs + kOldConnections;
+    const QByteArray russian = "\xEF\xBB\xBF[Command line history]\r\n0=\xD0\x96\xD1\x83\xD0\xBA\r\n";
+    const QByteArray russianBlock = block("[Command line history]\r\n0=\xD0\x96\xD1\x83\xD0\xBA\r\n\r\n");
+    const std::vector<Row> rows = {
+        {"/s=all /b= creates the backup", {QStringLiteral("/s=all"), backup}, {}, block(allSections), cleared,
+         "[General]\r\nx=1\r\n"},
+        {"/s=all /b= appends to it", {QStringLiteral("/S=ALL"), backup}, "earlier\r\n",
+         "earlier\r\n" + block(allSections), cleared, "[General]\r\nx=1\r\n"},
+        {"/s=1;19 on two files, in that order", {QStringLiteral("/s=1;19"), backup}, {},
+         block(kCommandLines + kOldConnections),
+         "[Configuration]\r\nfirstmnu=1\r\n[SearchIn]\r\n0=C:\\\r\n[LeftTabs]\r\n0_path=C:\\a\\\r\nActiveTab=0\r\n",
+         "[General]\r\nx=1\r\n"},
+        {"a section named twice is backed up once", {QStringLiteral("/s=2;1;1"), backup}, {}, block(kCommandLines),
+         "[Configuration]\r\nfirstmnu=1\r\n[SearchIn]\r\n0=C:\\\r\n[LeftTabs]\r\n0_path=C:\\a\\\r\nActiveTab=0\r\n",
+         kWcxftp},
+        {"/s=0;20;x changes nothing", {QStringLiteral("/s=0;20;x"), backup}, {}, {}, kWincmd, kWcxftp},
+        {"no known switch changes nothing",
+         {QStringLiteral("/restart"), QStringLiteral("/overwrite"), QStringLiteral("/x=1"), QStringLiteral("s=all"),
+          backup},
+         "earlier\r\n", "earlier\r\n", kWincmd, kWcxftp},
+        {"/m=1000 is 65536: a file of 70000 bytes is replaced",
+         {QStringLiteral("/s=4"), backup, QStringLiteral("/m=1000")}, QByteArray(70000, 'x'), block(kSearchIn),
+         "[Configuration]\r\nfirstmnu=1\r\n[Command line history]\r\n0=dir\r\n1=ls\r\n"
+         "[LeftTabs]\r\n0_path=C:\\a\\\r\nActiveTab=0\r\n",
+         kWcxftp},
+        {"/m=1000 is 65536: a file of 60000 bytes grows",
+         {QStringLiteral("/s=4"), backup, QStringLiteral("/m=1000")}, QByteArray(60000, 'x'),
+         QByteArray(60000, 'x') + block(kSearchIn),
+         "[Configuration]\r\nfirstmnu=1\r\n[Command line history]\r\n0=dir\r\n1=ls\r\n"
+         "[LeftTabs]\r\n0_path=C:\\a\\\r\nActiveTab=0\r\n",
+         kWcxftp},
+        {"/o starts a new file", {QStringLiteral("/s=19"), backup, QStringLiteral("/O")}, "earlier\r\n",
+         block(kOldConnections), kWincmd, "[General]\r\nx=1\r\n"},
+        {"nothing to back up: the backup file is not touched", {QStringLiteral("/s=2;3"), backup}, {}, {},
+         "[Configuration]\r\nfirstmnu=1\r\n[Command line history]\r\n0=dir\r\n1=ls\r\n"
+         "[LeftTabs]\r\n0_path=C:\\a\\\r\nActiveTab=0\r\n",
+         kWcxftp, {}, "[Configuration]\r\nfirstmnu=1\r\n[Command line history]\r\n0=dir\r\n1=ls\r\n"
+                      "[LeftTabs]\r\n0_path=C:\\a\\\r\nActiveTab=0\r\n"},
+        {"a missing backup folder stops the job", {QStringLiteral("/s=all"), QStringLiteral("/b=C:\\Nope\\h.txt")},
+         {}, {}, kWincmd, kWcxftp, {QStringLiteral("C:\\Nope\\h.txt: Cannot find this file")}},
+        {"a missing i= file stops the job",
+         {QStringLiteral("/i=C:\\H\\gone.ini"), QStringLiteral("/f=") + QStringLiteral("C:\\H\\wcx_ftp.ini"),
+          QStringLiteral("/s=all"), backup},
+         {}, {}, kWincmd, kWcxftp, {QStringLiteral("C:\\H\\gone.ini: Cannot find this file")}, kWincmd, true},
+        {"an i= value in quotes is not found",
+         {QStringLiteral("/i=\"C:\\H\\wincmd.ini\""), QStringLiteral("/s=all"), backup}, {}, {}, kWincmd, kWcxftp,
+         {QStringLiteral("\"C:\\H\\wincmd.ini\": Cannot find this file")}, kWincmd, true},
+        {"a backup that cannot be written clears nothing", {QStringLiteral("/s=all"), backup}, "earlier\r\n",
+         "earlier\r\n", kWincmd, kWcxftp, {QStringLiteral("h.txt")}, kWincmd, false, true},
+        {"an ANSI backup that cannot hold the block clears nothing", {QStringLiteral("/s=1"), backup}, "earlier\r\n",
+         "earlier\r\n", russian, kWcxftp, {QStringLiteral("cannot hold")}, russian},
+        {"a new backup that the code page cannot hold is UTF-8", {QStringLiteral("/s=1"), backup}, {},
+         "\xEF\xBB\xBF" + russianBlock, "\xEF\xBB\xBF", kWcxftp, {}, russian},
+        {"a UTF-8 backup goes on in UTF-8", {QStringLiteral("/s=1"), backup}, "\xEF\xBB\xBF" "earlier\r\n",
+         "\xEF\xBB\xBF" "earlier\r\n" + russianBlock, "\xEF\xBB\xBF", kWcxftp, {}, russian},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        putHost(row.wincmdBefore, kWcxftp);
+        QFile::remove(sandbox.path(QStringLiteral("c/B/h.txt")));
+        if (row.before)
+            put(QStringLiteral("B\\h.txt"), *row.before);
+        if (row.failBackupWrite)
+            platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+
+        ScriptedResponder script;
+        for (const QString& message : row.messages)
+            script.expectMessage(message, Answer::OK);
+        EXPECT_TRUE(ProcessCommandLine(row.noFiles ? row.arguments : job(row.arguments), sections));
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(int(script.messages().size()), int(row.messages.size()));
+        for (const auto& m : script.messages()) {
+            EXPECT_EQ(m.icon, platform::ui::MessageIcon::Critical);
+            EXPECT_EQ(m.title, program.title);
+        }
+        EXPECT_EQ(backupFile(), row.after);
+        EXPECT_EQ(hostFile("wincmd.ini"), row.wincmdAfter);
+        EXPECT_EQ(hostFile("wcx_ftp.ini"), row.wcxftpAfter);
+        EXPECT_TRUE(host->starts.empty());
+        platform::failNextAtomicWriteAt(platform::WriteStep::None);
+    }
+}
+
+TEST_F(BatchTest, AnEmptyCommandLineRunsNoJob)
+{
+    putHost(kWincmd, kWcxftp);
+    ScriptedResponder silent;
+    EXPECT_FALSE(ProcessCommandLine({}, sections));
+    EXPECT_FALSE(ProcessCommandLine({QString()}, sections));
+    EXPECT_EQ(hostFile("wincmd.ini"), kWincmd);
+}
+
+// With r the host closes before the sections are read, so what it writes as
+// it closes is backed up and cleared too; it is started again with the two
+// files, also after a failed backup.
+TEST_F(BatchTest, RestartClosesTheHostFirstAndStartsItAfterSuccessAndFailure)
+{
+    for (const bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "after a failure" : "after success");
+        putHost(kWincmd, kWcxftp);
+        QFile::remove(sandbox.path(QStringLiteral("c/B/h.txt")));
+        QFile::remove(sandbox.path(QStringLiteral("second run")));
+        host->starts.clear();
+        runHost("", "[MkDirHistory]\r\n0=C:\\last\\\r\n");
+        if (fail)
+            platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+
+        ScriptedResponder script;
+        if (fail)
+            script.expectMessage(QStringLiteral("h.txt"), Answer::OK);
+        EXPECT_TRUE(ProcessCommandLine(job({QStringLiteral("/s=1;15"), backup, QStringLiteral("/r")}), sections));
+        EXPECT_EQ(script.pending(), 0);
+        platform::failNextAtomicWriteAt(platform::WriteStep::None);
+
+        if (fail) {
+            EXPECT_EQ(backupFile(), std::nullopt);
+            EXPECT_EQ(hostFile("wincmd.ini"), kWincmd + "[MkDirHistory]\r\n0=C:\\last\\\r\n");
+        } else {
+            EXPECT_EQ(backupFile(), block(kCommandLines + "[MkDirHistory]\r\n0=C:\\last\\\r\n\r\n"));
+            EXPECT_EQ(hostFile("wincmd.ini"),
+                      "[Configuration]\r\nfirstmnu=1\r\n[SearchIn]\r\n0=C:\\\r\n[LeftTabs]\r\n0_path=C:\\a\\\r\n"
+                      "ActiveTab=0\r\n");
+        }
+        ASSERT_EQ(host->starts.size(), 1u);
+        EXPECT_EQ(host->starts[0].first, QStringLiteral("C:\\TC\\Totalcmd.exe"));
+        EXPECT_EQ(host->starts[0].second,
+                  (QStringList{QStringLiteral("/i=") + wincmd, QStringLiteral("/f=") + wcxftp}));
+        EXPECT_TRUE(waitForRecord(sandbox.path(QStringLiteral("second run"))).has_value());
+        for (const qint64 pid : host->hostProcesses())
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        ASSERT_TRUE(host->waitForExit(5000));
+    }
+}
+
+// A host that will not close, and a user who will not go on: nothing is
+// cleared and no second host is started.
+TEST_F(BatchTest, AHostThatWillNotCloseKeepsEverything)
+{
+    putHost(kWincmd, kWcxftp);
+    runHost("stubborn");
+    ScriptedResponder script;
+    script.expectMessage(QStringLiteral("still running"), Answer::No);
+    EXPECT_TRUE(ProcessCommandLine(job({QStringLiteral("/s=all"), backup, QStringLiteral("/r")}), sections));
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(backupFile(), std::nullopt);
+    EXPECT_EQ(hostFile("wincmd.ini"), kWincmd);
+    EXPECT_EQ(hostFile("wcx_ftp.ini"), kWcxftp);
+    EXPECT_TRUE(host->starts.empty());
+    EXPECT_EQ(host->hostProcesses().size(), 1);
+}
+
+TEST(BatchCommandLine, Switches)
+{
+    const wendry::BatchCommandLine line = wendry::ParseBatchCommandLine(
+        {QStringLiteral("/i= C:\\a b\\wincmd.ini "), QStringLiteral("/I=C:\\later.ini"), QStringLiteral("/F=x"),
+         QStringLiteral("/ r "), QStringLiteral("/restart"), QStringLiteral("/m=70000.6"), QStringLiteral("plain")});
+    EXPECT_EQ(line.wincmd, QStringLiteral("C:\\later.ini"));
+    EXPECT_EQ(line.wcxftp, QStringLiteral("x"));
+    EXPECT_TRUE(line.restart);
+    EXPECT_FALSE(line.overwrite);
+    EXPECT_FALSE(line.sections.has_value());
+    EXPECT_EQ(line.sizeLimit, 70001);
+    EXPECT_EQ(wendry::ParseBatchCommandLine({QStringLiteral("/o")}).sizeLimit, 67108864);
+    EXPECT_EQ(wendry::ParseBatchCommandLine({QStringLiteral("/m=-5")}).sizeLimit, 65536);
+    EXPECT_FALSE(wendry::ParseBatchCommandLine({QStringLiteral("/overwrite")}).overwrite);
+}
+
+} // namespace

@@ -5,8 +5,10 @@
 //   (unset)   runs until asked to close (SIGTERM);
 //   stubborn  ignores SIGTERM;
 //   exit      ends at once with the exit code in FAKE_HOST_EXIT (default 0).
-// Whatever happens, it ends by itself after a minute, so a failed test
-// leaves nothing running.
+// Asked to close, it first appends FAKE_HOST_CLOSE_TEXT to the file named by
+// FAKE_HOST_CLOSE_FILE when both are set, as the host writes its settings
+// when it closes. Whatever happens, it ends by itself after a minute, so a
+// failed test leaves nothing running.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -66,5 +68,15 @@ int main(int argc, char** argv)
     }
     while (!closeAsked)
         pause();
+    const char* closeFile = std::getenv("FAKE_HOST_CLOSE_FILE");
+    const char* closeText = std::getenv("FAKE_HOST_CLOSE_TEXT");
+    if (closeFile && *closeFile && closeText) {
+        FILE* f = std::fopen(closeFile, "ab");
+        if (!f)
+            return 3;
+        std::fwrite(closeText, 1, std::strlen(closeText), f);
+        if (std::fclose(f) != 0)
+            return 3;
+    }
     return 0;
 }
