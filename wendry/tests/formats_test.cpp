@@ -161,6 +161,19 @@ TEST_F(FormatsTest, ReadSaveAndChange)
          [](cHistoryStore& s, int start) { s.Item(start).setCol(2, QStringLiteral("ls")); },
          {{QStringLiteral("Command line history"), 2, QStringLiteral("0=ls")},
           {QStringLiteral("Command line history"), 0, QStringLiteral("RedirectSection=C:\\H\\user.ini")}}},
+        // Reads take no room cut: a part read would be saved without the rest.
+        {"values longer than any read buffer", QStringLiteral("Searches"),
+         "[Searches]\r\nlong_SearchFor=" + QByteArray(5000, 'a') + "\r\n", {}, {},
+         {QStringLiteral("long / %1 / # / # / # / #").arg(QString(5000, QLatin1Char('a')))},
+         {{QStringLiteral("Searches"), 0, QStringLiteral("long_SearchFor=") + QString(5000, QLatin1Char('a'))}},
+         nullptr, {}},
+        {"a section longer than the section buffer", QStringLiteral("SplitPerFile"),
+         "[SplitPerFile]\r\n0=" + QByteArray(300000, 'b') + "\r\n1=c\r\n", {}, {},
+         {QStringLiteral("0 / %1 / - / - / - / -").arg(QString(300000, QLatin1Char('b'))),
+          QStringLiteral("1 / c / - / - / - / -")},
+         {{QStringLiteral("SplitPerFile"), 0, QStringLiteral("0=") + QString(300000, QLatin1Char('b')) +
+                                                   QStringLiteral("\n1=c")}},
+         nullptr, {}},
     };
 
     const QString files[] = {wincmd, wcxftp, user};
