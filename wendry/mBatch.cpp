@@ -143,17 +143,27 @@ QString BackupBlock(const QString& strText, const QDateTime& when)
            QString(90, QLatin1Char('|')) + kCrLf + kCrLf;
 }
 
-platform::Result<> WriteBackupBlock(const QString& strPath, const QString& strBlock, bool blnReplace)
+platform::Result<> WriteBackupBlock(const QString& strPath, const QString& strBlock, bool blnReplace,
+                                    qint64 lngSizeLimit)
 {
     static const QByteArray utf8Mark("\xEF\xBB\xBF");
     static const QByteArray utf16Mark("\xFF\xFE");
     QByteArray bytes;
-    QString unencodable;
     if (!blnReplace && platform::fileExists(strPath)) {
         platform::Result<QByteArray> old = platform::readFile(strPath);
         if (!old)
             return platform::Result<>::failure(old.error());
-        bytes = *old;
+        // A file that has reached the limit is replaced by a new one.
+        if (old->size() < lngSizeLimit)
+            bytes = *old;
+        else
+            blnReplace = true;
+    } else {
+        blnReplace = true;
+    }
+
+    QString unencodable;
+    if (!blnReplace) {
         const bool utf8 = bytes.startsWith(utf8Mark);
         const bool utf16 = !utf8 && bytes.startsWith(utf16Mark);
         const auto codec = utf8    ? platform::Codec::utf8()
@@ -240,14 +250,7 @@ bool ProcessCommandLine(const QStringList& arguments, const cSectionsData& secti
         platform::Result<> backedUp = platform::Result<>::success();
         if (line.backup && !text.isEmpty()) {
             const QDateTime now = Clock() ? Clock()() : QDateTime::currentDateTime();
-            QByteArray old;
-            bool replace = line.overwrite;
-            if (!replace && platform::fileExists(backup)) {
-                // The size decides before a byte is read into the block.
-                platform::Result<QByteArray> current = platform::readFile(backup);
-                replace = current && current->size() >= line.sizeLimit;
-            }
-            backedUp = WriteBackupBlock(backup, BackupBlock(text, now), replace);
+            backedUp = WriteBackupBlock(backup, BackupBlock(text, now), line.overwrite, line.sizeLimit);
             if (!backedUp)
                 ShowError(backedUp.error());
         }

@@ -64,11 +64,12 @@ QString BackupBlock(const QString& strText, const QDateTime& when);
 
 // Adds the block to the backup file atomically: to its old bytes in their
 // encoding (ANSI, UTF-8 after a UTF-8 mark, UTF-16 LE after its mark), or as
-// a new file when blnReplace is set or the file is missing: ANSI when the
-// code page holds the block, else UTF-8 with its mark. A block an ANSI file
-// cannot hold is refused, as is every failed read or write; the old file is
-// then untouched.
-platform::Result<> WriteBackupBlock(const QString& strPath, const QString& strBlock, bool blnReplace);
+// a new file when blnReplace is set, the file is missing or its size has
+// reached lngSizeLimit: ANSI when the code page holds the block, else UTF-8
+// with its mark. A block an ANSI file cannot hold is refused, as is every
+// failed read or write; the old file is then untouched.
+platform::Result<> WriteBackupBlock(const QString& strPath, const QString& strBlock, bool blnReplace,
+                                    qint64 lngSizeLimit);
 
 // The clock of the backup's date; tests fix it. An empty function restores
 // the system's local time.

@@ -61,6 +61,15 @@ QByteArray block(const QByteArray& sections)
            QByteArray(90, '|') + "\r\n\r\n";
 }
 
+// ASCII text as UTF-16 LE.
+QByteArray utf16(const QByteArray& ascii)
+{
+    QByteArray out;
+    for (const char c : ascii)
+        out.append(c).append('\0');
+    return out;
+}
+
 class BatchTest : public WendryTest {
 protected:
     void SetUp() override
@@ -193,6 +202,11 @@ TEST_F(BatchTest, Jobs)
          "\xEF\xBB\xBF" + russianBlock, "\xEF\xBB\xBF", kWcxftp, {}, russian},
         {"a UTF-8 backup goes on in UTF-8", {QStringLiteral("/s=1"), backup}, "\xEF\xBB\xBF" "earlier\r\n",
          "\xEF\xBB\xBF" "earlier\r\n" + russianBlock, "\xEF\xBB\xBF", kWcxftp, {}, russian},
+        {"a UTF-16 backup goes on in UTF-16", {QStringLiteral("/s=4"), backup}, "\xFF\xFE" + utf16("earlier\r\n"),
+         "\xFF\xFE" + utf16("earlier\r\n") + utf16(block(kSearchIn)),
+         "[Configuration]\r\nfirstmnu=1\r\n[Command line history]\r\n0=dir\r\n1=ls\r\n"
+         "[LeftTabs]\r\n0_path=C:\\a\\\r\nActiveTab=0\r\n",
+         kWcxftp},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
