@@ -262,8 +262,14 @@ bool ProcessCommandLine(const QStringList& arguments, const cSectionsData& secti
                 if (!fileOf(slot).isEmpty())
                     deleted.keep(profile.DeleteSection(sections.SectionsList(slot), fileOf(slot)));
             deleted.keep(profile.Flush());
-            if (!deleted.result())
-                ShowError(deleted.result().error());
+            // What the files now hold is what counts.
+            for (int slot : chosen)
+                if (!GetSectionAsText(sections.SectionsList(slot), fileOf(slot)).isEmpty())
+                    deleted.keep(platform::Result<>::failure(
+                        QStringLiteral("The section [%1] of %2 could not be cleared.")
+                            .arg(sections.SectionsList(slot), fileOf(slot))));
+            if (const platform::Result<> result = deleted.result(); !result)
+                ShowError(result.error());
         }
     }
 

@@ -303,6 +303,23 @@ TEST_F(BatchTest, AHostThatWillNotCloseKeepsEverything)
     EXPECT_EQ(host->hostProcesses().size(), 1);
 }
 
+// A settings file that cannot be written: the backup holds the sections,
+// the file keeps them, and the user is told.
+TEST_F(BatchTest, ASectionThatCannotBeClearedIsTold)
+{
+    putHost(kWincmd, kWcxftp);
+    QFile::setPermissions(sandbox.path(QStringLiteral("c/H/wincmd.ini")), QFileDevice::ReadOwner);
+    ScriptedResponder script;
+    script.expectMessage(QStringLiteral("wincmd.ini"), Answer::OK);
+    EXPECT_TRUE(ProcessCommandLine(job({QStringLiteral("/s=1;19"), backup}), sections));
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(backupFile(), block(kCommandLines + kOldConnections));
+    EXPECT_EQ(hostFile("wincmd.ini"), kWincmd);
+    EXPECT_EQ(hostFile("wcx_ftp.ini"), "[General]\r\nx=1\r\n");
+    QFile::setPermissions(sandbox.path(QStringLiteral("c/H/wincmd.ini")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 TEST(BatchCommandLine, Switches)
 {
     const wendry::BatchCommandLine line = wendry::ParseBatchCommandLine(
