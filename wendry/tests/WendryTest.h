@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/tests/HostFixture.h"
+#include "testsupport/editor/HostFixture.h"
 #include "platform/ini/profile.h"
 #include "tamrel/shared/mWcxFtpIni.h"
 #include "wendry/cSectionsData.h"

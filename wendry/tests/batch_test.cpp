@@ -2,14 +2,12 @@
 
 #include "common/tests/printers.h"
 #include "platform/core/fileio.h"
-#include "platform/host/hostcontrol.h"
-#include "platform/host/tests/fakehost.h"
 #include "platform/ui/testing/scripted_responder.h"
+#include "testsupport/editor/FakeHost.h"
 #include "wendry/tests/WendryTest.h"
 
 #include <QLocale>
 
-#include <csignal>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -21,30 +19,6 @@ using namespace orvane::test;
 using platform::ui::Answer;
 using platform::ui::ScriptedResponder;
 using wendry::ProcessCommandLine;
-
-// The host control over the real process table, finding only this test's
-// fake host; every start is recorded and runs the fake host with the
-// arguments given.
-class TestHostControl : public platform::host::ProcessHostControl {
-public:
-    TestHostControl(const QString& name, QString fakeHost)
-        : ProcessHostControl(Options{{name}, QStringLiteral("/proc"), -1}), m_fakeHost(std::move(fakeHost))
-    {
-    }
-    platform::Result<> start(const QString& windowsProgramPath, const QStringList& arguments) override
-    {
-        starts.emplace_back(windowsProgramPath, arguments);
-        return launchFakeHost(arguments);
-    }
-    platform::Result<> launchFakeHost(const QStringList& arguments)
-    {
-        return ProcessHostControl::start(m_fakeHost, arguments);
-    }
-    std::vector<std::pair<QString, QStringList>> starts;
-
-private:
-    QString m_fakeHost;
-};
 
 const QByteArray kWincmd = "[Configuration]\r\nfirstmnu=1\r\n[Command line history]\r\n0=dir\r\n1=ls\r\n"
                            "[SearchIn]\r\n0=C:\\\r\n[LeftTabs]\r\n0_path=C:\\a\\\r\nActiveTab=0\r\n";
@@ -81,17 +55,12 @@ protected:
         put(QStringLiteral("B\\.keep"), {});
         put(QStringLiteral("TC\\Totalcmd.exe"), "MZ");
         putSettings("[Common]\r\nTCRestartDelay=100\r\n");
-        auto control = std::make_unique<TestHostControl>(
-            name, windowsForm(linkFakeHost(sandbox, QStringLiteral("bin"), name)));
-        host = control.get();
-        platform::host::setHostControl(std::move(control));
+        fakeHost = std::make_unique<FakeHost>(sandbox);
+        host = &fakeHost->control();
     }
     void TearDown() override
     {
-        for (const qint64 pid : host->hostProcesses())
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
-        (void)host->waitForExit(5000);
-        platform::host::setHostControl(nullptr);
+        fakeHost.reset();
         wendry::SetBatchClock({});
         QLocale::setDefault(QLocale::system());
         WincmdIni = m_savedWincmd;
@@ -109,23 +78,20 @@ protected:
             return std::nullopt;
         return sandbox.readFile(QStringLiteral("c/B/h.txt"));
     }
-    // Starts the fake host as if the user had, and waits until it runs.
+    // Starts the fake host as if the user had; as it closes it appends
+    // textOnClose to the test's main settings file.
     void runHost(const char* mode, const QByteArray& textOnClose = {})
     {
-        env.set("FAKE_HOST_MODE", QString::fromLatin1(mode));
-        env.set("FAKE_HOST_RECORD", sandbox.path(QStringLiteral("first run")));
         env.set("FAKE_HOST_CLOSE_FILE", sandbox.path(QStringLiteral("c/H/wincmd.ini")));
         env.set("FAKE_HOST_CLOSE_TEXT", QString::fromLatin1(textOnClose));
-        ASSERT_TRUE(host->launchFakeHost({QStringLiteral("/O")}).has_value());
-        ASSERT_TRUE(waitForRecord(sandbox.path(QStringLiteral("first run"))).has_value());
-        ASSERT_TRUE(host->isRunning());
-        env.set("FAKE_HOST_RECORD", sandbox.path(QStringLiteral("second run")));
+        ASSERT_TRUE(fakeHost->runAsUser(mode));
         env.set("FAKE_HOST_CLOSE_FILE", QString());
+        fakeHost->recordNextStart(QStringLiteral("second run"));
     }
 
     const QString backup = QStringLiteral("/b=C:\\B\\h.txt");
-    const QString name = uniqueProgramName("wendryhost");
-    TestHostControl* host = nullptr;
+    std::unique_ptr<FakeHost> fakeHost;
+    FakeHostControl* host = nullptr;
     ScopedEnv env;
 
 private:
@@ -279,10 +245,8 @@ TEST_F(BatchTest, RestartClosesTheHostFirstAndStartsItAfterSuccessAndFailure)
         EXPECT_EQ(host->starts[0].first, QStringLiteral("C:\\TC\\Totalcmd.exe"));
         EXPECT_EQ(host->starts[0].second,
                   (QStringList{QStringLiteral("/i=") + wincmd, QStringLiteral("/f=") + wcxftp}));
-        EXPECT_TRUE(waitForRecord(sandbox.path(QStringLiteral("second run"))).has_value());
-        for (const qint64 pid : host->hostProcesses())
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
-        ASSERT_TRUE(host->waitForExit(5000));
+        EXPECT_TRUE(fakeHost->recorded(QStringLiteral("second run")).has_value());
+        fakeHost->killAll();
     }
 }
 

@@ -1,7 +1,7 @@
 #include "common/frmXpStyleLoader.h"
-#include "common/mStartup.h"
 #include "wendry/cWendryProgram.h"
 #include "wendry/frmMain.h"
+#include "testsupport/editor/ProgramRun.h"
 #include "wendry/tests/WendryTest.h"
 
 #include <QApplication>
@@ -47,20 +47,15 @@ TEST_F(ProgramTest, ABatchCommandLineRunsHiddenAndEndsAfterItsWait)
     qApp->installEventFilter(&counter);
     struct Cleanup {
         ShowCounter* counter;
-        ~Cleanup()
-        {
-            qApp->removeEventFilter(counter);
-            frmXpStyleLoader::Unload();
-            LinkedProgram = nullptr;
-        }
+        ~Cleanup() { qApp->removeEventFilter(counter); }
     } cleanup{&counter};
 
     QElapsedTimer clock;
     clock.start();
-    Main(wendryProgram);
-    QPointer<wendry::frmMain> window = wendryProgram.Main();
+    orvane::test::ProgramRun run(wendryProgram);
+    QPointer<QWidget> window = run.mainWindow();
     ASSERT_FALSE(window.isNull());
-    EXPECT_TRUE(window->BatchRan());
+    EXPECT_TRUE(wendryProgram.Main()->BatchRan());
     EXPECT_FALSE(window->isVisible());
 
     // The job is done already.
@@ -77,6 +72,7 @@ TEST_F(ProgramTest, ABatchCommandLineRunsHiddenAndEndsAfterItsWait)
     EXPECT_GE(clock.elapsed(), 300);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(run.mainWindow(), nullptr);
     EXPECT_EQ(counter.shown, 0);
     // The shared objects went with the window.
     EXPECT_EQ(Profile, nullptr);
