@@ -115,4 +115,30 @@ TEST_F(StoreTest, KeysRestartAfterAReloadAndNeverRepeat)
     EXPECT_EQ(store.Item(store.GetStartEnd(QStringLiteral("SearchIn")).first).key, QStringLiteral("Key_1"));
 }
 
+// The progress display: shown with its caption and maximum, advanced for
+// every line, key or tab examined, hidden at the end.
+TEST_F(StoreTest, ReadingAndSavingShowProgress)
+{
+    struct Progress : wendry::HistoryProgress {
+        void ShowProgress(int lngCaptionId, int lngMaximum) override
+        {
+            calls << QStringLiteral("show %1 %2").arg(lngCaptionId).arg(lngMaximum);
+            steps = 0;
+        }
+        void StepProgress() override { ++steps; }
+        void HideProgress() override { calls << QStringLiteral("hide after %1").arg(steps); }
+        QStringList calls;
+        int steps = 0;
+    } progress;
+    putHost("[SearchIn]\r\n0=a\r\n1=b\r\n[AttrPlugin]\r\nx=1\r\n", {});
+    cHistoryStore store(sections);
+    store.SetProgress(&progress);
+    store.ReadAllHistorySections(wincmd, wcxftp);
+    store.SetSaveFlag(QStringLiteral("SearchIn"));
+    ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
+    // Reading: two lines, one key, and a probe for tab 0 of each tab section.
+    EXPECT_EQ(progress.calls, (QStringList{QStringLiteral("show 3250 500"), QStringLiteral("hide after 5"),
+                                           QStringLiteral("show 3251 33"), QStringLiteral("hide after 2")}));
+}
+
 } // namespace
