@@ -153,8 +153,9 @@ platform::Result<> WriteBackupBlock(const QString& strPath, const QString& strBl
         platform::Result<QByteArray> old = platform::readFile(strPath);
         if (!old)
             return platform::Result<>::failure(old.error());
-        // A file that has reached the limit is replaced by a new one.
-        if (old->size() < lngSizeLimit)
+        // A file that has reached the limit is replaced by a new one; an
+        // empty one is as good as new.
+        if (!old->isEmpty() && old->size() < lngSizeLimit)
             bytes = *old;
         else
             blnReplace = true;

@@ -64,7 +64,7 @@ QString BackupBlock(const QString& strText, const QDateTime& when);
 
 // Adds the block to the backup file atomically: to its old bytes in their
 // encoding (ANSI, UTF-8 after a UTF-8 mark, UTF-16 LE after its mark), or as
-// a new file when blnReplace is set, the file is missing or its size has
+// a new file when blnReplace is set, the file is missing or empty, or its size has
 // reached lngSizeLimit: ANSI when the code page holds the block, else UTF-8
 // with its mark. A block an ANSI file cannot hold is refused, as is every
 // failed read or write; the old file is then untouched.

@@ -166,6 +166,8 @@ TEST_F(BatchTest, Jobs)
          "earlier\r\n", russian, kWcxftp, {QStringLiteral("cannot hold")}, russian},
         {"a new backup that the code page cannot hold is UTF-8", {QStringLiteral("/s=1"), backup}, {},
          "\xEF\xBB\xBF" + russianBlock, "\xEF\xBB\xBF", kWcxftp, {}, russian},
+        {"an empty backup file is as good as new", {QStringLiteral("/s=1"), backup}, QByteArray(),
+         "\xEF\xBB\xBF" + russianBlock, "\xEF\xBB\xBF", kWcxftp, {}, russian},
         {"a UTF-8 backup goes on in UTF-8", {QStringLiteral("/s=1"), backup}, "\xEF\xBB\xBF" "earlier\r\n",
          "\xEF\xBB\xBF" "earlier\r\n" + russianBlock, "\xEF\xBB\xBF", kWcxftp, {}, russian},
         {"a UTF-16 backup goes on in UTF-16", {QStringLiteral("/s=4"), backup}, "\xFF\xFE" + utf16("earlier\r\n"),
