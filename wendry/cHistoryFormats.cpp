@@ -74,6 +74,13 @@ int cHistoryStore::GetTabOption(const QString& strOptions, int lngField)
     return RoundedLeadingNumber(fields.at(lngField)).value_or(0);
 }
 
+int cHistoryStore::InsertionPoint(const QString& strSection) const
+{
+    // Directly before the next slot's marker; none while the store has no markers.
+    const int end = GetStartEnd(strSection).second;
+    return end >= 1 ? end + 1 : 0;
+}
+
 void cHistoryStore::ReadHistorySection(const QString& strSectionName, const QString& strWincmdFileName,
                                        const QString& strWcxftpFileName)
 {
@@ -106,6 +113,10 @@ platform::Result<> cHistoryStore::SaveHistorySection(const QString& strSectionNa
     if (index < 0 || index >= cSectionsData::SectionsCount)
         return platform::Result<>::success();
     const QString section = m_sections.SectionsList(index);
+    // A store that was never built would empty the section in the file.
+    if (MarkerPosition(section) == 0)
+        return platform::Result<>::failure(
+            QStringLiteral("The section [%1] was not written: its entries were never read.").arg(section));
     const QString file = m_sections.InFtpFile(index) ? strWcxftpFileName : strWincmdFileName;
     switch (m_sections.Kind(index)) {
     case SectionKind::Numbered:
@@ -126,9 +137,11 @@ void cHistoryStore::ReadNumberedSection(const QString& strSection, const QString
     // An empty path is a file without sections.
     if (strFile.isEmpty())
         return;
+    int next = InsertionPoint(strSection);
+    if (next == 0)
+        return;
     cProfile& profile = ProgramProfile();
     profile.ReadSectionKeysNameAndValue(strSection, strFile, kWhole);
-    int next = GetStartEnd(strSection).second + 1;
     int expected = 0;
     for (int i = 0; i <= profile.SectionKeysNameAndValueCount; ++i) {
         Step();
@@ -171,7 +184,8 @@ platform::Result<> cHistoryStore::SaveNumberedSection(const QString& strSection,
 
 void cHistoryStore::ReadKeyedSection(const QString& strSection, const QString& strFile)
 {
-    if (strFile.isEmpty())
+    int next = InsertionPoint(strSection);
+    if (strFile.isEmpty() || next == 0)
         return;
     cProfile& profile = ProgramProfile();
     profile.ReadSectionKeysNameOnly(strSection, strFile, kWhole);
@@ -184,7 +198,6 @@ void cHistoryStore::ReadKeyedSection(const QString& strSection, const QString& s
     for (int i = 0; i <= profile.SectionKeysNameOnlyCount; ++i)
         names << profile.SectionKeysNameOnlyList(i);
 
-    int next = GetStartEnd(strSection).second + 1;
     QString previous = DataNotFoundString;
     for (const QString& name : std::as_const(names)) {
         Step();
@@ -236,7 +249,9 @@ void cHistoryStore::ReadTabsSection(const QString& strSection, const QString& st
     const QString panel =
         strSection.compare(m_sections.RightTabs(), Qt::CaseInsensitive) == 0 ? QStringLiteral("Right")
                                                                             : QStringLiteral("Left");
-    const int first = GetStartEnd(strSection).second + 1;
+    const int first = InsertionPoint(strSection);
+    if (first == 0)
+        return;
     int next = first;
     int tabs = 0;
     for (;; ++tabs) {

@@ -120,6 +120,9 @@ public:
 
 private:
     int MarkerPosition(const QString& strSection) const;
+    // Where a reader inserts the section's next entry; 0 before the store
+    // was built.
+    int InsertionPoint(const QString& strSection) const;
     // Appends an entry of the section after the ones read so far.
     HistoryItem& AppendEntry(const QString& strSection, int& lngNext);
     void Step();

@@ -87,6 +87,18 @@ TEST_F(StoreTest, OnlyFlaggedSectionsAreWritten)
     EXPECT_EQ(hostFile("wincmd.ini"), saved);
 }
 
+// Before the store is built nothing is read into it and nothing written from it.
+TEST_F(StoreTest, AStoreNeverBuiltNeitherReadsNorWrites)
+{
+    putHost("[SearchIn]\r\n0=a\r\n[LeftTabs]\r\n0_path=C:\\\r\n", {});
+    cHistoryStore store(sections);
+    store.ReadHistorySection(QStringLiteral("SearchIn"), wincmd, wcxftp);
+    store.ReadHistorySection(QStringLiteral("LeftTabs"), wincmd, wcxftp);
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_FALSE(store.SaveHistorySection(QStringLiteral("SearchIn"), wincmd, wcxftp).has_value());
+    EXPECT_EQ(hostFile("wincmd.ini"), QByteArray("[SearchIn]\r\n0=a\r\n[LeftTabs]\r\n0_path=C:\\\r\n"));
+}
+
 // Keys restart with each load and never repeat within one.
 TEST_F(StoreTest, KeysRestartAfterAReloadAndNeverRepeat)
 {
