@@ -8,14 +8,17 @@
 #include <vector>
 
 #include "commandlist/CommandListOwner.h"
+#include "commandlist/ParameterLists.h"
 #include "commandlist/TotalcmdInc.h"
 #include "common/mSettings.h"
 #include "testsupport/editor/HostFixture.h"
 
 namespace orvane::test {
 
-// The owner window as the control sees it: a section, an item table of
-// (node key, command) pairs and a colour for header rows.
+// The owner window as the control and its dialogs see it: a section, an item
+// table of (node key, command) pairs, a colour for header rows, Velmot's
+// sections and defaults for the parameter lists, and a record of the calls
+// the dialogs make on the main window.
 class FakeOwner : public CommandListOwner {
 public:
     QString OwnerSection() const override { return section; }
@@ -27,6 +30,42 @@ public:
     QString section = QStringLiteral("Velmot");
     std::vector<std::pair<QString, QString>> items;
     QColor headerColour = QColor(0, 128, 0);
+
+    void AddInternalCommand(const QString& strCmdText, const QString& strCmdDescription,
+                            const QString& strIconFile) override
+    {
+        added << strCmdText + "|" + strCmdDescription + "|" + strIconFile;
+    }
+    QPixmap CommandListPicture(int lngIndex) const override
+    {
+        QPixmap p(16, 16);
+        p.fill(lngIndex == 1 ? Qt::blue : lngIndex == 2 ? Qt::gray : Qt::darkGreen);
+        return p;
+    }
+    QString IconLibraryPath() const override { return iconLibrary; }
+    void InsertParam(const QString& strParam) override { inserted << strParam; }
+    // Rebuilds the menu the way the main windows do, from the list in force.
+    void ReadParametersList() override
+    {
+        ++menuReads;
+        menu = ReadParametersInForce(listSection, section, paramIds);
+    }
+    bool ParaListChecked(int lngIndex) const override { return checkedMenuItems.contains(lngIndex); }
+    void SetMePos(bool blnTopmost) override { zOrder << blnTopmost; }
+    QString ParameterListSection() const override { return listSection; }
+    QString ParamIDsDefault() const override { return paramIds; }
+    QString ParameterPositionDefault() const override { return positionDefault; }
+
+    QString iconLibrary = QStringLiteral("%Commander_Path%\\wcmicons.dll");
+    QString listSection = QStringLiteral("BbParametersList");
+    QString paramIds = BaseParamIDs;
+    QString positionDefault = QStringLiteral("555,555,5550,10935");
+    QList<int> checkedMenuItems;
+    QStringList added;
+    QStringList inserted;
+    QStringList menu;
+    int menuReads = 0;
+    QList<bool> zOrder;
 };
 
 // The example host as C:\TC\ with its settings file in use, and a control

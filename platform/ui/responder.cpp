@@ -1,5 +1,7 @@
 #include "platform/ui/responder.h"
 
+#include <QDialog>
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -203,6 +205,16 @@ FolderResult DialogResponder::folder(const FolderRequest& request)
 QAction* DialogResponder::popup(QMenu* menu, const QPoint& globalPos)
 {
     return menu->exec(globalPos);
+}
+
+int Responder::modal(QDialog* dialog)
+{
+    return dialog->exec();
+}
+
+int showModal(QDialog* dialog)
+{
+    return responder().modal(dialog);
 }
 
 Responder& responder()

@@ -7,6 +7,7 @@
 #include "platform/ui/screen.h"
 
 class QAction;
+class QDialog;
 class QMenu;
 class QWidget;
 
@@ -108,6 +109,10 @@ public:
     // A pop-up menu at a screen position; returns the chosen item (already
     // triggered, as a menu does), none when the menu was closed.
     virtual QAction* popup(QMenu* menu, const QPoint& globalPos) = 0;
+    // One of the program's own dialogs shown modally: on screen it runs until
+    // it hides (exec()); returns its result code (QDialog::Accepted or
+    // Rejected, or what done() gave).
+    virtual int modal(QDialog* dialog);
 };
 
 // Real Qt dialogs, parented to the active window.
@@ -142,6 +147,7 @@ FileResult showSave(const FileRequest& request);
 ColorResult showColor(const ColorRequest& request);
 FontResult showFont(const FontRequest& request);
 FolderResult browseForFolder(const FolderRequest& request);
+int showModal(QDialog* dialog);
 
 // Converts a "description|patterns|..." filter to Qt's name filters, with the
 // Windows meaning of "*.*" (every file, with a dot or without).

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -13,7 +15,7 @@ namespace {
 const char* kindName(int kind)
 {
     static const char* const names[] = {"message box", "input box",   "open dialog", "save dialog",
-                                        "colour dialog", "font dialog", "folder dialog", "pop-up menu"};
+                                        "colour dialog", "font dialog", "folder dialog", "pop-up menu", "dialog"};
     return names[kind];
 }
 
@@ -104,6 +106,33 @@ ScriptedResponder& ScriptedResponder::expectPopup(const QString& menuName, std::
     s.text = std::move(itemName);
     m_steps.push_back(s);
     return *this;
+}
+
+ScriptedResponder& ScriptedResponder::expectDialog(const QString& dialogName, std::function<void(QDialog&)> user)
+{
+    Step s;
+    s.kind = Kind::Dialog;
+    s.match = dialogName;
+    s.user = std::move(user);
+    m_steps.push_back(s);
+    return *this;
+}
+
+int ScriptedResponder::modal(QDialog* dialog)
+{
+    Step s;
+    if (!take(Kind::Dialog, dialog->objectName(), s))
+        return QDialog::Rejected;
+    dialog->setResult(QDialog::Rejected);
+    dialog->show();
+    QApplication::processEvents();
+    if (s.user)
+        s.user(*dialog);
+    if (dialog->isVisible()) {
+        ADD_FAILURE() << "dialog \"" << dialog->objectName().toStdString() << "\" is still open";
+        dialog->hide();
+    }
+    return dialog->result();
 }
 
 bool ScriptedResponder::take(Kind kind, const QString& subject, Step& out)

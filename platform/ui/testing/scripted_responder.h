@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,11 @@ public:
     // A pop-up menu (by its name); the item with that name is chosen, none closes the menu.
     // An element of an item array is named with its index: "mnuCategoryItems(3)".
     ScriptedResponder& expectPopup(const QString& menuName, std::optional<QString> itemName);
+    // A dialog of the program shown modally (by its name): it is shown
+    // without modality, `user` acts in it as the user would, and its result
+    // is what the dialog holds when `user` returns. A dialog that is still
+    // open then fails the test and is hidden.
+    ScriptedResponder& expectDialog(const QString& dialogName, std::function<void(QDialog&)> user);
 
     // Expectations not yet met.
     int pending() const { return int(m_steps.size()); }
@@ -52,9 +58,10 @@ public:
     FontResult font(const FontRequest& request) override;
     FolderResult folder(const FolderRequest& request) override;
     QAction* popup(QMenu* menu, const QPoint& globalPos) override;
+    int modal(QDialog* dialog) override;
 
 private:
-    enum class Kind { Message, Input, Open, Save, Color, Font, Folder, Popup };
+    enum class Kind { Message, Input, Open, Save, Color, Font, Folder, Popup, Dialog };
     struct Step {
         Kind kind = Kind::Message;
         QString match;
@@ -62,6 +69,7 @@ private:
         std::optional<QString> text;
         std::optional<QColor> color;
         std::optional<FontSpec> font;
+        std::function<void(QDialog&)> user;
     };
     // The next step when it is of this kind and matches; a test failure otherwise.
     bool take(Kind kind, const QString& subject, Step& out);

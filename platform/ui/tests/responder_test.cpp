@@ -1,6 +1,9 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QLineEdit>
+
 #include "platform/ui/responder.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "platform/ui/tests/qt_print.h"
@@ -96,6 +99,34 @@ TEST(Responder, ExpectationsLeftOverAndAnswersWithoutTheirButtonFail)
             msgBox("Done", Buttons::OK);
         },
         "no button for the scripted answer");
+}
+
+// The program's own modal dialogs: the script acts in the shown dialog, and
+// its result reaches the caller; one left open or not expected fails.
+TEST(Responder, ScriptedModalDialogsAreDrivenInPlace)
+{
+    QDialog dialog;
+    dialog.setObjectName("frmEditParam");
+    auto* box = new QLineEdit(&dialog);
+    ScriptedResponder script;
+    script
+        .expectDialog("frmEditParam",
+                      [&](QDialog& shown) {
+                          EXPECT_EQ(&shown, &dialog);
+                          EXPECT_TRUE(shown.isVisible());
+                          box->setText("%P");
+                          shown.accept();
+                      })
+        .expectDialog("frmEditParam", [](QDialog& shown) { shown.reject(); });
+    EXPECT_EQ(showModal(&dialog), QDialog::Accepted);
+    EXPECT_EQ(box->text(), "%P");
+    EXPECT_EQ(showModal(&dialog), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+
+    script.expectDialog("frmEditParam", [](QDialog&) {});
+    EXPECT_NONFATAL_FAILURE(showModal(&dialog), "\"frmEditParam\" is still open");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(showModal(&dialog), QDialog::Rejected), "unexpected dialog: \"frmEditParam\"");
 }
 
 TEST(Responder, TheScriptIsInstalledOnlyWhileItLives)
