@@ -716,9 +716,17 @@ void frmChooseParameter::closeEvent(QCloseEvent* event)
 
 bool frmChooseParameter::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowDeactivate && isVisible())
+    if (event->type() == QEvent::WindowDeactivate && isVisible() && !m_hiding)
         Form_Deactivate();
     return QDialog::event(event);
+}
+
+void frmChooseParameter::setVisible(bool visible)
+{
+    const bool wasHiding = m_hiding;
+    m_hiding = !visible;
+    QDialog::setVisible(visible);
+    m_hiding = wasHiding;
 }
 
 void frmChooseParameter::Form_Deactivate()

@@ -85,6 +85,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void setVisible(bool visible) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
@@ -108,4 +109,6 @@ private:
     // The Default box's state at Init, to tell at OK whether it changed.
     bool m_defaultAtInit = true;
     bool m_closing = false;
+    // Hiding the dialog ourselves is no loss of focus.
+    bool m_hiding = false;
 };
