@@ -282,6 +282,32 @@ TEST_F(ParameterDialog, AddAndEditThroughTheEditDialog)
     EXPECT_EQ(current(), 2);
 }
 
+TEST_F(ParameterDialog, AnEmptyList)
+{
+    // No user entries and an empty built-in list.
+    open("[Velmot]\r\nParamIDs=\r\n[BbParametersList]\r\nDefault=0\r\n", true);
+    ASSERT_EQ(dialog->ListView1->count(), 0);
+    dialog->ListView1->setFocus();
+    QTest::keyClick(dialog->ListView1, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(dialog->ListView1, Qt::Key_F2);
+    EXPECT_EQ(beeps, 2);
+    EXPECT_FALSE(dialog->ListChanged);
+    QTest::keyClick(dialog->ListView1, Qt::Key_Delete); // removes nothing, counts as a change
+    EXPECT_TRUE(dialog->ListChanged);
+    EXPECT_TRUE(dialog->cmdOK->isEnabled());
+    QTest::keyClick(dialog->ListView1, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(rows(), "-");
+    EXPECT_EQ(current(), 1);
+
+    // Enter in the picker has no row to pick.
+    dialog.reset();
+    open("[Velmot]\r\nParamIDs=\r\n[BbParametersList]\r\nDefault=0\r\n", false);
+    dialog->ListView1->setFocus();
+    QTest::keyClick(dialog->ListView1, Qt::Key_Return);
+    EXPECT_TRUE(owner.inserted.isEmpty());
+    EXPECT_TRUE(dialog->isVisible());
+}
+
 TEST_F(ParameterDialog, DefaultBoxSwitchesListsAndKeepsTheChangedFlag)
 {
     open(kStored, true);
