@@ -156,6 +156,13 @@ TEST_F(ChooseCommand, KeysCloseBoxAndReopening)
     EXPECT_EQ(dialog->Text1->text(), "compare");
     EXPECT_EQ(dialog->LastFoundIndex, hit);
     EXPECT_EQ(selectedName(), "cm_CompareDirs");
+    // The find box selects its whole text when it gets the focus.
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    dialog->TcInc->ListView1->setFocus();
+    dialog->Text1->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->Text1->selectedText(), "compare");
     // Nothing is stored before the unload.
     EXPECT_EQ(stored("Velmot", "ChooseCmdWindowPosition"), kMarker);
 }
