@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -123,6 +125,27 @@ TEST(Screen, QtKeysMapToVirtualKeyCodesAndBack)
     EXPECT_EQ(keyCodeFromQt(Qt::Key_unknown), 0);
     EXPECT_EQ(shiftState(Qt::ShiftModifier | Qt::AltModifier), ShiftMask | AltMask);
     EXPECT_EQ(mouseButtons(Qt::RightButton), RightButton);
+}
+
+TEST(Screen, CurrentShiftStateIsWhatTheUserHoldsNow)
+{
+    // Key and mouse events carry the modifiers held when they happen; the
+    // query gives those of the last one.
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("OK"), &window);
+    window.show();
+    QTest::keyPress(button, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(currentShiftState(), CtrlMask);
+    QTest::keyPress(button, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(currentShiftState(), CtrlMask | ShiftMask);
+    QTest::keyRelease(button, Qt::Key_Shift, Qt::ControlModifier);
+    EXPECT_EQ(currentShiftState(), CtrlMask);
+    QTest::keyRelease(button, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(currentShiftState(), 0);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::AltModifier);
+    EXPECT_EQ(currentShiftState(), AltMask);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(currentShiftState(), 0);
 }
 
 TEST(Screen, BeepGoesToTheInstalledHandler)
