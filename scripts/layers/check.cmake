@@ -11,7 +11,7 @@
 # The longest entry that begins a file's path (relative to the source tree)
 # gives the file's layer. A new folder gets one line here; a program's small
 # library for other programs is listed by its folder or file-name prefix in
-# layer 4, e.g. "drusk/frmMoveTo=4", so that it never includes its program's
+# layer 4, e.g. "drusk/shared=4", so that it never includes its program's
 # own code.
 set(layer_table
   "platform/core=0"
@@ -20,7 +20,7 @@ set(layer_table
   "testsupport=2"
   "testsupport/editor=4"
   "common=3" "catalogue=3" "commandlist=3"
-  "tamrel/shared=4"
+  "drusk/shared=4" "tamrel/shared=4"
   "drusk=5" "qorrin=5" "velmot=5" "fennox=5" "tamrel=5" "wendry=5" "launcher=5"
   "bench=6"
 )
