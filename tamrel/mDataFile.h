@@ -1,0 +1,176 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/result.h"
+
+// Tamrel's document: the data file (*.vorq) that describes the host's
+// settings keys, held as an XML document, with the run-time state of every
+// key read from the host files (key states), the categories generated from
+// section templates, and the writing back of the user's part of it.
+//
+// Parsing: pugixml with no DTD processing (a DOCTYPE is kept as text, never
+// read), no entity but the predefined ones and character references, nothing
+// fetched. Comments, the declaration, processing instructions, whitespace
+// between elements and line ends are kept, so a saved file is the file read
+// plus the user's changes. The file is read and written through platform/;
+// a save replaces the file atomically.
+namespace tamrel {
+
+class cIniCache;
+
+// What the document calls in the main window that shows it. Tests fake it.
+class DataFileWindow {
+public:
+    virtual ~DataFileWindow() = default;
+    // The progress window of the key-state reading (text 3250).
+    virtual void ProgressStart(const QString& strCaption, int lngMax) = 0;
+    virtual void ProgressIncrease() = 0;
+    virtual void ProgressFinish() = 0;
+    // Refills the category tree from the document (after a load).
+    virtual void BuildCategoryTree() = 0;
+    // Empties the undo and redo lists (after the key states were read).
+    virtual void ResetUndoRedo() = 0;
+    // Hides the data file's save button and disables its menu item (after a save).
+    virtual void ClearDataFileModified() = 0;
+};
+
+// The fields a section template gives its generated categories and keys.
+struct TemplateFields {
+    QString Title;
+    QString Name;
+    QString File;
+    QString Section; // the name at first; each generated category's section
+    QString Version;
+    QString Advanced;
+    QString Dialog;
+    QString Pid; // the template's run-time id
+};
+
+// Image of a key value in the key list: 5 a number (the text "0", or a text
+// whose leading number is not 0), else 6 (the empty text, letters, "0.0");
+// 7 and 8 instead when ghosted (absent keys).
+int GetCorrectIcon(const QString& strValue, bool blnGhosted);
+
+class DataDocument {
+public:
+    static inline const char* const RootName = "orvane_tc_editors_data_file";
+
+    explicit DataDocument(DataFileWindow& window);
+    ~DataDocument();
+    DataDocument(const DataDocument&) = delete;
+    DataDocument& operator=(const DataDocument&) = delete;
+
+    // ---- Loading ----------------------------------------------------------
+    // Loads the file as the document in use: gives its elements run-time
+    // ids, reads the key states from the host files (WincmdIni, WcxftpIni)
+    // and has the window build the tree. A file that cannot be read or
+    // parsed, or whose root element (its local name, case ignored) is not
+    // the data file's, shows text 3149 with line, position and reason and
+    // leaves the document in use as it was; the result is then false.
+    bool LoadDataFile(const QString& strPath);
+    // Gives every main_category, category, section, key and separator (in
+    // this order of names, each in document order) its pid: "a", "b", "f",
+    // "d", "e" followed by the next id number.
+    void AssignRunTimeIds();
+    // The letter followed by the next number of the run's one counter.
+    QString NewRunTimeId(const QString& strLetter);
+
+    // ---- Access -----------------------------------------------------------
+    pugi::xml_document& Document() { return *m_doc; }
+    bool IsLoaded() const { return bool(m_doc->document_element()); }
+    // The attribute's value, empty when missing.
+    static QString GetAttributeValue(const pugi::xml_node& xNode, const QString& strAttributeName);
+    // Sets the attribute, creating it when missing; keeps the lookups in step.
+    void SetAttributeValue(pugi::xml_node xNode, const QString& strName, const QString& strValue);
+    // The element whose pid is exactly the id; an empty node when none.
+    pugi::xml_node GetXmlNodeByID(const QString& strID) const;
+    // The text of the element's first child element of that name; empty when none.
+    static QString GetChildText(const pugi::xml_node& xNode, const QString& strChildName);
+    // Sets the text of that child of the element with the id; a missing child
+    // is appended as the element's last child, followed by a line break.
+    // Nothing happens when no element has the id.
+    void SetChildText(const QString& strID, const QString& strChildName, const QString& strText);
+    // The description to show for the element with the id (its template's
+    // for a generated element): "\n" (any case) becomes CR LF; text 3080 when
+    // it is empty or blanks only.
+    QString GetDescription(const QString& strID) const;
+    // Stores the text, as typed, as the description of the element with the
+    // id, or of its template when it was generated.
+    void SetDescription(const QString& strID, const QString& strText);
+    // The section as the host has it: "[%Screen_Resolution%]" (any case)
+    // becomes ResolutionSectionName (empty text while that is unknown).
+    static QString ResolveSectionName(const QString& strSection);
+
+    // ---- Key states ---------------------------------------------------------
+    // Reads both host files into caches, expands the section templates
+    // (unless ReadOnlyListedKeys is 1), makes the key element list and sets
+    // every key's pistate, pcstate, pvalue, picon and pcolor; then the
+    // window's undo and redo lists are emptied.
+    void ReadHostValues();
+    // Every key element of the document in document order, as the last
+    // ReadHostValues (or removal of generated elements) made it.
+    const std::vector<pugi::xml_node>& KeyElements() const { return m_keys; }
+    // The key elements of that file, section and name (case ignored; the
+    // section as the data file writes it), in document order.
+    std::vector<pugi::xml_node> FindKeyElements(const QString& strFile, const QString& strSection,
+                                                const QString& strName) const;
+
+    // ---- Section templates --------------------------------------------------
+    // Expands every section element of the document, in document order.
+    void ExpandSectionTemplates(const cIniCache& wincmd, const cIniCache& wcxftp);
+    void ExpandSectionTemplate(pugi::xml_node xTemplate, const cIniCache& wincmd, const cIniCache& wcxftp);
+    static TemplateFields ReadTemplateFields(const pugi::xml_node& xTemplate);
+    // Makes a category of the field set before the template, fills it with
+    // its keys and returns its id.
+    QString AddGeneratedCategory(const TemplateFields& fields, pugi::xml_node xTemplate, const QString& strTemp,
+                                 const cIniCache& wincmd, const cIniCache& wcxftp);
+    void AddGeneratedKeys(pugi::xml_node xCategory, const TemplateFields& fields, const cIniCache& wincmd,
+                          const cIniCache& wcxftp);
+    // A new generated key of the field set named strKeyName, the last child
+    // of xParent (before xBefore when given).
+    pugi::xml_node NewGeneratedKey(pugi::xml_node xParent, const TemplateFields& fields,
+                                   const QString& strKeyName, pugi::xml_node xBefore = {});
+    // Removes every element that has a ptemp attribute, the last first.
+    void RemoveGeneratedElements();
+
+    // ---- Saving ---------------------------------------------------------------
+    // Writes the document without run-time attributes and generated elements
+    // to the file, replacing it atomically; the document in memory does not
+    // change. On success the window clears the data file's modified state. A
+    // failure keeps the old file, tells the user why and returns false.
+    bool SaveDataFile(const QString& strPath);
+    // The text SaveDataFile writes.
+    QByteArray SavedText() const;
+    // Set when a key definition was added during the run; a save then writes
+    // the file, reads it back and writes it again.
+    bool KeyDefinitionsAdded = false;
+
+private:
+    void IndexSubtree(const pugi::xml_node& xNode);
+    void UnindexSubtree(const pugi::xml_node& xNode);
+    void CollectKeyElements();
+    const cIniCache* CacheOf(const QString& strFile, const cIniCache& wincmd, const cIniCache& wcxftp) const;
+    void ShowLoadError(int lngLine, int lngPosition, const QString& strReason) const;
+    platform::Result<> WriteText(const QString& strPath, const QByteArray& text) const;
+
+    DataFileWindow& m_window;
+    std::unique_ptr<pugi::xml_document> m_doc;
+    pugi::xml_encoding m_encoding = pugi::encoding_utf8;
+    bool m_bom = false;
+    int m_idCounter = 0;
+    QHash<QString, pugi::xml_node> m_byId;
+    std::vector<pugi::xml_node> m_keys;
+    // Keys by case-folded "file\nsection\nname"; rebuilt on demand after a
+    // change of the document's keys marks it stale.
+    mutable QHash<QString, std::vector<pugi::xml_node>> m_byPath;
+    mutable bool m_byPathStale = true;
+};
+
+} // namespace tamrel

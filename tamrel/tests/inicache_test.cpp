@@ -1,0 +1,108 @@
+#include "tamrel/cIniCache.h"
+#include "tamrel/tests/TamrelTest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tamrel;
+
+class IniCache : public test::TamrelTest {};
+
+struct Expected {
+    const char* section;
+    const char* key;
+    const char* name;  // nullptr: no such key
+    const char* value;
+    bool commented;
+};
+
+TEST_F(IniCache, ReadsKeysAsTheHostFileHoldsThem)
+{
+    const QString other = put(QStringLiteral("TC\\other.ini"),
+                              "[Moved]\r\nfar=away\r\n");
+    const QString ini = put(QStringLiteral("TC\\wincmd.ini"),
+                            "[Layout]\r\n"
+                            "ButtonBar=1\r\n"
+                            "BUTTONBAR=0\r\n"
+                            ",DriveBar1=5\r\n"
+                            "Quoted= \"  two words \" \r\n"
+                            "no equals sign here\r\n"
+                            "  Spaced  = x \r\n"
+                            "[layout]\r\n"
+                            "Late=1\r\n"
+                            "[Moved]\r\n"
+                            "RedirectSection=" + other.toUtf8() + "\r\n"
+                            "near=here\r\n"
+                            "[Off]\r\n"
+                            ",RedirectSection=1\r\n"
+                            "k=v\r\n"
+                            "[Configuration]\r\n"
+                            ";AlternateUserIni=x.ini\r\n"
+                            "UseIniInProgramDir=7\r\n");
+    const Expected comma[] = {
+        {"layout", "buttonbar", "ButtonBar", "1", false},
+        {"Layout", "DriveBar1", "DriveBar1", "5", true},
+        {"Layout", ",DriveBar1", nullptr, nullptr, false},
+        {"Layout", "Quoted", "Quoted", "  two words ", false},
+        {"Layout", "no equals sign here", nullptr, nullptr, false},
+        {"Layout", "Spaced", "Spaced", "x", false},
+        {"Layout", "Late", nullptr, nullptr, false},
+        {"Moved", "far", "far", "away", false},
+        {"Moved", "near", nullptr, nullptr, false},
+        {"Moved", "RedirectSection", "RedirectSection", nullptr, false},
+        {"Off", "RedirectSection", "RedirectSection", "1", true},
+        {"Off", "k", "k", "v", false},
+        {"Configuration", "UseIniInProgramDir", "UseIniInProgramDir", "7", false},
+        {"Configuration", "AlternateUserIni", nullptr, nullptr, false},
+        {"Missing", "k", nullptr, nullptr, false},
+    };
+    const Expected semicolon[] = {
+        {"Layout", ",DriveBar1", ",DriveBar1", "5", false},
+        {"Layout", "DriveBar1", nullptr, nullptr, false},
+        {"Configuration", "AlternateUserIni", "AlternateUserIni", "x.ini", true},
+    };
+    const auto check = [](const cIniCache& cache, const Expected& e) {
+        SCOPED_TRACE(std::string(e.section) + "/" + e.key);
+        const cIniKey* key = cache.GetKey(QString::fromUtf8(e.section), QString::fromUtf8(e.key));
+        if (!e.name) {
+            EXPECT_EQ(key, nullptr);
+            return;
+        }
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->Name, QString::fromUtf8(e.name));
+        if (e.value) {
+            EXPECT_EQ(key->Value, QString::fromUtf8(e.value));
+        }
+        EXPECT_EQ(key->Commented, e.commented);
+    };
+
+    cIniCache cache;
+    cache.Read(ini);
+    for (const Expected& e : comma)
+        check(cache, e);
+    EXPECT_EQ(cache.GetKey(QStringLiteral("Moved"), QStringLiteral("RedirectSection"))->Value, other);
+    // One section of a name, in file order.
+    QStringList names;
+    for (const cIniSection& section : cache.Sections())
+        names << section.Name();
+    EXPECT_EQ(names, (QStringList{"Layout", "Moved", "Off", "Configuration"}));
+
+    CommentString = QStringLiteral(";");
+    CommentStringLength = 1;
+    cache.Read(ini);
+    for (const Expected& e : semicolon)
+        check(cache, e);
+}
+
+TEST_F(IniCache, AMissingFileGivesAnEmptyCache)
+{
+    cIniCache cache;
+    cache.Read(put(QStringLiteral("TC\\wincmd.ini"), "[A]\r\nk=v\r\n"));
+    ASSERT_EQ(cache.Sections().Count(), 1);
+    cache.Read(QStringLiteral("C:\\TC\\nothing.ini"));
+    EXPECT_EQ(cache.Sections().Count(), 0);
+    EXPECT_EQ(cache.GetKey(QStringLiteral("A"), QStringLiteral("k")), nullptr);
+}
+
+} // namespace
