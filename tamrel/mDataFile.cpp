@@ -28,7 +28,33 @@ constexpr unsigned kParseOptions = (pugi::parse_default & ~pugi::parse_eol) | pu
 // Written as read: no indentation added, the document's own declaration.
 constexpr unsigned kSaveOptions = pugi::format_raw | pugi::format_no_declaration;
 
-const char* const kRunTimeKeyAttributes[] = {"pvalue", "pistate", "pcstate", "picon", "pcolor", "pchanged"};
+// The run-time attributes; their records keep them in this order.
+const char* const kRunTimeNames[] = {"pid",    "psid",  "ptemp",  "pistate", "pcstate",
+                                     "pvalue", "picon", "pcolor", "pchanged"};
+constexpr int kPid = 0, kPsid = 1, kPtemp = 2, kPistate = 3, kPcstate = 4, kPvalue = 5, kPicon = 6, kPcolor = 7;
+
+int RunTimeIndex(QStringView name)
+{
+    for (int i = 0; i < 9; ++i)
+        if (name == QLatin1String(kRunTimeNames[i]))
+            return i;
+    return -1;
+}
+
+// The number of an id of a letter and decimal digits ("d17": 17); -1 otherwise.
+int IdNumber(QStringView id)
+{
+    if (id.size() < 2 || id.size() > 10 || !id.at(0).isLetter())
+        return -1;
+    int number = 0;
+    for (qsizetype i = 1; i < id.size(); ++i) {
+        const char16_t c = id.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        number = number * 10 + (c - u'0');
+    }
+    return number;
+}
 
 QString Q(const char* text)
 {
@@ -62,18 +88,29 @@ void ForEachElement(const pugi::xml_node& node, F&& f)
     }
 }
 
-// Removes every element with a ptemp attribute, the last in document order first.
-void RemovePtempElements(pugi::xml_node root, const std::function<void(const pugi::xml_node&)>& before)
+// The elements of `generated` below the root, in document order.
+std::vector<pugi::xml_node> Collect(const pugi::xml_node& root, const std::function<bool(const pugi::xml_node&)>& generated)
 {
-    std::vector<pugi::xml_node> generated;
+    std::vector<pugi::xml_node> found;
     ForEachElement(root, [&](const pugi::xml_node& e) {
-        if (e.attribute("ptemp"))
-            generated.push_back(e);
+        if (generated(e))
+            found.push_back(e);
     });
-    for (auto it = generated.rbegin(); it != generated.rend(); ++it) {
-        if (before)
-            before(*it);
-        it->parent().remove_child(*it);
+    return found;
+}
+
+// The nodes of a deep copy that stand where the given nodes of the original stand.
+void MatchCopy(const pugi::xml_node& original, const pugi::xml_node& copy,
+               const std::function<bool(const pugi::xml_node&)>& wanted, std::vector<pugi::xml_node>& out)
+{
+    pugi::xml_node c = copy.first_child();
+    for (pugi::xml_node o = original.first_child(); o && c; o = o.next_sibling(), c = c.next_sibling()) {
+        if (o.type() != pugi::node_element)
+            continue;
+        if (wanted(o))
+            out.push_back(c);
+        else
+            MatchCopy(o, c, wanted, out);
     }
 }
 
@@ -189,10 +226,22 @@ bool DataDocument::LoadDataFile(const QString& strPath)
         return false;
     }
 
+    // Run-time attributes come from this program only.
+    ForEachElement(*doc, [](pugi::xml_node e) {
+        for (pugi::xml_attribute a = e.first_attribute(); a;) {
+            const pugi::xml_attribute next = a.next_attribute();
+            if (IsRunTimeAttribute(Q(a.name())))
+                e.remove_attribute(a);
+            a = next;
+        }
+    });
     m_doc = std::move(doc);
     m_encoding = parsed.encoding;
     m_bom = bytes->startsWith("\xEF\xBB\xBF") || bytes->startsWith("\xFF\xFE") || bytes->startsWith("\xFE\xFF");
-    m_byId.clear();
+    m_runTime.clear();
+    m_records.clear();
+    m_byNumber.clear();
+    m_byOtherId.clear();
     m_keys.clear();
     m_byPath.clear();
     m_byPathStale = true;
@@ -212,10 +261,6 @@ void DataDocument::AssignRunTimeIds()
                 SetAttributeValue(e, QStringLiteral("pid"), NewRunTimeId(Q(letter)));
         });
     }
-    // Elements of other names may carry a pid of their own; the first in
-    // document order is the one found.
-    m_byId.clear();
-    IndexSubtree(*m_doc);
 }
 
 QString DataDocument::NewRunTimeId(const QString& strLetter)
@@ -225,36 +270,134 @@ QString DataDocument::NewRunTimeId(const QString& strLetter)
 
 // ---- Access ----------------------------------------------------------------------
 
-QString DataDocument::GetAttributeValue(const pugi::xml_node& xNode, const QString& strAttributeName)
+bool DataDocument::IsRunTimeAttribute(QStringView strName)
 {
+    return RunTimeIndex(strName) >= 0;
+}
+
+DataDocument::RunTime& DataDocument::Record(const pugi::xml_node& xNode)
+{
+    const auto it = m_runTime.constFind(xNode.internal_object());
+    if (it != m_runTime.cend())
+        return m_records[*it];
+    m_runTime.insert(xNode.internal_object(), quint32(m_records.size()));
+    return m_records.emplace_back();
+}
+
+DataDocument::RunTime* DataDocument::FindRecord(const pugi::xml_node& xNode)
+{
+    const auto it = m_runTime.constFind(xNode.internal_object());
+    return it == m_runTime.cend() ? nullptr : &m_records[*it];
+}
+
+const DataDocument::RunTime* DataDocument::FindRecord(const pugi::xml_node& xNode) const
+{
+    const auto it = m_runTime.constFind(xNode.internal_object());
+    return it == m_runTime.cend() ? nullptr : &m_records[*it];
+}
+
+const QString* DataDocument::RunTimeValue(const pugi::xml_node& xNode, int lngIndex) const
+{
+    const RunTime* record = FindRecord(xNode);
+    if (!record || !(record->present & (1u << lngIndex)))
+        return nullptr;
+    return &record->values[lngIndex];
+}
+
+void DataDocument::IndexId(const QString& strId, const pugi::xml_node& xNode, bool blnAdd)
+{
+    const int number = IdNumber(strId);
+    if (number >= 0) {
+        if (std::size_t(number) >= m_byNumber.size())
+            m_byNumber.resize(std::size_t(number) + 1);
+        pugi::xml_node& slot = m_byNumber[std::size_t(number)];
+        if (blnAdd)
+            slot = xNode;
+        else if (slot == xNode)
+            slot = pugi::xml_node();
+    } else if (blnAdd) {
+        m_byOtherId.insert(strId, xNode);
+    } else if (m_byOtherId.value(strId) == xNode) {
+        m_byOtherId.remove(strId);
+    }
+}
+
+void DataDocument::SetRunTime(const pugi::xml_node& xNode, int lngIndex, const QString& strValue)
+{
+    RunTime& record = Record(xNode);
+    if (lngIndex == kPid) {
+        if (record.present & 1u)
+            IndexId(record.values[kPid], xNode, false);
+        IndexId(strValue, xNode, true);
+    }
+    record.values[lngIndex] = strValue;
+    record.present |= 1u << lngIndex;
+}
+
+QString DataDocument::GetAttributeValue(const pugi::xml_node& xNode, const QString& strAttributeName) const
+{
+    const int index = RunTimeIndex(strAttributeName);
+    if (index >= 0) {
+        const QString* value = RunTimeValue(xNode, index);
+        return value ? *value : QString();
+    }
     return Q(xNode.attribute(U(strAttributeName).c_str()).value());
+}
+
+bool DataDocument::HasAttribute(const pugi::xml_node& xNode, const QString& strName) const
+{
+    const int index = RunTimeIndex(strName);
+    if (index >= 0)
+        return RunTimeValue(xNode, index) != nullptr;
+    return bool(xNode.attribute(U(strName).c_str()));
 }
 
 void DataDocument::SetAttributeValue(pugi::xml_node xNode, const QString& strName, const QString& strValue)
 {
     if (!xNode || xNode.type() != pugi::node_element)
         return;
+    const int index = RunTimeIndex(strName);
+    if (index >= 0) {
+        SetRunTime(xNode, index, strValue);
+        return;
+    }
     const std::string name = U(strName);
     pugi::xml_attribute attribute = xNode.attribute(name.c_str());
     if (!attribute)
         attribute = xNode.append_attribute(name.c_str());
-    if (strName == QStringLiteral("pid")) {
-        const QString old = Q(attribute.value());
-        if (m_byId.value(old) == xNode)
-            m_byId.remove(old);
-        if (!m_byId.contains(strValue))
-            m_byId.insert(strValue, xNode);
-    } else if (std::strcmp(xNode.name(), "key") == 0 &&
-               (strName == QStringLiteral("file") || strName == QStringLiteral("section") ||
-                strName == QStringLiteral("name"))) {
+    if (std::strcmp(xNode.name(), "key") == 0 &&
+        (strName == QStringLiteral("file") || strName == QStringLiteral("section") || strName == QStringLiteral("name")))
         m_byPathStale = true;
-    }
     attribute.set_value(U(strValue).c_str());
+}
+
+void DataDocument::RemoveAttribute(pugi::xml_node xNode, const QString& strName)
+{
+    const int index = RunTimeIndex(strName);
+    if (index < 0) {
+        if (xNode.remove_attribute(U(strName).c_str()) && std::strcmp(xNode.name(), "key") == 0)
+            m_byPathStale = true;
+        return;
+    }
+    RunTime* record = FindRecord(xNode);
+    if (!record || !(record->present & (1u << index)))
+        return;
+    if (index == kPid)
+        IndexId(record->values[kPid], xNode, false);
+    record->present &= ~(1u << index);
+    record->values[index].clear();
 }
 
 pugi::xml_node DataDocument::GetXmlNodeByID(const QString& strID) const
 {
-    return m_byId.value(strID);
+    const int number = IdNumber(strID);
+    if (number < 0)
+        return m_byOtherId.value(strID);
+    if (std::size_t(number) >= m_byNumber.size())
+        return {};
+    const pugi::xml_node node = m_byNumber[std::size_t(number)];
+    const QString* id = node ? RunTimeValue(node, kPid) : nullptr;
+    return id && *id == strID ? node : pugi::xml_node();
 }
 
 QString DataDocument::GetChildText(const pugi::xml_node& xNode, const QString& strChildName)
@@ -302,24 +445,18 @@ QString DataDocument::ResolveSectionName(const QString& strSection)
     return IsDataNotFound(ResolutionSectionName) ? QString() : ResolutionSectionName;
 }
 
-void DataDocument::IndexSubtree(const pugi::xml_node& xNode)
-{
-    const auto add = [this](const pugi::xml_node& e) {
-        const QString id = Q(e.attribute("pid").value());
-        if (!id.isEmpty() && !m_byId.contains(id))
-            m_byId.insert(id, e);
-    };
-    if (xNode.type() == pugi::node_element)
-        add(xNode);
-    ForEachElement(xNode, add);
-}
-
 void DataDocument::UnindexSubtree(const pugi::xml_node& xNode)
 {
+    // The record stays in the deque, emptied; its element is gone.
     const auto drop = [this](const pugi::xml_node& e) {
-        const QString id = Q(e.attribute("pid").value());
-        if (m_byId.value(id) == e)
-            m_byId.remove(id);
+        const auto it = m_runTime.constFind(e.internal_object());
+        if (it == m_runTime.cend())
+            return;
+        RunTime& record = m_records[*it];
+        if (record.present & 1u)
+            IndexId(record.values[kPid], e, false);
+        record = RunTime();
+        m_runTime.erase(it);
     };
     drop(xNode);
     ForEachElement(xNode, drop);
@@ -375,44 +512,44 @@ void DataDocument::ReadHostValues()
     CollectKeyElements();
 
     m_window.ProgressStart(GetResourceString(3250), int(m_keys.size() / 100));
-    const QString present = QStringLiteral("1");
+    // Shared texts: the same few states, icons and colours on every key.
+    const QString present = QStringLiteral("1"), absent = QStringLiteral("2"), commented = QStringLiteral("6");
+    QString icons[9];
+    for (int i = 0; i < 9; ++i)
+        icons[i] = QString::number(i);
+    const QString wincmdColor = QString::number(WincmdActiveKeyColor);
+    const QString wcxftpColor = QString::number(WcxftpActiveKeyColor);
+    const QString inactiveColor = QString::number(InactiveKeyColor);
     int count = 0;
     for (pugi::xml_node& key : m_keys) {
-        const QString name = GetAttributeValue(key, QStringLiteral("name"));
-        const QString file = GetAttributeValue(key, QStringLiteral("file"));
-        const QString section = ResolveSectionName(GetAttributeValue(key, QStringLiteral("section")));
-        const cIniCache* cache = CacheOf(file, wincmd, wcxftp);
+        const cIniCache* cache = CacheOf(Q(key.attribute("file").value()), wincmd, wcxftp);
         if (!cache)
             continue;
-        const int activeColor = cache == &wincmd ? WincmdActiveKeyColor : WcxftpActiveKeyColor;
+        const QString name = Q(key.attribute("name").value());
+        const QString section = ResolveSectionName(Q(key.attribute("section").value()));
         if (++count % 100 == 0)
             m_window.ProgressIncrease();
 
-        const QString defaultValue = GetAttributeValue(key, QStringLiteral("default"));
-        QString state = present;
-        QString value;
-        int icon = 0;
-        int color = activeColor;
+        const QString defaultValue = Q(key.attribute("default").value());
         const cIniKey* hostKey = cache->GetKey(section, name);
+        RunTime& record = Record(key);
         if (!hostKey) {
-            state = QStringLiteral("2");
-            value = DataNotFoundString;
-            icon = GetCorrectIcon(defaultValue, true);
-            color = InactiveKeyColor;
+            record.values[kPistate] = record.values[kPcstate] = absent;
+            record.values[kPvalue] = DataNotFoundString;
+            record.values[kPicon] = icons[GetCorrectIcon(defaultValue, true)];
+            record.values[kPcolor] = inactiveColor;
         } else if (hostKey->Commented) {
-            state = QStringLiteral("6");
-            value = hostKey->Value;
-            icon = 4;
-            color = InactiveKeyColor;
+            record.values[kPistate] = record.values[kPcstate] = commented;
+            record.values[kPvalue] = hostKey->Value;
+            record.values[kPicon] = icons[4];
+            record.values[kPcolor] = inactiveColor;
         } else {
-            value = hostKey->Value;
-            icon = GetCorrectIcon(defaultValue, false);
+            record.values[kPistate] = record.values[kPcstate] = present;
+            record.values[kPvalue] = hostKey->Value;
+            record.values[kPicon] = icons[GetCorrectIcon(defaultValue, false)];
+            record.values[kPcolor] = cache == &wincmd ? wincmdColor : wcxftpColor;
         }
-        SetAttributeValue(key, QStringLiteral("pistate"), state);
-        SetAttributeValue(key, QStringLiteral("pcstate"), state);
-        SetAttributeValue(key, QStringLiteral("pvalue"), value);
-        SetAttributeValue(key, QStringLiteral("picon"), QString::number(icon));
-        SetAttributeValue(key, QStringLiteral("pcolor"), QString::number(color));
+        record.present |= (1u << kPistate) | (1u << kPcstate) | (1u << kPvalue) | (1u << kPicon) | (1u << kPcolor);
     }
     m_window.ProgressFinish();
     m_window.ResetUndoRedo();
@@ -431,7 +568,7 @@ void DataDocument::ExpandSectionTemplates(const cIniCache& wincmd, const cIniCac
         ExpandSectionTemplate(t, wincmd, wcxftp);
 }
 
-TemplateFields DataDocument::ReadTemplateFields(const pugi::xml_node& xTemplate)
+TemplateFields DataDocument::ReadTemplateFields(const pugi::xml_node& xTemplate) const
 {
     TemplateFields fields;
     fields.Title = GetAttributeValue(xTemplate, QStringLiteral("title"));
@@ -487,13 +624,14 @@ QString DataDocument::AddGeneratedCategory(const TemplateFields& fields, pugi::x
         return QString();
     pugi::xml_node category = parent.insert_child_before("category", xTemplate);
     const QString id = NewRunTimeId(QStringLiteral("c"));
-    SetAttributeValue(category, QStringLiteral("title"), fields.Title);
-    SetAttributeValue(category, QStringLiteral("file"), fields.File);
-    SetAttributeValue(category, QStringLiteral("section"), fields.Section);
-    SetAttributeValue(category, QStringLiteral("version"), fields.Version);
-    SetAttributeValue(category, QStringLiteral("psid"), fields.Pid);
-    SetAttributeValue(category, QStringLiteral("pid"), id);
-    SetAttributeValue(category, QStringLiteral("ptemp"), strTemp);
+    category.append_attribute("title").set_value(U(fields.Title).c_str());
+    category.append_attribute("file").set_value(U(fields.File).c_str());
+    category.append_attribute("section").set_value(U(fields.Section).c_str());
+    if (!fields.Version.isEmpty())
+        category.append_attribute("version").set_value(U(fields.Version).c_str());
+    SetRunTime(category, kPsid, fields.Pid);
+    SetRunTime(category, kPid, id);
+    SetRunTime(category, kPtemp, strTemp);
     AddGeneratedKeys(category, fields, wincmd, wcxftp);
     return id;
 }
@@ -513,27 +651,49 @@ pugi::xml_node DataDocument::NewGeneratedKey(pugi::xml_node xParent, const Templ
                                              const QString& strKeyName, pugi::xml_node xBefore)
 {
     pugi::xml_node key = xBefore ? xParent.insert_child_before("key", xBefore) : xParent.append_child("key");
-    SetAttributeValue(key, QStringLiteral("title"), strKeyName);
-    SetAttributeValue(key, QStringLiteral("name"), strKeyName);
-    SetAttributeValue(key, QStringLiteral("file"), fields.File);
-    SetAttributeValue(key, QStringLiteral("section"), fields.Section);
-    SetAttributeValue(key, QStringLiteral("version"), fields.Version);
-    SetAttributeValue(key, QStringLiteral("advanced"), fields.Advanced);
-    SetAttributeValue(key, QStringLiteral("dialog"), fields.Dialog);
-    SetAttributeValue(key, QStringLiteral("pid"), NewRunTimeId(QStringLiteral("d")));
-    SetAttributeValue(key, QStringLiteral("psid"), fields.Pid);
-    SetAttributeValue(key, QStringLiteral("pistate"), QStringLiteral("2"));
-    SetAttributeValue(key, QStringLiteral("pcstate"), QStringLiteral("1"));
+    // Written straight into the element: tens of thousands of these are made
+    // at a load. The texts are the same for every key of a template.
+    const std::string name = U(strKeyName);
+    key.append_attribute("title").set_value(name.c_str());
+    key.append_attribute("name").set_value(name.c_str());
+    key.append_attribute("file").set_value(U(fields.File).c_str());
+    key.append_attribute("section").set_value(U(fields.Section).c_str());
+    if (!fields.Version.isEmpty())
+        key.append_attribute("version").set_value(U(fields.Version).c_str());
+    if (!fields.Advanced.isEmpty())
+        key.append_attribute("advanced").set_value(U(fields.Advanced).c_str());
+    if (!fields.Dialog.isEmpty())
+        key.append_attribute("dialog").set_value(U(fields.Dialog).c_str());
+    static const QString absent = QStringLiteral("2"), present = QStringLiteral("1");
     // A generated key has no default: the text image.
-    SetAttributeValue(key, QStringLiteral("picon"), QString::number(GetCorrectIcon(QString(), false)));
+    static const QString textIcon = QString::number(GetCorrectIcon(QString(), false));
+    SetRunTime(key, kPid, NewRunTimeId(QStringLiteral("d")));
+    SetRunTime(key, kPsid, fields.Pid);
+    SetRunTime(key, kPistate, absent);
+    SetRunTime(key, kPcstate, present);
+    SetRunTime(key, kPicon, textIcon);
     m_byPathStale = true;
     return key;
 }
 
 void DataDocument::RemoveGeneratedElements()
 {
-    RemovePtempElements(*m_doc, [this](const pugi::xml_node& e) { UnindexSubtree(e); });
+    const std::vector<pugi::xml_node> generated =
+        Collect(*m_doc, [this](const pugi::xml_node& e) { return RunTimeValue(e, kPtemp) != nullptr; });
+    for (auto it = generated.rbegin(); it != generated.rend(); ++it) {
+        UnindexSubtree(*it);
+        it->parent().remove_child(*it);
+    }
     // The list must not hold keys that no longer exist.
+    CollectKeyElements();
+}
+
+void DataDocument::RemoveElement(pugi::xml_node xNode)
+{
+    if (!xNode || xNode.type() != pugi::node_element || !xNode.parent())
+        return;
+    UnindexSubtree(xNode);
+    xNode.parent().remove_child(xNode);
     CollectKeyElements();
 }
 
@@ -541,30 +701,22 @@ void DataDocument::RemoveGeneratedElements()
 
 QByteArray DataDocument::SavedText() const
 {
+    // Run-time attributes never enter the tree; only the generated elements
+    // are left out of the copy.
     pugi::xml_document copy;
     copy.reset(*m_doc);
-    RemovePtempElements(copy, {});
-    ForEachElement(copy, [](pugi::xml_node e) {
-        if (!e.attribute("pid"))
-            return;
-        e.remove_attribute("pid");
-        if (QString::fromUtf8(e.name()).compare(QStringLiteral("key"), Qt::CaseInsensitive) == 0)
-            for (const char* name : kRunTimeKeyAttributes)
-                e.remove_attribute(name);
-    });
+    std::vector<pugi::xml_node> generated;
+    MatchCopy(*m_doc, copy, [this](const pugi::xml_node& e) { return RunTimeValue(e, kPtemp) != nullptr; }, generated);
+    for (pugi::xml_node& node : generated)
+        node.parent().remove_child(node);
     ByteWriter writer;
     copy.save(writer, "", kSaveOptions | (m_bom ? pugi::format_write_bom : 0u), m_encoding);
     return writer.bytes;
 }
 
-platform::Result<> DataDocument::WriteText(const QString& strPath, const QByteArray& text) const
-{
-    return platform::writeFileAtomic(strPath, text);
-}
-
 bool DataDocument::SaveDataFile(const QString& strPath)
 {
-    platform::Result<> written = WriteText(strPath, SavedText());
+    platform::Result<> written = platform::writeFileAtomic(strPath, SavedText());
     if (written && KeyDefinitionsAdded) {
         // Written, read back and written again, as the file is after a reload.
         Delay(250);
@@ -580,7 +732,7 @@ bool DataDocument::SaveDataFile(const QString& strPath)
             Delay(250);
             ByteWriter writer;
             reloaded.save(writer, "", kSaveOptions | (m_bom ? pugi::format_write_bom : 0u), m_encoding);
-            written = WriteText(strPath, writer.bytes);
+            written = platform::writeFileAtomic(strPath, writer.bytes);
         }
     }
     if (!written) {

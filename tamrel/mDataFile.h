@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,14 @@
 // settings keys, held as an XML document, with the run-time state of every
 // key read from the host files (key states), the categories generated from
 // section templates, and the writing back of the user's part of it.
+//
+// Run-time attributes (pid, psid, ptemp, pistate, pcstate, pvalue, picon,
+// pcolor, pchanged) are read and set like the others through
+// GetAttributeValue and SetAttributeValue, but live beside the XML tree, one
+// record per element: they never reach the file, a data file cannot bring its
+// own (such attributes in a file are dropped when it loads), and tens of
+// thousands of generated keys cost no XML attributes for them. Lookups by id
+// go through a table indexed by the id's number.
 //
 // Parsing: pugixml with no DTD processing (a DOCTYPE is kept as text, never
 // read), no entity but the predefined ones and character references, nothing
@@ -86,9 +95,14 @@ public:
     pugi::xml_document& Document() { return *m_doc; }
     bool IsLoaded() const { return bool(m_doc->document_element()); }
     // The attribute's value, empty when missing.
-    static QString GetAttributeValue(const pugi::xml_node& xNode, const QString& strAttributeName);
+    QString GetAttributeValue(const pugi::xml_node& xNode, const QString& strAttributeName) const;
     // Sets the attribute, creating it when missing; keeps the lookups in step.
     void SetAttributeValue(pugi::xml_node xNode, const QString& strName, const QString& strValue);
+    // Removes the attribute when the element has it.
+    void RemoveAttribute(pugi::xml_node xNode, const QString& strName);
+    bool HasAttribute(const pugi::xml_node& xNode, const QString& strName) const;
+    // Whether a name is one of the run-time attributes.
+    static bool IsRunTimeAttribute(QStringView strName);
     // The element whose pid is exactly the id; an empty node when none.
     pugi::xml_node GetXmlNodeByID(const QString& strID) const;
     // The text of the element's first child element of that name; empty when none.
@@ -126,7 +140,7 @@ public:
     // Expands every section element of the document, in document order.
     void ExpandSectionTemplates(const cIniCache& wincmd, const cIniCache& wcxftp);
     void ExpandSectionTemplate(pugi::xml_node xTemplate, const cIniCache& wincmd, const cIniCache& wcxftp);
-    static TemplateFields ReadTemplateFields(const pugi::xml_node& xTemplate);
+    TemplateFields ReadTemplateFields(const pugi::xml_node& xTemplate) const;
     // Makes a category of the field set before the template, fills it with
     // its keys and returns its id.
     QString AddGeneratedCategory(const TemplateFields& fields, pugi::xml_node xTemplate, const QString& strTemp,
@@ -134,11 +148,15 @@ public:
     void AddGeneratedKeys(pugi::xml_node xCategory, const TemplateFields& fields, const cIniCache& wincmd,
                           const cIniCache& wcxftp);
     // A new generated key of the field set named strKeyName, the last child
-    // of xParent (before xBefore when given).
+    // of xParent (before xBefore when given). Its empty version, advanced and
+    // dialog are not written out (a missing attribute reads as empty).
     pugi::xml_node NewGeneratedKey(pugi::xml_node xParent, const TemplateFields& fields,
                                    const QString& strKeyName, pugi::xml_node xBefore = {});
     // Removes every element that has a ptemp attribute, the last first.
     void RemoveGeneratedElements();
+    // Removes an element with everything inside it, and its run-time state.
+    // Every removal of elements goes through here, so no lookup keeps them.
+    void RemoveElement(pugi::xml_node xNode);
 
     // ---- Saving ---------------------------------------------------------------
     // Writes the document without run-time attributes and generated elements
@@ -153,19 +171,34 @@ public:
     bool KeyDefinitionsAdded = false;
 
 private:
-    void IndexSubtree(const pugi::xml_node& xNode);
+    // The run-time attributes of one element, by their index in kRunTimeNames.
+    struct RunTime {
+        QString values[9];
+        unsigned present = 0;
+    };
+
     void UnindexSubtree(const pugi::xml_node& xNode);
     void CollectKeyElements();
+    void SetRunTime(const pugi::xml_node& xNode, int lngIndex, const QString& strValue);
+    RunTime& Record(const pugi::xml_node& xNode);
+    RunTime* FindRecord(const pugi::xml_node& xNode);
+    const RunTime* FindRecord(const pugi::xml_node& xNode) const;
+    const QString* RunTimeValue(const pugi::xml_node& xNode, int lngIndex) const;
+    void IndexId(const QString& strId, const pugi::xml_node& xNode, bool blnAdd);
     const cIniCache* CacheOf(const QString& strFile, const cIniCache& wincmd, const cIniCache& wcxftp) const;
     void ShowLoadError(int lngLine, int lngPosition, const QString& strReason) const;
-    platform::Result<> WriteText(const QString& strPath, const QByteArray& text) const;
 
     DataFileWindow& m_window;
     std::unique_ptr<pugi::xml_document> m_doc;
     pugi::xml_encoding m_encoding = pugi::encoding_utf8;
     bool m_bom = false;
     int m_idCounter = 0;
-    QHash<QString, pugi::xml_node> m_byId;
+    // Records in a deque (never moved as it grows), found by element.
+    std::deque<RunTime> m_records;
+    QHash<const void*, quint32> m_runTime;
+    // Elements by the number of their id ("d17": slot 17); other ids by text.
+    std::vector<pugi::xml_node> m_byNumber;
+    QHash<QString, pugi::xml_node> m_byOtherId;
     std::vector<pugi::xml_node> m_keys;
     // Keys by case-folded "file\nsection\nname"; rebuilt on demand after a
     // change of the document's keys marks it stale.

@@ -17,7 +17,7 @@ class DataFile : public test::TamrelTest {
 protected:
     QString attr(const QString& id, const char* name) const
     {
-        return DataDocument::GetAttributeValue(document.GetXmlNodeByID(id), QString::fromUtf8(name));
+        return document.GetAttributeValue(document.GetXmlNodeByID(id), QString::fromUtf8(name));
     }
     // The element names and ids of the children of an element, in order.
     static QStringList children(const pugi::xml_node& node)
@@ -88,7 +88,7 @@ TEST_F(DataFile, TheRootIsKnownByItsLocalNameInAnyCase)
         SCOPED_TRACE(root.toStdString());
         const QString path = put(QStringLiteral("Data\\root.vorq"), "<" + root + " xmlns:x=\"urn:x\"><main_category title=\"M\"/></" + root + ">");
         ASSERT_TRUE(document.LoadDataFile(path));
-        EXPECT_EQ(DataDocument::GetAttributeValue(document.Document().document_element().first_child(), QStringLiteral("title")),
+        EXPECT_EQ(document.GetAttributeValue(document.Document().document_element().first_child(), QStringLiteral("title")),
                   QStringLiteral("M"));
     }
 }
@@ -147,6 +147,23 @@ TEST_F(DataFile, ADoctypeNeitherFetchesNorExpandsAnything)
     EXPECT_EQ(document.GetDescription(QStringLiteral("a1")), QStringLiteral("&xxe; & A"));
     EXPECT_FALSE(attr(QStringLiteral("a1"), "title").contains(QStringLiteral("expanded")));
     EXPECT_FALSE(attr(QStringLiteral("a1"), "title").contains(QStringLiteral("TOPSECRET")));
+}
+
+TEST_F(DataFile, RunTimeAttributesOfTheFileAreDropped)
+{
+    const QString path = put(QStringLiteral("Data\\rt.vorq"),
+                             "<orvane_tc_editors_data_file><main_category title=\"M\" pid=\"zz\" ptemp=\"1\">"
+                             "<key name=\"k\" file=\"Wincmd.ini\" section=\"S\" pvalue=\"fake\" pchanged=\"1\" psid=\"a1\"/>"
+                             "</main_category></orvane_tc_editors_data_file>");
+    ASSERT_TRUE(document.LoadDataFile(path));
+    EXPECT_FALSE(document.GetXmlNodeByID(QStringLiteral("zz")));
+    EXPECT_EQ(attr(QStringLiteral("d2"), "pvalue"), kMarker);
+    EXPECT_FALSE(document.HasAttribute(document.GetXmlNodeByID(QStringLiteral("d2")), QStringLiteral("pchanged")));
+    document.RemoveGeneratedElements(); // the main category was never generated
+    ASSERT_TRUE(document.GetXmlNodeByID(QStringLiteral("a1")));
+    EXPECT_EQ(attributeNames(document.GetXmlNodeByID(QStringLiteral("d2"))), (QStringList{"name", "file", "section"}));
+    document.RemoveAttribute(document.GetXmlNodeByID(QStringLiteral("d2")), QStringLiteral("pid"));
+    EXPECT_FALSE(document.GetXmlNodeByID(QStringLiteral("d2")));
 }
 
 TEST_F(DataFile, DescriptionsShowLineBreaksAndComeFromTheTemplate)
@@ -219,12 +236,14 @@ TEST_F(DataFile, KeyStatesValuesIconsAndColoursFollowTheHostFiles)
         EXPECT_EQ(attr(id, "pcolor"), c.color);
         EXPECT_FALSE(document.GetXmlNodeByID(id).attribute("pchanged"));
     }
+    // A key of neither file keeps no state; run-time attributes stay out of the tree.
     EXPECT_EQ(attributeNames(document.GetXmlNodeByID(QStringLiteral("d11"))),
-              (QStringList{"name", "file", "section", "default", "pid"}));
+              (QStringList{"name", "file", "section", "default"}));
+    EXPECT_FALSE(document.HasAttribute(document.GetXmlNodeByID(QStringLiteral("d11")), QStringLiteral("pcstate")));
     // Both elements of one key are found by file, section and name, in any case.
     const auto same = document.FindKeyElements(QStringLiteral("wincmd.ini"), QStringLiteral("S"), QStringLiteral("PRESENT"));
     ASSERT_EQ(same.size(), 2u);
-    EXPECT_EQ(DataDocument::GetAttributeValue(same.back(), QStringLiteral("pid")), QStringLiteral("d8"));
+    EXPECT_EQ(document.GetAttributeValue(same.back(), QStringLiteral("pid")), QStringLiteral("d8"));
     EXPECT_EQ(attr(QStringLiteral("d5"), "pvalue"), attr(QStringLiteral("d8"), "pvalue"));
     // The lookup follows a renamed key.
     document.SetAttributeValue(document.GetXmlNodeByID(QStringLiteral("d5")), QStringLiteral("name"), QStringLiteral("Moved"));
@@ -285,25 +304,28 @@ TEST_F(DataFile, TemplatesBecomeCategoriesWhereTheyStand)
 
     // The first category: ids taken before its keys' ids, attributes in order.
     const pugi::xml_node srvB = category.child("key").next_sibling();
-    EXPECT_EQ(attributeNames(srvB), (QStringList{"title", "file", "section", "version", "psid", "pid", "ptemp"}));
-    EXPECT_EQ(DataDocument::GetAttributeValue(srvB, QStringLiteral("pid")), QStringLiteral("c10"));
-    EXPECT_EQ(DataDocument::GetAttributeValue(srvB, QStringLiteral("psid")), QStringLiteral("f3"));
-    EXPECT_EQ(DataDocument::GetAttributeValue(srvB, QStringLiteral("ptemp")), QStringLiteral("0"));
+    EXPECT_EQ(attributeNames(srvB), (QStringList{"title", "file", "section", "version"}));
+    EXPECT_EQ(document.GetAttributeValue(srvB, QStringLiteral("version")), QStringLiteral("6.5"));
+    EXPECT_EQ(document.GetAttributeValue(srvB, QStringLiteral("pid")), QStringLiteral("c10"));
+    EXPECT_EQ(document.GetAttributeValue(srvB, QStringLiteral("psid")), QStringLiteral("f3"));
+    EXPECT_EQ(document.GetAttributeValue(srvB, QStringLiteral("ptemp")), QStringLiteral("0"));
     EXPECT_EQ(children(srvB).size(), 2);
     const pugi::xml_node port = srvB.last_child();
-    EXPECT_EQ(attributeNames(port), (QStringList{"title", "name", "file", "section", "version", "advanced", "dialog",
-                                                 "pid", "psid", "pistate", "pcstate", "picon", "pvalue", "pcolor"}));
-    EXPECT_EQ(DataDocument::GetAttributeValue(port, QStringLiteral("pid")), QStringLiteral("d12"));
-    EXPECT_EQ(DataDocument::GetAttributeValue(port, QStringLiteral("name")), QStringLiteral("port"));
-    EXPECT_EQ(DataDocument::GetAttributeValue(port, QStringLiteral("dialog")), QStringLiteral("Open Folder"));
-    EXPECT_EQ(DataDocument::GetAttributeValue(port, QStringLiteral("pvalue")), QStringLiteral("21"));
-    EXPECT_EQ(DataDocument::GetAttributeValue(port, QStringLiteral("pcolor")), QStringLiteral("255"));
+    EXPECT_EQ(attributeNames(port), (QStringList{"title", "name", "file", "section", "version", "advanced", "dialog"}));
+    EXPECT_EQ(document.GetAttributeValue(port, QStringLiteral("psid")), QStringLiteral("f3"));
+    EXPECT_EQ(document.GetAttributeValue(port, QStringLiteral("pistate")), QStringLiteral("1"));
+    EXPECT_EQ(document.GetAttributeValue(port, QStringLiteral("picon")), QStringLiteral("6"));
+    EXPECT_EQ(document.GetAttributeValue(port, QStringLiteral("pid")), QStringLiteral("d12"));
+    EXPECT_EQ(document.GetAttributeValue(port, QStringLiteral("name")), QStringLiteral("port"));
+    EXPECT_EQ(document.GetAttributeValue(port, QStringLiteral("dialog")), QStringLiteral("Open Folder"));
+    EXPECT_EQ(document.GetAttributeValue(port, QStringLiteral("pvalue")), QStringLiteral("21"));
+    EXPECT_EQ(document.GetAttributeValue(port, QStringLiteral("pcolor")), QStringLiteral("255"));
 
     // A literal section: ptemp 1 and the template's title; its commented key too.
     const pugi::xml_node layout = document.GetXmlNodeByID(QStringLiteral("f7")).previous_sibling();
-    EXPECT_EQ(DataDocument::GetAttributeValue(layout, QStringLiteral("ptemp")), QStringLiteral("1"));
-    EXPECT_EQ(DataDocument::GetAttributeValue(layout, QStringLiteral("version")), QStringLiteral("4"));
-    EXPECT_EQ(DataDocument::GetAttributeValue(layout.last_child(), QStringLiteral("pcstate")), QStringLiteral("6"));
+    EXPECT_EQ(document.GetAttributeValue(layout, QStringLiteral("ptemp")), QStringLiteral("1"));
+    EXPECT_EQ(document.GetAttributeValue(layout, QStringLiteral("version")), QStringLiteral("4"));
+    EXPECT_EQ(document.GetAttributeValue(layout.last_child(), QStringLiteral("pcstate")), QStringLiteral("6"));
     EXPECT_EQ(children(document.GetXmlNodeByID(QStringLiteral("f8")).previous_sibling()).size(), 0);
     // Generated keys join the key list after the listed ones, in document order.
     EXPECT_EQ(document.KeyElements().size(), 1u + 2 + 1 + 1 + 0 + 1 + 2 + 1 + 1 + 2 + 1 + 2 + 0);
@@ -322,7 +344,7 @@ TEST_F(DataFile, AnotherPairOfHostFilesLeavesNothingOfTheFirst)
 {
     WcxftpIni = put(QStringLiteral("TC\\wcx_ftp.ini"), "[Connections]\r\n1=SrvA\r\n[SrvA]\r\nhost=a\r\n");
     ASSERT_TRUE(document.LoadDataFile(put(QStringLiteral("Data\\t.vorq"), kTemplates)));
-    const QString firstGenerated = DataDocument::GetAttributeValue(
+    const QString firstGenerated = document.GetAttributeValue(
         document.GetXmlNodeByID(QStringLiteral("f3")).previous_sibling(), QStringLiteral("pid"));
     ASSERT_TRUE(firstGenerated.startsWith(QLatin1Char('c')));
 
@@ -363,8 +385,8 @@ TEST_F(DataFile, SavingWritesTheFileAsReadPlusTheUsersChanges)
     ASSERT_TRUE(document.LoadDataFile(path));
     // A generated key's description goes to its template; a key without one gets one.
     const pugi::xml_node generated = document.GetXmlNodeByID(QStringLiteral("f3")).previous_sibling().first_child();
-    ASSERT_EQ(DataDocument::GetAttributeValue(generated, QStringLiteral("name")), QStringLiteral("k"));
-    document.SetDescription(DataDocument::GetAttributeValue(generated, QStringLiteral("pid")), QStringLiteral("Typed <here>"));
+    ASSERT_EQ(document.GetAttributeValue(generated, QStringLiteral("name")), QStringLiteral("k"));
+    document.SetDescription(document.GetAttributeValue(generated, QStringLiteral("pid")), QStringLiteral("Typed <here>"));
     document.SetDescription(QStringLiteral("d5"), QStringLiteral("New"));
 
     ASSERT_TRUE(document.SaveDataFile(path));
@@ -420,7 +442,7 @@ TEST_F(DataFile, OurOwnDataFileLoadsOverTheExampleHost)
     // The key remembered by default is described.
     const auto lastKey = document.FindKeyElements(QStringLiteral("Wincmd.ini"), QStringLiteral("Layout"), QStringLiteral("ButtonBar"));
     ASSERT_EQ(lastKey.size(), 2u); // described, and generated from its section
-    EXPECT_EQ(DataDocument::GetAttributeValue(lastKey.front(), QStringLiteral("pistate")), QStringLiteral("1"));
+    EXPECT_EQ(document.GetAttributeValue(lastKey.front(), QStringLiteral("pistate")), QStringLiteral("1"));
     EXPECT_EQ(document.FindKeyElements(QStringLiteral("Wcx_ftp.ini"), QStringLiteral("Example server"), QStringLiteral("host")).size(), 1u);
     ASSERT_TRUE(document.SaveDataFile(path));
     EXPECT_EQ(fileBytes(path), text);
