@@ -19,7 +19,6 @@ int AutoExpandTree = 0;
 int ValueAligned = 0;
 int ShowDefaultValue = 0;
 int ShowTotalCommanderVersion = 0;
-QString UserDefinedWcxftp;
 int DescriptionPanelHeight = 0;
 int SplitPosition = 0;
 int DescriptionVisible = 0;
@@ -47,7 +46,6 @@ int UseDefaultIcons = 0;
 QString CommentString;
 int CommentStringLength = 0;
 QString ResolutionSectionName;
-QString WcxftpIni;
 
 namespace {
 
@@ -212,6 +210,13 @@ QString KeyNameOfRow(const QString& strRowText)
 {
     const qsizetype equals = strRowText.indexOf(QLatin1Char('='));
     return equals < 0 ? strRowText : strRowText.left(equals);
+}
+
+QString LocateProgramWcxFtpIni()
+{
+    // Filter 2 of the common dialog's table: "Wcx_ftp.ini (*.ini)".
+    WcxftpIni = LocateWcxFtpIni(StandbyWcxftpName, 2);
+    return WcxftpIni;
 }
 
 } // namespace tamrel

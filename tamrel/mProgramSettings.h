@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/core/result.h"
+#include "tamrel/shared/mWcxFtpIni.h"
 
 // Tamrel's program-wide settings: the keys of section [Tamrel] of the suite
 // settings file (and [Common] UserDefinedWcxftp), the comment prefix of host
@@ -25,7 +26,8 @@ extern int AutoExpandTree;            // default 0
 extern int ValueAligned;              // 1 value column, 0 "name=value" rows (default 1)
 extern int ShowDefaultValue;          // default 0
 extern int ShowTotalCommanderVersion; // default 1
-extern QString UserDefinedWcxftp;     // [Common], stored form; DataNotFoundString when absent
+// UserDefinedWcxftp ([Common], stored form) and WcxftpIni, the FTP settings
+// file in use, are tamrel/shared/mWcxFtpIni.h's.
 extern int DescriptionPanelHeight;    // twips, at least 19 pixels (default 4000)
 extern int SplitPosition;             // twips, below one pixel 0 (default 4000)
 extern int DescriptionVisible;        // default 1
@@ -59,8 +61,14 @@ extern int CommentStringLength;
 // current host settings file; DataNotFoundString when it cannot be told.
 extern QString ResolutionSectionName;
 
-// The host's FTP settings file in use (Windows form); empty until located.
-extern QString WcxftpIni;
+// The name of Tamrel's stand-by FTP settings file, made empty in the private
+// temporary folder when no FTP settings file is found and the user names none.
+inline const QString StandbyWcxftpName = QStringLiteral("Orvane TC Editors Wcx_ftp.ini");
+
+// Locates the host's FTP settings file (LocateWcxFtpIni with Tamrel's
+// stand-by name and the common dialog's FTP settings filter) and makes it
+// the one in use (WcxftpIni), which it returns.
+QString LocateProgramWcxFtpIni();
 
 // The screen as GetResolutionSectionName sees it. Tests replace the source.
 struct ScreenMetrics {

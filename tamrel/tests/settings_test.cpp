@@ -2,6 +2,7 @@
 #include "common/cRegistry.h"
 #include "common/globals.h"
 #include "common/mAppVersion.h"
+#include "platform/ui/testing/scripted_responder.h"
 #include "tamrel/mFileTypes.h"
 #include "tamrel/mProgramSettings.h"
 #include "tamrel/tests/TamrelTest.h"
@@ -164,6 +165,34 @@ TEST_F(Settings, KeyNameOfRowIsTheTextBeforeTheFirstEquals)
     EXPECT_EQ(KeyNameOfRow(QStringLiteral("ButtonBar=1=2")), QStringLiteral("ButtonBar"));
     EXPECT_EQ(KeyNameOfRow(QStringLiteral("Button bar")), QStringLiteral("Button bar"));
     EXPECT_EQ(KeyNameOfRow(QStringLiteral("=x")), QString());
+}
+
+// The locator's sources, dialog and stand-by file are tamrel_shared's tests;
+// here the program's own call: the file stored by the settings reading, or
+// Tamrel's stand-by file after a cancelled dialog, becomes the file in use.
+TEST_F(Settings, TheFtpSettingsFileFoundBecomesTheOneInUse)
+{
+    const QString mine = put(QStringLiteral("FTP\\mine.ini"), "[General]\r\n");
+    putSettings("[Common]\r\nUserDefinedWcxftp=C:\\FTP\\mine.ini\r\n");
+    ReadProgramSettings();
+    {
+        platform::ui::ScriptedResponder silent;
+        EXPECT_EQ(LocateProgramWcxFtpIni(), mine);
+        EXPECT_EQ(WcxftpIni, mine);
+    }
+
+    putSettings("[Common]\r\nUserDefinedWcxftp=C:\\FTP\\gone.ini\r\n");
+    ReadProgramSettings();
+    platform::ui::ScriptedResponder script;
+    script.expectMessage(QStringLiteral("Cannot find Total Commander settings file [Wcx_ftp.ini]"),
+                         platform::ui::Answer::OK)
+        .expectOpen(std::nullopt);
+    const QString standby = LocateProgramWcxFtpIni();
+    EXPECT_TRUE(standby.endsWith(QStringLiteral("\\Orvane TC Editors Wcx_ftp.ini"))) << standby.toStdString();
+    EXPECT_EQ(WcxftpIni, standby);
+    ASSERT_EQ(script.files().size(), 1u);
+    EXPECT_TRUE(script.files()[0].filter.startsWith(QStringLiteral("Wcx_ftp.ini (*.ini)|")));
+    EXPECT_EQ(script.files()[0].fileName, QStringLiteral("Wcx_ftp.ini"));
 }
 
 // ---- File types --------------------------------------------------------------
