@@ -255,7 +255,9 @@ void DataDocument::AssignRunTimeIds()
 {
     static const std::pair<const char*, const char*> kinds[] = {
         {"main_category", "a"}, {"category", "b"}, {"section", "f"}, {"key", "d"}, {"separator", "e"}};
-    for (const auto& [name, letter] : kinds) {
+    for (const auto& kind : kinds) {
+        const char* const name = kind.first;
+        const char* const letter = kind.second;
         ForEachElement(*m_doc, [&](const pugi::xml_node& e) {
             if (std::strcmp(e.name(), name) == 0)
                 SetAttributeValue(e, QStringLiteral("pid"), NewRunTimeId(Q(letter)));
