@@ -645,35 +645,51 @@ void DataDocument::AddGeneratedKeys(pugi::xml_node xCategory, const TemplateFiel
     const cIniSection* section = cache ? cache->GetSection(fields.Section) : nullptr;
     if (!section)
         return;
+    const GeneratedKeyTexts texts = KeyTexts(fields);
     for (const cIniKey& key : section->Keys())
-        NewGeneratedKey(xCategory, fields, key.Name);
+        AppendGeneratedKey(xCategory, texts, key.Name, {});
+}
+
+DataDocument::GeneratedKeyTexts DataDocument::KeyTexts(const TemplateFields& fields)
+{
+    return {U(fields.File), U(fields.Section), U(fields.Version), U(fields.Advanced), U(fields.Dialog), fields.Pid};
 }
 
 pugi::xml_node DataDocument::NewGeneratedKey(pugi::xml_node xParent, const TemplateFields& fields,
                                              const QString& strKeyName, pugi::xml_node xBefore)
 {
+    return AppendGeneratedKey(xParent, KeyTexts(fields), strKeyName, xBefore);
+}
+
+pugi::xml_node DataDocument::AppendGeneratedKey(pugi::xml_node xParent, const GeneratedKeyTexts& texts,
+                                                const QString& strKeyName, pugi::xml_node xBefore)
+{
     pugi::xml_node key = xBefore ? xParent.insert_child_before("key", xBefore) : xParent.append_child("key");
     // Written straight into the element: tens of thousands of these are made
-    // at a load. The texts are the same for every key of a template.
+    // at a load.
     const std::string name = U(strKeyName);
     key.append_attribute("title").set_value(name.c_str());
     key.append_attribute("name").set_value(name.c_str());
-    key.append_attribute("file").set_value(U(fields.File).c_str());
-    key.append_attribute("section").set_value(U(fields.Section).c_str());
-    if (!fields.Version.isEmpty())
-        key.append_attribute("version").set_value(U(fields.Version).c_str());
-    if (!fields.Advanced.isEmpty())
-        key.append_attribute("advanced").set_value(U(fields.Advanced).c_str());
-    if (!fields.Dialog.isEmpty())
-        key.append_attribute("dialog").set_value(U(fields.Dialog).c_str());
+    key.append_attribute("file").set_value(texts.File.c_str());
+    key.append_attribute("section").set_value(texts.Section.c_str());
+    if (!texts.Version.empty())
+        key.append_attribute("version").set_value(texts.Version.c_str());
+    if (!texts.Advanced.empty())
+        key.append_attribute("advanced").set_value(texts.Advanced.c_str());
+    if (!texts.Dialog.empty())
+        key.append_attribute("dialog").set_value(texts.Dialog.c_str());
     static const QString absent = QStringLiteral("2"), present = QStringLiteral("1");
     // A generated key has no default: the text image.
     static const QString textIcon = QString::number(GetCorrectIcon(QString(), false));
-    SetRunTime(key, kPid, NewRunTimeId(QStringLiteral("d")));
-    SetRunTime(key, kPsid, fields.Pid);
-    SetRunTime(key, kPistate, absent);
-    SetRunTime(key, kPcstate, present);
-    SetRunTime(key, kPicon, textIcon);
+    const QString id = NewRunTimeId(QStringLiteral("d"));
+    IndexId(id, key, true);
+    RunTime& record = Record(key);
+    record.values[kPid] = id;
+    record.values[kPsid] = texts.Pid;
+    record.values[kPistate] = absent;
+    record.values[kPcstate] = present;
+    record.values[kPicon] = textIcon;
+    record.present |= (1u << kPid) | (1u << kPsid) | (1u << kPistate) | (1u << kPcstate) | (1u << kPicon);
     m_byPathStale = true;
     return key;
 }

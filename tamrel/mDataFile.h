@@ -5,8 +5,8 @@
 
 #include <pugixml.hpp>
 
-#include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/result.h"
@@ -152,6 +152,12 @@ public:
     // dialog are not written out (a missing attribute reads as empty).
     pugi::xml_node NewGeneratedKey(pugi::xml_node xParent, const TemplateFields& fields,
                                    const QString& strKeyName, pugi::xml_node xBefore = {});
+    // The field set's texts as the XML tree takes them, made once for many keys.
+    struct GeneratedKeyTexts {
+        std::string File, Section, Version, Advanced, Dialog;
+        QString Pid;
+    };
+    static GeneratedKeyTexts KeyTexts(const TemplateFields& fields);
     // Removes every element that has a ptemp attribute, the last first.
     void RemoveGeneratedElements();
     // Removes an element with everything inside it, and its run-time state.
@@ -180,6 +186,8 @@ private:
     void UnindexSubtree(const pugi::xml_node& xNode);
     void CollectKeyElements();
     void SetRunTime(const pugi::xml_node& xNode, int lngIndex, const QString& strValue);
+    pugi::xml_node AppendGeneratedKey(pugi::xml_node xParent, const GeneratedKeyTexts& texts,
+                                      const QString& strKeyName, pugi::xml_node xBefore);
     RunTime& Record(const pugi::xml_node& xNode);
     RunTime* FindRecord(const pugi::xml_node& xNode);
     const RunTime* FindRecord(const pugi::xml_node& xNode) const;
@@ -193,8 +201,8 @@ private:
     pugi::xml_encoding m_encoding = pugi::encoding_utf8;
     bool m_bom = false;
     int m_idCounter = 0;
-    // Records in a deque (never moved as it grows), found by element.
-    std::deque<RunTime> m_records;
+    // Records found by element; a removed element's record stays, emptied.
+    std::vector<RunTime> m_records;
     QHash<const void*, quint32> m_runTime;
     // Elements by the number of their id ("d17": slot 17); other ids by text.
     std::vector<pugi::xml_node> m_byNumber;
