@@ -407,6 +407,24 @@ TEST_F(DataFile, SavingWritesTheFileAsReadPlusTheUsersChanges)
     EXPECT_EQ(fileBytes(path), first);
 }
 
+TEST_F(DataFile, ASavedFileKeepsItsEncoding)
+{
+    const QString text = QStringLiteral("<?xml version=\"1.0\"?>\r\n<orvane_tc_editors_data_file>"
+                                        "<main_category title=\"Gr\u00fc\u00dfe \u20ac\"/></orvane_tc_editors_data_file>\r\n");
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    const QByteArray cases[] = {text.toUtf8(), "\xEF\xBB\xBF" + text.toUtf8(), utf16};
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.left(3).toHex().toStdString());
+        const QString path = put(QStringLiteral("Data\\enc.vorq"), bytes);
+        ASSERT_TRUE(document.LoadDataFile(path));
+        EXPECT_EQ(document.GetAttributeValue(document.Document().document_element().first_child(), QStringLiteral("title")),
+                  QStringLiteral("Gr\u00fc\u00dfe \u20ac"));
+        ASSERT_TRUE(document.SaveDataFile(path));
+        EXPECT_EQ(fileBytes(path).toHex().toStdString(), bytes.toHex().toStdString());
+    }
+}
+
 TEST_F(DataFile, AFailedSaveKeepsTheOldFileAndSaysWhy)
 {
     const QString path = put(QStringLiteral("Data\\s.vorq"), kSaved);
