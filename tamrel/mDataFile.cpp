@@ -308,20 +308,25 @@ const QString* DataDocument::RunTimeValue(const pugi::xml_node& xNode, int lngIn
 
 void DataDocument::IndexId(const QString& strId, const pugi::xml_node& xNode, bool blnAdd)
 {
+    // Only numbers this run has given out index the array, so a stray id
+    // cannot make it huge; any other id goes to the map. A removal looks in
+    // both, since the counter may have passed a stray number since.
     const int number = IdNumber(strId);
-    if (number >= 0) {
-        if (std::size_t(number) >= m_byNumber.size())
-            m_byNumber.resize(std::size_t(number) + 1);
-        pugi::xml_node& slot = m_byNumber[std::size_t(number)];
-        if (blnAdd)
-            slot = xNode;
-        else if (slot == xNode)
-            slot = pugi::xml_node();
-    } else if (blnAdd) {
-        m_byOtherId.insert(strId, xNode);
-    } else if (m_byOtherId.value(strId) == xNode) {
-        m_byOtherId.remove(strId);
+    const bool inArray = number >= 0 && std::size_t(number) < m_byNumber.size();
+    if (blnAdd) {
+        if (number >= 0 && number <= m_idCounter) {
+            if (std::size_t(number) >= m_byNumber.size())
+                m_byNumber.resize(std::size_t(number) + 1);
+            m_byNumber[std::size_t(number)] = xNode;
+        } else {
+            m_byOtherId.insert(strId, xNode);
+        }
+        return;
     }
+    if (inArray && m_byNumber[std::size_t(number)] == xNode)
+        m_byNumber[std::size_t(number)] = pugi::xml_node();
+    if (m_byOtherId.value(strId) == xNode)
+        m_byOtherId.remove(strId);
 }
 
 void DataDocument::SetRunTime(const pugi::xml_node& xNode, int lngIndex, const QString& strValue)
@@ -393,13 +398,13 @@ void DataDocument::RemoveAttribute(pugi::xml_node xNode, const QString& strName)
 pugi::xml_node DataDocument::GetXmlNodeByID(const QString& strID) const
 {
     const int number = IdNumber(strID);
-    if (number < 0)
-        return m_byOtherId.value(strID);
-    if (std::size_t(number) >= m_byNumber.size())
-        return {};
-    const pugi::xml_node node = m_byNumber[std::size_t(number)];
-    const QString* id = node ? RunTimeValue(node, kPid) : nullptr;
-    return id && *id == strID ? node : pugi::xml_node();
+    if (number >= 0 && std::size_t(number) < m_byNumber.size()) {
+        const pugi::xml_node node = m_byNumber[std::size_t(number)];
+        const QString* id = node ? RunTimeValue(node, kPid) : nullptr;
+        if (id && *id == strID)
+            return node;
+    }
+    return m_byOtherId.value(strID);
 }
 
 QString DataDocument::GetChildText(const pugi::xml_node& xNode, const QString& strChildName)

@@ -164,6 +164,14 @@ TEST_F(DataFile, RunTimeAttributesOfTheFileAreDropped)
     EXPECT_EQ(attributeNames(document.GetXmlNodeByID(QStringLiteral("d2"))), (QStringList{"name", "file", "section"}));
     document.RemoveAttribute(document.GetXmlNodeByID(QStringLiteral("d2")), QStringLiteral("pid"));
     EXPECT_FALSE(document.GetXmlNodeByID(QStringLiteral("d2")));
+    // Ids of any shape are found; one far beyond the run's counter too.
+    const pugi::xml_node main = document.GetXmlNodeByID(QStringLiteral("a1"));
+    for (const QString& id : {QStringLiteral("x-7"), QStringLiteral("d999999999")}) {
+        document.SetAttributeValue(main, QStringLiteral("pid"), id);
+        EXPECT_EQ(document.GetXmlNodeByID(id), main);
+    }
+    EXPECT_FALSE(document.GetXmlNodeByID(QStringLiteral("x-7")));
+    EXPECT_FALSE(document.GetXmlNodeByID(QStringLiteral("a1")));
 }
 
 TEST_F(DataFile, DescriptionsShowLineBreaksAndComeFromTheTemplate)
