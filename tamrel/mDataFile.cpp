@@ -514,8 +514,17 @@ void DataDocument::ReadHostValues()
         wincmd.Read(WincmdIni);
     if (!WcxftpIni.isEmpty())
         wcxftp.Read(WcxftpIni);
-    if (ReadOnlyListedKeys != 1)
+    if (ReadOnlyListedKeys != 1) {
+        // Room for a record of every key a template of every section makes,
+        // so the records are not moved again and again as they grow.
+        qsizetype hostKeys = 0;
+        for (const cIniCache* cache : {&wincmd, &wcxftp})
+            for (const cIniSection& section : cache->Sections())
+                hostKeys += section.Keys().Count() + 1;
+        m_records.reserve(m_records.size() + std::size_t(hostKeys));
+        m_runTime.reserve(qsizetype(m_records.capacity()));
         ExpandSectionTemplates(wincmd, wcxftp);
+    }
     CollectKeyElements();
 
     m_window.ProgressStart(GetResourceString(3250), int(m_keys.size() / 100));
