@@ -1,5 +1,6 @@
 #include "common/cCommonDialog.h"
 
+#include "common/ProgramServices.h"
 #include "common/cRegistry.h"
 #include "common/globals.h"
 #include "common/mLanguage.h"
@@ -121,15 +122,31 @@ void cCommonDialog::ShowOpenDialog(QWidget* /*lngOwnerFormHwnd*/, const QString&
 }
 
 void cCommonDialog::ShowSaveDialog(QWidget* /*lngOwnerFormHwnd*/, const QString& strInitDir,
-                                   const QString& strFileName, int lngFilter, const QString& strTitle)
+                                   const QString& strFileName, int lngFilter, const QString& strTitle,
+                                   const QString& strExtension)
 {
     FileRequest request = MakeFileRequest(FileRequest::Save, strInitDir.isEmpty() ? m_SaveFolder : strInitDir,
                                           strFileName, Filter(lngFilter),
                                           strTitle.isEmpty() ? GetResourceString(1606) : strTitle);
-    // The user is asked before an existing file is replaced.
-    request.overwritePrompt = true;
+    // The user is asked before an existing file is replaced: by the dialog,
+    // unless an extension is added afterwards; then of the final name here,
+    // so the question never names a file other than the one written.
+    request.overwritePrompt = strExtension.isEmpty();
+    request.defaultExtension = strExtension;
     if (!Choose(request))
         return;
+    if (!strExtension.isEmpty()) {
+        if (GetFileExtension(FileName).compare(strExtension, Qt::CaseInsensitive) != 0)
+            FileName += QLatin1Char('.') + strExtension;
+        if (FileExists(FileName)
+            && platform::ui::msgBox(FileName + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+                                    platform::ui::Buttons::YesNo, platform::ui::MessageIcon::Exclamation, 2,
+                                    LinkedProgram ? LinkedProgram->ProgramTitle() : QString())
+                   != platform::ui::Answer::Yes) {
+            Success = false;
+            return;
+        }
+    }
     m_SaveFolder = GetFolderFromPath(FileName);
 }
 

@@ -47,9 +47,12 @@ public:
                         const QString& strExtension = QString());
     // File-save dialog; asks before an existing file is overwritten. An empty
     // strInitDir starts in the save folder, an empty strTitle is text 1606
-    // ("Save"). On OK the file's folder becomes the save folder.
+    // ("Save"). On OK the file's folder becomes the save folder. With
+    // strExtension (without its dot) given, a name whose extension differs
+    // (ignoring case) gets "." + strExtension appended, and the overwrite
+    // question is asked of that final name (No counts as cancelled).
     void ShowSaveDialog(QWidget* lngOwnerFormHwnd, const QString& strInitDir, const QString& strFileName,
-                        int lngFilter, const QString& strTitle);
+                        int lngFilter, const QString& strTitle, const QString& strExtension = QString());
     // Colour dialog starting on lngIntialColor; a system colour with
     // strRegName given starts on the colour stored under that name in
     // HKEY_CURRENT_USER\Control Panel\Colors ("R G B") when there is one.

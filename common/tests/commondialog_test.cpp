@@ -16,6 +16,7 @@ namespace {
 
 namespace reg = platform::registry;
 using orvane::test::HostFixture;
+using platform::ui::Answer;
 using platform::ui::FontSpec;
 using platform::ui::ScriptedResponder;
 
@@ -118,6 +119,41 @@ TEST_F(CommonDialogTest, ExtensionIsAddedOnlyToANewFile)
         EXPECT_EQ(dialog.FileName, row.expected);
         ASSERT_EQ(script.files().size(), 1u);
         EXPECT_EQ(script.files()[0].fileMustExist, row.mustExist);
+    }
+}
+
+TEST_F(CommonDialogTest, SaveWithAnExtensionAsksAboutTheFinalName)
+{
+    const QString existing = put(QStringLiteral("Menus\\x.mnu"), "MENUITEM SEPARATOR\r\n");
+    struct Row {
+        const char* what;
+        QString chosen;
+        std::optional<Answer> question; // the overwrite question and its answer
+        QString expected;               // empty: cancelled
+    };
+    const std::vector<Row> rows = {
+        {"appended", QStringLiteral("C:\\Menus\\new"), std::nullopt, QStringLiteral("C:\\Menus\\new.mnu")},
+        {"its own, any case", QStringLiteral("C:\\Menus\\new.MNU"), std::nullopt, QStringLiteral("C:\\Menus\\new.MNU")},
+        {"another extension", QStringLiteral("C:\\Menus\\new.txt"), std::nullopt, QStringLiteral("C:\\Menus\\new.txt.mnu")},
+        {"becomes an existing file, Yes", QStringLiteral("C:\\Menus\\x"), Answer::Yes, existing},
+        {"becomes an existing file, No", QStringLiteral("C:\\Menus\\x"), Answer::No, QString()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScriptedResponder script;
+        script.expectSave(row.chosen);
+        if (row.question)
+            script.expectMessage(QStringLiteral("x.mnu already exists"), *row.question);
+        dialog.ShowSaveDialog(nullptr, {}, QStringLiteral("old.mnu"), 4, {}, QStringLiteral("mnu"));
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(dialog.Success, !row.expected.isEmpty());
+        if (dialog.Success) {
+            EXPECT_EQ(dialog.FileName, row.expected);
+        }
+        ASSERT_EQ(script.files().size(), 1u);
+        // The dialog's own question would name the name before the extension.
+        EXPECT_FALSE(script.files()[0].overwritePrompt);
+        EXPECT_EQ(script.files()[0].defaultExtension, QStringLiteral("mnu"));
     }
 }
 
