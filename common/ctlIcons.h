@@ -17,6 +17,20 @@ class ImageList;
 // command number to its icon key. Its settings come from the program
 // (ProgramServices::IconStrip). Detach ImageList from every tree and list
 // before ReadIcons, LoadWCMICONS or GetIcons, and attach it again after.
+// The keys of the nine tree icons, for code that names them without an
+// icon strip at hand (Drusk's catalogue and menu document).
+struct IconStripKeys {
+    static inline const QString Root = QStringLiteral("a1");
+    static inline const QString FolderClosed = QStringLiteral("a2");
+    static inline const QString FolderOpened = QStringLiteral("a3");
+    static inline const QString Checked = QStringLiteral("a4");
+    static inline const QString UnChecked = QStringLiteral("a5");
+    static inline const QString Separator = QStringLiteral("a6");
+    static inline const QString StartMenu = QStringLiteral("a7");
+    static inline const QString HelpBreak = QStringLiteral("a8");
+    static inline const QString Comment = QStringLiteral("a9");
+};
+
 class ctlIcons : public QObject {
     Q_OBJECT
 public:
@@ -42,15 +56,15 @@ public:
     // The path kept for tree icon lngIndex (0 to 9); empty outside.
     QString IconPath(int lngIndex) const;
 
-    QString RootIconKey() const { return QStringLiteral("a1"); }
-    QString FolderOpenedIconKey() const { return QStringLiteral("a3"); }
-    QString FolderClosedIconKey() const { return QStringLiteral("a2"); }
-    QString CheckedIconKey() const { return QStringLiteral("a4"); }
-    QString UnCheckedIconKey() const { return QStringLiteral("a5"); }
-    QString SeparatorIconKey() const { return QStringLiteral("a6"); }
-    QString StartMenuIconKey() const { return QStringLiteral("a7"); }
-    QString HelpBreakIconKey() const { return QStringLiteral("a8"); }
-    QString CommentIconKey() const { return QStringLiteral("a9"); }
+    QString RootIconKey() const { return IconStripKeys::Root; }
+    QString FolderOpenedIconKey() const { return IconStripKeys::FolderOpened; }
+    QString FolderClosedIconKey() const { return IconStripKeys::FolderClosed; }
+    QString CheckedIconKey() const { return IconStripKeys::Checked; }
+    QString UnCheckedIconKey() const { return IconStripKeys::UnChecked; }
+    QString SeparatorIconKey() const { return IconStripKeys::Separator; }
+    QString StartMenuIconKey() const { return IconStripKeys::StartMenu; }
+    QString HelpBreakIconKey() const { return IconStripKeys::HelpBreak; }
+    QString CommentIconKey() const { return IconStripKeys::Comment; }
 
 private:
     void LoadCommandIconMap(const QString& strLibrary);

@@ -2,18 +2,20 @@
 
 #include <QString>
 
+#include "common/ctlIcons.h"
+
 namespace drusk {
 
-// The fixed image keys of the icon strip.
-inline const QString RootIconKey = QStringLiteral("a1");
-inline const QString FolderClosedIconKey = QStringLiteral("a2");
-inline const QString FolderOpenedIconKey = QStringLiteral("a3");
-inline const QString CheckedIconKey = QStringLiteral("a4");
-inline const QString UnCheckedIconKey = QStringLiteral("a5");
-inline const QString SeparatorIconKey = QStringLiteral("a6");
-inline const QString StartMenuIconKey = QStringLiteral("a7");
-inline const QString HelpBreakIconKey = QStringLiteral("a8");
-inline const QString CommentIconKey = QStringLiteral("a9");
+// The fixed image keys of the icon strip (common's ctlIcons).
+inline const QString& RootIconKey = IconStripKeys::Root;
+inline const QString& FolderClosedIconKey = IconStripKeys::FolderClosed;
+inline const QString& FolderOpenedIconKey = IconStripKeys::FolderOpened;
+inline const QString& CheckedIconKey = IconStripKeys::Checked;
+inline const QString& UnCheckedIconKey = IconStripKeys::UnChecked;
+inline const QString& SeparatorIconKey = IconStripKeys::Separator;
+inline const QString& StartMenuIconKey = IconStripKeys::StartMenu;
+inline const QString& HelpBreakIconKey = IconStripKeys::HelpBreak;
+inline const QString& CommentIconKey = IconStripKeys::Comment;
 
 // The icon strip as the catalogue and the menu document ask it: the key of a
 // command code's own icon when the host's icon map holds the code (ignoring

@@ -254,6 +254,17 @@ void cIncFile::RemoveExtendedCommands()
     m_Rows[category].DefaultDescription = QStringLiteral("[____Untitled.ini____]");
 }
 
+void cIncFile::ReplaceExtendedCommands(const QString& strFileName)
+{
+    RemoveExtendedCommands();
+    if (!m_Rows.empty() && m_Rows.back().CommandType == CategoryRow) {
+        // Only a user-command file's own category stands last once its rows are gone.
+        m_Rows.pop_back();
+        m_LookupsValid = false;
+    }
+    ReadExtendedCommand(strFileName);
+}
+
 void cIncFile::TranslateTotalcmdIncFile(const QString& strWcmdEngInc)
 {
     if (!FileExists(strWcmdEngInc))

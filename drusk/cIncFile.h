@@ -110,6 +110,9 @@ public:
     void ShowCommands(int lngStartIndex, bool blnShowAllCategory, platform::ui::ListView& lvList);
     // Drops the rows of the last user-command file; its category becomes "Untitled.ini".
     void RemoveExtendedCommands();
+    // Drops the last user-command file's category row and rows, then reads
+    // strFileName in their place (ReadExtendedCommand).
+    void ReplaceExtendedCommands(const QString& strFileName);
     // Applies a translation file of descriptions and category captions.
     void TranslateTotalcmdIncFile(const QString& strWcmdEngInc);
 

@@ -1,0 +1,218 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+#include "common/MainWindowServices.h"
+#include "drusk/IconKeySource.h"
+#include "drusk/MenuWindow.h"
+#include "drusk/cIncFile.h"
+#include "drusk/mHotkeyTexts.h"
+#include "drusk/mMenuFile.h"
+#include "platform/ui/listview.h"
+#include "platform/ui/toolbar.h"
+#include "platform/ui/treeview.h"
+
+class QFrame;
+class QLabel;
+class QMenu;
+class cRecentFiles;
+class cSplitter;
+class ctlIcons;
+
+namespace platform::ui {
+class ImageList;
+class MenuArray;
+class StatusBar;
+class Timer;
+} // namespace platform::ui
+
+namespace drusk {
+
+// Drusk's main window: the menu tree beside the command catalogue's category
+// and command lists, with the main toolbar, the status bar and the menus.
+// The window is the document's MenuWindow, the catalogue's icon source and
+// the toolbar customiser's ToolbarServices.
+//
+// Life: the program makes it, runs Form_Load and shows it; the first show is
+// the first activation (Form_Activate), which finds the host's files, loads
+// the catalogue and opens the start document. Closing asks to save
+// (Form_QueryUnload) and stores the layout (Form_Unload).
+class frmMain : public QMainWindow, public MenuWindow, public IconKeySource, public ToolbarServices {
+    Q_OBJECT
+public:
+    // strCommandLine: the document to start with (empty: the last file or
+    // the host's main menu, as the settings say).
+    explicit frmMain(const QString& strCommandLine, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // ---- Controls, each under its name ----
+    platform::ui::Toolbar* Toolbar1 = nullptr;
+    platform::ui::StatusBar* StatusBar1 = nullptr;
+    QWidget* picSpliterContainer = nullptr;
+    platform::ui::TreeView* TreeView1 = nullptr;
+    QFrame* fraSpliter = nullptr;
+    QWidget* picSpliterContainer2 = nullptr;
+    platform::ui::ListView* ListView2 = nullptr;
+    QFrame* fraSpliter2 = nullptr;
+    platform::ui::ListView* ListView1 = nullptr;
+    ctlIcons* ctlIcons1 = nullptr;
+    QLabel* Picture32 = nullptr;
+    platform::ui::Timer* Timer1 = nullptr;
+    platform::ui::ImageList* ilsToolBar = nullptr;
+    platform::ui::ImageList* ilsColumnHeader = nullptr;
+    cSplitter* cSp = nullptr;
+    cSplitter* csp2 = nullptr;
+    cRecentFiles* RecentFiles = nullptr;
+
+    // ---- Menus (the names the code uses) ----
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFileNew = nullptr;
+    QAction* mnuFileOpen = nullptr;
+    QAction* mnuFileSave = nullptr;
+    QAction* mnuFileSaveAs = nullptr;
+    QAction* mnuFileSavenRestartTC = nullptr;
+    QAction* mnuFileExit = nullptr;
+    platform::ui::MenuArray* mnuFileRecentFiles = nullptr;
+    QAction* mnuEditInsertStartMenu = nullptr;
+    QAction* mnuEditInsertHelpBreak = nullptr;
+    QAction* mnuSearchFindNext = nullptr;
+    QAction* mnuViewToolbar = nullptr;
+    QAction* mnuViewStatusBar = nullptr;
+    QAction* mnuViewShowCommandList = nullptr;
+    QAction* mnuViewShowCategoryList = nullptr;
+    QAction* mnuViewVerticalPanels = nullptr;
+    QAction* mnuViewSwapPanels = nullptr;
+    QAction* mnuViewSortList = nullptr;
+    QMenu* mnuListViewContext = nullptr;
+    platform::ui::MenuArray* mnuListViewContextMenu = nullptr;
+    QMenu* mnuCategoryList = nullptr;
+    platform::ui::MenuArray* mnuCategoryListItems1 = nullptr;
+    platform::ui::MenuArray* mnuCategoryListItems2 = nullptr;
+    QMenu* mnuToolbar = nullptr;
+
+    // ---- The document and the catalogue ----
+    cIncFile Catalogue{*this};
+    std::unique_ptr<MenuDocument> Document;
+    cHotkeyTexts HotkeyTexts;
+    QString gstrCurrentFile;
+    // The host settings file found at the first activation.
+    QString mstrHostIniFile;
+    // The command list's current row and whether the list is the pane in use.
+    platform::ui::Item mliCurrentListItem;
+    bool mblnCommandListActive = false;
+    // The captions of the tree's fixed items in the language in use.
+    QString mstrRootCaption, mstrStartMenuCaption, mstrHelpBreakCaption;
+    int mlngNewMenuCounter = 0;
+    int mlngNewSubmenuCounter = 0;
+
+    // ---- Start-up, layout and close ----
+    void Form_Load();
+    // The first call finds the host's files and opens the start document;
+    // every later call does nothing.
+    void Form_Activate();
+    // The save question; true when the close is cancelled.
+    bool Form_QueryUnload();
+    void Form_Unload();
+    void ResizeForm();
+    void cSp_Resize();
+    void csp2_Resize();
+    void ShowControls(bool blnVisible);
+    void CreateMainToolbar(bool blnReloadRecentFile) override;
+    void CreateSaveModeMenu();
+    void SetSaveButtonImage() override;
+    void UpdateWindowTitle();
+    void UpdateCommandCountStatus() override;
+    void ApplyListSortSettings();
+    void HideSortKeyColumn();
+    // The icon strip read again and given to the tree and the command list.
+    void ReloadIcons();
+    void ApplyFormLook();
+    void SetMainFonts();
+    void UpdateLocalizedCaptions();
+    void ApplyFixedCaptions();
+
+    // ---- Document commands ----
+    enum class SaveAnswer { NothingToAsk, Yes, No, Cancel };
+    SaveAnswer AskSaveChanges();
+    void NewDocument() override;
+    void BuildTemplateMenu();
+    void OpenMenuFile(bool blnShowDialog, const QString& strPath, bool blnAddToRecent, bool blnUserOpen,
+                      bool blnTakeShift);
+    void OpenRecentFile(int lngIndex);
+    void mnuFile_Click();
+    void mnuFileNew_Click();
+    void mnuFileOpen_Click();
+    // True when the document was written.
+    bool mnuFileSave_Click();
+    bool mnuFileSaveAs_Click();
+    void mnuFileSavenRestartTC_Click();
+    void mnuFileExit_Click();
+
+    // ---- The lists ----
+    void FillCategoryList() override;
+    void ListView2_ItemClick(const platform::ui::Item& item);
+    void ShowCategoryCommands();
+    void ShowAllCategory() override;
+    void UpdateCategoryMenuState();
+    void ListView1_ItemClick(const platform::ui::Item& item);
+    void ListView1_ColumnClick(int lngColumn);
+
+    // ---- View ----
+    void mnuViewToolbar_Click();
+    void mnuViewStatusBar_Click();
+    void mnuViewShowCommandList_Click();
+    void mnuViewShowCategoryList_Click();
+    void mnuViewVerticalPanels_Click();
+    void mnuViewSwapPanels_Click();
+    void mnuViewSortList_Click();
+
+    // ---- Toolbar ----
+    void Toolbar1_ButtonClick(const platform::ui::Button& button);
+    void Toolbar1_ButtonMenuClick(const platform::ui::Button& button, const platform::ui::ButtonMenu& entry);
+
+    // ---- MenuWindow ----
+    void ProgressStart(const QString& strCaption, int lngMax) override;
+    void ProgressIncrease() override;
+    void ProgressFinish() override;
+    void TreeNodeClick(const platform::ui::Node& node) override;
+    void SetStartMenuChecked(bool blnChecked) override;
+    void SetHelpBreakChecked(bool blnChecked) override;
+    void AddRecentFile(const QString& strFile) override;
+
+    // ---- IconKeySource, ToolbarServices ----
+    QString GetIconKey(const QString& strCode, bool blnTicked) const override;
+    platform::ui::ImageList* ToolbarImages() const override { return ilsToolBar; }
+    QString BuiltInToolbarLayout() const override;
+
+    // Drusk's built-in toolbar layout.
+    static const QString DefaultToolbarLayout;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateMenus();
+    void LoadBuiltInToolbarImages();
+    // The document's and the catalogue's copies of the settings.
+    void SyncDocumentSettings();
+    // Writes the document, with the name chosen already; false when nothing
+    // was written (the user was told why).
+    bool WriteDocument(const QString& strFile);
+    // The Save As dialog; the chosen name (with ".mnu"), or none.
+    std::optional<QString> ChooseSaveName();
+    void ToggleFixedItem(bool blnStartMenu);
+    QString StatusCurrentMenuText() const;
+
+    QString m_CommandLine;
+    bool m_Activated = false;
+    bool m_Unloaded = false;
+};
+
+} // namespace drusk

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QStringList>
+
+#include "drusk/DruskProgram.h"
+#include "drusk/frmMain.h"
+#include "platform/ui/testing/scripted_responder.h"
+#include "testsupport/editor/HostFixture.h"
+#include "testsupport/editor/ProgramRun.h"
+
+#include <memory>
+
+namespace drusk::test {
+
+// Drusk started in-process on the example host (C:\TC\, found through the
+// suite settings' TCInstallDir and UserDefinedWincmd), its window not
+// maximised. start() runs the program as main() does; the window closes at
+// the end of the test, its questions answered by `script`.
+class DruskWindowTest : public orvane::test::HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        putSettings(commonSettings() + "[Drusk]\r\nMainWindowMaxmized=0\r\n");
+    }
+    void TearDown() override
+    {
+        stop();
+        HostFixture::TearDown();
+    }
+
+    static QByteArray commonSettings()
+    {
+        return "[Common]\r\nTCInstallDir=C:\\TC\\\r\nUserDefinedWincmd=C:\\TC\\wincmd.ini\r\n";
+    }
+
+    // Starts Drusk with this command line (as main() joins it).
+    frmMain& start(const QString& commandLine = QString())
+    {
+        program = std::make_unique<Program>(commandLine);
+        run = std::make_unique<orvane::test::ProgramRun>(*program);
+        return *program->Window();
+    }
+    // Closes the window (a changed document asks; `script` answers) and ends the program.
+    void stop()
+    {
+        run.reset();
+        program.reset();
+    }
+    frmMain& window() const { return *program->Window(); }
+
+    // The tree as "tag:text" lines, two blanks per level.
+    QStringList treeLines() const
+    {
+        QStringList out;
+        std::function<void(const platform::ui::Node&, int)> walk = [&](const platform::ui::Node& node, int depth) {
+            out << QString(depth * 2, QLatin1Char(' ')) + node->tag().toString() + QLatin1Char(':') + node->text();
+            for (const auto& child : node->childNodes())
+                walk(child, depth + 1);
+        };
+        const platform::ui::Node& root = window().Document->mtvRootNode;
+        if (root && root->isValid())
+            for (const auto& child : root->childNodes())
+                walk(child, 0);
+        return out;
+    }
+
+    platform::ui::ScriptedResponder script;
+    std::unique_ptr<Program> program;
+    std::unique_ptr<orvane::test::ProgramRun> run;
+};
+
+} // namespace drusk::test
