@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QFile>
 #include <QStringList>
 
 #include "drusk/DruskProgram.h"
 #include "drusk/frmMain.h"
+#include "platform/core/paths.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "testsupport/editor/HostFixture.h"
 #include "testsupport/editor/ProgramRun.h"
 
+#include <functional>
 #include <memory>
 
 namespace drusk::test {
@@ -48,6 +51,16 @@ protected:
         program.reset();
     }
     frmMain& window() const { return *program->Window(); }
+
+    // A file's bytes by its Windows path (letter case resolved as the programs do).
+    QByteArray bytesOf(const QString& windowsPath) const
+    {
+        const auto host = platform::resolveHostPath(windowsPath);
+        if (!host)
+            return {};
+        QFile file(*host);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     // The tree as "tag:text" lines, two blanks per level.
     QStringList treeLines() const

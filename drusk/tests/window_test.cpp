@@ -6,10 +6,21 @@
 #include "common/tests/printers.h"
 #include "drusk/mGlobals.h"
 #include "drusk/mProgramSettings.h"
+#include "platform/core/fileio.h"
+#include "platform/ini/profile.h"
+#include "testsupport/editor/FakeHost.h"
+#include "common/mLanguage.h"
+#include "common/mSettings.h"
+#include "common/cProfile.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/screen.h"
 
 #include <QAction>
+#include <QImage>
+#include <QSet>
+
+#include <algorithm>
 #include <QMenuBar>
 
 #include <gtest/gtest.h>
@@ -61,6 +72,481 @@ TEST_F(DruskWindowTest, StartsOnTheExampleHostsMainMenu)
     EXPECT_EQ(save->menuEntry(5).key, QStringLiteral("sr"));
     EXPECT_EQ(save->toolTipText(), QStringLiteral("Save Command As Text"));
     EXPECT_EQ(frm.Toolbar1->button(QStringLiteral("a"))->toolTipText(), QStringLiteral("&New"));
+}
+
+TEST_F(DruskWindowTest, ShowsAsAWholeWindow)
+{
+    putSettings(commonSettings() + "ToolbarIconLib=" + QByteArray(ORVANE_TOOLBAR_ICON_LIBRARY_WINDOWS) +
+                "\r\n[Drusk]\r\nMainWindowMaxmized=0\r\nMainWindowPosition=1500,1500,90000,150000\r\n");
+    frmMain& frm = start();
+    frm.ResizeForm();
+    const QImage shot = frm.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GE(shot.width(), 900);
+    // Not blank: the menus, toolbar pictures, lists and tree paint many colours.
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 3)
+        for (int x = 0; x < shot.width(); x += 3)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 50);
+    // The panes share the window: tree, category list and command list all show.
+    for (QWidget* pane : {static_cast<QWidget*>(frm.TreeView1), static_cast<QWidget*>(frm.ListView2),
+                          static_cast<QWidget*>(frm.ListView1)}) {
+        EXPECT_TRUE(pane->isVisible()) << pane->objectName().toStdString();
+        EXPECT_GT(pane->width(), 50) << pane->objectName().toStdString();
+        EXPECT_GT(pane->height(), 50) << pane->objectName().toStdString();
+    }
+    if (const QByteArray file = qgetenv("ORVANE_DRUSK_SCREENSHOT"); !file.isEmpty())
+        shot.save(QString::fromLocal8Bit(file));
+}
+
+TEST_F(DruskWindowTest, ASecondActivationChangesNothingAndEveryTextIdHasItsText)
+{
+    frmMain& frm = start();
+    const QStringList tree = treeLines();
+    const QString file = frm.gstrCurrentFile;
+    const int rows = frm.ListView1->count();
+    frm.Form_Activate();
+    EXPECT_EQ(treeLines(), tree);
+    EXPECT_EQ(frm.gstrCurrentFile, file);
+    EXPECT_EQ(frm.ListView1->count(), rows);
+    EXPECT_TRUE(script.messages().empty());
+
+    // Every caption the window carries as a text id was translated, and the
+    // translation is a real text: an id without one would show as blank.
+    int items = 0;
+    for (QAction* action : frm.findChildren<QAction*>()) {
+        bool number = false;
+        const int id = platform::ui::tag(action).toString().toInt(&number);
+        // The recent files and the categories carry places and rows, not text ids.
+        const QString name = action->objectName();
+        if (!number || action->isSeparator() || !name.startsWith(QLatin1String("mnu"))
+            || name == QLatin1String("mnuFileRecentFiles") || name.startsWith(QLatin1String("mnuCategoryListItems")))
+            continue;
+        ++items;
+        EXPECT_FALSE(GetResourceString(id).isEmpty()) << id;
+        EXPECT_FALSE(action->text().isEmpty()) << action->objectName().toStdString();
+        bool stillNumber = false;
+        action->text().toInt(&stillNumber);
+        EXPECT_FALSE(stillNumber) << action->objectName().toStdString();
+    }
+    EXPECT_GT(items, 50);
+    for (int n = 1; n <= frm.Toolbar1->count(); ++n) {
+        const platform::ui::Button button = frm.Toolbar1->button(n);
+        if (button->style() != platform::ui::ButtonStyle::Separator) {
+            EXPECT_FALSE(button->toolTipText().isEmpty()) << button->key().toStdString();
+        }
+    }
+    for (int c = 1; c <= 3; ++c)
+        EXPECT_FALSE(frm.ListView1->columnText(c).isEmpty()) << c;
+    EXPECT_EQ(frm.ListView2->columnText(1), QStringLiteral("Category"));
+}
+
+TEST_F(DruskWindowTest, TheLayoutComesBackAsStoredAndIsStoredAtClose)
+{
+    const QByteArray drusk = "[Drusk]\r\nMainWindowMaxmized=0\r\nMainWindowPosition=15000,30000,60000,120000\r\n"
+                             "SplitPosition=3000\r\nSplitPosition2=2400\r\nColumnHeadersPosition=2,1,3\r\n"
+                             "ColumnHeadersSize=3000,2400,1200\r\nSortOrder=1\r\nSortedColumn=2\r\n"
+                             "StatusBarVisible=0\r\nCmmandListVisible=1\r\nCategoryListVisible=0\r\n"
+                             "VerticalPanels=1\r\nSwapPanel=1\r\nSortedList=1\r\n";
+    putSettings(commonSettings() + drusk);
+    frmMain& frm = start();
+    EXPECT_TRUE(frm.mnuViewVerticalPanels->isChecked()); // side by side
+    EXPECT_TRUE(frm.cSp->Swapped);
+    EXPECT_FALSE(frm.StatusBar1->isVisible());
+    EXPECT_FALSE(frm.mnuViewShowCategoryList->isChecked());
+    EXPECT_FALSE(frm.ListView2->isVisible());
+    EXPECT_TRUE(frm.ListView1->sorted());
+    EXPECT_TRUE(frm.mnuViewSortList->isChecked());
+    EXPECT_TRUE(frm.Toolbar1->button(QStringLiteral("n"))->value());
+    EXPECT_EQ(frm.ListView1->columnPosition(1), 2);
+    EXPECT_EQ(frm.ListView1->columnPosition(2), 1);
+    EXPECT_EQ(frm.ListView1->columnWidthTwips(2), 2400);
+    EXPECT_EQ(frm.ListView1->columnWidthPixels(4), 0);
+    EXPECT_EQ(frm.cSp->SplitPosition(), 3000);
+    EXPECT_EQ(frm.csp2->SplitPosition(), 2400);
+    EXPECT_EQ(platform::ui::geometryTwips(&frm).top, 1500);
+
+    stop();
+    for (const char* key : {"SplitPosition=3000", "SplitPosition2=2400", "ColumnHeadersPosition=2,1,3",
+                            "ColumnHeadersSize=3000,2400,1200", "SortOrder=1", "SortedColumn=2", "StatusBarVisible=0",
+                            "CmmandListVisible=1", "CategoryListVisible=0", "VerticalPanels=1", "SwapPanel=1",
+                            "SortedList=1", "MainWindowPosition=15000,30000,60000,120000", "ToolbarVisible=1"})
+        EXPECT_TRUE(settingsOnDisk().contains(key)) << key << "\n" << settingsOnDisk().toStdString();
+}
+
+TEST_F(DruskWindowTest, TheStartDocument)
+{
+    const QString mine = put(QStringLiteral("My Menus\\a b.mnu"), "POPUP \"&Mine\"\r\nMENUITEM \"&Pack\", cm_PackFiles\r\nEND_POPUP\r\n");
+    struct Row {
+        const char* what;
+        QStringList arguments;
+        QByteArray drusk;
+        QString opened; // empty: a new document
+        QString firstRecent;
+    };
+    const QString none; // no recent file
+    const std::vector<Row> rows = {
+        {"quoted, with blanks", {QStringLiteral("\"C:\\My Menus\\a b.mnu\"")}, {}, mine, mine},
+        {"unquoted, split at its blanks", {QStringLiteral("C:\\My"), QStringLiteral("Menus\\a"), QStringLiteral("b.mnu")}, {}, mine, mine},
+        {"a host path", {sandbox.path(QStringLiteral("c/My Menus/a b.mnu"))}, {}, mine, mine},
+        {"a missing file", {QStringLiteral("C:\\nowhere.mnu")}, {}, QString(), none},
+        {"the last file", {}, "LoadLastFile=1\r\nRecentFiles1=C:\\My Menus\\a b.mnu\r\n", mine, mine},
+        {"the last file vanished", {}, "LoadLastFile=1\r\nRecentFiles1=C:\\gone.mnu\r\nRecentFiles2=C:\\My Menus\\a b.mnu\r\n",
+         QString(), mine},
+        {"the host's menu", {}, {}, QStringLiteral("C:\\TC\\LANGUAGE\\WCMD_ENG.MNU"), none},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        putSettings(commonSettings() + "[Drusk]\r\nMainWindowMaxmized=0\r\n" + row.drusk);
+        frmMain& frm = start(CommandLineDocument(row.arguments));
+        if (row.opened.isEmpty()) {
+            EXPECT_EQ(frm.gstrCurrentFile, QStringLiteral("Untitled.mnu"));
+            EXPECT_FALSE(frm.Document->mblnDocumentHasFile);
+        } else {
+            EXPECT_EQ(frm.gstrCurrentFile.toUpper(), row.opened.toUpper());
+            EXPECT_TRUE(frm.Document->mblnDocumentHasFile);
+        }
+        const QString first = frm.RecentFiles->ListItems(1);
+        EXPECT_EQ(IsDataNotFound(first) ? QString() : first, row.firstRecent);
+        EXPECT_EQ(stored(QStringLiteral("Drusk"), QStringLiteral("RecentFiles1")),
+                  row.firstRecent.isEmpty() ? kMarker : row.firstRecent);
+        EXPECT_TRUE(script.messages().empty());
+        stop();
+    }
+}
+
+TEST_F(DruskWindowTest, CategoriesSortingAndTheColumnClick)
+{
+    frmMain& frm = start();
+    auto commandRows = [&] {
+        int n = 0;
+        for (const platform::ui::Item& row : frm.ListView1->items()) {
+            bool number = false;
+            row->tag().toString().toInt(&number);
+            n += number ? 1 : 0;
+        }
+        return n;
+    };
+    auto tags = [&](const char* tag) {
+        int n = 0;
+        for (const platform::ui::Item& row : frm.ListView1->items())
+            n += row->tag().toString() == QLatin1String(tag) ? 1 : 0;
+        return n;
+    };
+    // All, in the command file's order: headers and comment lines among the commands.
+    EXPECT_TRUE(frm.ListView2->item(1)->selected());
+    EXPECT_GT(tags("cb"), 3);
+    EXPECT_GT(tags("ci"), 0);
+    const int all = commandRows();
+    frm.ListView2_ItemClick(frm.ListView2->item(1));
+    EXPECT_EQ(frm.StatusBar1->panel(2)->text(), QStringLiteral("%1 Command(s) in [All] category").arg(all));
+
+    // One category: only its commands, counted.
+    const platform::ui::Item network = frm.ListView2->findItem(QStringLiteral("Network"));
+    ASSERT_TRUE(network);
+    frm.ListView2_ItemClick(network);
+    const int inNetwork = commandRows();
+    EXPECT_GT(inNetwork, 0);
+    EXPECT_LT(inNetwork, all);
+    EXPECT_EQ(tags("cb"), 0);
+    EXPECT_TRUE(frm.ListView1->findItem(QStringLiteral("cm_FtpConnect"), 1));
+    EXPECT_EQ(frm.StatusBar1->panel(2)->text(), QStringLiteral("%1 Command(s) in [Network] category").arg(inNetwork));
+
+    // Unsorted, a column click changes nothing, not even the remembered column.
+    frm.ListView1_ColumnClick(2);
+    EXPECT_EQ(SortedColumn, 3);
+    EXPECT_FALSE(frm.ListView1->sorted());
+
+    // Sorted: by code ascending at first, numbers by value, user commands after.
+    frm.ListView2_ItemClick(frm.ListView2->item(1));
+    frm.mnuViewSortList_Click();
+    EXPECT_TRUE(frm.ListView1->sorted());
+    EXPECT_EQ(tags("cb") + tags("ci"), 0);
+    frm.ListView2_ItemClick(frm.ListView2->item(1));
+    EXPECT_EQ(commandRows(), all); // the same count sorted
+    EXPECT_EQ(frm.StatusBar1->panel(2)->text(), QStringLiteral("%1 Command(s) in [All] category").arg(all));
+    auto codes = [&] {
+        QList<int> out;
+        for (const platform::ui::Item& row : frm.ListView1->items())
+            if (const int code = row->subItem(2).toInt(); code > 0)
+                out << code;
+        return out;
+    };
+    const QList<int> ascending = codes();
+    EXPECT_TRUE(std::is_sorted(ascending.begin(), ascending.end()));
+    EXPECT_TRUE(frm.ListView1->item(frm.ListView1->count())->subItem(1).startsWith(QLatin1String("em_")));
+    const struct {
+        int column;
+        int order;
+        int remembered;
+    } clicks[] = {{3, 1, 3}, {3, 0, 3}, {3, 1, 3}, {2, 1, 2}, {4, 1, 2}, {1, 1, 1}, {1, 0, 1}};
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.column);
+        frm.ListView1_ColumnClick(click.column);
+        EXPECT_EQ(SortOrder, click.order);
+        EXPECT_EQ(SortedColumn, click.remembered);
+        EXPECT_EQ(frm.ListView1->sortOrder() == Qt::AscendingOrder ? 0 : 1, click.order);
+    }
+    // The category list hidden while sorted: the context menu's list item goes grey.
+    frm.mnuViewShowCategoryList_Click();
+    EXPECT_FALSE(frm.mnuListViewContextMenu->item(12)->isEnabled());
+    frm.mnuViewSortList_Click();
+    EXPECT_TRUE(frm.mnuListViewContextMenu->item(12)->isEnabled());
+}
+
+TEST_F(DruskWindowTest, NewBuildsTheTemplate)
+{
+    frmMain& frm = start();
+    struct Row {
+        const char* what;
+        QByteArray templ; // none: the default
+        QStringList tree;
+    };
+    const std::vector<Row> rows = {
+        {"default", {},
+         {"popup:&Files", "popup:&Mark", "popup:&Commands", "popup:&Net", "popup:Sho&w", "STARTMENU:STARTMENU",
+          "HELP_BREAK:Help_Break", "popup:&Help"}},
+        {"STARTMENU twice", "&A | STARTMENU |&B|startmenu", {"popup:&A", "popup:&B"}},
+        {"an empty piece", "&A||&B", {"popup:&A", "popup:", "popup:&B"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (!row.templ.isEmpty()) {
+            ASSERT_TRUE(Profile->WriteValue(QStringLiteral("Drusk"), QStringLiteral("NewFileTemplate "),
+                                            QString::fromLatin1(row.templ), SuiteSettingsFile));
+        }
+        frm.mnuFileNew_Click();
+        EXPECT_EQ(treeLines(), row.tree);
+        EXPECT_EQ(frm.gstrCurrentFile, QStringLiteral("Untitled.mnu"));
+        EXPECT_FALSE(frm.Document->mblnDocumentChanged);
+        EXPECT_FALSE(frm.Document->mblnDocumentHasFile);
+        EXPECT_EQ(frm.Document->mtvSelectedNode->text(), QString::fromLatin1(row.tree.first().toLatin1()).mid(6));
+    }
+    EXPECT_FALSE(frm.mnuEditInsertStartMenu->isChecked());
+    // New keeps the emptied companion category.
+    EXPECT_TRUE(frm.ListView2->findItem(QStringLiteral("Untitled.ini")));
+    EXPECT_TRUE(script.messages().empty());
+}
+
+TEST_F(DruskWindowTest, OpenCancelledShiftAndTheCompanion)
+{
+    frmMain& frm = start();
+    const QStringList hostTree = treeLines();
+    script.expectOpen(std::nullopt);
+    frm.mnuFileOpen_Click();
+    EXPECT_EQ(treeLines(), hostTree);
+    EXPECT_EQ(frm.gstrCurrentFile.toUpper(), QStringLiteral("C:\\TC\\LANGUAGE\\WCMD_ENG.MNU"));
+
+    const QString file = put(QStringLiteral("Menus\\mine.mnu"), "POPUP \"Gr\xc3\xb6\xc3\x9f" "e\"\r\nMENUITEM \"&Mine\", em_mine\r\nEND_POPUP\r\n");
+    put(QStringLiteral("Menus\\mine.ini"), "[em_mine]\r\ncmd=notepad.exe\r\nmenu=My own\r\n");
+    for (const bool shift : {true, false}) {
+        SCOPED_TRACE(shift);
+        const auto previous = platform::ui::setShiftStateSource([shift] { return shift ? platform::ui::ShiftMask : 0; });
+        script.expectOpen(file);
+        frm.mnuFileOpen_Click();
+        platform::ui::setShiftStateSource(previous);
+        ASSERT_FALSE(treeLines().isEmpty());
+        EXPECT_EQ(treeLines().first(), shift ? QString::fromUtf8("popup:Gr\xc3\xb6\xc3\x9f" "e")
+                                             : QString::fromUtf8("popup:Gr\xc3\x83\xc2\xb6\xc3\x83\xc5\xb8" "e"));
+        EXPECT_EQ(gblnUseUtf8, shift);
+        EXPECT_EQ(frm.RecentFiles->ListItems(1), file);
+    }
+    // The opened file's companion replaced the host menu's: one row, no "Untitled.ini".
+    EXPECT_TRUE(frm.ListView2->findItem(QStringLiteral("mine.ini")));
+    EXPECT_FALSE(frm.ListView2->findItem(QStringLiteral("WCMD_ENG.ini")));
+    EXPECT_FALSE(frm.ListView2->findItem(QStringLiteral("Untitled.ini")));
+    EXPECT_EQ(frm.mnuCategoryListItems1->count(), frm.ListView2->count() - 1);
+    EXPECT_TRUE(frm.ListView1->findItem(QStringLiteral("em_mine"), 1));
+    EXPECT_EQ(frm.Document->mlngCommandsInMenu, 1);
+}
+
+TEST_F(DruskWindowTest, RecentFiles)
+{
+    putSettings(commonSettings() + "[Drusk]\r\nMainWindowMaxmized=0\r\nRecentFiles1=C:\\gone.mnu\r\n"
+                                   "RecentFiles2=C:\\TC\\Language\\WCMD_ENG.MNU\r\n");
+    frmMain& frm = start();
+    // A vanished file is told and dropped.
+    script.expectMessage(QStringLiteral("Cannot find this file C:\\gone.mnu"), Answer::OK);
+    frm.OpenRecentFile(1);
+    EXPECT_EQ(frm.RecentFiles->ListItems(1), QStringLiteral("C:\\TC\\Language\\WCMD_ENG.MNU"));
+    EXPECT_TRUE(stored(QStringLiteral("Drusk"), QStringLiteral("RecentFiles1")).endsWith(QLatin1String("\\Language\\WCMD_ENG.MNU")));
+    // Clear List, No: nothing changes, not even the file.
+    const QByteArray before = settingsOnDisk();
+    script.expectMessage(QStringLiteral("Are you sure?"), Answer::No);
+    frm.OpenRecentFile(frm.RecentFiles->Max() + 2);
+    EXPECT_EQ(frm.RecentFiles->ListItems(1), QStringLiteral("C:\\TC\\Language\\WCMD_ENG.MNU"));
+    EXPECT_EQ(settingsOnDisk(), before);
+    EXPECT_EQ(script.pending(), 0);
+}
+
+TEST_F(DruskWindowTest, SaveAsAddsTheExtensionAndAsksAboutTheFinalName)
+{
+    frmMain& frm = start();
+    put(QStringLiteral("Menus\\.keep"), {});
+    script.expectSave(QStringLiteral("C:\\Menus\\copy"), QStringLiteral("Save As"));
+    ASSERT_TRUE(frm.mnuFileSaveAs_Click());
+    EXPECT_EQ(frm.gstrCurrentFile, QStringLiteral("C:\\Menus\\copy.mnu"));
+    EXPECT_TRUE(bytesOf(frm.gstrCurrentFile).startsWith("; Main menu of the example host"));
+    EXPECT_TRUE(frm.windowTitle().endsWith(QStringLiteral("copy.mnu")));
+    EXPECT_EQ(frm.RecentFiles->ListItems(1), QStringLiteral("C:\\Menus\\copy.mnu"));
+
+    // "x" becomes an existing "x.mnu": asked, No writes nothing.
+    const QString existing = put(QStringLiteral("Menus\\x.mnu"), "MENUITEM SEPARATOR\r\n");
+    script.expectSave(QStringLiteral("C:\\Menus\\x")).expectMessage(QStringLiteral("x.mnu already exists"), Answer::No);
+    EXPECT_FALSE(frm.mnuFileSaveAs_Click());
+    EXPECT_EQ(bytesOf(existing), QByteArray("MENUITEM SEPARATOR\r\n"));
+    EXPECT_EQ(frm.gstrCurrentFile, QStringLiteral("C:\\Menus\\copy.mnu"));
+    EXPECT_EQ(script.pending(), 0);
+}
+
+// The writer's form of the host's menu: blank lines between the top-level
+// menus, comment lines at the left margin (IndentComments 0).
+TEST_F(DruskWindowTest, TheHostsMenuSavedUnchangedIsTheExpectedFile)
+{
+    QFile expectedFile(QString::fromLocal8Bit(qgetenv("ORVANE_SOURCE_DIR")) + QStringLiteral("/drusk/tests/expected/WCMD_ENG.mnu"));
+    ASSERT_TRUE(expectedFile.open(QIODevice::ReadOnly)) << expectedFile.fileName().toStdString();
+    const QByteArray expected = expectedFile.readAll();
+    const QString file = QStringLiteral("C:\\TC\\Language\\WCMD_ENG.MNU");
+    frmMain& frm = start();
+    ASSERT_TRUE(frm.mnuFileSave_Click());
+    EXPECT_EQ(bytesOf(file), expected);
+    // Read back and saved again, it stays the same.
+    frm.OpenMenuFile(false, file, false, true, false);
+    ASSERT_TRUE(frm.mnuFileSave_Click());
+    EXPECT_EQ(bytesOf(file), expected);
+}
+
+TEST_F(DruskWindowTest, TheCloseQuestion)
+{
+    struct Row {
+        const char* what;
+        bool hasFile;
+        std::vector<std::pair<QString, std::optional<Answer>>> dialogs; // message text, or "save" for the dialog
+        bool closes;
+        bool written;
+    };
+    const std::vector<Row> rows = {
+        {"Cancel", true, {{QStringLiteral("Save changes to  WCMD_ENG.MNU"), Answer::Cancel}}, false, false},
+        {"No", true, {{QStringLiteral("Save changes to"), Answer::No}}, true, false},
+        {"Yes", true, {{QStringLiteral("Save changes to"), Answer::Yes}}, true, true},
+        {"Yes, then Save As cancelled", false,
+         {{QStringLiteral("Save changes to  Untitled.mnu"), Answer::Yes}, {QStringLiteral("save"), std::nullopt}}, false, false},
+    };
+    const QString file = QStringLiteral("C:\\TC\\Language\\WCMD_ENG.MNU");
+    const QByteArray hostMenu = bytesOf(file);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        put(QStringLiteral("TC\\Language\\WCMD_ENG.MNU"), hostMenu);
+        frmMain& frm = start();
+        if (!row.hasFile) {
+            frm.mnuFileNew_Click();
+        }
+        // An edit: the first menu renamed.
+        platform::ui::Node first = frm.Document->mtvRootNode->childNodes().at(1);
+        first->setText(QStringLiteral("&Changed"));
+        frm.Document->mblnDocumentChanged = true;
+        for (const auto& [text, answer] : row.dialogs) {
+            if (text == QLatin1String("save"))
+                script.expectSave(std::nullopt);
+            else
+                script.expectMessage(text, *answer);
+        }
+        EXPECT_EQ(run->close(), row.closes);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(bytesOf(file).contains("&Changed"), row.written && row.hasFile);
+        if (!row.closes) {
+            EXPECT_TRUE(frm.isVisible());
+            EXPECT_TRUE(frm.Document->mblnDocumentChanged);
+            frm.Document->mblnDocumentChanged = false;
+        }
+        stop();
+    }
+}
+
+TEST_F(DruskWindowTest, TheUtf8WarningCancelledWritesNothing)
+{
+    frmMain& frm = start();
+    const QString file = QStringLiteral("C:\\TC\\Language\\WCMD_ENG.MNU");
+    const QByteArray before = bytesOf(file);
+    frm.Document->mtvRootNode->childNodes().at(1)->setText(QStringLiteral("&Changed"));
+    frm.Document->mblnDocumentChanged = true;
+    gblnUseUtf8 = true;
+    script.expectMessage(QStringLiteral("This file is UTF-8 encoded"), Answer::Cancel);
+    EXPECT_FALSE(frm.mnuFileSave_Click());
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_TRUE(script.messages()[0].text.startsWith(file));
+    EXPECT_EQ(script.messages()[0].defaultButton, 2);
+    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_TRUE(frm.Document->mblnDocumentChanged);
+    frm.Document->mblnDocumentChanged = false;
+    gblnUseUtf8 = false;
+}
+
+TEST_F(DruskWindowTest, SaveAndRestartClosesTheHostWritesAndStartsItAgain)
+{
+    put(QStringLiteral("TC\\Totalcmd.exe"), "MZ");
+    ASSERT_TRUE(Profile->WriteValue(QStringLiteral("Common"), QStringLiteral("TCRestartDelay"), QStringLiteral("100"),
+                                    SuiteSettingsFile));
+    orvane::test::FakeHost host{sandbox};
+    ASSERT_TRUE(host.runAsUser());
+    frmMain& frm = start();
+    frm.Document->mtvRootNode->childNodes().at(1)->setText(QStringLiteral("&Changed"));
+    frm.Document->mblnDocumentChanged = true;
+    host.recordNextStart(QStringLiteral("restart"));
+    frm.mnuFileSavenRestartTC_Click();
+    EXPECT_TRUE(bytesOf(QStringLiteral("C:\\TC\\Language\\WCMD_ENG.MNU")).contains("&Changed"));
+    const auto arguments = host.recorded(QStringLiteral("restart"));
+    ASSERT_TRUE(arguments.has_value());
+    EXPECT_EQ(*arguments, QStringList{QStringLiteral("/i=C:\\TC\\wincmd.ini")});
+    EXPECT_TRUE(host.isRunning());
+    EXPECT_EQ(AlwaysRestartTC, 0); // for the one save only
+    EXPECT_FALSE(frm.Document->mblnDocumentChanged);
+}
+
+TEST_F(DruskWindowTest, AFailedWriteKeepsTheDocumentAsItWas)
+{
+    put(QStringLiteral("TC\\Totalcmd.exe"), "MZ");
+    ASSERT_TRUE(Profile->WriteValue(QStringLiteral("Common"), QStringLiteral("TCRestartDelay"), QStringLiteral("100"),
+                                    SuiteSettingsFile));
+    orvane::test::FakeHost host{sandbox};
+    const QString file = QStringLiteral("C:\\TC\\Language\\WCMD_ENG.MNU");
+    enum class How { Save, SaveAs, SaveAndRestart };
+    for (const How how : {How::Save, How::SaveAs, How::SaveAndRestart}) {
+        SCOPED_TRACE(int(how));
+        if (how == How::SaveAndRestart) {
+            ASSERT_TRUE(host.runAsUser());
+        }
+        frmMain& frm = start();
+        const QByteArray before = bytesOf(file);
+        const QString title = frm.windowTitle();
+        frm.Document->mtvRootNode->childNodes().at(1)->setText(QStringLiteral("&Changed"));
+        frm.Document->mblnDocumentChanged = true;
+        if (how == How::SaveAs)
+            script.expectSave(QStringLiteral("C:\\Menus\\other.mnu"));
+        script.expectMessage(QStringLiteral("Cannot save the file"), Answer::OK);
+        ASSERT_TRUE(platform::profile::flushAll().has_value());
+        platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+        if (how == How::Save)
+            EXPECT_FALSE(frm.mnuFileSave_Click());
+        else if (how == How::SaveAs)
+            EXPECT_FALSE(frm.mnuFileSaveAs_Click());
+        else
+            frm.mnuFileSavenRestartTC_Click();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(bytesOf(file), before);
+        EXPECT_FALSE(sandbox.readFile(QStringLiteral("c/Menus/other.mnu")).size() > 0);
+        EXPECT_TRUE(frm.Document->mblnDocumentChanged);
+        EXPECT_EQ(frm.gstrCurrentFile.toUpper(), file.toUpper());
+        EXPECT_EQ(frm.windowTitle(), title);
+        EXPECT_TRUE(IsDataNotFound(frm.RecentFiles->ListItems(1)));
+        if (how == How::SaveAndRestart) {
+            EXPECT_TRUE(host.isRunning());
+        }
+        // Closing now asks, and a failed save keeps the window open.
+        script.expectMessage(QStringLiteral("Save changes to"), Answer::No);
+        stop();
+    }
 }
 
 } // namespace

@@ -235,9 +235,24 @@ int mouseButtons(Qt::MouseButtons b)
     return s;
 }
 
+namespace {
+std::function<int()>& shiftStateSource()
+{
+    static std::function<int()> source;
+    return source;
+}
+} // namespace
+
 int currentShiftState()
 {
+    if (const auto& source = shiftStateSource())
+        return source();
     return shiftState(QGuiApplication::queryKeyboardModifiers());
+}
+
+std::function<int()> setShiftStateSource(std::function<int()> source)
+{
+    return std::exchange(shiftStateSource(), std::move(source));
 }
 
 namespace {

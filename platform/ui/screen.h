@@ -81,6 +81,10 @@ int shiftState(Qt::KeyboardModifiers m);
 int mouseButtons(Qt::MouseButtons b);
 // The modifiers held at this moment.
 int currentShiftState();
+// Replaces where currentShiftState looks while a test runs (none: the
+// keyboard again); returns the source that was in place. An offscreen test
+// has no keyboard whose keys it could hold down.
+std::function<int()> setShiftStateSource(std::function<int()> source);
 // Virtual-key code (13 Enter, 27 Esc, 38 Up, 65 'A', 112 F1 ...) of a Qt key;
 // 0 for keys without one.
 int keyCodeFromQt(int qtKey);
