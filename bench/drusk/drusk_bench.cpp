@@ -2,8 +2,12 @@
 // work must grow with the size: a menu of 10,000 items over 5,000 commands
 // may cost at most 12 times a menu of 1,000 items over 500 commands
 // ("ratio" of BM_MenuScaling). Lookups of commands are hashed once per load,
-// so neither the read nor the decoration scans the catalogue per item.
+// so neither the read nor the decoration scans the catalogue per item. The
+// same goal holds for File > Open in the main window (BM_WindowOpenScaling).
+#include "common/mStartup.h"
+#include "drusk/DruskProgram.h"
 #include "drusk/IconKeySource.h"
+#include "drusk/frmMain.h"
 #include "drusk/MenuWindow.h"
 #include "drusk/cIncFile.h"
 #include "drusk/mMenuFile.h"
@@ -11,6 +15,7 @@
 #include "platform/ui/treeview.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -51,35 +56,46 @@ void WriteFile(const QString& path, const QByteArray& bytes)
         qFatal("cannot write the benchmark file");
 }
 
-// A command file of `commands` commands in categories of 50, and a menu of
-// `items` items in menus of 20, each item naming a command by name.
+// A command file of `commands` commands in categories of 50.
+QByteArray CommandFileText(int commands)
+{
+    QByteArray inc;
+    for (int c = 0; c < commands; ++c) {
+        if (c % 50 == 0)
+            inc += "[_____Category " + QByteArray::number(c / 50) + "_____]=0\r\n";
+        inc += "cm_Command" + QByteArray::number(c) + "=" + QByteArray::number(1000 + c) + ";Command number "
+             + QByteArray::number(c) + "\r\n";
+    }
+    inc += "[_____Commands with parameters_____]=0\r\n";
+    return inc;
+}
+
+// A menu of `items` items in menus of 20, each item naming one of
+// `commands` commands by name.
+QByteArray MenuText(int items, int commands)
+{
+    QByteArray menu;
+    for (int i = 0; i < items; ++i) {
+        if (i % 20 == 0)
+            menu += (i ? "END_POPUP\r\n" : "") + QByteArray("POPUP \"&Menu ") + QByteArray::number(i / 20) + "\"\r\n";
+        if (i % 7 == 6)
+            menu += "    MENUITEM SEPARATOR\r\n";
+        else
+            menu += "    MENUITEM \"&Item " + QByteArray::number(i) + "\\tCtrl+X\", cm_Command"
+                  + QByteArray::number((i * 7919) % commands) + "\r\n";
+    }
+    menu += "END_POPUP\r\n";
+    return menu;
+}
+
 struct Files {
     QTemporaryDir dir;
     QString commandFile, menuFile, outFile;
 
     Files(int items, int commands)
     {
-        QByteArray inc;
-        for (int c = 0; c < commands; ++c) {
-            if (c % 50 == 0)
-                inc += "[_____Category " + QByteArray::number(c / 50) + "_____]=0\r\n";
-            inc += "cm_Command" + QByteArray::number(c) + "=" + QByteArray::number(1000 + c) + ";Command number "
-                 + QByteArray::number(c) + "\r\n";
-        }
-        inc += "[_____Commands with parameters_____]=0\r\n";
-        QByteArray menu;
-        for (int i = 0; i < items; ++i) {
-            if (i % 20 == 0)
-                menu += (i ? "END_POPUP\r\n" : "") + QByteArray("POPUP \"&Menu ") + QByteArray::number(i / 20) + "\"\r\n";
-            if (i % 7 == 6)
-                menu += "    MENUITEM SEPARATOR\r\n";
-            else
-                menu += "    MENUITEM \"&Item " + QByteArray::number(i) + "\\tCtrl+X\", cm_Command"
-                      + QByteArray::number((i * 7919) % commands) + "\r\n";
-        }
-        menu += "END_POPUP\r\n";
-        WriteFile(dir.filePath("totalcmd.inc"), inc);
-        WriteFile(dir.filePath("wcmd.mnu"), menu);
+        WriteFile(dir.filePath("totalcmd.inc"), CommandFileText(commands));
+        WriteFile(dir.filePath("wcmd.mnu"), MenuText(items, commands));
         commandFile = platform::toWindowsPath(dir.filePath("totalcmd.inc"));
         menuFile = platform::toWindowsPath(dir.filePath("wcmd.mnu"));
         outFile = platform::toWindowsPath(dir.filePath("out.mnu"));
@@ -128,6 +144,76 @@ void BM_MenuScaling(benchmark::State& state)
     state.counters["ratio"] = double(largeTime.count()) / double(smallTime.count());
 }
 BENCHMARK(BM_MenuScaling)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A host of 5,000 commands as C:\TC\ in a private folder, with its own
+// home, settings and registry store, the suite settings file C:\suite.ini
+// naming it, and two menus to open: 1,000 and 10,000 items.
+struct WindowHost {
+    QTemporaryDir dir;
+    QString smallMenu, largeMenu;
+
+    WindowHost()
+    {
+        const QString root = dir.path();
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            qputenv(name, QFile::encodeName(root + QStringLiteral("/home")));
+        qputenv("ORVANE_REGISTRY_FILE", QFile::encodeName(root + QStringLiteral("/registry.reg")));
+        qputenv("ORVANE_DRIVE_MAP", QFile::encodeName(QStringLiteral("C:=") + root + QStringLiteral("/c")));
+        qputenv("WINEPREFIX", QFile::encodeName(root + QStringLiteral("/no wine")));
+        QDir().mkpath(root + QStringLiteral("/home"));
+        QDir().mkpath(root + QStringLiteral("/c/TC/Language"));
+        WriteFile(root + QStringLiteral("/c/TC/wincmd.ini"), "[Configuration]\r\nMainMenu=C:\\TC\\start.mnu\r\n");
+        WriteFile(root + QStringLiteral("/c/TC/TOTALCMD.INC"), CommandFileText(5000));
+        WriteFile(root + QStringLiteral("/c/TC/start.mnu"), MenuText(10, 5000));
+        WriteFile(root + QStringLiteral("/c/small.mnu"), MenuText(1000, 5000));
+        WriteFile(root + QStringLiteral("/c/large.mnu"), MenuText(10000, 5000));
+        WriteFile(root + QStringLiteral("/c/suite.ini"),
+                  "[Common]\r\nTCInstallDir=C:\\TC\\\r\nUserDefinedWincmd=C:\\TC\\wincmd.ini\r\n"
+                  "[Drusk]\r\nMainWindowMaxmized=0\r\n");
+        WriteFile(root + QStringLiteral("/registry.reg"),
+                  "Windows Registry Editor Version 5.00\r\n\r\n"
+                  "[HKEY_CURRENT_USER\\Software\\Orvane_TC_Editors\\Common]\r\n\"IniFileName\"=\"C:\\\\suite.ini\"\r\n");
+        smallMenu = QStringLiteral("C:\\small.mnu");
+        largeMenu = QStringLiteral("C:\\large.mnu");
+    }
+};
+
+// File > Open (the file chosen) of a generated menu in the offscreen main
+// window, read, decorated and shown with its catalogue. Goal: the 10,000-item
+// menu at most 12 times the 1,000-item one ("ratio").
+void BM_WindowOpenScaling(benchmark::State& state)
+{
+    const WindowHost host;
+    drusk::Program program;
+    Main(program);
+    drusk::frmMain* frm = program.Window();
+    if (!frm || frm->Catalogue.CommandCount() != 5000) {
+        state.SkipWithError("the generated host does not load");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration smallTime{}, largeTime{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        frm->OpenMenuFile(false, host.smallMenu, true, true, false);
+        const auto t1 = Clock::now();
+        frm->OpenMenuFile(false, host.largeMenu, true, true, false);
+        const auto t2 = Clock::now();
+        smallTime += t1 - t0;
+        largeTime += t2 - t1;
+    }
+    if (frm->Document->mlngCommandsInMenu < 8000)
+        state.SkipWithError("the large menu did not open");
+    const double runs = double(state.iterations());
+    const double smallMs = std::chrono::duration<double, std::milli>(smallTime).count() / runs;
+    const double largeMs = std::chrono::duration<double, std::milli>(largeTime).count() / runs;
+    state.counters["small_ms"] = smallMs;
+    state.counters["large_ms"] = largeMs;
+    // Goal: at most 12.
+    state.counters["ratio"] = largeMs / smallMs;
+    frm->close();
+}
+BENCHMARK(BM_WindowOpenScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
