@@ -413,16 +413,15 @@ void frmMain::Form_Activate()
         return;
     m_Activated = true;
 
+    // Whichever source found it, the host settings file serves the whole run.
     mstrHostIniFile = FindWincmdIni();
-    if (WincmdIni.isEmpty() || WincmdIni.compare(mstrHostIniFile, Qt::CaseInsensitive) != 0)
+    if (!mstrHostIniFile.isEmpty())
         WincmdIni = mstrHostIniFile;
 
     QString start;
     bool addToRecent = true;
     if (!m_CommandLine.isEmpty()) {
-        start = m_CommandLine;
-        if (start.size() >= 2 && start.startsWith(QLatin1Char('"')) && start.endsWith(QLatin1Char('"')))
-            start = start.mid(1, start.size() - 2);
+        start = m_CommandLine; // its quotes went with CommandLineDocument
     } else if (LoadLastFile != 0) {
         const QString first = RecentFiles->ListItems(1);
         if (!IsDataNotFound(first)) {

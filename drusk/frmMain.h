@@ -44,8 +44,9 @@ namespace drusk {
 class frmMain : public QMainWindow, public MenuWindow, public IconKeySource, public ToolbarServices {
     Q_OBJECT
 public:
-    // strCommandLine: the document to start with (empty: the last file or
-    // the host's main menu, as the settings say).
+    // strCommandLine: the document to start with, as CommandLineDocument
+    // gives it (empty: the last file or the host's main menu, as the
+    // settings say).
     explicit frmMain(const QString& strCommandLine, QWidget* parent = nullptr);
     ~frmMain() override;
 
