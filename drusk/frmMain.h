@@ -127,7 +127,9 @@ public:
     void SetSaveButtonImage() override;
     void UpdateWindowTitle();
     void UpdateCommandCountStatus() override;
-    void ApplyListSortSettings();
+    // blnClickFirstRow false: row 1 becomes current without its row click,
+    // which would write the status bar.
+    void ApplyListSortSettings(bool blnClickFirstRow = true);
     void HideSortKeyColumn();
     // The icon strip read again and given to the tree and the command list.
     void ReloadIcons();

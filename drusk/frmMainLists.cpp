@@ -88,7 +88,9 @@ void frmMain::ShowAllCategory()
     Catalogue.Look.SortedList = SortedList;
     ListView1->setSorted(false);
     Catalogue.ShowCommands(0, true, *ListView1);
-    ApplyListSortSettings();
+    // The status bar stays as it was: row 1 becomes current without the
+    // row click that would write it.
+    ApplyListSortSettings(false);
 }
 
 void frmMain::UpdateCategoryMenuState()
@@ -99,7 +101,7 @@ void frmMain::UpdateCategoryMenuState()
 
 // ---- Command list -----------------------------------------------------------
 
-void frmMain::ApplyListSortSettings()
+void frmMain::ApplyListSortSettings(bool blnClickFirstRow)
 {
     ListView1->setSorted(SortedList != 0);
     mnuViewSortList->setChecked(SortedList != 0);
@@ -116,7 +118,12 @@ void frmMain::ApplyListSortSettings()
         if (Item selected = ListView1->selectedItem())
             selected->setSelected(false);
         const Item first = ListView1->item(1);
-        ListView1_ItemClick(first);
+        if (blnClickFirstRow) {
+            ListView1_ItemClick(first);
+        } else {
+            mliCurrentListItem = first;
+            HideSortKeyColumn();
+        }
         first->setSelected(true);
     }
 }

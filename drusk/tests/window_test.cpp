@@ -404,7 +404,9 @@ TEST_F(DruskWindowTest, SaveAsAddsTheExtensionAndAsksAboutTheFinalName)
 // menus, comment lines at the left margin (IndentComments 0).
 TEST_F(DruskWindowTest, TheHostsMenuSavedUnchangedIsTheExpectedFile)
 {
-    QFile expectedFile(QString::fromLocal8Bit(qgetenv("ORVANE_SOURCE_DIR")) + QStringLiteral("/drusk/tests/expected/WCMD_ENG.mnu"));
+    const QByteArray source = qgetenv("ORVANE_SOURCE_DIR");
+    QFile expectedFile((source.isEmpty() ? QStringLiteral(ORVANE_SOURCE_TREE) : QString::fromLocal8Bit(source))
+                       + QStringLiteral("/drusk/tests/expected/WCMD_ENG.mnu"));
     ASSERT_TRUE(expectedFile.open(QIODevice::ReadOnly)) << expectedFile.fileName().toStdString();
     const QByteArray expected = expectedFile.readAll();
     const QString file = QStringLiteral("C:\\TC\\Language\\WCMD_ENG.MNU");
@@ -547,6 +549,78 @@ TEST_F(DruskWindowTest, AFailedWriteKeepsTheDocumentAsItWas)
         script.expectMessage(QStringLiteral("Save changes to"), Answer::No);
         stop();
     }
+}
+
+TEST_F(DruskWindowTest, AReadThatFailsOrIsCancelledLeavesANewDocument)
+{
+    frmMain& frm = start();
+    const QString bad = put(QStringLiteral("Menus\\bad.mnu"), "POPUP \"&A\"\r\nNONSENSE\r\nEND_POPUP\r\n");
+    script.expectOpen(bad).expectMessage(QStringLiteral("Invalid menu file format!"), Answer::Cancel);
+    frm.mnuFileOpen_Click();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(frm.gstrCurrentFile, QStringLiteral("Untitled.mnu"));
+    EXPECT_FALSE(frm.Document->mblnDocumentHasFile);
+    EXPECT_FALSE(frm.Document->mblnDocumentChanged);
+    EXPECT_TRUE(IsDataNotFound(frm.RecentFiles->ListItems(1)));
+    // Save now asks for a name: "Untitled.mnu" is never written as it is.
+    script.expectSave(std::nullopt);
+    EXPECT_FALSE(frm.mnuFileSave_Click());
+    EXPECT_TRUE(bytesOf(QStringLiteral("C:\\TC\\Untitled.mnu")).isEmpty());
+}
+
+TEST_F(DruskWindowTest, TheViewToggles)
+{
+    frmMain& frm = start();
+    // The tree above the lists at first; Vertical Panels puts them side by side and back.
+    EXPECT_FALSE(frm.mnuViewVerticalPanels->isChecked());
+    auto sideBySide = [&] { return frm.TreeView1->geometry().top() == frm.picSpliterContainer2->geometry().top(); };
+    EXPECT_FALSE(sideBySide());
+    frm.mnuViewVerticalPanels_Click();
+    EXPECT_TRUE(frm.mnuViewVerticalPanels->isChecked());
+    EXPECT_TRUE(sideBySide());
+    EXPECT_EQ(VerticalPanels, 1);
+
+    // Swapped, then the command list hidden: the left pane goes, and the
+    // items that act on the lists are disabled with button o released.
+    frm.mnuViewSwapPanels_Click();
+    EXPECT_TRUE(frm.cSp->Swapped);
+    EXPECT_EQ(SwapPanel, 1);
+    EXPECT_LT(frm.picSpliterContainer2->geometry().left(), frm.TreeView1->geometry().left());
+    frm.mnuViewShowCommandList_Click();
+    EXPECT_FALSE(frm.cSp->LeftPanelVisible());
+    EXPECT_TRUE(frm.cSp->RightPanelVisible());
+    EXPECT_FALSE(frm.picSpliterContainer2->isVisible());
+    EXPECT_FALSE(frm.Toolbar1->button(QStringLiteral("o"))->value());
+    EXPECT_FALSE(frm.mnuViewVerticalPanels->isEnabled());
+    EXPECT_FALSE(frm.mnuViewSwapPanels->isEnabled());
+    EXPECT_FALSE(frm.mnuViewShowCategoryList->isEnabled());
+    frm.mnuViewShowCommandList_Click();
+    EXPECT_TRUE(frm.picSpliterContainer2->isVisible());
+    EXPECT_TRUE(frm.Toolbar1->button(QStringLiteral("o"))->value());
+    EXPECT_TRUE(frm.mnuViewSwapPanels->isEnabled());
+
+    // The category list hidden with a category chosen: every command shows again.
+    frm.ListView2_ItemClick(frm.ListView2->findItem(QStringLiteral("Network")));
+    const QString status = frm.StatusBar1->panel(2)->text();
+    frm.mnuViewShowCategoryList_Click();
+    EXPECT_FALSE(frm.ListView2->isVisible());
+    EXPECT_TRUE(frm.ListView2->item(1)->selected());
+    EXPECT_TRUE(frm.ListView1->findItem(QStringLiteral("cm_PackFiles"), 1));
+    EXPECT_EQ(frm.StatusBar1->panel(2)->text(), status); // ShowAllCategory leaves the status bar
+    // The progress window's ShowControls keeps a hidden category list hidden.
+    frm.ShowControls(false);
+    EXPECT_FALSE(frm.TreeView1->isVisible());
+    frm.ShowControls(true);
+    EXPECT_TRUE(frm.TreeView1->isVisible());
+    EXPECT_FALSE(frm.ListView2->isVisible());
+
+    frm.mnuViewToolbar_Click();
+    frm.mnuViewStatusBar_Click();
+    EXPECT_FALSE(frm.Toolbar1->isVisible());
+    EXPECT_FALSE(frm.StatusBar1->isVisible());
+    EXPECT_FALSE(frm.mnuViewToolbar->isChecked());
+    EXPECT_EQ(ToolbarVisible, 0);
+    EXPECT_EQ(StatusBarVisible, 0);
 }
 
 } // namespace
