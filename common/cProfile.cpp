@@ -90,9 +90,9 @@ QString EntryAt(const QStringList& list, int index)
 
 // A redirection setting of F: its value expanded, or nothing when it is
 // missing or empty (an empty name would lead to F's folder, not to a file).
-std::optional<QString> RedirectionSetting(const QString& section, const QString& key, const QString& file)
+std::optional<QString> RedirectionSetting(const profile::FileView& file, const QString& section, const QString& key)
 {
-    const QString value = profile::readString(section, key, DataNotFoundString, kWholeText, file);
+    const QString value = file.readString(section, key, DataNotFoundString, kWholeText);
     if (IsDataNotFound(value))
         return std::nullopt;
     const QString expanded = ExpandPath(value);
@@ -128,19 +128,36 @@ cProfile::cProfile(const QString& strProgramSection)
         SuiteSettingsFile));
 }
 
+namespace {
+
+// The keys that set up redirection always live in the file that names them.
+bool IsRedirectionKey(const QString& strKeyName)
+{
+    static const QStringList kOwnKeys = {QStringLiteral("AlternateUserIni"), QStringLiteral("RedirectSection"),
+                                         QStringLiteral("UseIniInProgramDir")};
+    return !strKeyName.isEmpty() && kOwnKeys.contains(strKeyName.trimmed(), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 QString cProfile::GetRedirectedFileName(const QString& strSectionName, const QString& strKeyName,
                                         const QString& strFileName) const
 {
-    // The keys that set up redirection always live in the file that names them.
-    static const QStringList kOwnKeys = {QStringLiteral("AlternateUserIni"), QStringLiteral("RedirectSection"),
-                                         QStringLiteral("UseIniInProgramDir")};
-    if (!strKeyName.isEmpty() && kOwnKeys.contains(strKeyName.trimmed(), Qt::CaseInsensitive))
+    if (IsRedirectionKey(strKeyName))
         return strFileName;
+    QString target;
+    profile::readFile(strFileName, [&](const profile::FileView& file) {
+        target = RedirectedFileName(file, strSectionName, strFileName);
+    });
+    return target;
+}
 
+QString cProfile::RedirectedFileName(const profile::FileView& file, const QString& strSectionName,
+                                     const QString& strFileName) const
+{
     const std::optional<QString> alternate =
-        RedirectionSetting(QStringLiteral("Configuration"), QStringLiteral("AlternateUserIni"), strFileName);
-    const std::optional<QString> redirect =
-        RedirectionSetting(strSectionName, QStringLiteral("RedirectSection"), strFileName);
+        RedirectionSetting(file, QStringLiteral("Configuration"), QStringLiteral("AlternateUserIni"));
+    const std::optional<QString> redirect = RedirectionSetting(file, strSectionName, QStringLiteral("RedirectSection"));
 
     QString target = strFileName;
     if (redirect) {
@@ -155,6 +172,32 @@ QString cProfile::GetRedirectedFileName(const QString& strSectionName, const QSt
     if (target.contains(QLatin1Char('\\')))
         return target;
     return FolderPart(strFileName) + target;
+}
+
+template <class Read>
+QString cProfile::ReadRedirected(const QString& strSectionName, const QString& strKeyName, const QString& strFileName,
+                                 Read&& read) const
+{
+    // One look at the given file answers both where the section lives and,
+    // when it lives there, the read itself.
+    if (IsRedirectionKey(strKeyName))
+        return read([&](const QString& section, const QString& key, const QString& defaultValue, int room) {
+            return profile::readString(section, key, defaultValue, room, strFileName);
+        });
+    QString target;
+    QString value;
+    profile::readFile(strFileName, [&](const profile::FileView& file) {
+        target = RedirectedFileName(file, strSectionName, strFileName);
+        if (target == strFileName)
+            value = read([&](const QString& section, const QString& key, const QString& defaultValue, int room) {
+                return file.readString(section, key, defaultValue, room);
+            });
+    });
+    if (target == strFileName)
+        return value;
+    return read([&](const QString& section, const QString& key, const QString& defaultValue, int room) {
+        return profile::readString(section, key, defaultValue, room, target);
+    });
 }
 
 platform::Result<> cProfile::WriteSection(const QString& strSectionName, const QString& strSectionContents,
@@ -232,24 +275,28 @@ void cProfile::ReadSectionKeysNameOnly(const QString& strSectionName, const QStr
 QString cProfile::ReadValue(const QString& strSectionName, const QString& strKeyName,
                             const QString& strDefaultValue, const QString& strFileName, int lngMaxBufferSize) const
 {
-    return profile::readString(strSectionName, strKeyName, strDefaultValue, lngMaxBufferSize,
-                               GetRedirectedFileName(strSectionName, strKeyName, strFileName));
+    return ReadRedirected(strSectionName, strKeyName, strFileName, [&](const auto& readString) {
+        return readString(strSectionName, strKeyName, strDefaultValue, lngMaxBufferSize);
+    });
 }
 
 QString cProfile::ReadValueOrComment(const QString& strSectionName, const QString& strKeyName,
                                      const QString& strDefaultValue, const QString& strFileName,
                                      const QString& strCommentString, int lngMaxBufferSize)
 {
-    const QString file = GetRedirectedFileName(strSectionName, strKeyName, strFileName);
-    QString value = profile::readString(strSectionName, strKeyName, strDefaultValue, lngMaxBufferSize, file);
-    LastReadedKeyIsCommented = false;
-    // Against the marker, not the default: callers that pass another default
-    // do not look for the commented key.
-    if (IsDataNotFound(value)) {
-        value = profile::readString(strSectionName, strCommentString + strKeyName, strDefaultValue,
-                                    lngMaxBufferSize, file);
-        LastReadedKeyIsCommented = !IsDataNotFound(value);
-    }
+    bool commented = false;
+    const QString value = ReadRedirected(strSectionName, strKeyName, strFileName, [&](const auto& readString) {
+        commented = false;
+        QString found = readString(strSectionName, strKeyName, strDefaultValue, lngMaxBufferSize);
+        // Against the marker, not the default: callers that pass another
+        // default do not look for the commented key.
+        if (IsDataNotFound(found)) {
+            found = readString(strSectionName, strCommentString + strKeyName, strDefaultValue, lngMaxBufferSize);
+            commented = !IsDataNotFound(found);
+        }
+        return found;
+    });
+    LastReadedKeyIsCommented = commented;
     return value;
 }
 

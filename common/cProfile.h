@@ -5,6 +5,10 @@
 
 #include "platform/core/result.h"
 
+namespace platform::profile {
+class FileView;
+}
+
 // The one road by which the programs read and write INI files, applying the
 // host's section redirection on the way: [Configuration] AlternateUserIni of a
 // file names a file that receives the user's sections, and a section's own
@@ -106,6 +110,14 @@ private:
     // empty strKeyName for section-wide operations.
     QString GetRedirectedFileName(const QString& strSectionName, const QString& strKeyName,
                                   const QString& strFileName) const;
+    // The same decided from a view of strFileName (no redirection key).
+    QString RedirectedFileName(const platform::profile::FileView& file, const QString& strSectionName,
+                               const QString& strFileName) const;
+    // `read` given a readString(section, key, default, room) of the file
+    // that holds the section; the given file is checked once for both.
+    template <class Read>
+    QString ReadRedirected(const QString& strSectionName, const QString& strKeyName, const QString& strFileName,
+                           Read&& read) const;
     platform::Result<> Write(const QString& strSectionName, const QString& strKeyName, const QString& strValue,
                            const QString& strFileName);
 

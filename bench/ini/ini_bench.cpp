@@ -88,16 +88,6 @@ World& world()
     return w;
 }
 
-double nsPerStat(const QByteArray& path)
-{
-    struct stat st {};
-    constexpr int n = 200000;
-    const auto t0 = Clock::now();
-    for (int i = 0; i < n; ++i)
-        benchmark::DoNotOptimize(::stat(path.constData(), &st));
-    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / n;
-}
-
 void BM_BareStat(benchmark::State& state)
 {
     const QByteArray path = QFile::encodeName(world().host);
@@ -116,16 +106,30 @@ void BM_CachedRead(benchmark::State& state)
     std::vector<std::pair<QString, QString>> keys;
     for (int i = 0; i < 4096; ++i)
         keys.emplace_back(sectionName(int(rng() % kSections)), keyName(int(rng() % kKeysPerSection)));
-    const double statNs = nsPerStat(QFile::encodeName(w.host));
+    const QByteArray hostPath = QFile::encodeName(w.host);
+    // Reads and bare stats alternate in batches, so that both meet the same
+    // load of the machine.
+    constexpr int kBatch = 256;
+    Clock::duration statTime{}, readTime{};
     size_t i = 0;
-    int64_t n = 0;
-    const auto t0 = Clock::now();
     for (auto _ : state) {
-        const auto& [s, k] = keys[i++ & 4095];
-        benchmark::DoNotOptimize(profile::readString(s, k, QString(), 4096, w.ini));
-        ++n;
+        const auto t0 = Clock::now();
+        for (int b = 0; b < kBatch; ++b) {
+            struct stat st {};
+            benchmark::DoNotOptimize(::stat(hostPath.constData(), &st));
+        }
+        const auto t1 = Clock::now();
+        for (int b = 0; b < kBatch; ++b) {
+            const auto& [s, k] = keys[i++ & 4095];
+            benchmark::DoNotOptimize(profile::readString(s, k, QString(), 4096, w.ini));
+        }
+        const auto t2 = Clock::now();
+        statTime += t1 - t0;
+        readTime += t2 - t1;
     }
-    const double readNs = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(n);
+    const double n = double(state.iterations()) * kBatch;
+    const double statNs = std::chrono::duration<double, std::nano>(statTime).count() / n;
+    const double readNs = std::chrono::duration<double, std::nano>(readTime).count() / n;
     state.counters["stat_ns"] = statNs;
     state.counters["read_ns"] = readNs;
     state.counters["ratio"] = readNs / statNs;

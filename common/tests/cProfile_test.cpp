@@ -268,6 +268,30 @@ TEST_F(cProfileTest, MarkerIsNeverWritten)
     EXPECT_FALSE(onDisk("TC\\none.ini"));
 }
 
+// The redirection keys are read with the key, at every call: another
+// program's change to them is followed at once.
+TEST_F(cProfileTest, RedirectionChangedByAnotherProgramIsFollowedAtTheNextRead)
+{
+    const QString main = put("TC\\w.ini", Lines({"[Configuration]", "[S]", "Where=main", ";Far=main"}));
+    put("TC\\alt.ini", Lines({"[S]", "Where=alt", ";Far=alt"}));
+    put("TC\\red.ini", Lines({"[S]", "Where=redir"}));
+    cProfile profile(QStringLiteral("Drusk"));
+    const std::pair<QByteArray, const char*> states[] = {
+        {Lines({"[Configuration]", "[S]", "Where=main", ";Far=main"}), "main"},
+        {Lines({"[Configuration]", "AlternateUserIni=alt.ini", "[S]", "Where=main", ";Far=main"}), "alt"},
+        {Lines({"[Configuration]", "AlternateUserIni=alt.ini", "[S]", "RedirectSection=0", "Where=main", ";Far=main"}),
+         "main"},
+        {Lines({"[Configuration]", "[S]", "RedirectSection=red.ini", "Where=main"}), "redir"},
+    };
+    for (const auto& [text, where] : states) {
+        sandbox.writeFile(QStringLiteral("c/TC/w.ini"), text);
+        EXPECT_EQ(profile.ReadValue("S", "Where", kMarker, main, 4096), where) << text.toStdString();
+        const QString far = profile.ReadValueOrComment("S", "Far", kMarker, main, ";", 4096);
+        EXPECT_EQ(far, QByteArray(where) == "redir" ? kMarker : QString::fromLatin1(where)) << text.toStdString();
+        EXPECT_EQ(profile.LastReadedKeyIsCommented, QByteArray(where) != "redir");
+    }
+}
+
 TEST_F(cProfileTest, ReadValueOrCommentFallsBackToTheCommentedKey)
 {
     const QString main = put("TC\\c.ini", Lines({"[S]", ";Comm=commented", "Real=real", ";Real=old", ";Empty=",

@@ -2,6 +2,11 @@
 
 #include <QProcessEnvironment>
 
+#include <mutex>
+#include <vector>
+
+extern char** environ;
+
 namespace platform {
 
 std::optional<QString> environmentValue(const QString& name)
@@ -37,6 +42,40 @@ void setEnvironmentValue(const QString& name, const QString& value)
         }
     }
     qputenv(actual.toLocal8Bit().constData(), value.toLocal8Bit());
+}
+
+uint64_t environmentGeneration()
+{
+    // The C library changes the table whenever a variable is set, replaced or
+    // removed: a new string for a new value, entries moved or a new table for
+    // a removal or an addition. The same pointers in the same places mean the
+    // same variables. Walking the table stops at its end, so a shorter table
+    // is never read past.
+    static std::mutex mutex;
+    static std::vector<const char*> seen{nullptr};
+    static char** seenTable = nullptr;
+    static uint64_t generation = 1;
+    std::lock_guard<std::mutex> guard(mutex);
+    char** table = environ;
+    bool same = table == seenTable;
+    if (same && table) {
+        for (size_t i = 0;; ++i) {
+            if (i >= seen.size() || table[i] != seen[i]) {
+                same = false;
+                break;
+            }
+            if (!table[i])
+                break;
+        }
+    }
+    if (same)
+        return generation;
+    seenTable = table;
+    seen.clear();
+    for (size_t i = 0; table && table[i]; ++i)
+        seen.push_back(table[i]);
+    seen.push_back(nullptr);
+    return ++generation;
 }
 
 QString expandEnvironmentStrings(const QString& text)

@@ -289,11 +289,8 @@ Document Document::parse(QByteArray bytes, std::shared_ptr<const Codec> ansi)
         line.off = pos;
         line.len = len;
         line.eol = eol;
-        const Shape sh = d.shape(p, len);
-        line.kind = sh.kind;
-        if (sh.kind == LineKind::Header || sh.kind == LineKind::Key)
-            line.hash = d.nameHash(p + sh.nameBegin, sh.nameEnd - sh.nameBegin);
-        if (sh.kind == LineKind::Header) {
+        d.describe(line, p);
+        if (line.kind == LineKind::Header) {
             Section s;
             s.hasHeader = true;
             s.header = line;
@@ -335,6 +332,36 @@ Document::Shape Document::shape(const char* p, uint32_t len) const
     s.afterEq = r.afterEq * u;
     s.eqEnd = r.eqEnd * u;
     return s;
+}
+
+void Document::describe(Line& line, const char* p) const
+{
+    const Shape sh = shape(p, line.len);
+    line.kind = sh.kind;
+    if (sh.kind == LineKind::Header || sh.kind == LineKind::Key)
+        line.hash = nameHash(p + sh.nameBegin, sh.nameEnd - sh.nameBegin);
+    if (line.len <= kSpanLimit) {
+        line.nameBegin = uint16_t(sh.nameBegin);
+        line.nameEnd = uint16_t(sh.nameEnd);
+        line.valueBegin = uint16_t(sh.valueBegin);
+        line.valueEnd = uint16_t(sh.valueEnd);
+    }
+}
+
+Document::Span Document::nameSpan(const Line& line) const
+{
+    if (line.len <= kSpanLimit)
+        return {line.nameBegin, line.nameEnd};
+    const Shape sh = shape(bytes(line), line.len);
+    return {sh.nameBegin, sh.nameEnd};
+}
+
+Document::Span Document::valueSpan(const Line& line) const
+{
+    if (line.len <= kSpanLimit)
+        return {line.valueBegin, line.valueEnd};
+    const Shape sh = shape(bytes(line), line.len);
+    return {sh.valueBegin, sh.valueEnd};
 }
 
 QString Document::decode(const char* p, uint32_t len) const
@@ -386,17 +413,15 @@ uint32_t Document::nameHash(const char* p, uint32_t len) const
 
 QString Document::lineName(const Line& line) const
 {
-    const char* p = bytes(line);
-    const Shape sh = shape(p, line.len);
-    return decodeName(p + sh.nameBegin, sh.nameEnd - sh.nameBegin);
+    const Span name = nameSpan(line);
+    return decodeName(bytes(line) + name.begin, name.end - name.begin);
 }
 
 bool Document::nameIs(const Line& line, QStringView name) const
 {
-    const char* p = bytes(line);
-    const Shape sh = shape(p, line.len);
-    const char* b = p + sh.nameBegin;
-    const uint32_t n = sh.nameEnd - sh.nameBegin;
+    const Span span = nameSpan(line);
+    const char* b = bytes(line) + span.begin;
+    const uint32_t n = span.end - span.begin;
     if (m_codec->unitSize() == 1 && m_codec->asciiTransparent() && n == uint32_t(name.size())) {
         // ASCII bytes against the name, without decoding.
         uint32_t i = 0;
@@ -461,11 +486,13 @@ std::optional<QString> Document::value(QStringView section, QStringView key) con
     if (i < 0)
         return std::nullopt;
     const Line& l = m_sections[s].body[i];
-    const char* p = bytes(l);
-    const Shape sh = shape(p, l.len);
-    QString v = decode(p + sh.valueBegin, sh.valueEnd - sh.valueBegin);
-    if (v.size() >= 2 && v.front() == v.back() && (v.front() == u'"' || v.front() == u'\''))
-        v = v.mid(1, v.size() - 2);
+    const Span span = valueSpan(l);
+    QString v = decode(bytes(l) + span.begin, span.end - span.begin);
+    if (v.size() >= 2 && v.front() == v.back() && (v.front() == u'"' || v.front() == u'\'')) {
+        // In place: the string is ours alone.
+        v.chop(1);
+        v.remove(0, 1);
+    }
     return v;
 }
 
@@ -495,13 +522,15 @@ QStringList Document::sectionLines(QStringView section) const
         if (l.kind == LineKind::Blank)
             continue;
         const char* p = bytes(l);
-        const Shape sh = shape(p, l.len);
+        const Span name = nameSpan(l);
         QString text;
-        if (l.kind == LineKind::Key)
-            text = decodeName(p + sh.nameBegin, sh.nameEnd - sh.nameBegin) + u'='
-                   + decode(p + sh.valueBegin, sh.valueEnd - sh.valueBegin);
-        else
-            text = decode(p + sh.nameBegin, sh.nameEnd - sh.nameBegin);
+        if (l.kind == LineKind::Key) {
+            const Span value = valueSpan(l);
+            text = decodeName(p + name.begin, name.end - name.begin) + u'='
+                   + decode(p + value.begin, value.end - value.begin);
+        } else {
+            text = decode(p + name.begin, name.end - name.begin);
+        }
         out << text;
     }
     return out;
@@ -523,10 +552,7 @@ Document::Line Document::ownedLine(QByteArray content, bool withEol)
     Line l;
     l.owned = true;
     l.len = uint32_t(content.size());
-    const Shape sh = shape(content.constData(), l.len);
-    l.kind = sh.kind;
-    if (sh.kind == LineKind::Header || sh.kind == LineKind::Key)
-        l.hash = nameHash(content.constData() + sh.nameBegin, sh.nameEnd - sh.nameBegin);
+    describe(l, content.constData());
     if (withEol) {
         content += m_eol;
         l.eol = uint8_t(m_eol.size());

@@ -61,9 +61,17 @@ private:
         uint32_t off = 0;  // into m_source, or an index into m_owned
         uint32_t len = 0;  // bytes without the line end
         uint32_t hash = 0; // folded name, for keys and headers
+        // Where the name and the value lie (bytes from the line's start), so
+        // that a read need not scan the line again; kept for lines of up to
+        // kSpanLimit bytes, longer ones are scanned.
+        uint16_t nameBegin = 0, nameEnd = 0, valueBegin = 0, valueEnd = 0;
         uint8_t eol = 0;   // bytes of the line end
         LineKind kind = LineKind::Blank;
         bool owned = false;
+    };
+    static constexpr uint32_t kSpanLimit = 0xFFFF;
+    struct Span {
+        uint32_t begin = 0, end = 0;
     };
     struct Section {
         bool hasHeader = false; // false only for the lines before the first header
@@ -80,6 +88,10 @@ private:
 
     const char* bytes(const Line& line) const;
     Shape shape(const char* p, uint32_t len) const;
+    // A new line's kind, name hash and spans from its bytes.
+    void describe(Line& line, const char* p) const;
+    Span nameSpan(const Line& line) const;
+    Span valueSpan(const Line& line) const;
     QString decode(const char* p, uint32_t len) const;
     // A name's bytes decoded, without the blanks that a double-byte
     // character cut by the line end can leave at its end.

@@ -1,5 +1,6 @@
 #include "platform/ini/profile.h"
 
+#include "platform/core/environment.h"
 #include "platform/core/fileio.h"
 #include "platform/core/paths.h"
 #include "platform/core/posixfile.h"
@@ -151,9 +152,20 @@ struct PathMapping {
     uint64_t context = 0;
 };
 
+// The entry a file's name led to last: the programs read one file many times
+// in a row, and this spares the two hash lookups of name and host path.
+struct LastFile {
+    QString file;
+    uint64_t context = 0;
+    std::shared_ptr<Entry> entry;
+};
+
 struct State {
     std::recursive_mutex mutex;
     QHash<QString, PathMapping> paths;
+    uint64_t environment = 0; // the environment's generation when `context` was taken
+    uint64_t context = 0;
+    LastFile last;
     QHash<QString, std::shared_ptr<Entry>> entries;
     bool flushQueued = false;
     bool exitHooked = false;
@@ -175,15 +187,21 @@ QString saveFailure(const QString& file, const QString& why)
 }
 
 // What the mapping of a drive path depends on besides the path itself (a
-// hash of it: this runs at every call).
+// hash of it), taken again only when the environment changed.
 uint64_t mappingContext()
 {
+    State& st = state();
+    const uint64_t generation = environmentGeneration();
+    if (generation == st.environment && st.environment != 0)
+        return st.context;
     uint64_t h = 0;
     for (const char* name : {"ORVANE_DRIVE_MAP", "WINEPREFIX", "HOME", "XDG_CONFIG_HOME"}) {
         const char* v = std::getenv(name);
         const uint64_t part = v ? std::hash<std::string_view>{}(std::string_view(v)) : 0x9e3779b97f4a7c15ull;
         h = (h ^ part) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
     }
+    st.environment = generation;
+    st.context = h;
     return h;
 }
 
@@ -270,7 +288,8 @@ void refresh(Entry& e)
 Result<Entry*> open(const QString& file, bool forWrite = false)
 {
     State& st = state();
-    auto entryFor = [&](const QString& host) -> Entry& {
+    const bool cacheable = isAbsoluteDrivePath(file);
+    auto entryFor = [&](const QString& host) -> Entry* {
         auto it = st.entries.find(host);
         if (it == st.entries.end()) {
             auto e = std::make_shared<Entry>();
@@ -279,21 +298,30 @@ Result<Entry*> open(const QString& file, bool forWrite = false)
             e->windows = file;
             it = st.entries.insert(host, e);
         }
-        return **it;
+        if (cacheable)
+            st.last = LastFile{file, st.context, *it};
+        return it->get();
     };
-    const auto host = hostPathOf(file, false);
-    if (!host)
-        return Result<Entry*>::failure(host.error());
-    Entry* e = &entryFor(*host);
+    Entry* e = nullptr;
+    // The remembered mapping holds while the context it was made in does
+    // (hostPathOf keeps the same rule).
+    if (cacheable && st.last.entry && mappingContext() == st.last.context && st.last.file == file) {
+        e = st.last.entry.get();
+    } else {
+        const auto host = hostPathOf(file, false);
+        if (!host)
+            return Result<Entry*>::failure(host.error());
+        e = entryFor(*host);
+    }
     if (forWrite && e->doc && !e->pending.empty())
         return e;
     refresh(*e);
-    if (!e->id.exists && e->pending.empty() && isAbsoluteDrivePath(file)) {
+    if (!e->id.exists && e->pending.empty() && cacheable) {
         // A remembered mapping of a missing file may be stale: the file may
         // exist now in another case.
         const auto again = hostPathOf(file, true);
-        if (again && *again != *host) {
-            e = &entryFor(*again);
+        if (again && *again != e->host) {
+            e = entryFor(*again);
             refresh(*e);
         }
     }
@@ -523,6 +551,24 @@ QString packList(const QStringList& entries, int room)
 
 } // namespace
 
+namespace {
+
+QString readStringFrom(const Document* doc, const QString& section, const QString& key, const QString& defaultValue,
+                       int room)
+{
+    if (room <= 0)
+        return {};
+    std::optional<QString> value;
+    if (doc)
+        value = doc->value(section, key);
+    QString text = value ? std::move(*value) : defaultText(defaultValue);
+    if (text.size() >= room)
+        text.truncate(room - 1);
+    return text;
+}
+
+} // namespace
+
 QString readString(const QString& section, const QString& key, const QString& defaultValue, int room,
                    const QString& file)
 {
@@ -530,11 +576,21 @@ QString readString(const QString& section, const QString& key, const QString& de
         return {};
     State& st = state();
     std::lock_guard<std::recursive_mutex> guard(st.mutex);
-    std::optional<QString> value;
-    if (const auto e = open(file))
-        value = (*e)->doc->value(section, key);
-    const QString text = value ? *value : defaultText(defaultValue);
-    return text.size() < room ? text : text.left(room - 1);
+    const auto e = open(file);
+    return readStringFrom(e ? &*(*e)->doc : nullptr, section, key, defaultValue, room);
+}
+
+QString FileView::readString(const QString& section, const QString& key, const QString& defaultValue, int room) const
+{
+    return readStringFrom(static_cast<const Document*>(m_document), section, key, defaultValue, room);
+}
+
+void readFileWith(const QString& file, void (*call)(void* context, const FileView& view), void* context)
+{
+    State& st = state();
+    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    const auto e = open(file);
+    call(context, FileView(e ? &*(*e)->doc : nullptr));
 }
 
 QString readKeyNames(const QString& section, const QString& defaultValue, int room, const QString& file)
@@ -653,6 +709,7 @@ Result<> clearCache()
     Result<> r = flushAll();
     st.entries.clear();
     st.paths.clear();
+    st.last = LastFile{};
     return r;
 }
 

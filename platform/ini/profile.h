@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <type_traits>
 
 #include "platform/core/result.h"
 
@@ -106,6 +107,35 @@ QString readSection(const QString& section, int room, const QString& file);
 // section): every section header's name in file order, each followed by a
 // NUL, cut as readKeyNames.
 QString readSectionNames(int room, const QString& file);
+
+// Several reads of one file for the price of one: `read` runs once, at once,
+// with a view of the file as it is at this call (checked for a change by
+// another program once, and every read through the view sees that one state
+// of the file). `read` must not call the engine; the view is valid only
+// inside it. A file that cannot be mapped reads as a missing one.
+class FileView {
+public:
+    // readString on this file.
+    QString readString(const QString& section, const QString& key, const QString& defaultValue, int room) const;
+
+private:
+    friend void readFileWith(const QString&, void (*)(void*, const FileView&), void*);
+    explicit FileView(const void* document)
+        : m_document(document)
+    {
+    }
+    const void* m_document; // the parsed file, or null
+};
+
+void readFileWith(const QString& file, void (*call)(void* context, const FileView& view), void* context);
+
+template <class Read>
+void readFile(const QString& file, Read&& read)
+{
+    readFileWith(
+        file, [](void* context, const FileView& view) { (*static_cast<std::remove_reference_t<Read>*>(context))(view); },
+        &read);
+}
 
 // ---- Writes (see "Writes are deferred" above) -------------------------------
 

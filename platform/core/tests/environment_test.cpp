@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+
 namespace {
 
 using orvane::test::SandboxTest;
@@ -51,6 +54,31 @@ TEST_F(EnvironmentTest, ExpansionFollowsWindowsRules)
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::expandEnvironmentStrings(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST_F(EnvironmentTest, GenerationChangesWithEveryChangeOfTheEnvironment)
+{
+    using platform::environmentGeneration;
+    uint64_t seen = environmentGeneration();
+    EXPECT_EQ(environmentGeneration(), seen) << "nothing changed";
+    // Each road by which a program changes its environment.
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a new variable", [] { qputenv("ORVANE_GENERATION_TEST", "1"); }},
+        {"a new value", [] { qputenv("ORVANE_GENERATION_TEST", "2"); }},
+        {"through the platform", [] { platform::setEnvironmentValue(QStringLiteral("orvane_generation_test"), QStringLiteral("3")); }},
+        {"setenv", [] { ::setenv("ORVANE_GENERATION_TEST", "4", 1); }},
+        {"a removal", [] { qunsetenv("ORVANE_GENERATION_TEST"); }},
+        {"a variable before others", [] { qputenv("HOME", "/elsewhere"); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        const uint64_t now = environmentGeneration();
+        EXPECT_NE(now, seen) << what;
+        EXPECT_EQ(environmentGeneration(), now) << what << ": the same environment";
+        seen = now;
+    }
+    qunsetenv("ORVANE_NEVER_SET_ANYWHERE");
+    EXPECT_EQ(environmentGeneration(), seen) << "removing a variable that is not there changes nothing";
 }
 
 } // namespace

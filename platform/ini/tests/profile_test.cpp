@@ -1,5 +1,6 @@
 #include "platform/ini/profile.h"
 
+#include "platform/core/environment.h"
 #include "platform/core/fileio.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
@@ -12,6 +13,9 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -638,6 +642,68 @@ TEST_F(IniTest, AFileCreatedAfterAReadIsFoundIgnoringCase)
     EXPECT_EQ(readString("a", "k", "none", 10, upper), "none");
     file("new.ini", "[a]\r\nk=1\r\n");
     EXPECT_EQ(readString("a", "k", "none", 10, upper), "1");
+}
+
+// The mapping of C:\ is remembered between calls; whatever changes the
+// environment that decides it is seen at the next read, by any road.
+TEST_F(IniTest, ADriveMapChangedInTheEnvironmentIsFollowedAtTheNextRead)
+{
+    sandbox.writeFile("one/s.ini", "[s]\r\nk=one\r\n");
+    sandbox.writeFile("two/s.ini", "[s]\r\nk=two\r\n");
+    sandbox.writeFile("prefix/system.reg", "");
+    sandbox.writeFile("prefix/drive_c/s.ini", "[s]\r\nk=prefix\r\n");
+    const QString ini = QStringLiteral("C:\\s.ini");
+    const QString other = file("other.ini", "[s]\r\nk=other\r\n");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {"mapped", [&] { sandbox.mapDrive('C', sandbox.path("one")); }, "one"},
+        {"unchanged", [] {}, "one"},
+        {"qputenv", [&] { qputenv("ORVANE_DRIVE_MAP", QFile::encodeName("C:=" + sandbox.path("two"))); }, "two"},
+        {"the platform's setter",
+         [&] { platform::setEnvironmentValue("ORVANE_DRIVE_MAP", "C:=" + sandbox.path("one")); }, "one"},
+        {"unmapped, the prefix's drive_c",
+         [&] {
+             qunsetenv("ORVANE_DRIVE_MAP");
+             qputenv("WINEPREFIX", QFile::encodeName(sandbox.path("prefix")));
+         },
+         "prefix"},
+        {"no prefix: no C:", [&] { qputenv("WINEPREFIX", QFile::encodeName(sandbox.path("none"))); }, "default"},
+        {"mapped again", [&] { ::setenv("ORVANE_DRIVE_MAP", qPrintable("C:=" + sandbox.path("two")), 1); }, "two"},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(readString("s", "k", "default", 20, ini), step.expected) << step.what;
+        // Another file read between keeps the two apart.
+        EXPECT_EQ(readString("s", "k", "default", 20, other), "other") << step.what;
+        EXPECT_EQ(readString("s", "k", "default", 20, ini), step.expected) << step.what;
+    }
+}
+
+TEST_F(IniTest, AViewReadsTheFileAsItIsAtTheCall)
+{
+    const QString ini = file("v.ini", "[a]\r\nk=1\r\n[b]\r\nq = \"quoted\" \r\n");
+    auto both = [&](const QString& f) {
+        QStringList out;
+        readFile(f, [&](const FileView& view) {
+            out << view.readString("a", "k", "none", 10) << view.readString("B", "Q", "none", 10)
+                << view.readString("b", "missing", "dflt  ", 10) << view.readString("b", "q", "", 4);
+        });
+        return out;
+    };
+    EXPECT_EQ(both(ini), QStringList({"1", "quoted", "dflt", "quo"}));
+    // Our own queued write and another program's change alike.
+    ASSERT_TRUE(writeString("a", "k", "mine", ini).has_value());
+    EXPECT_EQ(both(ini).first(), "mine");
+    ASSERT_TRUE(flush(ini).has_value());
+    ASSERT_EQ(QProcess::execute(writerPath(), {"set", ini, "a", "k", "theirs"}), 0);
+    EXPECT_EQ(both(ini).first(), "theirs");
+    // A file that is missing or cannot be mapped reads as empty.
+    EXPECT_EQ(both(missing("none.ini")), QStringList({"none", "none", "dflt", ""}));
+    EXPECT_EQ(both("Q:\\unmapped.ini"), QStringList({"none", "none", "dflt", ""}));
 }
 
 TEST_F(IniTest, TwoProcessesWritingAtOnceLoseNoKey)
