@@ -294,8 +294,8 @@ Document Document::parse(QByteArray bytes, std::shared_ptr<const Codec> ansi)
             Section s;
             s.hasHeader = true;
             s.header = line;
-            d.m_sectionIndex.emplace(line.hash, uint32_t(d.m_sections.size()));
             d.m_sections.push_back(std::move(s));
+            d.indexSection(uint32_t(d.m_sections.size() - 1));
         } else {
             d.m_sections.back().body.push_back(line);
         }
@@ -446,21 +446,68 @@ bool Document::nameIs(const Line& line, QStringView name) const
 int Document::findSection(QStringView name) const
 {
     const QStringView n = trimBlanks(name);
-    const auto it = m_sectionIndex.find(foldedHash(n));
-    if (it == m_sectionIndex.end())
+    if (m_sectionIndex.empty())
         return -1;
-    if (nameIs(m_sections[it->second].header, n))
-        return int(it->second);
-    // Two names with one hash: look at every header.
-    for (size_t i = 1; i < m_sections.size(); ++i) {
-        if (nameIs(m_sections[i].header, n))
+    const uint32_t hash = foldedHash(n);
+    const size_t mask = m_sectionIndex.size() - 1;
+    for (size_t slot = hash & mask; m_sectionIndex[slot]; slot = (slot + 1) & mask) {
+        const uint32_t i = m_sectionIndex[slot];
+        if (m_sections[i].header.hash == hash && nameIs(m_sections[i].header, n))
             return int(i);
     }
     return -1;
 }
 
+void Document::indexSection(uint32_t index)
+{
+    if (2 * (m_indexedSections + 1) > m_sectionIndex.size()) {
+        rebuildSectionIndex();
+        return;
+    }
+    const size_t mask = m_sectionIndex.size() - 1;
+    size_t slot = m_sections[index].header.hash & mask;
+    while (m_sectionIndex[slot])
+        slot = (slot + 1) & mask;
+    m_sectionIndex[slot] = index;
+    ++m_indexedSections;
+}
+
+void Document::buildKeyTable(const Section& section)
+{
+    size_t keys = 0;
+    for (const Line& l : section.body)
+        keys += l.kind == LineKind::Key;
+    size_t size = 8;
+    while (size < 2 * keys)
+        size *= 2;
+    section.keyTable.assign(size, 0);
+    const size_t mask = size - 1;
+    for (size_t i = 0; i < section.body.size(); ++i) {
+        const Line& l = section.body[i];
+        if (l.kind != LineKind::Key)
+            continue;
+        size_t slot = l.hash & mask;
+        while (section.keyTable[slot])
+            slot = (slot + 1) & mask;
+        section.keyTable[slot] = uint32_t(i + 1);
+    }
+}
+
 int Document::findKey(const Section& section, QStringView name, uint32_t hash) const
 {
+    if (section.body.size() >= kKeyTableFrom) {
+        if (section.keyTable.empty())
+            buildKeyTable(section);
+        const size_t mask = section.keyTable.size() - 1;
+        // Lines of one hash lie along the probe in line order.
+        for (size_t slot = hash & mask; section.keyTable[slot]; slot = (slot + 1) & mask) {
+            const uint32_t i = section.keyTable[slot] - 1;
+            const Line& l = section.body[i];
+            if (l.hash == hash && nameIs(l, name))
+                return int(i);
+        }
+        return -1;
+    }
     for (size_t i = 0; i < section.body.size(); ++i) {
         const Line& l = section.body[i];
         if (l.kind == LineKind::Key && l.hash == hash && nameIs(l, name))
@@ -471,9 +518,19 @@ int Document::findKey(const Section& section, QStringView name, uint32_t hash) c
 
 void Document::rebuildSectionIndex()
 {
-    m_sectionIndex.clear();
-    for (size_t i = 1; i < m_sections.size(); ++i)
-        m_sectionIndex.emplace(m_sections[i].header.hash, uint32_t(i));
+    size_t size = 16;
+    while (size < 2 * m_sections.size())
+        size *= 2;
+    m_sectionIndex.assign(size, 0);
+    m_indexedSections = 0;
+    const size_t mask = size - 1;
+    for (size_t i = 1; i < m_sections.size(); ++i) {
+        size_t slot = m_sections[i].header.hash & mask;
+        while (m_sectionIndex[slot])
+            slot = (slot + 1) & mask;
+        m_sectionIndex[slot] = uint32_t(i);
+        ++m_indexedSections;
+    }
 }
 
 std::optional<QString> Document::value(QStringView section, QStringView key) const
@@ -641,8 +698,8 @@ Result<> Document::setValue(QStringView section, QStringView key, QStringView va
         sec.hasHeader = true;
         sec.header = header;
         sec.body.push_back(line);
-        m_sectionIndex.emplace(header.hash, uint32_t(m_sections.size()));
         m_sections.push_back(std::move(sec));
+        indexSection(uint32_t(m_sections.size() - 1));
         return Result<>::success();
     }
 
@@ -688,6 +745,7 @@ Result<> Document::setValue(QStringView section, QStringView key, QStringView va
     }
     ensureEol(pos == 0 ? sec.header : sec.body[pos - 1]);
     sec.body.insert(sec.body.begin() + pos, line);
+    sec.keyTable.clear();
     return Result<>::success();
 }
 
@@ -703,6 +761,8 @@ bool Document::removeKey(QStringView section, QStringView key)
                                     [&](const Line& l) { return l.kind == LineKind::Key && l.hash == h && nameIs(l, k); });
     const bool changed = end != body.end();
     body.erase(end, body.end());
+    if (changed)
+        m_sections[si].keyTable.clear();
     return changed;
 }
 
@@ -749,8 +809,8 @@ Result<> Document::replaceSection(QStringView section, const QStringList& lines)
         sec.hasHeader = true;
         sec.header = header;
         sec.body = std::move(fresh);
-        m_sectionIndex.emplace(header.hash, uint32_t(m_sections.size()));
         m_sections.push_back(std::move(sec));
+        indexSection(uint32_t(m_sections.size() - 1));
         return Result<>::success();
     }
     Section& sec = m_sections[si];
@@ -760,6 +820,7 @@ Result<> Document::replaceSection(QStringView section, const QStringList& lines)
         --keepFrom;
     fresh.insert(fresh.end(), sec.body.begin() + keepFrom, sec.body.end());
     sec.body = std::move(fresh);
+    sec.keyTable.clear();
     ensureEol(sec.header);
     return Result<>::success();
 }
@@ -811,13 +872,12 @@ std::size_t Document::memoryUsage() const
     std::size_t n = size_t(m_source.capacity()) + size_t(m_bom.capacity() + m_tail.capacity() + m_eol.capacity());
     n += m_sections.capacity() * sizeof(Section);
     for (const Section& s : m_sections)
-        n += s.body.capacity() * sizeof(Line);
+        n += s.body.capacity() * sizeof(Line) + s.keyTable.capacity() * sizeof(uint32_t);
     n += m_owned.capacity() * sizeof(QByteArray);
     for (const QByteArray& b : m_owned)
         n += size_t(b.capacity()) + 32;
     // Node-based map: a node per entry plus the bucket array.
-    n += m_sectionIndex.size() * (sizeof(std::pair<const uint32_t, uint32_t>) + 2 * sizeof(void*))
-         + m_sectionIndex.bucket_count() * sizeof(void*);
+    n += m_sectionIndex.capacity() * sizeof(uint32_t);
     return n;
 }
 

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/result.h"
@@ -77,7 +76,15 @@ private:
         bool hasHeader = false; // false only for the lines before the first header
         Line header;
         std::vector<Line> body;
+        // The key lines of a long section by name hash, open addressing
+        // (body index + 1, 0 = free), in line order so that the first of a
+        // name is met first. Made at the first lookup, dropped when lines
+        // come or go.
+        mutable std::vector<uint32_t> keyTable;
     };
+    // Sections with fewer lines are searched line by line.
+    static constexpr size_t kKeyTableFrom = 16;
+    static void buildKeyTable(const Section& section);
     struct Shape {
         LineKind kind = LineKind::Blank;
         uint32_t nameBegin = 0, nameEnd = 0;   // bytes, trimmed
@@ -103,6 +110,7 @@ private:
     int findSection(QStringView name) const;
     int findKey(const Section& section, QStringView name, uint32_t hash) const;
     void rebuildSectionIndex();
+    void indexSection(uint32_t index); // after it was appended
 
     // A new line from text in the file's encoding.
     Result<> makeLine(QStringView text, Line* out, QString* what);
@@ -119,7 +127,11 @@ private:
     QByteArray m_eol;  // the file's line end, encoded
     std::vector<Section> m_sections; // [0]: lines before the first header
     std::vector<QByteArray> m_owned;
-    std::unordered_map<uint32_t, uint32_t> m_sectionIndex; // name hash -> first section
+    // Sections by name hash, open addressing (index into m_sections; 0, the
+    // lines before the first header, marks a free slot), in file order so
+    // that the first of a name is met first.
+    std::vector<uint32_t> m_sectionIndex;
+    uint32_t m_indexedSections = 0;
 };
 
 // Names compare ignoring case; the hash agrees with the comparison.

@@ -683,6 +683,75 @@ TEST_F(IniTest, ADriveMapChangedInTheEnvironmentIsFollowedAtTheNextRead)
     }
 }
 
+// A long section is searched through a table of its keys; every change of
+// its lines must show at the next read, and the first of two names still wins.
+TEST_F(IniTest, ReadsOfALongSectionFollowEveryChangeOfItsLines)
+{
+    QByteArray text = "[Long]\r\n";
+    for (int i = 0; i < 40; ++i)
+        text += "Key" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n";
+    text += "; a comment line\r\nDup=first\r\ndup=second\r\n";
+    const QString ini = file("long.ini", text);
+    auto read = [&](const char* key) { return readString("long", key, "none", 20, ini); };
+    EXPECT_EQ(read("KEY7"), "7");
+    EXPECT_EQ(read("Key39"), "39");
+    EXPECT_EQ(read("dUP"), "first");
+    EXPECT_EQ(read("Key40"), "none");
+
+    ASSERT_TRUE(writeString("Long", "Key40", "added", ini).has_value());
+    EXPECT_EQ(read("key40"), "added");
+    EXPECT_EQ(read("Key39"), "39");
+    ASSERT_TRUE(writeString("Long", "Key7", "changed", ini).has_value());
+    EXPECT_EQ(read("Key7"), "changed");
+    ASSERT_TRUE(deleteKey("Long", "Key3", ini).has_value());
+    EXPECT_EQ(read("Key3"), "none");
+    EXPECT_EQ(read("Key30"), "30");
+    ASSERT_TRUE(deleteKey("Long", "DUP", ini).has_value()); // every line of the name
+    EXPECT_EQ(read("Dup"), "none");
+    ASSERT_TRUE(flush(ini).has_value());
+    EXPECT_EQ(read("Key40"), "added");
+
+    QStringList lines;
+    for (int i = 0; i < 30; ++i)
+        lines << QStringLiteral("New%1=n%1").arg(i);
+    ASSERT_TRUE(writeSection("Long", lines, ini).has_value());
+    EXPECT_EQ(read("Key5"), "none");
+    EXPECT_EQ(read("New29"), "n29");
+    ASSERT_TRUE(flush(ini).has_value());
+
+    // Another program's version of the file.
+    ASSERT_EQ(QProcess::execute(writerPath(), {"set", ini, "Long", "Theirs", "t"}), 0);
+    EXPECT_EQ(read("theirs"), "t");
+    EXPECT_EQ(read("New0"), "n0");
+}
+
+// Sections are found through a table of their names that grows with the
+// file and is made again when sections go.
+TEST_F(IniTest, ReadsOfManySectionsFollowSectionsAddedAndRemoved)
+{
+    QByteArray text;
+    for (int i = 0; i < 50; ++i)
+        text += "[S" + QByteArray::number(i) + "]\r\nk=" + QByteArray::number(i) + "\r\n";
+    text += "[s10]\r\nk=second\r\nonly=second\r\n";
+    const QString ini = file("many.ini", text);
+    auto read = [&](const QString& section, const char* key = "k") { return readString(section, key, "none", 20, ini); };
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(read(QStringLiteral("s%1").arg(i)), QString::number(i)) << i;
+    EXPECT_EQ(read("S10", "only"), "none"); // the first section of a name is the one read
+    for (int i = 50; i < 120; ++i)
+        ASSERT_TRUE(writeString(QStringLiteral("S%1").arg(i), "k", QString::number(i), ini).has_value());
+    ASSERT_TRUE(deleteSection("S10", ini).has_value()); // both of that name
+    ASSERT_TRUE(deleteSection("S0", ini).has_value());
+    EXPECT_EQ(read("S10"), "none");
+    EXPECT_EQ(read("S0"), "none");
+    for (int i = 1; i < 120; ++i)
+        ASSERT_EQ(read(QStringLiteral("S%1").arg(i)), i == 10 ? "none" : QString::number(i)) << i;
+    ASSERT_TRUE(writeSection("S10", {"k=back"}, ini).has_value());
+    EXPECT_EQ(read("s10"), "back");
+    ASSERT_TRUE(flush(ini).has_value());
+    EXPECT_EQ(read("S119"), "119");
+}
+
 TEST_F(IniTest, AViewReadsTheFileAsItIsAtTheCall)
 {
     const QString ini = file("v.ini", "[a]\r\nk=1\r\n[b]\r\nq = \"quoted\" \r\n");
