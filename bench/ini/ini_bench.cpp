@@ -1,7 +1,7 @@
 // The INI engine against its goals, on a generated settings file of about
 // 1 MB (20,000 keys in 200 sections). Each benchmark reports `ratio`, to be
 // read against its goal:
-//   CachedRead    ratio = read / bare stat()                   <= 3
+//   CachedRead    ratio = random key read / bare stat()        <= 1.3
 //   FirstParse    ratio = 200 MB/s / parse speed                <= 1
 //   WriteBurst    ratio = 5,000 writes + flush / (parse + write) <= 3
 //   CacheMemory   ratio = heap held / file size                 <= 3

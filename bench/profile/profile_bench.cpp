@@ -1,8 +1,8 @@
 // What the host's section redirection costs a read: every redirected call
 // reads [Configuration] AlternateUserIni and the section's RedirectSection
-// from the given file before the key itself. On a large host settings file
-// those two reads must hit the INI engine's cache, so that a redirected read
-// stays within a small factor of a plain one.
+// from the given file before the key itself. The three reads share one check
+// of the file (the stat that a plain read pays too), so that a redirected
+// read stays within 1.5 times a plain one.
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "platform/core/paths.h"
@@ -79,7 +79,7 @@ void BM_RedirectedReadValue(benchmark::State& state)
     const double redirectedNs = std::chrono::duration<double, std::nano>(redirected).count() / reads;
     state.counters["plain_ns"] = plainNs;
     state.counters["redirected_ns"] = redirectedNs;
-    // Goal: at most 4.
+    // Goal: at most 1.5.
     state.counters["ratio"] = redirectedNs / plainNs;
 }
 BENCHMARK(BM_RedirectedReadValue)->Unit(benchmark::kMicrosecond);
