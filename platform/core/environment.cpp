@@ -51,16 +51,20 @@ uint64_t environmentGeneration()
     // a removal or an addition. The same pointers in the same places mean the
     // same variables. Walking the table stops at its end, so a shorter table
     // is never read past.
-    static std::mutex mutex;
-    static std::vector<const char*> seen{nullptr};
-    static char** seenTable = nullptr;
-    static uint64_t generation = 1;
-    std::lock_guard<std::mutex> guard(mutex);
+    struct Seen {
+        std::mutex mutex;
+        std::vector<const char*> entries{nullptr};
+        char** table = nullptr;
+        uint64_t generation = 1;
+    };
+    // Never destroyed: static objects' destructors may still ask.
+    static Seen* const seen = new Seen;
+    std::lock_guard<std::mutex> guard(seen->mutex);
     char** table = environ;
-    bool same = table == seenTable;
+    bool same = table == seen->table;
     if (same && table) {
         for (size_t i = 0;; ++i) {
-            if (i >= seen.size() || table[i] != seen[i]) {
+            if (i >= seen->entries.size() || table[i] != seen->entries[i]) {
                 same = false;
                 break;
             }
@@ -69,13 +73,13 @@ uint64_t environmentGeneration()
         }
     }
     if (same)
-        return generation;
-    seenTable = table;
-    seen.clear();
+        return seen->generation;
+    seen->table = table;
+    seen->entries.clear();
     for (size_t i = 0; table && table[i]; ++i)
-        seen.push_back(table[i]);
-    seen.push_back(nullptr);
-    return ++generation;
+        seen->entries.push_back(table[i]);
+    seen->entries.push_back(nullptr);
+    return ++seen->generation;
 }
 
 QString expandEnvironmentStrings(const QString& text)
