@@ -55,3 +55,15 @@ int cStringArray::Find(const QString& strValue, int lngIndex) const
     }
     return -1;
 }
+
+QString cStringArray::ToString()
+{
+    FreeExtraItems();
+    QString joined;
+    for (int i = 0; i <= m_ListCount; ++i) {
+        if (i > 0)
+            joined += QStringLiteral("\r\n");
+        joined += m_Store.at(i);
+    }
+    return joined;
+}

@@ -22,6 +22,9 @@ public:
     // The first index from lngIndex to ListCount whose text equals strValue
     // ignoring case; -1 when none.
     int Find(const QString& strValue, int lngIndex) const;
+    // Every item in use joined with CR LF (none after the last); empty text
+    // for an empty list. Shrinks the store first, as FreeExtraItems does.
+    QString ToString();
 
 private:
     int m_GrowthStep = 200;

@@ -54,11 +54,11 @@ QString Sandbox::registryFile() const
     return qEnvironmentVariable("ORVANE_REGISTRY_FILE");
 }
 
-void Sandbox::mapDrive(QChar letter, const QString& hostFolder)
+void Sandbox::mapDrive(QChar letter, const QString& hostFolder, const QString& type)
 {
     if (!m_driveMap.isEmpty())
         m_driveMap += QLatin1Char(';');
-    m_driveMap += QString(letter.toUpper()) + QStringLiteral(":=") + hostFolder;
+    m_driveMap += QString(letter.toUpper()) + QStringLiteral(":") + type + QStringLiteral("=") + hostFolder;
     setEnv("ORVANE_DRIVE_MAP", m_driveMap);
 }
 

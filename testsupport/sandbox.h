@@ -25,8 +25,9 @@ public:
     QString path(const QString& relative) const;
     // The registry store file the platform layer uses during this test.
     QString registryFile() const;
-    // Maps a drive letter (e.g. 'C') to a host folder for this test.
-    void mapDrive(QChar letter, const QString& hostFolder);
+    // Maps a drive letter (e.g. 'C') to a host folder for this test, with
+    // the drive's type when given ("cdrom", "removable", "network", ...).
+    void mapDrive(QChar letter, const QString& hostFolder, const QString& type = {});
     // Writes bytes to a sandbox file (folders made as needed); returns its host path.
     QString writeFile(const QString& relative, const QByteArray& bytes) const;
     QByteArray readFile(const QString& relative) const;

@@ -67,4 +67,20 @@ TEST(cStringArrayTest, FindIgnoresCaseFromTheStartIndex)
             << row.value << " from " << row.start;
 }
 
+// The menu writer joins its lines with it; 0, 1 and 3 items, and a list
+// that keeps working after its store was shrunk.
+TEST(cStringArrayTest, ToStringJoinsItemsWithCrLf)
+{
+    cStringArray list;
+    EXPECT_EQ(list.ToString(), QString());
+    list.AddItem(QStringLiteral("menu1=&Edit"));
+    EXPECT_EQ(list.ToString(), QStringLiteral("menu1=&Edit"));
+    list.AddItem(QString());
+    list.AddItem(QStringLiteral("cmd1=cm_Exit"));
+    EXPECT_EQ(list.ToString(), QStringLiteral("menu1=&Edit\r\n\r\ncmd1=cm_Exit"));
+    list.AddItem(QStringLiteral("x"));
+    EXPECT_EQ(list.ListCount(), 3);
+    EXPECT_EQ(list.ToString(), QStringLiteral("menu1=&Edit\r\n\r\ncmd1=cm_Exit\r\nx"));
+}
+
 } // namespace

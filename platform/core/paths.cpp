@@ -52,9 +52,35 @@ int driveIndex(QChar c)
     return u - u'A';
 }
 
-using DriveMap = std::array<QString, 26>; // empty = unmapped
+// Host roots by drive (empty = unmapped) and the type each drive reports.
+struct DriveMap {
+    std::array<QString, 26> roots;
+    std::array<DriveType, 26> types;
+    DriveMap() { types.fill(DriveType::Fixed); }
+    QString& operator[](int i) { return roots[size_t(i)]; }
+    const QString& operator[](int i) const { return roots[size_t(i)]; }
+    // Takes drive i of another map, root and type.
+    void take(const DriveMap& other, int i)
+    {
+        roots[size_t(i)] = other.roots[size_t(i)];
+        types[size_t(i)] = other.types[size_t(i)];
+    }
+};
 
-// "C:=/host/a;D:=/host/b" (also "C=/host/a").
+std::optional<DriveType> driveTypeNamed(const QString& name)
+{
+    static const std::pair<const char*, DriveType> names[] = {
+        {"fixed", DriveType::Fixed},   {"removable", DriveType::Removable}, {"cdrom", DriveType::CdRom},
+        {"network", DriveType::Network}, {"ramdisk", DriveType::RamDisk},
+    };
+    for (const auto& [text, type] : names)
+        if (name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0)
+            return type;
+    return std::nullopt;
+}
+
+// "C:=/host/a;D:cdrom=/host/b" (also "C=/host/a"). The type after the colon
+// is optional (fixed when absent); an entry with an unknown type is skipped.
 void applyMapText(DriveMap& map, const QString& text, QChar separator)
 {
     for (const QString& rawEntry : text.split(separator, Qt::SkipEmptyParts)) {
@@ -63,15 +89,26 @@ void applyMapText(DriveMap& map, const QString& text, QChar separator)
         if (eq < 1)
             continue;
         QString letter = entry.left(eq).trimmed();
-        if (letter.endsWith(QLatin1Char(':')))
-            letter.chop(1);
+        DriveType type = DriveType::Fixed;
+        if (const qsizetype colon = letter.indexOf(QLatin1Char(':')); colon >= 0) {
+            const QString typeName = letter.mid(colon + 1).trimmed();
+            letter.truncate(colon);
+            if (!typeName.isEmpty()) {
+                const auto named = driveTypeNamed(typeName);
+                if (!named)
+                    continue;
+                type = *named;
+            }
+        }
         if (letter.size() != 1)
             continue;
         const int idx = driveIndex(letter.at(0));
         if (idx < 0 || idx == 'Z' - 'A') // Z: is always the root
             continue;
-        if (const auto root = normaliseRoot(entry.mid(eq + 1)))
+        if (const auto root = normaliseRoot(entry.mid(eq + 1))) {
             map[idx] = *root;
+            map.types[size_t(idx)] = type;
+        }
     }
 }
 
@@ -223,7 +260,7 @@ DriveMap currentDriveMap()
     const DriveMap fromFile = drivesFileMap();
     for (int i = 0; i < 26; ++i) {
         if (!fromFile[i].isEmpty())
-            map[i] = fromFile[i];
+            map.take(fromFile, i);
     }
     if (map['C' - 'A'].isEmpty()) {
         const QString driveC = winePrefixFolder() + QStringLiteral("/drive_c");
@@ -235,9 +272,10 @@ DriveMap currentDriveMap()
     applyMapText(fromEnv, qEnvironmentVariable("ORVANE_DRIVE_MAP"), QLatin1Char(';'));
     for (int i = 0; i < 26; ++i) {
         if (!fromEnv[i].isEmpty())
-            map[i] = fromEnv[i];
+            map.take(fromEnv, i);
     }
     map['Z' - 'A'] = QStringLiteral("/");
+    map.types['Z' - 'A'] = DriveType::Fixed;
     return map;
 }
 
@@ -519,6 +557,21 @@ Result<QString> tempFolder()
     if (!win.endsWith(kBackslash))
         win += kBackslash;
     return win;
+}
+
+DriveType driveType(const QString& path)
+{
+    QString p = path;
+    p.replace(QLatin1Char('/'), kBackslash);
+    if (p.startsWith(QStringLiteral("\\\\")))
+        return DriveType::Network;
+    if (p.size() < 3 || p.at(1) != QLatin1Char(':') || p.at(2) != kBackslash)
+        return DriveType::NoRoot;
+    const int idx = driveIndex(p.at(0));
+    if (idx < 0)
+        return DriveType::NoRoot;
+    const DriveMap map = currentDriveMap();
+    return map[idx].isEmpty() ? DriveType::NoRoot : map.types[size_t(idx)];
 }
 
 bool fileExists(const QString& windowsPath)

@@ -13,8 +13,20 @@
 // exists. The environment wins over drives.ini ("[Drives]", lines
 // "C=/host/folder"), which wins over the prefix; all are read at each call
 // (drives.ini and dosdevices through caches checked against their identity).
-// Z: cannot be mapped.
+// Z: cannot be mapped. An entry may give the drive's type after the colon,
+// "D:cdrom=/media/cd" (fixed, removable, cdrom, network, ramdisk; fixed when
+// absent), which driveType reports.
 namespace platform {
+
+// What kind of medium a drive stands for, as the programs ask before they
+// search slow media.
+enum class DriveType { NoRoot, Fixed, Removable, CdRom, Network, RamDisk };
+
+// The type of the drive named by the path's first three characters ("C:\"):
+// a mapped drive's type; NoRoot for an unmapped drive and for anything that
+// does not begin with a drive letter, ":" and a backslash (a bare or relative
+// name). A path beginning with two backslashes is Network.
+DriveType driveType(const QString& path);
 
 // Windows form -> host form. Relative paths are taken against the current
 // folder ("\x" against the current drive's root, "C:x" against the current

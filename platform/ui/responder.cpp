@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMenu>
@@ -195,10 +196,35 @@ FontResult DialogResponder::font(const FontRequest& request)
     return {true, fromQFont(f, request.initial.charset)};
 }
 
+void setUpFolderDialog(QFileDialog& dlg, const FolderRequest& request)
+{
+    dlg.setWindowTitle(titleOr(request.title));
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    // The start folder is shown selected inside its parent; one that does
+    // not exist opens the dialog without a selection.
+    if (request.initialFolder.isEmpty() || !platform::folderExists(request.initialFolder))
+        return;
+    const QString host = platform::resolveHostPath(request.initialFolder).value_or(QString());
+    const QFileInfo info(host);
+    if (host.isEmpty())
+        return;
+    if (info.isRoot()) {
+        dlg.setDirectory(host);
+        return;
+    }
+    dlg.setDirectory(info.absolutePath());
+    dlg.selectFile(info.fileName());
+}
+
 FolderResult DialogResponder::folder(const FolderRequest& request)
 {
-    const QString dir = QFileDialog::getExistingDirectory(dialogParent(), titleOr(request.title),
-                                                          hostForm(request.initialFolder));
+    QFileDialog dlg(dialogParent());
+    setUpFolderDialog(dlg, request);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    const QString dir = dlg.selectedFiles().constFirst();
     return dir.isEmpty() ? FolderResult{} : FolderResult{true, platform::toWindowsPath(dir)};
 }
 

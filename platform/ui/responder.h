@@ -8,6 +8,7 @@
 
 class QAction;
 class QDialog;
+class QFileDialog;
 class QMenu;
 class QWidget;
 
@@ -148,6 +149,11 @@ ColorResult showColor(const ColorRequest& request);
 FontResult showFont(const FontRequest& request);
 FolderResult browseForFolder(const FolderRequest& request);
 int showModal(QDialog* dialog);
+
+// Prepares the folder dialog the dialog responder shows: folders of the file
+// system only, the request's title (the program's when empty), the start
+// folder selected inside its parent when it exists.
+void setUpFolderDialog(QFileDialog& dlg, const FolderRequest& request);
 
 // Converts a "description|patterns|..." filter to Qt's name filters, with the
 // Windows meaning of "*.*" (every file, with a dot or without).

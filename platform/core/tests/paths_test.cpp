@@ -181,6 +181,39 @@ TEST_F(PathsTest, DriveMapSourcesAndWinePrefixDefault)
     EXPECT_EQ(platform::toHostPath(QStringLiteral("Z:\\x")), QStringLiteral("/x"));
 }
 
+// Each drive may say what medium it stands for; the programs keep slow
+// media out of their searches by it.
+TEST_F(PathsTest, DriveTypesFromTheMap)
+{
+    using platform::DriveType;
+    qputenv("ORVANE_DRIVE_MAP", "C:=/c;D:cdrom=/d;E:removable=/e;F:Network=/f;G:ramdisk=/g;H:fixed=/h;"
+                                "I:floppy=/i;J=/j");
+    struct Row {
+        const char* path;
+        DriveType type;
+    };
+    const Row rows[] = {
+        {"C:\\x", DriveType::Fixed},      {"d:\\", DriveType::CdRom},      {"E:\\a\\b", DriveType::Removable},
+        {"F:/share", DriveType::Network}, {"G:\\", DriveType::RamDisk},    {"H:\\", DriveType::Fixed},
+        {"J:\\", DriveType::Fixed},       {"Z:\\tmp", DriveType::Fixed},
+        {"I:\\", DriveType::NoRoot},      // an unknown type maps nothing
+        {"K:\\", DriveType::NoRoot},      // unmapped
+        {"\\\\server\\share\\x.exe", DriveType::Network},
+        {"notepad", DriveType::NoRoot},   {"C:", DriveType::NoRoot},       {"C:x", DriveType::NoRoot},
+        {"", DriveType::NoRoot},          {"1:\\", DriveType::NoRoot},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(platform::driveType(QString::fromLatin1(row.path)), row.type) << row.path;
+    EXPECT_FALSE(platform::toHostPath(QStringLiteral("I:\\x")).has_value());
+    EXPECT_EQ(platform::toHostPath(QStringLiteral("D:\\x")), QStringLiteral("/d/x"));
+
+    // drives.ini gives types too; the environment's entry wins with its own type.
+    qputenv("ORVANE_DRIVE_MAP", "E=/env/e");
+    sandbox.writeFile(QStringLiteral("config/orvane-tc-editors/drives.ini"), "[Drives]\nD:cdrom=/d\nE:removable=/e\n");
+    EXPECT_EQ(platform::driveType(QStringLiteral("D:\\")), DriveType::CdRom);
+    EXPECT_EQ(platform::driveType(QStringLiteral("E:\\")), DriveType::Fixed);
+}
+
 TEST_F(PathsTest, ProgramFolderIsTheExecutablesFolderInWindowsForm)
 {
     const QString folder = platform::programFolder();

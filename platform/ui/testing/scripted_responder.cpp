@@ -209,6 +209,7 @@ FontResult ScriptedResponder::font(const FontRequest& request)
 
 FolderResult ScriptedResponder::folder(const FolderRequest& request)
 {
+    m_folders.push_back(request);
     Step s;
     const bool ok = take(Kind::Folder, request.title, s);
     if (!ok || !s.text)

@@ -50,6 +50,7 @@ public:
     const std::vector<MessageRequest>& messages() const { return m_messages; }
     const std::vector<InputRequest>& inputs() const { return m_inputs; }
     const std::vector<FileRequest>& files() const { return m_files; }
+    const std::vector<FolderRequest>& folders() const { return m_folders; }
 
     Answer message(const MessageRequest& request) override;
     InputResult input(const InputRequest& request) override;
@@ -78,6 +79,7 @@ private:
     std::vector<MessageRequest> m_messages;
     std::vector<InputRequest> m_inputs;
     std::vector<FileRequest> m_files;
+    std::vector<FolderRequest> m_folders;
     Responder* m_previous = nullptr;
 };
 

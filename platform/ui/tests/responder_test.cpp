@@ -7,6 +7,11 @@
 #include "platform/ui/responder.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "platform/ui/tests/qt_print.h"
+#include "testsupport/sandbox.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 
 using namespace platform::ui;
 
@@ -153,4 +158,34 @@ TEST(Responder, FilterListsBecomeQtFilters)
     // Qt splits the shown patterns at blanks only.
     EXPECT_EQ(qtFilters("All Files (*.*)|*.*|Programs (*.EXE;*.COM)|*.EXE;*.COM|Texts|*.txt;*.*|Lists (mine)|*.lst"),
               (QStringList{"All Files (*)", "Programs (*.EXE *.COM)", "Texts (*.txt *)", "Lists (mine) (*.lst)"}));
+}
+
+namespace {
+using FolderDialog = orvane::test::SandboxTest;
+}
+
+// The real folder dialog: folders only, the title shown, the start folder
+// selected inside its parent (found ignoring case); a missing one opens
+// without a selection.
+TEST_F(FolderDialog, ShowsFoldersOnlyWithTheStartFolderSelected)
+{
+    sandbox.writeFile("d/Tools/Sub/.keep", {});
+    sandbox.mapDrive('D', sandbox.path("d"));
+    setProgramTitle("Drusk");
+
+    QFileDialog dlg;
+    setUpFolderDialog(dlg, {QStringLiteral("D:\\tools\\sub"), QStringLiteral("D:\\tools\\sub")});
+    EXPECT_EQ(dlg.windowTitle(), "D:\\tools\\sub");
+    EXPECT_EQ(dlg.fileMode(), QFileDialog::Directory);
+    EXPECT_TRUE(dlg.testOption(QFileDialog::ShowDirsOnly));
+    EXPECT_EQ(QDir(dlg.directory()).canonicalPath(), QDir(sandbox.path("d/Tools")).canonicalPath());
+    ASSERT_EQ(dlg.selectedFiles().size(), 1);
+    EXPECT_EQ(QFileInfo(dlg.selectedFiles().constFirst()).fileName(), "Sub");
+
+    QFileDialog missing;
+    setUpFolderDialog(missing, {QString(), QStringLiteral("D:\\nowhere")});
+    EXPECT_EQ(missing.windowTitle(), "Drusk");
+    for (const QString& f : missing.selectedFiles())
+        EXPECT_FALSE(f.endsWith("nowhere")) << f.toStdString();
+    setProgramTitle({});
 }
