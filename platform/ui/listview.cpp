@@ -1,5 +1,6 @@
 #include "platform/ui/listview.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -562,6 +563,48 @@ void ListView::setFullRowSelect(bool on)
 void ListView::setGridLines(bool on)
 {
     m_grid = on;
+    viewport()->update();
+}
+
+void ListView::setHideColumnHeaders(bool hide)
+{
+    m_headersHidden = hide;
+    setHeaderHidden(hide || m_view == View::List);
+}
+
+void ListView::setView(View view)
+{
+    m_view = view;
+    setHeaderHidden(m_headersHidden || view == View::List);
+    if (view == View::List) {
+        // The item text needs a column even when none was added.
+        if (columnCount() == 0)
+            setColumnCount(1);
+        for (int c = 1; c < columnCount(); ++c)
+            setColumnHidden(c, true);
+        header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    } else {
+        for (int c = 1; c < columnCount(); ++c)
+            setColumnHidden(c, false);
+        if (columnCount() > 0)
+            header()->setSectionResizeMode(0, QHeaderView::Interactive);
+        if (m_columns == 0)
+            setColumnCount(0);
+    }
+    viewport()->update();
+}
+
+void ListView::setHideSelection(bool hide)
+{
+    m_hideSelection = hide;
+    QPalette p = palette();
+    const QPalette base = QApplication::palette(this);
+    p.setBrush(QPalette::Inactive, QPalette::Highlight,
+               hide ? base.brush(QPalette::Active, QPalette::Base) : base.brush(QPalette::Active, QPalette::Highlight));
+    p.setBrush(QPalette::Inactive, QPalette::HighlightedText,
+               hide ? base.brush(QPalette::Active, QPalette::Text)
+                    : base.brush(QPalette::Active, QPalette::HighlightedText));
+    setPalette(p);
     viewport()->update();
 }
 

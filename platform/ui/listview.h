@@ -115,7 +115,7 @@ public:
     // Header picture from the column-header image list (none: nothing).
     void setColumnIcon(int column, const ImageRef& icon);
     void setColumnHeaderIcons(ImageList* images);
-    void setHideColumnHeaders(bool hide) { setHeaderHidden(hide); }
+    void setHideColumnHeaders(bool hide);
 
     // --- Rows ---
     // Adds a row at a position from 1 (0: at the end; a sorted list sorts it in).
@@ -155,6 +155,15 @@ public:
     void setGridLines(bool on);
     bool gridLines() const { return m_grid; }
     void setMultiSelect(bool on);
+    // Report: rows with columns under headers. List: the item texts with
+    // their pictures in one column, no headers, sub-items not shown; the
+    // pictures take the image list's size (32 x 32 for an icon cache).
+    enum class View { List = 2, Report = 3 };
+    View view() const { return m_view; }
+    void setView(View view);
+    // Whether the selection disappears while the list has no focus (it stays by default).
+    bool hideSelection() const { return m_hideSelection; }
+    void setHideSelection(bool hide);
 
 signals:
     void itemClick(const platform::ui::Item& item);
@@ -186,6 +195,9 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_fullRow = false;
     bool m_grid = false;
+    bool m_headersHidden = false;
+    bool m_hideSelection = false;
+    View m_view = View::Report;
 };
 
 } // namespace platform::ui

@@ -312,3 +312,54 @@ TEST_F(ListFixture, RowsDraggedInsideTheListAreMovedByTheDropHandler)
     EXPECT_EQ(list.dropHighlight(), nullptr);
     EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction);
 }
+
+// The list view of an icon picker: texts and pictures in one column at the
+// image list's size, no headers or sub-items; back in the report view the
+// columns return.
+TEST(ListViewList, ShowsTextsAndPicturesInOneColumnAtTheImageListsSize)
+{
+    ImageList cache(nullptr, 32);
+    QPixmap red(32, 32);
+    red.fill(Qt::red);
+    cache.add("file0", red);
+    ListView list;
+    list.setView(ListView::View::List);
+    list.setSmallIcons(&cache);
+    list.setHideSelection(false);
+    Item first = list.add(0, {}, "0", "file0");
+    list.add(0, {}, "1");
+    list.resize(200, 300);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+
+    EXPECT_TRUE(list.isHeaderHidden());
+    EXPECT_EQ(list.iconSize(), QSize(32, 32));
+    const QModelIndex index = list.model()->index(0, 0);
+    EXPECT_EQ(index.data(Qt::DisplayRole).toString(), "0");
+    const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.pixmap(32, 32).toImage().pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_GE(list.visualRect(index).height(), 32);
+    EXPECT_GT(list.visualRect(index).width(), 150); // the one column fills the list
+
+    // The selection stays visible without the focus.
+    first->setSelected(true);
+    EXPECT_EQ(list.palette().brush(QPalette::Inactive, QPalette::Highlight),
+              list.palette().brush(QPalette::Active, QPalette::Highlight));
+    list.setHideSelection(true);
+    EXPECT_NE(list.palette().brush(QPalette::Inactive, QPalette::Highlight),
+              list.palette().brush(QPalette::Active, QPalette::Highlight));
+
+    ListView report;
+    report.addColumn("Description");
+    report.addColumn("Command");
+    Item row = report.add(0, {}, "Copy");
+    row->setSubItem(1, "cm_Copy");
+    report.setView(ListView::View::List);
+    EXPECT_TRUE(report.isHeaderHidden());
+    EXPECT_TRUE(report.isColumnHidden(1));
+    report.setView(ListView::View::Report);
+    EXPECT_FALSE(report.isHeaderHidden());
+    EXPECT_FALSE(report.isColumnHidden(1));
+    EXPECT_EQ(report.columnCountShown(), 2);
+}
