@@ -67,15 +67,15 @@ QString StandbyWincmdIni()
     return written.result() ? path : QString();
 }
 
-// The Windows folder with a trailing backslash. Programs of this system run
-// outside Wine and usually have no windir; the host's own is then C:\Windows.
+} // namespace
+
+// Programs of this system run outside Wine and usually have no windir; the
+// host's own is then C:\Windows.
 QString WindowsFolder()
 {
     const QString windir = platform::environmentValue(QStringLiteral("windir")).value_or(QString());
     return AddBackslash(windir.isEmpty() ? QStringLiteral("C:\\Windows") : windir);
 }
-
-} // namespace
 
 QString FindWincmdIni()
 {

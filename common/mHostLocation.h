@@ -33,6 +33,9 @@ bool ResolveHostIniPath(const QString& strIniFileName);
 // ("\\") lies in the Windows folder (%windir%, else C:\Windows).
 QString HostIniPathCandidate(const QString& strValue);
 
+// The Windows folder with a trailing backslash: %windir%, else C:\Windows.
+QString WindowsFolder();
+
 // The host's internal-command list: Totalcmd.inc in the host folder, else
 // [Common] TotalcmdIncFile, else the user's answer to text 3047 and an open
 // dialog (then stored there); empty text when the user cancels.

@@ -20,7 +20,7 @@ set(layer_table
   "testsupport=2"
   "testsupport/editor=4"
   "common=3" "catalogue=3" "commandlist=3"
-  "drusk/shared=4" "tamrel/shared=4"
+  "drusk/shared=4" "qorrin/shared=4" "tamrel/shared=4"
   "drusk=5" "qorrin=5" "velmot=5" "fennox=5" "tamrel=5" "wendry=5" "launcher=5"
   "bench=6"
 )
