@@ -32,6 +32,10 @@ int ImageList::add(const QString& key, const QPixmap& picture, int at)
         return 0;
     const int pos = at == 0 ? n : at - 1;
     m_items.insert(m_items.begin() + pos, Item{key, prepare(picture)});
+    if (pos != n)
+        m_byKeyStale = true;
+    else if (!key.isEmpty() && !m_byKeyStale)
+        m_byKey.insert(key.toCaseFolded(), pos + 1);
     emit changed();
     return pos + 1;
 }
@@ -47,6 +51,7 @@ bool ImageList::remove(const ImageRef& ref)
     if (i == 0)
         return false;
     m_items.erase(m_items.begin() + (i - 1));
+    m_byKeyStale = true;
     emit changed();
     return true;
 }
@@ -54,6 +59,8 @@ bool ImageList::remove(const ImageRef& ref)
 void ImageList::clear()
 {
     m_items.clear();
+    m_byKey.clear();
+    m_byKeyStale = false;
     emit changed();
 }
 
@@ -65,10 +72,15 @@ int ImageList::indexOf(const ImageRef& ref) const
         const QString k = ref.toString();
         if (k.isEmpty())
             return 0;
-        for (size_t i = 0; i < m_items.size(); ++i)
-            if (m_items[i].key.compare(k, Qt::CaseInsensitive) == 0)
-                return int(i) + 1;
-        return 0;
+        if (m_byKeyStale) {
+            m_byKey.clear();
+            // The first of equal keys wins, as a scan in order would.
+            for (size_t i = m_items.size(); i-- > 0;)
+                if (!m_items[i].key.isEmpty())
+                    m_byKey.insert(m_items[i].key.toCaseFolded(), int(i) + 1);
+            m_byKeyStale = false;
+        }
+        return m_byKey.value(k.toCaseFolded(), 0);
     }
     bool ok = false;
     const int i = ref.toInt(&ok);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QIcon>
 #include <QObject>
 #include <QPixmap>
@@ -62,6 +63,11 @@ private:
     QColor m_mask = QColor(192, 192, 192);
     bool m_useMask = false;
     std::vector<Item> m_items;
+    // Case-folded key -> index from 1, so lookups cost the same in a list
+    // of ten thousand pictures; rebuilt after a picture is inserted before
+    // others or removed.
+    mutable QHash<QString, int> m_byKey;
+    mutable bool m_byKeyStale = false;
 };
 
 } // namespace platform::ui

@@ -197,6 +197,12 @@ TEST(ImageListTest, PicturesAreKeyedAndNumberedFromOne)
 
     EXPECT_TRUE(images.remove("b"));
     EXPECT_EQ(images.indexOf("c"), 2);
+    EXPECT_EQ(images.indexOf("b"), 0);
+    EXPECT_EQ(images.add("B", red), 4);
+    EXPECT_EQ(images.indexOf("b"), 4);
     images.clear();
     EXPECT_EQ(images.count(), 0);
+    EXPECT_EQ(images.indexOf("a"), 0);
+    EXPECT_EQ(images.add("a", red), 1);
+    EXPECT_EQ(images.indexOf("A"), 1);
 }

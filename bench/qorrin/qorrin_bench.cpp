@@ -1,0 +1,151 @@
+// The icon chooser's image cache. Showing a cached 1,000-icon library again
+// must cost at most a tenth of its first showing ("cached_ratio" at most
+// 0.1), and a first showing of 10,000 icons at most 12 times one of 1,000
+// ("scaling_ratio" at most 12), both measured in one run.
+#include "common/globals.h"
+#include "common/mSettings.h"
+#include "platform/core/paths.h"
+#include "platform/icons/resourcewriter.h"
+#include "qorrin/shared/IconChooserOwner.h"
+#include "qorrin/shared/frmChooseIcon.h"
+#include "platform/ui/responder.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+class Owner : public qorrin::IconChooserOwner {
+public:
+    QString IconFileText() const override { return text; }
+    void SetIconFileText(const QString& strText) override { text = strText; }
+    QString GetIconFile(const QString& strFile) const override { return strFile.section(QLatin1Char(','), 0, 0); }
+    QString IconLibraryPath() const override { return {}; }
+    QString SettingsSection() const override { return QStringLiteral("Qorrin"); }
+    platform::ui::ImageList* ToolbarImages() const override { return nullptr; }
+    QWidget* OwnerWindow() const override { return nullptr; }
+    QString text;
+};
+
+// Nobody answers dialogs here: one that shows means the set-up is wrong.
+class NoDialogs : public platform::ui::Responder {
+public:
+    platform::ui::Answer message(const platform::ui::MessageRequest& r) override { fail(r.text); }
+    platform::ui::InputResult input(const platform::ui::InputRequest& r) override { fail(r.prompt); }
+    platform::ui::FileResult file(const platform::ui::FileRequest& r) override { fail(r.title); }
+    platform::ui::ColorResult color(const platform::ui::ColorRequest& r) override { fail(r.title); }
+    platform::ui::FontResult font(const platform::ui::FontRequest& r) override { fail(r.title); }
+    platform::ui::FolderResult folder(const platform::ui::FolderRequest& r) override { fail(r.title); }
+    QAction* popup(QMenu*, const QPoint&) override { fail(QStringLiteral("pop-up menu")); }
+
+private:
+    [[noreturn]] static void fail(const QString& what)
+    {
+        qFatal("the benchmark showed a dialog: %s", qPrintable(what));
+    }
+};
+
+QByteArray IconLibrary(int count)
+{
+    QList<platform::PeResource> resources;
+    for (int i = 0; i < count; ++i) {
+        QImage image(32, 32, QImage::Format_ARGB32);
+        image.fill(QColor(i % 256, (i / 256) % 256, 200));
+        const QByteArray dib = platform::encodeDib32(image);
+        const quint16 id = quint16(i + 1);
+        resources.append({3, QString(), id, 0x0409, dib});
+        resources.append({14, QString(), id, 0x0409, platform::groupIconDirectory({{id, dib, 32, 32, 32}})});
+    }
+    return platform::writePeResourceLibrary(resources, false);
+}
+
+// Drive C: is a temporary folder holding the libraries and the suite
+// settings file, with a registry store of its own.
+struct World {
+    QTemporaryDir dir;
+    World()
+    {
+        qputenv("ORVANE_DRIVE_MAP", ("C:=" + dir.path()).toLocal8Bit());
+        qputenv("ORVANE_REGISTRY_FILE", dir.filePath("registry.reg").toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
+        for (int n : {1, 1000, 10000}) {
+            QFile file(dir.filePath(QStringLiteral("lib%1.icl").arg(n)));
+            const QByteArray bytes = IconLibrary(n);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                qFatal("cannot write the benchmark icon library");
+        }
+        DataNotFoundString = QStringLiteral("QzXwTr004217mnbvcx");
+        SuiteSettingsFile = QStringLiteral("C:\\orvane tc editors.ini");
+        CommanderPath = DataNotFoundString;
+        UseDefaultLanguage = 1; // built-in texts: no language file to look for
+        CreateProfile(QStringLiteral("Qorrin"));
+    }
+};
+
+std::chrono::nanoseconds Show(qorrin::frmChooseIcon& chooser, Owner& owner, const QString& file)
+{
+    owner.text = file;
+    const auto start = std::chrono::steady_clock::now();
+    chooser.PrepareShowing();
+    return std::chrono::steady_clock::now() - start;
+}
+
+// A first showing (a chooser of its own, so nothing is cached) and, for the
+// 1,000-icon library, the showing again from the cache after another file.
+struct Times {
+    std::chrono::nanoseconds first{}, cached{};
+};
+Times Round(int icons)
+{
+    Owner owner;
+    qorrin::frmChooseIcon chooser(owner);
+    Times t;
+    t.first = Show(chooser, owner, QStringLiteral("C:\\lib%1.icl").arg(icons));
+    Show(chooser, owner, QStringLiteral("C:\\lib1.icl"));
+    t.cached = Show(chooser, owner, QStringLiteral("C:\\lib%1.icl").arg(icons));
+    if (chooser.ListView1->count() != icons)
+        qFatal("the benchmark library lists wrong");
+    return t;
+}
+
+void BM_IconChooser(benchmark::State& state)
+{
+    static World world;
+    std::chrono::nanoseconds first1k{}, cached1k{}, first10k{};
+    for (auto _ : state) {
+        const Times small = Round(1000);
+        first1k += small.first;
+        cached1k += small.cached;
+        first10k += Round(10000).first;
+    }
+    state.counters["first_1000_ms"] = double(first1k.count()) / 1e6 / double(state.iterations());
+    state.counters["cached_1000_ms"] = double(cached1k.count()) / 1e6 / double(state.iterations());
+    state.counters["first_10000_ms"] = double(first10k.count()) / 1e6 / double(state.iterations());
+    // Goals: at most 0.1 and at most 12.
+    state.counters["cached_ratio"] = double(cached1k.count()) / double(first1k.count());
+    state.counters["scaling_ratio"] = double(first10k.count()) / double(first1k.count());
+}
+BENCHMARK(BM_IconChooser)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    NoDialogs noDialogs;
+    platform::ui::setResponder(&noDialogs);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
