@@ -219,7 +219,7 @@ void frmChooseIcon::LoadIcons(const QString& strFile)
     }
     m_LoadedFiles.AddItem(strFile);
     m_Recent->AddFile(strFile);
-    (void)m_Recent->SaveList(SuiteSettingsFile, m_Owner.SettingsSection()); // a failed write keeps the list in memory
+    SaveRecentList();
 
     const WaitCursor wait;
     const QColor background = palette().color(QPalette::Window);
@@ -265,6 +265,14 @@ void frmChooseIcon::DisableOkWithoutSelection()
 {
     if (!ListView1->selectedItem())
         cmdOK->setEnabled(false);
+}
+
+void frmChooseIcon::SaveRecentList()
+{
+    // The list stays in memory; the user learns that the settings file did not take it.
+    const platform::Result<> saved = m_Recent->SaveList(SuiteSettingsFile, m_Owner.SettingsSection());
+    if (!saved)
+        platform::ui::msgBox(saved.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
 }
 
 QString frmChooseIcon::LineEnd() const
@@ -337,7 +345,7 @@ void frmChooseIcon::RecentFiles_Click(int lngIndex)
         return;
     if (lngIndex == m_Recent->Max() + 2) {
         if (m_Recent->Clear())
-            (void)m_Recent->SaveList(SuiteSettingsFile, m_Owner.SettingsSection()); // kept in memory when it fails
+            SaveRecentList();
         return;
     }
     const QString entry = m_Recent->ListItems(lngIndex);
@@ -354,7 +362,7 @@ void frmChooseIcon::RecentFiles_Click(int lngIndex)
     // OK goes on giving the file the list shows.
     m_RequestedFile = m_ListedFile;
     m_Recent->RemoveFile(lngIndex, true);
-    (void)m_Recent->SaveList(SuiteSettingsFile, m_Owner.SettingsSection()); // kept in memory when it fails
+    SaveRecentList();
 }
 
 } // namespace qorrin

@@ -90,6 +90,8 @@ private:
     // OK stays off while no row is selected.
     void DisableOkWithoutSelection();
     QString LineEnd() const;
+    // Writes the recent list at once; a failed write is told with its reason.
+    void SaveRecentList();
 
     IconChooserOwner& m_Owner;
     IconChooserVariant m_Variant;

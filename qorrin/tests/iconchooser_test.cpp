@@ -370,3 +370,21 @@ TEST_F(IconChooser, ShownModallyUntilOk)
 }
 
 } // namespace
+
+namespace {
+
+// The recent list cannot be stored: the user is told why, the chooser goes on.
+TEST_F(IconChooser, ARecentListTheSettingsFileRefusesIsTold)
+{
+    putSettings("[Qorrin]\r\n");
+    QFile settings(sandbox.path("c/Program/orvane tc editors.ini"));
+    ASSERT_TRUE(settings.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ScriptedResponder script;
+    script.expectMessage("orvane tc editors.ini", Answer::OK);
+    open("C:\\Icons\\one.dll");
+    EXPECT_EQ(rows(), QStringList{"0"});
+    EXPECT_EQ(recentEntries(), QStringList{"C:\\Icons\\one.dll"});
+    ASSERT_TRUE(settings.setPermissions(settings.permissions() | QFileDevice::WriteOwner));
+}
+
+} // namespace
