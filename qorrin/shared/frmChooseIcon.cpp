@@ -125,7 +125,7 @@ frmChooseIcon::~frmChooseIcon() = default;
 void frmChooseIcon::ShowChooser()
 {
     PrepareShowing();
-    exec();
+    platform::ui::showModal(this);
 }
 
 void frmChooseIcon::PrepareShowing()

@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -344,28 +343,23 @@ TEST_F(IconChooser, VelmotsVariant)
     qobject_cast<QToolButton*>(dialog.Toolbar1->button(1)->widget())->menu()->actions().at(0)->trigger();
 }
 
-// The real modal road: the chooser waits for the user and OK ends it.
+// The modal road: the chooser waits for the user, and a double click on a
+// row ends it as OK does.
 TEST_F(IconChooser, ShownModallyUntilOk)
 {
     ScriptedResponder script;
     owner.txtIconFile.setText("C:\\Icons\\many.icl,4");
-    bool acted = false;
-    QTimer::singleShot(0, &chooser, [&] {
-        acted = true;
+    script.expectDialog("frmChooseIcon", [&](QDialog& shown) {
+        EXPECT_EQ(&shown, &chooser);
         if (const QByteArray dir = qgetenv("ORVANE_RENDER_DIR"); !dir.isEmpty())
             chooser.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/frmChooseIcon.png"), "PNG");
-        EXPECT_TRUE(chooser.isModal());
         EXPECT_EQ(selectedRow(), "4");
         clickRow(3);
         QTest::mouseDClick(chooser.ListView1->viewport(), Qt::LeftButton, {},
                            chooser.ListView1->visualItemRect(chooser.ListView1->topLevelItem(3)).center());
-        if (chooser.isVisible()) {
-            ADD_FAILURE() << "the double click did not end the chooser";
-            chooser.hide();
-        }
     });
     chooser.ShowChooser();
-    EXPECT_TRUE(acted);
+    EXPECT_FALSE(chooser.isVisible());
     EXPECT_EQ(owner.txtIconFile.text(), "C:\\Icons\\many.icl,3");
 }
 
