@@ -8,6 +8,7 @@
 #include "common/mSettings.h"
 #include "wendry/cSectionsData.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -45,6 +46,21 @@ std::optional<int> RoundedLeadingNumber(const QString& strText)
     return WholeNumber(*number);
 }
 
+// A numbered section's key: a whole decimal number, blanks around it allowed.
+bool IsWholeNumberKey(const QString& strKey)
+{
+    const QString key = strKey.trimmed();
+    return !key.isEmpty() && std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
+}
+
+// A key the tab format reads: N_path, N_options, N_caption and the active tab's.
+bool IsTabKey(const QString& strKey)
+{
+    static const QRegularExpression tabKey(QStringLiteral("^\\d+_(path|options|caption)$|^Active(Tab|Caption|Locked)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return tabKey.match(strKey.trimmed()).hasMatch();
+}
+
 QString Value(const QString& strSection, const QString& strKey, const QString& strFile)
 {
     return ProgramProfile().ReadValue(strSection, strKey, DataNotFoundString, strFile, kWhole);
@@ -57,6 +73,32 @@ platform::Result<> NoFile(const QString& strSection)
 }
 
 } // namespace
+
+QStringList cHistoryStore::KeptLines(const QString& strSection) const
+{
+    return m_kept.value(strSection.toCaseFolded());
+}
+
+void cHistoryStore::Keep(const QString& strSection, const QString& strLine)
+{
+    // A section read again (an import) adds only lines not kept yet.
+    QStringList& lines = m_kept[strSection.toCaseFolded()];
+    if (!lines.contains(strLine))
+        lines << strLine;
+}
+
+platform::Result<> cHistoryStore::WriteKeptLines(const QString& strSection, const QString& strFile)
+{
+    const QStringList kept = KeptLines(strSection);
+    if (kept.isEmpty())
+        return platform::Result<>::success();
+    cProfile& profile = ProgramProfile();
+    profile.ReadSectionKeysNameAndValue(strSection, strFile, kWhole);
+    QStringList lines;
+    for (int i = 0; i <= profile.SectionKeysNameAndValueCount; ++i)
+        lines << profile.SectionKeysNameAndValueList(i);
+    return profile.WriteSection(strSection, (lines + kept).join(QStringLiteral("\r\n")), strFile);
+}
 
 QString cHistoryStore::GetEntryBaseName(const QString& strKeyName)
 {
@@ -142,22 +184,23 @@ void cHistoryStore::ReadNumberedSection(const QString& strSection, const QString
         return;
     cProfile& profile = ProgramProfile();
     profile.ReadSectionKeysNameAndValue(strSection, strFile, kWhole);
-    int expected = 0;
+    // Every numbered line is an entry in file order: a gap or a repeated
+    // number in a user's file must not hide the lines after it, or the next
+    // save would drop them. The save numbers the entries 0 to n-1 again.
+    int number = 0;
     for (int i = 0; i <= profile.SectionKeysNameAndValueCount; ++i) {
         Step();
         const QString line = profile.SectionKeysNameAndValueList(i);
         const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0)
+        if (equals < 0 || !IsWholeNumberKey(line.left(equals))) {
+            Keep(strSection, line);
             continue;
-        // A key that begins with no number counts as 0.
-        if (RoundedLeadingNumber(line.left(equals)).value_or(0) != expected)
-            break;
+        }
         HistoryItem& entry = AppendEntry(strSection, next);
-        entry.text = QString::number(expected);
+        entry.text = QString::number(number++);
         entry.setCol(2, line.mid(equals + 1));
         for (int n = 3; n <= 6; ++n)
             entry.setCol(n, kDash);
-        ++expected;
     }
 }
 
@@ -179,6 +222,7 @@ platform::Result<> cHistoryStore::SaveNumberedSection(const QString& strSection,
         written.keep(profile.DeleteValue(QStringLiteral("Left"), QStringLiteral("userspec"), strFile));
         written.keep(profile.DeleteValue(QStringLiteral("Right"), QStringLiteral("userspec"), strFile));
     }
+    written.keep(WriteKeptLines(strSection, strFile));
     return written.result();
 }
 
@@ -188,21 +232,36 @@ void cHistoryStore::ReadKeyedSection(const QString& strSection, const QString& s
     if (strFile.isEmpty() || next == 0)
         return;
     cProfile& profile = ProgramProfile();
-    profile.ReadSectionKeysNameOnly(strSection, strFile, kWhole);
-    if (profile.SectionKeysNameOnlyCount < 0)
-        return;
-    profile.SortKeysNameOnlyList();
+    profile.ReadSectionKeysNameAndValue(strSection, strFile, kWhole);
     const bool plain = strSection.compare(m_sections.AttrPlugin(), Qt::CaseInsensitive) == 0;
     const QStringList suffixes = Suffixes(strSection);
+    // The keys that belong to an entry; every other line is kept as it is.
     QStringList names;
-    for (int i = 0; i <= profile.SectionKeysNameOnlyCount; ++i)
-        names << profile.SectionKeysNameOnlyList(i);
+    for (int i = 0; i <= profile.SectionKeysNameAndValueCount; ++i) {
+        const QString line = profile.SectionKeysNameAndValueList(i);
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        const QString name = equals < 0 ? QString() : line.left(equals).trimmed();
+        bool placed = !name.isEmpty();
+        if (placed && !plain) {
+            const QString base = GetEntryBaseName(name);
+            placed = !IsDataNotFound(base) &&
+                     std::any_of(suffixes.cbegin(), suffixes.cend(), [&](const QString& suffix) {
+                         return name.mid(base.size()).compare(suffix, Qt::CaseInsensitive) == 0;
+                     });
+        }
+        if (placed)
+            names << name;
+        else
+            Keep(strSection, line);
+    }
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
 
     QString previous = DataNotFoundString;
     for (const QString& name : std::as_const(names)) {
         Step();
         const QString entryName = plain ? name : GetEntryBaseName(name);
-        if (IsDataNotFound(entryName) || entryName.compare(previous, Qt::CaseInsensitive) == 0)
+        if (entryName.compare(previous, Qt::CaseInsensitive) == 0)
             continue;
         previous = entryName;
         HistoryItem& entry = AppendEntry(strSection, next);
@@ -224,11 +283,9 @@ platform::Result<> cHistoryStore::SaveKeyedSection(const QString& strSection, co
     platform::FirstFailure written;
     written.keep(profile.DeleteSection(strSection, strFile));
     const auto [start, end] = GetStartEnd(strSection);
-    if (start < 0)
-        return written.result();
     const bool plain = strSection.compare(m_sections.AttrPlugin(), Qt::CaseInsensitive) == 0;
     const QStringList suffixes = Suffixes(strSection);
-    for (int p = start; p <= end; ++p) {
+    for (int p = start; start > 0 && p <= end; ++p) {
         Step();
         const HistoryItem& entry = Item(p);
         if (plain) {
@@ -239,6 +296,7 @@ platform::Result<> cHistoryStore::SaveKeyedSection(const QString& strSection, co
             if (entry.hasCol(n + 2))
                 written.keep(profile.WriteValue(strSection, entry.text + suffixes.at(n), entry.col(n + 2), strFile));
     }
+    written.keep(WriteKeptLines(strSection, strFile));
     return written.result();
 }
 
@@ -267,6 +325,17 @@ void cHistoryStore::ReadTabsSection(const QString& strSection, const QString& st
         entry.setCol(4, Value(strSection, number + QStringLiteral("_caption"), strFile));
         entry.setCol(5, kDash);
         entry.setCol(6, kDash);
+    }
+
+    // Keys of tabs beyond the first missing path are not kept: the save
+    // numbers the tabs anew and such a key would then name one of them.
+    cProfile& profile = ProgramProfile();
+    profile.ReadSectionKeysNameAndValue(strSection, strFile, kWhole);
+    for (int i = 0; i <= profile.SectionKeysNameAndValueCount; ++i) {
+        const QString line = profile.SectionKeysNameAndValueList(i);
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0 || !IsTabKey(line.left(equals)))
+            Keep(strSection, line);
     }
 
     const QString activeTab = Value(strSection, QStringLiteral("ActiveTab"), strFile);
@@ -303,6 +372,14 @@ platform::Result<> cHistoryStore::SaveTabsSection(const QString& strSection, con
 {
     if (strFile.isEmpty())
         return NoFile(strSection);
+    platform::FirstFailure written;
+    written.keep(SaveTabEntries(strSection, strFile));
+    written.keep(WriteKeptLines(strSection, strFile));
+    return written.result();
+}
+
+platform::Result<> cHistoryStore::SaveTabEntries(const QString& strSection, const QString& strFile)
+{
     cProfile& profile = ProgramProfile();
     platform::FirstFailure written;
     written.keep(profile.DeleteSection(strSection, strFile));

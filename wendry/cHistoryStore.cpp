@@ -66,6 +66,7 @@ void cHistoryStore::Step()
 void cHistoryStore::ReadAllHistorySections(const QString& strWincmdFileName, const QString& strWcxftpFileName)
 {
     m_items.clear();
+    m_kept.clear();
     m_indexValid = false;
     m_keyCounter = 0;
     for (int i = 0; i <= cSectionsData::SectionsCount; ++i) {

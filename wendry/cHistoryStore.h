@@ -111,6 +111,11 @@ public:
     platform::Result<> SaveKeyedSection(const QString& strSection, const QString& strFile);
     platform::Result<> SaveTabsSection(const QString& strSection, const QString& strFile);
 
+    // The lines of a section the store cannot place (no "=", a key its
+    // format does not know), in file order; written back unchanged after the
+    // section's entries, so a save loses nothing the user wrote.
+    QStringList KeptLines(const QString& strSection) const;
+
     // The entry name of a name-keyed key: the text before its last "_";
     // DataNotFoundString when it has none.
     static QString GetEntryBaseName(const QString& strKeyName);
@@ -126,12 +131,18 @@ private:
     // Appends an entry of the section after the ones read so far.
     HistoryItem& AppendEntry(const QString& strSection, int& lngNext);
     void Step();
+    platform::Result<> SaveTabEntries(const QString& strSection, const QString& strFile);
+    void Keep(const QString& strSection, const QString& strLine);
+    // Appends the kept lines to the section just written.
+    platform::Result<> WriteKeptLines(const QString& strSection, const QString& strFile);
 
     const cSectionsData& m_sections;
     QList<HistoryItem> m_items;
     mutable QHash<QString, int> m_index;
     mutable bool m_indexValid = false;
     int m_keyCounter = 0;
+    // Kept lines by case-folded section name.
+    QHash<QString, QStringList> m_kept;
     HistoryProgress* m_progress = nullptr;
 };
 
