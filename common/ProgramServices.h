@@ -44,6 +44,9 @@ public:
     // AlwaysRestartTC: false where the mode has no host restart of its own
     // (Qorrin's directory-menu mode), so SaveCommonSettings leaves it alone.
     virtual bool KeepsAlwaysRestartTC() const { return true; }
+    // Whether the program reads [Common] OneClickToRenameItem (the tree
+    // editors); SaveCommonSettings writes it only for those that do.
+    virtual bool ReadsOneClickToRenameItem() const { return true; }
     // Hides (false) or shows (true) the main window's big controls while the
     // progress window runs; a program without such controls does nothing.
     virtual void ShowControls(bool blnVisible) { (void)blnVisible; }

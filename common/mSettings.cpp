@@ -133,6 +133,8 @@ struct SettingKey {
     std::function<QString()> textDefault;
     // AlwaysRestartTC: saved only where the program's mode keeps it.
     bool restartSetting = false;
+    // OneClickToRenameItem: saved only by the programs that read it.
+    bool treeEditorSetting = false;
 };
 
 std::function<int()> Fixed(int value)
@@ -196,7 +198,9 @@ const std::vector<SettingKey>& SettingKeys()
         k.push_back(restart);
         k.push_back(Number(Place::Common, QStringLiteral("UnExpandPaths"), Use::ReadAndSave, &UnExpandPaths, Fixed(3), 0, 3));
         // Read by the programs' own settings readings.
-        k.push_back(Number(Place::Common, QStringLiteral("OneClickToRenameItem"), Use::Save, &OneClickToRenameItem, Fixed(0)));
+        SettingKey oneClick = Number(Place::Common, QStringLiteral("OneClickToRenameItem"), Use::Save, &OneClickToRenameItem, Fixed(0));
+        oneClick.treeEditorSetting = true;
+        k.push_back(oneClick);
         k.push_back(Number(Place::Common, QStringLiteral("OverrideCommanderPath"), Use::Read, &OverrideCommanderPath, Fixed(1)));
         k.push_back(Text(Place::Common, QStringLiteral("UserDefinedWincmd"), Use::Read, &UserDefinedWincmd, marker));
         k.push_back(Text(Place::Common, QStringLiteral("RecentFilesSeparator"), Use::Read, &RecentFilesSeparator,
@@ -337,6 +341,9 @@ platform::Result<> SaveCommonSettings()
         if (key.use == Use::Read)
             continue;
         if (key.restartSetting && LinkedProgram && !LinkedProgram->KeepsAlwaysRestartTC())
+            continue;
+        // A program that never reads the key would overwrite the tree editors' choice.
+        if (key.treeEditorSetting && LinkedProgram && !LinkedProgram->ReadsOneClickToRenameItem())
             continue;
         switch (key.kind) {
         case Kind::Number:

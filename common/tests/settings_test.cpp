@@ -226,15 +226,19 @@ TEST_F(SettingsTest, SavingWritesTheChangedSettingsInTheirStoredForms)
     EXPECT_EQ(stored(kCommon, QStringLiteral("LanguageFile")), QStringLiteral("kelvaro:\\Lang\\French.lng"));
     EXPECT_EQ(stored(kCommon, QStringLiteral("UnExpandPaths")), QStringLiteral("1"));
 
-    // Qorrin's directory-menu mode does not write AlwaysRestartTC; an absent
-    // language file stays absent.
+    // Qorrin's directory-menu mode does not write AlwaysRestartTC; a program
+    // without a tree leaves the tree editors' OneClickToRenameItem alone; an
+    // absent language file stays absent.
     program.section = QStringLiteral("Pashko");
     program.keepsAlwaysRestartTC = false;
-    putSettings({});
+    program.readsOneClickToRenameItem = false;
+    putSettings("[Common]\r\nOneClickToRenameItem=1\r\n");
     ReadCommonSettings();
     AlwaysRestartTC = 1;
+    OneClickToRenameItem = 0;
     ASSERT_TRUE(SaveCommonSettings().has_value());
     EXPECT_EQ(stored(QStringLiteral("Pashko"), QStringLiteral("AlwaysRestartTC")), kMarker);
+    EXPECT_EQ(stored(kCommon, QStringLiteral("OneClickToRenameItem")), QStringLiteral("1"));
     EXPECT_EQ(stored(QStringLiteral("Pashko"), QStringLiteral("FixedBorders")), QStringLiteral("1"));
     EXPECT_EQ(stored(kCommon, QStringLiteral("LanguageFile")), kMarker);
     EXPECT_FALSE(settingsOnDisk().contains(kMarker.toUtf8()));

@@ -39,6 +39,7 @@ public:
     MnemonicServices* Mnemonics() const override { return mnemonics; }
     IconStripSettings* IconStrip() const override { return iconStrip; }
     bool KeepsAlwaysRestartTC() const override { return keepsAlwaysRestartTC; }
+    bool ReadsOneClickToRenameItem() const override { return readsOneClickToRenameItem; }
 
     QString section = QStringLiteral("Drusk");
     QString title = QStringLiteral("Drusk");
@@ -46,6 +47,7 @@ public:
     QPointer<QWidget> mainWindow;
     QPointer<QWidget> optionsDialog;
     bool keepsAlwaysRestartTC = true;
+    bool readsOneClickToRenameItem = true;
     // The main window's pieces; none unless a test gives them.
     FindServices* find = nullptr;
     ToolbarServices* toolbar = nullptr;
