@@ -29,6 +29,8 @@ public:
     QString GetDefaultString(int lngID) const override;
     QWidget* MainWindow() const override;
     QWidget* OptionsDialog() const override { return nullptr; }
+    // Wendry has no tree to rename in: the tree editors' choice stays theirs.
+    bool ReadsOneClickToRenameItem() const override { return false; }
 
     // The program's arguments, without its own name.
     QStringList Arguments;
