@@ -125,9 +125,12 @@ protected:
         ADD_FAILURE() << "row not on screen";
         return {};
     }
+    // Clicks the row; a click on the selected row would start its label edit.
     void select(int row)
     {
         const Item it = list->ListView1->item(row);
+        if (it->selected() && list->CurrentItem() == it)
+            return;
         QTest::mouseClick(list->ListView1->viewport(), Qt::LeftButton, {}, pointOf(it));
         ASSERT_EQ(list->CurrentItem(), it);
     }
