@@ -134,14 +134,17 @@ protected:
         QTest::mouseClick(list->ListView1->viewport(), Qt::LeftButton, {}, pointOf(it));
         ASSERT_EQ(list->CurrentItem(), it);
     }
-    // The label editor once it is open (a click on the selected row opens it
-    // after the double-click time).
+    // The label editor once it is open; none when it does not open.
     QLineEdit* labelEditor()
     {
         QLineEdit* editor = nullptr;
-        QTest::qWaitFor([&] { return (editor = list->ListView1->viewport()->findChild<QLineEdit*>()) != nullptr &&
-                                     editor->isVisible(); }, 3000);
-        return editor;
+        const bool open = QTest::qWaitFor(
+            [&] {
+                editor = list->ListView1->viewport()->findChild<QLineEdit*>();
+                return editor != nullptr && editor->isVisible();
+            },
+            3000);
+        return open ? editor : nullptr;
     }
     HistoryItem& storeEntry(const Item& row)
     {
@@ -187,8 +190,9 @@ TEST_F(HistoryListTest, Views)
         EXPECT_EQ(list->Picture1->isVisible(), row.panel);
         EXPECT_EQ(list->picEmpty->isVisible(), row.empty);
         EXPECT_EQ(list->txtTabCaption->isEnabled(), !row.empty);
-        if (!row.rows.isEmpty())
+        if (!row.rows.isEmpty()) {
             EXPECT_EQ(list->CurrentItem(), list->ListView1->item(1));
+        }
     }
 
     // The overview: bold headers with the tree's pictures, dimmed when empty,

@@ -1,9 +1,12 @@
+#include "wendry/HistoryList.h"
 #include "wendry/cDefaultStrings.h"
 #include "wendry/mModule1.h"
 #include "wendry/tests/WendryTest.h"
 #include "common/globals.h"
 #include "common/tests/printers.h"
 #include "platform/ui/treeview.h"
+
+#include <QFrame>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,36 @@ TEST_F(ModuleTest, StoredSelections)
             tree.node(n + 1)->setChecked(true);
         SaveCheckedSections(QStringLiteral("DelAllSelection"), tree);
         EXPECT_EQ(stored(QStringLiteral("Wendry"), QStringLiteral("DelAllSelection")), row.storedAfter);
+    }
+}
+
+// The look follows the border and flat settings; the list takes its own settings.
+TEST_F(ModuleTest, FormLook)
+{
+    struct Row {
+        int fixed, flat;
+        QFrame::Shape tree, container;
+        QFrame::Shadow treeShadow, containerShadow;
+    };
+    const std::vector<Row> rows = {
+        {1, 1, QFrame::StyledPanel, QFrame::NoFrame, QFrame::Plain, QFrame::Sunken},
+        {0, 0, QFrame::NoFrame, QFrame::StyledPanel, QFrame::Sunken, QFrame::Plain},
+    };
+    for (const Row& row : rows) {
+        FixedBorders = row.fixed;
+        FlatUserInterface = row.flat;
+        CommandListShowLines = row.fixed;
+        platform::ui::TreeView tree;
+        QFrame container;
+        HistoryList list(sections);
+        ApplyFormLook(&tree, &container, &list);
+        EXPECT_EQ(tree.frameShape(), row.tree);
+        EXPECT_EQ(tree.frameShadow(), row.treeShadow);
+        EXPECT_EQ(container.frameShape(), row.container);
+        EXPECT_EQ(container.frameShadow(), row.containerShadow);
+        EXPECT_EQ(list.ListView1->gridLines(), row.fixed == 1);
+        EXPECT_EQ(tree.font().pointSizeF(), 10.0);
+        EXPECT_FALSE(tree.font().bold());
     }
 }
 
