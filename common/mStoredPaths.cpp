@@ -2,6 +2,7 @@
 
 #include "common/globals.h"
 #include "platform/core/environment.h"
+#include "platform/core/paths.h"
 
 namespace {
 
@@ -39,4 +40,10 @@ QString UnExpandPath(const QString& strPath)
         && StartsWithIgnoringCase(strPath, CommanderPath))
         return kHostPrefix + strPath.mid(CommanderPath.size() - 1);
     return strPath;
+}
+
+QString CommandLinePath(const QString& strValue)
+{
+    const QString expanded = ExpandPath(strValue);
+    return expanded.startsWith(QLatin1Char('/')) ? platform::toWindowsPath(expanded) : expanded;
 }

@@ -9,3 +9,7 @@ QString ExpandPath(const QString& strPath);
 
 // Real path -> stored path, as the UnExpandPaths flags ask.
 QString UnExpandPath(const QString& strPath);
+
+// A path from the program's command line: stored-path forms expanded, a host
+// path (one that begins with "/") put in Windows form.
+QString CommandLinePath(const QString& strValue);

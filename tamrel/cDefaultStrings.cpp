@@ -194,6 +194,8 @@ cDefaultStrings::cDefaultStrings()
           QStringLiteral("3253=Exporting... Please wait."),
           QStringLiteral("3406=Total Commander %s and higher"),
           QStringLiteral("3407=Show &minimum version required to use the selected key"),
+          QStringLiteral("3460=The script file\\n\\n%s\\n\\nchanges the settings of Total Commander and may close and restart it. Run it now?"),
+          QStringLiteral("3461=The script starts Total Commander from a folder it has set itself:\\n\\n%s\\n\\nStart this program?"),
       }
 {
 }

@@ -5,7 +5,7 @@
 
 namespace tamrel {
 
-// Tamrel's built-in English texts: 190 rows of "id=text", in a fixed order.
+// Tamrel's built-in English texts: 192 rows of "id=text", in a fixed order.
 // One id means the same text in every program of the suite, so one language
 // file serves them all. A "\n" in a text stays two characters here; the
 // language lookup turns it into a line break.

@@ -45,14 +45,6 @@ void ShowError(const QString& strText)
     platform::ui::msgBox(strText, platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Title());
 }
 
-// A path from the command line: stored-path forms expanded, a host path put
-// in Windows form.
-QString CommandLinePath(const QString& strValue)
-{
-    const QString expanded = ExpandPath(strValue);
-    return expanded.startsWith(QLatin1Char('/')) ? platform::toWindowsPath(expanded) : expanded;
-}
-
 // The system's general date form: short date, a blank, long time (without
 // the time zone Qt's long form adds).
 QString GeneralDate(const QDateTime& when)

@@ -2,6 +2,7 @@
 #include "common/mPaths.h"
 #include "common/mStartup.h"
 #include "common/mStoredPaths.h"
+#include "platform/core/paths.h"
 #include "common/tests/printers.h"
 #include "testsupport/sandbox.h"
 
@@ -96,6 +97,21 @@ TEST_F(StoredPathsTest, ExpandAndUnExpand)
     CommanderPath.clear();
     CurrentCommanderPath.clear();
     UnExpandPaths = 0;
+}
+
+// Command-line paths: stored forms expanded, host paths put in Windows form,
+// Windows paths left as given.
+TEST_F(StoredPathsTest, CommandLinePath)
+{
+    ProgramFolder = QStringLiteral("C:\\Editors\\");
+    CurrentCommanderPath = QStringLiteral("C:\\Host");
+    EXPECT_EQ(CommandLinePath(QStringLiteral("kelvaro:\\a.quib")), QStringLiteral("C:\\Editors\\a.quib"));
+    EXPECT_EQ(CommandLinePath(QStringLiteral("%Commander_Path%\\wincmd.ini")), QStringLiteral("C:\\Host\\wincmd.ini"));
+    EXPECT_EQ(CommandLinePath(QStringLiteral("D:\\x y\\b.vorq")), QStringLiteral("D:\\x y\\b.vorq"));
+    EXPECT_EQ(CommandLinePath(QStringLiteral("/tmp/a.quib")), platform::toWindowsPath(QStringLiteral("/tmp/a.quib")));
+    EXPECT_TRUE(CommandLinePath(QStringLiteral("/tmp/a.quib")).endsWith(QStringLiteral("\\tmp\\a.quib")));
+    ProgramFolder.clear();
+    CurrentCommanderPath.clear();
 }
 
 } // namespace
