@@ -3,6 +3,7 @@
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "tamrel/mCommandLine.h"
+#include "testsupport/editor/FakeHost.h"
 
 #include <QFile>
 
@@ -308,6 +309,34 @@ TEST_F(ScriptTest, ARefusedWriteIsReportedAndTheRunGoesOn)
     // The reason follows the line.
     ASSERT_EQ(script.messages().size(), 1u);
     EXPECT_GT(script.messages()[0].text.size(), scriptError(1, QStringLiteral("Set Wcx_ftp.ini\\S\\k=1")).size());
+}
+
+// The real close and start against the fake host: the host goes, and comes
+// back with exactly the script's argument list.
+TEST_F(ScriptTest, CloseTCAndRunTCRestartTheFakeHost)
+{
+    tamrel::SetScriptHostActions({});
+    put(QStringLiteral("TC\\Totalcmd.exe"), "MZ");
+    putSettings("[Common]\r\nTCRestartDelay=100\r\n");
+    orvane::test::FakeHost fakeHost{sandbox};
+    ASSERT_TRUE(fakeHost.runAsUser());
+    fakeHost.recordNextStart(QStringLiteral("run"));
+
+    // An argument with a quote of its own is refused and told, never passed on.
+    ScriptedResponder script;
+    script.expectMessage(QStringLiteral("double quote"), Answer::OK);
+    EXPECT_TRUE(run({QStringLiteral("Dim Wcxftp="), QStringLiteral("Script A"), QStringLiteral("CloseTC"),
+                     QStringLiteral("Set Wincmd.ini\\S\\k=1"), QStringLiteral("RunTC a\\\"b"),
+                     QStringLiteral("RunTC /O \"/L=C:\\My Files\" a\\b")}));
+
+    ASSERT_EQ(fakeHost.control().starts.size(), 1u);
+    EXPECT_EQ(fakeHost.control().starts[0].first, QStringLiteral("C:\\TC\\Totalcmd.exe"));
+    const auto recorded = fakeHost.recorded(QStringLiteral("run"));
+    ASSERT_TRUE(recorded.has_value());
+    EXPECT_EQ(*recorded, (QStringList{QStringLiteral("/i=C:\\TC\\wincmd.ini"), QStringLiteral("/O"),
+                                      QStringLiteral("/L=C:\\My Files"), QStringLiteral("a\\b")}));
+    // The write was on disk before the host started.
+    EXPECT_TRUE(sandbox.readFile(QStringLiteral("c/TC/wincmd.ini")).endsWith("[S]\r\nk=1\r\n"));
 }
 
 } // namespace
