@@ -1,0 +1,199 @@
+// Fennox over a generated host: opening its settings file with every command
+// shown against a bare window start plus the catalogue's load alone, and the
+// growth of Find Next and of a sort by code with ten times the rows.
+#include "catalogue/cIncFile.h"
+#include "catalogue/tests/TestOwner.h"
+#include "common/cProfile.h"
+#include "common/cRegistry.h"
+#include "common/frmProgress.h"
+#include "common/globals.h"
+#include "common/mSettings.h"
+#include "common/mStartup.h"
+#include "fennox/FennoxProgram.h"
+#include "fennox/Module1.h"
+#include "fennox/frmMain.h"
+#include "platform/core/paths.h"
+#include "platform/ui/listview.h"
+#include "testsupport/sandbox.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// A host folder: 5,000 commands in 50 categories, 2,000 shortcuts (a tenth
+// in [ShortcutsWin], a tenth aliases), all of it times `scale`.
+struct GeneratedHost {
+    QString folder, wincmd, commands;
+
+    GeneratedHost(const orvane::test::Sandbox& sandbox, const QString& name, int scale)
+    {
+        const int commandCount = 5000 * scale;
+        const int categories = 50 * scale;
+        QByteArray inc = "; generated\r\n";
+        for (int c = 0; c < categories; ++c) {
+            inc += "[_____Category " + QByteArray::number(c) + "_____]=0\r\n";
+            for (int i = c; i < commandCount; i += categories) {
+                const QByteArray n = QByteArray::number(i + 100);
+                inc += "cm_Command" + n + "=" + n + ";Command number " + n + "\r\n";
+            }
+        }
+        inc += "[_____Commands with parameters_____]=0\r\ncd ..=-2;up\r\n";
+        QByteArray shortcuts = "[Shortcuts]\r\n", win = "[ShortcutsWin]\r\n", alias = "[Alias]\r\n";
+        for (int i = 0; i < 2000 * scale; ++i) {
+            const QByteArray reference = "cm_Command" + QByteArray::number((i * 7) % commandCount + 100);
+            const QByteArray key = "CAS+K" + QByteArray::number(i);
+            if (i % 10 == 8)
+                win += key + "=" + reference + "\r\n";
+            else if (i % 10 == 9)
+                alias += "alias" + QByteArray::number(i) + "=" + reference + "\r\n";
+            else
+                shortcuts += key + "=" + reference + "\r\n";
+        }
+        commands = platform::toWindowsPath(sandbox.writeFile(name + QStringLiteral("/TOTALCMD.INC"), inc));
+        wincmd = platform::toWindowsPath(sandbox.writeFile(name + QStringLiteral("/wincmd.ini"),
+                                                           "[Configuration]\r\nx=1\r\n" + shortcuts + win + alias));
+        folder = platform::toWindowsPath(sandbox.path(name));
+    }
+};
+
+// Fennox as its main starts it on the host; returns when the first
+// activation has filled the lists.
+std::unique_ptr<fennox::FennoxProgram> StartFennox(const GeneratedHost& host)
+{
+    qputenv("Commander_Path", host.folder.toLocal8Bit());
+    qputenv("Commander_INI", host.wincmd.toLocal8Bit());
+    auto program = std::make_unique<fennox::FennoxProgram>();
+    Main(*program);
+    while (!program->Main()->LoadComplete())
+        QCoreApplication::processEvents();
+    return program;
+}
+
+void StopFennox(std::unique_ptr<fennox::FennoxProgram>& program)
+{
+    program->Main()->close();
+    QCoreApplication::processEvents();
+    program.reset();
+    LinkedProgram = nullptr;
+}
+
+// The catalogue's part of the opening alone, into a plain list.
+int CatalogueLoad(const GeneratedHost& host, platform::ui::ListView& list)
+{
+    orvane::test::TestOwner owner;
+    WincmdIni = host.wincmd;
+    cIncFile file(owner);
+    file.ReadTotalcmdInc(host.commands);
+    file.RemoveCommandsWithParameters();
+    file.CreateCategoryList();
+    file.ReadCurrentShortcuts();
+    file.MarkUsedDefaultHotkey();
+    file.ShowCommands(0, true, &list);
+    ProgressWindow().Finish();
+    return list.count();
+}
+
+void BM_OpenAgainstItsParts(benchmark::State& state)
+{
+    orvane::test::Sandbox sandbox;
+    const GeneratedHost host(sandbox, QStringLiteral("host"), 1);
+    for (auto _ : state) {
+        // A bare window with two lists, shown.
+        const auto t0 = Clock::now();
+        {
+            QMainWindow bare;
+            auto* lists = new QWidget(&bare);
+            bare.setCentralWidget(lists);
+            new platform::ui::ListView(lists);
+            auto* commands = new platform::ui::ListView(lists);
+            for (int c = 0; c < 7; ++c)
+                commands->addColumn(QString());
+            bare.show();
+            QCoreApplication::processEvents();
+            const auto t1 = Clock::now();
+            benchmark::DoNotOptimize(CatalogueLoad(host, *commands));
+            const auto t2 = Clock::now();
+            state.counters["bare_window_ms"] = Ms(t1 - t0);
+            state.counters["catalogue_ms"] = Ms(t2 - t1);
+        }
+        Profile.reset();
+        const auto t3 = Clock::now();
+        auto fennoxProgram = StartFennox(host);
+        const auto t4 = Clock::now();
+        state.counters["fennox_ms"] = Ms(t4 - t3);
+        StopFennox(fennoxProgram);
+    }
+    // Goal: at most 1.5.
+    state.counters["ratio"] =
+        state.counters["fennox_ms"] / (state.counters["bare_window_ms"] + state.counters["catalogue_ms"]);
+}
+BENCHMARK(BM_OpenAgainstItsParts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Find Next over every row (a text no row holds) and a sort by code.
+std::pair<double, double> FindAndSort(const GeneratedHost& host)
+{
+    auto program = StartFennox(host);
+    fennox::frmMain* window = program->Main();
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(window->FindString(QStringLiteral("no such text"), 0, 0, 0));
+    const auto t1 = Clock::now();
+    fennox::SortedList = 1;
+    fennox::SortedColumn = 4;
+    window->ListView1->setSorted(true);
+    window->ListView1_ColumnClick(3);
+    const auto t2 = Clock::now();
+    fennox::SortedList = 0;
+    StopFennox(program);
+    return {Ms(t1 - t0), Ms(t2 - t1)};
+}
+
+void BM_FindAndSortScaling(benchmark::State& state)
+{
+    orvane::test::Sandbox sandbox;
+    const GeneratedHost small(sandbox, QStringLiteral("small"), 1);
+    const GeneratedHost large(sandbox, QStringLiteral("large"), 10);
+    for (auto _ : state) {
+        const auto [smallFind, smallSort] = FindAndSort(small);
+        const auto [largeFind, largeSort] = FindAndSort(large);
+        state.counters["find_small_ms"] = smallFind;
+        state.counters["find_large_ms"] = largeFind;
+        state.counters["sort_small_ms"] = smallSort;
+        state.counters["sort_large_ms"] = largeSort;
+        // Goals: at most 12 each.
+        state.counters["find_ratio"] = largeFind / smallFind;
+        state.counters["sort_ratio"] = largeSort / smallSort;
+    }
+}
+BENCHMARK(BM_FindAndSortScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Every file and the registry store in a folder of their own, never the user's.
+    orvane::test::Sandbox processSandbox;
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

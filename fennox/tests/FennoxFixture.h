@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include "catalogue/cIncFile.h"
+#include "common/globals.h"
+#include "fennox/FennoxProgram.h"
+#include "fennox/Module1.h"
+#include "fennox/frmMain.h"
+#include "platform/ini/profile.h"
+#include "platform/ui/testing/scripted_responder.h"
+#include "testsupport/editor/FakeHost.h"
+#include "testsupport/editor/HostFixture.h"
+#include "testsupport/editor/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace orvane::test {
+
+// Fennox started in-process through Main on a copy of the example host in
+// C:\TC\ (Commander_Path and Commander_INI name it, C:\TC\Totalcmd.exe is the
+// fake host), the suite settings file of the sandbox and the default-hotkeys
+// file of the build in C:\Program\Data Files\.
+class FennoxFixture : public HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        // Both put back after the test (HostFixture, SuiteSettingsTest).
+        qputenv("Commander_Path", "C:\\TC");
+        qputenv("Commander_INI", "C:\\TC\\wincmd.ini");
+        QFile hky(QStringLiteral(ORVANE_FENNOX_DATA) + QStringLiteral("/tc default hotkeys.hky"));
+        ASSERT_TRUE(hky.open(QIODevice::ReadOnly));
+        put(QStringLiteral("Program\\Data Files\\tc default hotkeys.hky"), hky.readAll());
+        put(QStringLiteral("TC\\Totalcmd.exe"), "MZ");
+        putSettings("[Fennox]\r\nDefaultHotKeysDataFile=C:\\Program\\Data Files\\tc default hotkeys.hky\r\n"
+                    "[Common]\r\nTCRestartDelay=20\r\n");
+    }
+
+    void TearDown() override
+    {
+        stop();
+        HostFixture::TearDown();
+    }
+
+    // Starts Fennox as its main does and waits for the first activation.
+    void start()
+    {
+        program.section = fennox.ProgramSection();
+        run.emplace(fennox);
+        ASSERT_NE(window(), nullptr);
+        QElapsedTimer clock;
+        clock.start();
+        while (IncFileRows() < 0 && clock.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    // Closes the window as the user does (nothing changed, so nothing is asked).
+    void stop()
+    {
+        if (!run)
+            return;
+        if (window())
+            window()->SetDocumentChanged(false);
+        run.reset();
+        ASSERT_EQ(window(), nullptr);
+        // The next start makes its own profile for the same files.
+        ASSERT_TRUE(platform::profile::flushAll().has_value());
+    }
+
+    fennox::frmMain* window() const { return fennox.Main(); }
+    int IncFileRows() const { return window() && window()->IncFile() ? window()->IncFile()->LinesCount() : -1; }
+
+    // The row of the command list that shows the catalogue row of a command.
+    platform::ui::Item rowOf(const QString& command) const
+    {
+        const int index = window()->IncFile()->FindCommand(command);
+        return window()->ListView1->item(QStringLiteral("cm_") + QString::number(index));
+    }
+
+    // Names of the shown command rows in list order.
+    QStringList shownNames() const
+    {
+        QStringList names;
+        for (const platform::ui::Item& row : window()->ListView1->items())
+            names << (row->tag().toString() == QLatin1String("ci") ? QStringLiteral("ci:") + row->text() : row->subItem(1));
+        return names;
+    }
+
+    QByteArray wincmdOnDisk()
+    {
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
+        return sandbox.readFile(QStringLiteral("c/TC/wincmd.ini"));
+    }
+
+    fennox::FennoxProgram fennox;
+    FakeHost host{sandbox};
+    std::optional<ProgramRun> run;
+};
+
+} // namespace orvane::test
