@@ -1,6 +1,7 @@
 #include "platform/ui/listview.h"
 
 #include <QApplication>
+#include <QCollator>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -13,6 +14,23 @@ namespace platform::ui {
 
 namespace {
 constexpr int kRowType = QTreeWidgetItem::UserType + 1;
+
+// Sorting compares texts in the user's locale, letter case ignored (folded
+// first: the C locale's collation knows no case setting).
+const QCollator& SortCollator()
+{
+    static const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+QCollatorSortKey SortKeyOf(const QString& text)
+{
+    return SortCollator().sortKey(text.toCaseFolded());
+}
 } // namespace
 
 // The list's row: draws its item's icon, fonts, colours and dimming, and
@@ -73,7 +91,7 @@ public:
     bool operator<(const QTreeWidgetItem& other) const override
     {
         const int col = item && item->m_list ? item->m_list->m_sortKey : 0;
-        return QString::compare(text(col), other.text(col), Qt::CaseInsensitive) < 0;
+        return SortCollator().compare(text(col).toCaseFolded(), other.text(col).toCaseFolded()) < 0;
     }
 
     void refresh() { emitDataChanged(); }
@@ -529,11 +547,43 @@ void ListView::applySort()
 {
     if (!m_sorted || count() < 2)
         return;
+    const int column = std::clamp(m_sortKey, 0, std::max(0, columnCount() - 1));
+    // Each row's key is made once, so a comparison is one of keys rather than
+    // two text lookups; rows with equal keys keep their order.
+    struct Keyed {
+        QCollatorSortKey key;
+        QTreeWidgetItem* row;
+    };
+    std::vector<Keyed> rows;
+    rows.reserve(size_t(count()));
+    for (int i = 0; i < count(); ++i) {
+        QTreeWidgetItem* row = topLevelItem(i);
+        rows.push_back({SortKeyOf(row->text(column)), row});
+    }
+    const bool ascending = m_sortOrder == Qt::AscendingOrder;
+    std::stable_sort(rows.begin(), rows.end(), [ascending](const Keyed& a, const Keyed& b) {
+        return ascending ? a.key.compare(b.key) < 0 : b.key.compare(a.key) < 0;
+    });
+    bool moved = false;
+    for (int i = 0; i < count() && !moved; ++i)
+        moved = rows[size_t(i)].row != topLevelItem(i);
+    if (!moved)
+        return;
     // Sorting moves rows; the current row and the selection go with them.
     QTreeWidgetItem* current = currentItem();
-    sortItems(std::clamp(m_sortKey, 0, std::max(0, columnCount() - 1)), m_sortOrder);
-    if (current && currentItem() != current)
-        setCurrentItem(current);
+    const QList<QTreeWidgetItem*> selected = QTreeWidget::selectedItems();
+    const bool blocked = blockSignals(true);
+    (void)invisibleRootItem()->takeChildren(); // the same rows go back in their new order
+    QList<QTreeWidgetItem*> ordered;
+    ordered.reserve(qsizetype(rows.size()));
+    for (const Keyed& k : rows)
+        ordered.append(k.row);
+    addTopLevelItems(ordered);
+    if (current)
+        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    for (QTreeWidgetItem* row : selected)
+        row->setSelected(true);
+    blockSignals(blocked);
 }
 
 void ListView::setSorted(bool on)

@@ -167,6 +167,28 @@ TEST_F(ListFixture, SortsByOneColumnsTextAndKeepsNewAndChangedRowsInPlace)
     EXPECT_EQ(list.item(1)->key(), "k5");
 }
 
+TEST(ListViewSort, EqualKeysKeepTheirOrderBothWaysAndRowsStayValid)
+{
+    ListView list;
+    list.addColumn("Name");
+    list.addColumn("Group");
+    const char* rows[][2] = {{"one", "b"}, {"two", "A"}, {"three", "B"}, {"four", "a"}, {"five", "b"}};
+    for (const auto& r : rows)
+        list.add(0, r[0], r[0])->setSubItem(1, r[1]);
+    list.setSelectedItem(list.item("three"));
+    const Item three = list.item("three");
+    list.setSortKey(1);
+    list.setSorted(true);
+    // Letter case ignored; rows of one group in the order they came.
+    EXPECT_EQ(texts(list), (QStringList{"two", "four", "one", "three", "five"}));
+    list.setSortOrder(Qt::DescendingOrder);
+    EXPECT_EQ(texts(list), (QStringList{"one", "three", "five", "two", "four"}));
+    EXPECT_TRUE(three->isValid());
+    EXPECT_EQ(three->index(), 2);
+    EXPECT_EQ(list.selectedItem(), three) << "the selection moves with its row";
+    EXPECT_EQ(list.item("five")->subItem(1), "b");
+}
+
 TEST_F(ListFixture, ColumnsTakeTwipsAlignmentAndAUserOrder)
 {
     const int tpp = twipsPerPixelX();
