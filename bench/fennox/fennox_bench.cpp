@@ -144,22 +144,28 @@ void BM_OpenAgainstItsParts(benchmark::State& state)
 }
 BENCHMARK(BM_OpenAgainstItsParts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Find Next over every row (a text no row holds) and a sort by code.
+// Find Next over every row (a text no row holds) and a sort by code, each
+// a few times so that one pass's noise counts less; the time of one.
 std::pair<double, double> FindAndSort(const GeneratedHost& host)
 {
+    constexpr int kPasses = 5;
     auto program = StartFennox(host);
     fennox::frmMain* window = program->Main();
     const auto t0 = Clock::now();
-    benchmark::DoNotOptimize(window->FindString(QStringLiteral("no such text"), 0, 0, 0));
+    for (int i = 0; i < kPasses; ++i)
+        benchmark::DoNotOptimize(window->FindString(QStringLiteral("no such text"), 0, 0, 0));
     const auto t1 = Clock::now();
     fennox::SortedList = 1;
     fennox::SortedColumn = 4;
     window->ListView1->setSorted(true);
-    window->ListView1_ColumnClick(3);
     const auto t2 = Clock::now();
+    // By code, first from the Default Hotkey order, then each click flips the order.
+    for (int i = 0; i < 2 * kPasses; ++i)
+        window->ListView1_ColumnClick(3);
+    const auto t3 = Clock::now();
     fennox::SortedList = 0;
     StopFennox(program);
-    return {Ms(t1 - t0), Ms(t2 - t1)};
+    return {Ms(t1 - t0) / kPasses, Ms(t3 - t2) / (2 * kPasses)};
 }
 
 void BM_FindAndSortScaling(benchmark::State& state)

@@ -101,6 +101,7 @@ TEST_F(FennoxWindow, ViewStateIsStoredAtClosingAndRestored)
     start();
     fennox::frmMain* w = window();
     EXPECT_FALSE(w->isMaximized());
+    EXPECT_EQ(w->frameGeometry().width(), 150000 / 10 / TwipsPerPixelX);
     // Missing sizes leave their columns at the defaults.
     EXPECT_EQ(w->ListView1->columnWidthTwips(2), 2100);
     EXPECT_EQ(w->ListView1->columnWidthTwips(3), 1500);
@@ -130,6 +131,8 @@ TEST_F(FennoxWindow, ViewStateIsStoredAtClosingAndRestored)
     EXPECT_EQ(stored("Fennox", "ColumnHeadersPosition"), "2,1,3,4,5,6");
     EXPECT_TRUE(stored("Fennox", "ColumnHeadersSize").startsWith(QStringLiteral("4500,2100,1500,")));
     EXPECT_EQ(stored("Fennox", "MainWindowMaxmized"), "0");
+    // The window was made 10 pixels wider.
+    EXPECT_EQ(stored("Fennox", "MainWindowPosition"), QStringLiteral("15000,30000,90000,%1").arg(150000 + 10 * TwipsPerPixelX * 10));
 
     start();
     w = window();
@@ -144,6 +147,7 @@ TEST_F(FennoxWindow, ViewStateIsStoredAtClosingAndRestored)
     EXPECT_FALSE(w->Toolbar1->isVisible());
     EXPECT_FALSE(w->mnuViewToolbar->isChecked());
     EXPECT_EQ(w->ListView1->columnWidthPixels(7), 0);
+    EXPECT_EQ(w->frameGeometry().width(), 150000 / 10 / TwipsPerPixelX + 10);
 }
 
 TEST_F(FennoxWindow, EveryTextIdTheWindowUsesHasItsText)
