@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/result.h"
+#include "platform/ui/treeview.h"
+
+namespace velmot {
+
+// One record per tree item, linked to it by Key. Absent texts hold
+// DataNotFoundString; an absent value is never written back, an empty one is.
+struct ButtonItem {
+    QString Button;         // icon reference as stored
+    QString ButtonExpanded; // Button through ExpandItemPath
+    QString Cmd;            // command as stored; "-2" on a line break
+    QString CmdExpanded;    // on a bar item: the bar file Save writes
+    QString Param;
+    QString Path;
+    QString Iconic;
+    QString Menu; // the title
+    QString Key;  // "k<n>", "i1" for the root; empty once deleted
+    std::int16_t Changed = 0;      // -1: the bar's file must be rewritten
+    std::int16_t ExpandedOnce = 0; // -1: children's sub-bars and icons read
+};
+
+// Tags of tree items.
+inline const QString TagSeparator = QStringLiteral("t1");
+inline const QString TagButton = QStringLiteral("t2");
+inline const QString TagSubBar = QStringLiteral("t3");
+inline const QString TagRoot = QStringLiteral("t4");
+inline const QString TagLineBreak = QStringLiteral("t5");
+
+// A count above this reads only this many positions: a corrupt count would
+// otherwise keep the reader busy for ever.
+constexpr int MaxBarItems = 10000;
+
+// The item table of one loaded main bar with its sub-bars, and the reading
+// and writing of bar files into and out of the tree. The tree holds one item
+// per record, under the record's key.
+class cButtonBars {
+public:
+    explicit cButtonBars(platform::ui::TreeView& tree) : m_tree(tree) {}
+
+    std::vector<ButtonItem> ItemTable;
+    int LastItemIndex = -1;
+    // The main bar as opened; a button leading back to it is never a sub-bar.
+    QString mstrMainBarFile;
+
+    // Empties the table for a new load: 201 cleared slots, keys from "k1".
+    void ResetItemTable();
+    // Index of the first record keyed `key` (ignoring case); LastItemIndex + 1 when none.
+    int FindItemIndex(const QString& key) const;
+    // Takes the next slot, growing the table by 200 when needed.
+    void GrowItemTable();
+    // Appends a record with every text absent but its key.
+    void NewItemRecord(const QString& key);
+    QString NewItemKey();
+    // Marks the bar holding the selected item for rewriting.
+    void MarkBarChanged(const platform::ui::Node& selected);
+
+    // Appends the items of the file's section Buttonbar under parent. Items
+    // run to Buttoncount, or further when the file numbers lines beyond it.
+    void ReadButtonBar(const QString& file, const platform::ui::Node& parent);
+    // Rewrites the bar file of a bar item marked changed, as one file
+    // replacement; on failure the old file stays and the mark too.
+    platform::Result<> WriteButtonBar(const platform::ui::Node& item);
+    // Loads the sub-bars among the children of an item.
+    void ReadSubBars(const platform::ui::Node& item);
+
+    ButtonItem* Record(const platform::ui::Node& node);
+
+private:
+    platform::ui::TreeView& m_tree;
+    int m_keyCounter = 0;
+};
+
+// Whether the path's extension is "bar", any case.
+bool IsBarFile(const QString& strPath);
+// The text before the first "/", trimmed; the whole text when it has none.
+QString CutAtSlash(const QString& strText);
+// A stored value as a real path: CutAtSlash, RemoveQuotes, ExpandPath.
+QString ExpandItemPath(const QString& strValue);
+
+} // namespace velmot
