@@ -107,6 +107,16 @@ QString cButtonBars::NewItemKey()
     return QStringLiteral("k") + QString::number(++m_keyCounter);
 }
 
+int cButtonBars::FindItemByCommand(const QString& strCommand) const
+{
+    for (int i = 0; i <= LastItemIndex; ++i) {
+        const ButtonItem& r = ItemTable[size_t(i)];
+        if (!r.Key.isEmpty() && r.CmdExpanded.compare(strCommand, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
 ButtonItem* cButtonBars::Record(const Node& node)
 {
     if (!node || !node->isValid())

@@ -70,6 +70,11 @@ public:
     // Loads the sub-bars among the children of an item.
     void ReadSubBars(const platform::ui::Node& item);
 
+    // The first record whose CmdExpanded equals the command (ignoring case);
+    // -1 when none. Deleted items (empty Key) are passed over: a deleted
+    // button is no duplicate.
+    int FindItemByCommand(const QString& strCommand) const;
+
     ButtonItem* Record(const platform::ui::Node& node);
 
 private:

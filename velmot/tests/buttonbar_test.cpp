@@ -313,4 +313,18 @@ TEST_F(ButtonBarTest, TheTableGrowsInStepsOf200)
     EXPECT_EQ(bars.FindItemIndex("K201"), 200);
 }
 
+// A command is a duplicate of the first keyed record running it; a deleted
+// item's record keeps its texts but is no duplicate.
+TEST_F(ButtonBarTest, FindItemByCommandPassesOverDeletedItems)
+{
+    for (const char* command : {"C:\\a.exe", "C:\\b.exe", "c:\\B.EXE"}) {
+        bars.NewItemRecord(bars.NewItemKey());
+        bars.ItemTable[size_t(bars.LastItemIndex)].CmdExpanded = command;
+    }
+    EXPECT_EQ(bars.FindItemByCommand("C:\\B.exe"), 1);
+    bars.ItemTable[1].Key.clear();
+    EXPECT_EQ(bars.FindItemByCommand("C:\\B.exe"), 2);
+    EXPECT_EQ(bars.FindItemByCommand("C:\\x.exe"), -1);
+}
+
 } // namespace
