@@ -1,6 +1,7 @@
 #include "platform/icons/iconfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QPixmap>
 
@@ -511,6 +512,40 @@ Result<VersionInfo> IconFile::versionInfo() const
     Result<VersionInfo> info = icons_detail::parseVersionResource(res);
     if (!info) return d->failure<VersionInfo>(info.error());
     return info;
+}
+
+quint16 programWindowsVersion(const QString& windowsPath)
+{
+    const Result<QString> host = resolveHostPath(windowsPath);
+    if (!host) return 0;
+    QFile file(*host);
+    // A pipe or device named by a setting is no program: only regular files are opened.
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) return 0;
+    const auto u16At = [&file](qint64 at, quint16* v) {
+        uchar b[2];
+        if (at < 0 || !file.seek(at) || file.read(reinterpret_cast<char*>(b), 2) != 2) return false;
+        *v = quint16(b[0] | (b[1] << 8));
+        return true;
+    };
+    quint16 mz = 0, lo = 0, hi = 0, magic = 0;
+    if (!u16At(0, &mz) || mz != 0x5a4d || !u16At(0x3c, &lo) || !u16At(0x3e, &hi)) return 0;
+    const qint64 newAt = qint64(lo) | (qint64(hi) << 16);
+    if (!u16At(newAt, &magic)) return 0;
+    if (magic == 0x454e) { // NE: the expected Windows version at 0x3e
+        quint16 version = 0;
+        if (!u16At(newAt + 0x3e, &version)) return 0;
+        return std::max<quint16>(version, 1);
+    }
+    quint16 peHigh = 0;
+    if (magic != 0x4550 || !u16At(newAt + 2, &peHigh) || peHigh != 0) return 0;
+    // The optional header: subsystem version at 48 and 50, subsystem at 68,
+    // at the same places for 32- and 64-bit programs.
+    const qint64 optional = newAt + 24;
+    quint16 major = 0, minor = 0, subsystem = 0;
+    if (!u16At(optional + 48, &major) || !u16At(optional + 50, &minor) || !u16At(optional + 68, &subsystem))
+        return 0;
+    if (subsystem != 2) return 0; // only the GUI subsystem is a Windows program
+    return std::max<quint16>(quint16(((major & 0xff) << 8) | (minor & 0xff)), 1);
 }
 
 } // namespace platform

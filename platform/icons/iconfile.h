@@ -83,6 +83,14 @@ private:
     std::unique_ptr<Data> d;
 };
 
+// The program type of a file as the shell's executable-type query gives its
+// high word: the Windows version a Windows program is marked for (a PE file
+// of the GUI subsystem: 0xMMmm of its subsystem version, at least 1; an NE
+// file: its expected Windows version, at least 1); 0 for console programs,
+// bare MZ (MS-DOS) programs, files that are no programs and missing files.
+// Only the headers are read.
+quint16 programWindowsVersion(const QString& windowsPath);
+
 // A picture file given in Windows form (resolved ignoring case): an icon
 // file gives its largest image, any other picture format Qt reads gives
 // itself. A file that is missing, not a regular file or not a picture fails.

@@ -430,6 +430,48 @@ TEST_F(IconFileOnDisk, RefusesWhatIsNotAFile)
     EXPECT_EQ(file.count(), 0);
 }
 
+// The shell's program type: Windows programs give the version they are
+// marked for, console and MS-DOS programs and anything else 0.
+TEST_F(IconFileOnDisk, ProgramTypeFromTheHeaders)
+{
+    const auto optionalAt = [](const QByteArray& pe) { return qFromLittleEndian<quint32>(pe.constData() + 0x3c) + 24; };
+    QByteArray gui = platform::writePeResourceLibrary({}, false);
+    QByteArray gui64 = platform::writePeResourceLibrary({}, true);
+    platform::set16(gui64, optionalAt(gui64) + 48, 6);
+    platform::set16(gui64, optionalAt(gui64) + 50, 1);
+    QByteArray console = gui;
+    platform::set16(console, optionalAt(console) + 68, 3);
+    QByteArray dos = gui.left(0x40);
+    platform::set32(dos, 0x3c, 0x40);
+    dos.append("\xb4\x4c\xcd\x21", 4);
+    QByteArray neProgram = iconfix::ne({});
+    const quint32 neAt = qFromLittleEndian<quint32>(neProgram.constData() + 0x3c);
+    platform::set16(neProgram, neAt + 0x3e, 0x030a);
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        quint16 expected;
+    };
+    const Row rows[] = {
+        {"gui.exe", gui, 0x0400},
+        {"gui64.exe", gui64, 0x0601},
+        {"console.exe", console, 0},
+        {"dos.com", dos, 0},
+        {"win16.exe", neProgram, 0x030a},
+        {"text.txt", "MZ but no more", 0},
+        {"cut.exe", gui.left(0x90), 0},
+    };
+    const QString root = QStringLiteral("Z:") + QString(sandbox.root()).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    for (const Row& row : rows) {
+        sandbox.writeFile(QString::fromLatin1(row.name), row.bytes);
+        EXPECT_EQ(platform::programWindowsVersion(root + QLatin1Char('\\') + QString::fromLatin1(row.name)),
+                  row.expected)
+            << row.name;
+    }
+    EXPECT_EQ(platform::programWindowsVersion(root + QStringLiteral("\\missing.exe")), 0);
+    EXPECT_EQ(platform::programWindowsVersion(QStringLiteral("Z:\\dev\\zero")), 0);
+}
+
 // Resident memory of this process in bytes, from /proc.
 static quint64 residentBytes()
 {
