@@ -1,0 +1,322 @@
+#include "qorrin/mMenuDocument.h"
+
+#include "common/cProfile.h"
+#include "common/globals.h"
+#include "common/mCommonSubsLines.h"
+#include "common/mLanguage.h"
+#include "platform/ui/responder.h"
+#include "qorrin/shared/cIniSection.h"
+
+namespace qorrin {
+
+using platform::ui::Node;
+using platform::ui::Relation;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kRoomStep = 200;
+
+bool HasTag(const Node& node, const char* tag)
+{
+    return node && node->tag().toString().compare(QLatin1String(tag), Qt::CaseInsensitive) == 0;
+}
+
+void ShowInfo(const QString& text, const QString& title)
+{
+    platform::ui::msgBox(text, platform::ui::Buttons::OK, platform::ui::MessageIcon::Information, 1, title);
+}
+
+} // namespace
+
+MenuDocument::MenuDocument(platform::ui::TreeView& tree, MenuDocumentHost& host, MenuDocumentSettings settings)
+    : Tree(tree), Settings(std::move(settings)), m_host(host)
+{
+    if (Settings.MaxItems < 200)
+        Settings.MaxItems = 200;
+}
+
+QString MenuDocument::HostSection() const
+{
+    return Settings.Mode == 2 ? QStringLiteral("DirMenu") : QStringLiteral("user");
+}
+
+int MenuDocument::FindItemIndex(const QString& nodeKey) const
+{
+    for (int i = 0; i <= MenuItemsCount; ++i)
+        if (MenuItems[i].NodeKey.compare(nodeKey, Qt::CaseInsensitive) == 0)
+            return i;
+    return MenuItemsCount + 1;
+}
+
+void MenuDocument::NextRecordIndex()
+{
+    ++MenuItemsCount;
+    if (MenuItemsCount > 0 && MenuItemsCount % kRoomStep == 0)
+        MenuItems.resize(MenuItemsCount + kRoomStep + 1);
+}
+
+void MenuDocument::NewItemRecord(const QString& nodeKey, const QString& caption)
+{
+    NextRecordIndex();
+    MenuItemRecord record;
+    for (QString* f : {&record.Cmd, &record.Param, &record.Path, &record.ShortcutKey, &record.Iconic,
+                       &record.ShortcutsRefKey, &record.ShortcutsRefValue, &record.ShortcutsWinRefKey,
+                       &record.ShortcutsWinRefValue, &record.AliasRefKey, &record.AliasRefValue, &record.Menu,
+                       &record.Button})
+        *f = DataNotFoundString;
+    record.NodeKey = nodeKey;
+    record.Caption = caption;
+    MenuItems[MenuItemsCount] = std::move(record);
+}
+
+void MenuDocument::ResetTree()
+{
+    Tree.setVisible(false);
+    Tree.clear();
+    MenuItemsCount = -1;
+    MenuItems.assign(kRoomStep + 1, MenuItemRecord());
+    const QString caption = Settings.RootCaption.isEmpty() ? GetResourceString(509 + Settings.Mode) : Settings.RootCaption;
+    mtvRootNode = Tree.add({}, Relation::Last, QStringLiteral("i1"), caption, QStringLiteral("i1"));
+    mtvRootNode->setTag(QStringLiteral("t4"));
+    mtvRootNode->setExpanded(true);
+    mtvSelectedNode = mtvRootNode;
+    NewItemRecord(QStringLiteral("i1"), caption);
+    m_host.NodeClick(mtvRootNode);
+    mtvRootNode->setImage(QStringLiteral("i1"));
+    Tree.setVisible(true);
+}
+
+void MenuDocument::RecountItems()
+{
+    int count = -1;
+    for (const Node& node : Tree.nodes())
+        count += HasTag(node, "t3") ? (Settings.Mode == 3 ? 0 : 2) : 1;
+    mlngMenuLineCount = count;
+}
+
+bool MenuDocument::CheckItemLimit(int lines)
+{
+    if (Settings.Mode == 3 || mlngMenuLineCount + lines < Settings.MaxItems) {
+        mlngMenuLineCount += lines;
+        return false;
+    }
+    QString text = GetResourceString(Settings.Mode == 1 ? 3054 : 3053);
+    text.replace(QStringLiteral("199"), QString::number(Settings.MaxItems - 1), Qt::CaseInsensitive);
+    ShowInfo(text, Settings.Title);
+    return true;
+}
+
+void MenuDocument::ResetTreeHighlight()
+{
+    for (const Node& node : Tree.nodes()) {
+        const Node parent = node->parent();
+        if (HasTag(node, "t1")) {
+            node->setForeColor(Settings.SeparatorLineForecolor);
+        } else {
+            node->setForeColor(Settings.ForegroundColor);
+            if (parent)
+                parent->setForeColor(Settings.ForegroundColor);
+            if (parent)
+                parent->setBackColor(Settings.BackgroundColor);
+        }
+        node->setBackColor(Settings.BackgroundColor);
+        if (parent)
+            parent->setBold(false);
+        if (HasTag(node, "t1") || HasTag(node, "t2")) {
+            if (parent)
+                parent->setImage(QStringLiteral("i2"));
+        } else {
+            node->setImage(QStringLiteral("i2"));
+        }
+    }
+    if (mtvRootNode)
+        mtvRootNode->setImage(QStringLiteral("i1"));
+}
+
+void MenuDocument::ReadMenuSection(const QString& file, bool addToRecentFiles, int progressTextId)
+{
+    ResetTree();
+    if (m_host.CheckHostRestriction(file))
+        return;
+    Node parent = mtvRootNode;
+    bool nothingRead = true;
+    cIniSection section;
+    section.Read(HostSection(), file);
+    m_host.BeginProgress(GetResourceString(progressTextId), section.Keys().Count() + 1);
+    for (;;) {
+        m_host.StepProgress();
+        const int n = ++mlngNodeKeyCounter;
+        const QString number = QString::number(n);
+        const QString value = section.GetKeyValue(QStringLiteral("menu") + number);
+        if (value == DataNotFoundString)
+            break;
+        NextRecordIndex();
+        MenuItemRecord& record = MenuItems[n];
+        record = MenuItemRecord();
+        const QString key = QStringLiteral("k") + number;
+        record.NodeKey = key;
+        record.Caption = value;
+        record.Cmd = section.GetKeyValue(QStringLiteral("cmd") + number);
+        record.Param = section.GetKeyValue(QStringLiteral("param") + number);
+        record.Path = section.GetKeyValue(QStringLiteral("path") + number);
+        record.ShortcutKey = section.GetKeyValue(QStringLiteral("key") + number);
+        record.Iconic = section.GetKeyValue(QStringLiteral("iconic") + number);
+        for (QString* f : {&record.ShortcutsRefKey, &record.ShortcutsRefValue, &record.ShortcutsWinRefKey,
+                           &record.ShortcutsWinRefValue, &record.AliasRefKey, &record.AliasRefValue, &record.Menu,
+                           &record.Button})
+            *f = DataNotFoundString;
+
+        if (value.startsWith(QLatin1String("--"))) {
+            // A level end at the top level ends nothing.
+            if (parent != mtvRootNode) {
+                parent = parent->parent();
+                nothingRead = false;
+            }
+            continue;
+        }
+        if (value == QLatin1String("-")) {
+            const Node node = Tree.add(parent, Relation::Child, key, Settings.SeparatorCaption, QStringLiteral("i4"));
+            node->setTag(QStringLiteral("t1"));
+            node->setForeColor(Settings.SeparatorLineForecolor);
+            node->setBackColor(Settings.BackgroundColor);
+        } else if (value.startsWith(QLatin1Char('-'))) {
+            const Node node = Tree.add(parent, Relation::Child, key, value.mid(1), QStringLiteral("i2"), QStringLiteral("i3"));
+            node->setTag(QStringLiteral("t3"));
+            node->setForeColor(Settings.ForegroundColor);
+            node->setBackColor(Settings.BackgroundColor);
+            parent = node;
+        } else {
+            const Node node = Tree.add(parent, Relation::Child, key, value, QStringLiteral("i6"));
+            node->setTag(QStringLiteral("t2"));
+        }
+        nothingRead = false;
+    }
+    if (nothingRead)
+        ShowInfo(GetResourceString(Settings.Mode == 1 ? 3062 : 3061), Settings.Title);
+    mtvRootNode->setExpanded(true);
+    if (const Node first = mtvRootNode->child()) {
+        mtvSelectedNode = first;
+        m_host.NodeClick(first);
+        Tree.setSelectedItem(first);
+        if (HasTag(first, "t3"))
+            first->setImage(QStringLiteral("i3"));
+    }
+    if (addToRecentFiles)
+        m_host.AddRecentFile(file);
+    m_host.SetDocumentChanged(false, {});
+    m_host.MarkUsedShortcutKeys();
+    for (const char* hostSection : {"Shortcuts", "ShortcutsWin", "Alias"})
+        m_host.ReadStartMenuHotkeyRefs(QString::fromLatin1(hostSection));
+    RecountItems();
+    m_host.EndProgress();
+    Tree.setFocus();
+}
+
+Node MenuDocument::FindUnsavableItem() const
+{
+    for (const Node& node : Tree.nodes()) {
+        // Such a value reads back as a submenu, a separator or a level end.
+        if (HasTag(node, "t2") && node->text().startsWith(QLatin1Char('-')))
+            return node;
+        if (HasTag(node, "t3") && (node->text().isEmpty() || node->text().startsWith(QLatin1Char('-'))))
+            return node;
+    }
+    return {};
+}
+
+QStringList MenuDocument::MenuLines()
+{
+    m_lines.clear();
+    m_lineNumber = 0;
+    if (mtvRootNode && mtvRootNode->child())
+        WriteMenuLines(mtvRootNode->child());
+    QStringList lines;
+    lines.swap(m_lines);
+    return lines;
+}
+
+void MenuDocument::WriteMenuLines(const Node& first)
+{
+    auto add = [this](const char* key, int n, const QString& value) {
+        m_lines << QLatin1String(key) + QString::number(n) + QLatin1Char('=') + value;
+    };
+    for (Node node = first; node; node = node->next()) {
+        m_host.StepProgress();
+        const int index = FindItemIndex(node->key());
+        const int n = ++m_lineNumber;
+        if (HasTag(node, "t1")) {
+            add("menu", n, QStringLiteral("-"));
+        } else if (HasTag(node, "t3")) {
+            // Quoted when the caption ends with blanks, so that they survive.
+            add("menu", n, QuoteValueIfNeeded(QLatin1Char('-') + node->text()));
+            if (node->child())
+                WriteMenuLines(node->child());
+            else
+                add("menu", ++m_lineNumber, QStringLiteral("--"));
+        } else {
+            add("menu", n, QuoteValueIfNeeded(node->text()));
+            if (index <= MenuItemsCount) {
+                const MenuItemRecord& r = MenuItems[index];
+                auto present = [](const QString& v) { return v.compare(DataNotFoundString, Qt::CaseInsensitive) != 0; };
+                if (present(r.Cmd))
+                    add("cmd", n, QuoteValueIfNeeded(r.Cmd));
+                if (present(r.Param))
+                    add("param", n, QuoteValueIfNeeded(r.Param));
+                if (present(r.Path))
+                    add("path", n, QuoteValueIfNeeded(r.Path));
+                if (present(r.ShortcutKey))
+                    add("key", n, r.ShortcutKey);
+                if (present(r.Iconic))
+                    add("iconic", n, r.Iconic);
+            }
+        }
+    }
+    const Node parent = first->parent();
+    if (parent && parent != mtvRootNode)
+        add("menu", ++m_lineNumber, QStringLiteral("--"));
+}
+
+bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
+{
+    if (const Node bad = FindUnsavableItem()) {
+        mtvSelectedNode = bad;
+        Tree.setSelectedItem(bad);
+        m_host.NodeClick(bad);
+        platform::ui::msgBox(QStringLiteral("The menu was not saved: the caption \"%1\" begins with \"-\" or is empty, "
+                                            "and the host would read it as another kind of line. Please rename the item.")
+                                 .arg(bad->text()),
+                             platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, Settings.Title);
+        return false;
+    }
+    const QString section = HostSection();
+    // Replacing the section whole keeps its place among the others, so the
+    // rest of the user's file stays as it was.
+    platform::Result<> result;
+    if (mtvRootNode->child()) {
+        m_host.BeginProgress(GetResourceString(3026), Tree.count() + 2);
+        const QStringList lines = MenuLines();
+        result = Profile->WriteSection(section, lines.join(kCrLf), hostSettingsFile);
+        m_host.EndProgress();
+    } else {
+        result = Profile->DeleteSection(section, hostSettingsFile);
+    }
+    if (result)
+        result = Profile->Flush();
+    if (!result) {
+        platform::ui::msgBox(QStringLiteral("I/O error!") + kCrLf + result.error() + kCrLf + hostSettingsFile,
+                             platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Settings.Title);
+        return false;
+    }
+    m_host.SetDocumentChanged(false, {});
+    m_host.AddRecentFile(hostSettingsFile);
+    return true;
+}
+
+QString GetCommandBeforeSwitches(const QString& text)
+{
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    return slash < 0 ? text : text.left(slash).trimmed();
+}
+
+} // namespace qorrin

@@ -1,0 +1,316 @@
+#include "qorrin/tests/QorrinTest.h"
+
+#include "common/globals.h"
+#include "platform/core/fileio.h"
+#include "platform/ui/testing/scripted_responder.h"
+#include "qorrin/mMenuDocument.h"
+
+#include <gtest/gtest.h>
+
+namespace qorrin::test {
+namespace {
+
+using platform::ui::Answer;
+using platform::ui::Node;
+using platform::ui::ScriptedResponder;
+
+// What the main window would do, recorded.
+class HostDouble : public MenuDocumentHost {
+public:
+    void NodeClick(const Node& node) override { clicked = node ? node->key() : QString(); }
+    void SetDocumentChanged(bool changed, const QString&) override { documentChanged = changed; }
+    void BeginProgress(const QString&, int) override {}
+    void StepProgress() override {}
+    void EndProgress() override {}
+    bool CheckHostRestriction(const QString&) override { return restricted; }
+    void MarkUsedShortcutKeys() override {}
+    void ReadStartMenuHotkeyRefs(const QString& section) override { refSections << section; }
+    void AddRecentFile(const QString& file) override { recent << file; }
+
+    QString clicked;
+    bool documentChanged = true;
+    bool restricted = false;
+    QStringList refSections, recent;
+};
+
+class MenuDocumentTest : public QorrinTest {
+protected:
+    void SetUp() override
+    {
+        QorrinTest::SetUp();
+        const std::pair<int, const char*> texts[] = {
+            {510, "Total Commander Start Menu"}, {511, "Total Commander Directory Menu"},
+            {3026, "Saving menu... Please wait."}, {3027, "Reading menu... Please wait."},
+            {3053, "The Directory Menu cannot contain more than 199 items."},
+            {3054, "The Start Menu cannot contain more than 199 items."},
+            {3061, "This file does not contain Directory Menu entry!"},
+            {3062, "This file does not contain Start Menu entry!"},
+        };
+        for (const auto& [id, text] : texts)
+            program.defaultStrings.insert(id, QString::fromUtf8(text));
+    }
+
+    std::unique_ptr<MenuDocument> document(int mode = 1, int maxItems = 200)
+    {
+        MenuDocumentSettings settings;
+        settings.Mode = mode;
+        settings.MaxItems = maxItems;
+        auto doc = std::make_unique<MenuDocument>(tree, host, settings);
+        doc->ResetTree();
+        return doc;
+    }
+    std::unique_ptr<MenuDocument> read(const QByteArray& section, int mode = 1)
+    {
+        const QByteArray name = mode == 2 ? "DirMenu" : "user";
+        wincmd = put(QStringLiteral("TC\\wincmd.ini"), "[" + name + "]\r\n" + section);
+        auto doc = document(mode);
+        doc->ResetNodeKeyCounter();
+        doc->ReadMenuSection(wincmd, false, 3027);
+        return doc;
+    }
+    // The tree as text: commands by caption, separators "|", submenus [caption: items].
+    static QString shape(const Node& first)
+    {
+        QStringList parts;
+        for (Node n = first; n; n = n->next()) {
+            const QString tag = n->tag().toString();
+            if (tag == QLatin1String("t1"))
+                parts << QStringLiteral("|");
+            else if (tag == QLatin1String("t3"))
+                parts << QLatin1Char('[') + n->text() + QLatin1Char(':') + shape(n->child()) + QLatin1Char(']');
+            else
+                parts << n->text();
+        }
+        return parts.join(QLatin1Char(';'));
+    }
+    QByteArray disk() { return sandbox.readFile(QStringLiteral("c/TC/wincmd.ini")); }
+
+    platform::ui::TreeView tree;
+    HostDouble host;
+    QString wincmd;
+};
+
+TEST_F(MenuDocumentTest, ReaderCases)
+{
+    struct Case {
+        const char* section;
+        const char* shape;
+        bool message;
+    };
+    const Case cases[] = {
+        {"menu1=--\r\n", "", true},
+        {"menu1=--\r\nmenu2=A\r\nmenu3=B\r\n", "A;B", false},
+        {"menu1=-S\r\nmenu2=a\r\nmenu3=---x\r\nmenu4=b\r\n", "[S:a];b", false},
+        {"menu1=- x\r\nmenu2=-  \r\n", "[ x:|]", false},
+        {"menu1=A\r\nmenu3=C\r\n", "A", false},
+        {"menu1=\r\n", "", false},
+        {"MENU1=\"  cap  \"\r\n", "  cap  ", false},
+        {"menu1=-S\r\nmenu2=a\r\n", "[S:a]", false},
+        {"menu2=A\r\n", "", true},
+        {"menu1=-A\r\nmenu2=-B\r\nmenu3=--\r\nmenu4=--\r\nmenu5=--\r\nmenu6=c\r\n", "[A:[B:]];c", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        ScriptedResponder script;
+        if (c.message)
+            script.expectMessage(QStringLiteral("This file does not contain Start Menu entry!"), Answer::OK);
+        auto doc = read(c.section);
+        EXPECT_EQ(shape(doc->mtvRootNode->child()), QString::fromUtf8(c.shape));
+        EXPECT_FALSE(host.documentChanged);
+    }
+    {
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("This file does not contain Directory Menu entry!"), Answer::OK);
+        read("", 2);
+    }
+}
+
+TEST_F(MenuDocumentTest, ReaderRecords)
+{
+    auto doc = read("menu1=--\r\nMenu2=A\r\nCMD2=a.exe\r\nparam2=\" p \"\r\nkey2=30\r\niconic2=7\r\n"
+                    "menu3=-\r\ncmd3=sep.exe\r\n");
+    // The level end on line 1 has a record but no node; line numbers are record indexes.
+    EXPECT_EQ(doc->MenuItemsCount, 3);
+    EXPECT_EQ(doc->MenuItems[1].Caption, QStringLiteral("--"));
+    EXPECT_EQ(doc->FindItemIndex(QStringLiteral("K2")), 2);
+    EXPECT_EQ(doc->MenuItems[2].Cmd, QStringLiteral("a.exe"));
+    EXPECT_EQ(doc->MenuItems[2].Param, QStringLiteral(" p "));
+    EXPECT_EQ(doc->MenuItems[2].ShortcutKey, QStringLiteral("30"));
+    EXPECT_EQ(doc->MenuItems[2].Iconic, QStringLiteral("7"));
+    EXPECT_EQ(doc->MenuItems[3].Cmd, QStringLiteral("sep.exe"));
+    EXPECT_EQ(doc->FindItemIndex(QStringLiteral("nope")), 4);
+    EXPECT_EQ(doc->mlngNodeKeyCounter, 4);
+    EXPECT_EQ(doc->mlngMenuLineCount, 2);
+    EXPECT_EQ(host.clicked, QStringLiteral("k2"));
+    EXPECT_EQ(host.refSections, (QStringList{"Shortcuts", "ShortcutsWin", "Alias"}));
+    EXPECT_TRUE(host.recent.isEmpty());
+}
+
+TEST_F(MenuDocumentTest, RoundTripKeepsTheExampleAndTheOtherSections)
+{
+    const QByteArray example = "menu1=Editor\r\ncmd1=notepad.exe\r\niconic1=1\r\nmenu2=-Tools\r\nmenu3=Calculator\r\n"
+                               "cmd3=calc.exe\r\nmenu4=--\r\nmenu5=-\r\nmenu6=-Empty\r\nmenu7=--\r\nmenu8=Explorer\r\n"
+                               "cmd8=explorer.exe\r\n";
+    const QByteArray before = "[Configuration]\r\nMainMenu=x.mnu\r\n\r\n";
+    const QByteArray after = "\r\n[Other]\r\nmenu1=keep\r\n";
+    wincmd = put(QStringLiteral("TC\\wincmd.ini"), before + "[user]\r\n" + example + after);
+    auto doc = document();
+    doc->ResetNodeKeyCounter();
+    doc->ReadMenuSection(wincmd, true, 3027);
+    EXPECT_EQ(host.recent, QStringList{wincmd});
+    EXPECT_EQ(doc->MenuLines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), QString::fromLatin1(example));
+    EXPECT_EQ(doc->mlngMenuLineCount, 8);
+    host.documentChanged = true;
+    ASSERT_TRUE(doc->SaveMenuSection(wincmd));
+    EXPECT_FALSE(host.documentChanged);
+    EXPECT_EQ(disk().toStdString(), (before + "[user]\r\n" + example + after).toStdString());
+}
+
+TEST_F(MenuDocumentTest, WriterCases)
+{
+    struct Case {
+        const char* section;
+        const char* written;
+    };
+    const Case cases[] = {
+        // Nested and empty submenus close innermost first.
+        {"menu1=-A\r\nmenu2=-B\r\nmenu3=b\r\nmenu4=--\r\nmenu5=-E\r\nmenu6=--\r\nmenu7=--\r\nmenu8=c\r\n",
+         "menu1=-A|menu2=-B|menu3=b|menu4=--|menu5=-E|menu6=--|menu7=--|menu8=c"},
+        // A submenu captioned like the root is still closed.
+        {"menu1=-Total Commander Start Menu\r\nmenu2=x\r\nmenu3=--\r\n",
+         "menu1=-Total Commander Start Menu|menu2=x|menu3=--"},
+        // Values with blanks at their ends or in quotes survive; so does a quoted caption.
+        {"menu1=\"  cap \"\r\ncmd1=\" c.exe\"\r\nparam2=x\r\nparam1=\"\"q\"\"\r\npath1=\"p \"\r\nkey1=3\r\n",
+         "menu1=\"  cap \"|cmd1=\" c.exe\"|param1=\"\"q\"\"|path1=\"p \"|key1=3"},
+        {"menu1=\"-S \"\r\nmenu2=a\r\nmenu3=--\r\n", "menu1=\"-S \"|menu2=a|menu3=--"},
+        // Attribute keys on a separator go; the unclosed submenu and the
+        // top-level level end lose no item.
+        {"menu1=-\r\ncmd1=x\r\nmenu2=--\r\nmenu3=a\r\nmenu4=-S\r\nmenu5=b\r\n",
+         "menu1=-|menu2=a|menu3=-S|menu4=b|menu5=--"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        auto doc = read(c.section);
+        EXPECT_EQ(doc->MenuLines().join(QLatin1Char('|')), QString::fromUtf8(c.written));
+        const QString before = shape(doc->mtvRootNode->child());
+        ASSERT_TRUE(doc->SaveMenuSection(wincmd));
+        ASSERT_TRUE(disk().startsWith("[user]\r\n"));
+        auto again = read(disk().mid(int(strlen("[user]\r\n"))));
+        EXPECT_EQ(shape(again->mtvRootNode->child()), before);
+    }
+}
+
+TEST_F(MenuDocumentTest, RootOnlyDeletesTheSection)
+{
+    auto doc = read("menu1=a\r\n");
+    tree.remove(tree.node(QStringLiteral("k1")));
+    ASSERT_TRUE(doc->SaveMenuSection(wincmd));
+    EXPECT_FALSE(disk().contains("menu1"));
+    EXPECT_FALSE(disk().contains("[user]"));
+
+    // With PreserveSectionPosition the empty header keeps its place.
+    putSettings("[Qorrin]\r\nPreserveSectionPosition=1\r\n");
+    CreateProfile(QStringLiteral("Qorrin"));
+    auto kept = read("menu1=a\r\n");
+    tree.remove(tree.node(QStringLiteral("k1")));
+    ASSERT_TRUE(kept->SaveMenuSection(wincmd));
+    EXPECT_TRUE(disk().startsWith("[user]\r\n"));
+    EXPECT_FALSE(disk().contains("menu1"));
+}
+
+TEST_F(MenuDocumentTest, CaptionsTheFormatCannotCarryAreRefused)
+{
+    for (const char* caption : {"-x", "--x", ""}) {
+        SCOPED_TRACE(caption);
+        auto doc = read("menu1=a\r\nmenu2=-S\r\nmenu3=b\r\nmenu4=--\r\n");
+        const QByteArray old = disk();
+        tree.node(QString::fromLatin1(*caption ? "k1" : "k2"))->setText(QString::fromLatin1(caption));
+        if (!*caption)
+            tree.node(QStringLiteral("k1"))->setText(QStringLiteral("fine"));
+        host.documentChanged = true;
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("was not saved"), Answer::OK);
+        EXPECT_FALSE(doc->SaveMenuSection(wincmd));
+        EXPECT_TRUE(host.documentChanged);
+        EXPECT_EQ(disk(), old);
+        EXPECT_EQ(host.clicked, QString::fromLatin1(*caption ? "k1" : "k2"));
+    }
+}
+
+TEST_F(MenuDocumentTest, FailedFlushIsReportedAndTheDocumentStaysChanged)
+{
+    auto doc = read("menu1=a\r\n");
+    const QByteArray old = disk();
+    tree.node(QStringLiteral("k1"))->setText(QStringLiteral("b"));
+    host.documentChanged = true;
+    host.recent.clear();
+    ScriptedResponder script;
+    script.expectMessage(QStringLiteral("I/O error!\r\n"), Answer::OK);
+    platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+    EXPECT_FALSE(doc->SaveMenuSection(wincmd));
+    EXPECT_TRUE(host.documentChanged);
+    EXPECT_TRUE(host.recent.isEmpty());
+    EXPECT_EQ(disk(), old);
+}
+
+TEST_F(MenuDocumentTest, TableRoomAndCounts)
+{
+    auto doc = document();
+    EXPECT_EQ(doc->Room(), 201);
+    for (int i = 1; i < 200; ++i)
+        doc->NewItemRecord(QStringLiteral("k%1").arg(i), QStringLiteral("c%1").arg(i));
+    EXPECT_EQ(doc->Room(), 201);
+    doc->NewItemRecord(QStringLiteral("k200"), QStringLiteral("c200"));
+    EXPECT_EQ(doc->Room(), 401);
+    EXPECT_EQ(doc->MenuItems[199].Caption, QStringLiteral("c199"));
+    EXPECT_EQ(doc->MenuItems[0].NodeKey, QStringLiteral("i1"));
+    EXPECT_EQ(doc->FindItemIndex(QStringLiteral("K200")), 200);
+
+    auto menu = read("menu1=-S\r\nmenu2=--\r\nmenu3=-\r\nmenu4=a\r\n");
+    EXPECT_EQ(menu->mlngMenuLineCount, 4);
+    auto ext = document(3);
+    const Node file = tree.add(ext->mtvRootNode, platform::ui::Relation::Child, QStringLiteral("Usercmd.ini"), QStringLiteral("Usercmd.ini"));
+    file->setTag(QStringLiteral("t3"));
+    tree.add(file, platform::ui::Relation::Child, QStringLiteral("k1"), QStringLiteral("em_a"))->setTag(QStringLiteral("t2"));
+    ext->RecountItems();
+    EXPECT_EQ(ext->mlngMenuLineCount, 1);
+    for (int i = 0; i < 500; ++i)
+        EXPECT_FALSE(ext->CheckItemLimit(2));
+}
+
+TEST_F(MenuDocumentTest, ItemLimit)
+{
+    auto doc = document();
+    doc->mlngMenuLineCount = 198;
+    {
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("The Start Menu cannot contain more than 199 items."), Answer::OK);
+        EXPECT_TRUE(doc->CheckItemLimit(2));
+    }
+    EXPECT_EQ(doc->mlngMenuLineCount, 198);
+    EXPECT_FALSE(doc->CheckItemLimit(1));
+    EXPECT_EQ(doc->mlngMenuLineCount, 199);
+    {
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("more than 199 items."), Answer::OK);
+        EXPECT_TRUE(doc->CheckItemLimit(1));
+    }
+    auto big = document(1, 300);
+    big->mlngMenuLineCount = 299;
+    auto dir = document(2, 150);
+    dir->mlngMenuLineCount = 199;
+    ScriptedResponder script;
+    script.expectMessage(QStringLiteral("The Start Menu cannot contain more than 299 items."), Answer::OK);
+    script.expectMessage(QStringLiteral("The Directory Menu cannot contain more than 199 items."), Answer::OK);
+    EXPECT_TRUE(big->CheckItemLimit(1));
+    EXPECT_TRUE(dir->CheckItemLimit(1));
+}
+
+TEST_F(MenuDocumentTest, TextHelpers)
+{
+    EXPECT_EQ(GetCommandBeforeSwitches(QStringLiteral(" prog.exe /s /x")), QStringLiteral("prog.exe"));
+    EXPECT_EQ(GetCommandBeforeSwitches(QStringLiteral(" prog.exe ")), QStringLiteral(" prog.exe "));
+}
+
+} // namespace
+} // namespace qorrin::test
