@@ -41,8 +41,20 @@ QString MenuDocument::HostSection() const
     return Settings.Mode == 2 ? QStringLiteral("DirMenu") : QStringLiteral("user");
 }
 
+// The first record made with a key. Records are only appended and editing
+// only empties keys, so while that record still holds the key it is the first.
+void MenuDocument::Remember(int index)
+{
+    if (!MenuItems[index].NodeKey.isEmpty() && !m_keyIndex.contains(MenuItems[index].NodeKey.toCaseFolded()))
+        m_keyIndex.insert(MenuItems[index].NodeKey.toCaseFolded(), index);
+}
+
 int MenuDocument::FindItemIndex(const QString& nodeKey) const
 {
+    const auto hint = m_keyIndex.constFind(nodeKey.toCaseFolded());
+    if (hint != m_keyIndex.constEnd() && *hint <= MenuItemsCount
+        && MenuItems[*hint].NodeKey.compare(nodeKey, Qt::CaseInsensitive) == 0)
+        return *hint;
     for (int i = 0; i <= MenuItemsCount; ++i)
         if (MenuItems[i].NodeKey.compare(nodeKey, Qt::CaseInsensitive) == 0)
             return i;
@@ -68,6 +80,7 @@ void MenuDocument::NewItemRecord(const QString& nodeKey, const QString& caption)
     record.NodeKey = nodeKey;
     record.Caption = caption;
     MenuItems[MenuItemsCount] = std::move(record);
+    Remember(MenuItemsCount);
 }
 
 void MenuDocument::ResetTree()
@@ -75,6 +88,7 @@ void MenuDocument::ResetTree()
     Tree.setVisible(false);
     Tree.clear();
     MenuItemsCount = -1;
+    m_keyIndex.clear();
     MenuItems.assign(kRoomStep + 1, MenuItemRecord());
     const QString caption = Settings.RootCaption.isEmpty() ? GetResourceString(509 + Settings.Mode) : Settings.RootCaption;
     mtvRootNode = Tree.add({}, Relation::Last, QStringLiteral("i1"), caption, QStringLiteral("i1"));
@@ -156,6 +170,7 @@ void MenuDocument::ReadMenuSection(const QString& file, bool addToRecentFiles, i
         record = MenuItemRecord();
         const QString key = QStringLiteral("k") + number;
         record.NodeKey = key;
+        Remember(n);
         record.Caption = value;
         record.Cmd = section.GetKeyValue(QStringLiteral("cmd") + number);
         record.Param = section.GetKeyValue(QStringLiteral("param") + number);

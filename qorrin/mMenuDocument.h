@@ -3,6 +3,7 @@
 #include "platform/ui/treeview.h"
 
 #include <QColor>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -84,7 +85,11 @@ public:
 
 private:
     void WriteMenuLines(const platform::ui::Node& first);
+    void Remember(int index);
     MenuDocumentHost& m_host;
+    // Where each key's record was made: a hint that FindItemIndex checks, so
+    // that a key changed by an editing command only costs a walk.
+    QHash<QString, int> m_keyIndex;
     QStringList m_lines;
     int m_lineNumber = 0;
 };

@@ -1,3 +1,7 @@
+// Qorrin's documents: reading and writing a directory menu and a
+// Usercmd.ini; ten times the items must cost at most twelve times the time
+// ("menu_ratio", "usercmd_ratio"), measured in one run.
+//
 // The icon chooser's image cache. Showing a cached 1,000-icon library again
 // must cost at most a tenth of its first showing ("cached_ratio" at most
 // 0.1), and a first showing of 10,000 icons at most 12 times one of 1,000
@@ -8,6 +12,8 @@
 #include "platform/icons/resourcewriter.h"
 #include "qorrin/shared/IconChooserOwner.h"
 #include "qorrin/shared/frmChooseIcon.h"
+#include "qorrin/mExtendedCommands.h"
+#include "qorrin/mMenuDocument.h"
 #include "platform/ui/responder.h"
 
 #include <QApplication>
@@ -88,6 +94,12 @@ struct World {
     }
 };
 
+World& TheWorld()
+{
+    static World world;
+    return world;
+}
+
 std::chrono::nanoseconds Show(qorrin::frmChooseIcon& chooser, Owner& owner, const QString& file)
 {
     owner.text = file;
@@ -116,7 +128,7 @@ Times Round(int icons)
 
 void BM_IconChooser(benchmark::State& state)
 {
-    static World world;
+    TheWorld();
     std::chrono::nanoseconds first1k{}, cached1k{}, first10k{};
     for (auto _ : state) {
         const Times small = Round(1000);
@@ -132,6 +144,108 @@ void BM_IconChooser(benchmark::State& state)
     state.counters["scaling_ratio"] = double(first10k.count()) / double(first1k.count());
 }
 BENCHMARK(BM_IconChooser)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+class QuietHost : public qorrin::MenuDocumentHost {
+public:
+    void NodeClick(const platform::ui::Node&) override {}
+    void SetDocumentChanged(bool, const QString&) override {}
+    void BeginProgress(const QString&, int) override {}
+    void StepProgress() override {}
+    void EndProgress() override {}
+    bool CheckHostRestriction(const QString&) override { return false; }
+    void MarkUsedShortcutKeys() override {}
+    void ReadStartMenuHotkeyRefs(const QString&) override {}
+    void AddRecentFile(const QString&) override {}
+};
+
+void Put(World& world, const QString& name, const QByteArray& bytes)
+{
+    QFile file(world.dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write a benchmark file");
+}
+
+// A directory menu of `lines` lines: submenus of eight commands each.
+QByteArray DirMenu(int lines)
+{
+    QByteArray text = "[DirMenu]\r\n";
+    int n = 0;
+    while (n + 10 <= lines) {
+        ++n;
+        text += "menu" + QByteArray::number(n) + "=-Group " + QByteArray::number(n) + "\r\n";
+        for (int i = 0; i < 8; ++i) {
+            ++n;
+            text += "menu" + QByteArray::number(n) + "=Folder " + QByteArray::number(n) + "\r\n";
+            text += "cmd" + QByteArray::number(n) + "=cd C:\\Data\\" + QByteArray::number(n) + "\r\n";
+        }
+        text += "menu" + QByteArray::number(++n) + "=--\r\n";
+    }
+    while (n < lines)
+        text += "menu" + QByteArray::number(++n) + "=-\r\n";
+    return text;
+}
+
+QByteArray Usercmd(int commands)
+{
+    QByteArray text = "; user commands\r\n";
+    for (int i = 0; i < commands; ++i)
+        text += "[em_cmd" + QByteArray::number(i) + "]\r\ncmd=tool" + QByteArray::number(i)
+                + ".exe\r\nparam=/x\r\nmenu=Tool " + QByteArray::number(i) + "\r\nhotkey=F1\r\n\r\n";
+    return text;
+}
+
+std::chrono::nanoseconds MenuRound(World& world, int lines)
+{
+    const QString name = QStringLiteral("wincmd%1.ini").arg(lines);
+    Put(world, name, DirMenu(lines));
+    platform::ui::TreeView tree;
+    QuietHost host;
+    qorrin::MenuDocumentSettings settings;
+    settings.Mode = 2;
+    settings.MaxItems = 999;
+    qorrin::MenuDocument doc(tree, host, settings);
+    const QString path = QStringLiteral("C:\\") + name;
+    const auto start = std::chrono::steady_clock::now();
+    doc.ResetNodeKeyCounter();
+    doc.ReadMenuSection(path, false, 3027);
+    tree.nodes().back()->setText(QStringLiteral("changed"));
+    if (!doc.SaveMenuSection(path) || doc.mlngMenuLineCount != lines)
+        qFatal("the benchmark menu did not round-trip");
+    return std::chrono::steady_clock::now() - start;
+}
+
+std::chrono::nanoseconds UsercmdRound(World& world, int commands)
+{
+    const QString name = QStringLiteral("usercmd%1.ini").arg(commands);
+    Put(world, name, Usercmd(commands));
+    const QString path = QStringLiteral("C:\\") + name;
+    const auto start = std::chrono::steady_clock::now();
+    qorrin::ExtendedCommandFile file;
+    file.Read(path);
+    std::vector<qorrin::ExtendedCommand> list = file.Commands();
+    list.front().Cmd = QStringLiteral("changed.exe");
+    if (int(list.size()) != commands || !qorrin::WriteExtendedCommands(path, file, list, QStringLiteral("Orvane TC Lumbrel")))
+        qFatal("the benchmark command file did not round-trip");
+    return std::chrono::steady_clock::now() - start;
+}
+
+void BM_Documents(benchmark::State& state)
+{
+    World& world = TheWorld();
+    std::chrono::nanoseconds menuSmall{}, menuLarge{}, userSmall{}, userLarge{};
+    for (auto _ : state) {
+        menuSmall += MenuRound(world, 99);
+        menuLarge += MenuRound(world, 998);
+        userSmall += UsercmdRound(world, 200);
+        userLarge += UsercmdRound(world, 2000);
+    }
+    state.counters["menu_998_ms"] = double(menuLarge.count()) / 1e6 / double(state.iterations());
+    state.counters["usercmd_2000_ms"] = double(userLarge.count()) / 1e6 / double(state.iterations());
+    // Goals: at most 12.
+    state.counters["menu_ratio"] = double(menuLarge.count()) / double(menuSmall.count());
+    state.counters["usercmd_ratio"] = double(userLarge.count()) / double(userSmall.count());
+}
+BENCHMARK(BM_Documents)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
