@@ -3,7 +3,9 @@
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mCommonSubsLines.h"
+#include "common/mHostLocation.h"
 #include "common/mLanguage.h"
+#include "common/mPaths.h"
 #include "platform/ui/responder.h"
 #include "qorrin/shared/cIniSection.h"
 
@@ -326,6 +328,72 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
     m_host.SetDocumentChanged(false, {});
     m_host.AddRecentFile(hostSettingsFile);
     return true;
+}
+
+void MenuDocument::ReadExtendedCommands(ExtendedCommandFile& file, const QString& path, const Node& fileNode)
+{
+    file.Read(path);
+    for (const ExtendedCommand& c : file.Commands()) {
+        m_host.StepProgress();
+        const QString key = QStringLiteral("k") + QString::number(++mlngNodeKeyCounter);
+        NewItemRecord(key, c.Name);
+        MenuItemRecord& r = MenuItems[MenuItemsCount];
+        r.Cmd = c.Cmd;
+        r.Param = c.Param;
+        r.Path = c.Path;
+        r.Iconic = c.Iconic;
+        r.Menu = c.Menu;
+        r.Button = c.Button;
+        r.Source = c.Source;
+        const Node node = Tree.add(fileNode, Relation::Child, key, c.Name, QStringLiteral("i6"));
+        node->setTag(QStringLiteral("t2"));
+    }
+}
+
+void MenuDocument::LoadExtendedCommandFiles(const QString& hostSettingsFile, bool addToRecentFiles, bool autoExpand)
+{
+    ResetTree();
+    auto addFileNode = [this](const QString& key, const QString& caption) {
+        const Node node = Tree.add(mtvRootNode, Relation::Child, key, caption, QStringLiteral("i2"), QStringLiteral("i3"));
+        node->setTag(QStringLiteral("t3"));
+        NewItemRecord(key, caption);
+        return node;
+    };
+    const Node usercmd = addFileNode(QStringLiteral("Usercmd.ini"), QStringLiteral("Usercmd.ini"));
+    m_host.BeginProgress(GetResourceString(3250), 100);
+    UsercmdPath = GetFolderFromPath(hostSettingsFile) + QStringLiteral("Usercmd.ini");
+    ReadExtendedCommands(UsercmdFile, UsercmdPath, usercmd);
+    CompanionPath = GetHostMenuOrLanguageFile(true, false);
+    const Node companion = addFileNode(QStringLiteral("Wcmd_Eng.ini"), CompanionPath.mid(CompanionPath.lastIndexOf(QLatin1Char('\\')) + 1));
+    ReadExtendedCommands(CompanionFile, CompanionPath, companion);
+    mtvRootNode->setExpanded(true);
+    mtvSelectedNode = autoExpand && usercmd->child() ? usercmd->child() : usercmd;
+    m_host.NodeClick(mtvSelectedNode);
+    Tree.setSelectedItem(mtvSelectedNode);
+    m_host.SetDocumentChanged(false, {});
+    Tree.setFocus();
+    if (addToRecentFiles)
+        m_host.AddRecentFile(hostSettingsFile);
+    RecountItems();
+    m_host.EndProgress();
+}
+
+bool MenuDocument::SaveExtendedCommands(const QString& fileNodeKey)
+{
+    const bool isUsercmd = fileNodeKey.compare(QStringLiteral("Usercmd.ini"), Qt::CaseInsensitive) == 0;
+    const Node fileNode = Tree.node(fileNodeKey);
+    if (!fileNode)
+        return false;
+    std::vector<ExtendedCommand> commands;
+    for (Node child = fileNode->child(); child; child = child->next()) {
+        const int index = FindItemIndex(child->key());
+        if (index > MenuItemsCount)
+            continue;
+        const MenuItemRecord& r = MenuItems[index];
+        commands.push_back({child->text(), r.Cmd, r.Param, r.Path, r.Iconic, r.Menu, r.Button, r.Source});
+    }
+    return WriteExtendedCommands(isUsercmd ? UsercmdPath : CompanionPath, isUsercmd ? UsercmdFile : CompanionFile,
+                                 commands, Settings.Title);
 }
 
 QString GetCommandBeforeSwitches(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/treeview.h"
+#include "qorrin/mExtendedCommands.h"
 
 #include <QColor>
 #include <QHash>
@@ -19,6 +20,9 @@ struct MenuItemRecord {
     QString ShortcutsRefKey, ShortcutsRefValue, ShortcutsWinRefKey, ShortcutsWinRefValue, AliasRefKey, AliasRefValue;
     QString Menu, Button;
     bool IconsLoaded = false;
+    // Extended commands: the section of the file the command was read from
+    // (-1: a new command), so that a save keeps what the editor did not change.
+    int Source = -1;
 };
 
 // What the main window supplies to the documents.
@@ -74,6 +78,15 @@ public:
     bool SaveMenuSection(const QString& hostSettingsFile);
     // The numbered lines of the tree, as SaveMenuSection writes them.
     QStringList MenuLines();
+    // Extended-commands mode: both files under their nodes. autoExpand
+    // selects the first command of Usercmd.ini when it has one.
+    void LoadExtendedCommandFiles(const QString& hostSettingsFile, bool addToRecentFiles, bool autoExpand);
+    // Rewrites the file of that file node ("Usercmd.ini" or "Wcmd_Eng.ini")
+    // from its children; false (reason shown) when it was not written.
+    bool SaveExtendedCommands(const QString& fileNodeKey);
+    QString UsercmdPath, CompanionPath;
+    ExtendedCommandFile UsercmdFile, CompanionFile;
+
     // The first item whose caption the format cannot carry (none: null).
     platform::ui::Node FindUnsavableItem() const;
 
@@ -86,6 +99,7 @@ public:
 private:
     void WriteMenuLines(const platform::ui::Node& first);
     void Remember(int index);
+    void ReadExtendedCommands(ExtendedCommandFile& file, const QString& path, const platform::ui::Node& fileNode);
     MenuDocumentHost& m_host;
     // Where each key's record was made: a hint that FindItemIndex checks, so
     // that a key changed by an editing command only costs a walk.

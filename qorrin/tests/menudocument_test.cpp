@@ -314,3 +314,44 @@ TEST_F(MenuDocumentTest, TextHelpers)
 
 } // namespace
 } // namespace qorrin::test
+
+namespace qorrin::test {
+namespace {
+
+TEST_F(MenuDocumentTest, ExtendedCommandFilesUnderTheirNodes)
+{
+    program.defaultStrings.insert(512, QStringLiteral("Total Commander Extended Commands"));
+    struct Restore {
+        QString saved = WincmdIni;
+        ~Restore() { WincmdIni = saved; }
+    } restore;
+    WincmdIni = put(QStringLiteral("TC\\wincmd.ini"), "[Configuration]\r\nMainMenu=WCMD_DEU.MNU\r\n");
+    put(QStringLiteral("TC\\Usercmd.ini"), "[em_a]\r\ncmd=a.exe\r\nx=1\r\n[em_b]\r\nmenu=b\r\n");
+    put(QStringLiteral("TC\\Language\\WCMD_DEU.ini"), "[em_c]\r\ncmd=c.exe\r\n");
+    for (bool autoExpand : {false, true}) {
+        auto doc = document(3);
+        doc->ResetNodeKeyCounter();
+        doc->LoadExtendedCommandFiles(WincmdIni, false, autoExpand);
+        EXPECT_EQ(host.clicked, QString::fromLatin1(autoExpand ? "k1" : "Usercmd.ini"));
+        const Node companion = tree.node(QStringLiteral("Wcmd_Eng.ini"));
+        ASSERT_TRUE(companion);
+        EXPECT_EQ(companion->text(), QStringLiteral("WCMD_DEU.ini"));
+        EXPECT_EQ(shape(doc->mtvRootNode->child()), QStringLiteral("[Usercmd.ini:em_a;em_b];[WCMD_DEU.ini:em_c]"));
+        EXPECT_EQ(doc->mlngMenuLineCount, 3);
+    }
+    auto doc = document(3);
+    doc->ResetNodeKeyCounter();
+    doc->LoadExtendedCommandFiles(WincmdIni, false, false);
+    const int b = doc->FindItemIndex(QStringLiteral("k2"));
+    doc->MenuItems[b].Cmd = QStringLiteral("b.exe");
+    tree.remove(tree.node(QStringLiteral("k1")));
+    ASSERT_TRUE(doc->SaveExtendedCommands(QStringLiteral("Usercmd.ini")));
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/Usercmd.ini")), QByteArray("[em_b]\r\ncmd=b.exe\r\nmenu=b\r\n\r\n\r\n"));
+    // An empty companion file gets no items, and an empty Usercmd.ini leaves the file node selected.
+    put(QStringLiteral("TC\\Usercmd.ini"), "");
+    doc->LoadExtendedCommandFiles(WincmdIni, false, true);
+    EXPECT_EQ(host.clicked, QStringLiteral("Usercmd.ini"));
+}
+
+} // namespace
+} // namespace qorrin::test
