@@ -170,6 +170,9 @@ void frmMain::CreateControls()
     connect(ListView1, &platform::ui::ListView::itemClick, this, &frmMain::ListView1_ItemClick);
     connect(ListView1, &platform::ui::ListView::columnClick, this, &frmMain::ListView1_ColumnClick);
     connect(TreeView1, &platform::ui::TreeView::nodeClick, this, &frmMain::TreeNodeClick);
+    connect(TreeView1, &platform::ui::TreeView::beforeLabelEdit, this, &frmMain::TreeView1_BeforeLabelEdit);
+    connect(TreeView1, &platform::ui::TreeView::afterLabelEdit, this, &frmMain::TreeView1_AfterLabelEdit);
+    connect(TreeView1, &platform::ui::TreeView::collapse, this, &frmMain::TreeView1_Collapse);
 }
 
 void frmMain::LoadBuiltInToolbarImages()

@@ -107,6 +107,13 @@ public:
     bool mblnCommandListActive = false;
     // The captions of the tree's fixed items in the language in use.
     QString mstrRootCaption, mstrStartMenuCaption, mstrHelpBreakCaption;
+    // The selected comment block or line; none while another kind is selected.
+    platform::ui::Node mtvSelectedCommentNode;
+    // Where a new command item goes beside the selected item: 2 after it,
+    // 4 as its last child.
+    int mlngInsertRelation = 4;
+    // CountCommandItems adds to it; the caller sets it to 0 first.
+    int mlngSubtreeCommandCount = 0;
     int mlngNewMenuCounter = 0;
     int mlngNewSubmenuCounter = 0;
 
@@ -163,6 +170,15 @@ public:
     void UpdateCategoryMenuState();
     void ListView1_ItemClick(const platform::ui::Item& item);
     void ListView1_ColumnClick(int lngColumn);
+
+    // ---- The tree ----
+    // Adds the command items of the run of siblings from `first` on, and of
+    // their subtrees, to mlngSubtreeCommandCount.
+    void CountCommandItems(const platform::ui::Node& first);
+    // Cancels the edit of the root, STARTMENU, HELP_BREAK and a separator.
+    void TreeView1_BeforeLabelEdit(bool& cancel);
+    void TreeView1_AfterLabelEdit(bool& cancel, QString& newText);
+    void TreeView1_Collapse(const platform::ui::Node& node);
 
     // ---- View ----
     void mnuViewToolbar_Click();

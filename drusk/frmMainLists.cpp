@@ -1,6 +1,5 @@
 // The main window's category and command lists, the View toggles that lay
-// the panes out, the tree's node click as far as the document needs it, and
-// the progress steps the document calls.
+// the panes out, and the progress steps the document calls.
 #include "drusk/frmMain.h"
 
 #include "common/cSplitter.h"
@@ -244,28 +243,6 @@ void frmMain::mnuViewSortList_Click()
 }
 
 // ---- The document's window steps ----------------------------------------------
-
-void frmMain::TreeNodeClick(const platform::ui::Node& node)
-{
-    if (!node || !node->isValid())
-        return;
-    mblnCommandListActive = false;
-    Document->RestoreNodeColours();
-    Document->mtvSelectedNode = node;
-    const QString tag = node->tag().toString();
-    const bool menu = tag == TagPopup || tag == TagRoot;
-    platform::ui::Node current = menu ? node : node->parent();
-    if (current && current->isValid())
-        Document->mtvCurrentMenuNode = current;
-    if (tag == TagPopup) {
-        node->setForeColor(platform::ui::colorFromValue(CurrentMenuForecolor));
-        node->setBackColor(platform::ui::colorFromValue(CurrentMenuBackcolor));
-    }
-    platform::ui::StatusPanel* panel = StatusBar1->panel(2);
-    panel->setText(StatusCurrentMenuText());
-    if (ctlIcons1->ImageList)
-        panel->setPicture(ctlIcons1->ImageList->picture(FolderOpenedIconKey));
-}
 
 void frmMain::SetStartMenuChecked(bool blnChecked)
 {
