@@ -142,6 +142,24 @@ void ListItem::changed()
         m_row->refresh();
 }
 
+bool ListItem::setKey(const QString& key)
+{
+    if (!m_row || !m_list)
+        return false;
+    const QString folded = key.toCaseFolded();
+    if (!key.isEmpty()) {
+        const Item holder = m_list->m_byKey.value(folded);
+        if (holder && holder.get() != this)
+            return false;
+    }
+    if (!m_key.isEmpty())
+        m_list->m_byKey.remove(m_key.toCaseFolded());
+    m_key = key;
+    if (!key.isEmpty())
+        m_list->m_byKey.insert(folded, m_self.lock());
+    return true;
+}
+
 void ListItem::setSmallIcon(const ImageRef& icon)
 {
     m_icon = icon;

@@ -29,6 +29,9 @@ public:
     ListView* listView() const { return m_list; }
 
     QString key() const { return m_key; }
+    // Gives the row another key (empty: none). Refused (false) when another
+    // row of the list holds it, ignoring case.
+    bool setKey(const QString& key);
     QString text() const { return subItem(0); }
     void setText(const QString& text) { setSubItem(0, text); }
     QVariant tag() const { return m_tag; }

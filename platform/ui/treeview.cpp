@@ -186,28 +186,8 @@ bool TreeNode::setParent(const Node& newParent)
             if (p == m_item)
                 return false;
     }
-    // Taking items out of the view forgets their expansion; keep it.
-    std::vector<std::pair<QTreeWidgetItem*, bool>> expansion;
-    std::vector<QTreeWidgetItem*> stack{m_item};
-    while (!stack.empty()) {
-        QTreeWidgetItem* it = stack.back();
-        stack.pop_back();
-        expansion.emplace_back(it, it->isExpanded());
-        for (int i = 0; i < it->childCount(); ++i)
-            stack.push_back(it->child(i));
-    }
-    const bool wasCurrent = m_tree->currentItem() == m_item;
-    QTreeWidgetItem* from = parentOf(m_item);
-    from->takeChild(from->indexOfChild(m_item));
     QTreeWidgetItem* to = newParent ? newParent->m_item : m_tree->invisibleRootItem();
-    to->insertChild(0, m_item);
-    const bool blocked = m_tree->signalsBlocked();
-    m_tree->blockSignals(true);
-    for (auto& [item, open] : expansion)
-        item->setExpanded(open);
-    if (wasCurrent)
-        m_tree->setCurrentItem(m_item);
-    m_tree->blockSignals(blocked);
+    m_tree->placeItem(m_item, [to] { return std::pair{to, 0}; });
     return true;
 }
 
@@ -386,6 +366,64 @@ void TreeView::renumber()
 {
     for (size_t i = 0; i < m_nodes.size(); ++i)
         m_nodes[i]->m_index = int(i) + 1;
+}
+
+void TreeView::placeItem(QTreeWidgetItem* item,
+                         const std::function<std::pair<QTreeWidgetItem*, int>()>& where)
+{
+    // Taking items out of the view forgets their expansion; keep it.
+    std::vector<std::pair<QTreeWidgetItem*, bool>> expansion;
+    std::vector<QTreeWidgetItem*> stack{item};
+    while (!stack.empty()) {
+        QTreeWidgetItem* it = stack.back();
+        stack.pop_back();
+        expansion.emplace_back(it, it->isExpanded());
+        for (int i = 0; i < it->childCount(); ++i)
+            stack.push_back(it->child(i));
+    }
+    const bool wasCurrent = currentItem() == item;
+    QTreeWidgetItem* from = parentOf(item);
+    from->takeChild(from->indexOfChild(item));
+    // The place is found once the item is out, so a sibling's index is its final one.
+    const auto [to, pos] = where();
+    to->insertChild(pos, item);
+    const bool blocked = signalsBlocked();
+    blockSignals(true);
+    for (auto& [it, open] : expansion)
+        it->setExpanded(open);
+    if (wasCurrent)
+        setCurrentItem(item);
+    blockSignals(blocked);
+}
+
+bool TreeView::move(const Node& node, const Node& relative, Relation relation)
+{
+    if (!node || !node->isValid() || node->m_tree != this || !relative || !relative->isValid()
+        || relative->m_tree != this)
+        return false;
+    for (QTreeWidgetItem* p = relative->m_item; p; p = p->parent())
+        if (p == node->m_item)
+            return false;
+    QTreeWidgetItem* target = relative->m_item;
+    placeItem(node->m_item, [this, target, relation] {
+        if (relation == Relation::Child)
+            return std::pair{target, target->childCount()};
+        QTreeWidgetItem* parent = parentOf(target);
+        const int at = parent->indexOfChild(target);
+        switch (relation) {
+        case Relation::First: return std::pair{parent, 0};
+        case Relation::Last: return std::pair{parent, parent->childCount()};
+        case Relation::Next: return std::pair{parent, at + 1};
+        case Relation::Previous:
+        case Relation::Child: break;
+        }
+        return std::pair{parent, at};
+    });
+    const auto it = std::find(m_nodes.begin(), m_nodes.end(), node);
+    if (it != m_nodes.end())
+        std::rotate(it, it + 1, m_nodes.end());
+    renumber();
+    return true;
 }
 
 bool TreeView::remove(const Node& node)

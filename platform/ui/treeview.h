@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -113,6 +114,13 @@ public:
     Node add(const Node& relative = {}, Relation relation = Relation::Last,
              const QString& key = {}, const QString& text = {}, const ImageRef& image = {},
              const ImageRef& selectedImage = {});
+    // Moves a node with its subtree to a relation of another node (after,
+    // before, first or last of its siblings, or its last child), keeping
+    // key, tag, pictures, colours and the subtree's expansion. The moved node
+    // takes the last place in the node collection, as a node added anew
+    // would. Refused (false, nothing changed) when the other node is the node
+    // itself, lies in its subtree or is not of this tree.
+    bool move(const Node& node, const Node& relative, Relation relation);
     // Removes a node with its subtree.
     bool remove(const Node& node);
     void clear();
@@ -161,6 +169,9 @@ private:
     friend class NodeItem;
     void collectSubtree(QTreeWidgetItem* item, std::vector<Node>& out) const;
     void renumber();
+    // Takes the item out and inserts it where `where` says (asked once the
+    // item is out), keeping its subtree's expansion and the current item.
+    void placeItem(QTreeWidgetItem* item, const std::function<std::pair<QTreeWidgetItem*, int>()>& where);
 
     std::vector<Node> m_nodes;
     QHash<QString, Node> m_byKey; // case-folded keys

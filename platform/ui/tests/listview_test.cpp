@@ -103,6 +103,27 @@ TEST_F(ListFixture, RowsHaveKeysIndexesSubItemsAndTheirOwnLooks)
     EXPECT_FALSE(first->isValid());
 }
 
+TEST_F(ListFixture, ARowTakesAnotherKeyThatNoOtherRowHolds)
+{
+    const Item second = list.item("k2");
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->setKey("K1")) << "held by another row, ignoring case";
+    EXPECT_EQ(second->key(), "k2");
+    EXPECT_EQ(list.item("k1")->index(), 1);
+    EXPECT_TRUE(second->setKey("K2")) << "its own key in another case";
+    ASSERT_TRUE(second->setKey("cm_7;12"));
+    EXPECT_EQ(list.item("CM_7;12"), second);
+    EXPECT_EQ(list.item("k2"), nullptr);
+    EXPECT_NE(list.add(0, "k2", "the old key is free"), nullptr);
+    EXPECT_EQ(list.add(0, "cm_7;12", "dup"), nullptr);
+    ASSERT_TRUE(second->setKey({}));
+    EXPECT_EQ(list.item("cm_7;12"), nullptr);
+    EXPECT_EQ(list.item(2), second) << "a row without a key stays in the list";
+    ASSERT_TRUE(list.remove(second));
+    EXPECT_FALSE(second->setKey("k9"));
+    EXPECT_EQ(list.item("k9"), nullptr);
+}
+
 // Comment rows are added without a key and their handle dropped at once;
 // the list must still hold them with everything set on them.
 TEST_F(ListFixture, RowsWithoutAKeyLiveOnAfterTheirHandleIsDropped)

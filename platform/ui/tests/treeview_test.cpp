@@ -173,6 +173,62 @@ TEST_F(TreeFixture, ReparentingPutsTheSubtreeFirstAndRefusesItsOwnDescendants)
     EXPECT_EQ(a1->fullPath(), "Root\\Beta\\Alpha\\One");
 }
 
+TEST_F(TreeFixture, MovingTakesTheSubtreeToARelationAndTheNodeToTheCollectionsEnd)
+{
+    Node c = tree.add(root, Relation::Child, "c", "Gamma");
+    a->setTag("menu");
+    a->setImage(QStringLiteral("open"));
+    a->setForeColor(Qt::red);
+    a->setBackColor(Qt::blue);
+    a->setBold(true);
+    // root: a (a1), b, c
+    EXPECT_FALSE(tree.move(a, a1, Relation::Next)) << "into its own subtree";
+    EXPECT_FALSE(tree.move(a, a, Relation::Previous));
+    TreeView other;
+    const Node stranger = other.add({}, Relation::Last, "s", "S");
+    EXPECT_FALSE(tree.move(a, stranger, Relation::Next));
+    EXPECT_EQ(keysOf(tree.nodes()), (QStringList{"root", "a", "b", "a1", "c"})) << "a refusal changes nothing";
+
+    struct Case {
+        Node relative;
+        Relation relation;
+        QStringList rootChildren;
+        Node parent;
+    };
+    const Case cases[] = {
+        {b, Relation::Next, {"b", "a", "c"}, root},       // after its own next sibling
+        {b, Relation::Previous, {"a", "b", "c"}, root},   // before its previous sibling
+        {c, Relation::Next, {"b", "c", "a"}, root},
+        {b, Relation::First, {"a", "b", "c"}, root},
+        {b, Relation::Last, {"b", "c", "a"}, root},
+        {c, Relation::Child, {"b", "c"}, c},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.relative->key().toStdString() + " " + std::to_string(int(k.relation)));
+        ASSERT_TRUE(tree.move(a, k.relative, k.relation));
+        EXPECT_EQ(keysOf(root->childNodes()), k.rootChildren);
+        EXPECT_EQ(a->parent(), k.parent);
+        EXPECT_EQ(a->child(), a1);
+        EXPECT_TRUE(a->expanded());
+        EXPECT_EQ(tree.nodes().back(), a);
+        EXPECT_EQ(a->index(), tree.count());
+        EXPECT_EQ(tree.node(a->index()), a);
+    }
+    EXPECT_EQ(keysOf(tree.nodes()), (QStringList{"root", "b", "a1", "c", "a"}));
+    EXPECT_EQ(tree.node("A"), a);
+    EXPECT_EQ(a->tag().toString(), "menu");
+    EXPECT_EQ(a->image(), ImageRef(QStringLiteral("open")));
+    EXPECT_EQ(a->foreColor(), QColor(Qt::red));
+    EXPECT_EQ(a->backColor(), QColor(Qt::blue));
+    EXPECT_TRUE(a->bold());
+    EXPECT_EQ(a1->fullPath(), "Root\\Gamma\\Alpha\\One");
+    // Back to the top level of its old parent, the nodes below follow.
+    ASSERT_TRUE(tree.move(c, a1, Relation::Next) == false);
+    ASSERT_TRUE(tree.move(a, root, Relation::Next));
+    EXPECT_EQ(a->parent(), nullptr);
+    EXPECT_EQ(a1->parent(), a);
+}
+
 TEST_F(TreeFixture, SortsOneLevelOfChildrenIgnoringCase)
 {
     tree.add(root, Relation::Child, "c", "alpha2");
