@@ -321,6 +321,7 @@ void cIncFile::UncheckAllCommandList()
             continue;
         row.ExistInMenu = false;
         row.TreeNodeKey.clear();
+        row.HolderKeys.clear();
         row.MenuDescription = row.DefaultDescription;
         row.Hotkeys.ShortcutsHotkeys.clear();
         row.Hotkeys.ShortcutsWinHotkeys.clear();
@@ -491,6 +492,22 @@ void cIncFile::SetCommandTreeNodeKey(int lngIndex, const QString& strTreeNodeKey
 {
     if (MenuCommandRecord* row = Row(lngIndex))
         row->TreeNodeKey = strTreeNodeKey;
+}
+
+void cIncFile::AddCommandHolder(int lngIndex, const QString& strTreeNodeKey)
+{
+    if (MenuCommandRecord* row = Row(lngIndex))
+        if (!row->HolderKeys.contains(strTreeNodeKey, Qt::CaseInsensitive))
+            row->HolderKeys << strTreeNodeKey;
+}
+
+QStringList cIncFile::RemoveCommandHolder(int lngIndex, const QString& strTreeNodeKey)
+{
+    MenuCommandRecord* row = Row(lngIndex);
+    if (!row)
+        return {};
+    row->HolderKeys.removeIf([&](const QString& key) { return key.compare(strTreeNodeKey, Qt::CaseInsensitive) == 0; });
+    return row->HolderKeys;
 }
 
 QString cIncFile::GetCommandTreeNodeKey(int lngIndex) const

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -22,6 +23,7 @@ struct MenuCommandRecord {
     QString DefaultDescription;
     QString MenuDescription; // the caption the command has in the open menu
     QString TreeNodeKey;     // the tree item holding the command; empty when none
+    QStringList HolderKeys;  // every command item holding the command, in the order they came
     QString ListItemKey;     // the command-list item last built for the row
     QString CommandName;
     QString CommandCode;
@@ -102,6 +104,10 @@ public:
     QString GetCommandMenuDescription(int lngIndex) const;
     void SetCommandTreeNodeKey(int lngIndex, const QString& strTreeNodeKey);
     QString GetCommandTreeNodeKey(int lngIndex) const;
+    // The command items holding a row's command: an item that comes, one
+    // that goes (the keys of those left), so no tree scan is needed.
+    void AddCommandHolder(int lngIndex, const QString& strTreeNodeKey);
+    QStringList RemoveCommandHolder(int lngIndex, const QString& strTreeNodeKey);
     void SetCommandIconKey(int lngIndex, const QString& strIconKey);
     int GetCommandType(int lngIndex) const;
     QString GetCommandListItemKey(int lngIndex) const;

@@ -180,6 +180,14 @@ public:
     void TreeView1_AfterLabelEdit(bool& cancel, QString& newText);
     void TreeView1_Collapse(const platform::ui::Node& node);
 
+    // ---- Commands into the menu and out ----
+    // Puts the command of the current list row into the menu beside the
+    // selected item, or takes out the item its row names.
+    void ToggleCommandInMenu(bool blnSelectNewItem);
+    // Removes the selected item with its subtree and selects a neighbour
+    // (blnPreferNext: the next sibling before the previous one).
+    void RemoveSelectedNode(bool blnPreferNext);
+
     // ---- View ----
     void mnuViewToolbar_Click();
     void mnuViewStatusBar_Click();

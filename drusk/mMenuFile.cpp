@@ -367,6 +367,7 @@ void MenuDocument::DecorateMenuTree()
                 m_Catalogue.SetCommandExistInMenu(row, true);
                 m_Catalogue.SetCommandMenuDescription(row, node->text());
                 m_Catalogue.SetCommandTreeNodeKey(row, node->key());
+                m_Catalogue.AddCommandHolder(row, node->key());
                 if (m_Catalogue.GetCommandIconKey(row) == UnCheckedIconKey)
                     m_Catalogue.SetCommandIconKey(row, CheckedIconKey);
                 node->setImage(m_Catalogue.GetCommandIconKey(row));

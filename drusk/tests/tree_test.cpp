@@ -26,6 +26,15 @@ protected:
     }
     Node parentOf(const Node& node) const { return node ? node->parent() : Node(); }
     void click(const Node& node) { emit window().TreeView1->nodeClick(node); }
+    // A comment line inside a comment block.
+    Node comment(frmMain& frm) const
+    {
+        for (const Node& node : frm.TreeView1->nodes())
+            if (node->tag().toString() == TagCommentLine && node->parent()
+                && node->parent()->tag().toString() == TagCommentBlock)
+                return node;
+        return {};
+    }
 };
 
 TEST_F(DruskTreeTest, TheNodeClickByTag)
@@ -192,6 +201,129 @@ TEST_F(DruskTreeTest, LabelEdits)
     EXPECT_EQ(script.pending(), 0);
     EXPECT_EQ(edits, 1);
     platform::ui::setBeepHandler(previousBeep);
+    frm.Document->mblnDocumentChanged = false;
+}
+
+TEST_F(DruskTreeTest, ToggleCommandInMenuPutsInAndTakesOutWithTheMarks)
+{
+    frmMain& frm = start();
+    const QColor checked = platform::ui::colorFromValue(CheckedCommandColor);
+    const QColor inactive = platform::ui::colorFromValue(InactiveCommandColor);
+    const platform::ui::Item split = frm.ListView1->findItem(QStringLiteral("cm_SplitFile"), 1);
+    ASSERT_TRUE(split);
+    const int r = split->tag().toString().toInt();
+    const int inMenu = frm.Document->mlngCommandsInMenu;
+    const Node pack = find(TagCommand, QStringLiteral("&Pack...\\tAlt+F5"));
+    const auto toggle = [&frm, &split](bool shift = false) {
+        frm.mliCurrentListItem = split;
+        const auto previous = platform::ui::setShiftStateSource([shift] { return shift ? int(platform::ui::ShiftMask) : 0; });
+        frm.ToggleCommandInMenu(true);
+        platform::ui::setShiftStateSource(previous);
+    };
+    const auto expectMarked = [&](bool marked, int count) {
+        EXPECT_EQ(frm.Catalogue.GetCommandExistInMenu(r), marked);
+        EXPECT_EQ(split->foreColor(), marked ? checked : inactive);
+        EXPECT_EQ(split->subItemForeColor(2), marked ? checked : inactive);
+        EXPECT_EQ(frm.Document->mlngCommandsInMenu, count);
+        EXPECT_EQ(frm.StatusBar1->panel(1)->text(),
+                  QStringLiteral("  %1 / %2    ").arg(count).arg(frm.Catalogue.CommandCount()));
+    };
+
+    // After a command item, selected; then out again, the previous sibling selected.
+    click(pack);
+    toggle();
+    const Node item = frm.TreeView1->node(split->key());
+    ASSERT_TRUE(item);
+    EXPECT_EQ(pack->next(), item);
+    EXPECT_EQ(item->tag().toString(), TagCommand);
+    EXPECT_EQ(item->text(), split->text());
+    EXPECT_EQ(frm.Document->mtvSelectedNode, item);
+    EXPECT_EQ(frm.Catalogue.GetCommandTreeNodeKey(r), item->key());
+    EXPECT_EQ(split->smallIcon(), platform::ui::ImageRef(CheckedIconKey));
+    EXPECT_TRUE(frm.Document->mblnDocumentChanged);
+    expectMarked(true, inMenu + 1);
+    toggle();
+    EXPECT_FALSE(item->isValid());
+    EXPECT_EQ(frm.Document->mtvSelectedNode, pack);
+    EXPECT_EQ(split->smallIcon(), platform::ui::ImageRef(UnCheckedIconKey));
+    expectMarked(false, inMenu);
+
+    // Into a menu as its last child; on the root before the first top-level item.
+    const Node mark = find(TagPopup, QStringLiteral("&Mark"));
+    click(mark);
+    toggle();
+    EXPECT_EQ(mark->childNodes().back()->key(), split->key());
+    toggle();
+    const Node root = frm.Document->mtvRootNode;
+    const Node firstTop = root->child();
+    click(root);
+    toggle();
+    EXPECT_EQ(root->child()->key(), split->key());
+    EXPECT_EQ(root->child()->next(), firstTop);
+    toggle();
+    expectMarked(false, inMenu);
+
+    // Shift: the command's name is the caption.
+    click(pack);
+    toggle(true);
+    EXPECT_EQ(frm.TreeView1->node(split->key())->text(), QStringLiteral("cm_SplitFile"));
+    EXPECT_EQ(split->text(), QStringLiteral("cm_SplitFile"));
+    toggle();
+
+    // Next to a comment line inside a comment block: refused.
+    const Node commentLine = comment(frm);
+    ASSERT_TRUE(commentLine);
+    frm.Document->mtvSelectedNode = commentLine;
+    frm.Document->mblnDocumentChanged = false;
+    script.expectMessage(QStringLiteral("You cannot place a command here."), Answer::OK);
+    toggle();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_FALSE(frm.Document->mblnDocumentChanged);
+    expectMarked(false, inMenu);
+}
+
+TEST_F(DruskTreeTest, ACommandInTwoItemsStaysMarkedUntilTheLastGoes)
+{
+    frmMain& frm = start();
+    const platform::ui::Item split = frm.ListView1->findItem(QStringLiteral("cm_SplitFile"), 1);
+    ASSERT_TRUE(split);
+    const int r = split->tag().toString().toInt();
+    const int inMenu = frm.Document->mlngCommandsInMenu;
+    const auto toggle = [&frm, &split] {
+        frm.mliCurrentListItem = split;
+        frm.ToggleCommandInMenu(true);
+    };
+    click(find(TagCommand, QStringLiteral("&Pack...\\tAlt+F5")));
+    toggle();
+    const Node first = frm.TreeView1->node(split->key());
+    // Adding asks for a new item also for a command in the menu already.
+    frm.Catalogue.SetCommandExistInMenu(r, false);
+    click(find(TagPopup, QStringLiteral("&Mark")));
+    toggle();
+    const Node second = frm.TreeView1->node(split->key());
+    ASSERT_TRUE(first && second);
+    ASSERT_NE(first, second);
+    EXPECT_EQ(frm.Document->mlngCommandsInMenu, inMenu + 2);
+
+    toggle();
+    EXPECT_FALSE(second->isValid());
+    EXPECT_TRUE(first->isValid());
+    EXPECT_TRUE(frm.Catalogue.GetCommandExistInMenu(r)) << "the other item still holds it";
+    EXPECT_EQ(split->key(), first->key());
+    EXPECT_EQ(frm.Catalogue.GetCommandTreeNodeKey(r), first->key());
+    EXPECT_EQ(split->foreColor(), platform::ui::colorFromValue(CheckedCommandColor));
+    EXPECT_EQ(frm.Document->mlngCommandsInMenu, inMenu + 1);
+
+    toggle();
+    EXPECT_FALSE(first->isValid());
+    EXPECT_FALSE(frm.Catalogue.GetCommandExistInMenu(r));
+    EXPECT_EQ(frm.Document->mlngCommandsInMenu, inMenu);
+    // Nothing left to take out: the mark stays cleared and no item goes.
+    const int nodes = frm.TreeView1->count();
+    frm.Catalogue.SetCommandExistInMenu(r, true);
+    toggle();
+    EXPECT_EQ(frm.TreeView1->count(), nodes);
+    EXPECT_FALSE(frm.Catalogue.GetCommandExistInMenu(r));
     frm.Document->mblnDocumentChanged = false;
 }
 
