@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -42,6 +43,10 @@ using Item = std::shared_ptr<ListItem>;
 // CR LF and "\t" a tab, both in any case. At most 4095 characters of a file
 // text are read; the file is read anew at every call.
 QString GetResourceString(int lngID);
+
+// The text of a program's built-in table of "id=text" rows for an id;
+// empty text when no row holds it.
+QString FindDefaultString(const QStringList& rows, int lngID);
 
 // Translates a window and its controls (see Tags above), turns right to left
 // on for a right-to-left language and gives the background colour when

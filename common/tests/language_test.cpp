@@ -97,6 +97,16 @@ TEST_F(LanguageTest, InsertTextAndNumberReplaceTheFirstOccurrenceOnly)
     EXPECT_EQ(InsertNumber(QStringLiteral("100%"), 5), QStringLiteral("100%"));
 }
 
+TEST_F(LanguageTest, BuiltInTableRowsAreFoundByTheirNumber)
+{
+    const QStringList rows = {QStringLiteral("12=Twelve"), QStringLiteral("120=a=b"), QStringLiteral("no equals"),
+                              QStringLiteral("7=")};
+    EXPECT_EQ(FindDefaultString(rows, 12), QStringLiteral("Twelve"));
+    EXPECT_EQ(FindDefaultString(rows, 120), QStringLiteral("a=b"));
+    EXPECT_EQ(FindDefaultString(rows, 1), QString());
+    EXPECT_EQ(FindDefaultString(rows, 7), QString());
+}
+
 // A window as the editors build theirs: design-time ids in captions and tags.
 class TestWindow : public QWidget {
 public:
