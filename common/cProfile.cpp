@@ -335,6 +335,11 @@ platform::Result<> cProfile::Flush()
     return profile::flushAll();
 }
 
+void cProfile::Discard()
+{
+    profile::discardAll();
+}
+
 platform::Result<> cProfile::Write(const QString& strSectionName, const QString& strKeyName, const QString& strValue,
                                  const QString& strFileName)
 {

@@ -99,6 +99,10 @@ public:
     // Puts every pending write (of any file, redirected ones included) on
     // disk; the first failure comes back, naming the file.
     platform::Result<> Flush();
+    // Drops every pending write (of any file): for a save that reaches the
+    // disk whole or not at all, after a write of it was refused. Flush()
+    // before the save's first write keeps earlier changes out of this.
+    void Discard();
 
     bool LastReadedKeyIsCommented = false;
     int FileSectionsNameCount = -1;

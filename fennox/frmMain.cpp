@@ -651,13 +651,21 @@ void frmMain::DetectSaveMode()
 
 platform::Result<> frmMain::SaveShortcuts(const QString& file)
 {
-    if (const platform::Result<> written = m_IncFile->SaveHotkeys(file, SaveMode); !written)
-        return written;
     cProfile& profile = ProgramProfile();
+    // The save reaches the file whole or not at all: what was queued before
+    // goes first, and a refused write drops the sections written before it.
+    if (const platform::Result<> earlier = profile.Flush(); !earlier)
+        return earlier;
+    if (const platform::Result<> written = m_IncFile->SaveHotkeys(file, SaveMode); !written) {
+        profile.Discard();
+        return written;
+    }
     for (int n = 1; n <= 24; ++n)
         if (StartMenuHotkeys[n].Reassigned)
-            if (const platform::Result<> deleted = profile.DeleteValue(kUserSection, StartMenuHotkeys[n].KeyName, file); !deleted)
+            if (const platform::Result<> deleted = profile.DeleteValue(kUserSection, StartMenuHotkeys[n].KeyName, file); !deleted) {
+                profile.Discard();
                 return deleted;
+            }
     if (const platform::Result<> flushed = profile.Flush(); !flushed)
         return flushed;
     // Only what is on disk ends the reassignment.

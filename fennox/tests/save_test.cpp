@@ -204,4 +204,32 @@ TEST_F(FennoxSave, AFailedWriteIsToldKeepsTheFileAndTheDocument)
     expectOtherLinesKept(wincmdOnDisk(), "key1=1\r\n");
 }
 
+// [Alias] comes after [Shortcuts]: a refused alias must not leave the
+// shortcuts written alone.
+TEST_F(FennoxSave, ASaveRefusedHalfwayLeavesTheWholeFile)
+{
+    fennox::frmMain* w = window();
+    cIncFile* file = w->IncFile();
+    const int tree = file->FindCommand(QStringLiteral("cm_SrcTree"));
+    const int search = file->FindCommand(QStringLiteral("cm_SearchFor"));
+    ASSERT_GE(tree, 0);
+    ASSERT_GE(search, 0);
+    file->SetCommandUserHotkey(tree, QStringLiteral("Ctrl + Q"));
+    file->SetCommandAliasHotkey(search, QStringLiteral("жук")); // windows-1252 has no such letters
+    w->SetDocumentChanged(true);
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectMessage(QStringLiteral("C:\\TC\\wincmd.ini"), Answer::OK);
+        EXPECT_FALSE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+    }
+    QCoreApplication::processEvents(); // an automatic flush point
+    EXPECT_EQ(wincmdOnDisk(), original);
+    EXPECT_TRUE(w->DocumentChanged());
+
+    file->SetCommandAliasHotkey(search, QStringLiteral("find"));
+    EXPECT_TRUE(w->mnuFileSave_Click());
+    EXPECT_TRUE(section(wincmdOnDisk(), "Shortcuts").contains("C+Q=cm_SrcTree"));
+}
+
 } // namespace

@@ -702,6 +702,17 @@ CacheInfo cacheInfo(const QString& file)
     return info;
 }
 
+void discardAll()
+{
+    State& st = state();
+    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    for (const auto& e : std::as_const(st.entries)) {
+        if (!e->pending.empty())
+            dropPending(*e);
+        e->unreported.clear();
+    }
+}
+
 Result<> clearCache()
 {
     State& st = state();

@@ -173,6 +173,12 @@ Result<> flush(const QString& file);
 // its text naming the file. Call before starting another program.
 Result<> flushAll();
 
+// Drops the queued changes of every file, unreported flush failures
+// included: the cache reads what the disks hold again. For a change of
+// several writes that must reach a file whole or not at all: flushAll()
+// before its first write, discardAll() when one of them is refused.
+void discardAll();
+
 // Receives failures of automatic flushes (event loop, exit): the file in
 // Windows form and the reason. Default: a warning on the log. Pass an empty
 // function to restore the default.

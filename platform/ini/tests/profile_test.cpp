@@ -330,6 +330,31 @@ TEST_F(IniTest, WritesAreReadBackBeforeAndAfterTheFlush)
     EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk=2\r\n[b]\r\nn=3\r\n");
 }
 
+// A change refused halfway is dropped whole, in every file it touched.
+TEST_F(IniTest, DiscardedWritesNeverReachTheDiskAndReadsShowTheFiles)
+{
+    const QString a = file("a.ini", "[a]\r\nk=1\r\n");
+    const QString b = file("b.ini", "[b]\r\nn=1\r\n");
+    ASSERT_TRUE(writeString("a", "k", "2", a).has_value());
+    ASSERT_TRUE(deleteSection("b", b).has_value());
+    ASSERT_TRUE(writeString("c", "new", "3", b).has_value());
+    EXPECT_FALSE(writeString("a", "k", QStringLiteral("Жук"), a).has_value()); // the refused write
+    discardAll();
+    EXPECT_FALSE(cacheInfo(a).pending);
+    EXPECT_FALSE(cacheInfo(b).pending);
+    EXPECT_EQ(readString("a", "k", "", 100, a), "1");
+    EXPECT_EQ(readSectionNames(100, b), nul("b|"));
+    EXPECT_TRUE(flushAll().has_value());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk=1\r\n");
+    EXPECT_EQ(bytesOf("b.ini"), "[b]\r\nn=1\r\n");
+
+    // Writes after the discard are queued as usual.
+    ASSERT_TRUE(writeString("a", "k", "4", a).has_value());
+    ASSERT_TRUE(flush(a).has_value());
+    EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk=4\r\n");
+}
+
 TEST_F(IniTest, QueuedWritesReachTheDiskWhenTheEventLoopRuns)
 {
     const QString ini = file("a.ini", "[a]\r\n");
