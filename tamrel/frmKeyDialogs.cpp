@@ -42,22 +42,9 @@ const std::array<QString, DialogKindCount> kDialogKinds = {
 const QString kWincmdSectionsDefault = QStringLiteral(
     "Configuration,Layout,Packer,Lister,Colors,ButtonBar,Confirmation,DriveHints,Tabstops,[%Screen_Resolution%]");
 
-void PlaceTwips(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
-}
-
-template <class W>
-W* Make(QWidget* parent, const char* name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 QLabel* MakeLabel(QWidget* parent, const char* name, int lngTextId, QWidget* buddy)
 {
-    auto* label = Make<QLabel>(parent, name);
+    auto* label = platform::ui::makeControl<QLabel>(parent, name);
     platform::ui::setTag(label, lngTextId);
     label->setBuddy(buddy);
     return label;
@@ -65,7 +52,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int lngTextId, QWidget* bud
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int lngTextId)
 {
-    auto* button = Make<QPushButton>(parent, name);
+    auto* button = platform::ui::makeControl<QPushButton>(parent, name);
     button->setText(text);
     platform::ui::setTag(button, lngTextId);
     button->setAutoDefault(false);
@@ -103,16 +90,16 @@ frmAddNewDataKey::frmAddNewDataKey(QWidget* owner)
 {
     MakeFixedDialog(this, "frmAddNewDataKey", 6240, 5700);
 
-    txtName = Make<QLineEdit>(this, "txtName");
-    cmbFile = Make<QComboBox>(this, "cmbFile");
-    cmbSection = Make<QComboBox>(this, "cmbSection");
+    txtName = platform::ui::makeControl<QLineEdit>(this, "txtName");
+    cmbFile = platform::ui::makeControl<QComboBox>(this, "cmbFile");
+    cmbSection = platform::ui::makeControl<QComboBox>(this, "cmbSection");
     cmbSection->setEditable(true);
     cmbSection->setInsertPolicy(QComboBox::NoInsert);
-    txtVersion = Make<QLineEdit>(this, "txtVersion");
-    txtDefault = Make<QLineEdit>(this, "txtDefault");
-    cmbAdvanced = Make<QComboBox>(this, "cmbAdvanced");
-    cmbDialog = Make<QComboBox>(this, "cmbDialog");
-    txtDescription = Make<QPlainTextEdit>(this, "txtDescription");
+    txtVersion = platform::ui::makeControl<QLineEdit>(this, "txtVersion");
+    txtDefault = platform::ui::makeControl<QLineEdit>(this, "txtDefault");
+    cmbAdvanced = platform::ui::makeControl<QComboBox>(this, "cmbAdvanced");
+    cmbDialog = platform::ui::makeControl<QComboBox>(this, "cmbDialog");
+    txtDescription = platform::ui::makeControl<QPlainTextEdit>(this, "txtDescription");
     txtDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtDescription->setTabChangesFocus(false);
 
@@ -131,18 +118,18 @@ frmAddNewDataKey::frmAddNewDataKey(QWidget* owner)
     };
     int top = 120;
     for (const auto& [label, field] : rows) {
-        PlaceTwips(label, 120, top + 45, 1500, 255);
-        PlaceTwips(field, 1680, top, 4440, 315);
+        platform::ui::placeTwips(label, 120, top + 45, 1500, 255);
+        platform::ui::placeTwips(field, 1680, top, 4440, 315);
         top += 420;
     }
-    PlaceTwips(lblDescription, 120, top, 3000, 255);
-    PlaceTwips(txtDescription, 120, top + 285, 6000, 1950);
+    platform::ui::placeTwips(lblDescription, 120, top, 3000, 255);
+    platform::ui::placeTwips(txtDescription, 120, top + 285, 6000, 1950);
 
     cmdOK = MakeButton(this, "cmdOK", QStringLiteral("OK"), 1008);
-    PlaceTwips(cmdOK, 3360, 5160, 1335, 375);
+    platform::ui::placeTwips(cmdOK, 3360, 5160, 1335, 375);
     cmdOK->setDefault(true);
     cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("Cancel"), 1009);
-    PlaceTwips(cmdCancel, 4785, 5160, 1335, 375);
+    platform::ui::placeTwips(cmdCancel, 4785, 5160, 1335, 375);
 
     auto check = [this] { CheckRequiredFields(); };
     connect(txtName, &QLineEdit::textChanged, this, check);
@@ -313,16 +300,16 @@ frmAddNewIniKey::frmAddNewIniKey(QWidget* owner)
     : QDialog(owner)
 {
     MakeFixedDialog(this, "frmAddNewIniKey", 4680, 1500);
-    Text1 = Make<QLineEdit>(this, "Text1");
+    Text1 = platform::ui::makeControl<QLineEdit>(this, "Text1");
     Label1 = MakeLabel(this, "Label1", 224, Text1);
     Label1->setText(QStringLiteral("Key &name:"));
-    PlaceTwips(Label1, 120, 120, 4440, 255);
-    PlaceTwips(Text1, 120, 405, 4440, 315);
+    platform::ui::placeTwips(Label1, 120, 120, 4440, 255);
+    platform::ui::placeTwips(Text1, 120, 405, 4440, 315);
     cmdOK = MakeButton(this, "cmdOK", QStringLiteral("OK"), 1008);
-    PlaceTwips(cmdOK, 1920, 900, 1275, 375);
+    platform::ui::placeTwips(cmdOK, 1920, 900, 1275, 375);
     cmdOK->setDefault(true);
     cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("Cancel"), 1009);
-    PlaceTwips(cmdCancel, 3285, 900, 1275, 375);
+    platform::ui::placeTwips(cmdCancel, 3285, 900, 1275, 375);
 
     connect(Text1, &QLineEdit::textChanged, this, [this](const QString& text) { cmdOK->setEnabled(!text.isEmpty()); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });

@@ -21,22 +21,9 @@ namespace drusk {
 
 namespace {
 
-void PlaceTwips(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
-}
-
-template <class W>
-W* Make(QWidget* parent, const char* name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int lngTextId)
 {
-    auto* button = Make<QPushButton>(parent, name);
+    auto* button = platform::ui::makeControl<QPushButton>(parent, name);
     button->setText(text);
     platform::ui::setTag(button, lngTextId);
     return button;
@@ -56,30 +43,30 @@ frmMoveTo::frmMoveTo(MoveToParameters parameters, QWidget* owner)
     setModal(true);
     setFixedSize(twipsToPixelsX(5595), twipsToPixelsY(5595));
 
-    Picture1 = Make<QFrame>(this, "Picture1");
-    PlaceTwips(Picture1, 45, 45, 5505, 435);
+    Picture1 = platform::ui::makeControl<QFrame>(this, "Picture1");
+    platform::ui::placeTwips(Picture1, 45, 45, 5505, 435);
     Picture1->setAutoFillBackground(true);
     QPalette strip = Picture1->palette();
     strip.setColor(QPalette::Window, strip.color(QPalette::Highlight));
     strip.setColor(QPalette::WindowText, strip.color(QPalette::HighlightedText));
     Picture1->setPalette(strip);
 
-    Label1 = Make<QLabel>(Picture1, "Label1");
-    PlaceTwips(Label1, 45, 30, 5370, 315);
+    Label1 = platform::ui::makeControl<QLabel>(Picture1, "Label1");
+    platform::ui::placeTwips(Label1, 45, 30, 5370, 315);
     Label1->setAutoFillBackground(true);
     Label1->setPalette(strip);
     Label1->setTextFormat(Qt::PlainText);
 
-    TreeView1 = Make<platform::ui::TreeView>(this, "TreeView1");
-    PlaceTwips(TreeView1, 30, 525, 5535, 4485);
+    TreeView1 = platform::ui::makeControl<platform::ui::TreeView>(this, "TreeView1");
+    platform::ui::placeTwips(TreeView1, 30, 525, 5535, 4485);
     // A chooser: its captions are copies and never edited here.
     TreeView1->setLabelEdit(platform::ui::ItemView::Manual);
 
     cmdOK = MakeButton(this, "cmdOK", QStringLiteral("OK"), 1008);
-    PlaceTwips(cmdOK, 3015, 5145, 1200, 345);
+    platform::ui::placeTwips(cmdOK, 3015, 5145, 1200, 345);
     cmdOK->setDefault(true);
     cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("Cancel"), 1009);
-    PlaceTwips(cmdCancel, 4305, 5145, 1200, 345);
+    platform::ui::placeTwips(cmdCancel, 4305, 5145, 1200, 345);
     cmdCancel->setAutoDefault(false);
 
     connect(TreeView1, &platform::ui::TreeView::nodeClick, this,

@@ -42,6 +42,11 @@ void setTabStops(QPlainTextEdit* edit, int dialogUnits)
     edit->setTabStopDistance(std::max(1.0, dialogUnits * avg / 4.0));
 }
 
+void placeTwips(QWidget* control, double left, double top, double width, double height)
+{
+    control->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
+}
+
 void setAlwaysOnTop(QWidget* window, bool on)
 {
     const bool visible = window->isVisible();

@@ -33,6 +33,19 @@ void setCheckValue(QCheckBox* box, int value);
 // Tab stops of a multi-line text box, in dialog units (4 per average character width).
 void setTabStops(QPlainTextEdit* edit, int dialogUnits);
 
+// Places a control at a rectangle of its parent's client area given in twips.
+void placeTwips(QWidget* control, double left, double top, double width, double height);
+
+// A control of class W owned by the parent, named as the windows name their
+// controls (the objectName is the control's name).
+template <class W>
+W* makeControl(QWidget* parent, const char* name)
+{
+    auto* control = new W(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
 // Keeps a window above the others, or lets it go back among them.
 void setAlwaysOnTop(QWidget* window, bool on);
 

@@ -26,22 +26,9 @@ bool frmSelectIniFile::mblnExport = false;
 
 namespace {
 
-void PlaceTwips(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
-}
-
-template <class W>
-W* Make(QWidget* parent, const char* name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 QComboBox* MakePathBox(QWidget* parent, const char* name)
 {
-    auto* box = Make<QComboBox>(parent, name);
+    auto* box = platform::ui::makeControl<QComboBox>(parent, name);
     box->setEditable(true);
     // A chosen or typed path is the box's text only, never a new list line.
     box->setInsertPolicy(QComboBox::NoInsert);
@@ -50,7 +37,7 @@ QComboBox* MakePathBox(QWidget* parent, const char* name)
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int lngTextId)
 {
-    auto* button = Make<QPushButton>(parent, name);
+    auto* button = platform::ui::makeControl<QPushButton>(parent, name);
     button->setText(text);
     if (lngTextId > 0)
         platform::ui::setTag(button, lngTextId);
@@ -70,39 +57,39 @@ frmSelectIniFile::frmSelectIniFile(const QStringList& recentPairs, const QPixmap
     setModal(true);
     setFixedSize(twipsToPixelsX(6300), twipsToPixelsY(2010));
 
-    Picture1 = Make<QLabel>(this, "Picture1");
+    Picture1 = platform::ui::makeControl<QLabel>(this, "Picture1");
     Picture1->setPixmap(wincmdIcon);
-    PlaceTwips(Picture1, 120, 150, 240, 240);
-    Picture2 = Make<QLabel>(this, "Picture2");
+    platform::ui::placeTwips(Picture1, 120, 150, 240, 240);
+    Picture2 = platform::ui::makeControl<QLabel>(this, "Picture2");
     Picture2->setPixmap(wcxftpIcon);
-    PlaceTwips(Picture2, 120, 690, 240, 240);
+    platform::ui::placeTwips(Picture2, 120, 690, 240, 240);
     for (QLabel* picture : {Picture1, Picture2})
         picture->adjustSize(); // self-sizing, borderless
 
-    lblWincmd = Make<QLabel>(this, "lblWincmd");
+    lblWincmd = platform::ui::makeControl<QLabel>(this, "lblWincmd");
     lblWincmd->setText(QStringLiteral("&Wincmd.ini"));
-    PlaceTwips(lblWincmd, 450, 180, 1050, 255);
-    lblWcxftp = Make<QLabel>(this, "lblWcxftp");
+    platform::ui::placeTwips(lblWincmd, 450, 180, 1050, 255);
+    lblWcxftp = platform::ui::makeControl<QLabel>(this, "lblWcxftp");
     lblWcxftp->setText(QStringLiteral("W&cx_ftp.ini"));
-    PlaceTwips(lblWcxftp, 450, 720, 1050, 255);
+    platform::ui::placeTwips(lblWcxftp, 450, 720, 1050, 255);
 
     cboWincmd = MakePathBox(this, "cboWincmd");
-    PlaceTwips(cboWincmd, 1530, 120, 4185, 315);
+    platform::ui::placeTwips(cboWincmd, 1530, 120, 4185, 315);
     cboWcxftp = MakePathBox(this, "cboWcxftp");
-    PlaceTwips(cboWcxftp, 1530, 660, 4185, 315);
+    platform::ui::placeTwips(cboWcxftp, 1530, 660, 4185, 315);
     lblWincmd->setBuddy(cboWincmd);
     lblWcxftp->setBuddy(cboWcxftp);
 
     cmdBrowseForWincmdFile = MakeButton(this, "cmdBrowseForWincmdFile", QStringLiteral(">>"), 0);
-    PlaceTwips(cmdBrowseForWincmdFile, 5760, 120, 420, 315);
+    platform::ui::placeTwips(cmdBrowseForWincmdFile, 5760, 120, 420, 315);
     cmdBrowseForWcxftpFile = MakeButton(this, "cmdBrowseForWcxftpFile", QStringLiteral(">>"), 0);
-    PlaceTwips(cmdBrowseForWcxftpFile, 5760, 660, 420, 315);
+    platform::ui::placeTwips(cmdBrowseForWcxftpFile, 5760, 660, 420, 315);
 
     cmdOK = MakeButton(this, "cmdOK", QStringLiteral("OK"), 1008);
-    PlaceTwips(cmdOK, 3540, 1440, 1215, 375);
+    platform::ui::placeTwips(cmdOK, 3540, 1440, 1215, 375);
     cmdOK->setDefault(true);
     cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("Cancel"), 1009);
-    PlaceTwips(cmdCancel, 4965, 1440, 1215, 375);
+    platform::ui::placeTwips(cmdCancel, 4965, 1440, 1215, 375);
 
     // Typing, choosing a line and assignments all change the text.
     connect(cboWincmd, &QComboBox::editTextChanged, this, [this] { UpdateOKButton(); });

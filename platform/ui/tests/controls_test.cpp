@@ -5,6 +5,7 @@
 
 #include "platform/ui/tests/qt_print.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/screen.h"
 
 using namespace platform::ui;
 
@@ -85,4 +86,11 @@ TEST(Controls, CheckBoxValuesTagsAndTabStops)
     EXPECT_FALSE(tag(&edit).isValid());
     setTabStops(&edit, 16);
     EXPECT_DOUBLE_EQ(edit.tabStopDistance(), 16 * QFontMetricsF(edit.font()).averageCharWidth() / 4.0);
+
+    QWidget form;
+    auto* label = makeControl<QLabel>(&form, "lblName");
+    EXPECT_EQ(label->parentWidget(), &form);
+    EXPECT_EQ(label->objectName(), QStringLiteral("lblName"));
+    placeTwips(label, 150, 300, 1500, 45);
+    EXPECT_EQ(label->geometry(), QRect(twipsToPixelsX(150), twipsToPixelsY(300), twipsToPixelsX(1500), twipsToPixelsY(45)));
 }
