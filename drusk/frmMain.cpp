@@ -173,6 +173,7 @@ void frmMain::CreateControls()
     connect(TreeView1, &platform::ui::TreeView::beforeLabelEdit, this, &frmMain::TreeView1_BeforeLabelEdit);
     connect(TreeView1, &platform::ui::TreeView::afterLabelEdit, this, &frmMain::TreeView1_AfterLabelEdit);
     connect(TreeView1, &platform::ui::TreeView::collapse, this, &frmMain::TreeView1_Collapse);
+    ConnectListAndTreeEvents();
 }
 
 void frmMain::LoadBuiltInToolbarImages()

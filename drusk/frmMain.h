@@ -19,6 +19,7 @@
 class QFrame;
 class QLabel;
 class QMenu;
+class QMimeData;
 class cRecentFiles;
 class cSplitter;
 class ctlIcons;
@@ -188,6 +189,56 @@ public:
     // (blnPreferNext: the next sibling before the previous one).
     void RemoveSelectedNode(bool blnPreferNext);
 
+    // ---- Command list in use (frmMainListKeys.cpp) ----
+    // Searches the catalogue rows from lngStartItem for the text in column
+    // lngColumnNo (0 description, 1 name, 2 code) and selects the hit's row:
+    // the row after the hit; LinesCount() + 2 or more when nothing more is
+    // found or the hit's row is not shown.
+    int FindString(const QString& strString, int lngStartItem, int lngColumnNo, int lngWholeWord);
+    bool HasMultipleSelection() const;
+    void ToggleSelectedCommands();
+    // 3 every command row, 4 those in the menu, 5 those not in it.
+    void SelectCommandsByState(int lngMode);
+    void ToggleCommandAndStepNext();
+    void ListView1_KeyDown(int& keyCode, int shift);
+    void ListView1_KeyUp(int& keyCode, int shift);
+    void ListView1_MouseDown(int button, int shift, double x, double y);
+    void ListView1_MouseUp(int button, int shift, double x, double y);
+    void ListView1_DblClick();
+    void ListView1_GotFocus();
+    void ListView1_BeforeLabelEdit(bool& cancel);
+    void ListView1_AfterLabelEdit(bool& cancel, QString& newText);
+    void ListView2_KeyDown(int& keyCode, int shift);
+
+    // ---- Tree keys, mouse, drag and drop (frmMainDrag.cpp) ----
+    // True when b lies anywhere in a's subtree.
+    bool IsDescendantNode(const platform::ui::Node& a, const platform::ui::Node& b) const;
+    // Every child of a, with its subtree and in its order, under b.
+    void MoveChildNodes(const platform::ui::Node& a, const platform::ui::Node& b);
+    // Moves item with its subtree to relation 2 (after), 3 (before) or 4
+    // (last child) of target and selects it; false (with a beep) when refused.
+    bool RecreateNodeAt(const platform::ui::Node& target, const platform::ui::Node& item, int relation);
+    // Puts the selected rows' commands into the menu (blnAdd) or takes them out.
+    void AddOrRemoveSelectedCommands(bool blnAdd);
+    bool IsFileDrag(const QMimeData* data, int& effect) const;
+    // True for a drop of files; the first one opens unless it is a folder.
+    bool OpenDroppedFile(const QMimeData* data);
+    void TreeView1_KeyDown(int& keyCode, int shift);
+    void TreeView1_KeyUp(int& keyCode, int shift);
+    void TreeView1_MouseDown(int button, int shift, double x, double y);
+    void TreeView1_MouseUp(int button, int shift, double x, double y);
+    void TreeView1_DblClick();
+    void TreeView1_OLEStartDrag(QMimeData* data, int& allowedEffects);
+    void TreeView1_OLEDragOver(const QMimeData* data, int& effect, int button, int shift, double x, double y,
+                               int state);
+    void TreeView1_OLEDragDrop(const QMimeData* data, int& effect, int button, int shift, double x, double y);
+    void ListView_OLEDragOver(const QMimeData* data, int& effect, int button, int shift, double x, double y,
+                              int state);
+    void ListView_OLEDragDrop(const QMimeData* data, int& effect, int button, int shift, double x, double y);
+    void Timer1_Timer();
+    // The item a press on the tree hit, and the item under a drag.
+    platform::ui::Node mtvDragNode, mtvDropTargetNode;
+
     // ---- View ----
     void mnuViewToolbar_Click();
     void mnuViewStatusBar_Click();
@@ -225,6 +276,11 @@ protected:
 
 private:
     void CreateControls();
+    void ConnectListAndTreeEvents();
+    // Runs an Edit menu command by its item's name.
+    void RunEditCommand(const QString& strName);
+    // The first drop rule that fits decides where item d goes on target t.
+    void DropTreeItem(const platform::ui::Node& d, const platform::ui::Node& t);
     void CreateMenus();
     void LoadBuiltInToolbarImages();
     // The document's and the catalogue's copies of the settings.
