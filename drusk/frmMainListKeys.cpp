@@ -188,6 +188,9 @@ void frmMain::ListView1_KeyDown(int& keyCode, int shift)
     } else if (ctrl && keyCode == kKeyRight) {
         keyCode = 0;
         RunEditCommand(QStringLiteral("mnuEditMoveTo"));
+    } else if (ctrl && keyCode == kKeyA) {
+        // The key-up selects the command rows only, not the list's every row.
+        keyCode = 0;
     } else if (alt && (keyCode == kKeyUp || keyCode == kKeyDown)) {
         RunEditCommand(QStringLiteral("mnuEditDefinition"));
         TreeView1->setFocus();
