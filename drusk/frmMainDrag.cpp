@@ -195,6 +195,9 @@ void frmMain::TreeView1_KeyDown(int& keyCode, int shift)
     if (keyCode == kKeyF2) {
         mblnCommandListActive = false;
         RunEditCommand(QStringLiteral("mnuEditRename"));
+    } else if (ctrl && (keyCode == kKeyC || keyCode == kKeyInsert)) {
+        // The key-up copies; the control's own copy would fill the clipboard first.
+        keyCode = 0;
     } else if (ctrl && keyCode == kKeyUp) {
         keyCode = 0;
         RunEditCommand(QStringLiteral("mnuEditMoveUp"));

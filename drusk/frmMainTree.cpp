@@ -108,13 +108,17 @@ void frmMain::TreeNodeClick(const Node& node)
             panel->setPicture(ctlIcons1->ImageList->picture(FolderOpenedIconKey));
     }
 
-    // Shift finds the command's row in the list, when the list shows it.
-    if (TagIs(node, TagCommand) && (platform::ui::currentShiftState() & platform::ui::ShiftMask)) {
+    // Shift finds the command's row in the list, when the list shows it;
+    // Alt shows the command's definition.
+    const int shift = platform::ui::currentShiftState();
+    if (TagIs(node, TagCommand) && (shift & platform::ui::ShiftMask)) {
         if (const Item row = ListView1->item(node->key())) {
             mliCurrentListItem = row;
             row->setSelected(true);
             row->ensureVisible();
         }
+    } else if (TagIs(node, TagCommand) && (shift & platform::ui::AltMask)) {
+        RunEditCommand(QStringLiteral("mnuEditDefinition"));
     }
 }
 

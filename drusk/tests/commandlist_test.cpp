@@ -186,6 +186,107 @@ TEST_F(DruskCommandListTest, ListKeysAndMouse)
     EXPECT_FALSE(frm.Catalogue.GetCommandExistInMenu(split->tag().toInt()));
 }
 
+TEST_F(DruskCommandListTest, TreeKeysAndMouse)
+{
+    frmMain& frm = startShown();
+    platform::ui::TreeView& tree = *frm.TreeView1;
+    const auto spy = [&frm](const char* name) {
+        return std::make_unique<QSignalSpy>(platform::ui::findMenuItem(&frm, QString::fromLatin1(name)),
+                                            &QAction::triggered);
+    };
+    const auto renames = spy("mnuEditRename");
+    const auto moveUps = spy("mnuEditMoveUp");
+    const auto moveTos = spy("mnuEditMoveTo");
+    const auto definitions = spy("mnuEditDefinition");
+    const Node files = find(TagPopup, QStringLiteral("&Files"));
+    const Node pack = find(TagCommand, QStringLiteral("&Pack...\\tAlt+F5"));
+    const Node unpack = find(TagCommand, QStringLiteral("&Unpack...\\tAlt+F9"));
+    files->setExpanded(true);
+    // The keyboard's modifiers count only where the events carry them.
+    const auto noKeys = platform::ui::setShiftStateSource([] { return 0; });
+
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, pointOf(unpack));
+    ASSERT_EQ(frm.Document->mtvSelectedNode, unpack);
+    EXPECT_FALSE(frm.mtvDragNode) << "the release ends what the press began";
+    key(&tree, Qt::Key_F2);
+    EXPECT_EQ(renames->count(), 1);
+    key(&tree, Qt::Key_Up, Qt::ControlModifier);
+    key(&tree, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(moveUps->count(), 1);
+    EXPECT_EQ(moveTos->count(), 1);
+    EXPECT_EQ(tree.selectedItem(), unpack) << "the keys were consumed";
+
+    // Ctrl+C: the command's description, name and code; nothing for a menu or an "x" item.
+    const int r = NodeKeyRow(pack->key());
+    emit tree.nodeClick(pack);
+    key(&tree, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(platform::ui::clipboardText(),
+              frm.Catalogue.GetCommandMenuDescription(r) + QStringLiteral("\r\ncm_PackFiles\r\n508\r\n"));
+    EXPECT_TRUE(frm.Catalogue.GetCommandMenuDescription(r).startsWith(QStringLiteral("&Pack")));
+    ASSERT_TRUE(unpack->setKey(QLatin1Char('x') + frm.Document->MakeNodeKey(QStringLiteral("cm_UnpackFiles"))));
+    for (const Node& node : {files, unpack}) {
+        platform::ui::setClipboardText(QStringLiteral("kept"));
+        emit tree.nodeClick(node);
+        key(&tree, Qt::Key_Insert, Qt::ControlModifier);
+        EXPECT_EQ(platform::ui::clipboardText(), QStringLiteral("kept"));
+    }
+
+    // Ctrl+F7 selects in the command list and gives it the focus.
+    tree.setFocus();
+    EXPECT_FALSE(frm.mblnCommandListActive);
+    key(&tree, Qt::Key_F7, Qt::ControlModifier);
+    EXPECT_TRUE(frm.ListView1->hasFocus());
+    EXPECT_TRUE(frm.mblnCommandListActive);
+    EXPECT_TRUE(frm.StatusBar1->panel(2)->text().endsWith(QStringLiteral("Command(s) selected")));
+
+    // The Application key and the right button: the Edit menu; the selection stays.
+    emit tree.nodeClick(pack);
+    tree.setSelectedItem(pack);
+    script.expectPopup(QStringLiteral("mnuEdit"), std::nullopt);
+    key(&tree, Qt::Key_Menu);
+    script.expectPopup(QStringLiteral("mnuEdit"), std::nullopt);
+    QTest::mouseClick(tree.viewport(), Qt::RightButton, {}, pointOf(files));
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(frm.Document->mtvSelectedNode, pack);
+
+    // Definition: Alt with a click, a double click on a command item, Alt at a node click.
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::AltModifier, pointOf(pack));
+    EXPECT_EQ(definitions->count(), 1);
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, pointOf(pack));
+    EXPECT_EQ(definitions->count(), 2);
+    emit tree.nodeClick(files);
+    frm.TreeView1_DblClick();
+    EXPECT_EQ(definitions->count(), 2) << "not for a menu";
+    platform::ui::setShiftStateSource([] { return int(platform::ui::AltMask); });
+    emit tree.nodeClick(pack);
+    EXPECT_EQ(definitions->count(), 3);
+    platform::ui::setShiftStateSource(noKeys);
+    frm.Document->mblnDocumentChanged = false;
+}
+
+TEST_F(DruskCommandListTest, ToggleOnAnEmptyRootAndWithAnOwnIcon)
+{
+    frmMain& frm = startShown();
+    const Node root = frm.Document->mtvRootNode;
+    while (root->children() > 0)
+        ASSERT_TRUE(frm.TreeView1->remove(root->child()));
+    const Item split = row(QStringLiteral("cm_SplitFile"));
+    emit frm.TreeView1->nodeClick(root);
+    frm.mliCurrentListItem = split;
+    frm.ToggleCommandInMenu(true);
+    ASSERT_EQ(root->children(), 1);
+    EXPECT_EQ(root->child()->key(), split->key());
+
+    // A command's own icon stays when it is taken out; only the tick turns.
+    split->setSmallIcon(QStringLiteral("b7"));
+    frm.mliCurrentListItem = split;
+    frm.ToggleCommandInMenu(true);
+    EXPECT_EQ(root->children(), 0);
+    EXPECT_EQ(split->smallIcon(), platform::ui::ImageRef(QStringLiteral("b7")));
+    EXPECT_FALSE(frm.Catalogue.GetCommandExistInMenu(split->tag().toInt()));
+    frm.Document->mblnDocumentChanged = false;
+}
+
 TEST_F(DruskCommandListTest, FindString)
 {
     frmMain& frm = startShown();
