@@ -3,7 +3,9 @@
 // may cost at most 12 times a menu of 1,000 items over 500 commands
 // ("ratio" of BM_MenuScaling). Lookups of commands are hashed once per load,
 // so neither the read nor the decoration scans the catalogue per item. The
-// same goal holds for File > Open in the main window (BM_WindowOpenScaling).
+// same goal holds for File > Open in the main window (BM_WindowOpenScaling),
+// for commands dropped on a menu and for the find window's search through
+// the command list.
 #include "common/mStartup.h"
 #include "drusk/DruskProgram.h"
 #include "drusk/IconKeySource.h"
@@ -214,6 +216,90 @@ void BM_WindowOpenScaling(benchmark::State& state)
     frm->close();
 }
 BENCHMARK(BM_WindowOpenScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Commands dropped on a menu from the command list: the selected rows put in
+// one by one as the drop does. Goal: 1,000 commands at most 12 times 100.
+void BM_DropCommandsScaling(benchmark::State& state)
+{
+    const WindowHost host;
+    drusk::Program program;
+    Main(program);
+    drusk::frmMain* frm = program.Window();
+    if (!frm || frm->ListView1->count() < 1000) {
+        state.SkipWithError("the generated host does not load");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto drop = [frm](int rows) {
+        frm->OpenMenuFile(false, QStringLiteral("C:\\TC\\start.mnu"), false, true, false);
+        frm->ShowAllCategory();
+        int selected = 0;
+        for (int i = 1; i <= frm->ListView1->count() && selected < rows; ++i) {
+            const platform::ui::Item row = frm->ListView1->item(i);
+            bool numeric = false;
+            row->tag().toString().toInt(&numeric);
+            if (numeric && !frm->Catalogue.GetCommandExistInMenu(row->tag().toInt())) {
+                row->setSelected(true);
+                ++selected;
+            }
+        }
+        const platform::ui::Node menu = frm->Document->mtvRootNode->child();
+        const auto start = Clock::now();
+        frm->mblnCommandListActive = true;
+        frm->Document->mtvSelectedNode = menu;
+        frm->mlngInsertRelation = 4;
+        frm->AddOrRemoveSelectedCommands(true);
+        const auto took = Clock::now() - start;
+        if (menu->children() < rows)
+            qFatal("the benchmark drop put too few commands in");
+        frm->Document->mblnDocumentChanged = false;
+        return took;
+    };
+    Clock::duration smallTime{}, largeTime{};
+    for (auto _ : state) {
+        smallTime += drop(100);
+        largeTime += drop(1000);
+    }
+    state.counters["ratio"] = double(largeTime.count()) / double(smallTime.count());
+    frm->close();
+}
+BENCHMARK(BM_DropCommandsScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The find window's search through the command list: the one hit is the
+// last command, so each search looks at every row from its start on.
+// Goal: the whole list at most 12 times its last tenth.
+void BM_FindStringScaling(benchmark::State& state)
+{
+    const WindowHost host;
+    drusk::Program program;
+    Main(program);
+    drusk::frmMain* frm = program.Window();
+    if (!frm || frm->Catalogue.CommandCount() != 5000) {
+        state.SkipWithError("the generated host does not load");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    frm->ShowAllCategory();
+    int last = frm->Catalogue.LinesCount();
+    while (last > 0 && frm->Catalogue.GetCommandType(last) > 1)
+        --last;
+    const QString sought = frm->Catalogue.GetCommandMenuDescription(last);
+    const auto search = [frm, last, &sought](int from) {
+        const auto start = Clock::now();
+        for (int round = 0; round < 50; ++round)
+            if (frm->FindString(sought, from, 0, 1) != last + 1)
+                qFatal("the benchmark search misses its hit");
+        return Clock::now() - start;
+    };
+    Clock::duration smallTime{}, largeTime{};
+    for (auto _ : state) {
+        smallTime += search(last - last / 10);
+        largeTime += search(0);
+    }
+    state.counters["ratio"] = double(largeTime.count()) / double(smallTime.count());
+    frm->close();
+}
+BENCHMARK(BM_FindStringScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
