@@ -287,6 +287,31 @@ TEST_F(DruskCommandListTest, ToggleOnAnEmptyRootAndWithAnOwnIcon)
     frm.Document->mblnDocumentChanged = false;
 }
 
+TEST_F(DruskCommandListTest, ApplyFixedCaptions)
+{
+    frmMain& frm = startShown();
+    const Node startMenu = find(TagStartMenu, frm.mstrStartMenuCaption);
+    const Node helpBreak = find(TagHelpBreak, frm.mstrHelpBreakCaption);
+    ASSERT_TRUE(startMenu && helpBreak);
+    frm.mstrRootCaption = QStringLiteral("Hauptmenü");
+    frm.mstrStartMenuCaption = QStringLiteral("STARTMENÜ");
+    frm.mstrHelpBreakCaption = QStringLiteral("Hilfe_Umbruch");
+    frm.ApplyFixedCaptions();
+    EXPECT_EQ(frm.Document->mtvRootNode->text(), QStringLiteral("Hauptmenü"));
+    EXPECT_EQ(startMenu->text(), QStringLiteral("STARTMENÜ"));
+    EXPECT_EQ(helpBreak->text(), QStringLiteral("Hilfe_Umbruch"));
+
+    // An item that is gone is passed over; none left takes another's caption.
+    ASSERT_TRUE(frm.TreeView1->remove(helpBreak));
+    frm.mstrRootCaption = QStringLiteral("Main");
+    frm.ApplyFixedCaptions();
+    EXPECT_EQ(frm.Document->mtvRootNode->text(), QStringLiteral("Main"));
+    for (const Node& node : frm.TreeView1->nodes())
+        EXPECT_NE(node->text(), QStringLiteral("Hilfe_Umbruch"));
+    frm.Document->mstrHelpBreakNodeKey.clear();
+    frm.Document->mblnDocumentChanged = false;
+}
+
 TEST_F(DruskCommandListTest, FindString)
 {
     frmMain& frm = startShown();
