@@ -748,6 +748,57 @@ TEST_F(DruskDragTest, FilesDropped)
     expectMarksMatchTree();
 }
 
+TEST_F(DruskDragTest, RemoveSelectedCommandsAndRefusedDrags)
+{
+    frmMain& frm = startShown();
+    const Item split = row(QStringLiteral("cm_SplitFile"));
+    const Item combine = row(QStringLiteral("cm_CombineFiles"));
+    const int r = split->tag().toInt();
+    // cm_SplitFile in two items.
+    emit frm.TreeView1->nodeClick(find(TagCommand, QStringLiteral("&Pack...\\tAlt+F5")));
+    frm.mliCurrentListItem = split;
+    frm.AddOrRemoveSelectedCommands(true);
+    const Node first = frm.TreeView1->node(split->key());
+    emit frm.TreeView1->nodeClick(find(TagPopup, QStringLiteral("&Mark")));
+    frm.mliCurrentListItem = split;
+    frm.AddOrRemoveSelectedCommands(true);
+    const Node second = frm.TreeView1->node(split->key());
+    ASSERT_TRUE(first && second && first != second);
+    expectMarksMatchTree();
+
+    // Remove with two rows: the item the row names goes, the other holds the
+    // mark; a row not in the menu only stays unmarked.
+    frm.ListView1->setSelectedItem(split);
+    combine->setSelected(true);
+    frm.AddOrRemoveSelectedCommands(false);
+    EXPECT_FALSE(second->isValid());
+    EXPECT_TRUE(first->isValid());
+    EXPECT_TRUE(frm.Catalogue.GetCommandExistInMenu(r));
+    EXPECT_EQ(split->key(), first->key());
+    EXPECT_FALSE(frm.Catalogue.GetCommandExistInMenu(combine->tag().toInt()));
+    EXPECT_FALSE(split->selected() || combine->selected());
+    expectMarksMatchTree();
+
+    // Nothing to move: a press on empty space starts no drag, and a drag of
+    // an item without one is refused.
+    QWidget* viewport = frm.TreeView1->viewport();
+    frm.TreeView1->scrollLines(-100);
+    for (const Node& node : frm.TreeView1->nodes())
+        node->setExpanded(false);
+    const QPoint below = pointOf(frm.Document->mtvRootNode->child()->lastSibling()) + QPoint(0, 30);
+    ASSERT_FALSE(frm.TreeView1->nodeAtPixel(below));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, below);
+    int allowed = 0;
+    EXPECT_EQ(frm.TreeView1->makeDragData(allowed), nullptr);
+    std::unique_ptr<QMimeData> data(new QMimeData);
+    QDragMoveEvent move(pointOf(find(TagPopup, QStringLiteral("&Net"))), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(viewport, &move);
+    EXPECT_FALSE(move.isAccepted());
+    EXPECT_FALSE(frm.Timer1->enabled());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, below);
+    frm.Document->mblnDocumentChanged = false;
+}
+
 TEST_F(DruskDragTest, TreeHelpers)
 {
     frmMain& frm = startShown();
