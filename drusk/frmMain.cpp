@@ -325,6 +325,7 @@ void frmMain::CreateMenus()
     mnuToolbar = new QMenu(this);
     mnuToolbar->setObjectName(QStringLiteral("mnuToolbar"));
     Item(mnuToolbar, "mnuToolbarCustomize", 601);
+    ConnectWholeMenuCommands();
 }
 
 // ---- Start-up ---------------------------------------------------------------

@@ -23,6 +23,9 @@ class QMimeData;
 class cRecentFiles;
 class cSplitter;
 class ctlIcons;
+namespace drusk {
+class frmImportOption;
+}
 
 namespace platform::ui {
 class ImageList;
@@ -238,6 +241,20 @@ public:
     void Timer1_Timer();
     // The item a press on the tree hit, and the item under a drag.
     platform::ui::Node mtvDragNode, mtvDropTargetNode;
+
+    // ---- Whole-menu commands (frmMainCustomised.cpp) ----
+    void ConnectWholeMenuCommands();
+    void mnuEditSortSelectedMenu_Click();
+    void mnuEditImportCaptions_Click();
+    // OK of frmImportOption: hides it and imports as it says.
+    void DoImportCaptions();
+    void mnuFileCreateFullMemu_Click();
+    void mnuFileCustomizeTotalcmdinc_Click();
+    // A category chosen in mnuCategoryList or the context menu's Category List (entry index from 0).
+    void mnuCategoryListItems1_Click(int lngIndex);
+    void mnuCategoryListItems2_Click(int lngIndex);
+    // Loaded on first use; OK hides it with its choice kept, Cancel unloads it.
+    QPointer<frmImportOption> ImportOptionDialog;
 
     // ---- View ----
     void mnuViewToolbar_Click();
