@@ -1,7 +1,7 @@
 // The customised command file and its dialog, driven as a user does: the
 // file byte for byte for a table of settings, the save's failures, the
 // dialog's tabs, rows, stored styles, keys and preview.
-#include "drusk/tests/DruskWindowFixture.h"
+#include "drusk/tests/SmallMenuFixture.h"
 
 #include "common/cProfile.h"
 #include "common/globals.h"
@@ -26,41 +26,6 @@ namespace {
 
 using platform::ui::Answer;
 
-// A small catalogue: two categories with a comment before each, a command
-// whose name has a digit, one whose code is no number, and the closing
-// category of commands with parameters.
-const QByteArray kCatalogue = "; Test commands\r\n"
-                              "[_____File_____]=0\r\n"
-                              "cm_Copy=3101;Copy files\r\n"
-                              "cm_Delete=908;Delete files\r\n"
-                              "cm_Zip=508;Pack files\r\n"
-                              "; view commands follow\r\n"
-                              "[_____View_____]=0\r\n"
-                              "cm_2Panels=2001;Two panels\r\n"
-                              "cm_Brief=301;Brief view\r\n"
-                              "cm_Odd=x12;Odd code\r\n"
-                              "[_____Params_____]=0\r\n"
-                              "cd \\=-1;Change to the root\r\n";
-
-// A top-level caption with "&" and a hotkey part; a nested menu whose caption
-// begins with "T" (so its path holds "\T"); cm_Copy twice; a user command, an
-// unknown command, an empty menu.
-const QByteArray kMenu = "POPUP \"&File\\tAlt+F\"\r\n"
-                         "    MENUITEM \"&Copy\\tF5\", cm_Copy\r\n"
-                         "    MENUITEM SEPARATOR\r\n"
-                         "    POPUP \"&Tools\"\r\n"
-                         "        MENUITEM \"&Zip it\", cm_Zip\r\n"
-                         "        MENUITEM \"Copy &again\", cm_Copy\r\n"
-                         "    END_POPUP\r\n"
-                         "    MENUITEM \"&Notes\", em_notes\r\n"
-                         "    MENUITEM \"&Unknown\", cm_NotThere\r\n"
-                         "END_POPUP\r\n"
-                         "POPUP \"&Empty\"\r\n"
-                         "END_POPUP\r\n"
-                         "POPUP \"&View\"\r\n"
-                         "    MENUITEM \"Two &panels\", cm_2Panels\r\n"
-                         "END_POPUP\r\n";
-
 // Every internal command of the catalogue.
 const QByteArray kFullMenu = "POPUP \"&All\"\r\n"
                              "    MENUITEM \"&Copy\", cm_Copy\r\n"
@@ -73,14 +38,12 @@ const QByteArray kFullMenu = "POPUP \"&All\"\r\n"
 
 const QString kOut = QStringLiteral("C:\\Out\\custom.inc");
 
-class DruskCustomiseTest : public DruskWindowTest {
+class DruskCustomiseTest : public DruskSmallMenuTest {
 protected:
     void SetUp() override
     {
-        DruskWindowTest::SetUp();
-        put(QStringLiteral("TC\\TOTALCMD.INC"), kCatalogue);
+        DruskSmallMenuTest::SetUp();
         put(QStringLiteral("Out\\.keep"), {});
-        m_menu = put(QStringLiteral("Menus\\small.mnu"), kMenu);
         m_fullMenu = put(QStringLiteral("Menus\\full.mnu"), kFullMenu);
     }
 
@@ -121,7 +84,7 @@ protected:
         return lines;
     }
 
-    QString m_menu, m_fullMenu;
+    QString m_fullMenu;
 };
 
 TEST_F(DruskCustomiseTest, TheFileByteForByteForEachSetting)
