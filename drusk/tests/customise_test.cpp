@@ -164,6 +164,11 @@ TEST_F(DruskCustomiseTest, CancelledAndFailedSavesWriteAndStoreNothing)
         // Cancelled.
         script.expectSave(std::nullopt);
         QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+        // The host's own list is what the dialog proposes.
+        ASSERT_FALSE(script.files().empty());
+        EXPECT_EQ(script.files().back().fileName, QStringLiteral("Totalcmd.inc"));
+        EXPECT_EQ(script.files().back().initialFolder.toUpper(), QStringLiteral("C:\\TC\\"));
+        EXPECT_TRUE(script.files().back().overwritePrompt);
         EXPECT_EQ(bytesOf(kOut), old);
         EXPECT_EQ(settingsOnDisk(), settingsBefore);
         // A write that fails: told with the file and why; the old file whole.
@@ -179,6 +184,22 @@ TEST_F(DruskCustomiseTest, CancelledAndFailedSavesWriteAndStoreNothing)
         EXPECT_TRUE(dlg.ProgressBar1->isHidden());
     });
     EXPECT_EQ(stored(QStringLiteral("Drusk"), QStringLiteral("cmdSepartor1st")), kMarker);
+}
+
+TEST_F(DruskCustomiseTest, TheFileIsAnsiAndCharactersTheCodePageLacksComeAsConverted)
+{
+    // A caption from a menu file marked UTF-8: "é" fits windows-1252, "Ω" does not.
+    frmMain& frm = start(put(QStringLiteral("Menus\\utf8.mnu"),
+                             "\xEF\xBB\xBFPOPUP \"&Caf\xC3\xA9\"\r\n    MENUITEM \"\xCE\xA9 &copy\", cm_Copy\r\nEND_POPUP\r\n"));
+    customise(frm, [&](frmCustomizeTotalcmdinc& dlg) {
+        QTest::mouseClick(dlg.chkUseMenuCaption, Qt::LeftButton);
+        EXPECT_EQ(preview(dlg).mid(0, 2), (QStringList{QString::fromUtf8("[________________Caf\xC3\xA9________________]"),
+                                                      QString::fromUtf8("cm_Copy (\xCE\xA9 copy)")}));
+        save(dlg);
+    });
+    const QByteArray written = bytesOf(kOut);
+    EXPECT_TRUE(written.startsWith("[________________Caf\xE9________________]=0\r\ncm_Copy=3101;? copy\r\n"))
+        << written.left(80).toStdString();
 }
 
 TEST_F(DruskCustomiseTest, StylesAreStoredPerTabAndReadByTheCategorizedView)
