@@ -28,25 +28,25 @@ frmImportOption::frmImportOption(std::function<void()> onOK, QWidget* owner) : Q
     setObjectName(QStringLiteral("frmImportOption"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    setFixedSize(twipsToPixelsX(5400), twipsToPixelsY(1800));
+    setFixedSize(twipsToPixelsX(7200), twipsToPixelsY(1800));
 
     optImportAll = new QRadioButton(this);
     optImportAll->setObjectName(QStringLiteral("optImportAll"));
     platform::ui::setTag(optImportAll, 3342);
-    PlaceTwips(optImportAll, 240, 180, 4920, 300);
+    PlaceTwips(optImportAll, 240, 180, 6720, 300);
     optImportSelectedMenu = new QRadioButton(this);
     optImportSelectedMenu->setObjectName(QStringLiteral("optImportSelectedMenu"));
     platform::ui::setTag(optImportSelectedMenu, 3343);
-    PlaceTwips(optImportSelectedMenu, 240, 540, 4920, 300);
+    PlaceTwips(optImportSelectedMenu, 240, 540, 6720, 300);
     cmdOK = new QPushButton(this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     platform::ui::setTag(cmdOK, 1008);
-    PlaceTwips(cmdOK, 2640, 1140, 1200, 375);
+    PlaceTwips(cmdOK, 4440, 1140, 1200, 375);
     cmdOK->setDefault(true);
     cmdCancel = new QPushButton(this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     platform::ui::setTag(cmdCancel, 1009);
-    PlaceTwips(cmdCancel, 3960, 1140, 1200, 375);
+    PlaceTwips(cmdCancel, 5760, 1140, 1200, 375);
     cmdCancel->setAutoDefault(false);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
