@@ -300,5 +300,34 @@ TEST_F(DruskWholeMenuTest, ACategoryChosenInThePopUp)
     frm.mnuViewSortList_Click();
 }
 
+TEST_F(DruskWholeMenuTest, TheMenuItemsRunTheirCommands)
+{
+    frmMain& frm = start(m_menu);
+    // Edit > Sort Selected Menu, the root selected.
+    click(frm.Document->mtvRootNode);
+    platform::ui::findMenuItem(&frm, QStringLiteral("mnuEditSortSelectedMenu"))->trigger();
+    EXPECT_EQ(texts(frm.Document->mtvRootNode),
+              (QStringList{QStringLiteral("&Empty"), QStringLiteral("&File\\tAlt+F"), QStringLiteral("&View")}));
+    // Edit > Import Captions.
+    script.expectDialog(QStringLiteral("frmImportOption"),
+                        [](QDialog& shown) { static_cast<frmImportOption&>(shown).cmdCancel->click(); });
+    platform::ui::findMenuItem(&frm, QStringLiteral("mnuEditImportCaptions"))->trigger();
+    // File > Customize and the command list's entry of it.
+    for (QAction* item : {platform::ui::findMenuItem(&frm, QStringLiteral("mnuFileCustomizeTotalcmdinc")),
+                          frm.mnuListViewContextMenu->item(10)}) {
+        script.expectDialog(QStringLiteral("frmCustomizeTotalcmdinc"), [](QDialog& shown) { shown.reject(); });
+        item->trigger();
+    }
+    // File > Create Full Menu and the command list's entry of it.
+    for (QAction* item : {platform::ui::findMenuItem(&frm, QStringLiteral("mnuFileCreateFullMemu")),
+                          frm.mnuListViewContextMenu->item(9)}) {
+        script.expectMessage(QStringLiteral("Save changes to"), Answer::No);
+        item->trigger();
+        EXPECT_EQ(frm.Document->mtvRootNode->child()->text(), QStringLiteral("File"));
+    }
+    EXPECT_EQ(script.pending(), 0);
+    frm.Document->mblnDocumentChanged = false;
+}
+
 } // namespace
 } // namespace drusk::test
