@@ -123,7 +123,7 @@ frmAddNewDataKey::frmAddNewDataKey(QWidget* owner)
         top += 420;
     }
     platform::ui::placeTwips(lblDescription, 120, top, 3000, 255);
-    platform::ui::placeTwips(txtDescription, 120, top + 285, 6000, 1950);
+    platform::ui::placeTwips(txtDescription, 120, top + 285, 6000, 1710);
 
     cmdOK = MakeButton(this, "cmdOK", QStringLiteral("OK"), 1008);
     platform::ui::placeTwips(cmdOK, 3360, 5160, 1335, 375);
