@@ -1,6 +1,9 @@
 #include "common/AnsiText.h"
 
 #include "platform/core/codec.h"
+#include "platform/ui/responder.h"
+
+#include <QStringList>
 
 QString AnsiToString(const QByteArray& bytes)
 {
@@ -42,4 +45,31 @@ QByteArray StringToAnsi(const QString& text, QString* unencodable)
 QString AnsiCodePageName()
 {
     return platform::Codec::systemAnsi()->name();
+}
+
+QString CodePointList(const QString& characters)
+{
+    QStringList named;
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const qsizetype len =
+            characters.at(i).isHighSurrogate() && i + 1 < characters.size() && characters.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const QString one = characters.mid(i, len);
+        named << QStringLiteral("%1 (U+%2)").arg(
+            one, QString::number(one.toUcs4().value(0), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        i += len - 1;
+    }
+    return named.join(QStringLiteral(", "));
+}
+
+bool ConfirmAnsiLoss(const QString& unencodable, const QString& strWhat, const QString& strTitle)
+{
+    if (unencodable.isEmpty())
+        return true;
+    const QString message =
+        QStringLiteral("The code page %1 cannot hold these characters of %2:\r\n%3\r\n\r\n"
+                       "They will be written as \"?\". Continue?")
+            .arg(AnsiCodePageName(), strWhat, CodePointList(unencodable));
+    return platform::ui::msgBox(message, platform::ui::Buttons::OKCancel, platform::ui::MessageIcon::Exclamation, 2,
+                                strTitle)
+           == platform::ui::Answer::OK;
 }

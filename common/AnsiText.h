@@ -14,3 +14,11 @@ QByteArray StringToAnsi(const QString& text, QString* unencodable);
 
 // The name of the system's code page for messages ("windows-1252").
 QString AnsiCodePageName();
+
+// Characters as messages name them: "Ж (U+0416), 😀 (U+1F600)".
+QString CodePointList(const QString& characters);
+
+// Before characters the code page lacks are written as "?": names them and
+// the file (strWhat) and asks; true for OK, and at once when none is
+// missing.
+bool ConfirmAnsiLoss(const QString& unencodable, const QString& strWhat, const QString& strTitle = QString());

@@ -1,5 +1,6 @@
 #include "drusk/frmCustomize.h"
 
+#include "common/AnsiText.h"
 #include "common/ProgramServices.h"
 #include "common/cCommonDialog.h"
 #include "common/cProfile.h"
@@ -431,12 +432,17 @@ void frmCustomizeTotalcmdinc::cmdSave_Click()
     ProgressBar1->setRange(1, std::max(1, total));
     ProgressBar1->setValue(1);
     ProgressBar1->show();
-    const QByteArray bytes = m_Lines.Encode([this](int written) {
-        ProgressBar1->setValue(written);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
-    const platform::Result<> result = platform::writeFileAtomic(file, bytes);
+    QString missing;
+    const QByteArray bytes = m_Lines.Encode(
+        [this](int written) {
+            ProgressBar1->setValue(written);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        },
+        &missing);
     ProgressBar1->hide();
+    if (!ConfirmAnsiLoss(missing, file, Title()))
+        return;
+    const platform::Result<> result = platform::writeFileAtomic(file, bytes);
     if (!result.has_value()) {
         platform::ui::msgBox(QStringLiteral("Cannot save the file ") + file + QStringLiteral("\r\n\r\n") + result.error(),
                              platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Title());

@@ -1,5 +1,7 @@
 #include "drusk/mCustomisedFile.h"
 
+#include <QSet>
+
 #include "common/AnsiText.h"
 #include "drusk/cIncFile.h"
 #include "drusk/mMenuFile.h"
@@ -106,12 +108,22 @@ void cCustomisedLines::Build(const CustomisedFileSettings& settings, const std::
     AddCommandsWithParameters();
 }
 
-QByteArray cCustomisedLines::Encode(const std::function<void(int)>& progress) const
+QByteArray cCustomisedLines::Encode(const std::function<void(int)>& progress, QString* unencodable) const
 {
     QByteArray bytes;
     int written = 0;
+    if (unencodable)
+        unencodable->clear();
+    QString missing;
+    QSet<char32_t> named;
     for (const QString& line : FileLines) {
-        bytes += StringToAnsi(line, nullptr);
+        bytes += StringToAnsi(line, &missing);
+        if (unencodable)
+            for (const char32_t ch : missing.toUcs4())
+                if (!named.contains(ch)) {
+                    named.insert(ch);
+                    unencodable->append(QString::fromUcs4(&ch, 1));
+                }
         bytes += "\r\n";
         if (progress)
             progress(++written);

@@ -79,8 +79,10 @@ public:
     QStringList FileLines;
 
     // The file's bytes: each line in the system's code page followed by
-    // CR LF. `progress` is told the number of lines encoded after each line.
-    QByteArray Encode(const std::function<void(int)>& progress = {}) const;
+    // CR LF. `progress` is told the number of lines encoded after each line;
+    // characters the code page lacks become "?" and are named, each once, in
+    // *unencodable.
+    QByteArray Encode(const std::function<void(int)>& progress = {}, QString* unencodable = nullptr) const;
 
 private:
     void BuildCategorizedLines();

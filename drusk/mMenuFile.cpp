@@ -30,11 +30,8 @@ constexpr int kSavingText = 3026;       // "Saving menu... Please wait."
 constexpr int kReadingText = 3027;      // "Reading menu... Please wait."
 constexpr int kCommentsText = 3160;     // "Comments"
 
-// Our own messages: the built-in table has no text for these two.
+// Our own message: the built-in table has no text for it.
 const QString kCannotSaveText = QStringLiteral("Cannot save the file");
-const QString kAnsiLossText = QStringLiteral(
-    "The code page %1 cannot hold these characters of the menu:\r\n%2\r\n\r\n"
-    "They will be written as \"?\". Continue?");
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -526,20 +523,9 @@ std::optional<QByteArray> MenuDocument::EncodeLines(const QStringList& lines, bo
     }
     QString missing;
     QByteArray bytes = StringToAnsi(text, &missing);
-    if (!missing.isEmpty()) {
-        QStringList named;
-        for (qsizetype i = 0; i < missing.size(); ++i) {
-            const qsizetype len = missing.at(i).isHighSurrogate() ? 2 : 1;
-            const QString one = missing.mid(i, len);
-            named << QStringLiteral("%1 (U+%2)").arg(one, QString::number(one.toUcs4().value(0), 16).toUpper().rightJustified(4, QLatin1Char('0')));
-            i += len - 1;
-        }
-        const QString message = kAnsiLossText.arg(AnsiCodePageName(), named.join(QStringLiteral(", ")));
-        if (platform::ui::msgBox(message, platform::ui::Buttons::OKCancel, platform::ui::MessageIcon::Exclamation, 2)
-            != platform::ui::Answer::OK) {
-            cancelled = true;
-            return std::nullopt;
-        }
+    if (!ConfirmAnsiLoss(missing, QStringLiteral("the menu"))) {
+        cancelled = true;
+        return std::nullopt;
     }
     return bytes;
 }

@@ -77,18 +77,6 @@ void AppendLine(QString& text, const QString& line)
     text += kCrLf;
 }
 
-QString CodePointList(const QString& missing)
-{
-    QStringList named;
-    for (qsizetype i = 0; i < missing.size(); ++i) {
-        const qsizetype len = missing.at(i).isHighSurrogate() ? 2 : 1;
-        const QString one = missing.mid(i, len);
-        named << QStringLiteral("%1 (U+%2)").arg(one, QString::number(one.toUcs4().value(0), 16).toUpper().rightJustified(4, QLatin1Char('0')));
-        i += len - 1;
-    }
-    return named.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 void ExtendedCommandFile::Read(const QString& strPath)
@@ -251,12 +239,8 @@ bool WriteExtendedCommands(const QString& strPath, const ExtendedCommandFile& or
     case TextFileEncoding::Ansi: {
         QString missing;
         bytes = StringToAnsi(text, &missing);
-        if (!missing.isEmpty()) {
-            const QString message = QStringLiteral("%1 cannot hold these characters of %2: %3\r\nThey would be written as \"?\". Write the file anyway?")
-                                        .arg(AnsiCodePageName(), strPath, CodePointList(missing));
-            if (msgBox(message, Buttons::OKCancel, MessageIcon::Exclamation, 2, strTitle) != Answer::OK)
-                return false;
-        }
+        if (!ConfirmAnsiLoss(missing, strPath, strTitle))
+            return false;
         break;
     }
     }

@@ -4,6 +4,7 @@
 #include "testsupport/editor/HostFixture.h"
 #include "common/tests/printers.h"
 #include "platform/core/paths.h"
+#include "platform/ui/testing/scripted_responder.h"
 #include "testsupport/sandbox.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,18 @@ TEST(AnsiTextTest, StringToAnsiNamesWhatTheCodePageCannotHold)
     EXPECT_EQ(StringToAnsi(QStringLiteral("a\u8000b\u8000\U0001F600c"), &missing), QByteArray("a?b??c"));
     EXPECT_EQ(missing, QStringLiteral("\u8000\U0001F600"));
     EXPECT_EQ(AnsiCodePageName(), "windows-1252");
+}
+
+TEST(AnsiTextTest, ALossIsNamedAndAskedBeforeWriting)
+{
+    EXPECT_EQ(CodePointList(QStringLiteral("\u0416\U0001F600")), QStringLiteral("\u0416 (U+0416), \U0001F600 (U+1F600)"));
+    platform::ui::ScriptedResponder script; // fails the test at any message it does not expect
+    EXPECT_TRUE(ConfirmAnsiLoss(QString(), QStringLiteral("C:\\a.inc")));
+    script.expectMessage(QStringLiteral("of C:\\a.inc:\r\n\u0416 (U+0416)"), platform::ui::Answer::Cancel);
+    EXPECT_FALSE(ConfirmAnsiLoss(QStringLiteral("\u0416"), QStringLiteral("C:\\a.inc")));
+    script.expectMessage(QStringLiteral("windows-1252"), platform::ui::Answer::OK);
+    EXPECT_TRUE(ConfirmAnsiLoss(QStringLiteral("\u0416"), QStringLiteral("C:\\a.inc")));
+    EXPECT_EQ(script.pending(), 0);
 }
 
 TEST(SplitTextLinesTest, FinalLineEndByRule)

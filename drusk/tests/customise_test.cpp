@@ -186,7 +186,7 @@ TEST_F(DruskCustomiseTest, CancelledAndFailedSavesWriteAndStoreNothing)
     EXPECT_EQ(stored(QStringLiteral("Drusk"), QStringLiteral("cmdSepartor1st")), kMarker);
 }
 
-TEST_F(DruskCustomiseTest, TheFileIsAnsiAndCharactersTheCodePageLacksComeAsConverted)
+TEST_F(DruskCustomiseTest, TheFileIsAnsiAndCharactersTheCodePageLacksAreToldBeforeWriting)
 {
     // A caption from a menu file marked UTF-8: "é" fits windows-1252, "Ω" does not.
     frmMain& frm = start(put(QStringLiteral("Menus\\utf8.mnu"),
@@ -195,7 +195,15 @@ TEST_F(DruskCustomiseTest, TheFileIsAnsiAndCharactersTheCodePageLacksComeAsConve
         QTest::mouseClick(dlg.chkUseMenuCaption, Qt::LeftButton);
         EXPECT_EQ(preview(dlg).mid(0, 2), (QStringList{QString::fromUtf8("[________________Caf\xC3\xA9________________]"),
                                                       QString::fromUtf8("cm_Copy (\xCE\xA9 copy)")}));
-        save(dlg);
+        // Cancel at the warning writes nothing; OK writes "?" for it.
+        script.expectSave(kOut);
+        script.expectMessage(QStringLiteral("\u03A9 (U+03A9)"), Answer::Cancel);
+        QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+        EXPECT_FALSE(QFile::exists(sandbox.path(QStringLiteral("c/Out/custom.inc"))));
+        script.expectSave(kOut);
+        script.expectMessage(kOut, Answer::OK);
+        QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+        EXPECT_EQ(script.pending(), 0);
     });
     const QByteArray written = bytesOf(kOut);
     EXPECT_TRUE(written.startsWith("[________________Caf\xE9________________]=0\r\ncm_Copy=3101;? copy\r\n"))
