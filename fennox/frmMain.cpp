@@ -23,6 +23,7 @@
 #include "common/mToolbar.h"
 #include "fennox/Module1.h"
 #include "fennox/ctlIcons.h"
+#include "fennox/frmKeysList.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/menus.h"
@@ -104,15 +105,6 @@ platform::ui::ButtonMenu MenuEntry(const QString& key, const QString& text)
     entry.key = key;
     entry.text = text;
     return entry;
-}
-
-// The hotkey of start-menu entry n in the catalogue's stored form.
-QString StartMenuInternalHotkey(int n)
-{
-    QString text = QStringLiteral("Ctrl + Alt + ");
-    if (n > 12)
-        text += QStringLiteral("Shift + ");
-    return text + QLatin1Char('F') + QString::number(n > 12 ? n - 12 : n);
 }
 
 // Every occurrence of strFind, ignoring case.
@@ -213,6 +205,7 @@ void frmMain::BuildControls()
     connect(Toolbar1, &platform::ui::Toolbar::buttonDropDown, this, &frmMain::Toolbar1_ButtonDropDown);
     connect(Toolbar1, &platform::ui::Toolbar::buttonMenuClick, this, &frmMain::Toolbar1_ButtonMenuClick);
     connect(Toolbar1, &platform::ui::Toolbar::mouseUp, this, &frmMain::Toolbar1_MouseUp);
+    ConnectInputPanel();
 }
 
 void frmMain::BuildMenus()
@@ -366,6 +359,7 @@ void frmMain::Form_Load()
     // 20.
     mnuSearchFindNext->setEnabled(false);
     cboAlias->setEditText(QString());
+    ArrangeModifiersCheckBox();
     UpdateSaveCommands();
     m_Loaded = true;
 }
@@ -418,10 +412,9 @@ void frmMain::Form_Activate()
     const QString ini = FindWincmdIni();
     Utf8Flag = IsHostLanguageUtf8();
     OpenHostSettingsFile(false, ini, false);
-    // 4. and 5. The key list and the hotkey input mode belong to the input panel.
-    optHotkey->setChecked(true);
-    m_AliasMode = false;
-    ResetHotkeyInput();
+    // 4. and 5.
+    FillKeyList();
+    optHotkey_Click();
     csp2_Resize();
     csp2->CheckSplitterPos = true;
 }
@@ -502,6 +495,8 @@ void frmMain::Form_Unload()
     platform::FirstFailure stored;
     stored.keep(SaveMainWindowPosition());
     stored.keep(SaveViewState());
+    if (KeysList())
+        stored.keep(KeysList()->Form_Unload());
     stored.keep(ProgramProfile().Flush());
     if (!stored.result())
         platform::ui::msgBox(stored.result().error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation);
@@ -595,6 +590,7 @@ void frmMain::LoadCatalogue()
     m_IncFile->ShowCommands(0, true, ListView1);
     SelectFirstCommand();
     DetectSaveMode();
+    FillAliasBox();
     UpdateSaveCommands();
 }
 
@@ -793,17 +789,6 @@ void frmMain::CreateSaveModeMenu()
     save->addMenuEntry(MenuEntry(QString(), QStringLiteral("-")));
     save->addMenuEntry(MenuEntry(QStringLiteral("sr"), mnuFileSavenRestartTC->text()));
     UpdateSaveCommands();
-}
-
-void frmMain::ResetHotkeyInput()
-{
-    ListView1->setFocus();
-    for (QCheckBox* box : chkCtrlAlt)
-        box->setChecked(false);
-    if (QLineEdit* edit = cboKeys->lineEdit())
-        edit->deselect();
-    if (QLineEdit* edit = cboAlias->lineEdit())
-        edit->deselect();
 }
 
 QString frmMain::BuiltInToolbarLayout() const
@@ -1141,18 +1126,6 @@ void frmMain::ListView1_ItemClick(const Item& Item)
     EnableInputPanel(IsCommandRow(Item));
 }
 
-void frmMain::EnableInputPanel(bool blnEnabled)
-{
-    if (m_AliasMode) {
-        cboAlias->setEnabled(blnEnabled);
-    } else {
-        cboKeys->setEnabled(blnEnabled);
-        cmdAllList->setEnabled(blnEnabled);
-        for (QCheckBox* box : chkCtrlAlt)
-            box->setEnabled(blnEnabled);
-    }
-}
-
 void frmMain::SelectFirstCommand()
 {
     if (ListView1->count() == 0) {
@@ -1282,16 +1255,9 @@ void frmMain::ListView1_MouseUp(int Button)
 
 void frmMain::RestoreStartMenuHotkey(const QString& strHotkey)
 {
-    for (int n = 1; n <= 24; ++n) {
-        StartMenuHotkey& entry = StartMenuHotkeys[n];
-        if (entry.HotkeyText.isEmpty())
-            continue;
-        if (entry.HotkeyText.compare(strHotkey, Qt::CaseInsensitive) == 0
-            || StartMenuInternalHotkey(n).compare(strHotkey, Qt::CaseInsensitive) == 0) {
-            entry.Reassigned = false;
-            return;
-        }
-    }
+    const int n = FindReassignedStartMenuHotkey(strHotkey);
+    if (n > 0)
+        StartMenuHotkeys[n].Reassigned = false;
 }
 
 QString frmMain::GetIconKey(const QString& strCode, bool blnGetHasHotkeyIcon) const

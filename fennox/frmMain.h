@@ -34,6 +34,7 @@ class Timer;
 namespace fennox {
 
 class ctlIcons;
+class frmKeysList;
 
 // One start-menu item's hotkey: the host gives item i the hotkey n by its
 // key "key" + i in [user] (1 to 12 Ctrl+Alt+F1 to F12, 13 to 24 with Shift).
@@ -43,6 +44,9 @@ struct StartMenuHotkey {
     QString KeyName;    // "key" + i
     bool Reassigned = false; // given to a command: Save deletes KeyName
 };
+
+// The hotkey of start-menu entry n (1 to 24) in the catalogue's stored form.
+QString StartMenuInternalHotkey(int n);
 
 // Fennox's main window: the host's commands by category with their default
 // and user hotkeys and aliases, the document state of the open host settings
@@ -133,6 +137,56 @@ public:
     void ReplaceInHotkeyTexts(const QString& strFind, const QString& strReplacement);
     // The entry boxes of the current input mode.
     void EnableInputPanel(bool blnEnabled);
+
+    // ---- Hotkey and alias entry (frmMainInput.cpp) -----------------------------------
+    // The key box and the pop-up key list from the setting KeysList.
+    void FillKeyList();
+    void EnableHotkeyInput(bool blnEnabled);
+    void EnableAliasInput(bool blnEnabled);
+    void FocusKeyBox();
+    // Places the four modifier boxes in the ModifiersKeySequence order when
+    // the setting ArrangeModifiersCheckBox is on.
+    void ArrangeModifiersCheckBox();
+    // The window's previews of every key (Windows key codes, shift bits 1
+    // Shift, 2 Ctrl, 4 Alt). Form_KeyDown gives true when the key goes no further.
+    bool Form_KeyDown(int KeyCode, int Shift);
+    void Form_KeyUp(int KeyCode, int Shift);
+    void Timer1_Timer();
+    // The window's view of every key and focus event of its controls (an
+    // application filter while the window lives); true: the event stops here.
+    bool PreviewEvent(QObject* watched, QEvent* event);
+    void optHotkey_Click();
+    void optAlias_Click();
+    void cboKeys_Click();
+    void cboKeys_GotFocus();
+    void cboKeys_LostFocus();
+    void cboAlias_Change();
+    void cmdAllList_Click();
+    void Toolbar2_ButtonClick(const platform::ui::Button& Button);
+    void Toolbar2_ButtonDropDown(const platform::ui::Button& Button);
+    void Toolbar2_ButtonMenuClick(const platform::ui::Button& Button, const platform::ui::ButtonMenu& ButtonMenu);
+    bool AliasMode() const { return m_AliasMode; }
+    // The value each modifier box (Ctrl, Alt, Shift, Win) takes at the next
+    // press of its key.
+    const std::array<int, 4>& KeyToggles() const { return m_KeyToggles; }
+    frmKeysList* KeysList() const { return m_KeysList; }
+
+    // ---- Conflict checks and hotkey edits (frmMainEdit.cpp) ----------------------------
+    void SetHotkeyOrAlias();
+    void AddHotkeyOrAlias();
+    void DeleteLastHotkeyOrAlias();
+    void DeleteAllHotkeysOrAliases();
+    // True: the user cancelled.
+    bool CheckStartMenuConflict(const QString& strHotkey);
+    bool CheckHotkeyConflict(const QString& strHotkey);
+    bool CheckAliasConflict(const QString& strAlias);
+    // Entry 1 to 24, -1 when none.
+    int FindReassignedStartMenuHotkey(const QString& strHotkey) const;
+    void FillAliasBox();
+    void SelectNextCommand();
+    // The hotkey of the key box and the modifier boxes in the stored form.
+    QString EnteredHotkey() const;
+    QString EnteredAlias() const;
     // The current row: the command-list row last clicked or handled as a click.
     platform::ui::Item CurrentItem() const { return m_CurrentItem; }
 
@@ -244,6 +298,20 @@ private:
     bool m_Loaded = false;
     bool m_Unloaded = false;
     bool m_AliasMode = false;
+    std::array<int, 4> m_KeyToggles{1, 0, 1, 1};
+    bool m_KeyBoxFocused = false;
+    frmKeysList* m_KeysList = nullptr;
+    bool m_KeyFilterInstalled = false;
+    // Sets the edit toolbar's entries and places it for the input mode.
+    void ShowInputMode();
+    void ConnectInputPanel();
+    int CurrentCommandIndex() const;
+    QString CurrentModeCell() const;
+    // A question with Yes and No, No the default; true for Yes.
+    bool AskYesNo(const QString& text) const;
+    QObject* m_KeyPreview = nullptr;
+    const QEvent* m_PreviewedEvent = nullptr;
+    QPointer<QWidget> m_PreviewedWidget;
 };
 
 // The built-in layout of the main toolbar.
