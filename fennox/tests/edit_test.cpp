@@ -1,0 +1,412 @@
+#include "fennox/tests/FennoxFixture.h"
+
+#include "common/mLanguage.h"
+#include "common/mSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+using namespace orvane::test;
+using platform::ui::Answer;
+
+class FennoxEdit : public FennoxFixture {
+protected:
+    void SetUp() override
+    {
+        FennoxFixture::SetUp();
+        start();
+        w = window();
+    }
+
+    int indexOf(const char* command) const { return w->IncFile()->FindCommand(QString::fromLatin1(command)); }
+    QString user(const char* command) const { return w->IncFile()->GetCommandUserHotkey(indexOf(command)); }
+    QString aliases(const char* command) const { return w->IncFile()->GetCommandAliasHotkey(indexOf(command)); }
+
+    void select(const char* command)
+    {
+        const platform::ui::Item row = rowOf(QString::fromLatin1(command));
+        ASSERT_TRUE(row) << command;
+        w->ListView1->setSelectedItem(row);
+        w->ListView1_ItemClick(row);
+    }
+
+    // "Ctrl + Alt + F1": the boxes and the key of the hotkey entry.
+    void enter(const QString& hotkey)
+    {
+        w->optHotkey_Click();
+        QStringList parts = hotkey.split(QStringLiteral(" + "));
+        const QString key = parts.takeLast();
+        const char* words[] = {"Ctrl", "Alt", "Shift", "Win"};
+        for (int i = 0; i < 4; ++i)
+            w->chkCtrlAlt[i]->setChecked(parts.contains(QString::fromLatin1(words[i])));
+        const int index = w->cboKeys->findText(key);
+        ASSERT_GE(index, 0) << key.toStdString();
+        w->cboKeys->setCurrentIndex(index);
+        w->cboKeys_Click();
+    }
+
+    void enterAlias(const QString& alias)
+    {
+        w->optAlias_Click();
+        w->cboAlias->setEditText(alias);
+    }
+
+    void set() { w->Toolbar2_ButtonClick(w->Toolbar2->button(1)); }
+    void add()
+    {
+        const platform::ui::Button button = w->Toolbar2->button(1);
+        w->Toolbar2_ButtonDropDown(button);
+        ASSERT_TRUE(button->menuEntry(1).enabled);
+        w->Toolbar2_ButtonMenuClick(button, button->menuEntry(1));
+    }
+    void deleteAll()
+    {
+        const platform::ui::Button button = w->Toolbar2->button(3);
+        w->Toolbar2_ButtonMenuClick(button, button->menuEntry(1));
+    }
+
+    fennox::frmMain* w = nullptr;
+};
+
+const QString kStartMenuQuestion =
+    QStringLiteral("Current hotkey for:  [Notes] in your Total Commander Start Menu\r\n\r\nDo you want assign it to:  ");
+
+TEST_F(FennoxEdit, ConflictChecks)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        // Questions in order: a part of the text and the answer.
+        std::vector<std::pair<QString, Answer>> questions;
+        std::function<void()> check;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"start menu, then a user hotkey answered No",
+         [this] {
+             w->IncFile()->SetCommandUserHotkey(indexOf("cm_SrcShort"), QStringLiteral("Ctrl + Alt + F1"));
+             select("cm_SrcLong");
+             enter(QStringLiteral("Ctrl + Alt + F1"));
+             set();
+         },
+         {{kStartMenuQuestion + QStringLiteral("cm_SrcLong"), Answer::Yes},
+          {QStringLiteral("Current hotkey for:  cm_SrcShort\r\n\r\nDo you want assign it to:  cm_SrcLong"), Answer::No}},
+         [this] {
+             EXPECT_TRUE(w->StartMenuHotkeys[1].Reassigned); // the first Yes stays
+             EXPECT_EQ(user("cm_SrcShort"), QStringLiteral("Ctrl + Alt + F1"));
+             EXPECT_EQ(user("cm_SrcLong"), QStringLiteral("---"));
+             EXPECT_EQ(w->CurrentItem()->subItem(1), QStringLiteral("cm_SrcLong"));
+         },
+         false},
+        {"start menu answered No",
+         [this] {
+             select("cm_SrcLong");
+             enter(QStringLiteral("Ctrl + Alt + F1"));
+             set();
+         },
+         {{kStartMenuQuestion, Answer::No}},
+         [this] {
+             EXPECT_FALSE(w->StartMenuHotkeys[1].Reassigned);
+             EXPECT_EQ(user("cm_SrcLong"), QStringLiteral("---"));
+         },
+         false},
+        {"other words and separator still match entry 1",
+         [this] {
+             put(QStringLiteral("Program\\Deutsch.lng"), "[UserLanguage]\r\n404=Strg\r\n405=Alt\r\n406=Umschalt\r\n");
+             UseDefaultLanguage = 0;
+             LanguageFile = QStringLiteral("C:\\Program\\Deutsch.lng");
+             fennox::ModifiersSeparator = QStringLiteral("+");
+             w->SetDocumentChanged(false);
+             w->OpenHostSettingsFile(false, WincmdIni, false);
+             ASSERT_EQ(w->StartMenuHotkeys[1].HotkeyText, QStringLiteral("Strg+Alt+F1"));
+             select("cm_SrcLong");
+             enter(QStringLiteral("Ctrl + Alt + F1"));
+             set();
+         },
+         {{kStartMenuQuestion + QStringLiteral("cm_SrcLong"), Answer::Yes}},
+         [this] {
+             EXPECT_TRUE(w->StartMenuHotkeys[1].Reassigned);
+             EXPECT_EQ(user("cm_SrcLong"), QStringLiteral("Ctrl + Alt + F1"));
+             EXPECT_EQ(rowOf(QStringLiteral("cm_SrcLong"))->subItem(4), QStringLiteral("Strg+Alt+F1"));
+         },
+         true},
+        {"Ctrl+Alt+Shift+F1 is entry 13",
+         [this] {
+             select("cm_SrcLong");
+             enter(QStringLiteral("Ctrl + Alt + Shift + F1"));
+             set();
+         },
+         {{QStringLiteral("[Compare folders] in your Total Commander Start Menu"), Answer::Yes}},
+         [this] {
+             EXPECT_TRUE(w->StartMenuHotkeys[13].Reassigned);
+             EXPECT_FALSE(w->StartMenuHotkeys[1].Reassigned);
+         },
+         true},
+        {"the selected command's own hotkey with Set",
+         [this] {
+             w->IncFile()->AppendUserHotkey(QStringLiteral("Ctrl + E"), indexOf("cm_SrcTree"));
+             select("cm_SrcTree");
+             enter(QStringLiteral("Ctrl + D"));
+             set();
+         },
+         {{QStringLiteral("Current hotkey for:  cm_SrcTree\r\n\r\nDo you want assign it to:  cm_SrcTree"), Answer::Yes}},
+         [this] { EXPECT_EQ(user("cm_SrcTree"), QStringLiteral("Ctrl + D")); },
+         true},
+        {"the selected command's own hotkey with Add",
+         [this] {
+             w->IncFile()->AppendUserHotkey(QStringLiteral("Ctrl + E"), indexOf("cm_SrcTree"));
+             select("cm_SrcTree");
+             enter(QStringLiteral("Ctrl + D"));
+             add();
+         },
+         {{QStringLiteral("Current hotkey for:  cm_SrcTree"), Answer::Yes}},
+         [this] {
+             EXPECT_EQ(user("cm_SrcTree"), QStringLiteral("Ctrl + E = Ctrl + D"));
+             EXPECT_EQ(rowOf(QStringLiteral("cm_SrcTree"))->subItem(4), QStringLiteral("Ctrl + E = Ctrl + D"));
+             EXPECT_EQ(w->CurrentItem()->subItem(1), QStringLiteral("cm_SrcQuickview"));
+         },
+         true},
+        {"a default hotkey turns red and bold",
+         [this] {
+             select("cm_SrcTree");
+             enter(QStringLiteral("Ctrl + Q"));
+             set();
+         },
+         {{QStringLiteral("Default hotkey for:  cm_SrcQuickview\r\n\r\nDo you want assign it to:  cm_SrcTree"),
+           Answer::Yes}},
+         [this] {
+             const platform::ui::Item quick = rowOf(QStringLiteral("cm_SrcQuickview"));
+             EXPECT_EQ(quick->subItemForeColor(3), QColor(255, 0, 0));
+             EXPECT_TRUE(quick->subItemBold(3));
+             EXPECT_EQ(quick->subItem(3), QStringLiteral("Ctrl + Q")); // the default stays
+             EXPECT_EQ(user("cm_SrcTree"), QStringLiteral("Ctrl + Q"));
+             // Deleting the hotkey frees the default again.
+             select("cm_SrcTree");
+             w->DeleteLastHotkeyOrAlias();
+             EXPECT_FALSE(quick->subItemBold(3));
+         },
+         true},
+        {"a default hotkey answered No",
+         [this] {
+             select("cm_SrcTree");
+             enter(QStringLiteral("Ctrl + Q"));
+             set();
+         },
+         {{QStringLiteral("Default hotkey for:  cm_SrcQuickview"), Answer::No}},
+         [this] {
+             EXPECT_FALSE(rowOf(QStringLiteral("cm_SrcQuickview"))->subItemBold(3));
+             EXPECT_EQ(user("cm_SrcTree"), QStringLiteral("Ctrl + D"));
+         },
+         false},
+        {"a user hotkey of a command not shown",
+         [this] {
+             w->ListView2_ItemClick(w->ListView2->item(3)); // View
+             select("cm_SrcLong");
+             enter(QStringLiteral("Alt + F7")); // cm_SearchFor's, under Commands
+             set();
+         },
+         {{QStringLiteral("Current hotkey for:  cm_SearchFor"), Answer::Yes}},
+         [this] {
+             EXPECT_EQ(user("cm_SearchFor"), QStringLiteral("Win + F"));
+             EXPECT_EQ(user("cm_SrcLong"), QStringLiteral("Alt + F7"));
+         },
+         true},
+        {"an alias of another command",
+         [this] {
+             select("cm_CompareDirs");
+             enterAlias(QStringLiteral(" find "));
+             set();
+         },
+         {{QStringLiteral("Current alias for:  cm_SearchFor\r\n\r\nDo you want assign it to:  cm_CompareDirs"),
+           Answer::Yes}},
+         [this] {
+             EXPECT_EQ(aliases("cm_SearchFor"), QStringLiteral("---"));
+             EXPECT_EQ(aliases("cm_CompareDirs"), QStringLiteral("find"));
+             QStringList known;
+             for (int i = 0; i < w->cboAlias->count(); ++i)
+                 known << w->cboAlias->itemText(i);
+             EXPECT_EQ(known, (QStringList{"find", "notes"}));
+         },
+         true},
+        {"an alias answered No",
+         [this] {
+             select("cm_CompareDirs");
+             enterAlias(QStringLiteral("find"));
+             add();
+         },
+         {{QStringLiteral("Current alias for:  cm_SearchFor"), Answer::No}},
+         [this] {
+             EXPECT_EQ(aliases("cm_SearchFor"), QStringLiteral("find"));
+             EXPECT_EQ(aliases("cm_CompareDirs"), QStringLiteral("cmp"));
+         },
+         false},
+        {"Delete All Hotkeys answered No",
+         [this] {
+             select("cm_SrcTree");
+             w->optHotkey_Click();
+             deleteAll();
+         },
+         {{QStringLiteral("You are about to delete User-defined Hotkeys for ALL commands.\r\n\r\nAre you sure?"), Answer::No}},
+         [this] { EXPECT_EQ(user("cm_SrcTree"), QStringLiteral("Ctrl + D")); },
+         false},
+        {"Delete All Hotkeys answered Yes",
+         [this] {
+             select("cm_SrcLong");
+             enter(QStringLiteral("Ctrl + Alt + F1"));
+             set();
+             select("cm_SrcTree");
+             deleteAll();
+         },
+         {{kStartMenuQuestion, Answer::Yes}, {QStringLiteral("User-defined Hotkeys for ALL commands"), Answer::Yes}},
+         [this] {
+             for (const char* command : {"cm_SrcTree", "cm_SrcThumbs", "cm_SearchFor", "em_notes", "cm_SrcLong"})
+                 EXPECT_EQ(user(command), QStringLiteral("---")) << command;
+             EXPECT_FALSE(w->StartMenuHotkeys[1].Reassigned); // freed on the way
+             EXPECT_FALSE(rowOf(QStringLiteral("cm_RereadSource"))->subItemBold(3));
+             EXPECT_EQ(w->CurrentItem()->subItem(1), QStringLiteral("cm_SrcTree"));
+         },
+         true},
+        {"Delete All Aliases answered Yes",
+         [this] {
+             select("cm_CompareDirs");
+             w->optAlias_Click();
+             deleteAll();
+         },
+         {{QStringLiteral("You are about to delete Aliases for ALL commands.\r\n\r\nAre you sure?"), Answer::Yes}},
+         [this] {
+             for (const char* command : {"cm_CompareDirs", "cm_SearchFor", "em_notes"})
+                 EXPECT_EQ(aliases(command), QStringLiteral("---")) << command;
+             EXPECT_EQ(w->cboAlias->count(), 0);
+         },
+         true},
+        {"a reassigned entry asks no second time",
+         [this] {
+             select("cm_SrcLong");
+             enter(QStringLiteral("Ctrl + Alt + F1"));
+             set();
+             select("cm_SrcShort");
+             enter(QStringLiteral("Ctrl + Alt + F1"));
+             set();
+         },
+         {{kStartMenuQuestion + QStringLiteral("cm_SrcLong"), Answer::Yes},
+          {QStringLiteral("Current hotkey for:  cm_SrcLong\r\n\r\nDo you want assign it to:  cm_SrcShort"), Answer::Yes}},
+         [this] {
+             EXPECT_TRUE(w->StartMenuHotkeys[1].Reassigned);
+             EXPECT_EQ(user("cm_SrcShort"), QStringLiteral("Ctrl + Alt + F1"));
+             EXPECT_EQ(user("cm_SrcLong"), QStringLiteral("---"));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fennox::ModifiersSeparator = QStringLiteral(" + ");
+        UseDefaultLanguage = 1;
+        w->SetDocumentChanged(false);
+        w->OpenHostSettingsFile(false, WincmdIni, false);
+        platform::ui::ScriptedResponder script;
+        for (const auto& [text, answer] : c.questions)
+            script.expectMessage(text, answer);
+        c.act();
+        EXPECT_EQ(script.pending(), 0);
+        for (const platform::ui::MessageRequest& asked : script.messages()) {
+            EXPECT_EQ(asked.buttons, platform::ui::Buttons::YesNo);
+            EXPECT_EQ(asked.icon, platform::ui::MessageIcon::Exclamation);
+            EXPECT_EQ(asked.defaultButton, 2);
+        }
+        c.check();
+        EXPECT_EQ(w->DocumentChanged(), c.changed);
+    }
+}
+
+TEST_F(FennoxEdit, DeletingTheHotkeyClearsTheMarkAndSaveKeepsTheStartMenuKey)
+{
+    platform::ui::ScriptedResponder script;
+    script.expectMessage(kStartMenuQuestion, Answer::Yes);
+    select("cm_SrcLong");
+    enter(QStringLiteral("Ctrl + Alt + F1"));
+    set();
+    ASSERT_TRUE(w->StartMenuHotkeys[1].Reassigned);
+    select("cm_SrcLong");
+    QTest::keyClick(w->ListView1, Qt::Key_Delete);
+    EXPECT_FALSE(w->StartMenuHotkeys[1].Reassigned);
+    EXPECT_EQ(user("cm_SrcLong"), QStringLiteral("---"));
+    EXPECT_TRUE(w->mnuFileSave_Click());
+    EXPECT_TRUE(wincmdOnDisk().contains("menu1=Notes\r\ncmd1=notepad.exe\r\nkey1=1\r\n"));
+
+    // Given away and saved, the key goes.
+    script.expectMessage(kStartMenuQuestion, Answer::Yes);
+    select("cm_SrcLong");
+    enter(QStringLiteral("Ctrl + Alt + F1"));
+    set();
+    EXPECT_TRUE(w->mnuFileSave_Click());
+    const QByteArray saved = wincmdOnDisk();
+    EXPECT_TRUE(saved.contains("menu1=Notes\r\ncmd1=notepad.exe\r\nmenu2")) << saved.constData();
+    EXPECT_TRUE(saved.contains("CA+F1=cm_SrcLong\r\n"));
+}
+
+TEST_F(FennoxEdit, DeleteInAliasModeAndWithoutAutoSelect)
+{
+    w->IncFile()->AppendAliasHotkey(QStringLiteral("b"), indexOf("cm_CompareDirs"));
+    w->FillAliasBox();
+    select("cm_CompareDirs");
+    w->optAlias_Click();
+    w->Toolbar2_ButtonClick(w->Toolbar2->button(3));
+    EXPECT_EQ(aliases("cm_CompareDirs"), QStringLiteral("cmp"));
+    EXPECT_EQ(w->CurrentItem()->subItem(1), QStringLiteral("cm_CompareDirs"));
+    QStringList known;
+    for (int i = 0; i < w->cboAlias->count(); ++i)
+        known << w->cboAlias->itemText(i);
+    EXPECT_EQ(known, (QStringList{"find", "cmp", "notes"}));
+    w->Toolbar2_ButtonClick(w->Toolbar2->button(3));
+    EXPECT_EQ(rowOf(QStringLiteral("cm_CompareDirs"))->subItem(5), QStringLiteral("---"));
+    EXPECT_EQ(w->CurrentItem()->subItem(1), QStringLiteral("cm_CompareFilesByContent"));
+    EXPECT_TRUE(w->DocumentChanged());
+
+    fennox::AutoSelectNextCommand = 0;
+    select("cm_SrcTree");
+    enter(QStringLiteral("Ctrl + E"));
+    set();
+    EXPECT_EQ(user("cm_SrcTree"), QStringLiteral("Ctrl + E"));
+    EXPECT_EQ(w->CurrentItem()->subItem(1), QStringLiteral("cm_SrcTree"));
+    w->DeleteLastHotkeyOrAlias();
+    EXPECT_EQ(w->CurrentItem()->subItem(1), QStringLiteral("cm_SrcTree"));
+}
+
+TEST_F(FennoxEdit, TheEditToolbarsButtonsAndAddEntry)
+{
+    select("cm_SrcComments");
+    w->optHotkey_Click();
+    const platform::ui::Button setButton = w->Toolbar2->button(1);
+    EXPECT_FALSE(setButton->enabled()); // no key chosen
+    EXPECT_TRUE(w->Toolbar2->button(3)->enabled());
+    w->Toolbar2_ButtonDropDown(setButton);
+    EXPECT_FALSE(setButton->menuEntry(1).enabled); // no user hotkey yet
+    enter(QStringLiteral("Ctrl + E"));
+    EXPECT_TRUE(setButton->enabled());
+    set();
+    select("cm_SrcComments");
+    w->Toolbar2_ButtonDropDown(setButton);
+    EXPECT_TRUE(setButton->menuEntry(1).enabled);
+    // Alias mode: Set only with a text that is not all blanks.
+    enterAlias(QStringLiteral("  "));
+    EXPECT_FALSE(setButton->enabled());
+    w->cboAlias->setEditText(QStringLiteral(" c "));
+    EXPECT_TRUE(setButton->enabled());
+    w->Toolbar2_ButtonDropDown(setButton);
+    EXPECT_FALSE(setButton->menuEntry(1).enabled);
+    // A category row disables the row of the mode and both option buttons.
+    const platform::ui::Item category = w->ListView1->findItem(QStringLiteral("View"));
+    w->ListView1_ItemClick(category);
+    EXPECT_FALSE(w->cboAlias->isEnabled());
+    EXPECT_FALSE(w->optHotkey->isEnabled());
+    EXPECT_FALSE(setButton->enabled());
+    EXPECT_FALSE(w->Toolbar2->button(3)->enabled());
+}
+
+} // namespace
