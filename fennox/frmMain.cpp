@@ -995,7 +995,7 @@ void frmMain::mnuViewToolbar_Click()
 void frmMain::mnuToolbarCustomize_Click()
 {
     frmToolbarCustomize dialog(this);
-    dialog.exec();
+    platform::ui::showModal(&dialog);
 }
 
 void frmMain::mnuCategoryListItems1_Click(int Index)
