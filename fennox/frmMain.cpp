@@ -24,6 +24,7 @@
 #include "fennox/Module1.h"
 #include "fennox/ctlIcons.h"
 #include "fennox/frmKeysList.h"
+#include "fennox/frmOptions.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/menus.h"
@@ -267,16 +268,16 @@ void frmMain::BuildMenus()
     connect(mnuViewToolbar, &QAction::triggered, this, &frmMain::mnuViewToolbar_Click);
     connect(mnuViewShowCategoryList, &QAction::triggered, this, &frmMain::mnuViewShowCategoryList_Click);
     connect(mnuViewSortList, &QAction::triggered, this, &frmMain::mnuViewSortList_Click);
+    connect(mnuViewOptions, &QAction::triggered, this, &frmMain::mnuViewOptions_Click);
     connect(mnuHelpHelpTopics, &QAction::triggered, this, &frmMain::mnuHelpHelpTopics_Click);
     connect(mnuHelpAbout, &QAction::triggered, this, &frmMain::mnuHelpAbout_Click);
     connect(mnuToolbarCustomize, &QAction::triggered, this, &frmMain::mnuToolbarCustomize_Click);
     connect(mnuCategoryListItems1, &platform::ui::MenuArray::click, this, &frmMain::mnuCategoryListItems1_Click);
 
-    // The dialogs behind these commands (text and main-menu export, options)
-    // are not part of this window yet.
+    // The dialogs behind these commands (text and main-menu export) are not
+    // part of this window yet.
     mnuFileExportToClipboard->setEnabled(false);
     mnuFileExportToMainMenu->setEnabled(false);
-    mnuViewOptions->setEnabled(false);
 }
 
 void frmMain::FillToolbarPictures()
@@ -733,7 +734,7 @@ void frmMain::UpdateSaveCommands()
             save->setMenuEntry(i, entry);
         }
     }
-    for (const QString& key : {QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("f")})
+    for (const QString& key : {QStringLiteral("c"), QStringLiteral("d")})
         if (const platform::ui::Button button = Toolbar1->button(key))
             button->setEnabled(false); // their dialogs are not part of this window yet
 }
@@ -992,6 +993,23 @@ void frmMain::mnuViewToolbar_Click()
     Form_Resize();
 }
 
+void frmMain::mnuViewOptions_Click()
+{
+    const int useDefaultLanguage = UseDefaultLanguage;
+    const QString languageFile = LanguageFile;
+    ListRefreshNeeded = false;
+    {
+        frmOptions dialog(this);
+        platform::ui::showModal(&dialog);
+    }
+    ResetHotkeyInput();
+    ArrangeModifiersCheckBox();
+    if (ListRefreshNeeded)
+        RefreshHotkeysList();
+    if (UseDefaultLanguage != useDefaultLanguage || LanguageFile.compare(languageFile, Qt::CaseInsensitive) != 0)
+        ApplyLanguageChange();
+}
+
 void frmMain::mnuToolbarCustomize_Click()
 {
     frmToolbarCustomize dialog(this);
@@ -1030,6 +1048,8 @@ void frmMain::Toolbar1_ButtonClick(const platform::ui::Button& Button)
         mnuSearchFind_Click();
     else if (key == QLatin1String("e"))
         mnuViewSortList_Click();
+    else if (key == QLatin1String("f"))
+        mnuViewOptions_Click();
 }
 
 void frmMain::Toolbar1_ButtonDropDown(const platform::ui::Button& Button)

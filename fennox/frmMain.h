@@ -115,6 +115,10 @@ public:
     void mnuViewSortList_Click();
     void mnuViewShowCategoryList_Click();
     void mnuViewToolbar_Click();
+    void mnuViewOptions_Click();
+    // The options dialog while it is open, else null.
+    QWidget* OptionsWindow() const { return m_Options; }
+    void SetOptionsWindow(QWidget* dialog) { m_Options = dialog; }
     void mnuToolbarCustomize_Click();
     void mnuCategoryListItems1_Click(int Index);
     void Toolbar1_ButtonClick(const platform::ui::Button& Button);
@@ -301,6 +305,7 @@ private:
     std::array<int, 4> m_KeyToggles{1, 0, 1, 1};
     bool m_KeyBoxFocused = false;
     frmKeysList* m_KeysList = nullptr;
+    QPointer<QWidget> m_Options;
     bool m_KeyFilterInstalled = false;
     // Sets the edit toolbar's entries and places it for the input mode.
     void ShowInputMode();

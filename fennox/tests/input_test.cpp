@@ -171,8 +171,9 @@ TEST_F(FennoxInput, KeySequencesTickTheModifierBoxesAndSwitchTheMode)
         EXPECT_EQ(w->menuBar()->activeAction(), nullptr);
         EXPECT_EQ(letters.count, c.letterInBox);
         EXPECT_EQ(w->Timer1->enabled(), c.timerRunning);
-        if (w->Timer1->enabled()) // it ticks the Alt box once the release is 50 ms past
+        if (w->Timer1->enabled()) { // it ticks the Alt box once the release is 50 ms past
             ASSERT_TRUE(timerEvents.wait(5000));
+        }
         EXPECT_EQ(boxes(), QString::fromLatin1(c.timerRunning ? "0100" : c.boxes));
         EXPECT_EQ(w->Toolbar2->button(1)->menuEntry(1).text,
                   c.aliasMode ? QStringLiteral("Add Alias\tInsert") : QStringLiteral("Add Hotkey\tInsert"));

@@ -51,6 +51,8 @@ TEST_F(FennoxToolbar, EveryButtonAndEntryReachesItsCommand)
              EXPECT_EQ(fennox::SortedList, 1);
              EXPECT_TRUE(button("e")->value());
          }},
+        {"options", "f", nullptr,
+         [](auto& s) { s.expectDialog(QStringLiteral("frmOptions"), [](QDialog& dialog) { dialog.reject(); }); }, [] {}},
         {"save as text", "b", "svt", [](auto&) {}, [this] { EXPECT_EQ(w->SaveMode, 1); }},
         {"save as decimal", "b", "svd", [](auto&) {},
          [this] {
