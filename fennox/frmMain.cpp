@@ -125,7 +125,12 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     BuildMenus();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    // No event of the controls torn down below may reach a half-destroyed window.
+    delete m_KeyPreview;
+    m_KeyPreview = nullptr;
+}
 
 // ---- Controls -------------------------------------------------------------------
 
