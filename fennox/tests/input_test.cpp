@@ -308,6 +308,10 @@ TEST_F(FennoxInput, TheKeyBoxAndItsPopUpList)
     w->cboKeys->setFocus();
     QTest::keyClick(w->cboKeys, Qt::Key_Right);
     ASSERT_TRUE(list->isVisible());
+    if (const QByteArray dir = qgetenv("ORVANE_RENDER_DIR"); !dir.isEmpty()) {
+        list->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/fennox-frmKeysList.png"), "PNG");
+        w->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/fennox-frmMain.png"), "PNG");
+    }
     EXPECT_EQ(list->List1->currentRow(), 3);
     // Moving in the list chooses nothing; Space chooses and closes.
     QTest::keyClick(list->List1, Qt::Key_Down);

@@ -80,6 +80,8 @@ TEST_F(FennoxOptions, OpensOnTheStoredValuesWithApplyDisabled)
     bool seen = false;
     options([&](frmOptions& d) {
         seen = true;
+        if (const QByteArray dir = qgetenv("ORVANE_RENDER_DIR"); !dir.isEmpty())
+            d.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/fennox-frmOptions.png"), "PNG");
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Options"));
         EXPECT_EQ(d.tbsOptions->selectedIndex(), 1);
         EXPECT_TRUE(d.picOptions[0]->isEnabled());
