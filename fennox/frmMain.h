@@ -306,7 +306,6 @@ private:
     bool m_KeyBoxFocused = false;
     frmKeysList* m_KeysList = nullptr;
     QPointer<QWidget> m_Options;
-    bool m_KeyFilterInstalled = false;
     // Sets the edit toolbar's entries and places it for the input mode.
     void ShowInputMode();
     void ConnectInputPanel();
