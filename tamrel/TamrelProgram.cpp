@@ -1,0 +1,53 @@
+#include "tamrel/TamrelProgram.h"
+
+#include "tamrel/cDefaultStrings.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace tamrel {
+
+TamrelProgram::TamrelProgram(QStringList arguments) : m_Arguments(std::move(arguments)) {}
+
+TamrelProgram::~TamrelProgram()
+{
+    delete m_Main.data();
+}
+
+void TamrelProgram::CreateDefaultStrings()
+{
+    m_Strings = std::make_unique<cDefaultStrings>();
+}
+
+void TamrelProgram::ReleaseDefaultStrings()
+{
+    m_Strings.reset();
+}
+
+void TamrelProgram::ShowMainWindow()
+{
+    if (m_Main)
+        return;
+    m_Main = new frmMain();
+    m_Main->setAttribute(Qt::WA_DeleteOnClose);
+    m_Main->Arguments = m_Arguments;
+    m_Main->Form_Load();
+    if (!m_Main->EndAfterScript) {
+        m_Main->show();
+        return;
+    }
+    // The window never shows: its first activation ends the program.
+    QTimer::singleShot(0, m_Main, [this] {
+        m_Main->Form_Activate();
+        QCoreApplication::quit();
+    });
+}
+
+QString TamrelProgram::GetDefaultString(int lngID) const
+{
+    if (!m_Strings)
+        return cDefaultStrings().GetDefaultString(lngID);
+    return m_Strings->GetDefaultString(lngID);
+}
+
+} // namespace tamrel

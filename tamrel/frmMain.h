@@ -1,0 +1,271 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "common/MainWindowServices.h"
+#include "common/cSplitter.h"
+#include "platform/ui/listview.h"
+#include "platform/ui/toolbar.h"
+#include "platform/ui/treeview.h"
+#include "tamrel/mDataFile.h"
+
+class QAction;
+class QFrame;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class cRecentFiles;
+
+namespace platform::ui {
+class ImageList;
+class MenuArray;
+class StatusBar;
+class Timer;
+} // namespace platform::ui
+
+namespace tamrel {
+
+class ctlIcons;
+
+// Which keys the key list shows (toolbar buttons "j", "k", "l").
+enum class KeyFilter { All = 0, Active = 1, Inactive = 2 };
+
+// Tamrel's main window: the category tree of the data file beside the key
+// list of the selected category, the description box below, the toolbar and
+// the status bar; the document state of the host-file pair and of the data
+// file, their opening and the closing questions.
+class frmMain : public QMainWindow, public DataFileWindow, public ToolbarServices {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The command-line step's result, given before Form_Load.
+    QStringList Arguments;
+
+    // ---- Start-up, layout, closing ----------------------------------------------
+    void Form_Load();
+    // Works once: opens the data file and shows the first category.
+    void Form_Activate();
+    void Form_Resize();
+    // True: the closing is cancelled.
+    bool Form_QueryUnload();
+    void Form_Unload();
+    void cSp_Resize();
+
+    // ---- The documents ------------------------------------------------------------
+    bool OpenDataFile(bool blnShowDialog, QString strPath);
+    void OpenHostFiles(bool blnShowDialog, const QString& strWincmd, const QString& strWcxftp, bool blnAddToRecent);
+    // 0 when nothing changed, else 6 Yes, 7 No, 2 Cancel.
+    int AskSaveHostChanges();
+    int AskSaveDataFile();
+    // Writes the changed keys; false when nothing could be written. The key
+    // saving itself comes with the Save command's own work.
+    bool Save();
+    void SetModified(bool blnValue);
+    bool HostFilesChanged() const { return m_HostFilesChanged; }
+    void MarkDataFileModified();
+    void ClearDataFileModified() override;
+    bool DataFileModified() const { return m_DataFileModified; }
+    QString DataFile() const { return m_DataFile; }
+    DataDocument& Document() { return *m_Document; }
+    // The undo and redo records (their replay is the undo window's work).
+    std::vector<QString> UndoList;
+    std::vector<QString> RedoList;
+
+    // ---- DataFileWindow -----------------------------------------------------------
+    void ProgressStart(const QString& strCaption, int lngMax) override;
+    void ProgressIncrease() override;
+    void ProgressFinish() override;
+    void BuildCategoryTree() override;
+    void ResetUndoRedo() override;
+
+    // ---- Tree and list ------------------------------------------------------------
+    void AddTreeChildren(const platform::ui::Node& parent, const pugi::xml_node& element);
+    void ShowCategoryKeys(const QString& id);
+    void AddKeyRow(const pugi::xml_node& key);
+    // Removes the key rows the pressed filter hides; returns how many.
+    int ApplyKeyFilter();
+    void SetKeyFilter(KeyFilter filter);
+    KeyFilter CurrentKeyFilter() const { return m_Filter; }
+    void SelectTreeNode(const platform::ui::Node& node);
+    void SelectListItem(const platform::ui::Item& item);
+    void SelectKeyNode(const pugi::xml_node& key);
+    void GoBackInKeyList();
+    void ToggleBranchView(bool blnRefresh);
+    void ToggleAdvancedKeys(bool blnRefresh);
+    void ToggleSortedList(bool blnRefresh);
+    bool KeyNameExistsInList(const QString& strName) const;
+    pugi::xml_node FindKeyNodeByPath(const QString& strPath) const;
+    void GoToClipboardKey();
+    void CopyValueToDuplicates(const pugi::xml_node& element);
+    void RecolourKeys();
+    void ClearChangeMarks();
+    void EnableKeyCommands(bool blnEnabled);
+    void HandleCommonKeys(int keyCode);
+    void ShowInplaceEditor();
+    void HideInplaceEditor();
+    QString SetValueAndRowText(const QString& strValue);
+    QString ShownTreeKey() const { return m_ShownTreeKey; }
+    QString KeyListPath() const { return m_KeyListPath; }
+    pugi::xml_node CurrentKey() const { return m_CurrentKey; }
+    QString RememberedKey() const { return m_LastKey; }
+
+    // ---- Toolbar, status bar, icons -----------------------------------------------
+    void CreateMainToolbar(bool blnReloadRecentFile) override;
+    platform::ui::ImageList* ToolbarImages() const override { return ilsToolbar; }
+    QString BuiltInToolbarLayout() const override;
+    void AddToolbarDropDownEntries();
+    void ApplyStatusBarLayout();
+    void ShowKeyVersion(const pugi::xml_node& key);
+    void ApplyIconSets(bool blnReinitialise);
+    void ApplySettings();
+    void ApplyFontSettings();
+    void ApplyDescriptionFont(QWidget* control);
+    void AppendShortcutHints();
+
+    // ---- Event handlers -----------------------------------------------------------
+    void TreeView1_NodeClick(const platform::ui::Node& node);
+    void ListView1_ItemClick(const platform::ui::Item& item);
+    void ListView1_DblClick();
+    void ListView1_KeyDown(int& keyCode, int shift);
+    void TreeView1_KeyDown(int& keyCode, int shift);
+    void Toolbar1_ButtonClick(const platform::ui::Button& button);
+    void Toolbar1_MouseUp(int button, int shift, double x, double y);
+    void mnuFileOpen_Click();
+    void mnuFileOpenDataFile_Click();
+    void mnuFileSaveDataFile_Click();
+    void mnuFileRecentFiles_Click(int Index);
+    void mnuFileExit_Click();
+    void mnuViewToolbar_Click();
+    void mnuViewDescription_Click();
+    void mnuViewStatusBar_Click();
+    void mnuToolbarCustomize_Click();
+
+    // ---- State --------------------------------------------------------------------
+    // The window never shows: a script on the command line ended the program.
+    bool EndAfterScript = false;
+    bool DataFileFromCommandLine = false;
+    // The dialog-kind list, index 0 to 7.
+    QStringList DialogKinds;
+    cSplitter* Splitter() const { return cSp; }
+    cSplitter* DescriptionSplitter() const { return cSpDescription; }
+    cRecentFiles* RecentFiles() const { return m_RecentFiles; }
+
+    // ---- Controls -----------------------------------------------------------------
+    QWidget* Client = nullptr;
+    platform::ui::Toolbar* Toolbar1 = nullptr;
+    platform::ui::ImageList* ilsToolbar = nullptr;
+    platform::ui::ImageList* ilsToolbarDisabled = nullptr;
+    platform::ui::ImageList* ilsTreeView = nullptr;
+    platform::ui::ImageList* ilsListView = nullptr;
+    QWidget* Picture1 = nullptr;
+    QWidget* picSpliterContainer = nullptr;
+    platform::ui::TreeView* TreeView1 = nullptr;
+    QFrame* Frame1 = nullptr;
+    platform::ui::ListView* ListView1 = nullptr;
+    QFrame* Frame2 = nullptr;
+    QPlainTextEdit* txtDescriptionBox = nullptr;
+    platform::ui::Toolbar* Toolbar2 = nullptr;
+    QLineEdit* txtInplaceEdit = nullptr;
+    QPushButton* cmdBrowse = nullptr;
+    QWidget* picColorSample = nullptr;
+    QListWidget* File1 = nullptr;
+    platform::ui::StatusBar* StatusBar1 = nullptr;
+    platform::ui::Timer* Timer1 = nullptr;
+    platform::ui::Timer* Timer2 = nullptr;
+    platform::ui::Timer* tmrFavoriteLoadDelay = nullptr;
+    ctlIcons* ctlIcons1 = nullptr;
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFileOpen = nullptr;
+    QAction* mnuFileOpenDataFile = nullptr;
+    QAction* mnuFileSave = nullptr;
+    QAction* mnuFileSavenRestartTC = nullptr;
+    QAction* mnuFileSaveDataFile = nullptr;
+    platform::ui::MenuArray* mnuFileRecentFiles = nullptr;
+    QAction* mnuFileExit = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuEditEditItem = nullptr;
+    QAction* mnuEditSetValue1 = nullptr;
+    QAction* mnuEditSetValue0 = nullptr;
+    QAction* mnuEditBrowseValue = nullptr;
+    QAction* mnuEditComment = nullptr;
+    QAction* mnuEditDelete = nullptr;
+    QAction* mnuEditRename = nullptr;
+    QMenu* mnuSearch = nullptr;
+    QAction* mnuSearchFind = nullptr;
+    QAction* mnuSearchFindNext = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction* mnuViewToolbar = nullptr;
+    QAction* mnuViewDescription = nullptr;
+    QAction* mnuViewStatusBar = nullptr;
+    QAction* mnuViewAllKeys = nullptr;
+    QAction* mnuViewActiveKeys = nullptr;
+    QAction* mnuViewInactiveKeys = nullptr;
+    QAction* mnuViewAdvancedKeys = nullptr;
+    QAction* mnuViewBranchView = nullptr;
+    QAction* mnuViewSortedList = nullptr;
+    QAction* mnuViewOptions = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHelpAbout = nullptr;
+    QMenu* mnuTree = nullptr;
+    QMenu* mnuToolbar = nullptr;
+    QAction* mnuToolbarCustomize = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void SetTitle();
+    void ShowDataFilePanel();
+    void FillListColumns();
+    void UpdateToolbarStates();
+    void ClearKeyPanels();
+    void ShowDescription(const QString& id, bool enabled);
+    pugi::xml_node ElementOfTreeKey(const QString& id) const;
+    bool HoldsKey(const pugi::xml_node& element) const;
+
+    std::unique_ptr<DataDocument> m_Document;
+    QPointer<cSplitter> cSp;
+    QPointer<cSplitter> cSpDescription;
+    cRecentFiles* m_RecentFiles = nullptr;
+    QString m_DataFile;
+    // StartUpDataFile as read (or the command line's data file).
+    QString m_StoredDataFile;
+    QString m_LastKey;
+    QString m_ShownTreeKey;
+    QString m_KeyListPath;
+    platform::ui::Item mlvSelectedItem;
+    pugi::xml_node m_CurrentKey;
+    KeyFilter m_Filter = KeyFilter::All;
+    int m_SortedList = 0;
+    bool m_HostFilesChanged = false;
+    bool m_DataFileModified = false;
+    bool m_LayoutSuppressed = true;
+    bool m_Activated = false;
+    bool m_Loaded = false;
+    bool m_Unloaded = false;
+    bool m_FillingDescription = false;
+};
+
+// The built-in layout of the main toolbar.
+inline const QString DefaultToolbarLayout = QStringLiteral(
+    "a,5,1,103,1|b,5,2,104,1|-,-,-,-,1|c,5,3,132,1|-,-,-,-,1|d,0,4,251,1|e,0,5,192,1|-,-,-,-,1|f,0,6,190,1|"
+    "g,0,7,191,1|-,-,-,-,1|h,1,8,158,1|i,1,9,159,1|-,-,-,-,1|j,2,10,152,1|k,2,11,153,1|l,2,12,154,1|-,-,-,-,1|"
+    "m,0,13,150,1");
+
+} // namespace tamrel

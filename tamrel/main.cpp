@@ -1,0 +1,18 @@
+#include <QApplication>
+
+#include "common/mStartup.h"
+#include "platform/instance/instance.h"
+#include "tamrel/TamrelProgram.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvane TC Tamrel"));
+    tamrel::TamrelProgram program(QApplication::arguments().mid(1));
+    Main(program);
+    // A script on the command line ended the program before its window showed.
+    if (!program.MainWindow())
+        return 0;
+    platform::instance::ProcessListener listener(program.MainWindow());
+    return QApplication::exec();
+}
