@@ -359,34 +359,80 @@ void frmMain::ListView1_ItemClick(const Item& item)
 {
     if (!item || !item->isValid())
         return;
+    // 1. to 5.
     mlvSelectedItem = item;
+    m_CurrentKey = {};
+    ShowDescription(QString(), false);
+    EnableKeyCommands(false);
+    StatusBar1->panel(3)->setText(GetResourceString(3079) + QStringLiteral("   "));
+    StatusBar1->panel(4)->setText(QString());
+    StatusBar1->panel(4)->setPicture(QPixmap());
+    StatusBar1->panel(5)->setText(QString());
     const QString id = item->key();
-    if (!id.startsWith(QLatin1Char('d'))) {
-        m_CurrentKey = {};
-        EnableKeyCommands(false);
-        mnuEditRename->setEnabled(false);
-        ClearKeyPanels();
-        if (id == kUpRowKey)
-            ShowDescription(m_ShownTreeKey.startsWith(QLatin1Char('c')) ? m_ShownTreeKey : QString(),
-                            m_ShownTreeKey.startsWith(QLatin1Char('c')));
-        else
-            ShowDescription(id, true);
+    // 6. A generated category's row.
+    if (id.startsWith(QLatin1Char('c'))) {
+        ShowDescription(id, true);
+        ShowKeyVersion(m_Document->GetXmlNodeByID(id));
         return;
     }
+    // 7.
+    if (!id.startsWith(QLatin1Char('d')))
+        return;
+    // 8. A key row.
     const pugi::xml_node key = m_Document->GetXmlNodeByID(id);
     m_CurrentKey = key;
-    ShowDescription(id, true);
     const QString file = m_Document->GetAttributeValue(key, QStringLiteral("file"));
     const QString section = m_Document->GetAttributeValue(key, QStringLiteral("section"));
+    m_LastKey = file + FavoriteSeparator + section + FavoriteSeparator + m_Document->GetAttributeValue(key, QStringLiteral("name"));
+    ShowDescription(id, true);
+    const QString state = m_Document->GetAttributeValue(key, QStringLiteral("pcstate"));
+    const bool present = state == QLatin1String("1") || state == QLatin1String("5");
+    const bool values = present || state == QLatin1String("2") || state == QLatin1String("4") || state == QLatin1String("6");
+    const bool removable = present || state == QLatin1String("6");
+    for (QAction* command : {mnuEditEditItem, mnuEditSetValue1, mnuEditSetValue0, mnuEditBrowseValue})
+        command->setEnabled(values);
+    mnuEditDelete->setEnabled(removable);
+    mnuEditComment->setEnabled(present);
+    if (const platform::ui::Button remove = Toolbar1->button(QStringLiteral("c"))) {
+        remove->setEnabled(removable);
+        for (int i = 1; i <= remove->menuCount(); ++i) {
+            platform::ui::ButtonMenu entry = remove->menuEntry(i);
+            if (entry.key == QLatin1String("b")) {
+                entry.enabled = present;
+                remove->setMenuEntry(i, entry);
+            }
+        }
+    }
+    if (const platform::ui::Button edit = Toolbar1->button(QStringLiteral("e")))
+        edit->setEnabled(true);
     StatusBar1->panel(3)->setText(GetResourceString(3079) + QStringLiteral("  [") +
                                   DataDocument::ResolveSectionName(section) + QStringLiteral("]   "));
+    ShowKeyVersion(key);
     const bool ftp = Same(file, QStringLiteral("Wcx_ftp.ini"));
     StatusBar1->panel(4)->setText(GetFileNameFromPath(ftp ? WcxftpIni : WincmdIni));
     // Tree image 1 is the settings file's picture, 4 the FTP file's.
     StatusBar1->panel(4)->setPicture(ilsTreeView->picture(ftp ? 4 : 1));
-    ShowKeyVersion(key);
-    EnableKeyCommands(true);
-    m_LastKey = file + FavoriteSeparator + section + FavoriteSeparator + m_Document->GetAttributeValue(key, QStringLiteral("name"));
+    // The value dialog of the key's kind.
+    const QString dialog = m_Document->GetAttributeValue(key, QStringLiteral("dialog"));
+    int kind = 0;
+    for (int k = 1; k < DialogKinds.size(); ++k)
+        if (Same(DialogKinds.at(k), dialog))
+            kind = k;
+    mnuEditBrowseValue->setEnabled(kind != 0);
+    cmdBrowse->setEnabled(kind != 0);
+    picColorSample->setVisible(kind == 3);
+    if (kind == 3) {
+        const QString value = m_Document->GetAttributeValue(key, QStringLiteral("pvalue"));
+        bool ok = false;
+        const qint64 colour = value.startsWith(QLatin1Char('$')) ? value.mid(1).toLongLong(&ok, 16)
+                                                                 : qint64(LeadingNumber(value).value_or(0) + 0.5);
+        QPalette palette = picColorSample->palette();
+        palette.setColor(QPalette::Window, value.startsWith(QLatin1Char('$')) && !ok ? QColor(Qt::black)
+                                                                                     : platform::ui::colorFromValue(colour));
+        picColorSample->setAutoFillBackground(true);
+        picColorSample->setPalette(palette);
+        picColorSample->raise();
+    }
 }
 
 void frmMain::SelectListItem(const Item& item)
