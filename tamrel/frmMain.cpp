@@ -228,8 +228,16 @@ void frmMain::BuildMenus()
     connect(mnuViewAllKeys, &QAction::triggered, this, [this] { SetKeyFilter(KeyFilter::All); });
     connect(mnuViewActiveKeys, &QAction::triggered, this, [this] { SetKeyFilter(KeyFilter::Active); });
     connect(mnuViewInactiveKeys, &QAction::triggered, this, [this] { SetKeyFilter(KeyFilter::Inactive); });
-    connect(mnuViewAdvancedKeys, &QAction::triggered, this, [this] { ToggleAdvancedKeys(true); });
-    connect(mnuViewBranchView, &QAction::triggered, this, [this] { ToggleBranchView(true); });
+    // These two take their new state from their check mark, which the menu
+    // has turned already: it is turned back first.
+    connect(mnuViewAdvancedKeys, &QAction::triggered, this, [this](bool checked) {
+        mnuViewAdvancedKeys->setChecked(!checked);
+        ToggleAdvancedKeys(true);
+    });
+    connect(mnuViewBranchView, &QAction::triggered, this, [this](bool checked) {
+        mnuViewBranchView->setChecked(!checked);
+        ToggleBranchView(true);
+    });
     connect(mnuViewSortedList, &QAction::triggered, this, [this] { ToggleSortedList(true); });
     connect(mnuToolbarCustomize, &QAction::triggered, this, &frmMain::mnuToolbarCustomize_Click);
 
@@ -434,23 +442,11 @@ void frmMain::Form_Activate()
     if (ValueAligned == 0)
         ListView1->setColumnWidthPixels(1, qMax(0, ListView1->width() - 25));
     // 10.
-    if (AdvancedKeysMode == 1) {
-        AdvancedKeysMode = 0;
+    // The list was filled in these views already; the toggles show them.
+    if (AdvancedKeysMode == 1)
         ToggleAdvancedKeys(false);
-    }
-    if (BranchView == 1) {
-        mnuViewBranchView->setChecked(false);
+    if (BranchView == 1)
         ToggleBranchView(false);
-    }
-    // The stored views change what the list holds: it is filled again.
-    if (AdvancedKeysMode == 1 || BranchView == 1 || m_SortedList == 1)
-        if (const platform::ui::Node shown = TreeView1->selectedItem()) {
-            const platform::ui::Item keep = mlvSelectedItem;
-            const QString keptKey = keep && keep->isValid() ? keep->key() : QString();
-            SelectTreeNode(shown);
-            if (const platform::ui::Item again = keptKey.isEmpty() ? nullptr : ListView1->item(keptKey))
-                SelectListItem(again);
-        }
     // 11.
     ApplyStatusBarLayout();
     m_LayoutSuppressed = false;

@@ -509,8 +509,9 @@ void frmMain::ToggleBranchView(bool blnRefresh)
 
 void frmMain::ToggleAdvancedKeys(bool blnRefresh)
 {
-    AdvancedKeysMode = AdvancedKeysMode == 1 ? 0 : 1;
-    mnuViewAdvancedKeys->setChecked(AdvancedKeysMode == 1);
+    const bool on = !mnuViewAdvancedKeys->isChecked();
+    AdvancedKeysMode = on ? 1 : 0;
+    mnuViewAdvancedKeys->setChecked(on);
     if (const platform::ui::Button button = Toolbar1->button(QStringLiteral("h")))
         button->setValue(AdvancedKeysMode == 1);
     if (blnRefresh)
@@ -758,7 +759,7 @@ void frmMain::UpdateToolbarStates()
         undo->setEnabled(!UndoList.empty());
     if (const platform::ui::Button redo = Toolbar1->button(QStringLiteral("g")))
         redo->setEnabled(!RedoList.empty());
-    const std::pair<const char*, bool> pressed[5] = {{"h", AdvancedKeysMode == 1 && m_Loaded},
+    const std::pair<const char*, bool> pressed[5] = {{"h", mnuViewAdvancedKeys->isChecked()},
                                                      {"i", mnuViewBranchView->isChecked()},
                                                      {"j", m_Filter == KeyFilter::All},
                                                      {"k", m_Filter == KeyFilter::Active},
