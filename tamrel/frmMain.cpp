@@ -243,7 +243,7 @@ void frmMain::BuildMenus()
 
     // The commands whose windows and work come with their own parts of the
     // program stay off until then.
-    for (QAction* item : {mnuFileSave, mnuFileSavenRestartTC, mnuSearchFind, mnuViewOptions, mnuEditRename})
+    for (QAction* item : {mnuFileOpen, mnuFileSave, mnuFileSavenRestartTC, mnuSearchFind, mnuViewOptions, mnuEditRename})
         item->setEnabled(false);
 }
 
@@ -309,8 +309,10 @@ void frmMain::Form_Load()
     SetModified(false);
     // 8.
     TreeView1->QWidget::move(30 / OnePixelX(), TreeView1->y());
-    for (platform::ui::Timer* timer : {Timer1, Timer2})
-        timer->setEnabled(false), timer->setInterval(200);
+    for (platform::ui::Timer* timer : {Timer1, Timer2}) {
+        timer->setEnabled(false);
+        timer->setInterval(200);
+    }
     tmrFavoriteLoadDelay->setEnabled(false);
     tmrFavoriteLoadDelay->setInterval(1000);
     // 9.
@@ -774,6 +776,10 @@ void frmMain::ResetUndoRedo()
 
 void frmMain::mnuFileOpen_Click()
 {
+    // Off until the file-pair dialog is part of the window (button "a" keeps
+    // its recent files).
+    if (!mnuFileOpen->isEnabled())
+        return;
     OpenHostFiles(true, WincmdIni, WcxftpIni, true);
 }
 

@@ -839,10 +839,10 @@ void frmMain::ApplyIconSets(bool blnReinitialise)
 
 void frmMain::ApplySettings()
 {
-    const bool lines = CategoryTreeLines == 1;
+    // Both forms show the plus and minus signs; the style in use draws no
+    // lines between the nodes, so CategoryTreeLines changes nothing here.
     TreeView1->setRootIsDecorated(true);
     TreeView1->setIndentation(qMax(1, 100 / OnePixelX()));
-    TreeView1->setStyleSheet(lines ? QString() : QStringLiteral("QTreeView::branch { border-image: none; }"));
     const QColor fore = platform::ui::colorFromValue(ForegroundColor);
     const QColor back = platform::ui::colorFromValue(BackgroundColor);
     for (QWidget* view : {static_cast<QWidget*>(TreeView1), static_cast<QWidget*>(ListView1)}) {

@@ -136,8 +136,8 @@ TEST_F(TamrelWindow, CancellingTheDataFileDialogEnds)
     while (window() && clock.elapsed() < 5000)
         QCoreApplication::processEvents();
     EXPECT_EQ(window(), nullptr);
+    run.reset(); // makes the settings object the unload released again
     EXPECT_EQ(stored(QStringLiteral("Tamrel"), QStringLiteral("StartUpDataFile")), QStringLiteral("C:\\Gone\\English.vorq"));
-    run.reset();
 }
 
 TEST_F(TamrelWindow, DataFileFromTheCommandLineIsNeverStored)
