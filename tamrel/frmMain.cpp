@@ -138,6 +138,7 @@ void frmMain::BuildControls()
     ListView1->installEventFilter(this);
     TreeView1->installEventFilter(this);
     txtDescriptionBox->installEventFilter(this);
+    Frame2->installEventFilter(this);
     connect(TreeView1, &platform::ui::TreeView::nodeClick, this, &frmMain::TreeView1_NodeClick);
     connect(ListView1, &platform::ui::ListView::itemClick, this, &frmMain::ListView1_ItemClick);
     connect(ListView1, &platform::ui::ListView::dblClick, this, &frmMain::ListView1_DblClick);
@@ -483,6 +484,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     if ((watched == ListView1 || watched == TreeView1 || watched == txtDescriptionBox) &&
         event->type() == QEvent::FocusIn)
         HideInplaceEditor();
+    // Frame2_MouseDown: the description bar.
+    if (watched == Frame2 && event->type() == QEvent::MouseButtonPress)
+        HideInplaceEditor();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -516,7 +520,9 @@ void frmMain::cSp_Resize()
 {
     if (ValueAligned == 0)
         ListView1->setColumnWidthPixels(1, qMax(0, ListView1->viewport()->width() - 25));
-    HideInplaceEditor();
+    // An open value editor follows its row.
+    if (txtInplaceEdit->isVisible())
+        ShowInplaceEditor();
     File1->hide();
 }
 

@@ -1,7 +1,8 @@
 // Tamrel's main window over the document-load benchmark's inputs (a generated
 // data file of 3,000 described keys with an "[%Entire_File_Sections%]"
 // template over a generated wincmd.ini of 500 sections of 100 keys). Each
-// benchmark reports `ratio`, to be read against its goal:
+// benchmark reports `ratio` of the main thread's processor times, to be read
+// against its goal:
 //   OpenAgainstLoad   ratio = the window's open (document, tree, first
 //                     category listed) / the document's load alone        <= 1.25
 //   BranchViewScaling ratio = Branch View of the category holding the
@@ -26,9 +27,22 @@
 
 #include <chrono>
 
+#include <time.h>
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The main thread's processor time: the machine's other work changes it far
+// less than wall time, which matters for ratios of two runs.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(qint64(t.tv_sec) * 1000000000 + t.tv_nsec));
+    }
+};
 
 class QuietWindow : public tamrel::DataFileWindow {
 public:
