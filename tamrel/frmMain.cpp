@@ -23,6 +23,7 @@
 #include "tamrel/mCommandLine.h"
 #include "tamrel/mFileTypes.h"
 #include "tamrel/mProgramSettings.h"
+#include "tamrel/shared/frmSelectIniFile.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -244,7 +245,7 @@ void frmMain::BuildMenus()
 
     // The commands whose windows and work come with their own parts of the
     // program stay off until then.
-    for (QAction* item : {mnuFileOpen, mnuFileSave, mnuFileSavenRestartTC, mnuSearchFind, mnuViewOptions, mnuEditRename})
+    for (QAction* item : {mnuFileSave, mnuFileSavenRestartTC, mnuSearchFind, mnuViewOptions, mnuEditRename})
         item->setEnabled(false);
 }
 
@@ -705,14 +706,22 @@ void frmMain::OpenHostFiles(bool blnShowDialog, const QString& strWincmd, const 
     HideInplaceEditor();
     if (AskSaveHostChanges() == 2)
         return;
-    // 2. The file-pair dialog comes with its own window.
-    if (blnShowDialog)
-        return;
-    if (strWincmd.isEmpty())
+    // 2.
+    QString wincmd = strWincmd, wcxftp = strWcxftp;
+    if (blnShowDialog) {
+        // Tree images 1 and 4 are the pictures of the two files.
+        const IniFilePair pair = AskIniFilePair(this, RecentPairs(*m_RecentFiles), ilsTreeView->picture(1),
+                                                ilsTreeView->picture(4), wincmd, wcxftp, 1605, false);
+        if (!pair.blnOK)
+            return;
+        wincmd = pair.strWincmd;
+        wcxftp = pair.strWcxftp;
+    }
+    if (wincmd.isEmpty())
         return;
     // 3.
-    WincmdIni = strWincmd;
-    WcxftpIni = strWcxftp;
+    WincmdIni = wincmd;
+    WcxftpIni = wcxftp;
     RestoreCommanderPath();
     UseInstallDirOfIni(WincmdIni);
     SetTitle();
@@ -782,10 +791,6 @@ void frmMain::ResetUndoRedo()
 
 void frmMain::mnuFileOpen_Click()
 {
-    // Off until the file-pair dialog is part of the window (button "a" keeps
-    // its recent files).
-    if (!mnuFileOpen->isEnabled())
-        return;
     OpenHostFiles(true, WincmdIni, WcxftpIni, true);
 }
 

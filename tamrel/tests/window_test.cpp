@@ -8,6 +8,7 @@
 #include "platform/ui/imagelist.h"
 #include "platform/ui/screen.h"
 #include "tamrel/ctlIcons.h"
+#include "tamrel/shared/frmSelectIniFile.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -650,6 +651,39 @@ TEST_F(TamrelViews, OpeningAnotherPairRebuildsAndClearsTheMarks)
         EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("C:\\H2\\wcx_ftp.ini")));
         stop();
     }
+}
+
+TEST_F(TamrelViews, FileOpenTakesThePairTheDialogNames)
+{
+    put(QStringLiteral("H2\\wincmd.ini"), "[Configuration]\r\nResolutionSpecific=0\r\n[Layout]\r\nB=1\r\n");
+    put(QStringLiteral("H2\\wcx_ftp.ini"), "[General]\r\n");
+    startSmall();
+    tamrel::frmMain* w = window();
+    ScriptedResponder script;
+    // Cancelled: the pair stays.
+    script.expectDialog(QStringLiteral("frmSelectIniFile"), [](QDialog& shown) {
+        auto& dialog = static_cast<tamrel::frmSelectIniFile&>(shown);
+        EXPECT_EQ(dialog.cboWincmd->currentText(), QStringLiteral("C:\\H\\wincmd.ini"));
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Open"));
+        dialog.cmdCancel_Click();
+    });
+    w->mnuFileOpen->trigger();
+    EXPECT_EQ(WincmdIni, QStringLiteral("C:\\H\\wincmd.ini"));
+    script.expectDialog(QStringLiteral("frmSelectIniFile"), [](QDialog& shown) {
+        auto& dialog = static_cast<tamrel::frmSelectIniFile&>(shown);
+        dialog.cboWincmd->setEditText(QStringLiteral("C:\\H2\\wincmd.ini"));
+        dialog.cboWcxftp->setEditText(QStringLiteral("C:\\H2\\wcx_ftp.ini"));
+        dialog.cmdOK_Click();
+    });
+    w->mnuFileOpen->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(WincmdIni, QStringLiteral("C:\\H2\\wincmd.ini"));
+    EXPECT_EQ(tamrel::WcxftpIni, QStringLiteral("C:\\H2\\wcx_ftp.ini"));
+    showCategory(QStringLiteral("Keys"));
+    EXPECT_EQ(rows(), (QStringList{"..", "Sub", "Empty", "Deep", "Alpha", "B", "Cx", "F"}));
+    EXPECT_EQ(row(QStringLiteral("B"))->subItem(1), QStringLiteral("1")); // read from the new file
+    EXPECT_EQ(w->RecentFiles()->ListItems(1),
+              QStringLiteral("C:\\H2\\wincmd.ini") + RecentFilesSeparator + QStringLiteral("C:\\H2\\wcx_ftp.ini"));
 }
 
 // ---- Icon sets ----------------------------------------------------------------------------
