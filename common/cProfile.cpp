@@ -78,6 +78,35 @@ QStringList SplitAtNul(const QString& text)
     return text.split(QChar(0), Qt::SkipEmptyParts);
 }
 
+// What SplitAtNul makes of the section's lines packed into `room`
+// characters (see profile::readSection), without packing them: the line
+// that does not fit is shortened and ends the list, empty entries go, and a
+// NUL inside a line splits it.
+QStringList SectionEntries(QStringList lines, int room)
+{
+    if (room <= 2)
+        return {};
+    qsizetype left = room - 1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const qsizetype need = lines.at(i).size() + 1;
+        if (need >= left) {
+            lines[i].truncate(left - 1);
+            lines.resize(i + 1);
+            break;
+        }
+        left -= need;
+    }
+    QStringList entries;
+    entries.reserve(lines.size());
+    for (QString& line : lines) {
+        if (line.contains(QChar(0)))
+            entries += SplitAtNul(line);
+        else if (!line.isEmpty())
+            entries.append(std::move(line));
+    }
+    return entries;
+}
+
 int LastIndex(const QStringList& list)
 {
     return static_cast<int>(list.size()) - 1;
@@ -260,7 +289,7 @@ void cProfile::ReadSectionKeysNameAndValue(const QString& strSectionName, const 
 {
     const QString file = GetRedirectedFileName(strSectionName, QString(), strFileName);
     const int room = lngMaxBufferSize > 0 ? lngMaxBufferSize : m_SectionBufferSize;
-    m_KeysNamesAndValues = SplitAtNul(profile::readSection(strSectionName, room, file));
+    m_KeysNamesAndValues = SectionEntries(profile::readSectionLines(strSectionName, file), room);
     SectionKeysNameAndValueCount = LastIndex(m_KeysNamesAndValues);
 }
 

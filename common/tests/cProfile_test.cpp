@@ -425,6 +425,28 @@ TEST_F(cProfileTest, SectionBufferSizeSetting)
     }
 }
 
+TEST_F(cProfileTest, SectionEntriesAreTheCutTextSplitAtItsNuls)
+{
+    // Every room against the engine's packed text split again: the line cut
+    // by the room, an empty cut, a NUL inside a line.
+    const QString file = put("TC\\cut.ini", QByteArray("[S]\r\nalpha=1\r\n\r\nodd line\r\nnul=a") + QByteArray(1, '\0') +
+                                               "b\r\nlast=\"quoted\"\r\n");
+    cProfile profile(QStringLiteral("Drusk"));
+    for (int room = 1; room <= 60; ++room) { // 0 is the setting's room
+        SCOPED_TRACE(room);
+        const QStringList expected = platform::profile::readSection("S", room, file).split(QChar(0), Qt::SkipEmptyParts);
+        profile.ReadSectionKeysNameAndValue("S", file, room);
+        QStringList got;
+        for (int i = 0; i <= profile.SectionKeysNameAndValueCount; ++i)
+            got << profile.SectionKeysNameAndValueList(i);
+        EXPECT_EQ(got, expected);
+    }
+    profile.ReadSectionKeysNameAndValue("S", file, 4096);
+    ASSERT_EQ(profile.SectionKeysNameAndValueCount, 4);
+    EXPECT_EQ(profile.SectionKeysNameAndValueList(2), "nul=a");
+    EXPECT_EQ(profile.SectionKeysNameAndValueList(3), "b");
+}
+
 TEST_F(cProfileTest, PreservingDeleteSectionKeepsTheHeaderForTheNextWrite)
 {
     const QByteArray text = Lines({"[A]", "x=1", "[S]", "k1=1", ";k2=2", "k3 = 3", "[B]", "y=2"});

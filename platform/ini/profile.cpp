@@ -616,6 +616,15 @@ QString readSection(const QString& section, int room, const QString& file)
     return {};
 }
 
+QStringList readSectionLines(const QString& section, const QString& file)
+{
+    State& st = state();
+    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    if (const auto e = open(file))
+        return (*e)->doc->sectionLines(section);
+    return {};
+}
+
 QString readSectionNames(int room, const QString& file)
 {
     State& st = state();

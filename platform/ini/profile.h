@@ -104,6 +104,9 @@ QString readKeyNames(const QString& section, const QString& defaultValue, int ro
 // non-blank line trimmed as it stands. Blank lines are left out. Cut as
 // readKeyNames. A missing section gives an empty string.
 QString readSection(const QString& section, int room, const QString& file);
+// The same lines as a list, uncut: for a caller that splits readSection's
+// text again anyway, without packing and splitting tens of thousands of lines.
+QStringList readSectionLines(const QString& section, const QString& file);
 
 // GetPrivateProfileSectionNames (also GetPrivateProfileString without a
 // section): every section header's name in file order, each followed by a
