@@ -1,9 +1,12 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
+
+#include "platform/ini/document.h"
 
 // Tamrel's copy of a host settings file, read once and then looked up by
 // section and key name ignoring case: the key states of the data file's keys
@@ -24,7 +27,8 @@ public:
 };
 
 // An ordered collection keyed by a name that ignores case; the first item of
-// a name is kept, later ones are dropped.
+// a name is kept, later ones are dropped. Names are looked up by their
+// folded hash, without making a folded copy.
 template <class T>
 class cKeyedCollection {
 public:
@@ -34,30 +38,70 @@ public:
     auto begin() const { return m_items.begin(); }
     auto end() const { return m_items.end(); }
     // The item of that name, or null.
-    const T* Find(const QString& strName) const
+    const T* Find(QStringView strName) const
     {
-        const auto it = m_index.constFind(strName.toCaseFolded());
-        return it == m_index.cend() ? nullptr : &m_items[std::size_t(*it)];
+        const int i = IndexOf(strName, platform::ini::foldedHash(strName));
+        return i < 0 ? nullptr : &m_items[std::size_t(i)];
     }
     // False (and nothing added) when the name is taken already.
     bool Add(const QString& strName, T item)
     {
-        const QString folded = strName.toCaseFolded();
-        if (m_index.contains(folded))
+        const uint32_t hash = platform::ini::foldedHash(strName);
+        if (IndexOf(strName, hash) >= 0)
             return false;
-        m_index.insert(folded, int(m_items.size()));
+        if (2 * (m_items.size() + 1) > m_slots.size())
+            Grow();
         m_items.push_back(std::move(item));
+        m_names.push_back({strName, hash});
+        Place(uint32_t(m_items.size()));
         return true;
     }
     void Clear()
     {
         m_items.clear();
-        m_index.clear();
+        m_names.clear();
+        m_slots.clear();
     }
 
 private:
+    struct Name {
+        QString text;
+        uint32_t hash;
+    };
+    int IndexOf(QStringView name, uint32_t hash) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t slot = hash & mask; m_slots[slot]; slot = (slot + 1) & mask) {
+            const Name& n = m_names[m_slots[slot] - 1];
+            if (n.hash == hash && platform::ini::namesEqual(n.text, name))
+                return int(m_slots[slot] - 1);
+        }
+        return -1;
+    }
+    // Slot of item number `entry` (from 1; 0 marks a free slot).
+    void Place(uint32_t entry)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t slot = m_names[entry - 1].hash & mask;
+        while (m_slots[slot])
+            slot = (slot + 1) & mask;
+        m_slots[slot] = entry;
+    }
+    void Grow()
+    {
+        std::size_t size = 16;
+        while (size < 4 * (m_items.size() + 1))
+            size *= 2;
+        m_slots.assign(size, 0);
+        for (uint32_t entry = 1; entry <= m_names.size(); ++entry)
+            Place(entry);
+    }
+
     std::vector<T> m_items;
-    QHash<QString, int> m_index;
+    std::vector<Name> m_names;
+    std::vector<uint32_t> m_slots; // open addressing, a power of two
 };
 
 class cIniSection {
@@ -74,7 +118,7 @@ public:
     void AddKey(const QString& strSectionLine);
 
     // The key of that name, case ignored; null when there is none.
-    const cIniKey* GetKey(const QString& strKeyName) const { return m_Keys.Find(strKeyName); }
+    const cIniKey* GetKey(QStringView strKeyName) const { return m_Keys.Find(strKeyName); }
 
 private:
     QString m_Name;
@@ -93,9 +137,9 @@ public:
     // The sections in file order.
     const cKeyedCollection<cIniSection>& Sections() const { return m_Sections; }
 
-    const cIniSection* GetSection(const QString& strSection) const { return m_Sections.Find(strSection); }
+    const cIniSection* GetSection(QStringView strSection) const { return m_Sections.Find(strSection); }
     // Null also when the section is missing.
-    const cIniKey* GetKey(const QString& strSection, const QString& strKey) const
+    const cIniKey* GetKey(QStringView strSection, QStringView strKey) const
     {
         const cIniSection* section = GetSection(strSection);
         return section ? section->GetKey(strKey) : nullptr;

@@ -33,6 +33,12 @@ const char* const kRunTimeNames[] = {"pid",    "psid",  "ptemp",  "pistate", "pc
                                      "pvalue", "picon", "pcolor", "pchanged"};
 constexpr int kPid = 0, kPsid = 1, kPtemp = 2, kPistate = 3, kPcstate = 4, kPvalue = 5, kPicon = 6, kPcolor = 7;
 
+// Where a record keeps an attribute other than pid and pvalue.
+constexpr int TextSlot(int index)
+{
+    return index < kPvalue ? index - 1 : index - 2;
+}
+
 int RunTimeIndex(QStringView name)
 {
     for (int i = 0; i < 9; ++i)
@@ -69,6 +75,44 @@ std::string U(const QString& text)
 bool Same(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The text as UTF-8 into a buffer kept for many calls.
+void ToUtf8(QStringView text, std::string& out)
+{
+    out.resize(std::size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) {
+            const QByteArray utf8 = text.toUtf8();
+            out.assign(utf8.constData(), std::size_t(utf8.size()));
+            return;
+        }
+        out[std::size_t(i)] = char(c);
+    }
+}
+
+// Same() of an attribute's UTF-8 text and an ASCII name, without making a
+// QString when the text is ASCII.
+bool SameUtf8(const char* utf8, QLatin1StringView ascii)
+{
+    const char* p = utf8;
+    qsizetype i = 0;
+    for (; *p; ++p, ++i) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 0x80)
+            return Same(QString::fromUtf8(utf8), ascii);
+        if (i >= ascii.size())
+            return false;
+        unsigned char d = static_cast<unsigned char>(ascii[i].toLatin1());
+        if (c >= 'A' && c <= 'Z')
+            c += 'a' - 'A';
+        if (d >= 'A' && d <= 'Z')
+            d += 'a' - 'A';
+        if (c != d)
+            return false;
+    }
+    return i == ascii.size();
 }
 
 QString PathKey(const QString& file, const QString& section, const QString& name)
@@ -267,7 +311,17 @@ void DataDocument::AssignRunTimeIds()
 
 QString DataDocument::NewRunTimeId(const QString& strLetter)
 {
-    return strLetter + QString::number(++m_idCounter);
+    // One allocation: tens of thousands are made at a load.
+    char digits[12];
+    int n = 0;
+    for (unsigned v = unsigned(++m_idCounter); v; v /= 10)
+        digits[n++] = char('0' + v % 10);
+    QString id;
+    id.reserve(strLetter.size() + n);
+    id += strLetter;
+    while (n > 0)
+        id += QLatin1Char(digits[--n]);
+    return id;
 }
 
 // ---- Access ----------------------------------------------------------------------
@@ -298,12 +352,63 @@ const DataDocument::RunTime* DataDocument::FindRecord(const pugi::xml_node& xNod
     return it == m_runTime.cend() ? nullptr : &m_records[*it];
 }
 
-const QString* DataDocument::RunTimeValue(const pugi::xml_node& xNode, int lngIndex) const
+bool DataDocument::HasRunTime(const pugi::xml_node& xNode, int lngIndex) const
 {
     const RunTime* record = FindRecord(xNode);
-    if (!record || !(record->present & (1u << lngIndex)))
-        return nullptr;
-    return &record->values[lngIndex];
+    return record && (record->present & (1u << lngIndex));
+}
+
+uint32_t DataDocument::TextNumber(const QString& strText)
+{
+    const auto it = m_textNumbers.constFind(strText);
+    if (it != m_textNumbers.cend())
+        return *it;
+    m_texts.push_back(strText);
+    m_textNumbers.insert(strText, uint32_t(m_texts.size() - 1));
+    return uint32_t(m_texts.size() - 1);
+}
+
+QString DataDocument::RunTimeText(const RunTime& record, int lngIndex) const
+{
+    if (lngIndex == kPid) {
+        if (record.pidText)
+            return m_texts[record.pid];
+        return QChar(record.pidLetter) + QString::number(record.pid);
+    }
+    if (lngIndex == kPvalue)
+        return record.value;
+    return m_texts[record.texts[TextSlot(lngIndex)]];
+}
+
+void DataDocument::SetRunTimeText(RunTime& record, int lngIndex, const QString& strValue)
+{
+    if (lngIndex == kPid) {
+        const int number = IdNumber(strValue);
+        // Written back exactly: no leading zero, a letter of one unit.
+        record.pidText = number < 0 || (strValue.at(1) == u'0' && strValue.size() > 2) ||
+                         strValue.at(0).isSurrogate();
+        if (record.pidText) {
+            record.pid = TextNumber(strValue);
+        } else {
+            record.pidLetter = strValue.at(0).unicode();
+            record.pid = uint32_t(number);
+        }
+    } else if (lngIndex == kPvalue) {
+        record.value = strValue;
+    } else {
+        record.texts[TextSlot(lngIndex)] = TextNumber(strValue);
+    }
+    record.present |= 1u << lngIndex;
+}
+
+bool DataDocument::PidIs(const RunTime& record, QStringView strId) const
+{
+    if (!(record.present & 1u))
+        return false;
+    if (record.pidText)
+        return m_texts[record.pid] == strId;
+    return strId.size() >= 2 && strId.at(0).unicode() == record.pidLetter && (strId.at(1) != u'0' || strId.size() == 2) &&
+           IdNumber(strId) == int(record.pid);
 }
 
 void DataDocument::IndexId(const QString& strId, const pugi::xml_node& xNode, bool blnAdd)
@@ -334,19 +439,18 @@ void DataDocument::SetRunTime(const pugi::xml_node& xNode, int lngIndex, const Q
     RunTime& record = Record(xNode);
     if (lngIndex == kPid) {
         if (record.present & 1u)
-            IndexId(record.values[kPid], xNode, false);
+            IndexId(RunTimeText(record, kPid), xNode, false);
         IndexId(strValue, xNode, true);
     }
-    record.values[lngIndex] = strValue;
-    record.present |= 1u << lngIndex;
+    SetRunTimeText(record, lngIndex, strValue);
 }
 
 QString DataDocument::GetAttributeValue(const pugi::xml_node& xNode, const QString& strAttributeName) const
 {
     const int index = RunTimeIndex(strAttributeName);
     if (index >= 0) {
-        const QString* value = RunTimeValue(xNode, index);
-        return value ? *value : QString();
+        const RunTime* record = FindRecord(xNode);
+        return record && (record->present & (1u << index)) ? RunTimeText(*record, index) : QString();
     }
     return Q(xNode.attribute(U(strAttributeName).c_str()).value());
 }
@@ -355,7 +459,7 @@ bool DataDocument::HasAttribute(const pugi::xml_node& xNode, const QString& strN
 {
     const int index = RunTimeIndex(strName);
     if (index >= 0)
-        return RunTimeValue(xNode, index) != nullptr;
+        return HasRunTime(xNode, index);
     return bool(xNode.attribute(U(strName).c_str()));
 }
 
@@ -390,9 +494,10 @@ void DataDocument::RemoveAttribute(pugi::xml_node xNode, const QString& strName)
     if (!record || !(record->present & (1u << index)))
         return;
     if (index == kPid)
-        IndexId(record->values[kPid], xNode, false);
+        IndexId(RunTimeText(*record, kPid), xNode, false);
     record->present &= ~(1u << index);
-    record->values[index].clear();
+    if (index == kPvalue)
+        record->value.clear();
 }
 
 pugi::xml_node DataDocument::GetXmlNodeByID(const QString& strID) const
@@ -400,8 +505,8 @@ pugi::xml_node DataDocument::GetXmlNodeByID(const QString& strID) const
     const int number = IdNumber(strID);
     if (number >= 0 && std::size_t(number) < m_byNumber.size()) {
         const pugi::xml_node node = m_byNumber[std::size_t(number)];
-        const QString* id = node ? RunTimeValue(node, kPid) : nullptr;
-        if (id && *id == strID)
+        const RunTime* record = node ? FindRecord(node) : nullptr;
+        if (record && PidIs(*record, strID))
             return node;
     }
     return m_byOtherId.value(strID);
@@ -461,7 +566,7 @@ void DataDocument::UnindexSubtree(const pugi::xml_node& xNode)
             return;
         RunTime& record = m_records[*it];
         if (record.present & 1u)
-            IndexId(record.values[kPid], e, false);
+            IndexId(RunTimeText(record, kPid), e, false);
         record = RunTime();
         m_runTime.erase(it);
     };
@@ -528,17 +633,22 @@ void DataDocument::ReadHostValues()
     CollectKeyElements();
 
     m_window.ProgressStart(GetResourceString(3250), int(m_keys.size() / 100));
-    // Shared texts: the same few states, icons and colours on every key.
-    const QString present = QStringLiteral("1"), absent = QStringLiteral("2"), commented = QStringLiteral("6");
-    QString icons[9];
+    // The same few states, icons and colours on every key.
+    const uint32_t present = TextNumber(QStringLiteral("1")), absent = TextNumber(QStringLiteral("2")),
+                   commented = TextNumber(QStringLiteral("6"));
+    uint32_t icons[9];
     for (int i = 0; i < 9; ++i)
-        icons[i] = QString::number(i);
-    const QString wincmdColor = QString::number(WincmdActiveKeyColor);
-    const QString wcxftpColor = QString::number(WcxftpActiveKeyColor);
-    const QString inactiveColor = QString::number(InactiveKeyColor);
+        icons[i] = TextNumber(QString::number(i));
+    const uint32_t wincmdColor = TextNumber(QString::number(WincmdActiveKeyColor));
+    const uint32_t wcxftpColor = TextNumber(QString::number(WcxftpActiveKeyColor));
+    const uint32_t inactiveColor = TextNumber(QString::number(InactiveKeyColor));
+    const int istate = TextSlot(kPistate), cstate = TextSlot(kPcstate), icon = TextSlot(kPicon), color = TextSlot(kPcolor);
     int count = 0;
     for (pugi::xml_node& key : m_keys) {
-        const cIniCache* cache = CacheOf(Q(key.attribute("file").value()), wincmd, wcxftp);
+        const char* const file = key.attribute("file").value();
+        const cIniCache* cache = SameUtf8(file, QLatin1StringView("Wincmd.ini"))    ? &wincmd
+                                 : SameUtf8(file, QLatin1StringView("Wcx_ftp.ini")) ? &wcxftp
+                                                                                     : nullptr;
         if (!cache)
             continue;
         const QString name = Q(key.attribute("name").value());
@@ -550,20 +660,20 @@ void DataDocument::ReadHostValues()
         const cIniKey* hostKey = cache->GetKey(section, name);
         RunTime& record = Record(key);
         if (!hostKey) {
-            record.values[kPistate] = record.values[kPcstate] = absent;
-            record.values[kPvalue] = DataNotFoundString;
-            record.values[kPicon] = icons[GetCorrectIcon(defaultValue, true)];
-            record.values[kPcolor] = inactiveColor;
+            record.texts[istate] = record.texts[cstate] = absent;
+            record.value = DataNotFoundString;
+            record.texts[icon] = icons[GetCorrectIcon(defaultValue, true)];
+            record.texts[color] = inactiveColor;
         } else if (hostKey->Commented) {
-            record.values[kPistate] = record.values[kPcstate] = commented;
-            record.values[kPvalue] = hostKey->Value;
-            record.values[kPicon] = icons[4];
-            record.values[kPcolor] = inactiveColor;
+            record.texts[istate] = record.texts[cstate] = commented;
+            record.value = hostKey->Value;
+            record.texts[icon] = icons[4];
+            record.texts[color] = inactiveColor;
         } else {
-            record.values[kPistate] = record.values[kPcstate] = present;
-            record.values[kPvalue] = hostKey->Value;
-            record.values[kPicon] = icons[GetCorrectIcon(defaultValue, false)];
-            record.values[kPcolor] = cache == &wincmd ? wincmdColor : wcxftpColor;
+            record.texts[istate] = record.texts[cstate] = present;
+            record.value = hostKey->Value;
+            record.texts[icon] = icons[GetCorrectIcon(defaultValue, false)];
+            record.texts[color] = cache == &wincmd ? wincmdColor : wcxftpColor;
         }
         record.present |= (1u << kPistate) | (1u << kPcstate) | (1u << kPvalue) | (1u << kPicon) | (1u << kPcolor);
     }
@@ -681,7 +791,8 @@ pugi::xml_node DataDocument::AppendGeneratedKey(pugi::xml_node xParent, const Ge
     pugi::xml_node key = xBefore ? xParent.insert_child_before("key", xBefore) : xParent.append_child("key");
     // Written straight into the element: tens of thousands of these are made
     // at a load.
-    const std::string name = U(strKeyName);
+    thread_local std::string name;
+    ToUtf8(strKeyName, name);
     key.append_attribute("title").set_value(name.c_str());
     key.append_attribute("name").set_value(name.c_str());
     key.append_attribute("file").set_value(texts.File.c_str());
@@ -692,17 +803,22 @@ pugi::xml_node DataDocument::AppendGeneratedKey(pugi::xml_node xParent, const Ge
         key.append_attribute("advanced").set_value(texts.Advanced.c_str());
     if (!texts.Dialog.empty())
         key.append_attribute("dialog").set_value(texts.Dialog.c_str());
-    static const QString absent = QStringLiteral("2"), present = QStringLiteral("1");
     // A generated key has no default: the text image.
     static const QString textIcon = QString::number(GetCorrectIcon(QString(), false));
-    const QString id = NewRunTimeId(QStringLiteral("d"));
-    IndexId(id, key, true);
-    RunTime& record = Record(key);
-    record.values[kPid] = id;
-    record.values[kPsid] = texts.Pid;
-    record.values[kPistate] = absent;
-    record.values[kPcstate] = present;
-    record.values[kPicon] = textIcon;
+    // Its id, "d" and the next number, is made as text only when asked for.
+    const uint32_t number = uint32_t(++m_idCounter);
+    if (m_byNumber.size() <= number)
+        m_byNumber.resize(std::size_t(number) + 1);
+    m_byNumber[number] = key;
+    // A new element has no record yet (a removed one's entry went with it).
+    m_runTime.insert(key.internal_object(), quint32(m_records.size()));
+    RunTime& record = m_records.emplace_back();
+    record.pidLetter = u'd';
+    record.pid = number;
+    record.texts[TextSlot(kPsid)] = TextNumber(texts.Pid);
+    record.texts[TextSlot(kPistate)] = TextNumber(QStringLiteral("2"));
+    record.texts[TextSlot(kPcstate)] = TextNumber(QStringLiteral("1"));
+    record.texts[TextSlot(kPicon)] = TextNumber(textIcon);
     record.present |= (1u << kPid) | (1u << kPsid) | (1u << kPistate) | (1u << kPcstate) | (1u << kPicon);
     m_byPathStale = true;
     return key;
@@ -711,7 +827,7 @@ pugi::xml_node DataDocument::AppendGeneratedKey(pugi::xml_node xParent, const Ge
 void DataDocument::RemoveGeneratedElements()
 {
     const std::vector<pugi::xml_node> generated =
-        Collect(*m_doc, [this](const pugi::xml_node& e) { return RunTimeValue(e, kPtemp) != nullptr; });
+        Collect(*m_doc, [this](const pugi::xml_node& e) { return HasRunTime(e, kPtemp); });
     for (auto it = generated.rbegin(); it != generated.rend(); ++it) {
         UnindexSubtree(*it);
         it->parent().remove_child(*it);
@@ -738,7 +854,7 @@ QByteArray DataDocument::SavedText() const
     pugi::xml_document copy;
     copy.reset(*m_doc);
     std::vector<pugi::xml_node> generated;
-    MatchCopy(*m_doc, copy, [this](const pugi::xml_node& e) { return RunTimeValue(e, kPtemp) != nullptr; }, generated);
+    MatchCopy(*m_doc, copy, [this](const pugi::xml_node& e) { return HasRunTime(e, kPtemp); }, generated);
     for (pugi::xml_node& node : generated)
         node.parent().remove_child(node);
     ByteWriter writer;

@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,10 +178,18 @@ public:
     bool KeyDefinitionsAdded = false;
 
 private:
-    // The run-time attributes of one element, by their index in kRunTimeNames.
+    // The run-time attributes of one element, by their index in kRunTimeNames
+    // (bit i of `present`). Tens of thousands are made at a load, so a record
+    // is small: the short texts that many elements share (states, icons,
+    // colours, template ids) are numbers in the document's text table, and
+    // an id of the form this run gives ("d17") is its letter and number.
     struct RunTime {
-        QString values[9];
-        unsigned present = 0;
+        uint32_t present = 0;
+        uint32_t pid = 0;      // the id's number; with pidText, its text's number in the table
+        char16_t pidLetter = 0;
+        bool pidText = false;
+        uint32_t texts[7] = {}; // psid, ptemp, pistate, pcstate, picon, pcolor, pchanged
+        QString value;          // pvalue
     };
 
     void UnindexSubtree(const pugi::xml_node& xNode);
@@ -191,7 +200,13 @@ private:
     RunTime& Record(const pugi::xml_node& xNode);
     RunTime* FindRecord(const pugi::xml_node& xNode);
     const RunTime* FindRecord(const pugi::xml_node& xNode) const;
-    const QString* RunTimeValue(const pugi::xml_node& xNode, int lngIndex) const;
+    bool HasRunTime(const pugi::xml_node& xNode, int lngIndex) const;
+    // The value of a present attribute of the record.
+    QString RunTimeText(const RunTime& record, int lngIndex) const;
+    void SetRunTimeText(RunTime& record, int lngIndex, const QString& strValue);
+    bool PidIs(const RunTime& record, QStringView strId) const;
+    // The text's number in the text table, added when new.
+    uint32_t TextNumber(const QString& strText);
     void IndexId(const QString& strId, const pugi::xml_node& xNode, bool blnAdd);
     const cIniCache* CacheOf(const QString& strFile, const cIniCache& wincmd, const cIniCache& wcxftp) const;
     void ShowLoadError(int lngLine, int lngPosition, const QString& strReason) const;
@@ -203,6 +218,8 @@ private:
     int m_idCounter = 0;
     // Records found by element; a removed element's record stays, emptied.
     std::vector<RunTime> m_records;
+    std::vector<QString> m_texts;
+    QHash<QString, uint32_t> m_textNumbers;
     QHash<const void*, quint32> m_runTime;
     // Elements by the number of their id ("d17": slot 17); other ids by text.
     std::vector<pugi::xml_node> m_byNumber;

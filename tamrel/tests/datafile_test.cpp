@@ -166,9 +166,14 @@ TEST_F(DataFile, RunTimeAttributesOfTheFileAreDropped)
     EXPECT_FALSE(document.GetXmlNodeByID(QStringLiteral("d2")));
     // Ids of any shape are found; one far beyond the run's counter too.
     const pugi::xml_node main = document.GetXmlNodeByID(QStringLiteral("a1"));
-    for (const QString& id : {QStringLiteral("x-7"), QStringLiteral("d999999999")}) {
+    // An id is its exact text: "d007" is not "d7", nor "D7" "d7".
+    for (const QString& id : {QStringLiteral("x-7"), QStringLiteral("d999999999"), QStringLiteral("d007"),
+                              QStringLiteral("D7"), QStringLiteral("\u00e97"), QStringLiteral("d0")}) {
+        SCOPED_TRACE(id.toStdString());
         document.SetAttributeValue(main, QStringLiteral("pid"), id);
         EXPECT_EQ(document.GetXmlNodeByID(id), main);
+        EXPECT_EQ(document.GetAttributeValue(main, QStringLiteral("pid")), id);
+        EXPECT_FALSE(document.GetXmlNodeByID(QStringLiteral("d7")));
     }
     EXPECT_FALSE(document.GetXmlNodeByID(QStringLiteral("x-7")));
     EXPECT_FALSE(document.GetXmlNodeByID(QStringLiteral("a1")));

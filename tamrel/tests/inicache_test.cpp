@@ -95,6 +95,30 @@ TEST_F(IniCache, ReadsKeysAsTheHostFileHoldsThem)
         check(cache, e);
 }
 
+TEST_F(IniCache, NamesMatchInAnyCaseBeyondAscii)
+{
+    // A section long enough to be looked up by its table, a name again in
+    // other letters (the first one stays), letters beyond ASCII.
+    QByteArray text = "\xEF\xBB\xBF[L\xC3\xA4nder]\r\n\xC3\x84nderung=1\r\n";
+    for (int i = 0; i < 40; ++i)
+        text += "Key" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n";
+    text += "KEY7=again\r\n\xC3\xA4NDERUNG=2\r\n";
+    cIniCache cache;
+    cache.Read(put(QStringLiteral("TC\\wide.ini"), text));
+    const QString section = QString::fromUtf8("L\xC3\x84NDER");
+    ASSERT_NE(cache.GetSection(section), nullptr);
+    EXPECT_EQ(cache.GetSection(section)->Keys().Count(), 41);
+    for (int i = 0; i < 40; ++i) {
+        const cIniKey* key = cache.GetKey(section, QStringLiteral("kEy%1").arg(i));
+        ASSERT_NE(key, nullptr) << i;
+        EXPECT_EQ(key->Value, QString::number(i));
+    }
+    ASSERT_NE(cache.GetKey(section, QString::fromUtf8("\xC3\xA4nderUNG")), nullptr);
+    EXPECT_EQ(cache.GetKey(section, QString::fromUtf8("\xC3\xA4nderUNG"))->Value, QStringLiteral("1"));
+    EXPECT_EQ(cache.GetKey(section, QStringLiteral("Key40")), nullptr);
+    EXPECT_EQ(cache.GetKey(section, QStringLiteral("Anderung")), nullptr);
+}
+
 TEST_F(IniCache, AMissingFileGivesAnEmptyCache)
 {
     cIniCache cache;
