@@ -92,6 +92,24 @@ void ToUtf8(QStringView text, std::string& out)
     }
 }
 
+// UTF-8 text as an attribute value that parses back to exactly that text
+// (no line end or tab normalised away).
+void AppendEscaped(std::string& out, const std::string& text)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        default: out += c;
+        }
+    }
+}
+
 // Same() of an attribute's UTF-8 text and an ASCII name, without making a
 // QString when the text is ASCII.
 bool SameUtf8(const char* utf8, QLatin1StringView ascii)
@@ -770,8 +788,35 @@ void DataDocument::AddGeneratedKeys(pugi::xml_node xCategory, const TemplateFiel
     if (!section)
         return;
     const GeneratedKeyTexts texts = KeyTexts(fields);
+    // The keys are copies of one parsed key of the field set: a copy shares
+    // the parsed text's attribute names and values (parsed text lives as
+    // long as the document, a few bytes a category), so each key holds only
+    // its own name. Tens of thousands are made at a load.
+    pugi::xml_node prototype;
+    if (section->Keys().Count() > 1) {
+        std::string text = "<key title=\"\" name=\"\" file=\"";
+        AppendEscaped(text, texts.File);
+        text += "\" section=\"";
+        AppendEscaped(text, texts.Section);
+        text += '"';
+        for (const auto& [attribute, value] : {std::pair{"version", &texts.Version}, std::pair{"advanced", &texts.Advanced},
+                                               std::pair{"dialog", &texts.Dialog}}) {
+            if (value->empty())
+                continue;
+            text += ' ';
+            text += attribute;
+            text += "=\"";
+            AppendEscaped(text, *value);
+            text += '"';
+        }
+        text += "/>";
+        if (xCategory.append_buffer(text.data(), text.size(), pugi::parse_escapes, pugi::encoding_utf8))
+            prototype = xCategory.last_child();
+    }
     for (const cIniKey& key : section->Keys())
-        AppendGeneratedKey(xCategory, texts, key.Name, {});
+        AppendGeneratedKey(xCategory, texts, key.Name, {}, prototype);
+    if (prototype)
+        xCategory.remove_child(prototype);
 }
 
 DataDocument::GeneratedKeyTexts DataDocument::KeyTexts(const TemplateFields& fields)
@@ -786,23 +831,30 @@ pugi::xml_node DataDocument::NewGeneratedKey(pugi::xml_node xParent, const Templ
 }
 
 pugi::xml_node DataDocument::AppendGeneratedKey(pugi::xml_node xParent, const GeneratedKeyTexts& texts,
-                                                const QString& strKeyName, pugi::xml_node xBefore)
+                                                const QString& strKeyName, pugi::xml_node xBefore,
+                                                pugi::xml_node xPrototype)
 {
-    pugi::xml_node key = xBefore ? xParent.insert_child_before("key", xBefore) : xParent.append_child("key");
-    // Written straight into the element: tens of thousands of these are made
-    // at a load.
     thread_local std::string name;
     ToUtf8(strKeyName, name);
-    key.append_attribute("title").set_value(name.c_str());
-    key.append_attribute("name").set_value(name.c_str());
-    key.append_attribute("file").set_value(texts.File.c_str());
-    key.append_attribute("section").set_value(texts.Section.c_str());
-    if (!texts.Version.empty())
-        key.append_attribute("version").set_value(texts.Version.c_str());
-    if (!texts.Advanced.empty())
-        key.append_attribute("advanced").set_value(texts.Advanced.c_str());
-    if (!texts.Dialog.empty())
-        key.append_attribute("dialog").set_value(texts.Dialog.c_str());
+    pugi::xml_node key;
+    if (xPrototype) {
+        // title and name lead the prototype's attributes.
+        key = xBefore ? xParent.insert_copy_before(xPrototype, xBefore) : xParent.append_copy(xPrototype);
+        key.first_attribute().set_value(name.c_str());
+        key.first_attribute().next_attribute().set_value(name.c_str());
+    } else {
+        key = xBefore ? xParent.insert_child_before("key", xBefore) : xParent.append_child("key");
+        key.append_attribute("title").set_value(name.c_str());
+        key.append_attribute("name").set_value(name.c_str());
+        key.append_attribute("file").set_value(texts.File.c_str());
+        key.append_attribute("section").set_value(texts.Section.c_str());
+        if (!texts.Version.empty())
+            key.append_attribute("version").set_value(texts.Version.c_str());
+        if (!texts.Advanced.empty())
+            key.append_attribute("advanced").set_value(texts.Advanced.c_str());
+        if (!texts.Dialog.empty())
+            key.append_attribute("dialog").set_value(texts.Dialog.c_str());
+    }
     // A generated key has no default: the text image.
     static const QString textIcon = QString::number(GetCorrectIcon(QString(), false));
     // Its id, "d" and the next number, is made as text only when asked for.

@@ -196,7 +196,8 @@ private:
     void CollectKeyElements();
     void SetRunTime(const pugi::xml_node& xNode, int lngIndex, const QString& strValue);
     pugi::xml_node AppendGeneratedKey(pugi::xml_node xParent, const GeneratedKeyTexts& texts,
-                                      const QString& strKeyName, pugi::xml_node xBefore);
+                                      const QString& strKeyName, pugi::xml_node xBefore,
+                                      pugi::xml_node xPrototype = {});
     RunTime& Record(const pugi::xml_node& xNode);
     RunTime* FindRecord(const pugi::xml_node& xNode);
     const RunTime* FindRecord(const pugi::xml_node& xNode) const;

@@ -344,6 +344,34 @@ TEST_F(DataFile, TemplatesBecomeCategoriesWhereTheyStand)
     EXPECT_EQ(document.KeyElements().size(), 1u + 2 + 1 + 1 + 0 + 1 + 2 + 1 + 1 + 2 + 1 + 2 + 0);
 }
 
+TEST_F(DataFile, GeneratedKeysKeepTheMarkupCharactersOfTheirTexts)
+{
+    WincmdIni = put(QStringLiteral("TC\\wincmd.ini"), "[A&B <\"x\">\tC]\r\nk<1>=1\r\nk&2 'q'=2\r\n");
+    const QByteArray data = "<orvane_tc_editors_data_file><main_category title=\"M\"><category title=\"C\">"
+                            "<section name=\"[%Entire_File_Sections%]\" file=\"Wincmd.ini\" version=\"1&amp;2\"/>"
+                            "</category></main_category></orvane_tc_editors_data_file>";
+    ASSERT_TRUE(document.LoadDataFile(put(QStringLiteral("Data\\e.vorq"), data)));
+    const pugi::xml_node generated = document.GetXmlNodeByID(QStringLiteral("f3")).previous_sibling();
+    const QString section = QStringLiteral("A&B <\"x\">\tC");
+    EXPECT_EQ(document.GetAttributeValue(generated, QStringLiteral("section")), section);
+    QStringList names;
+    for (pugi::xml_node key = generated.first_child(); key; key = key.next_sibling()) {
+        const QString name = document.GetAttributeValue(key, QStringLiteral("name"));
+        names << name;
+        EXPECT_EQ(attributeNames(key), (QStringList{"title", "name", "file", "section", "version"}));
+        EXPECT_EQ(document.GetAttributeValue(key, QStringLiteral("title")), name);
+        EXPECT_EQ(document.GetAttributeValue(key, QStringLiteral("file")), QStringLiteral("Wincmd.ini"));
+        EXPECT_EQ(document.GetAttributeValue(key, QStringLiteral("section")), section);
+        EXPECT_EQ(document.GetAttributeValue(key, QStringLiteral("version")), QStringLiteral("1&2"));
+        EXPECT_EQ(document.GetAttributeValue(key, QStringLiteral("pvalue")), name.right(1) == u'>' ? "1" : "2");
+    }
+    EXPECT_EQ(names, (QStringList{"k<1>", "k&2 'q'"}));
+    // Editing one key's copy leaves the others as they were.
+    document.SetAttributeValue(generated.first_child(), QStringLiteral("section"), QStringLiteral("Other"));
+    EXPECT_EQ(document.GetAttributeValue(generated.last_child(), QStringLiteral("section")), section);
+    EXPECT_EQ(document.SavedText(), data);
+}
+
 TEST_F(DataFile, ReadOnlyListedKeysExpandsNothing)
 {
     WincmdIni = put(QStringLiteral("TC\\wincmd.ini"), "[Layout]\r\nButtonBar=1\r\n");
