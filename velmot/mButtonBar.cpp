@@ -1,9 +1,11 @@
 #include "velmot/mButtonBar.h"
 
+#include <QGuiApplication>
 #include <QRegularExpression>
 
 #include "common/cProfile.h"
 #include "common/cStringArray.h"
+#include "common/frmProgress.h"
 #include "common/globals.h"
 #include "common/mCommonSubsLines.h"
 #include "common/mPaths.h"
@@ -19,6 +21,15 @@ namespace {
 
 const QString kSection = QStringLiteral("Buttonbar");
 constexpr int kGrowthStep = 200;
+
+// The hourglass while a bar is read.
+class BusyPointer {
+public:
+    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
 
 bool IsAbsent(const QString& strValue)
 {
@@ -76,10 +87,23 @@ void cButtonBars::ResetItemTable()
     ItemTable.assign(kGrowthStep + 1, ButtonItem{});
     LastItemIndex = -1;
     m_keyCounter = 0;
+    m_keyIndex.clear();
+}
+
+void cButtonBars::RememberKey(int index)
+{
+    // The first record to take a key keeps it; records are keyed only here.
+    const QString folded = ItemTable[size_t(index)].Key.toCaseFolded();
+    if (!m_keyIndex.contains(folded))
+        m_keyIndex.insert(folded, index);
 }
 
 int cButtonBars::FindItemIndex(const QString& key) const
 {
+    const auto hint = m_keyIndex.constFind(key.toCaseFolded());
+    if (hint != m_keyIndex.constEnd() && *hint <= LastItemIndex
+        && ItemTable[size_t(*hint)].Key.compare(key, Qt::CaseInsensitive) == 0)
+        return *hint;
     for (int i = 0; i <= LastItemIndex; ++i)
         if (ItemTable[size_t(i)].Key.compare(key, Qt::CaseInsensitive) == 0)
             return i;
@@ -99,6 +123,7 @@ void cButtonBars::NewItemRecord(const QString& key)
     ButtonItem& r = ItemTable[size_t(LastItemIndex)];
     r.Button = r.ButtonExpanded = r.Cmd = r.CmdExpanded = r.Param = r.Path = r.Iconic = r.Menu = DataNotFoundString;
     r.Key = key;
+    RememberKey(LastItemIndex);
     r.ExpandedOnce = 0;
 }
 
@@ -135,6 +160,7 @@ void cButtonBars::MarkBarChanged(const Node& selected)
 
 void cButtonBars::ReadButtonBar(const QString& file, const Node& parent)
 {
+    const BusyPointer busy;
     qorrin::cIniSection section;
     section.Read(kSection, file);
 
@@ -151,12 +177,17 @@ void cButtonBars::ReadButtonBar(const QString& file, const Node& parent)
             return;
     }
 
+    if (Progress)
+        Progress->setMaxValue(Progress->MaxValue() + n);
     for (int i = 1; i <= n; ++i) {
+        if (Progress)
+            Progress->Increase();
         const QString number = QString::number(i);
         GrowItemTable();
         ButtonItem& r = ItemTable[size_t(LastItemIndex)];
         r = ButtonItem{};
         r.Key = NewItemKey();
+        RememberKey(LastItemIndex);
         r.Button = section.GetKeyValue(QStringLiteral("button") + number);
         r.ButtonExpanded = ExpandItemPath(r.Button);
         r.Cmd = section.GetKeyValue(QStringLiteral("cmd") + number);
@@ -207,6 +238,8 @@ platform::Result<> cButtonBars::WriteButtonBar(const Node& item)
     lines.AddItem(QStringLiteral("Buttoncount=") + QString::number(children.size()));
     int n = 0;
     for (const Node& child : children) {
+        if (Progress)
+            Progress->Increase();
         const QString number = QString::number(++n);
         const ButtonItem* r = Record(child);
         if (!r)

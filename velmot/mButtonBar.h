@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -7,6 +8,8 @@
 
 #include "platform/core/result.h"
 #include "platform/ui/treeview.h"
+
+class frmProgress;
 
 namespace velmot {
 
@@ -48,6 +51,10 @@ public:
     int LastItemIndex = -1;
     // The main bar as opened; a button leading back to it is never a sub-bar.
     QString mstrMainBarFile;
+    // The progress window of the load or save under way, when one is open:
+    // the reader raises its maximum by each bar's count and both steps it
+    // once per item.
+    frmProgress* Progress = nullptr;
 
     // Empties the table for a new load: 201 cleared slots, keys from "k1".
     void ResetItemTable();
@@ -78,8 +85,14 @@ public:
     ButtonItem* Record(const platform::ui::Node& node);
 
 private:
+    void RememberKey(int index);
+
     platform::ui::TreeView& m_tree;
     int m_keyCounter = 0;
+    // Folded key -> index of the record that took it: a hint FindItemIndex
+    // checks against the table before it scans, so that a bar of thousands
+    // of buttons is not searched once per button.
+    QHash<QString, int> m_keyIndex;
 };
 
 // Whether the path's extension is "bar", any case.

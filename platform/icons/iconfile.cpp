@@ -279,11 +279,14 @@ Result<Parsed> parseNe(ByteView file, quint32 neAt)
 
 // ---- ICO -----------------------------------------------------------------
 
+// An icon file (type 1) or a cursor file (type 2): both hold one directory
+// of DIB or PNG images; a cursor's hot spot sits where an icon keeps its
+// planes and depth, which the images do not need.
 bool looksLikeIco(ByteView file)
 {
     quint16 reserved = 1, type = 0, count = 0;
-    return file.u16(0, &reserved) && file.u16(2, &type) && file.u16(4, &count) && reserved == 0 && type == 1
-        && count > 0;
+    return file.u16(0, &reserved) && file.u16(2, &type) && file.u16(4, &count) && reserved == 0
+        && (type == 1 || type == 2) && count > 0;
 }
 
 } // namespace
@@ -420,10 +423,10 @@ Result<QList<IconImage>> IconFile::images(int index) const
     const ByteView file = d->view();
     ByteView dir;
     quint16 reserved = 1, type = 0, count = 0;
-    if (!file.sub(group->data.offset, group->data.size, &dir) || !dir.u16(0, &reserved) || !dir.u16(2, &type)
-        || !dir.u16(4, &count) || reserved != 0 || type != 1 || count == 0)
-        return d->failure<Images>(QStringLiteral("icon %1 is damaged").arg(index));
     const bool ico = p.kind == IconFileKind::Ico;
+    if (!file.sub(group->data.offset, group->data.size, &dir) || !dir.u16(0, &reserved) || !dir.u16(2, &type)
+        || !dir.u16(4, &count) || reserved != 0 || !(type == 1 || (ico && type == 2)) || count == 0)
+        return d->failure<Images>(QStringLiteral("icon %1 is damaged").arg(index));
     const quint64 entrySize = ico ? 16 : 14;
     if (!dir.has(6, quint64(count) * entrySize)) return d->failure<Images>(QStringLiteral("icon %1 is truncated").arg(index));
 

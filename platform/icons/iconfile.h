@@ -14,7 +14,8 @@
 #include "platform/core/result.h"
 
 // Icons and version information from Windows programs and libraries (PE,
-// 32 and 64 bit), 16-bit libraries (NE) and icon files (.ico). A file is
+// 32 and 64 bit), 16-bit libraries (NE), icon files (.ico) and cursor files
+// (.cur, read as an icon file). A file is
 // mapped, never read whole: only the pages of its headers and of the icons
 // asked for are read. No part of it is trusted: a damaged file gives a failed
 // Result<> with the reason, never a read outside the file.
@@ -95,5 +96,15 @@ quint16 programWindowsVersion(const QString& windowsPath);
 // file gives its largest image, any other picture format Qt reads gives
 // itself. A file that is missing, not a regular file or not a picture fails.
 Result<> loadPicture(const QString& windowsPath, QImage* out);
+
+// What the shell tells of a file type: its type name and its generic
+// picture. Decided by the name's extension alone, so the file is never
+// opened: a missing file has its type's picture and a shortcut (".lnk") is
+// a type of its own, never followed to its target.
+struct FileType {
+    QString typeName; // "Text document"; "QQQ File" for an unknown extension, "File" without one
+    QIcon icon;       // the desktop theme's picture of the type, else ours; never null
+};
+FileType fileTypeByExtension(const QString& fileName);
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #include "testsupport/editor/SuiteSettingsTest.h"
 #include "common/tests/printers.h"
+#include "common/frmProgress.h"
 #include "platform/core/fileio.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "velmot/mButtonBar.h"
 
@@ -325,6 +327,25 @@ TEST_F(ButtonBarTest, FindItemByCommandPassesOverDeletedItems)
     bars.ItemTable[1].Key.clear();
     EXPECT_EQ(bars.FindItemByCommand("C:\\B.exe"), 2);
     EXPECT_EQ(bars.FindItemByCommand("C:\\x.exe"), -1);
+}
+
+
+// A load or save under a progress window: each bar read raises its maximum
+// by the bar's count, and every item read or written counts one step.
+TEST_F(ButtonBarTest, ReadingAndWritingStepTheProgressWindow)
+{
+    const QString file = put("bars\\main.bar", "[Buttonbar]\r\nButtoncount=3\r\nbutton1=a.ico\r\ncmd1=a\r\n");
+    frmProgress progress;
+    progress.Start("Reading", 50);
+    bars.Progress = &progress;
+    const Node root = load(file);
+    EXPECT_EQ(progress.MaxValue(), 53);
+    EXPECT_EQ(progress.ProgressBar1->value(), 3);
+    bars.ItemTable[0].Changed = -1;
+    ASSERT_TRUE(bars.WriteButtonBar(root).has_value());
+    EXPECT_EQ(progress.ProgressBar1->value(), 6);
+    progress.Finish();
+    bars.Progress = nullptr;
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 
 #include "platform/icons/iconfile.h"
 #include "platform/icons/tests/fixtures.h"
+#include "testsupport/result.h"
 #include "testsupport/sandbox.h"
 
 namespace {
@@ -56,6 +58,53 @@ TEST_F(PictureTest, PicturesIconsAndWhatIsNoPicture)
         }
         EXPECT_EQ(image.width(), row.width);
         EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32).pixel(1, 0), row.pixel);
+    }
+}
+
+// A cursor file is an icon file with type 2 and hot spots in place of
+// planes and depth; it reads as one.
+TEST_F(PictureTest, CursorFilesReadAsIconFiles)
+{
+    const QImage image = iconfix::pattern(32, 32, {qRgb(0, 0, 200), qRgb(200, 200, 0)});
+    QByteArray cursor = iconfix::ico({{iconfix::dib(image, 32), 32, 32, 32}});
+    cursor[2] = 2;
+    cursor[10] = 5; // hot spot x where an icon keeps its planes
+    cursor[12] = 7; // hot spot y where an icon keeps its depth
+    sandbox.writeFile(QStringLiteral("c/Pics/arrow.cur"), cursor);
+    QByteArray strange = cursor;
+    strange[2] = 3;
+    sandbox.writeFile(QStringLiteral("c/Pics/strange.cur"), strange);
+
+    platform::IconFile file;
+    ASSERT_TRUE(file.open(QStringLiteral("C:\\Pics\\arrow.cur")));
+    EXPECT_EQ(file.kind(), platform::IconFileKind::Ico);
+    QImage read;
+    ASSERT_TRUE(takeValue(file.image(0, QSize(32, 32)), &read));
+    EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32).pixel(1, 0), image.pixel(1, 0));
+    QImage picture;
+    EXPECT_TRUE(platform::loadPicture(QStringLiteral("C:\\Pics\\arrow.cur"), &picture));
+    EXPECT_EQ(picture.width(), 32);
+    EXPECT_FALSE(platform::IconFile().open(QStringLiteral("C:\\Pics\\strange.cur")));
+}
+
+// Types by extension alone: files of one extension share type and picture,
+// whatever their case and whether they exist; a shortcut is a type of its own.
+TEST_F(PictureTest, FileTypesByExtension)
+{
+    sandbox.writeFile(QStringLiteral("c/notes.txt"), "text");
+    QFile::link(sandbox.path(QStringLiteral("c/notes.txt")), sandbox.path(QStringLiteral("c/notes.lnk")));
+
+    const platform::FileType text = platform::fileTypeByExtension(QStringLiteral("C:\\notes.txt"));
+    EXPECT_FALSE(text.typeName.isEmpty());
+    EXPECT_EQ(platform::fileTypeByExtension(QStringLiteral("D:\\missing\\READ.TXT")).typeName, text.typeName);
+    const platform::FileType shortcut = platform::fileTypeByExtension(QStringLiteral("C:\\notes.lnk"));
+    EXPECT_NE(shortcut.typeName, text.typeName);
+    EXPECT_EQ(platform::fileTypeByExtension(QStringLiteral("x.qqqzz")).typeName, QStringLiteral("QQQZZ File"));
+    EXPECT_EQ(platform::fileTypeByExtension(QStringLiteral("C:\\dir.x\\Makefile")).typeName, QStringLiteral("File"));
+    for (const char* name : {"a.txt", "b.qqqzz", "Makefile", "c.exe", "d.lnk"}) {
+        const QIcon icon = platform::fileTypeByExtension(QString::fromLatin1(name)).icon;
+        EXPECT_FALSE(icon.isNull()) << name;
+        EXPECT_FALSE(icon.pixmap(32, 32).toImage().isNull()) << name;
     }
 }
 
