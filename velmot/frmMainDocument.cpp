@@ -1,0 +1,528 @@
+// The main window's document road: the first activation, loading a main bar,
+// reading sub-bars as items open, Open, the recent files, Import, the save
+// question, Save and Save and Restart.
+#include "velmot/frmMain.h"
+
+#include "common/ProgramServices.h"
+#include "common/cCommonDialog.h"
+#include "common/cProfile.h"
+#include "common/cRecentFiles.h"
+#include "common/frmProgress.h"
+#include "common/globals.h"
+#include "common/mHostLocation.h"
+#include "common/mHostRestart.h"
+#include "common/mLanguage.h"
+#include "common/mPaths.h"
+#include "common/mSettings.h"
+#include "common/mStoredPaths.h"
+#include "common/mCommonSubsLines.h"
+#include "platform/ui/imagelist.h"
+#include "platform/ui/responder.h"
+#include "platform/ui/screen.h"
+#include "qorrin/shared/mHostPaths.h"
+#include "velmot/mProgramSettings.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+
+namespace velmot {
+
+using platform::ui::Button;
+using platform::ui::ButtonStyle;
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kSection = QStringLiteral("Velmot");
+const QString kBarSection = QStringLiteral("Buttonbar");
+constexpr int kBarFilesFilter = 14;
+
+QString Title()
+{
+    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
+}
+
+QString ReadSetting(const QString& key, const QString& fallback)
+{
+    return Profile ? Profile->ReadValue(kSection, key, fallback, SuiteSettingsFile, 4096) : fallback;
+}
+
+// The hourglass while sub-bars are read.
+class BusyPointer {
+public:
+    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+} // namespace
+
+QString frmMain::HostMainBar() const
+{
+    const QString fallback = AddBackslash(GetCommanderPath()) + QStringLiteral("default.bar");
+    return ExpandPath(Profile->ReadValue(kBarSection, kBarSection, fallback, WincmdIni, 4096));
+}
+
+void frmMain::Form_Activate()
+{
+    if (m_Activated)
+        return;
+    m_Activated = true;
+
+    if (WincmdIni.isEmpty() || !FileExists(WincmdIni))
+        WincmdIni = FindWincmdIni();
+    for (QComboBox* box : {cboIconSize, cboPopupIconSize, cboIconSizeSmall}) {
+        const QSignalBlocker quiet(box);
+        for (const char* size : {"8", "16", "24", "32", "48", "96"})
+            box->addItem(QString::fromLatin1(size));
+    }
+    ReadBarAppearance();
+
+    const QString folder = AddBackslash(GetCommanderPath());
+    HostIconLibrary = folder + QStringLiteral("wciconex.dll");
+    if (!FileExists(HostIconLibrary))
+        HostIconLibrary = folder + QStringLiteral("wcmicons.dll");
+    HostIconLibrary = qorrin::ContractHostPath(HostIconLibrary);
+
+    QString start;
+    if (m_CommandLine.isEmpty()) {
+        start = HostMainBar();
+    } else {
+        start = ExpandPath(RemoveQuotes(m_CommandLine));
+        if (!FileExists(start)) {
+            for (QWidget* pane : {static_cast<QWidget*>(picBarFrame), Picture1, static_cast<QWidget*>(TreeView1),
+                                  picBarOptions})
+                pane->hide();
+            ShowMissingFile(start, kCrLf);
+            start = HostMainBar();
+        }
+    }
+    LoadBarFile(start, true);
+
+    // Each View command flips its switch: flip the stored value first, so
+    // the command ends on it.
+    AlwaysOnTop = AlwaysOnTop != 0 ? 0 : 1;
+    mnuViewAlwaysOnTop_Click();
+    ButtonBarVisible = (ButtonBarVisible + 1) % 2;
+    mnuViewPreviewButtons_Click();
+    ButtonBarTreeVisible = ButtonBarTreeVisible != 0 ? 0 : 1;
+    ButtonBarVisible += 2;
+    mnuViewShowTreeView_Click();
+    ButtonBarVisible -= 2;
+    ButtonBarOptionsVisible = (ButtonBarOptionsVisible + 1) % 2;
+    mnuViewShowBarOptions_Click();
+    ToolbarVisible = (ToolbarVisible + 1) % 2;
+    mnuViewToolbar_Click();
+
+    Form_Resize();
+    mblnAppearanceChanged = false;
+    int lowest = (Toolbar1->isVisible() ? Toolbar1->height() : 0) + picBarFrame->height() + Picture1->height()
+        + (height() - centralWidget()->height());
+    if (height() < lowest) {
+        if (ButtonBarTreeVisible != 0)
+            lowest += platform::ui::twipsToPixelsY(2000);
+        resize(width(), lowest);
+    }
+    FocusTreeOrPreview();
+}
+
+void frmMain::ShowMissingFile(const QString& strPath, const QString& strBreak)
+{
+    platform::ui::msgBox(GetResourceString(3021) + QLatin1Char(' ') + strPath + strBreak + strBreak
+                             + GetResourceString(3022),
+                         platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, Title());
+}
+
+void frmMain::LoadBarFile(const QString& strFile, bool blnAddToRecent)
+{
+    Icons->ClearfrmMainIcons(TreeView1, tlbPreview);
+    Bars.mstrMainBarFile = strFile;
+    mstrCurrentBarFile = strFile;
+    SetMainWindowTitle(strFile);
+    for (QWidget* pane : {static_cast<QWidget*>(picBarFrame), Picture1, static_cast<QWidget*>(TreeView1), picBarOptions})
+        pane->hide();
+    TreeView1->clear();
+    tlbPreview->clear();
+    Bars.ResetItemTable();
+    mtvSelectedNode.reset();
+
+    mtvRootNode = TreeView1->add({}, platform::ui::Relation::Last, QStringLiteral("i1"), GetResourceString(2001),
+                                 QStringLiteral("i1"));
+    mtvRootNode->setTag(TagRoot);
+    Bars.NewItemRecord(QStringLiteral("i1"));
+    ButtonItem& root = Bars.ItemTable[0];
+    root.Cmd = root.CmdExpanded = strFile;
+    root.Menu = mtvRootNode->text();
+
+    frmProgress& progress = ProgressWindow();
+    progress.Start(GetResourceString(3250), 50);
+    Bars.Progress = &progress;
+    Bars.ReadButtonBar(strFile, mtvRootNode);
+    Bars.Progress = nullptr;
+
+    if (mtvRootNode->children() > 0) {
+        mstrPreviewBarKey = DataNotFoundString;
+        mtvSelectedNode = mtvRootNode->child();
+        mtvRootNode->setExpanded(true);
+        TreeView1_Expand(mtvRootNode); // the expand event of a node set open by the program
+        TreeView1_NodeClick(mtvSelectedNode);
+        TreeView1->setSelectedItem(mtvSelectedNode);
+        if (blnAddToRecent) {
+            RecentFiles->AddFile(strFile);
+            if (const platform::Result<> saved = RecentFiles->SaveList(SuiteSettingsFile, kSection); !saved)
+                platform::ui::msgBox(saved.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation,
+                                     1, Title());
+        }
+    } else {
+        SeedEmptyBar(mtvRootNode);
+    }
+    SetDocumentChanged(false);
+    Bars.ItemTable[0].Changed = 0;
+    UpdateBarListButton();
+    progress.Finish();
+    ApplyFormLook();
+    Form_Resize();
+    ApplyReadAllBarsOnStartup();
+}
+
+void frmMain::SetDocumentChanged(bool blnChanged)
+{
+    mblnChanged = blnChanged;
+    if (const Button save = Toolbar1->button(QStringLiteral("b")))
+        save->setEnabled(blnChanged);
+    mnuFileSave->setEnabled(blnChanged);
+    mnuFileSavenRestartTC->setEnabled(blnChanged);
+}
+
+void frmMain::TreeView1_Expand(const platform::ui::Node& node)
+{
+    if (!node || node->children() == 0)
+        return;
+    ButtonItem* record = Bars.Record(node);
+    if (!record || record->ExpandedOnce != 0)
+        return;
+    record->ExpandedOnce = -1;
+    const BusyPointer busy;
+    for (const platform::ui::Node& child : node->childNodes()) {
+        const QString tag = child->tag().toString();
+        if (tag != TagButton && tag != TagSubBar)
+            continue;
+        if (const ButtonItem* r = Bars.Record(child))
+            (void)Icons->SetItemImage(child, r->ButtonExpanded, r->CmdExpanded); // a missing picture keeps "i6"
+    }
+    Bars.ReadSubBars(node);
+    ApplyFormLook();
+}
+
+void frmMain::TreeView1_Collapse(const platform::ui::Node& node)
+{
+    // The root stays open.
+    if (node && node->tag().toString() == TagRoot)
+        node->setExpanded(true);
+}
+
+// What the editing of items needs of a click: the selection, the bar that
+// holds it and that bar's preview. The properties pane is filled by the
+// item editing.
+void frmMain::TreeView1_NodeClick(const platform::ui::Node& node)
+{
+    if (!node || !node->isValid())
+        return;
+    platform::ui::Node selected = node;
+    if (selected == mtvRootNode && mtvRootNode->child())
+        selected = mtvRootNode->child();
+    mtvSelectedNode = selected;
+    const platform::ui::Node bar = selected->parent();
+    if (const ButtonItem* r = Bars.Record(bar)) {
+        mstrCurrentBarFile = r->CmdExpanded;
+        SetMainWindowTitle(mstrCurrentBarFile);
+    }
+    if (bar && (IsDataNotFound(mstrPreviewBarKey) || bar->key() != mstrPreviewBarKey))
+        BuildPreviewBar(bar);
+}
+
+void frmMain::BuildPreviewBar(const platform::ui::Node& bar)
+{
+    tlbPreview->clear();
+    mstrPreviewBarKey = bar->key();
+    for (const platform::ui::Node& item : bar->childNodes()) {
+        const QString tag = item->tag().toString();
+        const bool menu = tag == TagSubBar;
+        if (tag != TagSeparator && tag != TagLineBreak && tag != TagButton && !menu)
+            continue;
+        tlbPreview->add(0, item->key(), QString(), menu ? ButtonStyle::DropDown : ButtonStyle::Default, item->image());
+    }
+    LayoutPreviewFrame();
+}
+
+void frmMain::SeedEmptyBar(const platform::ui::Node& bar)
+{
+    const platform::ui::Node temporary =
+        TreeView1->add(bar, platform::ui::Relation::Child, DataNotFoundString, QString());
+    mtvSelectedNode = temporary;
+    tlbPreview->add(0, DataNotFoundString);
+    mnuEditAddseparator_Click();
+    TreeView1->remove(temporary);
+    if (const Button button = tlbPreview->button(DataNotFoundString))
+        tlbPreview->remove(button);
+}
+
+// A separator after the selected item, with its record, selected; its bar
+// is marked changed.
+void frmMain::mnuEditAddseparator_Click()
+{
+    if (!mtvSelectedNode || !mtvSelectedNode->isValid() || mtvSelectedNode == mtvRootNode)
+        return;
+    const QString key = Bars.NewItemKey();
+    const platform::ui::Node item = TreeView1->add(mtvSelectedNode, platform::ui::Relation::Next, key,
+                                                   QString(32, QLatin1Char(' ')), QStringLiteral("i4"));
+    if (!item)
+        return;
+    item->setTag(TagSeparator);
+    Bars.NewItemRecord(key);
+    ButtonItem& r = Bars.ItemTable[size_t(Bars.LastItemIndex)];
+    r.Button.clear();
+    r.Iconic = QStringLiteral("0");
+    const int at = tlbPreview->button(mtvSelectedNode->key()) ? tlbPreview->button(mtvSelectedNode->key())->index() + 1
+                                                               : 0;
+    tlbPreview->add(at, key, QString(), ButtonStyle::Default, QStringLiteral("i4"));
+    mtvSelectedNode = item;
+    TreeView1->setSelectedItem(item);
+    SetDocumentChanged(true);
+    Bars.MarkBarChanged(item);
+}
+
+void frmMain::UpdateBarListButton()
+{
+    bool any = false;
+    if (mtvRootNode)
+        for (const platform::ui::Node& child : mtvRootNode->childNodes())
+            any = any || child->children() > 0;
+    tlbButtonBarList->setVisible(any);
+    LayoutPreviewFrame();
+}
+
+void frmMain::ApplyReadAllBarsOnStartup()
+{
+    if (ReadSetting(QStringLiteral("ReadAllBarsOnStartup"), QStringLiteral("0")).compare(QLatin1String("0"), Qt::CaseInsensitive) == 0)
+        return;
+    mnuViewExpandAll_Click();
+    mnuViewCollapseAll_Click();
+    TreeView1->setSelectedItem(mtvRootNode);
+    TreeView1_NodeClick(mtvRootNode);
+}
+
+void frmMain::mnuViewExpandAll_Click()
+{
+    // Expanding reads the sub-bars one level down: go on until nothing new.
+    for (int i = 0; i < TreeView1->count(); ++i) {
+        const platform::ui::Node node = TreeView1->nodes().at(size_t(i));
+        if (node->children() > 0) {
+            node->setExpanded(true);
+            TreeView1_Expand(node);
+        }
+    }
+}
+
+void frmMain::mnuViewCollapseAll_Click()
+{
+    for (const platform::ui::Node& node : TreeView1->nodes())
+        if (node != mtvRootNode)
+            node->setExpanded(false);
+}
+
+frmMain::SaveAnswer frmMain::AskSaveChanges()
+{
+    if (!mblnChanged)
+        return SaveAnswer::NothingToAsk;
+    const platform::ui::Answer answer =
+        platform::ui::msgBox(GetResourceString(3020) + QLatin1Char(' ') + ChangedFilesList() + kCrLf,
+                             platform::ui::Buttons::YesNoCancel, platform::ui::MessageIcon::Exclamation, 1, Title());
+    if (answer == platform::ui::Answer::No)
+        return SaveAnswer::No;
+    if (answer != platform::ui::Answer::Yes)
+        return SaveAnswer::Cancel;
+    // A save that failed keeps the changes: whatever asked must not go on.
+    return mnuFileSave_Click() ? SaveAnswer::Yes : SaveAnswer::Cancel;
+}
+
+QString frmMain::ChangedFilesList() const
+{
+    QStringList files;
+    if (mblnAppearanceChanged)
+        files << WincmdIni;
+    for (const platform::ui::Node& node : TreeView1->nodes()) {
+        if (node->children() == 0)
+            continue;
+        const int index = Bars.FindItemIndex(node->key());
+        if (index <= Bars.LastItemIndex && Bars.ItemTable[size_t(index)].Changed == -1)
+            files << Bars.ItemTable[size_t(index)].CmdExpanded;
+    }
+    QString list;
+    for (const QString& file : files)
+        list += file + kCrLf;
+    if (files.size() >= 2)
+        list = kCrLf + list;
+    return list;
+}
+
+QStringList frmMain::SaveChangedBars()
+{
+    StartProgress(GetResourceString(3251), TreeView1->count() + 2);
+    Bars.Progress = &ProgressWindow();
+    QStringList failures;
+    for (const platform::ui::Node& node : TreeView1->nodes())
+        if (const platform::Result<> written = Bars.WriteButtonBar(node); !written) {
+            const ButtonItem* r = Bars.Record(node);
+            failures << (r ? r->CmdExpanded : node->key()) + QStringLiteral(": ") + written.error();
+        }
+    Bars.Progress = nullptr;
+    SetDocumentChanged(!failures.isEmpty());
+    FinishProgress();
+    return failures;
+}
+
+void frmMain::StartProgress(const QString& strCaption, int lngMax)
+{
+    SetMePos(-2);
+    ProgressWindow().Start(strCaption, lngMax);
+}
+
+void frmMain::FinishProgress()
+{
+    ProgressWindow().Finish();
+    SetMePos(-1);
+}
+
+bool frmMain::mnuFileSave_Click()
+{
+    if (!mblnChanged)
+        return true;
+    const bool restart = AlwaysRestartTC != 0;
+    if (restart && CloseCommander(-1) == CloseCommanderResult::Cancelled)
+        return false;
+    QStringList failures;
+    if (const platform::Result<> appearance = WriteBarAppearance(); !appearance)
+        failures << appearance.error();
+    failures << SaveChangedBars();
+    // The host comes back whether or not every file was written.
+    if (restart)
+        (void)StartCommander({QStringLiteral("/i=") + WincmdIni}, -1);
+    if (!failures.isEmpty()) {
+        SetDocumentChanged(true);
+        platform::ui::msgBox(failures.join(kCrLf), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1,
+                             Title());
+        return false;
+    }
+    return true;
+}
+
+void frmMain::mnuFileSavenRestartTC_Click()
+{
+    const int previous = AlwaysRestartTC;
+    AlwaysRestartTC = 1;
+    (void)mnuFileSave_Click();
+    AlwaysRestartTC = previous;
+}
+
+void frmMain::mnuFile_Click()
+{
+    UpdateRestartCommandState(QStringLiteral("b"), 1);
+}
+
+void frmMain::mnuFileOpen_Click()
+{
+    if (AskSaveChanges() == SaveAnswer::Cancel)
+        return;
+    cCommonDialog& dialog = ProgramCommonDialog();
+    dialog.ShowOpenDialog(this, GetCommanderPath(), QString(), kBarFilesFilter, QString(), false, QStringLiteral("bar"));
+    if (!dialog.Success)
+        return;
+    const QString file = dialog.FileName;
+    const bool shift = (platform::ui::currentShiftState() & platform::ui::ShiftMask) != 0;
+    if (file.compare(HostMainBar(), Qt::CaseInsensitive) == 0) {
+        LoadBarFile(file, true);
+        return;
+    }
+    if (!FileExists(file)) {
+        // A new bar of one separator.
+        platform::Result<> made = Profile->WriteValue(kBarSection, QStringLiteral("Buttoncount"), QStringLiteral("1"), file);
+        if (made)
+            made = Profile->DeleteValue(kBarSection, QStringLiteral("button1"), file);
+        if (made)
+            made = Profile->WriteValue(kBarSection, QStringLiteral("iconic1"), QStringLiteral("0"), file);
+        if (made)
+            made = Profile->Flush();
+        if (!made) {
+            platform::ui::msgBox(made.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Title());
+            return;
+        }
+    }
+    LoadBarFile(file, true);
+    if (ReadSetting(QStringLiteral("ShowMainBarMsg"), QStringLiteral("1")).compare(QLatin1String("0"), Qt::CaseInsensitive) == 0
+        && !shift)
+        return;
+    if (platform::ui::msgBox(GetResourceString(2152), platform::ui::Buttons::YesNo, platform::ui::MessageIcon::Question,
+                             1, Title())
+        != platform::ui::Answer::Yes)
+        return;
+    platform::Result<> written = Profile->WriteValue(kBarSection, kBarSection, qorrin::ContractHostPath(file), WincmdIni);
+    if (written)
+        written = Profile->Flush();
+    if (!written)
+        platform::ui::msgBox(written.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Title());
+}
+
+void frmMain::OpenRecentFile(int lngIndex)
+{
+    if (lngIndex == RecentFiles->Max() + 2) {
+        if (!RecentFiles->Clear())
+            return;
+    } else if (lngIndex >= 1 && lngIndex <= RecentFiles->Max()) {
+        if (AskSaveChanges() == SaveAnswer::Cancel)
+            return;
+        const QString stored = RecentFiles->ListItems(lngIndex);
+        const QString path = ExpandPath(stored);
+        if (FileExists(path)) {
+            LoadBarFile(path, true);
+            return;
+        }
+        ShowMissingFile(stored, QStringLiteral("\n"));
+        RecentFiles->RemoveFile(lngIndex, true);
+    } else {
+        return;
+    }
+    if (const platform::Result<> saved = RecentFiles->SaveList(SuiteSettingsFile, kSection); !saved)
+        platform::ui::msgBox(saved.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, Title());
+}
+
+void frmMain::mnuFileImport_Click()
+{
+    SetMePos(-2);
+    cCommonDialog& dialog = ProgramCommonDialog();
+    dialog.ShowOpenDialog(this, QString(), QString(), kBarFilesFilter, GetResourceString(1603), true);
+    const platform::ui::Node bar = mtvSelectedNode ? mtvSelectedNode->parent() : platform::ui::Node();
+    if (dialog.Success && bar) {
+        frmProgress& progress = ProgressWindow();
+        progress.Start(GetResourceString(3252), 10);
+        const QString file = ExpandItemPath(dialog.FileName);
+        Bars.Progress = &progress;
+        Bars.ReadButtonBar(file, bar);
+        Bars.Progress = nullptr;
+        SetDocumentChanged(true);
+        if (ButtonItem* r = Bars.Record(bar)) {
+            r->Changed = -1;
+            r->ExpandedOnce = 0;
+        }
+        TreeView1_Expand(bar);
+        mstrPreviewBarKey = DataNotFoundString;
+        if (const platform::ui::Node last = bar->child() ? bar->child()->lastSibling() : platform::ui::Node()) {
+            TreeView1_NodeClick(last);
+            TreeView1->setSelectedItem(last);
+            last->ensureVisible();
+        }
+        progress.Finish();
+    }
+    SetMePos(-1);
+}
+
+} // namespace velmot

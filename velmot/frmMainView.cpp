@@ -1,0 +1,197 @@
+// The host's bar appearance keys in their pane, the View switches and the
+// main toolbar's buttons.
+#include "velmot/frmMain.h"
+
+#include "common/NumberText.h"
+#include "common/ProgramServices.h"
+#include "common/cProfile.h"
+#include "common/globals.h"
+#include "common/mSettings.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/responder.h"
+#include "velmot/mProgramSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLayout>
+
+#include <cmath>
+
+namespace velmot {
+
+namespace {
+const QString kBarSection = QStringLiteral("Buttonbar");
+
+// The number a text begins with, 0 when none.
+double NumberOf(const QString& text)
+{
+    return LeadingNumber(text).value_or(0);
+}
+
+QString Plain(double number)
+{
+    return QString::number(qint64(std::nearbyint(number)));
+}
+
+// The check box takes 0, 1 or 2; any other value leaves it as it is.
+void SetCheck(QCheckBox* box, const QString& value)
+{
+    const double rounded = std::nearbyint(NumberOf(value)); // halves to the even neighbour
+    if (rounded == 0)
+        box->setCheckState(Qt::Unchecked);
+    else if (rounded == 1)
+        box->setCheckState(Qt::Checked);
+    else if (rounded == 2)
+        box->setCheckState(Qt::PartiallyChecked);
+}
+
+QString CheckText(const QCheckBox* box)
+{
+    switch (box->checkState()) {
+    case Qt::Checked:
+        return QStringLiteral("1");
+    case Qt::PartiallyChecked:
+        return QStringLiteral("2");
+    default:
+        return QStringLiteral("0");
+    }
+}
+
+platform::Result<> WriteSwitch(const char* key, int value)
+{
+    platform::Result<> written =
+        Profile->WriteValue(QStringLiteral("Velmot"), QString::fromLatin1(key), QString::number(value), SuiteSettingsFile);
+    if (written)
+        written = Profile->Flush();
+    return written;
+}
+
+void Report(const platform::Result<>& result)
+{
+    if (!result)
+        platform::ui::msgBox(result.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1,
+                             LinkedProgram ? LinkedProgram->ProgramTitle() : QString());
+}
+} // namespace
+
+void frmMain::ReadBarAppearance()
+{
+    const auto read = [](const char* key, const QString& fallback) {
+        return Profile->ReadValue(kBarSection, QString::fromLatin1(key), fallback, WincmdIni, 4096);
+    };
+    cboIconSize->setEditText(Plain(NumberOf(read("Buttonheight", QStringLiteral("29"))) - 5));
+    cboIconSizeSmall->setEditText(read("SmallIconSize", QStringLiteral("16")));
+    cboPopupIconSize->setEditText(read("PopupIconSize", cboIconSize->currentText()));
+    SetCheck(chkXP, read("XPstyle", QStringLiteral("1")));
+    SetCheck(chkFlatIcons, read("FlatIcons", QStringLiteral("1")));
+    SetCheck(chkSmallIcons, read("SmallIcons", QStringLiteral("1")));
+    cboIconSizeSmall->setEnabled(chkSmallIcons->checkState() == Qt::Checked);
+}
+
+void frmMain::AppearanceChanged()
+{
+    SetDocumentChanged(true);
+    mblnAppearanceChanged = true;
+}
+
+platform::Result<> frmMain::WriteBarAppearance()
+{
+    if (!mblnAppearanceChanged)
+        return {};
+    const std::pair<const char*, QString> keys[] = {
+        {"Buttonheight", Plain(NumberOf(cboIconSize->currentText()) + 5)},
+        {"PopupIconSize", cboPopupIconSize->currentText()},
+        {"SmallIconSize", cboIconSizeSmall->currentText()},
+        {"XPstyle", CheckText(chkXP)},
+        {"FlatIcons", CheckText(chkFlatIcons)},
+        {"SmallIcons", CheckText(chkSmallIcons)},
+    };
+    platform::Result<> written;
+    for (const auto& [key, value] : keys)
+        if (written)
+            written = Profile->WriteValue(kBarSection, QString::fromLatin1(key), value, WincmdIni);
+    // On the disk with the bars, or the change stays for the next save.
+    if (written)
+        written = Profile->Flush();
+    if (written)
+        mblnAppearanceChanged = false;
+    return written;
+}
+
+void frmMain::mnuViewShowBarOptions_Click()
+{
+    ButtonBarOptionsVisible = ButtonBarOptionsVisible == 1 ? 0 : 1;
+    picBarOptions->setVisible(ButtonBarOptionsVisible == 1);
+    mnuViewShowBarOptions->setChecked(ButtonBarOptionsVisible == 1);
+    Form_Resize();
+    Report(WriteSwitch("ButtonBarOptionsVisible", ButtonBarOptionsVisible));
+}
+
+void frmMain::mnuViewToolbar_Click()
+{
+    ToolbarVisible = ToolbarVisible == 1 ? 0 : 1;
+    Toolbar1->setVisible(ToolbarVisible == 1);
+    mnuViewToolbar->setChecked(ToolbarVisible == 1);
+    // The client area takes the toolbar's room now, not at the next event.
+    if (layout())
+        layout()->activate();
+    Form_Resize();
+    Report(WriteSwitch("ToolbarVisible", ToolbarVisible));
+}
+
+void frmMain::mnuViewAlwaysOnTop_Click()
+{
+    AlwaysOnTop = AlwaysOnTop != 0 ? 0 : 1;
+    mnuViewAlwaysOnTop->setChecked(AlwaysOnTop != 0);
+    // A change of the window's flags shows it anew: only when it changes.
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != (AlwaysOnTop != 0))
+        platform::ui::setAlwaysOnTop(this, AlwaysOnTop != 0);
+    Report(WriteSwitch("AlwaysOnTop", AlwaysOnTop));
+}
+
+void frmMain::mnuViewPreviewButtons_Click()
+{
+    ButtonBarVisible = ButtonBarVisible == 1 ? 0 : 1;
+    picBarFrame->setVisible(ButtonBarVisible == 1);
+    mnuViewPreviewButtons->setChecked(ButtonBarVisible == 1);
+    Form_Resize();
+    Report(WriteSwitch("ButtonBarVisible", ButtonBarVisible));
+}
+
+void frmMain::mnuViewShowTreeView_Click()
+{
+    ButtonBarTreeVisible = ButtonBarTreeVisible != 0 ? 0 : 1;
+    mnuViewShowTreeView->setChecked(ButtonBarTreeVisible != 0);
+    if (ButtonBarTreeVisible == 0) {
+        m_RememberedHeight = height();
+    } else if (m_RememberedHeight > height() && (ButtonBarVisible & 2) == 0) {
+        resize(width(), m_RememberedHeight);
+    }
+    PlaceTree();
+    TreeView1->setVisible(true);
+    Form_Resize();
+    FocusTreeOrPreview();
+    Report(WriteSwitch("ButtonBarTreeVisible", ButtonBarTreeVisible));
+}
+
+void frmMain::Toolbar1_ButtonClick(const platform::ui::Button& button)
+{
+    const QString key = button->key().toLower();
+    if (key == QLatin1String("a"))
+        mnuFileOpen_Click();
+    else if (key == QLatin1String("b"))
+        (void)mnuFileSave_Click();
+    else if (key == QLatin1String("e"))
+        mnuEditAddseparator_Click();
+    // The other buttons come with their commands.
+}
+
+void frmMain::Toolbar1_ButtonMenuClick(const platform::ui::Button& button, const platform::ui::ButtonMenu& entry)
+{
+    if (button->key().compare(QLatin1String("b"), Qt::CaseInsensitive) == 0
+        && entry.key.compare(QLatin1String("sr"), Qt::CaseInsensitive) == 0)
+        mnuFileSavenRestartTC_Click();
+    // The open button's entries are the recent files' own.
+}
+
+} // namespace velmot

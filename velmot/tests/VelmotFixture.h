@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QFile>
+#include <QStringList>
+
+#include "common/globals.h"
+#include "platform/core/paths.h"
+#include "platform/ini/profile.h"
+#include "platform/ui/testing/scripted_responder.h"
+#include "testsupport/editor/FakeHost.h"
+#include "testsupport/editor/HostFixture.h"
+#include "testsupport/editor/ProgramRun.h"
+#include "velmot/VelmotProgram.h"
+#include "velmot/frmMain.h"
+#include "velmot/mProgramSettings.h"
+
+#include <memory>
+
+namespace velmot::test {
+
+// Velmot started in-process on the example host (C:\TC\, found through the
+// suite settings' TCInstallDir and UserDefinedWincmd), its window not
+// maximised, the suite's toolbar icon library in use. start() runs the
+// program as main() does; the window closes at the end of the test, its
+// questions answered by `script`.
+class VelmotWindowTest : public orvane::test::HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        program.section = QStringLiteral("Velmot");
+        putSettings(commonSettings() + "[Velmot]\r\nMainWindowMaxmized=0\r\n");
+    }
+    void TearDown() override
+    {
+        stop();
+        HostFixture::TearDown();
+    }
+    static QByteArray commonSettings()
+    {
+        return "[Common]\r\nTCInstallDir=C:\\TC\\\r\nUserDefinedWincmd=C:\\TC\\wincmd.ini\r\nTCRestartDelay=20\r\n"
+               "ToolbarIconLib=" + QByteArray(ORVANE_TOOLBAR_ICON_LIBRARY_WINDOWS) + "\r\n";
+    }
+    frmMain& start(const QString& commandLine = QString())
+    {
+        velmotProgram = std::make_unique<Program>(commandLine);
+        run = std::make_unique<orvane::test::ProgramRun>(*velmotProgram);
+        return *velmotProgram->Window();
+    }
+    void stop()
+    {
+        run.reset();
+        velmotProgram.reset();
+    }
+    frmMain& window() const { return *velmotProgram->Window(); }
+    QByteArray bytesOf(const QString& windowsPath) const
+    {
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
+        const auto host = platform::resolveHostPath(windowsPath);
+        if (!host)
+            return {};
+        QFile file(*host);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The children of a node as "tag:text".
+    static QStringList children(const platform::ui::Node& node)
+    {
+        QStringList out;
+        for (const platform::ui::Node& child : node->childNodes())
+            out << child->tag().toString() + QLatin1Char(':') + child->text().trimmed();
+        return out;
+    }
+    // A change of the bar that holds the first item, as an edit makes it.
+    void changeMainBar()
+    {
+        frmMain& w = window();
+        w.mtvSelectedNode = w.mtvRootNode->child();
+        w.mnuEditAddseparator_Click();
+    }
+
+    platform::ui::ScriptedResponder script;
+    std::unique_ptr<Program> velmotProgram;
+    std::unique_ptr<orvane::test::ProgramRun> run;
+};
+
+} // namespace velmot::test

@@ -1,0 +1,236 @@
+#include "velmot/tests/VelmotFixture.h"
+
+#include "common/cRecentFiles.h"
+#include "common/mSettings.h"
+#include "platform/core/fileio.h"
+#include "platform/ui/screen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+namespace {
+
+using platform::ui::Answer;
+using velmot::frmMain;
+using velmot::test::VelmotWindowTest;
+
+class VelmotDocument : public VelmotWindowTest {};
+
+TEST_F(VelmotDocument, OpenAnExistingBarAndANewOne)
+{
+    put("Bars\\two.bar", "[Buttonbar]\r\nButtoncount=2\r\nbutton1=a.ico\r\ncmd1=cm_A\r\nbutton2=\r\n");
+    frmMain& w = start();
+    // An existing bar, the question asked (ShowMainBarMsg 1), answered No.
+    script.expectOpen(QStringLiteral("C:\\Bars\\two.bar")).expectMessage("new main button bar", Answer::No);
+    w.mnuFileOpen_Click();
+    EXPECT_EQ(children(w.mtvRootNode), (QStringList{"t2:cm_A", "t1:"}));
+    EXPECT_EQ(window().RecentFiles->ListItems(1), QStringLiteral("C:\\Bars\\two.bar"));
+    EXPECT_EQ(script.pending(), 0);
+
+    // A new name: a bar of one separator, only its two keys written; Yes
+    // makes it the host's main bar in stored form.
+    script.expectOpen(QStringLiteral("C:\\TC\\new.bar")).expectMessage("new main button bar", Answer::Yes);
+    w.mnuFileOpen_Click();
+    EXPECT_EQ(bytesOf("C:\\TC\\new.bar"), QByteArray("[Buttonbar]\r\nButtoncount=1\r\niconic1=0\r\n"));
+    EXPECT_EQ(children(w.mtvRootNode), QStringList{"t1:"});
+    EXPECT_FALSE(w.mblnChanged);
+    EXPECT_TRUE(bytesOf("C:\\TC\\wincmd.ini").contains("Buttonbar=%Commander_Path%\\new.bar\r\n"));
+
+    // Now the main bar itself: no question.
+    script.expectOpen(QStringLiteral("C:\\TC\\new.bar"));
+    w.mnuFileOpen_Click();
+    EXPECT_EQ(script.pending(), 0);
+}
+
+TEST_F(VelmotDocument, TheMainBarQuestionFollowsShowMainBarMsgAndShift)
+{
+    put("Bars\\two.bar", "[Buttonbar]\r\nButtoncount=1\r\nbutton1=a.ico\r\ncmd1=cm_A\r\n");
+    putSettings(commonSettings() + "[Velmot]\r\nMainWindowMaxmized=0\r\nShowMainBarMsg=0\r\n");
+    frmMain& w = start();
+    script.expectOpen(QStringLiteral("C:\\Bars\\two.bar"));
+    w.mnuFileOpen_Click(); // no question
+    EXPECT_EQ(script.pending(), 0);
+    const auto previous = platform::ui::setShiftStateSource([] { return int(platform::ui::ShiftMask); });
+    script.expectOpen(QStringLiteral("C:\\Bars\\two.bar")).expectMessage("new main button bar", Answer::No);
+    w.mnuFileOpen_Click();
+    platform::ui::setShiftStateSource(previous);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(bytesOf("C:\\TC\\wincmd.ini").contains("Buttonbar=%COMMANDER_PATH%\\default.bar"));
+}
+
+TEST_F(VelmotDocument, AMissingRecentFileIsDroppedAndTheListSaved)
+{
+    putSettings(commonSettings() + "[Velmot]\r\nMainWindowMaxmized=0\r\nRecentFiles1=C:\\Bars\\gone.bar\r\n");
+    frmMain& w = start();
+    ASSERT_EQ(w.RecentFiles->ListItems(2), QStringLiteral("C:\\Bars\\gone.bar"));
+    script.expectMessage(QStringLiteral("Cannot find this file C:\\Bars\\gone.bar\n\nPlease verify"), Answer::OK);
+    w.OpenRecentFile(2);
+    EXPECT_TRUE(IsDataNotFound(w.RecentFiles->ListItems(2)));
+    EXPECT_FALSE(bytesOf("C:\\Program\\orvane tc editors.ini").contains("gone.bar"));
+}
+
+TEST_F(VelmotDocument, ImportWritesOnlyTheReceivingBar)
+{
+    put("Bars\\more.bar", "[Buttonbar]\r\nButtoncount=1\r\nbutton1=b.ico\r\ncmd1=cm_B\r\nmenu1=More\r\n");
+    frmMain& w = start();
+    const QByteArray tools = bytesOf("C:\\TC\\tools.bar");
+    const QByteArray more = bytesOf("C:\\Bars\\more.bar");
+    script.expectOpen(QStringLiteral("C:\\Bars\\more.bar"), "Import");
+    w.mnuFileImport_Click();
+    EXPECT_EQ(w.mtvRootNode->children(), 10);
+    EXPECT_EQ(w.mtvSelectedNode->text(), QStringLiteral("More"));
+    EXPECT_TRUE(w.mblnChanged);
+    EXPECT_EQ(w.ChangedFilesList(), QStringLiteral("C:\\TC\\default.bar\r\n"));
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_TRUE(bytesOf("C:\\TC\\default.bar").contains("Buttoncount=10\r\n"));
+    EXPECT_TRUE(bytesOf("C:\\TC\\default.bar").contains("menu10=More\r\n"));
+    EXPECT_EQ(bytesOf("C:\\TC\\tools.bar"), tools);
+    EXPECT_EQ(bytesOf("C:\\Bars\\more.bar"), more);
+    EXPECT_FALSE(w.mblnChanged);
+}
+
+// The question names one file on its line, two each on a line of their own,
+// the host settings file alone when only the appearance changed.
+TEST_F(VelmotDocument, TheSaveQuestionListsTheChangedFiles)
+{
+    frmMain& w = start();
+    changeMainBar();
+    EXPECT_EQ(w.ChangedFilesList(), QStringLiteral("C:\\TC\\default.bar\r\n"));
+    const platform::ui::Node tools = w.mtvRootNode->childNodes().at(6); // after the new separator
+    w.mtvSelectedNode = tools->child();
+    w.mnuEditAddseparator_Click();
+    EXPECT_EQ(w.ChangedFilesList(), QStringLiteral("\r\nC:\\TC\\default.bar\r\nC:\\TC\\tools.bar\r\n"));
+    script.expectMessage(QStringLiteral("Save changes to \r\nC:\\TC\\default.bar\r\nC:\\TC\\tools.bar\r\n"), Answer::No);
+    EXPECT_EQ(w.AskSaveChanges(), frmMain::SaveAnswer::No);
+
+    // Only the appearance: the host settings file.
+    script.expectMessage(QStringLiteral("Save changes to"), Answer::No);
+    stop();
+    frmMain& again = start();
+    again.chkXP->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(again.ChangedFilesList(), QStringLiteral("C:\\TC\\wincmd.ini\r\n"));
+    const QByteArray bar = bytesOf("C:\\TC\\default.bar");
+    script.expectMessage(QStringLiteral("Save changes to C:\\TC\\wincmd.ini\r\n"), Answer::Yes);
+    EXPECT_TRUE(run->close());
+    EXPECT_TRUE(bytesOf("C:\\TC\\wincmd.ini").contains("XPstyle=0\r\n"));
+    EXPECT_EQ(bytesOf("C:\\TC\\default.bar"), bar);
+}
+
+TEST_F(VelmotDocument, SaveWritesOnlyMarkedBarsAndNothingWhenUnchanged)
+{
+    frmMain& w = start();
+    const QByteArray bar = bytesOf("C:\\TC\\default.bar");
+    const QByteArray tools = bytesOf("C:\\TC\\tools.bar");
+    const QByteArray ini = bytesOf("C:\\TC\\wincmd.ini");
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(bytesOf("C:\\TC\\default.bar"), bar);
+
+    const platform::ui::Node tools_ = w.mtvRootNode->childNodes().at(5);
+    w.mtvSelectedNode = tools_->child();
+    w.mnuEditAddseparator_Click();
+    EXPECT_TRUE(w.mnuFileSave->isEnabled());
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(bytesOf("C:\\TC\\default.bar"), bar);
+    EXPECT_NE(bytesOf("C:\\TC\\tools.bar"), tools);
+    EXPECT_TRUE(bytesOf("C:\\TC\\tools.bar").startsWith("[Buttonbar]\r\nButtoncount=5\r\n"));
+    EXPECT_EQ(bytesOf("C:\\TC\\wincmd.ini"), ini); // no appearance change: none of its keys
+    EXPECT_FALSE(w.mnuFileSave->isEnabled());
+}
+
+TEST_F(VelmotDocument, AFailedWriteKeepsTheMarksAndSaysWhy)
+{
+    frmMain& w = start();
+    const QByteArray bar = bytesOf("C:\\TC\\default.bar");
+    changeMainBar();
+    platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+    script.expectMessage(QStringLiteral("C:\\TC\\default.bar: "), Answer::OK);
+    EXPECT_FALSE(w.mnuFileSave_Click());
+    EXPECT_TRUE(w.mblnChanged);
+    EXPECT_EQ(w.Bars.ItemTable[0].Changed, -1);
+    EXPECT_EQ(bytesOf("C:\\TC\\default.bar"), bar);
+    // A Yes to the question whose save fails counts as Cancel.
+    platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+    script.expectMessage(QStringLiteral("Save changes to"), Answer::Yes).expectMessage("default.bar: ", Answer::OK);
+    EXPECT_FALSE(run->close());
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_TRUE(bytesOf("C:\\TC\\default.bar").contains("Buttoncount=10\r\n"));
+}
+
+TEST_F(VelmotDocument, SaveAndRestartTheHost)
+{
+    orvane::test::FakeHost host{sandbox};
+    put("TC\\Totalcmd.exe", "MZ");
+    ASSERT_TRUE(host.runAsUser());
+    frmMain& w = start();
+    changeMainBar();
+    host.recordNextStart("restart");
+    w.mnuFileSavenRestartTC_Click();
+    EXPECT_TRUE(bytesOf("C:\\TC\\default.bar").contains("Buttoncount=10\r\n"));
+    EXPECT_EQ(host.recorded("restart"), QStringList{"/i=C:\\TC\\wincmd.ini"});
+    EXPECT_EQ(AlwaysRestartTC, 0);
+    // Nothing changed: the host is left alone.
+    host.recordNextStart("again");
+    w.mnuFileSavenRestartTC_Click();
+    EXPECT_FALSE(host.recorded("again", 500).has_value());
+}
+
+// The six keys as the pane shows them and as a save writes them back.
+TEST_F(VelmotDocument, AppearanceKeys)
+{
+    struct Row {
+        const char* keys;   // the host's [Buttonbar] keys besides the main bar
+        const char* size, *popup, *small;
+        Qt::CheckState xp, flat, smallIcons;
+    } rows[] = {
+        {"", "24", "24", "16", Qt::Checked, Qt::Checked, Qt::Checked},
+        {"Buttonheight=40\r\n", "35", "35", "16", Qt::Checked, Qt::Checked, Qt::Checked},
+        {"Buttonheight=\r\n", "-5", "-5", "16", Qt::Checked, Qt::Checked, Qt::Checked},
+        {"XPstyle=2\r\nSmallIcons=0\r\nPopupIconSize=48\r\n", "24", "48", "16", Qt::PartiallyChecked, Qt::Checked,
+         Qt::Unchecked},
+        {"XPstyle=7\r\nFlatIcons=0\r\n", "24", "24", "16", Qt::Unchecked, Qt::Unchecked, Qt::Checked},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.keys);
+        put("TC\\wincmd.ini", QByteArray("[Configuration]\r\n[Buttonbar]\r\nButtonbar=%COMMANDER_PATH%\\default.bar\r\n")
+                                  + row.keys);
+        frmMain& w = start();
+        EXPECT_EQ(w.cboIconSize->currentText(), row.size);
+        EXPECT_EQ(w.cboPopupIconSize->currentText(), row.popup);
+        EXPECT_EQ(w.cboIconSizeSmall->currentText(), row.small);
+        EXPECT_EQ(w.chkXP->checkState(), row.xp);
+        EXPECT_EQ(w.chkFlatIcons->checkState(), row.flat);
+        EXPECT_EQ(w.chkSmallIcons->checkState(), row.smallIcons);
+        EXPECT_EQ(w.cboIconSizeSmall->isEnabled(), row.smallIcons == Qt::Checked);
+        EXPECT_FALSE(w.mblnChanged);
+        EXPECT_FALSE(w.mblnAppearanceChanged);
+        stop();
+    }
+
+    // Typed sizes are written plus 5, a text without a number as 5, with
+    // the other five keys as they stand.
+    for (const auto& [typed, stored] : {std::pair{"32", "Buttonheight=37"}, std::pair{"abc", "Buttonheight=5"}}) {
+        put("TC\\wincmd.ini", "[Buttonbar]\r\nButtonbar=%COMMANDER_PATH%\\default.bar\r\nXPstyle=7\r\n");
+        frmMain& w = start();
+        w.cboIconSize->setEditText(QString::fromLatin1(typed));
+        EXPECT_TRUE(w.mnuFileSave->isEnabled());
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        const QByteArray ini = bytesOf("C:\\TC\\wincmd.ini");
+        for (const QByteArray& key : {QByteArray(stored), QByteArray("PopupIconSize=24"), QByteArray("SmallIconSize=16"),
+                                     QByteArray("XPstyle=0"), QByteArray("FlatIcons=1"), QByteArray("SmallIcons=1")})
+            EXPECT_TRUE(ini.contains(key + "\r\n")) << key.constData() << "\n" << ini.constData();
+        stop();
+    }
+
+    // Clearing Small icons disables its size box; the pane toggle is no change.
+    frmMain& w = start();
+    w.chkSmallIcons->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(w.cboIconSizeSmall->isEnabled());
+    w.SetDocumentChanged(false);
+    w.mblnAppearanceChanged = false;
+    w.mnuViewShowBarOptions_Click();
+    EXPECT_FALSE(w.picBarOptions->isVisible());
+    EXPECT_FALSE(w.mnuFileSave->isEnabled());
+    EXPECT_TRUE(bytesOf("C:\\Program\\orvane tc editors.ini").contains("ButtonBarOptionsVisible=0\r\n"));
+}
+
+} // namespace
