@@ -61,9 +61,18 @@ TEST_F(VelmotWindowTest, OpensTheHostsMainBarWithItsSubBarAndToolbar)
     ASSERT_EQ(icons.size(), 13);
     for (int k = 1; k <= 13; ++k) {
         const QImage shown = w.ilsToolBar->picture(k).toImage().convertToFormat(QImage::Format_ARGB32);
-        const QImage icon = library.image(icons[k - 1].toInt(), QSize(32, 32)).value();
-        // The opaque middle of the icon is the picture's.
-        EXPECT_EQ(shown.pixel(16, 16) == icon.pixel(16, 16) || qAlpha(icon.pixel(16, 16)) < 255, true) << k;
+        const QImage icon = library.image(icons[k - 1].toInt(), QSize(32, 32)).value().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(shown.size(), QSize(32, 32)) << k;
+        // Where the library's icon is opaque, the picture is that icon.
+        int opaque = 0, differing = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                if (qAlpha(icon.pixel(x, y)) == 255) {
+                    ++opaque;
+                    differing += shown.pixel(x, y) != icon.pixel(x, y) ? 1 : 0;
+                }
+        EXPECT_GT(opaque, 20) << k;
+        EXPECT_EQ(differing, 0) << k;
     }
     EXPECT_EQ(icons.at(6), QStringLiteral("21"));
     const platform::ui::Button save = w.Toolbar1->button(QStringLiteral("b"));
