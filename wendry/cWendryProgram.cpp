@@ -47,6 +47,16 @@ QString cWendryProgram::GetDefaultString(int lngID) const
     return m_strings ? m_strings->GetDefaultString(lngID) : QString();
 }
 
+FindServices* cWendryProgram::Find() const
+{
+    return m_main;
+}
+
+ToolbarServices* cWendryProgram::Toolbar() const
+{
+    return m_main;
+}
+
 QWidget* cWendryProgram::MainWindow() const
 {
     return m_main;

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "common/ProgramServices.h"
+#include "common/MainWindowServices.h"
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,8 @@ public:
     QString GetDefaultString(int lngID) const override;
     QWidget* MainWindow() const override;
     QWidget* OptionsDialog() const override { return nullptr; }
+    FindServices* Find() const override;
+    ToolbarServices* Toolbar() const override;
     // Wendry has no tree to rename in: the tree editors' choice stays theirs.
     bool ReadsOneClickToRenameItem() const override { return false; }
 
