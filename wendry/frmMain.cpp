@@ -44,6 +44,13 @@ const QString kDefaultToolbar = QStringLiteral(
     "a,5,1,103,1|b,5,2,104,1|-,-,-,-,1|c,0,3,138,1|d,0,4,129,1|e,0,5,130,1|-,-,-,-,1|j,0,6,251,1|f,0,7,133,1|"
     "-,-,-,-,1|g,0,8,132,1|h,0,9,139,1|-,-,-,-,1|i,0,10,150,1");
 
+// The list's key codes.
+constexpr int kKeyReturn = 13;
+constexpr int kKeyEscape = 27;
+constexpr int kKeyUp = 38;
+constexpr int kKeyDown = 40;
+constexpr int kKeyApps = 93;
+
 int OnePixelX()
 {
     return TwipsPerPixelX > 0 ? TwipsPerPixelX : platform::ui::twipsPerPixelX();
@@ -113,23 +120,23 @@ void frmMain::BuildControls()
     connect(HistoryList1, &HistoryList::UpDownButtonsState, this, &frmMain::SetUpDownButtonsState);
     connect(HistoryList1, &HistoryList::KeyDown, this, [this](int& keyCode, int shift) {
         const bool ctrl = (shift & 2) != 0;
-        if (ctrl && (keyCode == Qt::Key_Up || keyCode == Qt::Key_Down) && !IsRootSelected(false)) {
-            if (keyCode == Qt::Key_Up)
+        if (ctrl && (keyCode == kKeyUp || keyCode == kKeyDown) && !IsRootSelected(false)) {
+            if (keyCode == kKeyUp)
                 HistoryList1->MoveSelectedItemUp();
             else
                 HistoryList1->MoveSelectedItemDown();
             keyCode = 0;
-        } else if (keyCode == Qt::Key_Escape) {
+        } else if (keyCode == kKeyEscape) {
             UnloadOnEscape(this, 27);
         }
     });
     connect(HistoryList1, &HistoryList::KeyUp, this, [this](int& keyCode, int) {
-        if (keyCode == Qt::Key_Menu)
+        if (keyCode == kKeyApps)
             QTimer::singleShot(0, this, [this] {
                 if (!IsRootSelected(false))
                     platform::ui::popupMenu(mnuEdit);
             });
-        else if (keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter)
+        else if (keyCode == kKeyReturn)
             HistoryList1->SwitchToSectionWindow();
     });
     connect(HistoryList1, &HistoryList::MouseUp, this, [this](int button, int, double, double) {

@@ -172,9 +172,10 @@ bool frmMain::mnuFileSave_Click()
         platform::ui::msgBox(text.trimmed(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
     }
     if (restart) {
-        QStringList parameters{QStringLiteral("/i=\"") + m_wincmd + QLatin1Char('"')};
+        // Each switch is one argument of its own, so the paths need no quotes.
+        QStringList parameters{QStringLiteral("/i=") + m_wincmd};
         if (!m_wcxftp.isEmpty())
-            parameters << QStringLiteral("/f=\"") + m_wcxftp + QLatin1Char('"');
+            parameters << QStringLiteral("/f=") + m_wcxftp;
         (void)StartCommander(parameters, -1); // StartCommander tells the user its failures
     }
     return left.isEmpty();

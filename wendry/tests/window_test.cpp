@@ -1,0 +1,451 @@
+#include "common/cRecentFiles.h"
+#include "common/cSplitter.h"
+#include "common/cProfile.h"
+#include "common/frmSearchFor.h"
+#include "common/globals.h"
+#include "common/mSettings.h"
+#include "platform/core/fileio.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/testing/scripted_responder.h"
+#include "tamrel/shared/frmSelectIniFile.h"
+#include "testsupport/editor/FakeHost.h"
+#include "testsupport/editor/ProgramRun.h"
+#include "wendry/HistoryList.h"
+#include "wendry/cWendryProgram.h"
+#include "wendry/frmMain.h"
+#include "wendry/mModule1.h"
+#include "wendry/tests/WendryTest.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using namespace orvane::test;
+using platform::ui::Answer;
+using platform::ui::Item;
+// Wendry started as its main does on a copy of the example host in C:\TC
+// (found through Commander_INI; its wcx_ftp.ini is the user-defined one).
+class WendryWindow : public WendryTest {
+protected:
+    void SetUp() override
+    {
+        WendryTest::SetUp();
+        qputenv("Commander_Path", "C:\\TC");
+        qputenv("Commander_INI", "C:\\TC\\wincmd.ini");
+        put(QStringLiteral("TC\\Totalcmd.exe"), "MZ");
+        putSettings("[Common]\r\nUserDefinedWcxftp=C:\\TC\\wcx_ftp.ini\r\nTCRestartDelay=20\r\n");
+    }
+    void TearDown() override
+    {
+        stop();
+        WendryTest::TearDown();
+    }
+
+    void start()
+    {
+        program.section = QStringLiteral("Wendry");
+        run.emplace(wendryProgram);
+        ASSERT_NE(w(), nullptr);
+        QElapsedTimer clock;
+        clock.start();
+        while (w()->WincmdFile().isEmpty() && clock.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w()));
+    }
+    void stop()
+    {
+        if (!run)
+            return;
+        if (w())
+            w()->SetSaveButtonState(false);
+        run.reset();
+        ASSERT_TRUE(platform::profile::flushAll().has_value());
+    }
+
+    wendry::frmMain* w() const { return wendryProgram.Main(); }
+
+    // Shows a section as a click on its tree node does.
+    void showSection(const QString& section)
+    {
+        const platform::ui::Node node = w()->TreeView1->node(section);
+        ASSERT_TRUE(node);
+        w()->TreeView1->setSelectedItem(node);
+        w()->TreeView1_NodeClick(node);
+    }
+    void clickRow(int row)
+    {
+        platform::ui::ListView* list = w()->HistoryList1->ListView1;
+        const Item it = list->item(row);
+        ASSERT_TRUE(it);
+        for (int y = 1; y < list->viewport()->height(); ++y)
+            if (list->itemAtPixel({20, y}) == it) {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, {20, y + 2});
+                return;
+            }
+        FAIL() << "row not on screen";
+    }
+    // An edit of [SearchName]: its first entry deleted.
+    void editWincmd()
+    {
+        showSection(QStringLiteral("SearchName"));
+        clickRow(1);
+        w()->mnuEditDelete->trigger();
+        ASSERT_TRUE(w()->Changed());
+    }
+    void editWcxftp()
+    {
+        showSection(QStringLiteral("OldConnections"));
+        clickRow(1);
+        w()->mnuEditDelete->trigger();
+        ASSERT_TRUE(w()->Changed());
+    }
+    QByteArray tcFile(const char* name)
+    {
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
+        return sandbox.readFile(QStringLiteral("c/TC/") + QLatin1String(name));
+    }
+
+    wendry::cWendryProgram wendryProgram;
+    std::optional<ProgramRun> run;
+};
+
+TEST_F(WendryWindow, TheHostPairOpensAtFirstActivationAndTheLayoutIsStoredAtClosing)
+{
+    start();
+    EXPECT_EQ(w()->WincmdFile(), QStringLiteral("C:\\TC\\wincmd.ini"));
+    EXPECT_EQ(w()->WcxftpFile(), QStringLiteral("C:\\TC\\wcx_ftp.ini"));
+    EXPECT_TRUE(w()->windowTitle().contains(QStringLiteral("C:\\TC\\wincmd.ini <> C:\\TC\\wcx_ftp.ini")))
+        << w()->windowTitle().toStdString();
+    // The overview: every section's rows, the root selected, nothing to save.
+    EXPECT_EQ(w()->HistoryList1->CurrentSection(), QStringLiteral("RootNode"));
+    EXPECT_EQ(w()->TreeView1->selectedItem()->key(), QStringLiteral("RootNode"));
+    EXPECT_GT(w()->HistoryList1->ListView1->count(), 20);
+    EXPECT_FALSE(w()->mnuFileSave->isEnabled());
+    EXPECT_TRUE(w()->picSpliterContainer->isVisible());
+    // Not added to the recent files.
+    EXPECT_TRUE(IsDataNotFound(w()->RecentFiles()->ListItems(1)));
+
+    // A screenshot of the window holds more than one colour.
+    const QImage shot = w()->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 10);
+
+    // One above the other, the tree's side moved; stored at closing.
+    EXPECT_TRUE(w()->mnuViewVerticalPanels->isChecked());
+    w()->mnuViewVerticalPanels->trigger();
+    EXPECT_FALSE(w()->mnuViewVerticalPanels->isChecked());
+    w()->Splitter()->SetSplitPosition(1500);
+    w()->mnuViewToolbar->trigger();
+    EXPECT_FALSE(w()->Toolbar1->isVisible());
+    stop();
+    EXPECT_EQ(stored(QStringLiteral("Wendry"), QStringLiteral("VerticalPanels")), QStringLiteral("2"));
+    EXPECT_EQ(stored(QStringLiteral("Wendry"), QStringLiteral("SplitPosition")), QStringLiteral("1500"));
+
+    start();
+    EXPECT_FALSE(w()->mnuViewVerticalPanels->isChecked());
+    EXPECT_EQ(wendry::VerticalPanels, 2);
+    EXPECT_EQ(static_cast<int>(w()->Splitter()->SplitPosition()), 1500);
+    EXPECT_FALSE(w()->Toolbar1->isVisible());
+    EXPECT_FALSE(w()->mnuViewToolbar->isChecked());
+}
+
+TEST_F(WendryWindow, TheClosingQuestionNamesTheChangedFilesAndEachAnswerActs)
+{
+    start();
+    const QByteArray wincmdBefore = tcFile("wincmd.ini");
+    const QByteArray wcxftpBefore = tcFile("wcx_ftp.ini");
+    struct Case {
+        const char* name;
+        bool wincmd, wcxftp;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"wincmd.ini", true, false, QStringLiteral("Save changes to\r\nC:\\TC\\wincmd.ini\r\n")},
+        {"wcx_ftp.ini", false, true, QStringLiteral("Save changes to\r\nC:\\TC\\wcx_ftp.ini\r\n")},
+        {"both", true, true, QStringLiteral("Save changes to\r\nC:\\TC\\wincmd.ini\r\nC:\\TC\\wcx_ftp.ini\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.wincmd)
+            editWincmd();
+        if (c.wcxftp)
+            editWcxftp();
+        // Cancel keeps the window and the changes.
+        {
+            platform::ui::ScriptedResponder script;
+            script.expectMessage(c.text, Answer::Cancel);
+            EXPECT_FALSE(run->close());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_TRUE(w()->Changed());
+        // No drops them: the opening of the same pair asks the same.
+        {
+            platform::ui::ScriptedResponder script;
+            script.expectMessage(c.text, Answer::No);
+            w()->OpenIniFiles(false, w()->WincmdFile(), w()->WcxftpFile(), false);
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_FALSE(w()->Changed());
+        EXPECT_EQ(tcFile("wincmd.ini"), wincmdBefore);
+        EXPECT_EQ(tcFile("wcx_ftp.ini"), wcxftpBefore);
+    }
+
+    // Yes saves and the window closes.
+    editWincmd();
+    editWcxftp();
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectMessage(QStringLiteral("Save changes to"), Answer::Yes);
+        EXPECT_TRUE(run->close());
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_FALSE(tcFile("wincmd.ini").contains("0=*.ini\r\n1=report*.doc"));
+    EXPECT_TRUE(tcFile("wincmd.ini").contains("[SearchName]\r\n0=report*.doc\r\n"));
+    EXPECT_TRUE(tcFile("wcx_ftp.ini").contains("[OldConnections]\r\n0=ftp.example.net\r\n"));
+}
+
+TEST_F(WendryWindow, NothingIsAskedAfterSaveAndAFailedWriteKeepsTheChangesAndTheQuestion)
+{
+    start();
+    const QByteArray before = tcFile("wincmd.ini");
+    editWincmd();
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectMessage(QStringLiteral("C:\\TC\\wincmd.ini"), Answer::OK);
+        platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+        EXPECT_FALSE(w()->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(tcFile("wincmd.ini"), before);
+    EXPECT_TRUE(w()->Changed());
+    EXPECT_TRUE(w()->mnuFileSave->isEnabled());
+    // Yes whose save fails acts as Cancel.
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectMessage(QStringLiteral("Save changes to\r\nC:\\TC\\wincmd.ini"), Answer::Yes);
+        script.expectMessage(QStringLiteral("C:\\TC\\wincmd.ini"), Answer::OK);
+        platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+        EXPECT_FALSE(run->close());
+        EXPECT_EQ(script.pending(), 0);
+    }
+    ASSERT_NE(w(), nullptr);
+    // The toolbar's Save works, and then closing asks nothing.
+    w()->Toolbar1_ButtonClick(w()->Toolbar1->button(QStringLiteral("b")));
+    EXPECT_FALSE(w()->Changed());
+    EXPECT_TRUE(tcFile("wincmd.ini").contains("[SearchName]\r\n0=report*.doc\r\n"));
+    platform::ui::ScriptedResponder none;
+    EXPECT_TRUE(run->close());
+}
+
+TEST_F(WendryWindow, SaveAndRestartClosesTheHostAndStartsItOnThePair)
+{
+    start();
+    FakeHost host{sandbox};
+    ASSERT_TRUE(host.runAsUser());
+    editWincmd();
+    host.recordNextStart(QStringLiteral("restart"));
+    // Ctrl+Q.
+    QTest::keyClick(w()->HistoryList1->ListView1, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_EQ(host.control().starts.size(), 1u);
+    EXPECT_EQ(host.recorded(QStringLiteral("restart")),
+              (QStringList{QStringLiteral("/i=C:\\TC\\wincmd.ini"), QStringLiteral("/f=C:\\TC\\wcx_ftp.ini")}));
+    EXPECT_TRUE(tcFile("wincmd.ini").contains("[SearchName]\r\n0=report*.doc\r\n"));
+    EXPECT_FALSE(w()->Changed());
+    EXPECT_EQ(AlwaysRestartTC, 0);
+
+    // A pair without an FTP file: the changed FTP section stays, the user is
+    // told, and the restart passes no "/f=".
+    w()->OpenIniFiles(false, QStringLiteral("C:\\TC\\wincmd.ini"), QString(), false);
+    showSection(QStringLiteral("OldConnections"));
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectOpen(QStringLiteral("C:\\TC\\wcx_ftp.ini"));
+        w()->mnuTreeImport->trigger();
+    }
+    ASSERT_EQ(w()->HistoryList1->ListView1->count(), 2);
+    AlwaysRestartTC = 1;
+    host.recordNextStart(QStringLiteral("second"));
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectMessage(QStringLiteral("Wcx_ftp.ini"), Answer::OK);
+        EXPECT_FALSE(w()->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+    }
+    AlwaysRestartTC = 0;
+    EXPECT_EQ(host.recorded(QStringLiteral("second")), (QStringList{QStringLiteral("/i=C:\\TC\\wincmd.ini")}));
+    EXPECT_TRUE(w()->Changed());
+    EXPECT_TRUE(w()->HistoryList1->ListView2().IsSectionChanged(QStringLiteral("OldConnections")));
+}
+
+TEST_F(WendryWindow, RecentPairsAndOpen)
+{
+    put(QStringLiteral("H\\wincmd.ini"), "[SearchIn]\r\n0=C:\\H\r\n");
+    put(QStringLiteral("H\\wcx_ftp.ini"), "[OldConnections]\r\n0=ftp://h\r\n");
+    put(QStringLiteral("G\\wincmd.ini"), "[SearchIn]\r\n0=C:\\G\r\n");
+    putSettings("[Common]\r\nUserDefinedWcxftp=C:\\TC\\wcx_ftp.ini\r\n"
+                "[Wendry]\r\nRecentFiles1=C:\\G\\wincmd.ini <> C:\\G\\wcx_ftp.ini\r\n"
+                "RecentFiles2=C:\\H\\wincmd.ini <> C:\\H\\wcx_ftp.ini\r\n");
+    start();
+    // The pair whose wcx_ftp.ini is gone is refused and leaves the list.
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectMessage(QStringLiteral("Cannot find this file C:\\G\\wcx_ftp.ini\r\n\r\nPlease verify"), Answer::OK);
+        w()->mnuFileRecentFiles_Click(1);
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(w()->WincmdFile(), QStringLiteral("C:\\TC\\wincmd.ini"));
+    EXPECT_EQ(w()->RecentFiles()->ListItems(1), QStringLiteral("C:\\H\\wincmd.ini <> C:\\H\\wcx_ftp.ini"));
+    EXPECT_EQ(stored(QStringLiteral("Wendry"), QStringLiteral("RecentFiles1")),
+              QStringLiteral("C:\\H\\wincmd.ini <> C:\\H\\wcx_ftp.ini"));
+
+    // Open through the pair dialog, offered the current pair: the new pair opens and goes to the top.
+    put(QStringLiteral("G\\wcx_ftp.ini"), "[OldConnections]\r\n0=ftp://g\r\n");
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectDialog(QStringLiteral("frmSelectIniFile"), [](QDialog& d) {
+            auto& dialog = static_cast<tamrel::frmSelectIniFile&>(d);
+            EXPECT_EQ(dialog.cboWincmd->currentText(), QStringLiteral("C:\\TC\\wincmd.ini"));
+            EXPECT_FALSE(tamrel::frmSelectIniFile::mblnExport);
+            dialog.cboWincmd->setEditText(QStringLiteral("C:\\G\\wincmd.ini"));
+            dialog.cboWcxftp->setEditText(QStringLiteral("C:\\G\\wcx_ftp.ini"));
+            dialog.cmdOK_Click();
+        });
+        QTest::keyClick(w()->HistoryList1->ListView1, Qt::Key_O, Qt::ControlModifier);
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(w()->WincmdFile(), QStringLiteral("C:\\G\\wincmd.ini"));
+    EXPECT_EQ(w()->WcxftpFile(), QStringLiteral("C:\\G\\wcx_ftp.ini"));
+    EXPECT_EQ(w()->RecentFiles()->ListItems(1), QStringLiteral("C:\\G\\wincmd.ini <> C:\\G\\wcx_ftp.ini"));
+    EXPECT_EQ(w()->RecentFiles()->ListItems(2), QStringLiteral("C:\\H\\wincmd.ini <> C:\\H\\wcx_ftp.ini"));
+    showSection(QStringLiteral("SearchIn"));
+    ASSERT_EQ(w()->HistoryList1->ListView1->count(), 1);
+    EXPECT_EQ(w()->HistoryList1->ListView1->item(1)->text(), QStringLiteral("C:\\G"));
+
+    // A recent pair that exists opens and moves to the top.
+    w()->mnuFileRecentFiles_Click(2);
+    EXPECT_EQ(w()->WincmdFile(), QStringLiteral("C:\\H\\wincmd.ini"));
+    EXPECT_EQ(w()->RecentFiles()->ListItems(1), QStringLiteral("C:\\H\\wincmd.ini <> C:\\H\\wcx_ftp.ini"));
+}
+
+TEST_F(WendryWindow, TheEnableRulesFollowTheSectionKind)
+{
+    put(QStringLiteral("TC\\wincmd.ini"), "[LeftTabs]\r\n0_path=C:\\\r\n[SearchName]\r\n0=a\r\n[SplitPerFile]\r\n0=1457664\r\n");
+    start();
+    struct Case {
+        const char* section;
+        bool add, move;
+    };
+    const std::vector<Case> cases = {
+        {"RootNode", false, false},   {"LeftTabs", false, true},      {"RightTabs", false, false},
+        {"Searches", false, false},   {"Rename", false, false},       {"SyncOptions", false, false},
+        {"AttrPlugin", false, false}, {"SearchName", true, true},     {"SplitPerFile", true, true}, {"SearchText", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        showSection(QLatin1String(c.section));
+        EXPECT_EQ(w()->mnuEditAddItem->isEnabled(), c.add);
+        EXPECT_EQ(w()->Toolbar1->button(QStringLiteral("c"))->enabled(), c.add);
+        for (QAction* item : {w()->mnuEditMoveUp, w()->mnuEditMoveDown})
+            EXPECT_EQ(item->isEnabled(), c.move);
+        for (const char* key : {"d", "e"})
+            EXPECT_EQ(w()->Toolbar1->button(QLatin1String(key))->enabled(), c.move);
+    }
+}
+
+TEST_F(WendryWindow, CommandsFromMenuToolbarAndKeys)
+{
+    start();
+    // The overview refuses Delete and Rename with its message, from menu, toolbar and F2.
+    for (const std::function<void()>& command : std::vector<std::function<void()>>{
+             [this] { w()->mnuEditDelete->trigger(); },
+             [this] { w()->Toolbar1_ButtonClick(w()->Toolbar1->button(QStringLiteral("g"))); },
+             [this] { w()->Toolbar1_ButtonClick(w()->Toolbar1->button(QStringLiteral("f"))); },
+             [this] { QTest::keyClick(w()->HistoryList1->ListView1, Qt::Key_F2, Qt::ShiftModifier); }}) {
+        platform::ui::ScriptedResponder script;
+        script.expectMessage(QStringLiteral("Preview panel. No edit here!"), Answer::OK);
+        command();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_FALSE(w()->Changed());
+
+    // Ctrl+Down and Ctrl+Up move the entry, even where the Move commands are disabled.
+    showSection(QStringLiteral("Searches"));
+    showSection(QStringLiteral("SearchName"));
+    clickRow(1);
+    QTest::keyClick(w()->HistoryList1->ListView1, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(w()->HistoryList1->ListView1->item(1)->text(), QStringLiteral("report*.doc"));
+    EXPECT_TRUE(w()->Changed());
+    w()->Toolbar1_ButtonClick(w()->Toolbar1->button(QStringLiteral("d")));
+    EXPECT_EQ(w()->HistoryList1->ListView1->item(1)->text(), QStringLiteral("*.ini"));
+    w()->mnuEditMoveDown->trigger();
+    EXPECT_EQ(w()->HistoryList1->ListView1->item(2)->text(), QStringLiteral("*.ini"));
+    EXPECT_TRUE(w()->HistoryList1->ListView2().IsSectionChanged(QStringLiteral("SearchName")));
+    // Toolbar Save writes; Find Next by a right click on Find once a text is entered.
+    w()->Toolbar1_ButtonClick(w()->Toolbar1->button(QStringLiteral("b")));
+    EXPECT_TRUE(tcFile("wincmd.ini").contains("[SearchName]\r\n0=report*.doc\r\n1=*.ini\r\n"));
+
+    w()->mnuSearchFind->trigger();
+    SearchWindow().cboFindWhat->setEditText(QStringLiteral("ini"));
+    ASSERT_TRUE(w()->mnuSearchFindNext->isEnabled());
+    const platform::ui::Button find = w()->Toolbar1->button(QStringLiteral("j"));
+    const double middle = find->leftTwips() + find->widthTwips() / 2;
+    w()->Toolbar1_MouseUp(2, 0, middle, 0);
+    EXPECT_EQ(w()->HistoryList1->ListView1->selectedItem()->text(), QStringLiteral("*.ini"));
+    SearchWindow().hide();
+    // The outermost column, or the setting on: the toolbar's menu.
+    for (const bool ignore : {false, true}) {
+        if (ignore)
+            (void)ProgramProfile().WriteValue(QStringLiteral("Wendry"), QStringLiteral("ToolbarIgnoreRightClick"),
+                                              QStringLiteral("1"), SuiteSettingsFile);
+        platform::ui::ScriptedResponder script;
+        script.expectPopup(QStringLiteral("mnuToolbar"), std::nullopt);
+        w()->Toolbar1_MouseUp(2, 0, ignore ? middle : find->leftTwips(), 0);
+        EXPECT_EQ(script.pending(), 0);
+    }
+}
+
+TEST_F(WendryWindow, OneSectionExportedAndImported)
+{
+    put(QStringLiteral("X\\.keep"), {});
+    put(QStringLiteral("TC\\wincmd.ini"), "[SearchName]\r\n0=*.ini\r\n1=report*.doc\r\n[SearchText]\r\n");
+    start();
+    showSection(QStringLiteral("SearchName"));
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectPopup(QStringLiteral("mnuTree"), QStringLiteral("mnuTreeExport"));
+        script.expectOpen(QStringLiteral("C:\\X\\one.ini"), QStringLiteral("Export"));
+        QTest::mouseClick(w()->TreeView1->viewport(), Qt::RightButton, {}, {5, 5});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/X/one.ini")), QByteArray("[SearchName]\r\n0=*.ini\r\n1=report*.doc\r\n"));
+    EXPECT_FALSE(w()->Changed());
+
+    put(QStringLiteral("X\\other.ini"), "[SearchIn]\r\n0=C:\\\r\n");
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectOpen(QStringLiteral("C:\\X\\other.ini"), QStringLiteral("Import"));
+        w()->mnuTreeImport->trigger();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(w()->HistoryList1->ListView1->count(), 0);
+    EXPECT_TRUE(w()->Changed());
+    EXPECT_TRUE(w()->HistoryList1->ListView2().IsSectionChanged(QStringLiteral("SearchName")));
+}
+
+} // namespace
