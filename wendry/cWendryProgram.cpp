@@ -47,6 +47,11 @@ QString cWendryProgram::GetDefaultString(int lngID) const
     return m_strings ? m_strings->GetDefaultString(lngID) : QString();
 }
 
+QWidget* cWendryProgram::OptionsDialog() const
+{
+    return m_main ? m_main->OptionsWindow() : nullptr;
+}
+
 FindServices* cWendryProgram::Find() const
 {
     return m_main;

@@ -29,7 +29,7 @@ public:
     QString ProgramTitle() const override;
     QString GetDefaultString(int lngID) const override;
     QWidget* MainWindow() const override;
-    QWidget* OptionsDialog() const override { return nullptr; }
+    QWidget* OptionsDialog() const override;
     FindServices* Find() const override;
     ToolbarServices* Toolbar() const override;
     // Wendry has no tree to rename in: the tree editors' choice stays theirs.

@@ -249,6 +249,7 @@ void frmMain::BuildMenus()
     connect(mnuSearchFindNext, &QAction::triggered, this, &frmMain::mnuSearchFindNext_Click);
     connect(mnuViewToolbar, &QAction::triggered, this, &frmMain::mnuViewToolbar_Click);
     connect(mnuViewVerticalPanels, &QAction::triggered, this, &frmMain::mnuViewVerticalPanels_Click);
+    connect(mnuViewOptions, &QAction::triggered, this, &frmMain::mnuViewOptions_Click);
     connect(mnuHelpHelpTopics, &QAction::triggered, this, [this] { ShowHelpFile(this); });
     connect(mnuHelpAbout, &QAction::triggered, this, [this] {
         frmAbout about(this);
@@ -258,9 +259,9 @@ void frmMain::BuildMenus()
     connect(mnuTreeImport, &QAction::triggered, this, [this] { ImportExportSection(false); });
     connect(mnuToolbarCustomize, &QAction::triggered, this, &frmMain::mnuToolbarCustomize_Click);
 
-    // The Delete All, import and export and options dialogs are not part of
-    // this window yet.
-    for (QAction* item : {mnuFileExport, mnuFileImport, mnuEditDeleteAll, mnuViewOptions})
+    // The Delete All and import and export dialogs are not part of this
+    // window yet.
+    for (QAction* item : {mnuFileExport, mnuFileImport, mnuEditDeleteAll})
         item->setEnabled(false);
 }
 

@@ -80,6 +80,9 @@ public:
     void mnuViewToolbar_Click();
     void mnuViewVerticalPanels_Click();
     void mnuToolbarCustomize_Click();
+    void mnuViewOptions_Click();
+    // The options dialog while it is open.
+    QWidget* OptionsWindow() const { return m_options; }
     // blnExport true: the selected section to a file; false: from one.
     void ImportExportSection(bool blnExport);
     void Toolbar1_ButtonClick(const platform::ui::Button& Button);
@@ -166,6 +169,7 @@ private:
     bool m_activated = false;
     bool m_changed = false;
     bool m_findShown = false;
+    QPointer<QWidget> m_options;
 };
 
 } // namespace wendry

@@ -24,6 +24,7 @@
 #include "tamrel/shared/mWcxFtpIni.h"
 #include "wendry/HistoryList.h"
 #include "wendry/cSectionsData.h"
+#include "wendry/frmOptions.h"
 #include "wendry/mModule1.h"
 
 #include <QFrame>
@@ -350,10 +351,41 @@ void frmMain::mnuViewVerticalPanels_Click()
     Form_Resize();
 }
 
+void frmMain::mnuViewOptions_Click()
+{
+    const int defaultLanguage = UseDefaultLanguage;
+    const QString languageFile = LanguageFile;
+    {
+        frmOptions dialog(*this);
+        m_options = &dialog;
+        dialog.Form_Load();
+        platform::ui::showModal(&dialog);
+    }
+    if (defaultLanguage == UseDefaultLanguage && languageFile.compare(LanguageFile, Qt::CaseInsensitive) == 0)
+        return;
+    ApplyLanguageToForm(this);
+    SetMainFonts(TreeView1);
+    m_recentFiles->ChangeLanguage();
+    HistoryList1->ChangeLanguage();
+    TreeView1->clear();
+    BuildSectionsTree(*TreeView1, *m_sections);
+    ShowOverview();
+    if (const platform::ui::Button save = Toolbar1->button(QStringLiteral("b")))
+        for (int i = 1; i <= save->menuCount(); ++i) {
+            platform::ui::ButtonMenu entry = save->menuEntry(i);
+            if (entry.key.compare(QLatin1String("sr"), Qt::CaseInsensitive) == 0) {
+                entry.text = GetResourceString(116);
+                save->setMenuEntry(i, entry);
+            }
+        }
+    if (m_findShown)
+        ApplyLanguageToForm(&SearchWindow());
+}
+
 void frmMain::mnuToolbarCustomize_Click()
 {
     frmToolbarCustomize dialog(this);
-    dialog.exec();
+    platform::ui::showModal(&dialog);
     SetButtonsState(SelectedSection());
 }
 

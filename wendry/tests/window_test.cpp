@@ -3,6 +3,7 @@
 #include "common/cProfile.h"
 #include "common/frmSearchFor.h"
 #include "common/globals.h"
+#include "common/mOptionsDialog.h"
 #include "common/mSettings.h"
 #include "platform/core/fileio.h"
 #include "platform/ui/menus.h"
@@ -13,6 +14,7 @@
 #include "wendry/HistoryList.h"
 #include "wendry/cWendryProgram.h"
 #include "wendry/frmMain.h"
+#include "wendry/frmOptions.h"
 #include "wendry/mModule1.h"
 #include "wendry/tests/WendryTest.h"
 
@@ -23,6 +25,12 @@
 #include <QImage>
 #include <QMenuBar>
 #include <QTest>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include "platform/ui/controls.h"
 
 #include <gtest/gtest.h>
 
@@ -446,6 +454,141 @@ TEST_F(WendryWindow, OneSectionExportedAndImported)
     EXPECT_EQ(w()->HistoryList1->ListView1->count(), 0);
     EXPECT_TRUE(w()->Changed());
     EXPECT_TRUE(w()->HistoryList1->ListView2().IsSectionChanged(QStringLiteral("SearchName")));
+}
+
+} // namespace
+
+namespace {
+
+using namespace orvane::test;
+using platform::ui::Answer;
+
+class WendryOptions : public WendryWindow {
+protected:
+    // The page shown last lives for the run: each test starts on the first.
+    void SetUp() override
+    {
+        WendryWindow::SetUp();
+        SelectedOptionsPage = 0;
+    }
+    // Runs the options command; `user` acts in the open dialog.
+    void options(std::function<void(wendry::frmOptions&)> user)
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectDialog(QStringLiteral("frmOptions"),
+                            [&](QDialog& d) { user(static_cast<wendry::frmOptions&>(d)); });
+        w()->mnuViewOptions->trigger();
+        EXPECT_EQ(script.pending(), 0);
+    }
+};
+
+TEST_F(WendryOptions, StoredValuesApplyOkCancelAndTheLockedTabColour)
+{
+    putSettings("[Common]\r\nUserDefinedWcxftp=C:\\TC\\wcx_ftp.ini\r\n"
+                "[Wendry]\r\nFixedBorders=0\r\nAlwaysRestartTC=1\r\nCommandListShowLines=1\r\nLockedTabForeColor=65280\r\n");
+    put(QStringLiteral("TC\\wincmd.ini"), "[LeftTabs]\r\n0_path=C:\\A\\\r\n0_options=1|0|0|0|0|1|0\r\n"
+                                          "1_path=C:\\B\\\r\nActiveTab=1\r\n");
+    start();
+    showSection(QStringLiteral("LeftTabs"));
+    const auto lockedColour = [this] {
+        return w()->HistoryList1->ListView1->item(1)->foreColor();
+    };
+    EXPECT_EQ(lockedColour(), QColor(0, 255, 0));
+
+    // The stored values, Apply disabled; Cancel stores nothing.
+    options([](wendry::frmOptions& d) {
+        EXPECT_TRUE(d.chkShowgridlines->isChecked());
+        EXPECT_FALSE(d.chkFixedBorders->isChecked());
+        EXPECT_TRUE(d.chkFlatUserInterface->isChecked());
+        EXPECT_TRUE(d.chkAlwaysRestartTC->isChecked());
+        EXPECT_EQ(d.SwatchValue(2), 65280);
+        EXPECT_TRUE(d.optUseDefaultLanguage->isChecked());
+        EXPECT_FALSE(d.txtLanguageFilePath->isEnabled());
+        EXPECT_FALSE(d.cmdApply->isEnabled());
+        d.tbsOptions->setSelectedIndex(2);
+        d.chkAlwaysRestartTC->click();
+        EXPECT_TRUE(d.cmdApply->isEnabled());
+        d.cmdCancel_Click();
+    });
+    EXPECT_EQ(stored(QStringLiteral("Wendry"), QStringLiteral("AlwaysRestartTC")), QStringLiteral("1"));
+
+    // A new locked-tab colour through its swatch, applied at once; OK stores it.
+    options([&](wendry::frmOptions& d) {
+        platform::ui::ScriptedResponder colour;
+        colour.expectColor(QColor(0, 0, 255));
+        d.tbsOptions->setSelectedIndex(1);
+        QTest::mouseClick(d.lblColorChange[2], Qt::LeftButton);
+        EXPECT_EQ(d.SwatchValue(2), 0xFF0000);
+        d.tbsOptions->setSelectedIndex(2);
+        d.chkAlwaysRestartTC->click();
+        d.cmdApply_Click();
+        EXPECT_FALSE(d.cmdApply->isEnabled());
+        EXPECT_EQ(lockedColour(), QColor(0, 0, 255));
+        EXPECT_EQ(stored(QStringLiteral("Wendry"), QStringLiteral("LockedTabForeColor")), QStringLiteral("16711680"));
+        d.tbsOptions->setSelectedIndex(1);
+        d.chkShowgridlines->click();
+        d.cmdOK_Click();
+    });
+    EXPECT_EQ(AlwaysRestartTC, 0);
+    EXPECT_EQ(stored(QStringLiteral("Wendry"), QStringLiteral("AlwaysRestartTC")), QStringLiteral("0"));
+    EXPECT_EQ(stored(QStringLiteral("Wendry"), QStringLiteral("CommandListShowLines")), QStringLiteral("0"));
+}
+
+TEST_F(WendryOptions, ALanguageChangeRebuildsTheTreeAndAFontChangeDoesNot)
+{
+    put(QStringLiteral("Program\\Languages\\x.lng"), "[Wendry]\r\n3081=All sections here\r\n");
+    putSettings("[Common]\r\nUserDefinedWcxftp=C:\\TC\\wcx_ftp.ini\r\nLanguageFile=C:\\Program\\Languages\\x.lng\r\n");
+    start();
+    showSection(QStringLiteral("SearchName"));
+    const platform::ui::Node before = w()->TreeView1->node(QStringLiteral("SearchName"));
+
+    // A font: the tree stays as it was.
+    options([](wendry::frmOptions& d) {
+        platform::ui::ScriptedResponder font;
+        platform::ui::FontSpec chosen;
+        chosen.name = QStringLiteral("Sans");
+        chosen.size = 12;
+        font.expectFont(chosen);
+        d.cmdChangeFont->click();
+        EXPECT_TRUE(d.cmdApply->isEnabled());
+        d.cmdOK_Click();
+    });
+    EXPECT_EQ(w()->TreeView1->node(QStringLiteral("SearchName")), before);
+    EXPECT_EQ(w()->HistoryList1->CurrentSection(), QStringLiteral("SearchName"));
+
+    // "Other" with an empty path: LanguageFile stays, UseDefaultLanguage 0; the tree is rebuilt, the overview shown.
+    const QString languageBefore = stored(QStringLiteral("Common"), QStringLiteral("LanguageFile"));
+    options([](wendry::frmOptions& d) {
+        d.tbsOptions->setSelectedIndex(3);
+        d.optUseOtherLanguage->click();
+        EXPECT_TRUE(d.txtLanguageFilePath->isEnabled());
+        d.txtLanguageFilePath->clear();
+        d.cmdOK_Click();
+    });
+    EXPECT_EQ(stored(QStringLiteral("Wendry"), QStringLiteral("UseDefaultLanguage")), QStringLiteral("0"));
+    EXPECT_EQ(stored(QStringLiteral("Common"), QStringLiteral("LanguageFile")), languageBefore);
+    EXPECT_NE(w()->TreeView1->node(QStringLiteral("SearchName")), before);
+    EXPECT_EQ(w()->HistoryList1->CurrentSection(), QStringLiteral("RootNode"));
+    EXPECT_EQ(w()->TreeView1->selectedItem()->key(), QStringLiteral("RootNode"));
+}
+
+TEST_F(WendryOptions, CtrlTabWrapsAndThePageIsKeptForTheRun)
+{
+    start();
+    options([](wendry::frmOptions& d) {
+        EXPECT_EQ(d.tbsOptions->selectedIndex(), 1);
+        for (const int expected : {2, 3, 1, 2}) {
+            QTest::keyClick(&d, Qt::Key_Tab, Qt::ControlModifier);
+            EXPECT_EQ(d.tbsOptions->selectedIndex(), expected);
+        }
+        d.cmdCancel_Click();
+    });
+    options([](wendry::frmOptions& d) {
+        EXPECT_EQ(d.tbsOptions->selectedIndex(), 2);
+        EXPECT_TRUE(d.picOptions[1]->isEnabled());
+        EXPECT_FALSE(d.picOptions[0]->isEnabled());
+        d.cmdCancel_Click();
+    });
 }
 
 } // namespace
