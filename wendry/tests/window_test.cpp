@@ -3,6 +3,10 @@
 #include "common/cProfile.h"
 #include "common/frmSearchFor.h"
 #include "common/globals.h"
+#include "common/mToolbar.h"
+#include "platform/icons/iconfile.h"
+#include "platform/ui/imagelist.h"
+#include "testsupport/result.h"
 #include "common/mOptionsDialog.h"
 #include "common/mSettings.h"
 #include "platform/core/fileio.h"
@@ -25,6 +29,8 @@
 #include <QImage>
 #include <QMenuBar>
 #include <QTest>
+#include <QDir>
+#include <QFile>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -589,6 +595,44 @@ TEST_F(WendryOptions, CtrlTabWrapsAndThePageIsKeptForTheRun)
         EXPECT_FALSE(d.picOptions[0]->isEnabled());
         d.cmdCancel_Click();
     });
+}
+
+} // namespace
+
+namespace {
+
+using namespace orvane::test;
+
+// Each button shows its command's picture of the suite's icon library.
+TEST_F(WendryWindow, EachToolbarButtonShowsItsCommandsIcon)
+{
+    const QString libraryPath = QStringLiteral(ORVANE_TOOLBAR_ICON_LIBRARY_WINDOWS);
+    putSettings("[Common]\r\nUserDefinedWcxftp=C:\\TC\\wcx_ftp.ini\r\nToolbarIconLib=" + libraryPath.toLatin1() + "\r\n");
+    platform::IconFile library;
+    ASSERT_TRUE(library.open(libraryPath).has_value());
+    start();
+    const std::pair<const char*, int> table[] = {{"a", 1},  {"b", 2},  {"c", 39}, {"d", 15}, {"e", 17},
+                                                 {"j", 21}, {"f", 13}, {"g", 11}, {"h", 41}, {"i", 24}};
+    for (const auto& [key, icon] : table) {
+        SCOPED_TRACE(key);
+        QImage icon24;
+        ASSERT_TRUE(takeValue(library.image(icon, QSize(24, 24)), &icon24));
+        const QImage want = icon24.convertToFormat(QImage::Format_ARGB32);
+        const platform::ui::Button button = w()->Toolbar1->button(QLatin1String(key));
+        ASSERT_TRUE(button);
+        const QImage shown = w()->ilsToolbar->picture(button->image()).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(shown.size(), want.size());
+        // The icon's opaque pixels as they are.
+        int opaque = 0, same = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x)
+                if (qAlpha(want.pixel(x, y)) == 255) {
+                    ++opaque;
+                    same += shown.pixel(x, y) == want.pixel(x, y);
+                }
+        EXPECT_GT(opaque, 0);
+        EXPECT_EQ(same, opaque);
+    }
 }
 
 } // namespace
