@@ -16,6 +16,7 @@
 #include "common/mStoredPaths.h"
 #include "common/mSettings.h"
 #include "common/mToolbar.h"
+#include "platform/core/environment.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/responder.h"
@@ -29,7 +30,6 @@
 
 #include <QFrame>
 #include <QPushButton>
-#include <QProcessEnvironment>
 
 namespace wendry {
 
@@ -263,7 +263,7 @@ void frmMain::ImportExportSection(bool blnExport)
         return;
     const QString section = node->key();
     const QString folder = m_lastSectionFile.isEmpty()
-                               ? QProcessEnvironment::systemEnvironment().value(QStringLiteral("Commander_Path"))
+                               ? platform::environmentValue(QStringLiteral("Commander_Path")).value_or(QString())
                                : GetFolderFromPath(m_lastSectionFile);
     const bool ftp = section.compare(QLatin1String("OldConnections"), Qt::CaseInsensitive) == 0;
     cCommonDialog& dialog = ProgramCommonDialog();
