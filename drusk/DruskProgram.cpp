@@ -63,6 +63,11 @@ void Program::ShowControls(bool blnVisible)
         m_Window->ShowControls(blnVisible);
 }
 
+FindServices* Program::Find() const
+{
+    return m_Window.get();
+}
+
 ToolbarServices* Program::Toolbar() const
 {
     return m_Window.get();

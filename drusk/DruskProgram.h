@@ -42,6 +42,7 @@ public:
     QWidget* OptionsDialog() const override { return nullptr; }
     void ShowControls(bool blnVisible) override;
     ToolbarServices* Toolbar() const override;
+    FindServices* Find() const override;
     IconStripSettings* IconStrip() const override { return const_cast<Program*>(this); }
 
     int UseDefaultIcons() const override;

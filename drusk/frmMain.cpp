@@ -326,6 +326,7 @@ void frmMain::CreateMenus()
     mnuToolbar->setObjectName(QStringLiteral("mnuToolbar"));
     Item(mnuToolbar, "mnuToolbarCustomize", 601);
     ConnectWholeMenuCommands();
+    ConnectViewCommands();
 }
 
 // ---- Start-up ---------------------------------------------------------------
@@ -643,6 +644,24 @@ QString frmMain::StatusCurrentMenuText() const
     return QStringLiteral("  ") + (menu && menu->isValid() ? menu->text() : QString());
 }
 
+namespace {
+
+// The Edit menu item a toolbar button's key runs; null for other keys.
+const char* EditButtonCommand(const QString& key)
+{
+    static const std::pair<const char*, const char*> buttons[] = {
+        {"d", "mnuEditAddMenu"},      {"e", "mnuEditAddSubMenu"}, {"f", "mnuEditAddseparator"},
+        {"g", "mnuEditAddComment"},   {"h", "mnuEditDelete"},     {"i", "mnuEditRename"},
+        {"j", "mnuEditMoveUp"},       {"k", "mnuEditMoveDown"},   {"l", "mnuEditMoveTo"},
+        {"m", "mnuEditDefinition"}};
+    for (const auto& [k, name] : buttons)
+        if (key == QLatin1String(k))
+            return name;
+    return nullptr;
+}
+
+} // namespace
+
 void frmMain::Toolbar1_ButtonClick(const Button& button)
 {
     const QString key = button->key().toLower();
@@ -656,7 +675,11 @@ void frmMain::Toolbar1_ButtonClick(const Button& button)
         mnuViewSortList_Click();
     else if (key == QLatin1String("o"))
         mnuViewShowCommandList_Click();
-    // The editing, search and options buttons come with their commands.
+    else if (key == QLatin1String("q"))
+        mnuSearchFind_Click();
+    else if (const char* edit = EditButtonCommand(key))
+        RunEditCommand(QString::fromLatin1(edit));
+    // The options button comes with the options dialog.
 }
 
 void frmMain::Toolbar1_ButtonMenuClick(const Button& button, const ButtonMenu& entry)

@@ -45,7 +45,11 @@ namespace drusk {
 // the first activation (Form_Activate), which finds the host's files, loads
 // the catalogue and opens the start document. Closing asks to save
 // (Form_QueryUnload) and stores the layout (Form_Unload).
-class frmMain : public QMainWindow, public MenuWindow, public IconKeySource, public ToolbarServices {
+class frmMain : public QMainWindow,
+               public MenuWindow,
+               public IconKeySource,
+               public ToolbarServices,
+               public CommandListFindStep {
     Q_OBJECT
 public:
     // strCommandLine: the document to start with, as CommandLineDocument
@@ -197,7 +201,7 @@ public:
     // lngColumnNo (0 description, 1 name, 2 code) and selects the hit's row:
     // the row after the hit; LinesCount() + 2 or more when nothing more is
     // found or the hit's row is not shown.
-    int FindString(const QString& strString, int lngStartItem, int lngColumnNo, int lngWholeWord);
+    int FindString(const QString& strString, int lngStartItem, int lngColumnNo, int lngWholeWord) override;
     bool HasMultipleSelection() const;
     void ToggleSelectedCommands();
     // 3 every command row, 4 those in the menu, 5 those not in it.
@@ -264,6 +268,34 @@ public:
     void mnuViewVerticalPanels_Click();
     void mnuViewSwapPanels_Click();
     void mnuViewSortList_Click();
+
+    // ---- View, Search, Help, the toolbar's menu (frmMainView.cpp) ----
+    void ConnectViewCommands();
+    void SetAllExpanded(bool blnExpanded);
+    void mnuViewExpandAll_Click();
+    void mnuViewCollapseAll_Click();
+    void mnuSearchFind_Click();
+    void mnuSearchFindNext_Click();
+    void mnuHelpHelpTopics_Click();
+    void mnuHelpAbout_Click();
+    void mnuToolbarCustomize_Click();
+    // Right button: Find Next on the Find button (unless ToolbarIgnoreRightClick),
+    // else the toolbar menu.
+    void Toolbar1_MouseUp(int button, int shift, double x, double y);
+    void mnuListViewContextAdd_Click();
+    void mnuListViewContextRemove_Click();
+    void mnuListViewContextSelectAll_Click();
+    void mnuListViewContextSelectActive_Click();
+    void mnuListViewContextSelectInactive_Click();
+    void mnuListViewContextDefinition_Click();
+    // The find window has been shown in this run.
+    bool mblnFindWindowOpened = false;
+
+    // ---- CommandListFindStep ----
+    int LinesCount() const override;
+    CategoryShown ShownCategories() const override;
+    QWidget* FindFocusList() const override;
+    QAction* FindNextMenuItem() const override;
 
     // ---- Toolbar ----
     void Toolbar1_ButtonClick(const platform::ui::Button& button);
