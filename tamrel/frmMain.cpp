@@ -700,6 +700,15 @@ bool frmMain::OpenDataFile(bool blnShowDialog, QString strPath)
     return true;
 }
 
+IniFilePair frmMain::SelectIniFilePair(const QString& strWincmd, const QString& strWcxftp, int lngCaptionId,
+                                      bool blnExport)
+{
+    HideInplaceEditor();
+    // Tree images 1 and 4 are the pictures of the two files.
+    return AskIniFilePair(this, RecentPairs(*m_RecentFiles), ilsTreeView->picture(1), ilsTreeView->picture(4), strWincmd,
+                          strWcxftp, lngCaptionId, blnExport);
+}
+
 void frmMain::OpenHostFiles(bool blnShowDialog, const QString& strWincmd, const QString& strWcxftp, bool blnAddToRecent)
 {
     // 1. The data file is not asked about.
@@ -709,9 +718,7 @@ void frmMain::OpenHostFiles(bool blnShowDialog, const QString& strWincmd, const 
     // 2.
     QString wincmd = strWincmd, wcxftp = strWcxftp;
     if (blnShowDialog) {
-        // Tree images 1 and 4 are the pictures of the two files.
-        const IniFilePair pair = AskIniFilePair(this, RecentPairs(*m_RecentFiles), ilsTreeView->picture(1),
-                                                ilsTreeView->picture(4), wincmd, wcxftp, 1605, false);
+        const IniFilePair pair = SelectIniFilePair(wincmd, wcxftp, 1605, false);
         if (!pair.blnOK)
             return;
         wincmd = pair.strWincmd;

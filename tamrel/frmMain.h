@@ -16,6 +16,7 @@
 #include "platform/ui/toolbar.h"
 #include "platform/ui/treeview.h"
 #include "tamrel/mDataFile.h"
+#include "tamrel/shared/frmSelectIniFile.h"
 
 class QAction;
 class QFrame;
@@ -66,6 +67,9 @@ public:
     // ---- The documents ------------------------------------------------------------
     bool OpenDataFile(bool blnShowDialog, QString strPath);
     void OpenHostFiles(bool blnShowDialog, const QString& strWincmd, const QString& strWcxftp, bool blnAddToRecent);
+    // The file-pair dialog for Open (1605), Import (1603) and Export (1604,
+    // the export flag set): the trimmed pair, or two empty paths and OK false.
+    IniFilePair SelectIniFilePair(const QString& strWincmd, const QString& strWcxftp, int lngCaptionId, bool blnExport);
     // 0 when nothing changed, else 6 Yes, 7 No, 2 Cancel.
     int AskSaveHostChanges();
     int AskSaveDataFile();

@@ -897,6 +897,22 @@ void DataDocument::RemoveElement(pugi::xml_node xNode)
     CollectKeyElements();
 }
 
+void DataDocument::QueueCategoryKeysForDeletion(pugi::xml_node xCategory)
+{
+    if (!xCategory)
+        return;
+    for (pugi::xml_node child = xCategory.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        QueuedDeletion key;
+        key.Name = GetAttributeValue(child, QStringLiteral("name"));
+        key.File = GetAttributeValue(child, QStringLiteral("file"));
+        key.Section = GetAttributeValue(child, QStringLiteral("section"));
+        m_deletionQueue.push_back(std::move(key));
+    }
+    RemoveElement(xCategory);
+}
+
 // ---- Saving -----------------------------------------------------------------------------
 
 QByteArray DataDocument::SavedText() const

@@ -165,6 +165,23 @@ public:
     // Every removal of elements goes through here, so no lookup keeps them.
     void RemoveElement(pugi::xml_node xNode);
 
+    // ---- Deletion queue -------------------------------------------------------
+    // A generated category leaves the document before an import generates it
+    // again; its keys wait here, each as a present key pending deletion
+    // (states "1" and "4", a commented key too), for the next save, which
+    // deletes them from their host files before it writes the changed keys
+    // and then empties the queue. Queued keys are not in the document.
+    struct QueuedDeletion {
+        QString Name;
+        QString File;
+        QString Section;
+        QString IniState = QStringLiteral("1");
+        QString CurrentState = QStringLiteral("4");
+    };
+    void QueueCategoryKeysForDeletion(pugi::xml_node xCategory);
+    const std::vector<QueuedDeletion>& DeletionQueue() const { return m_deletionQueue; }
+    void ClearDeletionQueue() { m_deletionQueue.clear(); }
+
     // ---- Saving ---------------------------------------------------------------
     // Writes the document without run-time attributes and generated elements
     // to the file, replacing it atomically; the document in memory does not
@@ -226,6 +243,7 @@ private:
     std::vector<pugi::xml_node> m_byNumber;
     QHash<QString, pugi::xml_node> m_byOtherId;
     std::vector<pugi::xml_node> m_keys;
+    std::vector<QueuedDeletion> m_deletionQueue;
     // Keys by case-folded "file\nsection\nname"; rebuilt on demand after a
     // change of the document's keys marks it stale.
     mutable QHash<QString, std::vector<pugi::xml_node>> m_byPath;

@@ -344,6 +344,35 @@ TEST_F(DataFile, TemplatesBecomeCategoriesWhereTheyStand)
     EXPECT_EQ(document.KeyElements().size(), 1u + 2 + 1 + 1 + 0 + 1 + 2 + 1 + 1 + 2 + 1 + 2 + 0);
 }
 
+TEST_F(DataFile, AQueuedCategoryLeavesTheDocumentAndItsKeysWaitAsPresentKeys)
+{
+    // SrvB's keys: one present, one commented; both are queued as present.
+    WincmdIni = put(QStringLiteral("TC\\wincmd.ini"), "[Layout]\r\nButtonBar=1\r\n");
+    WcxftpIni = put(QStringLiteral("TC\\wcx_ftp.ini"), "[Connections]\r\n1=SrvB\r\n[SrvB]\r\nhost=b\r\n,port=21\r\n");
+    ASSERT_TRUE(document.LoadDataFile(put(QStringLiteral("Data\\t.vorq"), kTemplates)));
+    const pugi::xml_node category = document.GetXmlNodeByID(QStringLiteral("b2"));
+    const pugi::xml_node srvB = category.child("key").next_sibling();
+    ASSERT_EQ(document.GetAttributeValue(srvB, QStringLiteral("title")), QStringLiteral("SrvB"));
+    const QString srvBId = document.GetAttributeValue(srvB, QStringLiteral("pid"));
+    const std::size_t keysBefore = document.KeyElements().size();
+
+    document.QueueCategoryKeysForDeletion(srvB);
+    ASSERT_EQ(document.DeletionQueue().size(), 2u);
+    for (const auto& queued : document.DeletionQueue()) {
+        EXPECT_EQ(queued.File, QStringLiteral("Wcx_ftp.ini"));
+        EXPECT_EQ(queued.Section, QStringLiteral("SrvB"));
+        EXPECT_EQ(queued.IniState, QStringLiteral("1"));
+        EXPECT_EQ(queued.CurrentState, QStringLiteral("4"));
+    }
+    EXPECT_EQ(document.DeletionQueue()[0].Name, QStringLiteral("host"));
+    EXPECT_EQ(document.DeletionQueue()[1].Name, QStringLiteral("port"));
+    EXPECT_FALSE(document.GetXmlNodeByID(srvBId));
+    EXPECT_EQ(document.KeyElements().size(), keysBefore - 2);
+
+    document.ClearDeletionQueue(); // the save's last step
+    EXPECT_TRUE(document.DeletionQueue().empty());
+}
+
 TEST_F(DataFile, GeneratedKeysKeepTheMarkupCharactersOfTheirTexts)
 {
     WincmdIni = put(QStringLiteral("TC\\wincmd.ini"), "[A&B <\"x\">\tC]\r\nk<1>=1\r\nk&2 'q'=2\r\n");

@@ -686,6 +686,33 @@ TEST_F(TamrelViews, FileOpenTakesThePairTheDialogNames)
               QStringLiteral("C:\\H2\\wincmd.ini") + RecentFilesSeparator + QStringLiteral("C:\\H2\\wcx_ftp.ini"));
 }
 
+TEST_F(TamrelViews, TheExportPairMayBeNewAndACancelGivesNoPath)
+{
+    startSmall();
+    tamrel::frmMain* w = window();
+    ScriptedResponder script;
+    script.expectDialog(QStringLiteral("frmSelectIniFile"), [](QDialog& shown) {
+        auto& dialog = static_cast<tamrel::frmSelectIniFile&>(shown);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Export"));
+        EXPECT_TRUE(tamrel::frmSelectIniFile::mblnExport);
+        dialog.cboWincmd->setEditText(QStringLiteral(" C:\\New\\wincmd.ini "));
+        dialog.cmdOK_Click();
+    });
+    const tamrel::IniFilePair chosen = w->SelectIniFilePair(QString(), QString(), 1604, true);
+    EXPECT_TRUE(chosen.blnOK);
+    EXPECT_EQ(chosen.strWincmd, QStringLiteral("C:\\New\\wincmd.ini"));
+    script.expectDialog(QStringLiteral("frmSelectIniFile"), [](QDialog& shown) {
+        auto& dialog = static_cast<tamrel::frmSelectIniFile&>(shown);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Import"));
+        EXPECT_FALSE(tamrel::frmSelectIniFile::mblnExport);
+        dialog.cmdCancel_Click();
+    });
+    const tamrel::IniFilePair cancelled = w->SelectIniFilePair(QStringLiteral("C:\\H\\wincmd.ini"), QString(), 1603, false);
+    EXPECT_FALSE(cancelled.blnOK);
+    EXPECT_TRUE(cancelled.strWincmd.isEmpty());
+    EXPECT_EQ(script.pending(), 0);
+}
+
 // ---- Icon sets ----------------------------------------------------------------------------
 
 QByteArray Png(int side, QColor colour)
