@@ -73,6 +73,11 @@ ToolbarServices* Program::Toolbar() const
     return m_Window.get();
 }
 
+MnemonicServices* Program::Mnemonics() const
+{
+    return m_Window ? m_Window->MnemonicChecks() : nullptr;
+}
+
 int Program::UseDefaultIcons() const
 {
     return drusk::UseDefaultIcons;

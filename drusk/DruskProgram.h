@@ -43,6 +43,7 @@ public:
     void ShowControls(bool blnVisible) override;
     ToolbarServices* Toolbar() const override;
     FindServices* Find() const override;
+    MnemonicServices* Mnemonics() const override;
     IconStripSettings* IconStrip() const override { return const_cast<Program*>(this); }
 
     int UseDefaultIcons() const override;

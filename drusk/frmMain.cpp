@@ -111,6 +111,7 @@ frmMain::frmMain(const QString& strCommandLine, QWidget* parent) : QMainWindow(p
     CreateControls();
     CreateMenus();
     Document = std::make_unique<MenuDocument>(*TreeView1, Catalogue, *this);
+    ConnectEditCommands();
 }
 
 frmMain::~frmMain() = default;
@@ -220,8 +221,7 @@ void frmMain::CreateMenus()
     connect(mnuFileSavenRestartTC, &QAction::triggered, this, &frmMain::mnuFileSavenRestartTC_Click);
     connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
 
-    // The Edit commands come with the tree editing; their items are here so
-    // the menu shows the editor's whole command set and its shortcuts.
+    // ConnectEditCommands (frmMainEdit.cpp) finds these items by name.
     QMenu* edit = addMenu(bar, QStringLiteral("mnuEdit"), QStringLiteral("121"));
     Item(edit, "mnuEditAddMenu", 122, QKeySequence(Qt::CTRL | Qt::Key_M));
     Item(edit, "mnuEditAddSubMenu", 123, QKeySequence(Qt::CTRL | Qt::Key_G));

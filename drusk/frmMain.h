@@ -259,6 +259,38 @@ public:
     void mnuCategoryListItems2_Click(int lngIndex);
     // Loaded on first use; OK hides it with its choice kept, Cancel unloads it.
     QPointer<frmImportOption> ImportOptionDialog;
+    // ---- Edit commands (frmMainEdit.cpp) ----
+    void mnuEditAddMenu_Click();
+    void mnuEditAddSubMenu_Click();
+    void mnuEditAddseparator_Click();
+    void mnuEditAddComment_Click();
+    void mnuEditRepeat_Click();
+    void mnuEditInsertStartMenu_Click();
+    void mnuEditInsertHelpBreak_Click();
+    void mnuEditMoveUp_Click();
+    void mnuEditMoveDown_Click();
+    void mnuEditMoveTo_Click();
+    void mnuEditDelete_Click();
+    void mnuEditRename_Click();
+    void mnuEditDefinition_Click();
+    // Deletes the selected comment block (asking when it holds lines) or line.
+    void DeleteSelectedComment();
+    // Every item expanded (true) or collapsed (false); the root stays open.
+    void SetAllExpanded(bool blnExpanded);
+    // Moves the selected item (or comment) one place down or up among its siblings.
+    void MoveItem(bool blnDown);
+    // The key of the menu chosen in the last Move To; kept across documents.
+    QString mstrLastMoveDestination;
+    // Definition clicks the item it found: Alt, still held from the key
+    // that ran it, must not run it again from the click.
+    bool mblnDefinitionRunning = false;
+
+    // ---- Mnemonic checks (frmMainMnemonics.cpp) ----
+    void mnuFileCheckMnemonics_Click();
+    void DoMnemonicsCheck();
+    void RemoveHighLight();
+    // What the shared mnemonic windows call in this window.
+    MnemonicServices* MnemonicChecks();
 
     // ---- View ----
     void mnuViewToolbar_Click();
@@ -340,6 +372,15 @@ private:
     // The Save As dialog; the chosen name (with ".mnu"), or none.
     std::optional<QString> ChooseSaveName();
     void ToggleFixedItem(bool blnStartMenu);
+    // Connects the Edit menu and File > Check Mnemonics to their commands.
+    void ConnectEditCommands();
+    // The catalogue's side of taking out the command items of a run of
+    // siblings and their subtrees (the items stay).
+    void UncheckNodes(const platform::ui::Node& first);
+    // The catalogue's side of taking out one command item: the count, the
+    // command's holders, and the row's mark once no item holds it.
+    void DropCommandItem(const platform::ui::Node& item);
+    std::shared_ptr<MnemonicServices> m_MnemonicChecks;
     QString StatusCurrentMenuText() const;
 
     QString m_CommandLine;

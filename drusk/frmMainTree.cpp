@@ -117,7 +117,7 @@ void frmMain::TreeNodeClick(const Node& node)
             row->setSelected(true);
             row->ensureVisible();
         }
-    } else if (TagIs(node, TagCommand) && (shift & platform::ui::AltMask)) {
+    } else if (TagIs(node, TagCommand) && (shift & platform::ui::AltMask) && !mblnDefinitionRunning) {
         RunEditCommand(QStringLiteral("mnuEditDefinition"));
     }
 }

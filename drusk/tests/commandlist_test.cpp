@@ -2,6 +2,8 @@
 // tree's drag and drop, driven through the controls' own events.
 #include "drusk/tests/DruskWindowFixture.h"
 
+#include "drusk/shared/frmMoveTo.h"
+
 #include "common/cRecentFiles.h"
 #include "common/mSettings.h"
 #include "drusk/mMenuFile.h"
@@ -12,10 +14,13 @@
 #include "platform/ui/screen.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -211,7 +216,15 @@ TEST_F(DruskCommandListTest, TreeKeysAndMouse)
     key(&tree, Qt::Key_F2);
     EXPECT_EQ(renames->count(), 1);
     key(&tree, Qt::Key_Up, Qt::ControlModifier);
+    // Move To's dialog, cancelled as soon as it shows.
+    QTimer::singleShot(0, &frm, [&frm] {
+        if (drusk::frmMoveTo* dialog = frm.findChild<drusk::frmMoveTo*>())
+            dialog->cmdCancel_Click();
+    });
     key(&tree, Qt::Key_Right, Qt::ControlModifier);
+    // The window active again once the dialog is gone.
+    frm.activateWindow();
+    QApplication::processEvents();
     EXPECT_EQ(moveUps->count(), 1);
     EXPECT_EQ(moveTos->count(), 1);
     EXPECT_EQ(tree.selectedItem(), unpack) << "the keys were consumed";
