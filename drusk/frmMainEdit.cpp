@@ -14,6 +14,8 @@
 #include "platform/ui/responder.h"
 #include "platform/ui/screen.h"
 
+#include <algorithm>
+
 namespace drusk {
 
 using platform::ui::Item;
@@ -365,11 +367,17 @@ void frmMain::DropCommandItem(const Node& item)
 
 void frmMain::UncheckNodes(const Node& first)
 {
-    for (Node node = first; Valid(node); node = node->next()) {
-        if (node->children() > 0)
-            UncheckNodes(node->child());
-        if (TagIs(node, TagCommand))
-            DropCommandItem(node);
+    if (!Valid(first))
+        return;
+    // The siblings taken at once: stepping to the next one costs a search
+    // through them each time.
+    const Node parent = first->parent();
+    const std::vector<Node> run = parent ? parent->childNodes() : std::vector<Node>{first};
+    for (auto node = std::find(run.begin(), run.end(), first); node != run.end(); ++node) {
+        if ((*node)->children() > 0)
+            UncheckNodes((*node)->child());
+        if (TagIs(*node, TagCommand))
+            DropCommandItem(*node);
     }
 }
 
