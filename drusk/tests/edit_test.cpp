@@ -429,6 +429,30 @@ TEST_F(DruskEditTest, NewRestartsTheMenuNumbers)
     frm.Document->mblnDocumentChanged = false;
 }
 
+TEST_F(DruskEditTest, TheMenuItemsAndToolbarButtonsRunTheCommands)
+{
+    frmMain& frm = startSmall();
+    const auto trigger = [&frm](const char* name) {
+        QAction* item = platform::ui::findMenuItem(&frm, QString::fromLatin1(name));
+        ASSERT_TRUE(item) << name;
+        item->trigger();
+    };
+    click(QStringLiteral("&Pack"));
+    trigger("mnuEditMoveDown");
+    trigger("mnuEditRepeat");
+    // A check-mark item toggles once per click.
+    trigger("mnuEditInsertStartMenu");
+    EXPECT_TRUE(frm.mnuEditInsertStartMenu->isChecked());
+    trigger("mnuEditInsertHelpBreak");
+    trigger("mnuEditInsertHelpBreak");
+    EXPECT_FALSE(frm.mnuEditInsertHelpBreak->isChecked());
+    emit frm.Toolbar1->buttonClick(frm.Toolbar1->button(QStringLiteral("d")));
+    EXPECT_EQ(shape().toStdString(),
+              "&Files(&Unpack|&Pack|&Pack|-|&Tool)|&Mark(&Split|&Deep(&All))|Comments(first|second)|STARTMENU|New Menu 1");
+    frm.TreeView1->setSelectedItem(Node());
+    frm.Document->mblnDocumentChanged = false;
+}
+
 TEST_F(DruskEditTest, MoveToRemembersTheDestination)
 {
     frmMain& frm = startSmall();
