@@ -15,6 +15,7 @@
 #include "platform/ui/screen.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace drusk {
 
@@ -42,6 +43,16 @@ QString Title()
 void Inform(const QString& text)
 {
     platform::ui::msgBox(text, platform::ui::Buttons::OK, platform::ui::MessageIcon::Information, 1, Title());
+}
+
+// Where an item added beside the selected one goes: the selected item and
+// the insert relation, or the root's end when the selected item is gone
+// (taken out by a toggle of the fixed items).
+std::pair<Node, Relation> InsertPlace(const frmMain& frm)
+{
+    if (Valid(frm.Document->mtvSelectedNode))
+        return {frm.Document->mtvSelectedNode, static_cast<Relation>(frm.mlngInsertRelation)};
+    return {frm.Document->mtvRootNode, Relation::Child};
 }
 
 } // namespace
@@ -102,8 +113,8 @@ void frmMain::mnuEditAddMenu_Click()
 void frmMain::mnuEditAddSubMenu_Click()
 {
     Document->mblnDocumentChanged = true;
-    const Node anchor = Valid(Document->mtvSelectedNode) ? Document->mtvSelectedNode : Document->mtvRootNode;
-    const Node menu = TreeView1->add(anchor, static_cast<Relation>(mlngInsertRelation), Document->MakeNodeKey(QString()),
+    const auto [anchor, relation] = InsertPlace(*this);
+    const Node menu = TreeView1->add(anchor, relation, Document->MakeNodeKey(QString()),
                                      QStringLiteral("New Submenu ") + QString::number(++mlngNewSubmenuCounter),
                                      FolderClosedIconKey, FolderOpenedIconKey);
     if (!menu)
@@ -119,10 +130,9 @@ void frmMain::mnuEditAddSubMenu_Click()
 void frmMain::mnuEditAddseparator_Click()
 {
     Document->mblnDocumentChanged = true;
-    const Node anchor = Valid(Document->mtvSelectedNode) ? Document->mtvSelectedNode : Document->mtvRootNode;
-    const Node separator =
-        TreeView1->add(anchor, static_cast<Relation>(mlngInsertRelation), Document->MakeNodeKey(QString()),
-                       Document->Settings.SeparatorCaption, SeparatorIconKey);
+    const auto [anchor, relation] = InsertPlace(*this);
+    const Node separator = TreeView1->add(anchor, relation, Document->MakeNodeKey(QString()),
+                                          Document->Settings.SeparatorCaption, SeparatorIconKey);
     if (!separator)
         return;
     separator->setTag(TagSeparator);
@@ -145,11 +155,11 @@ void frmMain::mnuEditAddComment_Click()
         }
         return line;
     };
-    const Node selected = Valid(Document->mtvSelectedNode) ? Document->mtvSelectedNode : Document->mtvRootNode;
+    const auto [selected, relation] = InsertPlace(*this);
 
     if (look.CommentsInGroup != 1) {
         // A single line beside the selected item, as a command would go.
-        const Node line = addLine(selected, static_cast<Relation>(mlngInsertRelation));
+        const Node line = addLine(selected, relation);
         if (!line)
             return;
         TreeView1->setSelectedItem(line);

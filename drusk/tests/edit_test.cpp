@@ -238,6 +238,14 @@ TEST_F(DruskEditTest, TheEditCommandsOnASmallMenu)
          kBase + QStringLiteral("|STARTMENU"), QStringLiteral("&Pack"), 0, true},
         {"help break", QStringLiteral("&Pack"), [&] { frm.mnuEditInsertHelpBreak_Click(); },
          kBase + QStringLiteral("|Help_Break"), QStringLiteral("&Pack"), 0, true},
+        {"a submenu after the selected start menu item was toggled out", QString(),
+         [&] {
+             toggleStart();
+             click(QStringLiteral("STARTMENU"));
+             toggleStart();
+             frm.mnuEditAddSubMenu_Click();
+         },
+         kBase + QStringLiteral("|New Submenu 1"), QStringLiteral("New Submenu 1"), 0, true},
         {"start menu whose item is gone", QStringLiteral("&Pack"),
          [&] {
              toggleStart();
@@ -254,7 +262,12 @@ TEST_F(DruskEditTest, TheEditCommandsOnASmallMenu)
         {"move down", QStringLiteral("&Pack"), [&] { frm.mnuEditMoveDown_Click(); },
          QStringLiteral("&Files(&Unpack|&Pack|-|&Tool)|&Mark(&Split|&Deep(&All))|Comments(first|second)"),
          QStringLiteral("&Pack"), 0, true},
-        {"move up a submenu", QStringLiteral("&Deep"), [&] { frm.mnuEditMoveUp_Click(); },
+        {"move up a submenu", QStringLiteral("&Deep"),
+         [&] {
+             find(QStringLiteral("&Deep"))->setExpanded(true);
+             frm.mnuEditMoveUp_Click();
+             EXPECT_FALSE(find(QStringLiteral("&Deep"))->expanded());
+         },
          QStringLiteral("&Files(&Pack|&Unpack|-|&Tool)|&Mark(&Deep(&All)|&Split)|Comments(first|second)"),
          QStringLiteral("&Deep"), 0, true},
         {"move down the last comment line", QStringLiteral("second"), [&] { frm.mnuEditMoveDown_Click(); }, kBase,
