@@ -94,6 +94,10 @@ public:
     // The tag of the rows that separate the groups of the duplicate check
     // ("MENUITEM SEPARATOR" in Drusk, "i4" in Qorrin).
     virtual QString GroupRowTag() const = 0;
+    // Whether every item the result lists keeps a mark, its text and back
+    // colours swapped, while the highlight is on another one (Drusk); false:
+    // an item the highlight leaves gets its normal colours back (Qorrin).
+    virtual bool MarksListedItems() const { return false; }
 };
 
 // Drusk's icon settings as its settings reading holds them in memory; the

@@ -69,15 +69,19 @@ QList<int> PositionNumbers(const QString& strValue)
     return numbers;
 }
 
-// Gives the tree item of a row its normal colours back.
+// Gives the tree item of a row the colours of a listed item the highlight
+// has left: the program's mark (normal colours swapped) or its normal ones.
 void RestoreColours(const Item& row)
 {
     MnemonicServices* services = Mnemonics();
     if (!row || !services || !services->TreeView1())
         return;
     if (platform::ui::Node node = services->TreeView1()->node(row->key())) {
-        node->setForeColor(platform::ui::colorFromValue(ForegroundColor));
-        node->setBackColor(platform::ui::colorFromValue(BackgroundColor));
+        const QColor fore = platform::ui::colorFromValue(ForegroundColor);
+        const QColor back = platform::ui::colorFromValue(BackgroundColor);
+        const bool mark = services->MarksListedItems();
+        node->setForeColor(mark ? back : fore);
+        node->setBackColor(mark ? fore : back);
     }
 }
 
@@ -240,6 +244,11 @@ void frmDuplicateMnemonics::ShowResult(bool blnRemoveLastRow)
     const Item first = ListView1->item(1);
     if (!first)
         return;
+    MnemonicServices* services = Mnemonics();
+    if (services && services->MarksListedItems())
+        for (const Item& row : ListView1->items())
+            if (!IsGroupRow(row))
+                RestoreColours(row);
     // Row 1 is clicked from the start: nothing before it carries a highlight.
     m_current.reset();
     ListView1_ItemClick(first);

@@ -27,6 +27,7 @@ public:
     platform::ui::TreeView* TreeView1() const override { return m_frm.TreeView1; }
     Node& mtvSelectedNode() override { return m_frm.Document->mtvSelectedNode; }
     QString GroupRowTag() const override { return TagSeparator; }
+    bool MarksListedItems() const override { return true; }
 
 private:
     frmMain& m_frm;

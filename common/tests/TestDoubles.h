@@ -184,6 +184,7 @@ public:
     platform::ui::TreeView* TreeView1() const override { return const_cast<platform::ui::TreeView*>(&tree); }
     platform::ui::Node& mtvSelectedNode() override { return selectedNode; }
     QString GroupRowTag() const override { return groupTag; }
+    bool MarksListedItems() const override { return marksListed; }
 
     bool isMenuItem(const platform::ui::Node& node) const
     {
@@ -210,6 +211,7 @@ public:
     QStringList itemTags{QStringLiteral("command"), QStringLiteral("popup")};
     QString separatorCaption = QStringLiteral("--------");
     int removeHighLightCalls = 0;
+    bool marksListed = false;
 };
 
 // Drusk's icon settings as plain members.

@@ -176,6 +176,33 @@ TEST_F(MnemonicsTest, ClicksMoveTheHighlightAndStepOverGroupRows)
     }
 }
 
+// Drusk marks every listed item (colours swapped); the highlight sits on
+// the current one, and an item it leaves keeps the mark.
+TEST_F(MnemonicsTest, AProgramThatMarksListedItemsKeepsTheMarkBehindTheHighlight)
+{
+    menus->marksListed = true;
+    frmDuplicateMnemonics& frm = checkDuplicates();
+    const auto expectMarked = [this](const QStringList& keys) {
+        for (const QString& key : keys) {
+            const Node node = menus->tree.node(key);
+            EXPECT_EQ(node->foreColor(), kBack) << key.toStdString();
+            EXPECT_EQ(node->backColor(), kText) << key.toStdString();
+        }
+    };
+    EXPECT_EQ(highlighted(), QStringList{"k1"});
+    expectMarked({"k2", "k3", "k4"});
+    EXPECT_EQ(menus->tree.node(QStringLiteral("k1"))->foreColor(), kBack);
+    clickRow(frm, 4);
+    EXPECT_EQ(highlighted(), QStringList{"k3"});
+    expectMarked({"k1", "k2", "k4"});
+    // Items not listed keep their colours; RemoveHighLight makes all plain.
+    EXPECT_EQ(menus->tree.node(QStringLiteral("k5"))->backColor(), kBack);
+    QTest::mouseClick(frm.cmdCancel, Qt::LeftButton);
+    for (const char* key : {"k1", "k2", "k3", "k4"}) {
+        EXPECT_EQ(menus->tree.node(QString::fromLatin1(key))->backColor(), kBack) << key;
+    }
+}
+
 TEST_F(MnemonicsTest, ARowWhoseItemWasDeletedOnlyRestoresThePreviousItem)
 {
     frmDuplicateMnemonics& frm = checkDuplicates();

@@ -655,13 +655,22 @@ TEST_F(DruskMnemonicWindowsTest, BothChecksThroughTheFileMenu)
     frmMain& frm = startSmall(kMnemonicMenu);
     const QColor highlight = platform::ui::colorFromValue(255);
 
-    // Duplicates: the root's group, then &Files' group; row 1 highlighted.
+    const auto marked = [this](const QString& caption) {
+        const Node node = find(caption);
+        return node->foreColor() == platform::ui::colorFromValue(BackgroundColor)
+               && node->backColor() == platform::ui::colorFromValue(ForegroundColor);
+    };
+
+    // Duplicates: the root's group, then &Files' group; row 1 highlighted,
+    // the other listed items marked.
     check(true);
     ASSERT_TRUE(DuplicateMnemonicsLoaded());
     EXPECT_TRUE(DuplicateMnemonicsWindow().isVisible());
     EXPECT_EQ(rows(), QStringList({QStringLiteral("&Files"), QStringLiteral("&Fine"), QStringLiteral("-"),
                                    QStringLiteral("&Pack"), QStringLiteral("&Properties")}));
     EXPECT_EQ(find(QStringLiteral("&Files"))->backColor(), highlight);
+    EXPECT_TRUE(marked(QStringLiteral("&Fine")) && marked(QStringLiteral("&Pack")) && marked(QStringLiteral("&Properties")));
+    EXPECT_TRUE(plain(QStringLiteral("Inner")));
     EXPECT_EQ(frm.Document->mtvSelectedNode, find(QStringLiteral("&Files")));
     // A click on row 4 moves the highlight; OK keeps it.
     DuplicateMnemonicsWindow().ListView1_ItemClick(DuplicateMnemonicsWindow().ListView1->item(4));
@@ -670,15 +679,16 @@ TEST_F(DruskMnemonicWindowsTest, BothChecksThroughTheFileMenu)
     QCoreApplication::processEvents();
     EXPECT_FALSE(DuplicateMnemonicsLoaded());
     EXPECT_EQ(find(QStringLiteral("&Pack"))->backColor(), highlight);
+    EXPECT_TRUE(marked(QStringLiteral("&Files")) && marked(QStringLiteral("&Properties")));
 
-    // The next check starts plain; Cancel and the close box remove the highlight.
+    // The next check starts afresh; Cancel and the close box remove the highlight.
     check(true);
-    EXPECT_TRUE(plain(QStringLiteral("&Pack")));
+    EXPECT_TRUE(marked(QStringLiteral("&Pack")));
     EXPECT_EQ(find(QStringLiteral("&Files"))->backColor(), highlight);
     DuplicateMnemonicsWindow().cmdCancel->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(DuplicateMnemonicsLoaded());
-    EXPECT_TRUE(plain(QStringLiteral("&Files")));
+    EXPECT_TRUE(plain(QStringLiteral("&Files")) && plain(QStringLiteral("&Fine")) && plain(QStringLiteral("&Pack")));
     check(true);
     DuplicateMnemonicsWindow().close();
     QCoreApplication::processEvents();
