@@ -275,8 +275,6 @@ public:
     void mnuEditDefinition_Click();
     // Deletes the selected comment block (asking when it holds lines) or line.
     void DeleteSelectedComment();
-    // Every item expanded (true) or collapsed (false); the root stays open.
-    void SetAllExpanded(bool blnExpanded);
     // Moves the selected item (or comment) one place down or up among its siblings.
     void MoveItem(bool blnDown);
     // The key of the menu chosen in the last Move To; kept across documents.
@@ -303,6 +301,7 @@ public:
 
     // ---- View, Search, Help, the toolbar's menu (frmMainView.cpp) ----
     void ConnectViewCommands();
+    // Every item expanded (true) or collapsed (false); the root stays open.
     void SetAllExpanded(bool blnExpanded);
     void mnuViewExpandAll_Click();
     void mnuViewCollapseAll_Click();

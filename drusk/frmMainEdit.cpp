@@ -545,14 +545,4 @@ void frmMain::mnuEditDefinition_Click()
            + QStringLiteral("\r\n"));
 }
 
-void frmMain::SetAllExpanded(bool blnExpanded)
-{
-    TreeView1->beginUpdate();
-    for (const Node& node : TreeView1->nodes())
-        node->setExpanded(blnExpanded);
-    if (Valid(Document->mtvRootNode))
-        Document->mtvRootNode->setExpanded(true);
-    TreeView1->endUpdate();
-}
-
 } // namespace drusk

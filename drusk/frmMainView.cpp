@@ -63,14 +63,14 @@ void frmMain::ConnectViewCommands()
 // meanwhile. The root stays expanded.
 void frmMain::SetAllExpanded(bool blnExpanded)
 {
-    TreeView1->setUpdatesEnabled(false);
+    TreeView1->beginUpdate();
     const Node& root = Document->mtvRootNode;
     for (const Node& node : TreeView1->nodes())
         if (node && node->isValid() && node != root && node->child())
             node->setExpanded(blnExpanded);
     if (root && root->isValid())
         root->setExpanded(true);
-    TreeView1->setUpdatesEnabled(true);
+    TreeView1->endUpdate();
 }
 
 void frmMain::mnuViewExpandAll_Click()
