@@ -8,6 +8,25 @@
 
 namespace platform::ui {
 
+namespace {
+
+// A picture with at least one pixel that is not wholly transparent.
+bool IsNotBlank(const QPixmap& picture)
+{
+    if (picture.isNull())
+        return false;
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 0)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
 // ----------------------------------------------------------- ToolbarButton
 
 QString ToolbarButton::caption() const { return m_button ? m_button->text() : QString(); }
@@ -137,7 +156,15 @@ void ToolbarButton::refresh()
 {
     if (!m_button)
         return;
-    const QIcon icon = m_bar && m_bar->m_images ? m_bar->m_images->icon(m_image) : QIcon();
+    QIcon icon = m_bar && m_bar->m_images ? m_bar->m_images->icon(m_image) : QIcon();
+    if (!icon.isNull() && m_bar->m_disabledImages) {
+        const int index = m_bar->m_images->indexOf(m_image);
+        if (index >= 1 && index <= m_bar->m_disabledImages->count()) {
+            const QPixmap disabled = m_bar->m_disabledImages->picture(index);
+            if (IsNotBlank(disabled))
+                icon.addPixmap(disabled, QIcon::Disabled);
+        }
+    }
     m_button->setIcon(icon);
     if (m_button->text().isEmpty())
         m_button->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -285,6 +312,20 @@ Button Toolbar::buttonAtPixel(const QPoint& pos) const
         if (b->visible() && b->rect().contains(pos))
             return b;
     return {};
+}
+
+void Toolbar::setDisabledImageList(ImageList* images)
+{
+    if (m_disabledImages)
+        disconnect(m_disabledImages, nullptr, this, nullptr);
+    m_disabledImages = images;
+    if (images)
+        connect(images, &ImageList::changed, this, [this] {
+            for (const Button& b : m_buttons)
+                b->refresh();
+        });
+    for (const Button& b : m_buttons)
+        b->refresh();
 }
 
 void Toolbar::setImageList(ImageList* images)

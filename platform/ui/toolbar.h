@@ -110,6 +110,10 @@ public:
 
     ImageList* imageList() const { return m_images; }
     void setImageList(ImageList* images);
+    // Pictures of disabled buttons: picture i stands for picture i of the
+    // image list. A missing or wholly transparent one leaves Qt's greyed picture.
+    ImageList* disabledImageList() const { return m_disabledImages; }
+    void setDisabledImageList(ImageList* images);
 
     void setOleDropEnabled(bool on);
 
@@ -145,6 +149,7 @@ private:
 
     std::vector<Button> m_buttons;
     QPointer<ImageList> m_images;
+    QPointer<ImageList> m_disabledImages;
 };
 
 } // namespace platform::ui

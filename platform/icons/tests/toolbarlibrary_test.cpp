@@ -16,7 +16,7 @@ TEST_F(ToolbarLibrary, HoldsEveryPictureTheToolbarsNumberInTwoSizes)
     const platform::Result<> r = file.open(windows);
     ASSERT_TRUE(r) << r.error().toStdString();
     // The programs' icon lists name pictures 0 to 44.
-    ASSERT_EQ(file.count(), 45);
+    ASSERT_EQ(file.count(), 54);
     for (int i = 0; i < file.count(); ++i) {
         SCOPED_TRACE(i);
         QList<platform::IconImage> images;

@@ -66,6 +66,15 @@ const Picture kPictures[] = {
     {"insert-object", false},            // 42 add button
     {"view-wrapped", false},             // 43 add line break
     {"window-new", false},               // 44 add sub-bar
+    {"start-here", false},               // 45 start menu (window icon)
+    {"folder", false},                   // 46 directory menu (window icon)
+    {"utilities-terminal", false},       // 47 extended commands (window icon)
+    {"view-more", false},                // 48 parameter list
+    {"input-keyboard", false},           // 49 shortcut key
+    {"window-restore", false},           // 50 run normal
+    {"window-minimize", false},          // 51 run minimised
+    {"window-maximize", false},          // 52 run maximised
+    {"action-unavailable", false},       // 53 no shortcut key
 };
 
 const char* const kContexts[] = {"actions", "places", "status", "mimetypes", "categories",

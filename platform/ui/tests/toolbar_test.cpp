@@ -132,3 +132,33 @@ TEST_F(ToolbarFixture, MouseEventsOverButtonsCarryToolbarTwips)
     QApplication::processEvents();
     EXPECT_NE(bar.buttonAtPixel(sorted->rect().center()), sorted);
 }
+
+namespace {
+
+// The colour at the middle of a button's picture in one mode.
+QColor IconColour(QToolButton* button, QIcon::Mode mode)
+{
+    const QImage image = button->icon().pixmap(QSize(16, 16), 1.0, mode).toImage();
+    return image.pixelColor(8, 8);
+}
+
+} // namespace
+
+TEST_F(ToolbarFixture, DisabledButtonsTakeThePictureOfTheSameNumber)
+{
+    ImageList disabled{nullptr, 16};
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    QPixmap grey(16, 16);
+    grey.fill(QColor(200, 0, 0));
+    disabled.add(QString(), grey);
+    bar.setDisabledImageList(&disabled);
+    // Picture 1 of the list ("i4") has its twin: shown only while disabled.
+    EXPECT_EQ(IconColour(widgetOf("new"), QIcon::Disabled), QColor(200, 0, 0));
+    EXPECT_EQ(IconColour(widgetOf("new"), QIcon::Normal), QColor(Qt::darkGreen));
+    // A blank twin leaves the greyed picture Qt makes.
+    disabled.clear();
+    disabled.add(QString(), blank);
+    EXPECT_NE(IconColour(widgetOf("new"), QIcon::Disabled).alpha(), 0);
+    EXPECT_NE(IconColour(widgetOf("new"), QIcon::Disabled), QColor(200, 0, 0));
+}

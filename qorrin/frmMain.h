@@ -1,0 +1,280 @@
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "common/MainWindowServices.h"
+#include "platform/ui/toolbar.h"
+#include "platform/ui/treeview.h"
+#include "qorrin/mCommandTests.h"
+#include "qorrin/mMenuDocument.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class cRecentFiles;
+
+namespace platform::ui {
+class ImageCombo;
+class ImageList;
+class MenuArray;
+class Timer;
+} // namespace platform::ui
+
+namespace qorrin {
+
+// The window titles of the three modes.
+QString ModeTitle(int mode);
+// The default toolbar layouts of the three modes.
+QString ModeToolbarLayout(int mode);
+
+// Qorrin's main window: the menu items of the current mode's document in the
+// tree, the property pane below it, the main toolbar with the mode box. One
+// program, three modes (1 start menu, 2 directory menu, 3 extended commands),
+// each with its own settings section, title, toolbar and document.
+class frmMain : public QMainWindow, public MenuDocumentHost, public ToolbarServices {
+    Q_OBJECT
+public:
+    explicit frmMain(QStringList arguments, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // ---- Start-up and closing ---------------------------------------------------------
+    void Form_Load();
+    // Works once: locates the host settings file and the icon library, opens the document.
+    void Form_Activate();
+    // The layout of the tree and the property pane.
+    void Form_Resize();
+    // True: the closing is cancelled.
+    bool Form_QueryUnload();
+    void Form_Unload();
+
+    // ---- The document ---------------------------------------------------------------
+    // 0 when nothing is to be saved or nothing was asked; else 6 Yes (saved),
+    // 7 No, 2 Cancel (also after a Yes whose save failed).
+    int AskSaveChanges();
+    void SetDocumentChanged(bool blnChanged, const QString& strFileKey) override;
+    bool DocumentChanged() const { return m_Changed; }
+    bool UsercmdChanged() const { return m_UsercmdChanged; }
+    bool CompanionChanged() const { return m_CompanionChanged; }
+    void BeginProgress(const QString& strCaption, int lngMax) override;
+    void StepProgress() override;
+    void EndProgress() override;
+    void NodeClick(const platform::ui::Node& node) override;
+    void MarkUsedShortcutKeys() override {}
+    void ReadStartMenuHotkeyRefs(const QString& hostSection) override { (void)hostSection; }
+    void AddRecentFile(const QString& file) override;
+    // Writes the document; false when it was not saved (the user was told).
+    bool Save();
+    void RefreshLanguageTexts();
+    // The properties of a file (blnIsFile) or folder, through the desktop.
+    void ShowShellProperties(const QString& strPath, bool blnIsFile);
+    void SelectNextCommand();
+    static void GetHighWord(qint32 lngValue, qint32& lngResult);
+
+    // ---- Modes and command line --------------------------------------------------------
+    void ProcessCommandLine();
+    void SetModeSwitchVisible(bool blnVisible);
+    void LoadModeSettings();
+    void SetupStartMenuMode();
+    void SetupDirectoryMenuMode();
+    void SetupExtendedCommandsMode();
+    void SetMenuModeControlsVisible(bool blnVisible);
+    void SwitchToStartMenu();
+    void SwitchToDirectoryMenu();
+    void SwitchToExtendedCommands();
+    bool CheckHostRestriction(const QString& strFile, bool blnApply);
+    bool CheckHostRestriction(const QString& file) override { return CheckHostRestriction(file, true); }
+    void cboProgramMode_Click();
+    void mnuViewStartMenu_Click();
+    void mnuViewDirectoryMenu_Click();
+    void mnuViewExtendedCommands_Click();
+
+    // ---- Layout and view ----------------------------------------------------------------
+    void ApplyFixedFieldFonts();
+    // Does nothing while Always on Top is off.
+    void SetMePos(bool blnTopmost);
+    // The progress window's call: Qorrin keeps its controls as they are.
+    void ShowControls(bool blnVisible) { (void)blnVisible; }
+    void ShowCommandChooser();
+    void ApplyMenuCaptionSuffixes();
+    void mnuViewToolbar_Click();
+    void mnuViewAlwaysOnTop_Click();
+    void mnuHelpHelpTopics_Click();
+    void mnuHelpAbout_Click();
+    void mnuParamContextShowAsMenu_Click();
+
+    // ---- Main toolbar -------------------------------------------------------------------
+    void CreateMainToolbar(bool blnReloadRecentFile) override;
+    platform::ui::ImageList* ToolbarImages() const override { return ilsToolBar; }
+    QString BuiltInToolbarLayout() const override { return DefaultToolbarLayout; }
+    void ApplyToolbarSettings(bool blnDefault, const QString& strLayout);
+    void AddRestartButtonMenu();
+    void PositionModeBox();
+    void EnableEditing(bool blnEnabled);
+    void Toolbar1_ButtonClick(const platform::ui::Button& Button);
+    void Toolbar1_ButtonDropDown(const platform::ui::Button& Button);
+    void Toolbar1_ButtonMenuClick(const platform::ui::Button& Button, const platform::ui::ButtonMenu& ButtonMenu);
+    void Toolbar1_MouseUp(int Button, int Shift, double x, double y);
+    void mnuToolbarCustomize_Click();
+
+    // ---- File menu ----------------------------------------------------------------------
+    void mnuFile_Click();
+    void mnuFileOpen_Click();
+    bool mnuFileSave_Click();
+    bool mnuFileSavenRestartTC_Click();
+    void mnuFileRecentFiles_Click(int Index);
+    void mnuFileExit_Click();
+
+    // ---- State ----------------------------------------------------------------------------
+    int Mode = 0;
+    QString SettingsSection, ParamListSection, WindowTitle, DefaultToolbarLayout;
+    QString RootCaption;
+    QString IconLibraryPath;
+    int MaxItems = 200;
+    int StartMenuCodeStart = 701, StartMenuCodeEnd = 899;
+    int ShowParamList = 0;
+    int ShowFileIconInForce = 0;
+    int ShowParametersAsMenu = 0;
+    bool ParameterMenuReady = false;
+    QString OpenInTCParam;
+    CommandWordLists CommandWords;
+    QString PreviousUserCommandPrefix, PreviousUserCommandCategory;
+    bool ModeSwitchVisible = true;
+    MenuDocument* Document() const { return m_Document.get(); }
+    cRecentFiles* RecentFiles() const { return m_RecentFiles; }
+    bool Activated() const { return m_Activated; }
+    bool EditingEnabled() const { return m_EditingEnabled; }
+    // How often the first activation opened a document (it does so once).
+    int DocumentLoads = 0;
+    // Replaces the desktop's properties sheet (tests).
+    std::function<void(const QString& path, bool isFile)> PropertiesSheet;
+
+    // ---- Controls -------------------------------------------------------------------------
+    QWidget* Client = nullptr;
+    platform::ui::Toolbar* Toolbar1 = nullptr;
+    platform::ui::ImageCombo* cboProgramMode = nullptr;
+    platform::ui::TreeView* TreeView1 = nullptr;
+    QWidget* Picture1 = nullptr;
+    QLabel* Label2[5] = {};
+    QLineEdit* txtCommand = nullptr;
+    QLineEdit* txtParameters = nullptr;
+    QLineEdit* txtStartPath = nullptr;
+    QLineEdit* txtIconFile = nullptr;
+    QLineEdit* txtToolTip = nullptr;
+    platform::ui::ImageCombo* cboShortcutKeys = nullptr;
+    platform::ui::ImageCombo* cboWindowState = nullptr;
+    platform::ui::Toolbar* Toolbar2 = nullptr;
+    platform::ui::Toolbar* tlbParamList = nullptr;
+    platform::ui::Toolbar* tlbBrowseForFolder = nullptr;
+    platform::ui::Toolbar* tlbBrowseForIcon = nullptr;
+    QLabel* Picture16 = nullptr;
+    QLabel* Picture32 = nullptr;
+    platform::ui::Timer* Timer1 = nullptr;
+    platform::ui::Timer* Timer2 = nullptr;
+    platform::ui::ImageList* ilsToolBar = nullptr;
+    platform::ui::ImageList* ilsToolBarDisabled = nullptr;
+    platform::ui::ImageList* ilsBrowse = nullptr;
+    platform::ui::ImageList* ImageList1 = nullptr;
+    platform::ui::ImageList* ilsToolbar2 = nullptr;
+    platform::ui::ImageList* ilsShortcutKeys = nullptr;
+    platform::ui::ImageList* ilsWindowState = nullptr;
+
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFileOpen = nullptr;
+    QAction* mnuFileSave = nullptr;
+    QAction* mnuFileSavenRestartTC = nullptr;
+    QAction* mnuFileSep1 = nullptr;
+    QAction* mnuFileExportMenu = nullptr;
+    QAction* mnuFileImportMenu = nullptr;
+    QAction* mnuFileSep2 = nullptr;
+    QAction* mnuFileExportToTotalcmdinc = nullptr;
+    QAction* mnuFileCheckMnemonics = nullptr;
+    QAction* mnuFileSep3 = nullptr;
+    QMenu* mnuFileRecentGroup = nullptr;
+    platform::ui::MenuArray* mnuFileRecentFiles = nullptr;
+    QAction* mnuFileExit = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuEditAddMenu = nullptr;
+    QAction* mnuEditAddSubMenu = nullptr;
+    QAction* mnuEditAddseparator = nullptr;
+    QAction* mnuEditAddCommand = nullptr;
+    QAction* mnuEditAddMe = nullptr;
+    QAction* mnuEditMoveUp = nullptr;
+    QAction* mnuEditMoveDown = nullptr;
+    QAction* mnuEditMoveTo = nullptr;
+    QAction* mnuEditCut = nullptr;
+    QAction* mnuEditCopy = nullptr;
+    QAction* mnuEditPaste = nullptr;
+    QAction* mnuEditSortAllMenu = nullptr;
+    QAction* mnuEditSortSelectedMenu = nullptr;
+    QAction* mnuEditOpenInTC = nullptr;
+    QAction* mnuEditDelete = nullptr;
+    QAction* mnuEditRename = nullptr;
+    QAction* mnuEditProperties = nullptr;
+    QMenu* mnuSearch = nullptr;
+    QAction* mnuSearchFind = nullptr;
+    QAction* mnuSearchFindNext = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction* mnuViewToolbar = nullptr;
+    QAction* mnuViewAlwaysOnTop = nullptr;
+    QAction* mnuViewSep1 = nullptr;
+    QAction* mnuViewStartMenu = nullptr;
+    QAction* mnuViewDirectoryMenu = nullptr;
+    QAction* mnuViewExtendedCommands = nullptr;
+    QAction* mnuViewSep2 = nullptr;
+    QAction* mnuViewExpandAll = nullptr;
+    QAction* mnuViewCollapseAll = nullptr;
+    QAction* mnuViewOptions = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHelpHelpTopics = nullptr;
+    QAction* mnuHelpAbout = nullptr;
+    QMenu* mnuParameters = nullptr;
+    platform::ui::MenuArray* mnuParaList = nullptr;
+    QMenu* mnuToolbar = nullptr;
+    QAction* mnuToolbarCustomize = nullptr;
+    QMenu* mnuParamContext = nullptr;
+    QAction* mnuParamContextShowAsMenu = nullptr;
+    QAction* mnuParamContextEdit = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void FillBoxes();
+    void FillShortcutKeys();
+    void SetModeIcon(int image);
+    void SetRootCaption();
+    void SyncDocumentSettings();
+    void OpenModeDocument(bool addToRecentFiles);
+    void AfterModeChange();
+    // A function key that reached the window; true when it was taken.
+    bool FunctionKey(int key);
+    void SetSaveCommandsEnabled();
+    void SetRestartEntryText(const QString& text);
+    void ApplyStoredAlwaysOnTop();
+
+    QStringList m_Arguments;
+    std::unique_ptr<MenuDocument> m_Document;
+    cRecentFiles* m_RecentFiles = nullptr;
+    bool m_Changed = false;
+    bool m_UsercmdChanged = false;
+    bool m_CompanionChanged = false;
+    bool m_Activated = false;
+    bool m_Loaded = false;
+    bool m_Unloaded = false;
+    bool m_EditingEnabled = true;
+};
+
+} // namespace qorrin
