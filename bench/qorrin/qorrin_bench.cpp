@@ -14,9 +14,14 @@
 #include "qorrin/shared/frmChooseIcon.h"
 #include "qorrin/mExtendedCommands.h"
 #include "qorrin/mMenuDocument.h"
+#include "qorrin/QorrinProgram.h"
+#include "common/mStartup.h"
+#include "common/cProfile.h"
 #include "platform/ui/responder.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QMainWindow>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -246,6 +251,64 @@ void BM_Documents(benchmark::State& state)
     state.counters["usercmd_ratio"] = double(userLarge.count()) / double(userSmall.count());
 }
 BENCHMARK(BM_Documents)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The example host as C:\TC\ of the benchmark's drive.
+void PutExampleHost(World& world)
+{
+    const QDir source(QStringLiteral(ORVANE_EXAMPLE_HOST));
+    QDir(world.dir.path()).mkpath(QStringLiteral("TC/Language"));
+    for (const QString& name : source.entryList(QDir::Files))
+        QFile::copy(source.filePath(name), world.dir.filePath(QStringLiteral("TC/") + name));
+    const QDir language(source.filePath(QStringLiteral("Language")));
+    for (const QString& name : language.entryList(QDir::Files))
+        QFile::copy(language.filePath(name), world.dir.filePath(QStringLiteral("TC/Language/") + name));
+    qputenv("Commander_Path", "C:\\TC");
+    qputenv("Commander_INI", "C:\\TC\\wincmd.ini");
+}
+
+// Qorrin started as its main starts it, up to the end of its first
+// activation, against a bare window with a tree shown.
+void BM_StartUp(benchmark::State& state)
+{
+    World& world = TheWorld();
+    PutExampleHost(world);
+    double bareMs = 0, qorrinMs = 0;
+    // Qt's first showing of any window (fonts, style) is paid before timing.
+    {
+        QMainWindow warm;
+        warm.setCentralWidget(new platform::ui::TreeView(&warm));
+        warm.show();
+        QCoreApplication::processEvents();
+    }
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            QMainWindow bare;
+            bare.setCentralWidget(new platform::ui::TreeView(&bare));
+            bare.show();
+            QCoreApplication::processEvents();
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        {
+            qorrin::QorrinProgram program({QStringLiteral("/s")});
+            Main(program);
+            while (!program.Main()->Activated())
+                QCoreApplication::processEvents();
+            const auto t2 = std::chrono::steady_clock::now();
+            bareMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+            qorrinMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+            program.Main()->close();
+            QCoreApplication::processEvents();
+        }
+        LinkedProgram = nullptr;
+        CreateProfile(QStringLiteral("Qorrin"));
+    }
+    state.counters["bare_window_ms"] = bareMs / double(state.iterations());
+    state.counters["qorrin_ms"] = qorrinMs / double(state.iterations());
+    // Goal: at most 3.
+    state.counters["ratio"] = qorrinMs / bareMs;
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
