@@ -310,6 +310,37 @@ TEST_F(QorrinClosing, TheQuestionNamesTheChangedFilesOfExtendedCommands)
     EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/usercmd.ini")), before);
 }
 
+TEST_F(QorrinClosing, YesSavesBeforeClosing)
+{
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    w->Document()->mtvRootNode->child()->setText(QStringLiteral("Notes renamed"));
+    w->SetDocumentChanged(true, QString());
+    platform::ui::ScriptedResponder script;
+    script.expectMessage(QStringLiteral("Save changes to"), platform::ui::Answer::Yes);
+    EXPECT_TRUE(run->close());
+    EXPECT_TRUE(platform::profile::flushAll().has_value());
+    EXPECT_TRUE(sandbox.readFile(QStringLiteral("c/TC/wincmd.ini")).contains("menu1=Notes renamed\r\n"));
+}
+
+TEST_F(QorrinClosing, ShowAsMenuIsStoredExceptInTheDirectoryMenu)
+{
+    putSettings("[Qorrin]\r\nShowParametersAsMenu=1\r\n[Pashko]\r\nShowParametersAsMenu=1\r\n");
+    start({QStringLiteral("/d")});
+    qorrin::frmMain* w = window();
+    EXPECT_TRUE(w->mnuParamContextShowAsMenu->isChecked());
+    w->mnuParamContextShowAsMenu_Click();
+    EXPECT_FALSE(w->mnuParamContextShowAsMenu->isChecked());
+    EXPECT_EQ(stored(QStringLiteral("Pashko"), QStringLiteral("ShowParametersAsMenu")), QStringLiteral("1"));
+    // The next set-up reads the stored value again.
+    w->mnuViewStartMenu_Click();
+    w->mnuViewDirectoryMenu_Click();
+    EXPECT_TRUE(w->mnuParamContextShowAsMenu->isChecked());
+    w->mnuViewStartMenu_Click();
+    w->mnuParamContextShowAsMenu_Click();
+    EXPECT_EQ(stored(QStringLiteral("Qorrin"), QStringLiteral("ShowParametersAsMenu")), QStringLiteral("0"));
+}
+
 TEST_F(QorrinClosing, ClosingWritesPlacementToolbarAndAlwaysOnTopOnly)
 {
     start({QStringLiteral("/d")});
