@@ -5,6 +5,9 @@
 #include "platform/ui/testing/scripted_responder.h"
 #include "qorrin/mMenuDocument.h"
 
+#include <QFile>
+#include <QMap>
+#include "platform/ini/profile.h"
 #include <gtest/gtest.h>
 
 namespace qorrin::test {
@@ -164,6 +167,60 @@ TEST_F(MenuDocumentTest, RoundTripKeepsTheExampleAndTheOtherSections)
     ASSERT_TRUE(doc->SaveMenuSection(wincmd));
     EXPECT_FALSE(host.documentChanged);
     EXPECT_EQ(disk().toStdString(), (before + "[user]\r\n" + example + after).toStdString());
+}
+
+// The example host's own menus: read and saved, the host reads the same
+// values, and every other section stays byte for byte.
+TEST_F(MenuDocumentTest, TheExampleHostsMenusComeBackAsTheHostReadsThem)
+{
+    const QByteArray source = qgetenv("ORVANE_SOURCE_DIR");
+    QFile example((source.isEmpty() ? QStringLiteral(ORVANE_SOURCE_TREE) : QString::fromLocal8Bit(source))
+                  + QStringLiteral("/examples/host/wincmd.ini"));
+    ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+    const QByteArray original = example.readAll();
+    wincmd = put(QStringLiteral("TC\\wincmd.ini"), original);
+    // Each section's text, header included, by name.
+    auto sections = [](const QByteArray& file) {
+        QMap<QByteArray, QByteArray> map;
+        QByteArray name;
+        for (const QByteArray& line : file.split('\n')) {
+            if (line.startsWith('['))
+                name = line.mid(1, line.indexOf(']') - 1);
+            map[name] += line + '\n';
+        }
+        return map;
+    };
+    struct Menu {
+        int mode;
+        const char* section;
+    };
+    // Every key of the section with the value a profile read gives.
+    auto hostReads = [this](const QString& section) {
+        QStringList values;
+        for (const QString& key : platform::profile::readKeyNames(section, QString(), 1 << 20, wincmd).split(QChar(0), Qt::SkipEmptyParts))
+            values << key + QLatin1Char('=') + platform::profile::readString(section, key, QString(), 4096, wincmd);
+        return values;
+    };
+    for (const Menu& menu : {Menu{1, "user"}, Menu{2, "DirMenu"}}) {
+        SCOPED_TRACE(menu.section);
+        const QString name = QString::fromLatin1(menu.section);
+        const QStringList read = hostReads(name);
+        ASSERT_GT(read.size(), 8);
+        auto doc = document(menu.mode);
+        doc->ResetNodeKeyCounter();
+        doc->ReadMenuSection(wincmd, false, 3027);
+        host.documentChanged = true;
+        ASSERT_TRUE(doc->SaveMenuSection(wincmd));
+        EXPECT_EQ(hostReads(name), read);
+    }
+    const auto before = sections(original);
+    const auto after = sections(disk());
+    ASSERT_EQ(after.keys(), before.keys());
+    for (const QByteArray& name : before.keys()) {
+        if (name == "user" || name == "DirMenu")
+            continue;
+        EXPECT_EQ(after[name], before[name]) << name.toStdString();
+    }
 }
 
 TEST_F(MenuDocumentTest, WriterCases)
