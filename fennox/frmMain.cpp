@@ -23,6 +23,7 @@
 #include "common/mToolbar.h"
 #include "fennox/Module1.h"
 #include "fennox/ctlIcons.h"
+#include "fennox/frmExportToMainMenu.h"
 #include "fennox/frmKeysList.h"
 #include "fennox/frmOptions.h"
 #include "platform/ui/controls.h"
@@ -279,10 +280,8 @@ void frmMain::BuildMenus()
     connect(mnuToolbarCustomize, &QAction::triggered, this, &frmMain::mnuToolbarCustomize_Click);
     connect(mnuCategoryListItems1, &platform::ui::MenuArray::click, this, &frmMain::mnuCategoryListItems1_Click);
 
-    // The dialogs behind these commands (text and main-menu export) are not
-    // part of this window yet.
+    // The dialog behind the text export is not part of this window yet.
     mnuFileExportToClipboard->setEnabled(false);
-    mnuFileExportToMainMenu->setEnabled(false);
 }
 
 void frmMain::FillToolbarPictures()
@@ -696,7 +695,12 @@ void frmMain::Save(bool blnRestart, bool* ok)
     else
         TellSaveFailure(saved.error());
     SetSaveButtonImage();
-    // The main-menu export that a save may run belongs to its own dialog.
+    if (saved) {
+        if (AlwaysExport != 0)
+            ExportToMainMenuFile(QString());
+        else if (AlwaysRemindMe != 0)
+            ShowExportToMainMenu();
+    }
     if (blnRestart) // a failed save wrote nothing, so the host finds its files whole
         (void)StartCommander({QStringLiteral("/i=") + WincmdIni}, -1); // StartCommander tells the user its failures
     *ok = bool(saved);
@@ -739,9 +743,12 @@ void frmMain::UpdateSaveCommands()
             save->setMenuEntry(i, entry);
         }
     }
-    for (const QString& key : {QStringLiteral("c"), QStringLiteral("d")})
-        if (const platform::ui::Button button = Toolbar1->button(key))
-            button->setEnabled(false); // their dialogs are not part of this window yet
+    if (const platform::ui::Button button = Toolbar1->button(QStringLiteral("c")))
+        button->setEnabled(false); // its dialog is not part of this window yet
+    // The export writes the catalogue's hotkeys: only once they are read.
+    mnuFileExportToMainMenu->setEnabled(m_LoadComplete);
+    if (const platform::ui::Button button = Toolbar1->button(QStringLiteral("d")))
+        button->setEnabled(m_LoadComplete);
 }
 
 void frmMain::SetSaveButtonImage()
@@ -904,6 +911,13 @@ void frmMain::mnuFileExportToMainMenu_Click()
         platform::ui::msgBox(GetResourceString(3210), platform::ui::Buttons::OK, platform::ui::MessageIcon::Information);
         return;
     }
+    ShowExportToMainMenu();
+}
+
+void frmMain::ShowExportToMainMenu()
+{
+    frmExportToMainMenu dialog(this);
+    platform::ui::showModal(&dialog);
 }
 
 void frmMain::mnuFileRecentFiles_Click(int Index)

@@ -106,6 +106,14 @@ public:
     bool mnuFileSave_Click();
     bool mnuFileSavenRestartTC_Click();
     void mnuFileExportToMainMenu_Click();
+    // The current hotkeys into the captions of a main-menu file (empty: the
+    // host's own, GetHostMenuOrLanguageFile) as ExportToMainMenuOptions says.
+    void ExportToMainMenuFile(const QString& strMenuFile);
+    // A default-hotkey field in display form: values some command holds as a
+    // user hotkey dropped (strExportRedefined "0") or followed by a line
+    // feed (strAddMark "1").
+    QString GetOtherHotkeysValue(const QString& strHotkeys, const QString& strExportRedefined,
+                                 const QString& strAddMark) const;
     void mnuFileRecentFiles_Click(int Index);
     void mnuFileExit_Click();
     void mnuHelpHelpTopics_Click();
@@ -290,6 +298,9 @@ private:
     void TellSaveFailure(const QString& reason) const;
     void Save(bool blnRestart, bool* ok);
     void FillToolbarPictures();
+    void ShowExportToMainMenu();
+    // The hotkey text a menu line of the command gets; empty: none.
+    QString MainMenuHotkeyText(const QString& strCommand, const QStringList& fields, const QString& strMark) const;
 
     std::unique_ptr<cIncFile> m_IncFile;
     QPointer<cSplitter> csp2;

@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(hky.open(QIODevice::ReadOnly));
         put(QStringLiteral("Program\\Data Files\\tc default hotkeys.hky"), hky.readAll());
         put(QStringLiteral("TC\\Totalcmd.exe"), "MZ");
-        putSettings("[Fennox]\r\nDefaultHotKeysDataFile=C:\\Program\\Data Files\\tc default hotkeys.hky\r\n"
+        putSettings("[Fennox]\r\nDefaultHotKeysDataFile=C:\\Program\\Data Files\\tc default hotkeys.hky\r\nAlwaysRemindMe=0\r\n"
                     "[Common]\r\nTCRestartDelay=20\r\n");
     }
 
