@@ -224,3 +224,33 @@ TEST_F(FennoxMainMenuExport, BrowseStoresTheOptionsAndReadsAFileWithoutMarkAsAns
 }
 
 } // namespace
+
+namespace {
+
+using namespace orvane::test;
+using platform::ui::Answer;
+
+class FennoxSaveExport : public FennoxFixture {};
+
+TEST_F(FennoxSaveExport, SaveExportsOrRemindsAsTheOptionsSay)
+{
+    start();
+    const QByteArray before = sandbox.readFile(QStringLiteral("c/TC/Language/WCMD_ENG.MNU"));
+    ASSERT_TRUE(before.contains("\"&Pack...\\tAlt+F5\", cm_PackFiles"));
+    fennox::AlwaysExport = 1;
+    ASSERT_TRUE(window()->mnuFileSave_Click());
+    const QByteArray after = sandbox.readFile(QStringLiteral("c/TC/Language/WCMD_ENG.MNU"));
+    EXPECT_TRUE(after.contains("\"&Pack...\\tAlt + F5\", cm_PackFiles")) << after.constData();
+
+    fennox::AlwaysExport = 0;
+    fennox::AlwaysRemindMe = 1;
+    platform::ui::ScriptedResponder script;
+    script.expectDialog("frmExportToMainMenu", [](QDialog& dialog) {
+        static_cast<fennox::frmExportToMainMenu&>(dialog).cmdCancel->click();
+    });
+    ASSERT_TRUE(window()->mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/Language/WCMD_ENG.MNU")), after);
+}
+
+} // namespace
