@@ -23,6 +23,7 @@
 #include "common/mToolbar.h"
 #include "fennox/Module1.h"
 #include "fennox/ctlIcons.h"
+#include "fennox/frmExportToClipboard.h"
 #include "fennox/frmExportToMainMenu.h"
 #include "fennox/frmKeysList.h"
 #include "fennox/frmOptions.h"
@@ -280,8 +281,7 @@ void frmMain::BuildMenus()
     connect(mnuToolbarCustomize, &QAction::triggered, this, &frmMain::mnuToolbarCustomize_Click);
     connect(mnuCategoryListItems1, &platform::ui::MenuArray::click, this, &frmMain::mnuCategoryListItems1_Click);
 
-    // The dialog behind the text export is not part of this window yet.
-    mnuFileExportToClipboard->setEnabled(false);
+    connect(mnuFileExportToClipboard, &QAction::triggered, this, &frmMain::mnuFileExportToClipboard_Click);
 }
 
 void frmMain::FillToolbarPictures()
@@ -486,6 +486,7 @@ void frmMain::Form_Unload()
     if (m_Unloaded)
         return;
     m_Unloaded = true;
+    UnloadExportList();
     SetDummyColmunWidth();
     QStringList positions, sizes;
     for (int c = 1; c <= 6; ++c) {
@@ -743,12 +744,12 @@ void frmMain::UpdateSaveCommands()
             save->setMenuEntry(i, entry);
         }
     }
-    if (const platform::ui::Button button = Toolbar1->button(QStringLiteral("c")))
-        button->setEnabled(false); // its dialog is not part of this window yet
-    // The export writes the catalogue's hotkeys: only once they are read.
+    // The exports write the catalogue's hotkeys: only once they are read.
+    mnuFileExportToClipboard->setEnabled(m_LoadComplete);
     mnuFileExportToMainMenu->setEnabled(m_LoadComplete);
-    if (const platform::ui::Button button = Toolbar1->button(QStringLiteral("d")))
-        button->setEnabled(m_LoadComplete);
+    for (const QString& key : {QStringLiteral("c"), QStringLiteral("d")})
+        if (const platform::ui::Button button = Toolbar1->button(key))
+            button->setEnabled(m_LoadComplete);
 }
 
 void frmMain::SetSaveButtonImage()
@@ -1061,6 +1062,8 @@ void frmMain::Toolbar1_ButtonClick(const platform::ui::Button& Button)
         mnuFileOpen_Click();
     else if (key == QLatin1String("b"))
         (void)mnuFileSave_Click(); // a failure was told to the user
+    else if (key == QLatin1String("c"))
+        mnuFileExportToClipboard_Click();
     else if (key == QLatin1String("d"))
         mnuFileExportToMainMenu_Click();
     else if (key == QLatin1String("g"))

@@ -17,6 +17,7 @@
 
 class QAction;
 class QCheckBox;
+class QDialog;
 class QComboBox;
 class QFrame;
 class QMenu;
@@ -34,6 +35,7 @@ class Timer;
 namespace fennox {
 
 class ctlIcons;
+class frmExportToClipboard;
 class frmKeysList;
 
 // One start-menu item's hotkey: the host gives item i the hotkey n by its
@@ -106,6 +108,20 @@ public:
     bool mnuFileSave_Click();
     bool mnuFileSavenRestartTC_Click();
     void mnuFileExportToMainMenu_Click();
+    // Shows the list export beside the window (made at the first use).
+    void mnuFileExportToClipboard_Click();
+    // Writes the list export's rendering with its tail into its chosen file,
+    // unloads the dialog and opens the file.
+    void ExportToClipboard();
+    // The list export while it is loaded, else null.
+    frmExportToClipboard* ExportListWindow() const;
+    // True while the window unloads the list export (its close box only hides it).
+    bool ClosingExportList() const { return m_ClosingExportList; }
+    // A command row holds a value in a ticked hotkey or alias column.
+    bool ExportRowHasValue(const platform::ui::Item& row, bool blnDefault, bool blnUser, bool blnAlias) const;
+    // A command row's default hotkeys for the list export: redefined ones
+    // followed by a line feed.
+    QString ExportDefaultHotkeys(const platform::ui::Item& row) const;
     // The current hotkeys into the captions of a main-menu file (empty: the
     // host's own, GetHostMenuOrLanguageFile) as ExportToMainMenuOptions says.
     void ExportToMainMenuFile(const QString& strMenuFile);
@@ -317,6 +333,9 @@ private:
     bool m_KeyBoxFocused = false;
     frmKeysList* m_KeysList = nullptr;
     QPointer<QWidget> m_Options;
+    QPointer<QDialog> m_ExportList;
+    bool m_ClosingExportList = false;
+    void UnloadExportList();
     // Sets the edit toolbar's entries and places it for the input mode.
     void ShowInputMode();
     void ConnectInputPanel();

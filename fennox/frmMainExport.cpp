@@ -14,7 +14,12 @@
 #include "common/mSettings.h"
 #include "common/mTextLines.h"
 #include "fennox/Module1.h"
+#include "fennox/frmExportToClipboard.h"
 #include "fennox/frmExportToMainMenu.h"
+#include "platform/host/process.h"
+
+#include <QCheckBox>
+#include "platform/ui/listview.h"
 #include "platform/core/fileio.h"
 #include "platform/ui/responder.h"
 
@@ -234,6 +239,149 @@ void frmMain::ExportToMainMenuFile(const QString& strMenuFile)
     }
     if (const platform::Result<> written = platform::writeFileAtomic(file, bytes); !written)
         platform::ui::msgBox(written.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
+}
+
+} // namespace fennox
+
+// ---- The list export ------------------------------------------------------------
+
+namespace fennox {
+
+void frmMain::mnuFileExportToClipboard_Click()
+{
+    if (ListView2->isVisible() && ShownCategories() != CategoryShown::All)
+        ShowAllCategory();
+    SetDummyColmunWidth();
+    if (!m_ExportList)
+        m_ExportList = new frmExportToClipboard(this);
+    m_ExportList->show();
+    m_ExportList->activateWindow();
+}
+
+frmExportToClipboard* frmMain::ExportListWindow() const
+{
+    return static_cast<frmExportToClipboard*>(m_ExportList.data());
+}
+
+void frmMain::UnloadExportList()
+{
+    if (!m_ExportList)
+        return;
+    m_ClosingExportList = true;
+    m_ExportList->close();
+    delete m_ExportList.data();
+    m_ClosingExportList = false;
+}
+
+bool frmMain::ExportRowHasValue(const platform::ui::Item& row, bool blnDefault, bool blnUser, bool blnAlias) const
+{
+    const auto has = [&](int listColumn) {
+        return row->subItem(listColumn - 1).compare(UndefinedHotkey, Qt::CaseInsensitive) != 0;
+    };
+    return (blnDefault && has(4)) || (blnUser && has(5)) || (blnAlias && has(6));
+}
+
+QString frmMain::ExportDefaultHotkeys(const platform::ui::Item& row) const
+{
+    bool ok = false;
+    const int index = row->tag().toInt(&ok);
+    const QString stored = ok ? m_IncFile->GetCommandDefaultHotkey(index) : QString();
+    // The stored field, so that the comparison with user hotkeys holds under
+    // any display setting; a row without defaults shows what the list shows.
+    if (stored.isEmpty() || stored.compare(UndefinedHotkey, Qt::CaseInsensitive) == 0)
+        return row->subItem(3);
+    return GetOtherHotkeysValue(stored, QStringLiteral("1"), QStringLiteral("1"));
+}
+
+void frmMain::ExportToClipboard()
+{
+    frmExportToClipboard* dialog = ExportListWindow();
+    if (!dialog)
+        return;
+    QString text = dialog->mstrList;
+    const QString file = dialog->mstrFile;
+    if (text.isEmpty()) {
+        UnloadExportList();
+        return;
+    }
+    const bool html = dialog->chkColumn[8]->isChecked();
+    const bool hotkeyColumn = dialog->chkColumn[3]->isChecked() || dialog->chkColumn[4]->isChecked();
+    const QString mark = ReadSetting(QStringLiteral("ExportRedefinedHotkeyMarkChr"), QStringLiteral(" (*)"));
+    const QString crlf = QStringLiteral("\r\n");
+    const auto shown = [html](const QString& value) { return html ? frmExportToClipboard::HtmlText(value) : value; };
+
+    bool anyStartMenu = false;
+    for (int k = 1; k <= 24; ++k)
+        anyStartMenu = anyStartMenu || !StartMenuHotkeys[size_t(k)].HotkeyText.isEmpty();
+    if (anyStartMenu && hotkeyColumn) {
+        if (html) {
+            text += QStringLiteral("<p style=\"margin: 0;\">&nbsp;</p>") + crlf;
+            text += QStringLiteral("<h4 style=\"margin: 0 0 4px 0;\">") + shown(GetResourceString(3237))
+                    + QStringLiteral("</h4>") + crlf;
+            text += frmExportToClipboard::HtmlTableLine() + crlf;
+            text += QStringLiteral("<tr class=\"header\"><td>") + shown(GetResourceString(3004))
+                    + QStringLiteral("</td><td>") + shown(GetResourceString(3201)) + QStringLiteral("</td></tr>") + crlf;
+        } else {
+            text += crlf + crlf + GetResourceString(3237) + crlf + QString(37, QLatin1Char('='));
+        }
+        int line = 0;
+        for (int k = 1; k <= 24; ++k) {
+            const StartMenuHotkey& slot = StartMenuHotkeys[size_t(k)];
+            if (slot.HotkeyText.isEmpty())
+                continue;
+            // The table holds the hotkey in display form already.
+            const QString hotkey = slot.HotkeyText;
+            if (html) {
+                text += (line++ % 2 == 0 ? QStringLiteral("<tr class=\"dark\"><td>") : QStringLiteral("<tr class=\"light\"><td>"))
+                        + shown(slot.MenuTitle) + QStringLiteral("</td><td>") + shown(hotkey)
+                        + (slot.Reassigned ? QStringLiteral("<span>") + shown(mark) + QStringLiteral("</span>") : QString())
+                        + QStringLiteral("</td></tr>") + crlf;
+            } else {
+                text += crlf + slot.MenuTitle + QLatin1Char('\t') + hotkey + (slot.Reassigned ? mark : QString());
+            }
+        }
+        if (html)
+            text += QStringLiteral("</table>");
+    }
+    text += crlf;
+    if (m_Changed && hotkeyColumn) {
+        if (html) {
+            text += QStringLiteral("<h3 style=\"margin-bottom: 0; text-decoration: underline; text-align: left; color: red;\">")
+                    + shown(GetResourceString(3208)) + QStringLiteral("</h3>") + crlf;
+            text += QStringLiteral("<p style=\"margin-top: 4px; text-align: left;\">") + shown(GetResourceString(3209))
+                    + QStringLiteral("</p>") + crlf;
+        } else {
+            const QString banner = QStringLiteral("=   ") + GetResourceString(3208) + QStringLiteral("   =");
+            const QString rule(banner.size(), QLatin1Char('='));
+            text += crlf + crlf + crlf + crlf + rule + crlf + banner + crlf + rule + crlf + GetResourceString(3209) + crlf;
+        }
+    }
+    if (html)
+        text += QStringLiteral("</body>") + crlf + QStringLiteral("</html>") + crlf;
+    text += crlf;
+
+    QString unencodable;
+    QByteArray bytes = StringToAnsi(text, &unencodable);
+    if (!unencodable.isEmpty()) {
+        if (html) {
+            // The page names its code page; what that lacks becomes a character reference.
+            for (const uint codePoint : unencodable.toUcs4())
+                text.replace(QString::fromUcs4(reinterpret_cast<const char32_t*>(&codePoint), 1),
+                             QStringLiteral("&#%1;").arg(codePoint));
+            bytes = StringToAnsi(text, nullptr);
+        } else if (!ConfirmAnsiLoss(unencodable, file)) {
+            return;
+        }
+    }
+    if (const platform::Result<> written = platform::writeFileAtomic(file, bytes); !written) {
+        // The dialog stays open with its choices; nothing is opened.
+        platform::ui::msgBox(written.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
+        return;
+    }
+    UnloadExportList();
+    update();
+    if (const platform::Result<> opened = platform::process::openDocument(file); !opened)
+        platform::ui::msgBox(opened.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Information);
 }
 
 } // namespace fennox

@@ -1,0 +1,192 @@
+#include "fennox/tests/FennoxFixture.h"
+
+#include "common/cProfile.h"
+#include "common/mPaths.h"
+#include "common/mSettings.h"
+#include "fennox/frmExportToClipboard.h"
+#include "platform/core/fileio.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+using namespace orvane::test;
+using platform::ui::Answer;
+
+class FennoxListExport : public FennoxFixture {
+protected:
+    void SetUp() override
+    {
+        FennoxFixture::SetUp();
+        // The desktop's open command: notes what it was given.
+        m_path = qgetenv("PATH");
+        sandbox.writeFile(QStringLiteral("bin/xdg-open"),
+                          "#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/opened\"\n");
+        QFile::setPermissions(sandbox.path(QStringLiteral("bin/xdg-open")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", sandbox.path(QStringLiteral("bin")).toLocal8Bit() + ":" + m_path);
+        start();
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", m_path);
+        FennoxFixture::TearDown();
+    }
+
+    fennox::frmExportToClipboard* open()
+    {
+        window()->mnuFileExportToClipboard->trigger();
+        return window()->ExportListWindow();
+    }
+
+    // Ticks exactly the boxes given (indexes of chkColumn).
+    static void tick(fennox::frmExportToClipboard* d, std::initializer_list<int> boxes)
+    {
+        for (int i = 0; i < 9; ++i)
+            d->chkColumn[size_t(i)]->setChecked(std::find(boxes.begin(), boxes.end(), i) != boxes.end());
+    }
+
+    QByteArray m_path;
+};
+
+TEST_F(FennoxListExport, TextLayoutByOptions)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<int> boxes;
+        const char* separator;
+        QByteArray expected;
+    };
+    const QByteArray rule26(26, '=');
+    const Case cases[] = {
+        {"alias only", {7}, "-", rule26 + "\r\nAlias\t\r\n" + rule26 + "\r\nfind \t\r\ncmp  \t\r\nnotes\t\r\n"},
+        {"no column", {}, "-", QByteArray(20, '=') + "\r\n\r\n" + QByteArray(20, '=') + "\r\n"},
+        {"separator of asterisks", {7, 6}, "*",
+         rule26 + "\r\nAlias\t\r\n" + rule26 + "\r\nfind \t\r\n" + QByteArray(26, '*') + "\r\ncmp  \t\r\n"
+             + QByteArray(26, '*') + "\r\nnotes\t\r\n" + QByteArray(26, '*') + "\r\n"},
+        {"separator emptied", {7, 6}, " ",
+         rule26 + "\r\nAlias\t\r\n" + rule26 + "\r\nfind \t\r\n\r\ncmp  \t\r\n\r\nnotes\t\r\n\r\n"},
+    };
+    fennox::frmExportToClipboard* d = open();
+    ASSERT_NE(d, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tick(d, c.boxes);
+        d->Text2->setText(QString::fromLatin1(c.separator));
+        d->RenderList(1000);
+        EXPECT_EQ(d->mstrList.toLatin1().toStdString(), c.expected.toStdString());
+    }
+    // A blank is trimmed away in the box itself.
+    EXPECT_EQ(d->Text2->text(), QString());
+    // The preview shows the first rows in the layout chosen.
+    EXPECT_TRUE(d->txtPreview->toPlainText().startsWith(QString(26, QLatin1Char('='))));
+}
+
+TEST_F(FennoxListExport, HtmlRowsAlternateAndTextsAreEscaped)
+{
+    rowOf(QStringLiteral("cm_SearchFor"))->setText(QStringLiteral("Find <b>&\"x\""));
+    fennox::frmExportToClipboard* d = open();
+    ASSERT_NE(d, nullptr);
+    tick(d, {0, 7, 8});
+    d->RenderList(1000);
+    const QString table = d->mstrList.mid(d->mstrList.indexOf(QLatin1String("<tr class=\"header\">")));
+    EXPECT_EQ(table.toStdString(),
+              "<tr class=\"header\"><td>Description</td><td>Alias</td></tr>\r\n"
+              "<tr class=\"dark\"><td>Find &lt;b&gt;&amp;&quot;x&quot;</td><td>find</td></tr>\r\n"
+              "<tr class=\"light\"><td>Compare the folders of both panels</td><td>cmp</td></tr>\r\n"
+              "<tr class=\"dark\"><td>Open the file under the cursor in the text editor</td><td>notes</td></tr>\r\n"
+              "</table>\r\n");
+}
+
+TEST_F(FennoxListExport, SaveWritesTheListWithItsTailAndOpensIt)
+{
+    fennox::frmExportToClipboard* d = open();
+    ASSERT_NE(d, nullptr);
+    window()->SetDocumentChanged(true);
+    platform::ui::ScriptedResponder script;
+    script.expectSave(QStringLiteral("C:\\TC\\list"));
+    tick(d, {0, 4});
+    d->cmdSave->click();
+    const QByteArray rule(94, '=');
+    const QByteArray pad = QByteArray(53, ' ');
+    const auto cell = [&](const char* text, int width) {
+        return QByteArray(text) + QByteArray(width - int(qstrlen(text)), ' ') + '\t';
+    };
+    QByteArray expected = rule + "\r\n" + cell("Description", 53) + cell("User-defined Hotkey", 19) + "\r\n" + rule + "\r\n";
+    const std::pair<const char*, const char*> rows[] = {
+        {"Source panel: thumbnails", "Ctrl + Shift + F1"},
+        {"Source panel: folder tree", "Ctrl + D"},
+        {"Search for files", "Alt + F7 = Win + F"},
+        {"Compare the folders of both panels", "Ctrl + Alt + C"},
+        {"Rename several files at once", "F2"},
+        {"Open the file under the cursor in the text editor", "Alt + Shift + N"},
+        {"Command prompt in the current folder", "Ctrl + Win + E"}};
+    for (const auto& [description, hotkey] : rows)
+        expected += cell(description, 53) + cell(hotkey, 19) + "\r\n";
+    expected += "\r\n\r\nTotal Commander Start Menu hotkeys:\r\n" + QByteArray(37, '=')
+                + "\r\nNotes\tCtrl + Alt + F1\r\nCompare folders\tCtrl + Alt + Shift + F1\r\n"
+                  "\r\n\r\n\r\n\r\n=================\r\n=   Important   =\r\n=================\r\n"
+                  "Hotkeys in this list has not saved yet to your Total Commander configuration file.\r\n\r\n";
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/list.txt")).toStdString(), expected.toStdString());
+    EXPECT_TRUE(sandbox.readFile(QStringLiteral("bin/opened")).trimmed().endsWith("c/TC/list.txt"));
+    EXPECT_EQ(window()->ExportListWindow(), nullptr);
+    EXPECT_TRUE(settingsOnDisk().contains("ClipOptions=1,0,0,0,1,0,0,0,0,0"));
+    Q_UNUSED(pad);
+}
+
+TEST_F(FennoxListExport, TheNameGetsItsExtensionAndACompletedNameIsAskedAbout)
+{
+    struct Case {
+        bool html;
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {
+        {false, "C:\\TC\\list", "c/TC/list.txt"},  {true, "C:\\TC\\list", "c/TC/list.htm"},
+        {true, "C:\\TC\\LIST.HTML", "c/TC/LIST.HTML"}, {true, "C:\\TC\\a.Htm", "c/TC/a.Htm"},
+        {false, "C:\\TC\\a.htm", "c/TC/a.htm.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fennox::frmExportToClipboard* d = open();
+        ASSERT_NE(d, nullptr);
+        tick(d, c.html ? std::initializer_list<int>{7, 8} : std::initializer_list<int>{7});
+        platform::ui::ScriptedResponder script;
+        script.expectSave(QString::fromLatin1(c.typed));
+        d->cmdSave->click();
+        EXPECT_FALSE(sandbox.readFile(QString::fromLatin1(c.written)).isEmpty());
+    }
+    // An existing file reached by completing the name: No keeps it and the dialog.
+    fennox::frmExportToClipboard* d = open();
+    tick(d, {7});
+    platform::ui::ScriptedResponder script;
+    script.expectSave(QStringLiteral("C:\\TC\\list"));
+    script.expectMessage("list.txt already exists", Answer::No);
+    const QByteArray before = sandbox.readFile(QStringLiteral("c/TC/list.txt"));
+    d->cmdSave->click();
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/list.txt")), before);
+    EXPECT_NE(window()->ExportListWindow(), nullptr);
+}
+
+TEST_F(FennoxListExport, AFailedWriteKeepsTheOldFileAndTheDialog)
+{
+    // A folder where the file would go: the file cannot replace it.
+    put(QStringLiteral("TC\\list.txt\\inside"), "old");
+    fennox::frmExportToClipboard* d = open();
+    tick(d, {7});
+    platform::ui::ScriptedResponder script;
+    script.expectSave(QStringLiteral("C:\\TC\\list.txt"));
+    script.expectMessage("list.txt", Answer::OK);
+    d->cmdSave->click();
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/list.txt/inside")), QByteArray("old"));
+    EXPECT_NE(window()->ExportListWindow(), nullptr);
+    EXPECT_FALSE(QFile::exists(sandbox.path(QStringLiteral("bin/opened"))));
+    EXPECT_EQ(script.pending(), 0);
+}
+
+} // namespace
