@@ -87,6 +87,39 @@ TEST_F(FennoxListExport, TextLayoutByOptions)
     EXPECT_TRUE(d->txtPreview->toPlainText().startsWith(QString(26, QLatin1Char('='))));
 }
 
+TEST_F(FennoxListExport, StoredOptionsAndPositionAreReadAtLoad)
+{
+    struct Case {
+        const char* options;
+        const char* position;
+        QList<bool> ticks; // boxes 0 to 8
+        QRect place;       // empty: centred
+    };
+    const Case cases[] = {
+        {"1,1", "100", {true, true, false, false, false, false, false, false, false}, {}},
+        {"0,1,1,1,1,0,0,0,1,1", "-50,-20,6150,6030", {false, true, true, true, true, false, false, true, true},
+         QRect(0, 0, 410, 402)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        ASSERT_TRUE(ProgramProfile().WriteValue(fennox::ProgramSectionName, QStringLiteral("ClipOptions"),
+                                                QString::fromLatin1(c.options), SuiteSettingsFile));
+        ASSERT_TRUE(ProgramProfile().WriteValue(fennox::ProgramSectionName, QStringLiteral("ClipPosition"),
+                                                QString::fromLatin1(c.position), SuiteSettingsFile));
+        fennox::frmExportToClipboard dialog(window());
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(dialog.chkColumn[size_t(i)]->isChecked(), c.ticks[i]) << i;
+        EXPECT_EQ(dialog.Combo1->currentText(), QStringLiteral("Courier New"));
+        if (!c.place.isEmpty()) {
+            EXPECT_EQ(dialog.geometry(), c.place);
+        }
+        // HTML closes the separator and its box.
+        EXPECT_EQ(dialog.chkColumn[6]->isEnabled(), !c.ticks[8]);
+        EXPECT_FALSE(dialog.Text2->isEnabled());
+        EXPECT_GE(dialog.minimumWidth(), 400);
+    }
+}
+
 TEST_F(FennoxListExport, HtmlRowsAlternateAndTextsAreEscaped)
 {
     rowOf(QStringLiteral("cm_SearchFor"))->setText(QStringLiteral("Find <b>&\"x\""));
@@ -113,7 +146,6 @@ TEST_F(FennoxListExport, SaveWritesTheListWithItsTailAndOpensIt)
     tick(d, {0, 4});
     d->cmdSave->click();
     const QByteArray rule(94, '=');
-    const QByteArray pad = QByteArray(53, ' ');
     const auto cell = [&](const char* text, int width) {
         return QByteArray(text) + QByteArray(width - int(qstrlen(text)), ' ') + '\t';
     };
@@ -136,7 +168,6 @@ TEST_F(FennoxListExport, SaveWritesTheListWithItsTailAndOpensIt)
     EXPECT_TRUE(sandbox.readFile(QStringLiteral("bin/opened")).trimmed().endsWith("c/TC/list.txt"));
     EXPECT_EQ(window()->ExportListWindow(), nullptr);
     EXPECT_TRUE(settingsOnDisk().contains("ClipOptions=1,0,0,0,1,0,0,0,0,0"));
-    Q_UNUSED(pad);
 }
 
 TEST_F(FennoxListExport, TheNameGetsItsExtensionAndACompletedNameIsAskedAbout)

@@ -102,6 +102,13 @@ TEST_F(FennoxMainMenuExport, OptionsAndLinesGiveTheExpectedFile)
     }
 }
 
+TEST_F(FennoxMainMenuExport, RemoveSpacesKeepsOneBlankBehindNumAndTheMark)
+{
+    const QByteArray menu = "MENUITEM \"&Clear\", cm_ClearAll\r\nMENUITEM \"&Find\", cm_SearchFor\r\n";
+    EXPECT_EQ(exported(menu, QStringLiteral("1,1,0,1,1,0, = ,0,1,1,1")).toStdString(),
+              "MENUITEM \"&Clear\\tCtrl+Num -\", cm_ClearAll\r\nMENUITEM \"&Find\\tAlt+F7 (*)\", cm_SearchFor\r\n");
+}
+
 TEST_F(FennoxMainMenuExport, Utf8FileKeepsItsMarkLineEndsAndWideCharacters)
 {
     const QByteArray menu = "\xEF\xBB\xBFPOPUP \"\xF0\x9F\x98\x80 \xD0\x96\"\r\n"
