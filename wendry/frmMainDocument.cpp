@@ -400,6 +400,7 @@ void frmMain::CreateMainToolbar(bool blnReloadRecentFile)
 {
     Toolbar1->clear();
     CreateToolbarButtons(Toolbar1, ilsToolbar, kDefaultToolbar);
+    Toolbar1->setDisabledImageList(ImageList3);
     for (int i = 1; i <= Toolbar1->count(); ++i) {
         const platform::ui::Button button = Toolbar1->button(i);
         const std::optional<int> id = WholeNumber(button->tag().toString());

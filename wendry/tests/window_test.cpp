@@ -633,6 +633,20 @@ TEST_F(WendryWindow, EachToolbarButtonShowsItsCommandsIcon)
         EXPECT_GT(opaque, 0);
         EXPECT_EQ(same, opaque);
     }
+    // A disabled button takes its picture from the second list: Save's is icon 3.
+    ASSERT_EQ(w()->Toolbar1->disabledImageList(), w()->ImageList3);
+    QImage save24;
+    ASSERT_TRUE(takeValue(library.image(3, QSize(24, 24)), &save24));
+    const QImage want = save24.convertToFormat(QImage::Format_ARGB32);
+    // Picture i of the second list stands for picture i of the first.
+    const int index = w()->ilsToolbar->indexOf(w()->Toolbar1->button(QStringLiteral("b"))->image());
+    const QImage shown = w()->ImageList3->picture(index).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shown.size(), want.size());
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            if (qAlpha(want.pixel(x, y)) == 255) {
+                ASSERT_EQ(shown.pixel(x, y), want.pixel(x, y)) << x << "," << y;
+            }
 }
 
 } // namespace
