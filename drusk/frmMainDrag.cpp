@@ -23,19 +23,10 @@ namespace drusk {
 
 using platform::ui::Item;
 using platform::ui::Node;
+using namespace platform::ui::keys;
 
 namespace {
 
-constexpr int kKeyUp = 38;
-constexpr int kKeyRight = 39;
-constexpr int kKeyDown = 40;
-constexpr int kKeyInsert = 45;
-constexpr int kKeyA = 65;
-constexpr int kKeyC = 67;
-constexpr int kKeyApps = 93;
-constexpr int kKeyF2 = 113;
-constexpr int kKeyF7 = 118;
-constexpr int kKeyF8 = 119;
 
 bool TagIs(const Node& node, const QString& tag)
 {

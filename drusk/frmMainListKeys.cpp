@@ -17,22 +17,10 @@ namespace drusk {
 
 using platform::ui::Item;
 using platform::ui::Node;
+using namespace platform::ui::keys;
 
 namespace {
 
-// Virtual-key codes the lists answer.
-constexpr int kKeyEsc = 27;
-constexpr int kKeySpace = 32;
-constexpr int kKeyUp = 38;
-constexpr int kKeyRight = 39;
-constexpr int kKeyDown = 40;
-constexpr int kKeyInsert = 45;
-constexpr int kKeyA = 65;
-constexpr int kKeyC = 67;
-constexpr int kKeyApps = 93;
-constexpr int kKeyF2 = 113;
-constexpr int kKeyF7 = 118;
-constexpr int kKeyF8 = 119;
 
 bool RowTagIs(const Item& row, const QString& tag)
 {

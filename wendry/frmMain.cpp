@@ -44,12 +44,7 @@ const QString kDefaultToolbar = QStringLiteral(
     "a,5,1,103,1|b,5,2,104,1|-,-,-,-,1|c,0,3,138,1|d,0,4,129,1|e,0,5,130,1|-,-,-,-,1|j,0,6,251,1|f,0,7,133,1|"
     "-,-,-,-,1|g,0,8,132,1|h,0,9,139,1|-,-,-,-,1|i,0,10,150,1");
 
-// The list's key codes.
-constexpr int kKeyReturn = 13;
-constexpr int kKeyEscape = 27;
-constexpr int kKeyUp = 38;
-constexpr int kKeyDown = 40;
-constexpr int kKeyApps = 93;
+using namespace platform::ui::keys;
 
 int OnePixelX()
 {
@@ -126,7 +121,7 @@ void frmMain::BuildControls()
             else
                 HistoryList1->MoveSelectedItemDown();
             keyCode = 0;
-        } else if (keyCode == kKeyEscape) {
+        } else if (keyCode == kKeyEsc) {
             UnloadOnEscape(this, 27);
         }
     });

@@ -89,6 +89,22 @@ std::function<int()> setShiftStateSource(std::function<int()> source);
 // 0 for keys without one.
 int keyCodeFromQt(int qtKey);
 int qtKeyFromKeyCode(int keyCode);
+// The virtual-key codes the windows' key handlers name.
+namespace keys {
+constexpr int kKeyReturn = 13;
+constexpr int kKeyEsc = 27;
+constexpr int kKeySpace = 32;
+constexpr int kKeyUp = 38;
+constexpr int kKeyRight = 39;
+constexpr int kKeyDown = 40;
+constexpr int kKeyInsert = 45;
+constexpr int kKeyA = 65;
+constexpr int kKeyC = 67;
+constexpr int kKeyApps = 93;
+constexpr int kKeyF2 = 113;
+constexpr int kKeyF7 = 118;
+constexpr int kKeyF8 = 119;
+} // namespace keys
 
 // --- Others ----------------------------------------------------------------
 // Lets pending events run, as long loops do to keep the window alive.
