@@ -23,40 +23,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/drusk/DruskBench.h"
+
 #include <chrono>
 
 namespace {
 
-class Icons : public drusk::IconKeySource {
-public:
-    QString GetIconKey(const QString&, bool blnTicked) const override
-    {
-        return blnTicked ? drusk::CheckedIconKey : drusk::UnCheckedIconKey;
-    }
-};
-
-class QuietWindow : public drusk::MenuWindow {
-public:
-    void ProgressStart(const QString&, int) override {}
-    void ProgressIncrease() override {}
-    void ProgressFinish() override {}
-    void TreeNodeClick(const platform::ui::Node&) override {}
-    void UpdateCommandCountStatus() override {}
-    void ShowAllCategory() override {}
-    void SetSaveButtonImage() override {}
-    void SetStartMenuChecked(bool) override {}
-    void SetHelpBreakChecked(bool) override {}
-    void NewDocument() override {}
-    void FillCategoryList() override {}
-    void AddRecentFile(const QString&) override {}
-};
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the benchmark file");
-}
+using namespace drusk::bench;
 
 // A command file of `commands` commands in categories of 50.
 QByteArray CommandFileText(int commands)

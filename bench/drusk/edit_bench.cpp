@@ -17,16 +17,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/drusk/DruskBench.h"
+
 #include <chrono>
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the benchmark file");
-}
+using namespace drusk::bench;
 
 // A command file of `commands` commands in categories of 50.
 QByteArray CommandFileText(int commands)
