@@ -1,6 +1,7 @@
 // Fennox over a generated host: opening its settings file with every command
-// shown against a bare window start plus the catalogue's load alone, and the
-// growth of Find Next and of a sort by code with ten times the rows.
+// shown against a bare window start plus the catalogue's load alone, the
+// growth of Find Next and of a sort by code with ten times the rows, and of
+// the two exports with ten times the menu lines or the list rows.
 #include "catalogue/cIncFile.h"
 #include "catalogue/tests/TestOwner.h"
 #include "common/cProfile.h"
@@ -11,12 +12,14 @@
 #include "common/mStartup.h"
 #include "fennox/FennoxProgram.h"
 #include "fennox/Module1.h"
+#include "fennox/frmExportToClipboard.h"
 #include "fennox/frmMain.h"
 #include "platform/core/paths.h"
 #include "platform/ui/listview.h"
 #include "testsupport/sandbox.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
@@ -186,6 +189,90 @@ void BM_FindAndSortScaling(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FindAndSortScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A main-menu file of `lines` lines: popups of twenty items, each item a
+// command of the generated host with an old hotkey text to replace.
+QString WriteMenu(orvane::test::Sandbox& sandbox, const QString& name, int lines)
+{
+    QByteArray menu;
+    int written = 0;
+    for (int popup = 0; written < lines; ++popup) {
+        menu += "POPUP \"Menu " + QByteArray::number(popup) + "\"\r\n";
+        ++written;
+        for (int i = 0; i < 20 && written < lines - 1; ++i, ++written) {
+            const QByteArray n = QByteArray::number((popup * 20 + i) % 5000 + 100);
+            menu += "    MENUITEM \"Item " + n + "\\tCtrl+X\", cm_Command" + n + "\r\n";
+        }
+        menu += "END_POPUP\r\n";
+        ++written;
+    }
+    return platform::toWindowsPath(sandbox.writeFile(name, menu));
+}
+
+double ExportOnce(fennox::frmMain* window, orvane::test::Sandbox& sandbox, const QString& name, int lines)
+{
+    constexpr int kPasses = 3;
+    double total = 0;
+    for (int i = 0; i < kPasses; ++i) {
+        // Each pass exports into the untouched menu.
+        const QString menu = WriteMenu(sandbox, name, lines);
+        const auto t0 = Clock::now();
+        window->ExportToMainMenuFile(menu);
+        total += Ms(Clock::now() - t0);
+    }
+    return total / kPasses;
+}
+
+void BM_MainMenuExportScaling(benchmark::State& state)
+{
+    orvane::test::Sandbox sandbox;
+    const GeneratedHost host(sandbox, QStringLiteral("host"), 1);
+    auto program = StartFennox(host);
+    fennox::frmMain* window = program->Main();
+    fennox::ExportToMainMenuOptions = QStringLiteral("1,1,1,1,1,0, = ,0,0,1,1");
+    for (auto _ : state) {
+        const double small = ExportOnce(window, sandbox, QStringLiteral("menus/small.mnu"), 1000);
+        const double large = ExportOnce(window, sandbox, QStringLiteral("menus/large.mnu"), 10000);
+        state.counters["export_1000_ms"] = small;
+        state.counters["export_10000_ms"] = large;
+        // Goal: at most 12.
+        state.counters["ratio"] = large / small;
+    }
+    StopFennox(program);
+}
+BENCHMARK(BM_MainMenuExportScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_HtmlListScaling(benchmark::State& state)
+{
+    orvane::test::Sandbox sandbox;
+    const GeneratedHost host(sandbox, QStringLiteral("host"), 1);
+    auto program = StartFennox(host);
+    fennox::frmMain* window = program->Main();
+    window->mnuFileExportToClipboard->trigger();
+    fennox::frmExportToClipboard* dialog = window->ExportListWindow();
+    // Description, command, code, both hotkeys, alias, as HTML.
+    for (int box : {0, 1, 2, 3, 4, 7, 8})
+        dialog->chkColumn[size_t(box)]->setChecked(true);
+    const auto render = [dialog](int rows) {
+        constexpr int kPasses = 3;
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kPasses; ++i) {
+            dialog->RenderList(rows);
+            benchmark::DoNotOptimize(dialog->mstrList.size());
+        }
+        return Ms(Clock::now() - t0) / kPasses;
+    };
+    for (auto _ : state) {
+        const double small = render(500);
+        const double large = render(5000);
+        state.counters["html_500_ms"] = small;
+        state.counters["html_5000_ms"] = large;
+        // Goal: at most 12.
+        state.counters["ratio"] = large / small;
+    }
+    StopFennox(program);
+}
+BENCHMARK(BM_HtmlListScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
