@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -44,7 +46,20 @@ protected:
     void TearDown() override
     {
         stop();
+        if (m_desktopOpenStubbed)
+            qputenv("PATH", m_path);
         HostFixture::TearDown();
+    }
+
+    // The desktop's open command: notes in bin/opened what it was given.
+    void stubDesktopOpen()
+    {
+        m_path = qgetenv("PATH");
+        m_desktopOpenStubbed = true;
+        sandbox.writeFile(QStringLiteral("bin/xdg-open"), "#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/opened\"\n");
+        QFile::setPermissions(sandbox.path(QStringLiteral("bin/xdg-open")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", sandbox.path(QStringLiteral("bin")).toLocal8Bit() + ":" + m_path);
     }
 
     // Starts Fennox as its main does and waits for the first activation.
@@ -92,6 +107,39 @@ protected:
         return names;
     }
 
+    // The user's steps of an edit: the row clicked, a hotkey given as its
+    // boxes and key ("Ctrl + Alt + F1"), an alias typed, the Set button.
+    void select(const char* command)
+    {
+        const platform::ui::Item row = rowOf(QString::fromLatin1(command));
+        ASSERT_TRUE(row) << command;
+        window()->ListView1->setSelectedItem(row);
+        window()->ListView1_ItemClick(row);
+    }
+
+    void enter(const QString& hotkey)
+    {
+        fennox::frmMain* w = window();
+        w->optHotkey_Click();
+        QStringList parts = hotkey.split(QStringLiteral(" + "));
+        const QString key = parts.takeLast();
+        const char* words[] = {"Ctrl", "Alt", "Shift", "Win"};
+        for (int i = 0; i < 4; ++i)
+            w->chkCtrlAlt[i]->setChecked(parts.contains(QString::fromLatin1(words[i])));
+        const int index = w->cboKeys->findText(key);
+        ASSERT_GE(index, 0) << key.toStdString();
+        w->cboKeys->setCurrentIndex(index);
+        w->cboKeys_Click();
+    }
+
+    void enterAlias(const QString& alias)
+    {
+        window()->optAlias_Click();
+        window()->cboAlias->setEditText(alias);
+    }
+
+    void set() { window()->Toolbar2_ButtonClick(window()->Toolbar2->button(1)); }
+
     QByteArray wincmdOnDisk()
     {
         EXPECT_TRUE(platform::profile::flushAll().has_value());
@@ -101,6 +149,10 @@ protected:
     fennox::FennoxProgram fennox;
     FakeHost host{sandbox};
     std::optional<ProgramRun> run;
+
+private:
+    QByteArray m_path;
+    bool m_desktopOpenStubbed = false;
 };
 
 } // namespace orvane::test

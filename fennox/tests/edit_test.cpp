@@ -28,36 +28,6 @@ protected:
     QString user(const char* command) const { return w->IncFile()->GetCommandUserHotkey(indexOf(command)); }
     QString aliases(const char* command) const { return w->IncFile()->GetCommandAliasHotkey(indexOf(command)); }
 
-    void select(const char* command)
-    {
-        const platform::ui::Item row = rowOf(QString::fromLatin1(command));
-        ASSERT_TRUE(row) << command;
-        w->ListView1->setSelectedItem(row);
-        w->ListView1_ItemClick(row);
-    }
-
-    // "Ctrl + Alt + F1": the boxes and the key of the hotkey entry.
-    void enter(const QString& hotkey)
-    {
-        w->optHotkey_Click();
-        QStringList parts = hotkey.split(QStringLiteral(" + "));
-        const QString key = parts.takeLast();
-        const char* words[] = {"Ctrl", "Alt", "Shift", "Win"};
-        for (int i = 0; i < 4; ++i)
-            w->chkCtrlAlt[i]->setChecked(parts.contains(QString::fromLatin1(words[i])));
-        const int index = w->cboKeys->findText(key);
-        ASSERT_GE(index, 0) << key.toStdString();
-        w->cboKeys->setCurrentIndex(index);
-        w->cboKeys_Click();
-    }
-
-    void enterAlias(const QString& alias)
-    {
-        w->optAlias_Click();
-        w->cboAlias->setEditText(alias);
-    }
-
-    void set() { w->Toolbar2_ButtonClick(w->Toolbar2->button(1)); }
     void add()
     {
         const platform::ui::Button button = w->Toolbar2->button(1);

@@ -23,19 +23,8 @@ protected:
     void SetUp() override
     {
         FennoxFixture::SetUp();
-        // The desktop's open command: notes what it was given.
-        m_path = qgetenv("PATH");
-        sandbox.writeFile(QStringLiteral("bin/xdg-open"),
-                          "#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/opened\"\n");
-        QFile::setPermissions(sandbox.path(QStringLiteral("bin/xdg-open")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", sandbox.path(QStringLiteral("bin")).toLocal8Bit() + ":" + m_path);
+        stubDesktopOpen();
         start();
-    }
-    void TearDown() override
-    {
-        qputenv("PATH", m_path);
-        FennoxFixture::TearDown();
     }
 
     fennox::frmExportToClipboard* open()
@@ -50,8 +39,6 @@ protected:
         for (int i = 0; i < 9; ++i)
             d->chkColumn[size_t(i)]->setChecked(std::find(boxes.begin(), boxes.end(), i) != boxes.end());
     }
-
-    QByteArray m_path;
 };
 
 TEST_F(FennoxListExport, TextLayoutByOptions)
