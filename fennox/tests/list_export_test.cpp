@@ -208,3 +208,40 @@ TEST_F(FennoxListExport, AFailedWriteKeepsTheOldFileAndTheDialog)
 }
 
 } // namespace
+
+// Export all keeps the category rows (a blank line before each, the caption
+// in the first column); a dragged column comes out where it was dropped.
+TEST_F(FennoxListExport, ExportAllWithCategoryRowsFollowsDraggedColumns)
+{
+    fennox::frmExportToClipboard* d = open();
+    ASSERT_NE(d, nullptr);
+    window()->ListView1->setColumnPosition(2, 1); // Command before Description
+    tick(d, {0, 1, 5});
+    const QByteArray rule(99, '=');
+    const QByteArray blank(24, ' ');
+    const auto pad = [](const char* text, int width) {
+        return QByteArray(text) + QByteArray(std::max(0, width - int(qstrlen(text))), ' ') + '\t';
+    };
+    const QByteArray text = rule + "\r\n" + pad("Command", 24) + pad("Description", 53) + "\r\n" + rule + "\r\n"
+                            + "\r\n" + blank + "\t" + pad("; Internal commands of the example host installation.", 53) + "\r\n"
+                            + "\r\n" + blank + "\t" + pad("; A category line is its caption between runs of underscores in brackets;", 53) + "\r\n"
+                            + "\r\n" + blank + "\t" + pad("; a command line is name=number;description.", 53) + "\r\n"
+                            + "\r\n" + blank + "\t" + pad("File", 53) + "\r\n"
+                            + pad("cm_SetAttrib", 24) + pad("Change the attributes of the selected files", 53) + "\r\n"
+                            + pad("cm_PackFiles", 24) + pad("Pack the selected files", 53) + "\r\n";
+    d->RenderList(6);
+    EXPECT_EQ(d->mstrList.toLatin1().toStdString(), text.toStdString());
+
+    d->chkColumn[8]->setChecked(true);
+    d->RenderList(6);
+    const QString table = d->mstrList.mid(d->mstrList.indexOf(QLatin1String("<tr class=\"header\">")));
+    EXPECT_EQ(table.toStdString(),
+              "<tr class=\"header\"><td>Command</td><td>Description</td></tr>\r\n"
+              "<tr class=\"category\"><td>&nbsp;</td><td>; Internal commands of the example host installation.</td></tr>\r\n"
+              "<tr class=\"category\"><td>&nbsp;</td><td>; A category line is its caption between runs of underscores in brackets;</td></tr>\r\n"
+              "<tr class=\"category\"><td>&nbsp;</td><td>; a command line is name=number;description.</td></tr>\r\n"
+              "<tr class=\"category\"><td>&nbsp;</td><td>File</td></tr>\r\n"
+              "<tr class=\"light\"><td>cm_SetAttrib</td><td>Change the attributes of the selected files</td></tr>\r\n"
+              "<tr class=\"dark\"><td>cm_PackFiles</td><td>Pack the selected files</td></tr>\r\n"
+              "</table>\r\n");
+}

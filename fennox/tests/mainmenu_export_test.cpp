@@ -261,3 +261,9 @@ TEST_F(FennoxSaveExport, SaveExportsOrRemindsAsTheOptionsSay)
 }
 
 } // namespace
+
+// Read as ANSI, an empty file is one empty line, written back with its line end.
+TEST_F(FennoxMainMenuExport, AnEmptyAnsiFileBecomesOneLineEnd)
+{
+    EXPECT_EQ(exported(QByteArray(), QStringLiteral("1,1,0,1,1,0, = ,0,0,1,1")).toStdString(), "\r\n");
+}
