@@ -26,6 +26,7 @@
 #include "qorrin/mCommandLine.h"
 #include "qorrin/mCommandResolution.h"
 #include "qorrin/mFolderButton.h"
+#include "qorrin/mItemIcons.h"
 #include "qorrin/mProgramSettings.h"
 
 #include <QApplication>
@@ -133,6 +134,7 @@ frmMain::frmMain(QStringList arguments, QWidget* parent) : QMainWindow(parent), 
     setObjectName(QStringLiteral("frmMain"));
     BuildControls();
     BuildMenus();
+    BuildPane();
 }
 
 frmMain::~frmMain() = default;
@@ -385,7 +387,9 @@ void frmMain::Form_Load()
     connect(m_RecentFiles, &cRecentFiles::Click, this, &frmMain::mnuFileRecentFiles_Click);
     MenuDocumentSettings documentSettings;
     m_Document = std::make_unique<MenuDocument>(*TreeView1, *this, documentSettings);
-    // 3. and 4. (program folders and type names) belong to the item icons.
+    // 3. and 4.
+    Resolver.BuildPathFolderList();
+    ItemIcons->ReadProgramTypeNames();
     // 5.
     StoreMenuCaptionsInTags();
     // 6.
@@ -501,7 +505,7 @@ void frmMain::Form_Activate()
     // 7.
     OpenModeDocument(false);
     // 8. and 9.
-    Form_Resize();
+    ApplyFormLook();
     update();
     ApplyStoredAlwaysOnTop();
 }
@@ -524,6 +528,7 @@ void frmMain::SyncDocumentSettings()
     s.SeparatorLineForecolor = platform::ui::colorFromValue(Settings.SeparatorLineForecolor);
     s.ForegroundColor = platform::ui::colorFromValue(ForegroundColor);
     s.BackgroundColor = platform::ui::colorFromValue(BackgroundColor);
+    s.BrokenLinkForeColor = platform::ui::colorFromValue(Settings.BrokenLinkForeColor);
     s.MaxItems = MaxItems;
 }
 
@@ -531,6 +536,9 @@ void frmMain::OpenModeDocument(bool addToRecentFiles)
 {
     ++DocumentLoads;
     SyncDocumentSettings();
+    SyncResolver();
+    // Pictures of files never outlive their document.
+    ClearfrmMainIcons();
     if (Mode == 3)
         m_Document->LoadExtendedCommandFiles(WincmdIni, false,
                                              ReadSetting(SettingsSection, QStringLiteral("AutoExpand"), QStringLiteral("0")) == QLatin1String("1"));
@@ -915,13 +923,6 @@ void frmMain::EndProgress()
     SetMePos(true);
 }
 
-void frmMain::NodeClick(const platform::ui::Node& node)
-{
-    // The property pane's part of a click comes with the pane.
-    if (m_Document && node)
-        m_Document->mtvSelectedNode = node;
-}
-
 void frmMain::AddRecentFile(const QString& file)
 {
     m_RecentFiles->AddFile(file);
@@ -1061,7 +1062,8 @@ void frmMain::LoadModeSettings()
     m_RecentFiles->Setup(NumberOfRecentFiles, mnuFileRecentFiles, GetResourceString(108), GetResourceString(109),
                          GetResourceString(3009), Toolbar1->button(QStringLiteral("a")), QStringLiteral("RecentFiles"));
     m_RecentFiles->ReadList(SuiteSettingsFile, SettingsSection);
-    // 19. The tree's look comes with the item icons; 20.
+    // 19. and 20.
+    ApplyFormLook();
     Picture1->show();
     Form_Resize();
 }

@@ -13,6 +13,7 @@
 #include "common/MainWindowServices.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/treeview.h"
+#include "qorrin/mCommandResolution.h"
 #include "qorrin/mCommandTests.h"
 #include "qorrin/mMenuDocument.h"
 
@@ -21,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class cRecentFiles;
+class QLineEdit;
 
 namespace platform::ui {
 class ImageCombo;
@@ -30,6 +32,8 @@ class Timer;
 } // namespace platform::ui
 
 namespace qorrin {
+
+class cItemIcons;
 
 // The window titles of the three modes.
 QString ModeTitle(int mode);
@@ -157,6 +161,35 @@ public:
     // Replaces the desktop's properties sheet (tests).
     std::function<void(const QString& path, bool isFile)> PropertiesSheet;
 
+    // ---- Property pane, item icons, Open in TC and Properties (frmMainPane.cpp) -------
+    void PaneField_Change(QLineEdit* field);
+    void PaneField_GotFocus(QLineEdit* field);
+    // True when the key was taken (Enter).
+    bool PaneField_KeyPress(QLineEdit* field, int key);
+    void tlbBrowseForIcon_ButtonClick();
+    void ClearfrmMainIcons();
+    QString GetIconFile(const QString& strFile) const;
+    void ApplyFormLook();
+    void mnuEditOpenInTC_Click();
+    void mnuEditProperties_Click();
+    // The switches to put before the item's path: "/O /S /L" for "/O /S".
+    static QString BuildOpenInHostSwitches(const QString& strSwitches);
+    // The host's arguments for a command and a target path; none when
+    // nothing is to be started.
+    QStringList OpenInHostArguments(const QString& strCommand, const QString& strTargetPath);
+    // The selection state the item click sets.
+    platform::ui::Node mtvCurrentMenu;
+    int mlngSelectedItemIndex = -1;
+    int mlngNewItemRelation = 4;
+    QString mstrLastPath;
+    QString mstrShownShortcutKey;
+    // Built at the first Open in TC of the run and kept.
+    QString mstrOpenInHostSwitches;
+    // Set while the mouse is down on the parameter button.
+    bool mblnParamListMouseDown = false;
+    cCommandResolver Resolver;
+    cItemIcons* ItemIcons = nullptr;
+
     // ---- Controls -------------------------------------------------------------------------
     QWidget* Client = nullptr;
     platform::ui::Toolbar* Toolbar1 = nullptr;
@@ -264,6 +297,14 @@ private:
     void SetSaveCommandsEnabled();
     void SetRestartEntryText(const QString& text);
     void ApplyStoredAlwaysOnTop();
+    void BuildPane();
+    void SetPaneEnabled(bool blnEnabled);
+    void SelectFieldText(QLineEdit* field);
+    void SyncResolver();
+    MenuItemRecord* SelectedRecord() const;
+    struct PaneParts;
+    std::shared_ptr<PaneParts> m_Pane;
+    bool m_FillingPane = false;
 
     QStringList m_Arguments;
     std::unique_ptr<MenuDocument> m_Document;

@@ -130,7 +130,8 @@ void MenuDocument::ResetTreeHighlight()
         if (HasTag(node, "t1")) {
             node->setForeColor(Settings.SeparatorLineForecolor);
         } else {
-            node->setForeColor(Settings.ForegroundColor);
+            const bool broken = node->image().toString().compare(QLatin1String("i8"), Qt::CaseInsensitive) == 0;
+            node->setForeColor(broken ? Settings.BrokenLinkForeColor : Settings.ForegroundColor);
             if (parent)
                 parent->setForeColor(Settings.ForegroundColor);
             if (parent)

@@ -48,6 +48,7 @@ struct MenuDocumentSettings {
     QString SeparatorCaption = QString(32, QLatin1Char('-'));
     QColor SeparatorLineForecolor = QColor(255, 0, 0);
     QColor ForegroundColor, BackgroundColor;
+    QColor BrokenLinkForeColor = QColor(128, 128, 128);
     int MaxItems = 200; // the item limit in force (raised to 200 when lower)
 };
 

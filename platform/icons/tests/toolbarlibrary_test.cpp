@@ -15,8 +15,8 @@ TEST_F(ToolbarLibrary, HoldsEveryPictureTheToolbarsNumberInTwoSizes)
     platform::IconFile file;
     const platform::Result<> r = file.open(windows);
     ASSERT_TRUE(r) << r.error().toStdString();
-    // The programs' icon lists name pictures 0 to 44.
-    ASSERT_EQ(file.count(), 54);
+    // The programs' icon lists name pictures 0 to 61.
+    ASSERT_EQ(file.count(), 62);
     for (int i = 0; i < file.count(); ++i) {
         SCOPED_TRACE(i);
         QList<platform::IconImage> images;
