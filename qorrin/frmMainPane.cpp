@@ -340,6 +340,9 @@ void frmMain::tlbBrowseForIcon_ButtonClick()
 
 void frmMain::ApplyFormLook()
 {
+    // The document's highlight reset takes the colours in force from now on.
+    if (m_Document)
+        SyncDocumentSettings();
     // 1.
     TreeView1->setFrameShape(FixedBorders == 1 ? QFrame::Box : QFrame::NoFrame);
     TreeView1->setFrameShadow((FlatUserInterface + 1) % 2 == 0 ? QFrame::Plain : QFrame::Sunken);
