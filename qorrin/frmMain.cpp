@@ -33,6 +33,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTimer>
@@ -414,8 +415,9 @@ void frmMain::Form_Load()
     LoadToolbarIconLibrary(ilsWindowState, QStringLiteral("50,51,52"));
     Toolbar1->setDisabledImageList(ilsToolBarDisabled);
     // 9.
+    // Wide enough for its three buttons, so none hides behind an overflow mark.
     Toolbar2->adjustSize();
-    Toolbar2->resize(3 * Toolbar2->iconSize().width() + 3 * 8 + 2, Toolbar2->height());
+    Toolbar2->resize(Toolbar2->sizeHint().width() + 2, Toolbar2->height());
     // 11. comes before the mode's set-up here, which shows and hides these buttons' bars.
     for (platform::ui::Toolbar* small : {tlbParamList, tlbBrowseForFolder, tlbBrowseForIcon})
         small->setImageList(ImageList1);
@@ -609,8 +611,14 @@ void frmMain::Form_Resize()
     const int innerWidth = Client->width() * X;
     const int innerHeight = Client->height() * Y;
     // The toolbar along the top, the mode box on it.
-    if (Toolbar1->isVisible())
+    if (Toolbar1->isVisible()) {
         Toolbar1->setGeometry(0, 0, Client->width(), Toolbar1->sizeHint().height());
+        // The mode box follows the buttons as laid out now: before the
+        // window first shows, their widths are not yet their own.
+        if (QLayout* layout = Toolbar1->layout())
+            layout->activate();
+        PositionModeBox();
+    }
     // 1. and 2.
     const int T = Toolbar1->isVisible() ? Twips::height(Toolbar1) : 0;
     const int hC = Twips::height(txtCommand), hP = Twips::height(txtParameters), hS = Twips::height(txtStartPath),
@@ -1317,13 +1325,15 @@ void frmMain::SetRestartEntryText(const QString& text)
 
 void frmMain::PositionModeBox()
 {
-    double sum = 0;
+    // After the last shown button: the toolkit puts spacing between buttons,
+    // so their widths alone fall short of it.
+    double right = 0;
     for (int i = 1; i <= Toolbar1->count(); ++i) {
         const platform::ui::Button button = Toolbar1->button(i);
         if (button->visible())
-            sum = std::round(sum + button->widthTwips());
+            right = std::max(right, std::round(button->leftTwips() + button->widthTwips()));
     }
-    Twips::setLeft(cboProgramMode, sum + 6 * px());
+    Twips::setLeft(cboProgramMode, right + 6 * px());
     Twips::setTop(cboProgramMode, 120);
 }
 

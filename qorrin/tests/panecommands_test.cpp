@@ -283,3 +283,47 @@ TEST_F(QorrinPaneCommands, TheTreesLook)
 }
 
 } // namespace
+
+namespace {
+
+// Started beside the suite's icon library: the toolbar, the mode box, the
+// tree's pictures and the pane's buttons show.
+TEST_F(QorrinPaneCommands, TheWindowBesideItsIconLibrary)
+{
+    const QString library = QStringLiteral("Z:") + QStringLiteral(ORVANE_TOOLBAR_ICON_LIBRARY).replace('/', '\\');
+    putSettings(QByteArray("[Common]\r\nTCRestartDelay=20\r\nToolbarIconLib=") + library.toUtf8() + "\r\n");
+    for (const char* mode : {"/s", "/e"}) {
+        SCOPED_TRACE(mode);
+        start({QString::fromLatin1(mode)});
+        qorrin::frmMain* w = window();
+        w->resize(640, 480);
+        w->show();
+        QCoreApplication::processEvents();
+        // The mode box after the last button, on the toolbar.
+        int lastRight = 0;
+        for (int i = 1; i <= w->Toolbar1->count(); ++i)
+            if (w->Toolbar1->button(i)->visible())
+                lastRight = std::max(lastRight, w->Toolbar1->button(i)->rect().right());
+        EXPECT_TRUE(w->cboProgramMode->isVisible());
+        EXPECT_GT(w->cboProgramMode->x(), lastRight);
+        EXPECT_LT(w->cboProgramMode->x(), w->Toolbar1->width());
+        // The command field's three buttons all within their strip.
+        for (int i = 1; i <= 3; ++i) {
+            const QRect r = w->Toolbar2->button(i)->rect();
+            EXPECT_GT(r.width(), 0) << i;
+            EXPECT_LE(r.right(), w->Toolbar2->width()) << i;
+        }
+        // The tree's pictures come from the library: drawn, not blank.
+        const QImage menu = w->ItemIcons->ilsTreeView->picture(QStringLiteral("i2")).toImage();
+        int drawn = 0;
+        for (int y = 0; y < menu.height(); ++y)
+            for (int x = 0; x < menu.width(); ++x)
+                drawn += qAlpha(menu.pixel(x, y)) > 0;
+        EXPECT_GT(drawn, 10);
+        if (const QByteArray dir = qgetenv("ORVANE_RENDER_DIR"); !dir.isEmpty())
+            w->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/qorrin%1.png").arg(QLatin1String(mode + 1)), "PNG");
+        stop();
+    }
+}
+
+} // namespace

@@ -77,11 +77,11 @@ const Picture kPictures[] = {
     {"action-unavailable", false},       // 53 no shortcut key
     {"computer", false},                 // 54 menu tree: the root (the host)
     {"folder", false},                   // 55 menu tree: a closed menu
-    {"folder-open", false},              // 56 menu tree: the current menu
+    {"document-open", false},            // 56 menu tree: the current menu
     {"view-more-horizontal", false},     // 57 menu tree: separator
     {"emblem-system", false},            // 58 menu tree: internal command
     {"application-x-executable", false}, // 59 menu tree: external command
-    {"emblem-symbolic-link", false},     // 60 menu tree: folder link
+    {"folder-remote", false},            // 60 menu tree: folder link
     {"dialog-error", false},             // 61 menu tree: broken link
 };
 
