@@ -8,6 +8,7 @@
 #include "qorrin/mProgramSettings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -279,6 +280,31 @@ TEST_F(QorrinPane, EnterMovesToTheNextCommand)
     EXPECT_EQ(w->Document()->mtvSelectedNode->text(), "Exit");
     EXPECT_EQ(w->txtCommand->selectedText(), "cm_Exit");
     EXPECT_FALSE(w->DocumentChanged()); // swallowed: no new line, no edit
+}
+
+// A field that takes the focus selects its whole text, the parameters
+// field not while the mouse is down on its parameter button.
+TEST_F(QorrinPane, FocusSelectsTheWholeText)
+{
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    w->show();
+    QApplication::setActiveWindow(w);
+    w->NodeClick(item(QStringLiteral("Calculator")));
+    w->txtStartPath->setText(QStringLiteral("C:\\Work"));
+    w->txtCommand->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->txtCommand->selectedText(), "calc.exe /x");
+    w->mblnParamListMouseDown = true;
+    w->txtParameters->setText(QStringLiteral("-a"));
+    w->txtParameters->deselect();
+    w->txtParameters->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->txtParameters->selectedText(), "");
+    EXPECT_FALSE(w->mblnParamListMouseDown); // every focus clears the mark
+    w->txtStartPath->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->txtStartPath->selectedText(), "C:\\Work");
 }
 
 } // namespace
