@@ -116,7 +116,6 @@ frmMain::frmMain(const QString& strCommandLine, QWidget* parent) : QMainWindow(p
     CreateMenus();
 }
 
-frmMain::~frmMain() = default;
 
 platform::ui::TreeView* frmMain::TreeViewPlaceholder()
 {
@@ -164,19 +163,25 @@ void frmMain::CreateControls()
     ImageList1->setObjectName(QStringLiteral("ImageList1"));
     ImageList1->add(QString(), Drawn(QColor(60, 120, 190), QStringLiteral("%")));   // parameter list
     ImageList1->add(QString(), Drawn(QColor(200, 150, 40), QStringLiteral("…")));   // browse
-    ImageList1->add(QString(), Drawn(QColor(60, 150, 80), QStringLiteral("+")));
-    ImageList1->add(QString(), Drawn(QColor(60, 150, 80), QStringLiteral("-")));
+    ImageList1->add(QString(), Drawn(QColor(150, 150, 150), QStringLiteral("%")));  // parameter list, off
+    ImageList1->add(QString(), Drawn(QColor(150, 150, 150), QStringLiteral("…")));  // browse, off
     ImageList1->add(QString(), Drawn(QColor(90, 90, 160), QStringLiteral("≡")));    // bar list
     ilsBrowse = new platform::ui::ImageList(this, 16);
     ilsBrowse->setObjectName(QStringLiteral("ilsBrowse"));
+    // Each button's picture, then its picture while the pane is off.
     ilsBrowse->add(QStringLiteral("p"), Drawn(QColor(40, 150, 60), QStringLiteral("▶")));
+    ilsBrowse->add(QStringLiteral("pd"), Drawn(QColor(150, 150, 150), QStringLiteral("▶")));
     ilsBrowse->add(QStringLiteral("f"), Drawn(QColor(230, 180, 60), QStringLiteral("F")));
+    ilsBrowse->add(QStringLiteral("fd"), Drawn(QColor(150, 150, 150), QStringLiteral("F")));
     ilsBrowse->add(QStringLiteral("c"), Drawn(QColor(50, 110, 200), QStringLiteral("◆")));
+    ilsBrowse->add(QStringLiteral("cd"), Drawn(QColor(150, 150, 150), QStringLiteral("◆")));
     ilsWindowState = new platform::ui::ImageList(this, 16);
     ilsWindowState->setObjectName(QStringLiteral("ilsWindowState"));
     ilsWindowState->add(QStringLiteral("n"), Drawn(QColor(120, 120, 120), QStringLiteral("□")));
     ilsWindowState->add(QStringLiteral("m"), Drawn(QColor(120, 120, 120), QStringLiteral("_")));
     ilsWindowState->add(QStringLiteral("x"), Drawn(QColor(120, 120, 120), QStringLiteral("■")));
+    ilsWindowState->add(QStringLiteral("b"), Drawn(QColor(120, 120, 120), QStringLiteral("▬")));
+    ilsWindowState->add(QStringLiteral("u"), Drawn(QColor(120, 120, 120), QStringLiteral("☰")));
     ilsToolBar = new platform::ui::ImageList(this, 32);
     ilsToolBar->setObjectName(QStringLiteral("ilsToolBar"));
     const QString signs = QStringLiteral("OS▤B|↵FXRUDTO");
@@ -194,6 +199,7 @@ void frmMain::CreateControls()
     connect(TreeView1, &platform::ui::TreeView::expand, this, &frmMain::TreeView1_Expand);
     connect(TreeView1, &platform::ui::TreeView::collapse, this, &frmMain::TreeView1_Collapse);
     connect(TreeView1, &platform::ui::TreeView::nodeClick, this, &frmMain::TreeView1_NodeClick);
+    ConnectPaneEvents();
 }
 
 void frmMain::CreatePropertiesPane()
@@ -316,27 +322,32 @@ void frmMain::CreateMenus()
     // The editing commands come with their own work; their items are here so
     // the menu shows the editor's whole command set and its shortcuts.
     QMenu* edit = addMenu(bar, QStringLiteral("mnuEdit"), QStringLiteral("121"));
-    Item(edit, "mnuEditAddSubBar", 2101, QKeySequence(Qt::CTRL | Qt::Key_G));
+    mnuEditAddSubBar = Item(edit, "mnuEditAddSubBar", 2101, QKeySequence(Qt::CTRL | Qt::Key_G));
     mnuEditAddseparator = Item(edit, "mnuEditAddseparator", 124, QKeySequence(Qt::CTRL | Qt::Key_L));
-    Item(edit, "mnuEditAddLineBreak", 2102, QKeySequence(Qt::CTRL | Qt::Key_B));
-    Item(edit, "mnuEditAddCommand", 2103, QKeySequence(Qt::CTRL | Qt::Key_W));
-    Item(edit, "mnuEditAddMe", 136);
+    mnuEditAddLineBreak = Item(edit, "mnuEditAddLineBreak", 2102, QKeySequence(Qt::CTRL | Qt::Key_B));
+    mnuEditAddCommand = Item(edit, "mnuEditAddCommand", 2103, QKeySequence(Qt::CTRL | Qt::Key_W));
+    mnuEditAddMe = Item(edit, "mnuEditAddMe", 136);
     Separator(edit);
-    Item(edit, "mnuEditCut", 2111, QKeySequence(Qt::CTRL | Qt::Key_X));
-    Item(edit, "mnuEditCopy", 2112, QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuEditCut = Item(edit, "mnuEditCut", 2111, QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnuEditCopy = Item(edit, "mnuEditCopy", 2112, QKeySequence(Qt::CTRL | Qt::Key_C));
     Item(edit, "mnuEditPaste", 2113, QKeySequence(Qt::CTRL | Qt::Key_V));
     Separator(edit);
     Item(edit, "mnuEditMoveUp", 129, QKeySequence(Qt::CTRL | Qt::Key_U));
     Item(edit, "mnuEditMoveDown", 130, QKeySequence(Qt::CTRL | Qt::Key_Y));
     Item(edit, "mnuEditMoveTo", 131, QKeySequence(Qt::CTRL | Qt::Key_T));
     Separator(edit);
-    Item(edit, "mnuEditOpenInTC", 306, QKeySequence(Qt::Key_F8));
+    mnuEditOpenInTC = Item(edit, "mnuEditOpenInTC", 306, QKeySequence(Qt::Key_F8));
     Separator(edit);
     mnuEditDelete = Item(edit, "mnuEditDelete", 132);
     Item(edit, "mnuEditRename", 133, QKeySequence(Qt::CTRL | Qt::Key_R));
     Separator(edit);
-    Item(edit, "mnuEditProperties", 137, QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuEditProperties = Item(edit, "mnuEditProperties", 137, QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(mnuEditAddseparator, &QAction::triggered, this, &frmMain::mnuEditAddseparator_Click);
+    connect(mnuEditAddSubBar, &QAction::triggered, this, &frmMain::mnuEditAddSubBar_Click);
+    connect(mnuEditAddLineBreak, &QAction::triggered, this, &frmMain::mnuEditAddLineBreak_Click);
+    connect(mnuEditAddCommand, &QAction::triggered, this, &frmMain::mnuEditAddCommand_Click);
+    connect(mnuEditAddMe, &QAction::triggered, this, &frmMain::mnuEditAddMe_Click);
+    connect(mnuEditProperties, &QAction::triggered, this, &frmMain::mnuEditProperties_Click);
 
     QMenu* search = addMenu(bar, QStringLiteral("mnuSearch"), QStringLiteral("250"));
     Item(search, "mnuSearchFind", 251, QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -404,6 +415,8 @@ void frmMain::Form_Load()
     for (const char* key : {"p", "f", "c"})
         if (const Button b = Toolbar2->button(QString::fromLatin1(key)))
             b->setImage(QString::fromLatin1(key));
+    // Off until the first item is shown.
+    mblnPaneFilled = false;
     cboWindowState->setImageList(ilsWindowState);
     CreateCommonDialog(GetCommanderPath());
     mnuSearchFindNext->setEnabled(false);

@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 #include "common/MainWindowServices.h"
+#include "qorrin/shared/IconChooserOwner.h"
 #include "platform/core/result.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/treeview.h"
@@ -28,6 +31,10 @@ class ImageList;
 class MenuArray;
 class Timer;
 } // namespace platform::ui
+
+namespace qorrin {
+class frmChooseIcon;
+}
 
 namespace velmot {
 
@@ -96,7 +103,15 @@ public:
     QAction* mnuFileImport = nullptr;
     platform::ui::MenuArray* mnuFileRecentFiles = nullptr;
     QAction* mnuFileExit = nullptr;
+    QAction* mnuEditAddSubBar = nullptr;
     QAction* mnuEditAddseparator = nullptr;
+    QAction* mnuEditAddLineBreak = nullptr;
+    QAction* mnuEditAddCommand = nullptr;
+    QAction* mnuEditAddMe = nullptr;
+    QAction* mnuEditCut = nullptr;
+    QAction* mnuEditCopy = nullptr;
+    QAction* mnuEditOpenInTC = nullptr;
+    QAction* mnuEditProperties = nullptr;
     QAction* mnuEditDelete = nullptr;
     QAction* mnuSearchFindNext = nullptr;
     QAction* mnuViewToolbar = nullptr;
@@ -118,6 +133,21 @@ public:
     QString mstrPreviewBarKey;
     platform::ui::Node mtvRootNode;
     platform::ui::Node mtvSelectedNode;
+    // The bar of the selection: the selected sub-bar or root itself, else
+    // the selected item's parent.
+    platform::ui::Node mtvCurrentBar;
+    // ItemTable index of the selected item's record.
+    int mlngSelectedIndex = 0;
+    // The pane shows the selection: the fields' store rules may write.
+    bool mblnPaneFilled = false;
+    // A press on the preview drives the selection.
+    bool mblnPreviewPress = false;
+    // Paste goes before the item the preview's right click was on.
+    bool mblnPasteBefore = false;
+    // The path part of the command last typed (after "cd " for a cd command).
+    QString mstrCommandPath;
+    // The parameter-list button is pressed or inserting.
+    bool mblnParamMenuActive = false;
     // The host's command icon library, stored form.
     QString HostIconLibrary;
     QString OpenInTCParam;
@@ -155,9 +185,7 @@ public:
     void ApplyReadAllBarsOnStartup();
     void TreeView1_Expand(const platform::ui::Node& node);
     void TreeView1_Collapse(const platform::ui::Node& node);
-    void TreeView1_NodeClick(const platform::ui::Node& node);
     void BuildPreviewBar(const platform::ui::Node& bar);
-    void mnuEditAddseparator_Click();
     void mnuFileOpen_Click();
     void OpenRecentFile(int lngIndex);
     void mnuFileImport_Click();
@@ -167,6 +195,53 @@ public:
     void mnuFile_Click();
     // The host's main bar as its settings file names it.
     QString HostMainBar() const;
+
+    // ---- The properties pane and its fields (frmMainPane.cpp) ----
+    // Shows an item: selection members, pane, Edit items, title, preview.
+    void TreeView1_NodeClick(const platform::ui::Node& node);
+    void txtCommand_Change();
+    void txtParameters_Change();
+    void txtStartPath_Change();
+    void txtIconFile_Change();
+    void txtToolTip_Change();
+    void cboWindowState_Click();
+    // Esc and Enter in a text field; true when the key was consumed.
+    bool TextField_KeyPress(QLineEdit* field, int lngKeyAscii);
+    void TextField_GotFocus(QLineEdit* field);
+    // A list of files dropped on one of the four fields; bCtrl: Ctrl held.
+    void TextField_OLEDragDrop(QLineEdit* field, const QStringList& files, bool bCtrl);
+    void Toolbar2_ButtonClick(const platform::ui::Button& button);
+    void tlbBrowseForIcon_ButtonClick();
+    void tlbBrowseForFolder_ButtonClick();
+    void TreeView1_AfterLabelEdit(bool& cancel, QString& newText);
+    void TreeView1_DblClick();
+    void mnuEditProperties_Click();
+    void SelectNextButton();
+    // Where the path argument of a CmdWithPathParam command starts (from 1); 0 for none.
+    int PathArgumentStart(const QString& strText) const;
+    static bool IsNotFolder(const QString& strPath);
+    static void ShowShellProperties(const QString& strPath, bool blnIsFile);
+    qorrin::frmChooseIcon* IconChooser();
+
+    // ---- Adding items (frmMainAdd.cpp) ----
+    enum class AddPosition { After, Before };
+    void AddNewButton(AddPosition position);
+    void mnuEditAddseparator_Click();
+    void mnuEditAddLineBreak_Click();
+    void mnuEditAddCommand_Click();
+    void mnuEditAddSubBar_Click();
+    void mnuEditAddMe_Click();
+    void AddFileItem(const QString& strPath, bool blnAddNew, bool blnAsFolderCommand);
+    void AddFolderItem(const QString& strPath, bool blnAddNew);
+    void SelectNextOrAddButton();
+    void BrowseForCommandFile();
+    void BrowseForCommandFolder();
+    // True when the caller must not add (the user said No).
+    bool ConfirmDuplicateCommand(const QString& strCommand);
+    void UpdatePreviewBarWidth();
+    // Opens a loaded bar as its preview entry "Edit linked button bar" does:
+    // expanded, its first item shown and selected.
+    void OpenLinkedBar(const platform::ui::Node& bar);
 
     // ---- Appearance ----
     void ReadBarAppearance();
@@ -192,7 +267,14 @@ public:
     // Which icons of the suite's library the toolbar pictures 1 to 13 take.
     static const QString ToolbarIconList;
 
+signals:
+    // The double-click asks for Open in host; the command chooser's button
+    // asks for the chooser. Both are commands of their own.
+    void OpenInHostRequested();
+    void ChooseCommandRequested();
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -204,6 +286,16 @@ private:
     void CreateMenus();
     void CreateAppearancePane();
     void CreatePropertiesPane();
+    // The pane's events (frmMainPane.cpp).
+    void ConnectPaneEvents();
+    void EnablePane(bool blnEnabled);
+    void FillWindowStateList(const ButtonItem& record);
+    // The item's picture on its preview button too.
+    void SyncPreviewImage(const platform::ui::Node& item);
+    // The common end of an addition: shown, selected, document and bar marked.
+    void FinishAddition(const platform::ui::Node& item);
+    // Adds a separator or line break after the selection.
+    void AddBreakItem(bool blnLineBreak);
     void InitializeMainWindow();
     void AddSaveAndRestartEntry();
     void ShowMissingFile(const QString& strPath, const QString& strBreak);
@@ -217,6 +309,9 @@ private:
     bool m_Reading = false;
     // The height the window had before the tree was hidden.
     int m_RememberedHeight = 0;
+    // The icon chooser, made at its first use, and its view of this window.
+    std::unique_ptr<qorrin::IconChooserOwner> m_IconChooserLink;
+    qorrin::frmChooseIcon* m_IconChooser = nullptr;
 };
 
 } // namespace velmot

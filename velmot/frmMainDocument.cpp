@@ -114,6 +114,7 @@ void frmMain::Form_Activate()
     mnuViewToolbar_Click();
 
     Form_Resize();
+    mblnPaneFilled = true;
     mblnAppearanceChanged = false;
     int lowest = (Toolbar1->isVisible() ? Toolbar1->height() : 0) + picBarFrame->height() + Picture1->height()
         + (height() - centralWidget()->height());
@@ -220,26 +221,6 @@ void frmMain::TreeView1_Collapse(const platform::ui::Node& node)
         node->setExpanded(true);
 }
 
-// What the editing of items needs of a click: the selection, the bar that
-// holds it and that bar's preview. The properties pane is filled by the
-// item editing.
-void frmMain::TreeView1_NodeClick(const platform::ui::Node& node)
-{
-    if (!node || !node->isValid())
-        return;
-    platform::ui::Node selected = node;
-    if (selected == mtvRootNode && mtvRootNode->child())
-        selected = mtvRootNode->child();
-    mtvSelectedNode = selected;
-    const platform::ui::Node bar = selected->parent();
-    if (const ButtonItem* r = Bars.Record(bar)) {
-        mstrCurrentBarFile = r->CmdExpanded;
-        SetMainWindowTitle(mstrCurrentBarFile);
-    }
-    if (bar && (IsDataNotFound(mstrPreviewBarKey) || bar->key() != mstrPreviewBarKey))
-        BuildPreviewBar(bar);
-}
-
 void frmMain::BuildPreviewBar(const platform::ui::Node& bar)
 {
     tlbPreview->clear();
@@ -251,6 +232,7 @@ void frmMain::BuildPreviewBar(const platform::ui::Node& bar)
             continue;
         tlbPreview->add(0, item->key(), QString(), menu ? ButtonStyle::DropDown : ButtonStyle::Default, item->image());
     }
+    UpdatePreviewBarWidth();
     LayoutPreviewFrame();
 }
 
@@ -264,31 +246,6 @@ void frmMain::SeedEmptyBar(const platform::ui::Node& bar)
     TreeView1->remove(temporary);
     if (const Button button = tlbPreview->button(DataNotFoundString))
         tlbPreview->remove(button);
-}
-
-// A separator after the selected item, with its record, selected; its bar
-// is marked changed.
-void frmMain::mnuEditAddseparator_Click()
-{
-    if (!mtvSelectedNode || !mtvSelectedNode->isValid() || mtvSelectedNode == mtvRootNode)
-        return;
-    const QString key = Bars.NewItemKey();
-    const platform::ui::Node item = TreeView1->add(mtvSelectedNode, platform::ui::Relation::Next, key,
-                                                   QString(32, QLatin1Char(' ')), QStringLiteral("i4"));
-    if (!item)
-        return;
-    item->setTag(TagSeparator);
-    Bars.NewItemRecord(key);
-    ButtonItem& r = Bars.ItemTable[size_t(Bars.LastItemIndex)];
-    r.Button.clear();
-    r.Iconic = QStringLiteral("0");
-    const int at = tlbPreview->button(mtvSelectedNode->key()) ? tlbPreview->button(mtvSelectedNode->key())->index() + 1
-                                                               : 0;
-    tlbPreview->add(at, key, QString(), ButtonStyle::Default, QStringLiteral("i4"));
-    mtvSelectedNode = item;
-    TreeView1->setSelectedItem(item);
-    SetDocumentChanged(true);
-    Bars.MarkBarChanged(item);
 }
 
 void frmMain::UpdateBarListButton()

@@ -181,8 +181,14 @@ void frmMain::Toolbar1_ButtonClick(const platform::ui::Button& button)
         mnuFileOpen_Click();
     else if (key == QLatin1String("b"))
         (void)mnuFileSave_Click();
+    else if (key == QLatin1String("c"))
+        mnuEditAddSubBar_Click();
+    else if (key == QLatin1String("d"))
+        mnuEditAddCommand_Click();
     else if (key == QLatin1String("e"))
         mnuEditAddseparator_Click();
+    else if (key == QLatin1String("f"))
+        mnuEditAddLineBreak_Click();
     // The other buttons come with their commands.
 }
 

@@ -263,6 +263,18 @@ platform::Result<> cButtonBars::WriteButtonBar(const Node& item)
     return {};
 }
 
+Node cButtonBars::FindBarNode(const QString& strFile)
+{
+    for (const Node& node : m_tree.nodes()) {
+        if (node->tag().toString().compare(TagSubBar, Qt::CaseInsensitive) != 0)
+            continue;
+        const ButtonItem* r = Record(node);
+        if (r && r->CmdExpanded.compare(strFile, Qt::CaseInsensitive) == 0)
+            return node;
+    }
+    return {};
+}
+
 void cButtonBars::ReadSubBars(const Node& item)
 {
     if (!item || !item->isValid())
@@ -274,17 +286,7 @@ void cButtonBars::ReadSubBars(const Node& item)
         const QString p = r->CmdExpanded;
         if (!IsBarFile(p) || !FileExists(p) || p.compare(mstrMainBarFile, Qt::CaseInsensitive) == 0)
             continue;
-        bool loaded = false;
-        for (const Node& other : m_tree.nodes()) {
-            if (other->tag().toString().compare(TagSubBar, Qt::CaseInsensitive) != 0)
-                continue;
-            const ButtonItem* o = Record(other);
-            if (o && o->CmdExpanded.compare(p, Qt::CaseInsensitive) == 0) {
-                loaded = true;
-                break;
-            }
-        }
-        if (loaded)
+        if (FindBarNode(p))
             continue;
         child->setTag(TagSubBar);
         ReadButtonBar(p, child);

@@ -77,6 +77,10 @@ public:
     // Loads the sub-bars among the children of an item.
     void ReadSubBars(const platform::ui::Node& item);
 
+    // The sub-bar item ("t3") whose bar file is this one (ignoring case);
+    // none when no sub-bar loaded it.
+    platform::ui::Node FindBarNode(const QString& strFile);
+
     // The first record whose CmdExpanded equals the command (ignoring case);
     // -1 when none. Deleted items (empty Key) are passed over: a deleted
     // button is no duplicate.
