@@ -118,8 +118,9 @@ TEST_F(VelmotAdd, AddingButtonsSeparatorsLineBreaksAndMe)
     stop();
     frmMain& w3 = startFive();
     select(item(5));
-    w3.mnuEditAddMe_Click(); // a separator, then Velmot's button
-    w3.mnuEditAddMe_Click(); // the last item is no separator: another separator
+    w3.mnuEditAddseparator_Click();
+    w3.mnuEditAddMe_Click(); // the last item is a separator: no second one
+    w3.mnuEditAddMe_Click(); // after Velmot's button: a separator first
     EXPECT_EQ(texts(w3.mtvRootNode).mid(5),
               (QStringList{"", "Change with Orvane TC Velmot", "", "Change with Orvane TC Velmot"}));
     select(item(4));
@@ -353,6 +354,14 @@ TEST_F(VelmotAdd, AnEmptyMainBarGetsOneSeparator)
     EXPECT_FALSE(w.mnuFileSave->isEnabled());
     EXPECT_TRUE(IsDataNotFound(w.RecentFiles->ListItems(1)));
     EXPECT_EQ(w.Bars.ItemTable[0].Changed, 0);
+    // A missing file loads the same way and is not made.
+    w.LoadBarFile("C:\\Bars\\none.bar", true);
+    EXPECT_EQ(children(w.mtvRootNode), QStringList{"t1:"});
+    EXPECT_FALSE(w.mnuFileSave->isEnabled());
+    EXPECT_TRUE(IsDataNotFound(w.RecentFiles->ListItems(1)));
+    EXPECT_TRUE(bytesOf("C:\\Bars\\none.bar").isEmpty());
+    w.LoadBarFile("C:\\Bars\\empty.bar", true);
+
     // The separator is the bar's: an edit writes it.
     w.mnuEditAddCommand_Click();
     ASSERT_TRUE(w.mnuFileSave_Click());

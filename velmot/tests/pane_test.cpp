@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 using platform::ui::Answer;
@@ -240,8 +242,29 @@ TEST_F(VelmotPane, StoreRulesAndTheSavedBar)
     emit w.cboWindowState->activated(1);
     EXPECT_EQ(record(link).Iconic, "1");
 
+    // Every rule marks the document and the bar that holds the item.
+    const std::function<void()> edits[] = {
+        [&] { w.txtCommand->setText("C:\\Tools\\d.exe"); },
+        [&] { w.txtParameters->setText("\" quoted\""); },
+        [&] { w.txtStartPath->setText("C:\\"); },
+        [&] { w.txtStartPath->clear(); },
+        [&] { w.txtIconFile->setText("d.ico"); },
+        [&] { w.txtToolTip->setText("D"); },
+        [&] {
+            w.cboWindowState->setSelectedIndex(1);
+            emit w.cboWindowState->activated(0);
+        },
+    };
     w.TreeView1_NodeClick(c);
-    w.txtParameters->setText("\" quoted\"");
+    int n = 0;
+    for (const auto& edit : edits) {
+        w.SetDocumentChanged(false);
+        w.Bars.ItemTable[0].Changed = 0;
+        edit();
+        EXPECT_TRUE(w.mblnChanged) << n;
+        EXPECT_EQ(w.Bars.ItemTable[0].Changed, -1) << n;
+        ++n;
+    }
 
     ASSERT_TRUE(w.mnuFileSave_Click());
     EXPECT_EQ(bytesOf("C:\\Bars\\edit.bar"),
@@ -249,7 +272,7 @@ TEST_F(VelmotPane, StoreRulesAndTheSavedBar)
                          "button1=\r\ncmd1=C:\\Tools\\new.exe\r\npath1=%Commander_Path%\\work\r\niconic1=1\r\n"
                          "button2=list.ico\r\nmenu2=List again\r\n"
                          "button3=b.ico\r\ncmd3=C:\\Bars\\x.bar\r\niconic3=1\r\n"
-                         "button4=c.ico\r\ncmd4=C:\\Tools\\c.exe\r\nparam4=\"\" quoted\"\"\r\nmenu4=C\r\n"));
+                         "button4=d.ico\r\ncmd4=C:\\Tools\\d.exe\r\nparam4=\"\" quoted\"\"\r\nmenu4=D\r\n"));
 }
 
 // Enter goes to the next button or line break; Esc closes only with
