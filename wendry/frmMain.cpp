@@ -253,11 +253,7 @@ void frmMain::BuildMenus()
     connect(mnuTreeExport, &QAction::triggered, this, [this] { ImportExportSection(true); });
     connect(mnuTreeImport, &QAction::triggered, this, [this] { ImportExportSection(false); });
     connect(mnuToolbarCustomize, &QAction::triggered, this, &frmMain::mnuToolbarCustomize_Click);
-
-    // The Delete All and import and export dialogs are not part of this
-    // window yet.
-    for (QAction* item : {mnuFileExport, mnuFileImport, mnuEditDeleteAll})
-        item->setEnabled(false);
+    ConnectSectionsDialogs();
 }
 
 // ---- Start-up ---------------------------------------------------------------------
@@ -373,6 +369,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e)
         mnuEditRename_Click();
         return true;
     }
+    if (IsDeleteAllRestoredKey(watched, e))
+        return true;
     if (TreeView1 && (watched == TreeView1 || watched == TreeView1->viewport())) {
         if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
             UnloadOnEscape(this, 27);

@@ -85,6 +85,20 @@ public:
     QWidget* OptionsWindow() const { return m_options; }
     // blnExport true: the selected section to a file; false: from one.
     void ImportExportSection(bool blnExport);
+    // ---- Delete All, import and export of sections --------------------------------
+    // blnRestore: the remembered selection instead of the shown section.
+    void ShowDeleteAllDialog(bool blnRestore);
+    void mnuFileExport_Click();
+    void mnuFileImport_Click();
+    // The progress window over reading or writing sections; the tree is
+    // disabled meanwhile.
+    void ShowProgressBar(const QString& strCaption, int lngMax);
+    void HideProgressBar();
+    // The pair the import and export dialog chose last in this run.
+    QString mstrImportExportWincmd, mstrImportExportWcxftp;
+    // The dialog of Delete All or of the import and export while it is open.
+    QWidget* SectionsDialog() const { return m_sectionsDialog; }
+
     void Toolbar1_ButtonClick(const platform::ui::Button& Button);
     void Toolbar1_ButtonMenuClick(const platform::ui::Button& Button, const platform::ui::ButtonMenu& ButtonMenu);
     void Toolbar1_MouseUp(int Button, int Shift, double x, double y);
@@ -149,6 +163,10 @@ protected:
 private:
     void BuildControls();
     void BuildMenus();
+    void ConnectSectionsDialogs();
+    // Ctrl+Shift+Del in the tree or the list: Delete All with the remembered
+    // selection; the key goes no further.
+    bool IsDeleteAllRestoredKey(QObject* watched, QEvent* e);
     void FillTreeIcons();
     void Timer1_Timer();
     void Form_Unload();
@@ -170,6 +188,7 @@ private:
     bool m_changed = false;
     bool m_findShown = false;
     QPointer<QWidget> m_options;
+    QPointer<QWidget> m_sectionsDialog;
 };
 
 } // namespace wendry
