@@ -147,19 +147,12 @@ void frmMain::BuildControls()
 
 void frmMain::FillTreeIcons()
 {
-    // The tree's and the list's pictures by key; until the suite's own
-    // pictures are drawn, the style's stand for them.
-    const std::pair<const char*, QStyle::StandardPixmap> pictures[] = {
-        {"root", QStyle::SP_ComputerIcon},           {"ftp", QStyle::SP_DriveNetIcon},
-        {"cmdline", QStyle::SP_CommandLink},         {"selection", QStyle::SP_FileDialogListView},
-        {"search", QStyle::SP_FileDialogContentsView}, {"rename", QStyle::SP_FileDialogDetailedView},
-        {"left", QStyle::SP_ArrowLeft},              {"right", QStyle::SP_ArrowRight},
-        {"lefthistory", QStyle::SP_DirOpenIcon},     {"righthistory", QStyle::SP_DirClosedIcon},
-        {"mkdirhistory", QStyle::SP_FileDialogNewFolder}, {"syncoptions", QStyle::SP_BrowserReload},
-        {"attrplugin", QStyle::SP_FileDialogInfoView}, {"splitperfile", QStyle::SP_FileIcon},
-        {"oldconnections", QStyle::SP_DriveNetIcon}, {"item", QStyle::SP_FileLinkIcon}};
-    for (const auto& [key, picture] : pictures)
-        ilsTreeIcons->add(QLatin1String(key), style()->standardIcon(picture));
+    // The tree's and the list's pictures by key, built into the program.
+    for (const char* key : {"root", "ftp", "cmdline", "selection", "search", "rename", "left", "right", "lefthistory",
+                            "righthistory", "mkdirhistory", "syncoptions", "attrplugin", "splitperfile",
+                            "oldconnections", "item"})
+        ilsTreeIcons->add(QLatin1String(key), QPixmap(QStringLiteral(":/wendry/icons/") + QLatin1String(key) +
+                                                      QStringLiteral(".png")));
     // Toolbar stand-ins, replaced by the icon library's pictures at load.
     const QStyle::StandardPixmap toolbar[10] = {
         QStyle::SP_DialogOpenButton,  QStyle::SP_DialogSaveButton,  QStyle::SP_FileDialogNewFolder,

@@ -563,3 +563,53 @@ TEST_F(WendryWindow, EachToolbarButtonShowsItsCommandsIcon)
 }
 
 } // namespace
+
+namespace {
+
+using namespace orvane::test;
+
+// The tree's and the list's pictures are the icon theme's, by key.
+TEST_F(WendryWindow, TheTreePicturesComeFromTheIconTheme)
+{
+    start();
+    const std::pair<const char*, const char*> table[] = {
+        {"root", "devices/computer"},
+        {"ftp", "places/folder-remote"},
+        {"cmdline", "mimetypes/text-x-script"},
+        {"selection", "actions/edit-select-all-symbolic.symbolic"},
+        {"search", "places/folder-saved-search"},
+        {"rename", "actions/edit-find-replace-symbolic.symbolic"},
+        {"left", "actions/go-previous-symbolic.symbolic"},
+        {"right", "actions/go-next-symbolic.symbolic"},
+        {"lefthistory", "places/folder-open"},
+        {"righthistory", "places/folder"},
+        {"mkdirhistory", "places/folder-templates"},
+        {"syncoptions", "actions/view-refresh-symbolic.symbolic"},
+        {"attrplugin", "actions/document-properties-symbolic.symbolic"},
+        {"splitperfile", "mimetypes/package-x-generic"},
+        {"oldconnections", "places/network-server"},
+        {"item", "mimetypes/text-x-generic"}};
+    for (const auto& [key, icon] : table) {
+        SCOPED_TRACE(key);
+        const QImage want = QImage(QStringLiteral(WENDRY_ICON_THEME_DIR "/") + QLatin1String(icon) + QStringLiteral(".png"))
+                                .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(want.isNull());
+        const QImage shown =
+            w()->ilsTreeIcons->picture(QLatin1String(key)).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(shown.size(), want.size());
+        int opaque = 0, same = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x)
+                if (qAlpha(want.pixel(x, y)) == 255) {
+                    ++opaque;
+                    same += shown.pixel(x, y) == want.pixel(x, y);
+                }
+        EXPECT_GT(opaque, 0);
+        EXPECT_EQ(same, opaque);
+    }
+    // Every node of the tree shows one of them.
+    for (const platform::ui::Node& node : w()->TreeView1->nodes())
+        EXPECT_FALSE(w()->ilsTreeIcons->picture(node->image()).isNull()) << node->key().toStdString();
+}
+
+} // namespace
