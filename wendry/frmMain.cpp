@@ -328,6 +328,7 @@ void frmMain::Form_Activate()
         return;
     m_activated = true;
     HistoryList1->SetImageList(ilsTreeIcons);
+    HistoryList1->ListView2().SetProgress(this);
     BuildSectionsTree(*TreeView1, *m_sections);
     picSpliterContainer->show();
     const QString wincmd = FindWincmdIni();

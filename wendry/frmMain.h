@@ -9,6 +9,7 @@
 #include "common/cSplitter.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/treeview.h"
+#include "wendry/cHistoryStore.h"
 
 class QAction;
 class QFrame;
@@ -33,7 +34,7 @@ class HistoryList;
 // load step reads the settings and, when the program has a command line,
 // runs the batch job instead of the editor: the window then stays hidden,
 // off screen, and Timer1 unloads it, which ends the program.
-class frmMain : public QMainWindow, public FindServices, public ToolbarServices {
+class frmMain : public QMainWindow, public FindServices, public ToolbarServices, public HistoryProgress {
     Q_OBJECT
 public:
     explicit frmMain(cWendryProgram& program);
@@ -94,6 +95,10 @@ public:
     // disabled meanwhile.
     void ShowProgressBar(const QString& strCaption, int lngMax);
     void HideProgressBar();
+    // The store's progress display while it reads or saves.
+    void ShowProgress(int lngCaptionId, int lngMaximum) override;
+    void StepProgress() override;
+    void HideProgress() override;
     // The pair the import and export dialog chose last in this run.
     QString mstrImportExportWincmd, mstrImportExportWcxftp;
     // The dialog of Delete All or of the import and export while it is open.
@@ -189,6 +194,8 @@ private:
     bool m_findShown = false;
     QPointer<QWidget> m_options;
     QPointer<QWidget> m_sectionsDialog;
+    // The window was the active one when the progress window came up.
+    bool m_activeBeforeProgress = false;
 };
 
 } // namespace wendry

@@ -3,6 +3,7 @@
 #include "wendry/frmMain.h"
 
 #include "common/frmProgress.h"
+#include "common/mLanguage.h"
 #include "platform/ui/responder.h"
 #include "wendry/HistoryList.h"
 #include "wendry/cSectionsData.h"
@@ -10,6 +11,7 @@
 #include "wendry/frmImportExport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 
 namespace wendry {
@@ -77,14 +79,37 @@ void frmMain::mnuFileImport_Click()
 
 void frmMain::ShowProgressBar(const QString& strCaption, int lngMax)
 {
-    ProgressWindow().Start(strCaption, lngMax < 10 ? 10 : lngMax);
+    m_activeBeforeProgress = isActiveWindow();
+    // Before the window lets pending events run: no other section can be chosen then.
     TreeView1->setEnabled(false);
+    ProgressWindow().Start(strCaption, lngMax < 10 ? 10 : lngMax);
 }
 
 void frmMain::HideProgressBar()
 {
-    ProgressWindow().Finish();
+    frmProgress& progress = ProgressWindow();
+    const bool progressActive = QApplication::activeWindow() == &progress;
+    progress.Finish();
     TreeView1->setEnabled(true);
+    // The closed tool window does not always hand the activation back, and
+    // the menu keys need it.
+    if (isVisible() && (m_activeBeforeProgress || progressActive || !QApplication::activeWindow()))
+        activateWindow();
+}
+
+void frmMain::ShowProgress(int lngCaptionId, int lngMaximum)
+{
+    ShowProgressBar(GetResourceString(lngCaptionId), lngMaximum);
+}
+
+void frmMain::StepProgress()
+{
+    ProgressWindow().Increase();
+}
+
+void frmMain::HideProgress()
+{
+    HideProgressBar();
 }
 
 } // namespace wendry

@@ -292,3 +292,48 @@ TEST_F(WendryImportExport, AnImportFromAMissingFileChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+using namespace orvane::test;
+
+// Notes the caption of every progress window shown and whether the main
+// window's tree was usable then.
+class ProgressWatch : public QObject {
+public:
+    explicit ProgressWatch(wendry::frmMain* main) : m_main(main) { qApp->installEventFilter(this); }
+    ~ProgressWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("frmProgress")) {
+            shown << static_cast<QWidget*>(watched)->windowTitle();
+            treeEnabled << m_main->TreeView1->isEnabled();
+        }
+        return false;
+    }
+    QStringList shown;
+    QList<bool> treeEnabled;
+
+private:
+    wendry::frmMain* m_main;
+};
+
+TEST_F(WendryImportExport, ReadingSavingImportAndExportRunUnderTheProgressWindow)
+{
+    put(QStringLiteral("X\\wincmd.ini"), "[SearchName]\r\n0=x\r\n");
+    start();
+    ProgressWatch watch(w());
+    w()->OpenIniFiles(false, w()->WincmdFile(), w()->WcxftpFile(), false);
+    copy(false, {QStringLiteral("SearchName")},
+         {{}, {}, false, QStringLiteral("C:\\X\\wincmd.ini"), QStringLiteral("C:\\X\\wcx_ftp.ini")});
+    ASSERT_TRUE(w()->mnuFileSave_Click());
+    copy(true, {QStringLiteral("SearchName")},
+         {QStringLiteral("C:\\X\\wincmd.ini"), QStringLiteral("C:\\X\\wcx_ftp.ini"), true,
+          QStringLiteral("C:\\X\\wincmd.ini"), QStringLiteral("C:\\X\\wcx_ftp.ini")});
+    EXPECT_EQ(watch.shown, (QStringList{"Reading... Please wait.", "Importing... Please wait.",
+                                        "Saving... Please wait.", "Exporting... Please wait."}));
+    EXPECT_EQ(watch.treeEnabled, (QList<bool>{false, false, false, false}));
+    EXPECT_TRUE(w()->TreeView1->isEnabled());
+}
+
+} // namespace
