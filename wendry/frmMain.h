@@ -101,8 +101,6 @@ public:
     void HideProgress() override;
     // The pair the import and export dialog chose last in this run.
     QString mstrImportExportWincmd, mstrImportExportWcxftp;
-    // The dialog of Delete All or of the import and export while it is open.
-    QWidget* SectionsDialog() const { return m_sectionsDialog; }
 
     void Toolbar1_ButtonClick(const platform::ui::Button& Button);
     void Toolbar1_ButtonMenuClick(const platform::ui::Button& Button, const platform::ui::ButtonMenu& ButtonMenu);
@@ -193,7 +191,6 @@ private:
     bool m_changed = false;
     bool m_findShown = false;
     QPointer<QWidget> m_options;
-    QPointer<QWidget> m_sectionsDialog;
     // The window was the active one when the progress window came up.
     bool m_activeBeforeProgress = false;
 };

@@ -46,7 +46,6 @@ void frmMain::ShowDeleteAllDialog(bool blnRestore)
 {
     {
         frmDeleteAll dialog(*this);
-        m_sectionsDialog = &dialog;
         dialog.RestoreSelection(blnRestore);
         platform::ui::showModal(&dialog);
     }
@@ -59,7 +58,6 @@ void frmMain::ShowDeleteAllDialog(bool blnRestore)
 void frmMain::mnuFileExport_Click()
 {
     frmImportExport dialog(*this, true);
-    m_sectionsDialog = &dialog;
     dialog.Form_Load();
     platform::ui::showModal(&dialog);
 }
@@ -68,7 +66,6 @@ void frmMain::mnuFileImport_Click()
 {
     {
         frmImportExport dialog(*this, false);
-        m_sectionsDialog = &dialog;
         dialog.Form_Load();
         platform::ui::showModal(&dialog);
     }

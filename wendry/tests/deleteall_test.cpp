@@ -169,6 +169,10 @@ TEST_F(WendryDeleteAll, CtrlShiftDelAndAMiddleClickBringTheStoredSelectionBack)
         EXPECT_EQ(d.TreeView1->selectedItem()->key(), QStringLiteral("RootNode"));
         EXPECT_TRUE(d.Check1->isEnabled());
         EXPECT_TRUE(d.cmdOK->isEnabled());
+        // The root stays open.
+        d.TreeView1->node(1)->setExpanded(false);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(d.TreeView1->node(1)->expanded());
         // Changed by hand, then back with the middle button.
         UserChecks(d.TreeView1, QStringLiteral("RightTabs"), false);
         UserChecks(d.TreeView1, QStringLiteral("LeftHistory"), false);
