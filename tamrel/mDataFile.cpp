@@ -587,6 +587,7 @@ void DataDocument::UnindexSubtree(const pugi::xml_node& xNode)
             IndexId(RunTimeText(record, kPid), e, false);
         record = RunTime();
         m_runTime.erase(it);
+        m_oldNames.remove(e.internal_object());
     };
     drop(xNode);
     ForEachElement(xNode, drop);
@@ -631,6 +632,10 @@ const cIniCache* DataDocument::CacheOf(const QString& strFile, const cIniCache& 
 
 void DataDocument::ReadHostValues()
 {
+    // What was pending belongs to the files as they were: the values read
+    // now replace it.
+    m_deletionQueue.clear();
+    m_oldNames.clear();
     cIniCache wincmd;
     cIniCache wcxftp;
     if (!WincmdIni.isEmpty())
@@ -895,6 +900,14 @@ void DataDocument::RemoveElement(pugi::xml_node xNode)
     UnindexSubtree(xNode);
     xNode.parent().remove_child(xNode);
     CollectKeyElements();
+}
+
+void DataDocument::SetOldName(const pugi::xml_node& xKey, const QString& strName)
+{
+    if (strName.isEmpty())
+        m_oldNames.remove(xKey.internal_object());
+    else
+        m_oldNames.insert(xKey.internal_object(), strName);
 }
 
 void DataDocument::QueueCategoryKeysForDeletion(pugi::xml_node xCategory)

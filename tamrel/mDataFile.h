@@ -94,6 +94,7 @@ public:
 
     // ---- Access -----------------------------------------------------------
     pugi::xml_document& Document() { return *m_doc; }
+    const pugi::xml_document& Document() const { return *m_doc; }
     bool IsLoaded() const { return bool(m_doc->document_element()); }
     // The attribute's value, empty when missing.
     QString GetAttributeValue(const pugi::xml_node& xNode, const QString& strAttributeName) const;
@@ -136,6 +137,13 @@ public:
     // section as the data file writes it), in document order.
     std::vector<pugi::xml_node> FindKeyElements(const QString& strFile, const QString& strSection,
                                                 const QString& strName) const;
+    // Makes the key element list anew, after keys were added.
+    void RefreshKeyElements() { CollectKeyElements(); }
+    // The name a renamed key has in its host file, recorded by the first
+    // rename of a key read present; empty when none. Kept apart from
+    // pistate, since keys may be named "2" or "6"; never written to the file.
+    QString OldName(const pugi::xml_node& xKey) const { return m_oldNames.value(xKey.internal_object()); }
+    void SetOldName(const pugi::xml_node& xKey, const QString& strName);
 
     // ---- Section templates --------------------------------------------------
     // Expands every section element of the document, in document order.
@@ -181,6 +189,8 @@ public:
     void QueueCategoryKeysForDeletion(pugi::xml_node xCategory);
     const std::vector<QueuedDeletion>& DeletionQueue() const { return m_deletionQueue; }
     void ClearDeletionQueue() { m_deletionQueue.clear(); }
+    // What is left of the queue after a save that wrote some of it.
+    void ReplaceDeletionQueue(std::vector<QueuedDeletion> queue) { m_deletionQueue = std::move(queue); }
 
     // ---- Saving ---------------------------------------------------------------
     // Writes the document without run-time attributes and generated elements
@@ -244,6 +254,7 @@ private:
     QHash<QString, pugi::xml_node> m_byOtherId;
     std::vector<pugi::xml_node> m_keys;
     std::vector<QueuedDeletion> m_deletionQueue;
+    QHash<const void*, QString> m_oldNames;
     // Keys by case-folded "file\nsection\nname"; rebuilt on demand after a
     // change of the document's keys marks it stale.
     mutable QHash<QString, std::vector<pugi::xml_node>> m_byPath;

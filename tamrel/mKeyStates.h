@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "platform/core/result.h"
+
+class cProfile;
+
+// The state engine of the host keys: the edits of the key list (value,
+// delete, comment, rename, new key), their undo records and replay, and the
+// one road by which Tamrel changes host files: Save, which brings each
+// changed key's pair of states (pistate as the file holds it, pcstate as the
+// user wants it) into its file, and the export to and import from another
+// pair of host files. It works on the document only, so it runs and is
+// tested without the window; the window redraws rows and keeps its commands
+// in step around it.
+//
+// Writes go through cProfile and are flushed and checked before a key counts
+// as written: a key that was not written keeps its states and its changed
+// mark, and the failure comes back naming the file.
+namespace tamrel {
+
+class DataDocument;
+class DataFileWindow;
+
+// An undo record: the key's pid, FavoriteSeparator and the value before the
+// edit (nothing for a comment). Its kind says what it undoes, so an empty
+// old value is not taken for a comment.
+enum class UndoKind {
+    Value,       // restores the value with state "5"
+    AbsentValue, // the key was absent or pending deletion: restores that
+    Comment,     // toggles the comment
+};
+struct UndoRecord {
+    QString Text;
+    UndoKind Kind = UndoKind::Value;
+};
+using UndoRecords = std::vector<UndoRecord>;
+
+struct HostFilePair {
+    QString Wincmd;
+    QString Wcxftp;
+};
+
+// The options of the import/export dialog.
+struct TransferOptions {
+    bool Active = true;
+    bool Inactive = true;
+    bool ExcludeRedirection = true;
+};
+
+// One node of the import/export dialog's tree, in the tree's node order.
+struct TransferNode {
+    QString Key;
+    bool Checked = false;
+    int Parent = -1; // index of the parent node, -1 for a root
+};
+
+// Why New Key or Rename refused a name.
+enum class NameCheck {
+    Accepted,
+    Nothing, // empty, blank, holding "=", or (Rename) the old name again: nothing happens
+    Taken,   // a key of the category has it: text 225
+};
+
+class KeyStates {
+public:
+    KeyStates(DataDocument& document, DataFileWindow& window);
+
+    // ---- Colours and values ---------------------------------------------------
+    // The active colour of the key's file, as decimal text.
+    QString ActiveColor(const pugi::xml_node& key) const;
+    // A value as the host file stores it: under the host folder, with
+    // "%Commander_Path%" when UnExpandPaths asks for it; never the program
+    // folder's form, which the host cannot read.
+    static QString HostValueForm(const QString& strValue);
+    // The value part of the value editor's text: after its first "=".
+    static QString EditorValue(const QString& strText);
+    static bool IsRedirectionKey(const QString& strName);
+
+    // ---- Edits (each sets pchanged) -------------------------------------------
+    // State "5" with the value (stored as given), the key's icon and active
+    // colour; the other elements of the same key take value, icon and colour.
+    void SetValue(pugi::xml_node key, const QString& strValue);
+    // State "4", empty value, ghosted icon, inactive colour.
+    void Delete(pugi::xml_node key);
+    // State "6", icon 4, inactive colour; the value stays.
+    void Comment(pugi::xml_node key);
+    // Rename within a generated category: the name refused as NameCheck says,
+    // else state "7", name and title the new name; the first old name of a
+    // key read present is kept for Save.
+    NameCheck Rename(pugi::xml_node key, const QString& strName);
+    // A key named strName as the category's last child, of its template's
+    // file and dialog and the category's section: states "2" and "1".
+    pugi::xml_node NewKey(pugi::xml_node category, const QString& strName, NameCheck* check);
+    // The name as New Key and Rename would take it (trimmed), and whether
+    // they take it for this category (except the key being renamed).
+    NameCheck CheckKeyName(const pugi::xml_node& category, const QString& strName, const pugi::xml_node& except) const;
+
+    // ---- Undo and redo --------------------------------------------------------
+    // Records the key before a value edit or Delete (blnComment false), or
+    // after a comment; empties the redo list.
+    void PushUndoRecord(UndoRecords& undo, UndoRecords& redo, const pugi::xml_node& key, bool blnComment) const;
+    // Replays the newest record of source onto its key, leaving the inverse
+    // on target; returns the key (empty when it left the document).
+    pugi::xml_node ReplayUndoRecord(UndoRecords& source, UndoRecords& target);
+
+    // ---- Save -------------------------------------------------------------------
+    // Brings every queued deletion and changed key into the pair's files:
+    // redirection keys first, then the others, in document order. Success
+    // only when every one of them reached the disk; the keys that did not
+    // keep their states and changed marks (and queued deletions stay queued).
+    platform::Result<> SaveChangedKeys(const HostFilePair& pair);
+    // The changed keys, in document order.
+    std::vector<pugi::xml_node> ChangedKeys() const;
+
+    // ---- Export and import --------------------------------------------------------
+    // Writes the checked nodes' keys into the target pair by their current
+    // states (redirection keys first, or not at all); a checked generated
+    // category's section is deleted first when active keys go.
+    platform::Result<> Export(const std::vector<TransferNode>& nodes, const HostFilePair& target,
+                              const TransferOptions& options);
+    // Turns the source pair's keys into pending changes of the checked
+    // nodes' keys, regenerating checked generated categories (their old keys
+    // wait in the deletion queue). Node keys follow regenerated categories.
+    // A source file that is named but missing refuses the import: the
+    // result names it.
+    platform::Result<> Import(std::vector<TransferNode>& nodes, const HostFilePair& source,
+                              const TransferOptions& options);
+
+private:
+    // The operations of one key; false when one was refused.
+    struct Outcome {
+        bool Written = true;
+        QString NewState; // empty: the states stay
+    };
+    Outcome SaveKeyToHost(cProfile& profile, const QString& strName, const QString& strOldName, const QString& strFile,
+                          const QString& strSection, const QString& strValue, const QString& strIniState,
+                          const QString& strCurrentState, const HostFilePair& pair, QStringList& errors);
+    void RestoreAbsent(pugi::xml_node key);
+    void ExportKey(cProfile& profile, const pugi::xml_node& key, const HostFilePair& target, QStringList& errors);
+
+    DataDocument& m_document;
+    DataFileWindow& m_window;
+};
+
+} // namespace tamrel

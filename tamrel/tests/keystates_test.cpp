@@ -1,0 +1,473 @@
+#include "common/globals.h"
+#include "tamrel/mDataFile.h"
+#include "tamrel/mKeyStates.h"
+#include "tamrel/tests/TamrelTest.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace tamrel;
+
+// Keys of [S] (A twice), one of the resolution's section, and a category
+// made from the connections of the FTP file.
+const QByteArray kData = "<orvane_tc_editors_data_file><main_category title=\"M\">"
+                         "<category title=\"C\">"
+                         "<key name=\"A\" file=\"Wincmd.ini\" section=\"S\" default=\"0\"/>"
+                         "<key name=\"B\" file=\"Wincmd.ini\" section=\"S\" default=\"0\"/>"
+                         "<key name=\"C\" file=\"Wincmd.ini\" section=\"S\" default=\"abc\"/>"
+                         "<key name=\"2\" file=\"Wincmd.ini\" section=\"S\"/>"
+                         "<key name=\"RedirectSection\" file=\"Wincmd.ini\" section=\"S\"/>"
+                         "<key name=\"maximized\" file=\"Wincmd.ini\" section=\"[%Screen_Resolution%]\" default=\"0\"/>"
+                         "<key name=\"A\" file=\"Wincmd.ini\" section=\"S\" default=\"0\"/>"
+                         "</category>"
+                         "<category title=\"FTP\"><section name=\"[%Connection_Name%]\" file=\"Wcx_ftp.ini\" "
+                         "dialog=\"Open File\" version=\"7\"/></category>"
+                         "</main_category></orvane_tc_editors_data_file>";
+const QByteArray kWincmd = "[S]\r\nA=1\r\n,B=2\r\n2=two\r\n";
+const QByteArray kWcxftp = "[Connections]\r\n1=SrvA\r\n[SrvA]\r\nhost=a\r\n";
+
+class KeyStatesTest : public test::TamrelTest {
+protected:
+    void load(const QByteArray& wincmd = kWincmd, const QByteArray& wcxftp = kWcxftp)
+    {
+        FavoriteSeparator = QStringLiteral("<>");
+        WincmdIni = put(QStringLiteral("TC\\wincmd.ini"), wincmd);
+        WcxftpIni = put(QStringLiteral("TC\\wcx_ftp.ini"), wcxftp);
+        ASSERT_TRUE(document.LoadDataFile(put(QStringLiteral("Data\\k.vorq"), kData)));
+    }
+    // The key element of that name (the nth of them).
+    pugi::xml_node key(const char* name, int nth = 0) const
+    {
+        int seen = 0;
+        for (const pugi::xml_node& k : document.KeyElements())
+            if (document.GetAttributeValue(k, QStringLiteral("name")) == QString::fromUtf8(name) && seen++ == nth)
+                return k;
+        return {};
+    }
+    pugi::xml_node category(const char* title) const
+    {
+        return document.Document().select_node(
+            (std::string("//category[@title='") + title + "']").c_str()).node();
+    }
+    QString at(const pugi::xml_node& k, const char* attribute) const
+    {
+        return document.GetAttributeValue(k, QString::fromUtf8(attribute));
+    }
+    // state, value, icon, colour, changed mark
+    QStringList look(const pugi::xml_node& k) const
+    {
+        return {at(k, "pistate"), at(k, "pcstate"), at(k, "pvalue"), at(k, "picon"), at(k, "pcolor"), at(k, "pchanged")};
+    }
+    QByteArray bytes(const QString& windowsPath)
+    {
+        return sandbox.readFile(QStringLiteral("c/") + windowsPath.mid(3).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    }
+    HostFilePair pair() const { return {WincmdIni, WcxftpIni}; }
+
+    test::FakeWindow window;
+    DataDocument document{window};
+    KeyStates states{document, window};
+    UndoRecords undo, redo;
+    const QString blue = QStringLiteral("16711680"), red = QStringLiteral("255"), grey = QStringLiteral("8421504");
+};
+
+TEST_F(KeyStatesTest, EditsSetStatesValuesIconsAndColours)
+{
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void(pugi::xml_node)> edit;
+        QStringList expected; // pistate, pcstate, pvalue, picon, pcolor, pchanged
+    };
+    const Case cases[] = {
+        {"value on an absent key", "C", [&](pugi::xml_node k) { states.SetValue(k, QStringLiteral("v")); },
+         {"2", "5", "v", "6", blue, "1"}},
+        {"value on a present key", "A", [&](pugi::xml_node k) { states.SetValue(k, QStringLiteral("9")); },
+         {"1", "5", "9", "5", blue, "1"}},
+        {"value on a commented key", "B", [&](pugi::xml_node k) { states.SetValue(k, QStringLiteral("9")); },
+         {"6", "5", "9", "5", blue, "1"}},
+        {"delete of a commented key", "B", [&](pugi::xml_node k) { states.Delete(k); }, {"6", "4", "", "7", grey, "1"}},
+        {"delete of a present text key", "C",
+         [&](pugi::xml_node k) {
+             states.SetValue(k, QStringLiteral("v"));
+             states.Delete(k);
+         },
+         {"2", "4", "", "8", grey, "1"}},
+        {"comment keeps the value", "A", [&](pugi::xml_node k) { states.Comment(k); }, {"1", "6", "1", "4", grey, "1"}},
+        {"comment after delete", "A",
+         [&](pugi::xml_node k) {
+             states.Delete(k);
+             states.Comment(k);
+         },
+         {"1", "6", "", "4", grey, "1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load();
+        c.edit(key(c.name));
+        EXPECT_EQ(look(key(c.name)), c.expected);
+    }
+    // A value reaches the other element of the key, whose state stays.
+    load();
+    states.SetValue(key("A"), QStringLiteral("7"));
+    EXPECT_EQ(look(key("A", 1)), (QStringList{"1", "1", "7", "5", blue, ""}));
+}
+
+TEST_F(KeyStatesTest, NewKeyAndRenameInAGeneratedCategory)
+{
+    load();
+    const pugi::xml_node srvA = category("SrvA");
+    ASSERT_TRUE(srvA);
+    NameCheck check;
+    const pugi::xml_node port = states.NewKey(srvA, QStringLiteral(" port "), &check);
+    ASSERT_EQ(check, NameCheck::Accepted);
+    EXPECT_EQ(port, srvA.last_child());
+    for (const auto& [attribute, value] : {std::pair{"name", "port"}, {"title", "port"}, {"file", "Wcx_ftp.ini"},
+                                           {"section", "SrvA"}, {"dialog", "Open File"}, {"version", ""}})
+        EXPECT_EQ(at(port, attribute), QString::fromUtf8(value)) << attribute;
+    EXPECT_EQ(at(port, "pistate"), "2");
+    EXPECT_EQ(at(port, "pcstate"), "1");
+    EXPECT_EQ(at(port, "pchanged"), "1");
+    EXPECT_EQ(at(port, "psid"), at(srvA, "psid"));
+    EXPECT_NE(std::find(document.KeyElements().begin(), document.KeyElements().end(), port), document.KeyElements().end());
+
+    // Names refused: taken in any case, blank, holding "=".
+    struct Refused {
+        const char* name;
+        NameCheck check;
+    };
+    for (const Refused& r : {Refused{"HOST", NameCheck::Taken}, Refused{"  ", NameCheck::Nothing},
+                             Refused{"a=b", NameCheck::Nothing}}) {
+        SCOPED_TRACE(r.name);
+        EXPECT_FALSE(states.NewKey(srvA, QString::fromUtf8(r.name), &check));
+        EXPECT_EQ(check, r.check);
+        EXPECT_EQ(states.Rename(port, QString::fromUtf8(r.name)), r.check);
+    }
+    // Renamed twice: the file's name is the first one; a value keeps it.
+    const pugi::xml_node host = srvA.first_child();
+    EXPECT_EQ(states.Rename(host, QStringLiteral("HOST")), NameCheck::Nothing);
+    EXPECT_EQ(states.Rename(host, QStringLiteral("server")), NameCheck::Accepted);
+    EXPECT_EQ(states.Rename(host, QStringLiteral("machine")), NameCheck::Accepted);
+    EXPECT_EQ(at(host, "name"), "machine");
+    EXPECT_EQ(at(host, "title"), "machine");
+    EXPECT_EQ(at(host, "pcstate"), "7");
+    EXPECT_EQ(at(host, "pistate"), "1");
+    EXPECT_EQ(document.OldName(host), "host");
+    states.SetValue(host, QStringLiteral("b"));
+    EXPECT_EQ(at(host, "pcstate"), "5");
+
+    ASSERT_TRUE(states.SaveChangedKeys(pair()));
+    EXPECT_EQ(bytes(WcxftpIni), QByteArray("[Connections]\r\n1=SrvA\r\n[SrvA]\r\nmachine=b\r\n"));
+    EXPECT_EQ(look(host), (QStringList{"1", "1", "b", "6", red, ""}));
+    EXPECT_EQ(document.OldName(host), "");
+    // The new key without a value wrote nothing; its mark went.
+    EXPECT_EQ(look(port).mid(0, 3), (QStringList{"2", "1", DataNotFoundString}));
+    EXPECT_EQ(at(port, "pchanged"), "");
+}
+
+TEST_F(KeyStatesTest, UndoAndRedoRestoreWhatTheEditChanged)
+{
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void(pugi::xml_node)> edit;
+        QStringList afterUndo; // pcstate, pvalue, picon, pcolor
+        QStringList afterRedo;
+    };
+    const auto value = [&](pugi::xml_node k, const char* v) {
+        states.PushUndoRecord(undo, redo, k, false);
+        states.SetValue(k, QString::fromUtf8(v));
+    };
+    const Case cases[] = {
+        {"value", "A", [&](pugi::xml_node k) { value(k, "9"); }, {"5", "1", "5", blue}, {"5", "9", "5", blue}},
+        {"delete", "A",
+         [&](pugi::xml_node k) {
+             states.PushUndoRecord(undo, redo, k, false);
+             states.Delete(k);
+         },
+         {"5", "1", "5", blue},
+         {"4", "", "7", grey}},
+        {"comment", "A",
+         [&](pugi::xml_node k) {
+             states.Comment(k);
+             states.PushUndoRecord(undo, redo, k, true);
+         },
+         {"5", "1", "5", blue},
+         {"6", "1", "4", grey}},
+        {"the separator in a value", "A",
+         [&](pugi::xml_node k) {
+             value(k, "x<>y");
+             value(k, "z");
+         },
+         {"5", "x<>y", "5", blue},
+         {"5", "z", "5", blue}},
+        {"an absent key's value", "C", [&](pugi::xml_node k) { value(k, "v"); }, {"4", DataNotFoundString, "8", grey},
+         {"5", "v", "6", blue}},
+        {"an empty value", "A",
+         [&](pugi::xml_node k) {
+             value(k, "");
+             value(k, "x");
+         },
+         {"5", "", "5", blue},
+         {"5", "x", "5", blue}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load();
+        undo.clear();
+        redo.clear();
+        const pugi::xml_node k = key(c.name);
+        c.edit(k);
+        EXPECT_EQ(states.ReplayUndoRecord(undo, redo), k);
+        EXPECT_EQ(look(k).mid(1, 4), c.afterUndo);
+        EXPECT_EQ(at(k, "pchanged"), "1");
+        ASSERT_EQ(redo.size(), 1u);
+        EXPECT_EQ(states.ReplayUndoRecord(redo, undo), k);
+        EXPECT_EQ(look(k).mid(1, 4), c.afterRedo);
+        EXPECT_TRUE(redo.empty());
+    }
+    // An absent key's value undone: Save writes nothing, the key reads absent again.
+    load();
+    value(key("C"), "v");
+    (void)states.ReplayUndoRecord(undo, redo);
+    ASSERT_TRUE(states.SaveChangedKeys(pair()));
+    EXPECT_EQ(bytes(WincmdIni), kWincmd);
+    EXPECT_EQ(look(key("C")).mid(0, 2), (QStringList{"2", "2"}));
+    // A new edit empties the redo list.
+    ASSERT_EQ(redo.size(), 1u);
+    value(key("A"), "3");
+    EXPECT_TRUE(redo.empty());
+    // A record of a key that left the document changes nothing.
+    undo = {{QStringLiteral("d999<>x"), UndoKind::Value}};
+    EXPECT_FALSE(states.ReplayUndoRecord(undo, redo));
+    EXPECT_TRUE(undo.empty());
+}
+
+TEST_F(KeyStatesTest, SaveWritesEachKeyByItsTwoStates)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        QByteArray wincmd;
+    };
+    const auto set = [&](const char* name, const char* v, int nth = 0) { states.SetValue(key(name, nth), QString::fromUtf8(v)); };
+    const Case cases[] = {
+        {"delete present", [&] { states.Delete(key("A")); }, "[S]\r\n,B=2\r\n2=two\r\n"},
+        {"delete commented", [&] { states.Delete(key("B")); }, "[S]\r\nA=1\r\n2=two\r\n"},
+        {"delete absent", [&] { states.Delete(key("C")); }, kWincmd},
+        {"value present", [&] { set("A", "9"); }, "[S]\r\nA=9\r\n,B=2\r\n2=two\r\n"},
+        {"value commented", [&] { set("B", "9"); }, "[S]\r\nA=1\r\n2=two\r\nB=9\r\n"},
+        {"value absent", [&] { set("C", "v"); }, "[S]\r\nA=1\r\n,B=2\r\n2=two\r\nC=v\r\n"},
+        {"comment present", [&] { states.Comment(key("A")); }, "[S]\r\n,B=2\r\n2=two\r\n,A=1\r\n"},
+        {"comment a valued absent key",
+         [&] {
+             set("C", "v");
+             states.Comment(key("C"));
+         },
+         "[S]\r\nA=1\r\n,B=2\r\n2=two\r\n,C=v\r\n"},
+        {"prefix of two characters",
+         [&] {
+             CommentString = QStringLiteral("//");
+             states.Comment(key("A"));
+         },
+         "[S]\r\n,B=2\r\n2=two\r\n//A=1\r\n"},
+        {"rename present", [&] { (void)states.Rename(key("A"), QStringLiteral("Z")); }, "[S]\r\n,B=2\r\n2=two\r\nZ=1\r\n"},
+        {"rename absent keeps the key named 2",
+         [&] {
+             set("C", "v");
+             (void)states.Rename(key("C"), QStringLiteral("Y"));
+         },
+         "[S]\r\nA=1\r\n,B=2\r\n2=two\r\nY=v\r\n"},
+        {"rename commented leaves its line", [&] { (void)states.Rename(key("B"), QStringLiteral("Y")); },
+         "[S]\r\nA=1\r\n,B=2\r\n2=two\r\nY=2\r\n"},
+        {"renamed then value",
+         [&] {
+             (void)states.Rename(key("A"), QStringLiteral("Z"));
+             set("Z", "3");
+         },
+         "[S]\r\n,B=2\r\n2=two\r\nZ=3\r\n"},
+        {"renamed then comment",
+         [&] {
+             (void)states.Rename(key("A"), QStringLiteral("Z"));
+             states.Comment(key("Z"));
+         },
+         "[S]\r\n,B=2\r\n2=two\r\n,Z=1\r\n"},
+        {"renamed then delete",
+         [&] {
+             (void)states.Rename(key("A"), QStringLiteral("Z"));
+             states.Delete(key("Z"));
+         },
+         "[S]\r\n,B=2\r\n2=two\r\n"},
+        {"the resolution's section", [&] { set("maximized", "1"); },
+         "[S]\r\nA=1\r\n,B=2\r\n2=two\r\n[1280x1024 (8x16)]\r\nmaximized=1\r\n"},
+        {"one key twice: the second write stays",
+         [&] {
+             set("A", "x");
+             set("A", "y", 1);
+         },
+         "[S]\r\nA=y\r\n,B=2\r\n2=two\r\n"},
+        {"redirection first, whatever the order",
+         [&] {
+             set("A", "5");
+             set("RedirectSection", "red.ini");
+         },
+         "[S]\r\nA=1\r\n,B=2\r\n2=two\r\nRedirectSection=red.ini\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommentString = QStringLiteral(",");
+        load();
+        c.edit();
+        const std::size_t changed = states.ChangedKeys().size();
+        window.progressSteps = 0;
+        ASSERT_TRUE(states.SaveChangedKeys(pair()));
+        EXPECT_EQ(bytes(WincmdIni), c.wincmd);
+        EXPECT_EQ(window.progressSteps, int(changed));
+        EXPECT_TRUE(states.ChangedKeys().empty());
+        for (const pugi::xml_node& k : document.KeyElements())
+            EXPECT_EQ(at(k, "pistate"), at(k, "pcstate")) << qPrintable(at(k, "name"));
+        // A second save writes nothing: the file changed by hand stays.
+        const QByteArray byHand = "[S]\r\nhand=1\r\n";
+        put(QStringLiteral("TC\\wincmd.ini"), byHand);
+        ASSERT_TRUE(states.SaveChangedKeys(pair()));
+        EXPECT_EQ(bytes(WincmdIni), byHand);
+    }
+    EXPECT_EQ(bytes(QStringLiteral("C:\\TC\\red.ini")), "[S]\r\nA=5\r\n");
+}
+
+TEST_F(KeyStatesTest, QueuedDeletionsGoBeforeTheChangedKeys)
+{
+    load("[S]\r\nA=1\r\n", kWcxftp);
+    // The category's old key is queued; a new element of the same key is written.
+    document.QueueCategoryKeysForDeletion(category("SrvA"));
+    const pugi::xml_node again = states.NewKey(category("FTP"), QStringLiteral("host"), nullptr);
+    document.SetAttributeValue(again, QStringLiteral("section"), QStringLiteral("SrvA"));
+    states.SetValue(again, QStringLiteral("b"));
+    window.calls.clear();
+    ASSERT_TRUE(states.SaveChangedKeys(pair()));
+    EXPECT_EQ(bytes(WcxftpIni), QByteArray("[Connections]\r\n1=SrvA\r\n[SrvA]\r\nhost=b\r\n"));
+    EXPECT_EQ(window.calls.first(), "progress Saving... Please wait. 2");
+    EXPECT_TRUE(document.DeletionQueue().empty());
+    // Reading the host values again drops what was queued.
+    load();
+    document.QueueCategoryKeysForDeletion(category("SrvA"));
+    ASSERT_FALSE(document.DeletionQueue().empty());
+    document.ReadHostValues();
+    EXPECT_TRUE(document.DeletionQueue().empty());
+}
+
+TEST_F(KeyStatesTest, AFailedWriteKeepsTheKeysChangedAndNamesTheFile)
+{
+    load();
+    states.SetValue(key("A"), QStringLiteral("9"));
+    states.Delete(key("C"));
+    states.SetValue(category("SrvA").first_child(), QStringLiteral("b"));
+    ASSERT_TRUE(QFile::setPermissions(sandbox.path(QStringLiteral("c/TC/wincmd.ini")), QFile::ReadOwner));
+    const platform::Result<> saved = states.SaveChangedKeys(pair());
+    ASSERT_FALSE(saved);
+    EXPECT_TRUE(saved.error().contains(QStringLiteral("wincmd.ini"))) << qPrintable(saved.error());
+    EXPECT_FALSE(saved.error().contains(QStringLiteral("wcx_ftp.ini"))) << qPrintable(saved.error());
+    EXPECT_EQ(bytes(WincmdIni), kWincmd);
+    EXPECT_EQ(look(key("A")).mid(0, 3), (QStringList{"1", "5", "9"}));
+    EXPECT_EQ(at(key("A"), "pchanged"), "1");
+    // The other file was written; its key is done.
+    EXPECT_EQ(bytes(WcxftpIni), QByteArray("[Connections]\r\n1=SrvA\r\n[SrvA]\r\nhost=b\r\n"));
+    EXPECT_EQ(at(category("SrvA").first_child(), "pchanged"), "");
+    // Once the file can be written, the same save completes.
+    ASSERT_TRUE(QFile::setPermissions(sandbox.path(QStringLiteral("c/TC/wincmd.ini")), QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(states.SaveChangedKeys(pair()));
+    EXPECT_EQ(bytes(WincmdIni), QByteArray("[S]\r\nA=9\r\n,B=2\r\n2=two\r\n"));
+
+    // A key of an unknown resolution's section is not written and is told.
+    ResolutionSectionName = DataNotFoundString;
+    states.SetValue(key("maximized"), QStringLiteral("1"));
+    EXPECT_FALSE(states.SaveChangedKeys(pair()));
+    EXPECT_EQ(at(key("maximized"), "pchanged"), "1");
+}
+
+TEST_F(KeyStatesTest, ExportWritesTheChosenStatesIntoTheOtherPair)
+{
+    const QString targetWincmd = QStringLiteral("C:\\X\\wincmd.ini"), targetWcxftp = QStringLiteral("C:\\X\\wcx_ftp.ini");
+    const QByteArray target = "[S]\r\nA=old\r\n,A=c\r\nB=old\r\nC=old\r\n,C=c\r\n";
+    struct Case {
+        const char* what;
+        TransferOptions options;
+        QByteArray wincmd;
+        QByteArray red; // the target's red.ini
+    };
+    const Case cases[] = {
+        {"active only", {true, false, true}, "[S]\r\nA=1\r\nB=old\r\nC=old\r\n,C=c\r\n2=two\r\n", ""},
+        {"inactive only", {false, true, true}, "[S]\r\nA=old\r\n,A=c\r\n,B=2\r\n", ""},
+        {"both", {true, true, true}, "[S]\r\nA=1\r\n,B=2\r\n2=two\r\n", ""},
+        {"redirection first", {true, false, false},
+         "[S]\r\nA=old\r\n,A=c\r\nB=old\r\nC=old\r\n,C=c\r\nRedirectSection=red.ini\r\n", "[S]\r\nA=1\r\n2=two\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load();
+        states.SetValue(key("RedirectSection"), QStringLiteral("red.ini"));
+        put(QStringLiteral("X\\wincmd.ini"), target);
+        put(QStringLiteral("X\\red.ini"), "");
+        const std::vector<TransferNode> nodes = {{at(category("C"), "pid"), true, -1}};
+        ASSERT_TRUE(states.Export(nodes, {targetWincmd, targetWcxftp}, c.options));
+        EXPECT_EQ(bytes(targetWincmd), c.wincmd);
+        EXPECT_EQ(bytes(QStringLiteral("C:\\X\\red.ini")), c.red);
+        EXPECT_EQ(states.ChangedKeys().size(), 1u); // the document is as it was
+    }
+    // A generated category's section goes first, so it ends with the exported keys.
+    load();
+    put(QStringLiteral("X\\wcx_ftp.ini"), "[SrvA]\r\nold=1\r\n");
+    ASSERT_TRUE(states.Export({{at(category("SrvA"), "pid"), true, -1}}, {targetWincmd, targetWcxftp}, {}));
+    EXPECT_EQ(bytes(targetWcxftp), QByteArray("[SrvA]\r\nhost=a\r\n"));
+    // A file left out of the pair is not written.
+    ASSERT_TRUE(states.Export({{at(category("SrvA"), "pid"), true, -1}}, {targetWincmd, QString()}, {}));
+}
+
+TEST_F(KeyStatesTest, ImportTurnsTheSourceIntoPendingChanges)
+{
+    const QString source = put(QStringLiteral("S\\wincmd.ini"), "[S]\r\nA=src\r\n,C=csrc\r\n");
+    const QString sourceFtp = put(QStringLiteral("S\\wcx_ftp.ini"), "[Connections]\r\n1=SrvB\r\n[SrvB]\r\nhost=b\r\n");
+    load();
+    std::vector<TransferNode> nodes = {{at(category("C"), "pid"), true, -1}};
+    ASSERT_TRUE(states.Import(nodes, {source, QString()}, {false, true, true}));
+    // Inactive only: the present key stays as it was.
+    EXPECT_EQ(look(key("A")), (QStringList{"1", "1", "1", "5", blue, ""}));
+    EXPECT_EQ(look(key("B")), (QStringList{"1", "4", DataNotFoundString, "7", grey, "1"}));
+    EXPECT_EQ(look(key("C")), (QStringList{"1", "6", "csrc", "4", grey, "1"}));
+    EXPECT_EQ(at(key("RedirectSection"), "pchanged"), ""); // excluded
+
+    ASSERT_TRUE(states.Import(nodes, {source, QString()}, {true, false, true}));
+    EXPECT_EQ(look(key("A")), (QStringList{"1", "5", "src", "5", blue, "1"}));
+    ASSERT_TRUE(states.SaveChangedKeys(pair()));
+    // Keys the source lacks lose their plain lines (they count as present).
+    EXPECT_EQ(bytes(WincmdIni), QByteArray("[S]\r\nA=src\r\n,B=2\r\n,C=csrc\r\n"));
+
+    // A ticked generated category is made again from the source; its old
+    // keys are deleted at Save before the source's are written.
+    load();
+    const QString srvA = at(category("SrvA"), "pid");
+    nodes = {{at(category("FTP"), "pid"), true, -1}, {srvA, true, 0}};
+    ASSERT_TRUE(states.Import(nodes, {source, sourceFtp}, {}));
+    EXPECT_FALSE(category("SrvA"));
+    ASSERT_TRUE(category("SrvB"));
+    EXPECT_FALSE(nodes[1].Checked);
+    EXPECT_EQ(look(category("SrvB").first_child()), (QStringList{"1", "5", "b", "6", red, "1"}));
+    ASSERT_EQ(document.DeletionQueue().size(), 1u);
+    ASSERT_TRUE(states.SaveChangedKeys(pair()));
+    EXPECT_EQ(bytes(WcxftpIni), QByteArray("[Connections]\r\n1=SrvA\r\n[SrvA]\r\n[SrvB]\r\nhost=b\r\n"));
+
+    // A missing source is refused before anything changes.
+    load();
+    const platform::Result<> refused =
+        states.Import(nodes, {QStringLiteral("C:\\S\\none.ini"), QString()}, {});
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().startsWith(QStringLiteral("Cannot find this file C:\\S\\none.ini")));
+    EXPECT_TRUE(states.ChangedKeys().empty());
+}
+
+} // namespace
