@@ -247,6 +247,7 @@ void frmMain::BuildMenus()
     // program stay off until then.
     for (QAction* item : {mnuFileSave, mnuFileSavenRestartTC, mnuSearchFind, mnuViewOptions, mnuEditRename})
         item->setEnabled(false);
+    BuildKeyCommands();
 }
 
 // ---- Start-up -----------------------------------------------------------------------
@@ -257,6 +258,7 @@ void frmMain::Form_Load()
     InitializeGlobals();
     CreateProfile(kSection);
     m_Document = std::make_unique<DataDocument>(*this);
+    m_KeyStates = std::make_unique<KeyStates>(*m_Document, *this);
     cSp = new cSplitter(this);
     cSpDescription = new cSplitter(this);
     m_RecentFiles = new cRecentFiles(this);
@@ -604,6 +606,7 @@ void frmMain::Form_Unload()
     m_CurrentKey = {};
     ListView1->clear();
     TreeView1->clear();
+    m_KeyStates.reset();
     m_Document.reset();
     UnloadCommonObjects();
 }
@@ -637,14 +640,6 @@ int frmMain::AskSaveHostChanges()
     default:
         return 2;
     }
-}
-
-bool frmMain::Save()
-{
-    // Writing the changed keys is the Save command's, which this window does
-    // not have yet (its menu item stays off): nothing is written, so nothing
-    // may count as saved and the changes stay.
-    return false;
 }
 
 int frmMain::AskSaveDataFile()
@@ -752,8 +747,8 @@ void frmMain::OpenHostFiles(bool blnShowDialog, const QString& strWincmd, const 
 void frmMain::SetModified(bool blnValue)
 {
     m_HostFilesChanged = blnValue;
-    mnuFileSave->setEnabled(false);
-    mnuFileSavenRestartTC->setEnabled(false);
+    mnuFileSave->setEnabled(blnValue);
+    mnuFileSavenRestartTC->setEnabled(blnValue);
     if (const platform::ui::Button save = Toolbar1->button(QStringLiteral("b")))
         save->setEnabled(mnuFileSave->isEnabled());
 }
@@ -791,7 +786,7 @@ void frmMain::ResetUndoRedo()
 {
     UndoList.clear();
     RedoList.clear();
-    UpdateToolbarStates();
+    UpdateUndoCommands();
 }
 
 // ---- Menu commands ----------------------------------------------------------------------
@@ -810,13 +805,6 @@ void frmMain::mnuFileSaveDataFile_Click()
 {
     HideInplaceEditor();
     (void)m_Document->SaveDataFile(m_DataFile); // the document tells the user why a save failed
-}
-
-void frmMain::mnuFileRecentFiles_Click(int Index)
-{
-    const QStringList pair = m_RecentFiles->ListItems(Index).split(RecentFilesSeparator);
-    if (pair.size() >= 2)
-        OpenHostFiles(false, pair.at(0), pair.at(1), true);
 }
 
 void frmMain::mnuFileExit_Click()

@@ -16,6 +16,7 @@
 #include "platform/ui/toolbar.h"
 #include "platform/ui/treeview.h"
 #include "tamrel/mDataFile.h"
+#include "tamrel/mKeyStates.h"
 #include "tamrel/shared/frmSelectIniFile.h"
 
 class QAction;
@@ -73,8 +74,9 @@ public:
     // 0 when nothing changed, else 6 Yes, 7 No, 2 Cancel.
     int AskSaveHostChanges();
     int AskSaveDataFile();
-    // Writes the changed keys; false when nothing could be written. The key
-    // saving itself comes with the Save command's own work.
+    // Writes the changed keys (closing and restarting the host when
+    // AlwaysRestartTC asks); false when a key was not written, which the
+    // user is told, or the host's closing was cancelled.
     bool Save();
     void SetModified(bool blnValue);
     bool HostFilesChanged() const { return m_HostFilesChanged; }
@@ -83,9 +85,36 @@ public:
     bool DataFileModified() const { return m_DataFileModified; }
     QString DataFile() const { return m_DataFile; }
     DataDocument& Document() { return *m_Document; }
-    // The undo and redo records (their replay is the undo window's work).
-    std::vector<QString> UndoList;
-    std::vector<QString> RedoList;
+    // The undo and redo records, newest last.
+    UndoRecords UndoList;
+    UndoRecords RedoList;
+    KeyStates& States() { return *m_KeyStates; }
+
+    // ---- Key edits, undo and redo (frmMainEdit.cpp) ----------------------------------
+    // Sets the selected key's value: the value editor's text loses its part
+    // up to the first "=" (blnEditorText); other values are taken whole.
+    void ApplyNewValue(const QString& strValue, bool blnAutoSelNext, bool blnEditorText = true);
+    void PushUndoRecord(bool blnIsComment);
+    // Undo and Redo (menu and buttons "f", "g") follow their lists.
+    void UpdateUndoCommands();
+    void mnuEditUndo_Click();
+    void mnuEditRedo_Click();
+    void mnuEditEditItem_Click();
+    void mnuEditSetValue1_Click();
+    void mnuEditSetValue0_Click();
+    void mnuEditDelete_Click();
+    void mnuEditComment_Click();
+    void mnuEditNewKey_Click();
+    void mnuEditRenameKey_Click();
+
+    // ---- Save, import and export (frmMainSave.cpp) -----------------------------------
+    void mnuFileSave_Click();
+    void mnuFileSavenRestartTC_Click();
+    void mnuFileExport_Click();
+    void mnuFileImport_Click();
+    // The pairs the last export and import used (empty at first).
+    HostFilePair ExportPair;
+    HostFilePair ImportPair;
 
     // ---- DataFileWindow -----------------------------------------------------------
     void ProgressStart(const QString& strCaption, int lngMax) override;
@@ -206,6 +235,13 @@ public:
     QAction* mnuEditComment = nullptr;
     QAction* mnuEditDelete = nullptr;
     QAction* mnuEditRename = nullptr;
+    QAction* mnuEditUndo = nullptr;
+    QAction* mnuEditRedo = nullptr;
+    QAction* mnuEditNewKey = nullptr;
+    QAction* mnuFileImport = nullptr;
+    QAction* mnuFileExport = nullptr;
+    QAction* mnuTreeImport = nullptr;
+    QAction* mnuTreeExport = nullptr;
     QMenu* mnuSearch = nullptr;
     QAction* mnuSearchFind = nullptr;
     QAction* mnuSearchFindNext = nullptr;
@@ -234,6 +270,14 @@ protected:
 private:
     void BuildControls();
     void BuildMenus();
+    // The key-edit, undo, save and import/export commands' menu items.
+    void BuildKeyCommands();
+    // New Key and Rename follow the tree's and the list's selection.
+    void EnableGeneratedKeyCommands();
+    // The row shows the key's icon and colour.
+    void ShowRowState(const platform::ui::Item& row, const pugi::xml_node& key);
+    // Import (false) or export (true) through the dialog and the file pair.
+    void TransferKeys(bool blnExport);
     void SetTitle();
     void ShowDataFilePanel();
     void FillListColumns();
@@ -244,6 +288,7 @@ private:
     bool HoldsKey(const pugi::xml_node& element) const;
 
     std::unique_ptr<DataDocument> m_Document;
+    std::unique_ptr<KeyStates> m_KeyStates;
     QPointer<cSplitter> cSp;
     QPointer<cSplitter> cSpDescription;
     cRecentFiles* m_RecentFiles = nullptr;

@@ -925,6 +925,16 @@ void frmMain::Toolbar1_ButtonClick(const platform::ui::Button& button)
     const QString key = button->key();
     if (key == QLatin1String("a"))
         mnuFileOpen_Click();
+    else if (key == QLatin1String("b"))
+        mnuFileSave->trigger();
+    else if (key == QLatin1String("c"))
+        mnuEditDelete->trigger();
+    else if (key == QLatin1String("e"))
+        mnuEditEditItem->trigger();
+    else if (key == QLatin1String("f"))
+        mnuEditUndo->trigger();
+    else if (key == QLatin1String("g"))
+        mnuEditRedo->trigger();
     else if (key == QLatin1String("h"))
         ToggleAdvancedKeys(true);
     else if (key == QLatin1String("i"))

@@ -588,7 +588,7 @@ TEST_F(TamrelViews, ToolbarKeepsItsStatesAfterCustomisation)
 {
     startSmall();
     tamrel::frmMain* w = window();
-    w->UndoList.push_back(QStringLiteral("record"));
+    w->UndoList.push_back({QStringLiteral("record"), tamrel::UndoKind::Value});
     w->mnuViewActiveKeys->trigger();
     ScriptedResponder script;
     script.expectDialog(QStringLiteral("frmToolbarCustomize"),

@@ -1,0 +1,163 @@
+// Save, Save and Restart, the recent host-file pairs, and import and export
+// between pairs: the window's side of them; the key states and the writes
+// are the engine's (mKeyStates).
+#include "tamrel/frmMain.h"
+
+#include "common/cRecentFiles.h"
+#include "common/globals.h"
+#include "common/mHostRestart.h"
+#include "common/mLanguage.h"
+#include "common/mPaths.h"
+#include "common/mSettings.h"
+#include "common/mStoredPaths.h"
+#include "platform/ui/responder.h"
+#include "tamrel/frmImportExport.h"
+#include "tamrel/mProgramSettings.h"
+
+#include <QCheckBox>
+#include <functional>
+
+namespace tamrel {
+
+namespace {
+
+void TellSaveFailure(const platform::Result<>& result)
+{
+    if (!result)
+        platform::ui::msgBox(result.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
+}
+
+} // namespace
+
+bool frmMain::Save()
+{
+    // 1.
+    HideInplaceEditor();
+    // 2. A host that would not close and the user's No: nothing is written.
+    const bool restart = AlwaysRestartTC != 0;
+    if (restart && CloseCommander(-1) == CloseCommanderResult::Cancelled)
+        return false;
+    // 3. to 9.
+    const platform::Result<> saved = m_KeyStates->SaveChangedKeys({WincmdIni, WcxftpIni});
+    if (saved)
+        SetModified(false);
+    else
+        TellSaveFailure(saved);
+    // 10. The host closed for the save comes back, whatever was written.
+    if (restart) {
+        QStringList parameters{QStringLiteral("/i=") + WincmdIni};
+        if (!WcxftpIni.isEmpty())
+            parameters << QStringLiteral("/f=") + WcxftpIni;
+        (void)StartCommander(parameters, -1); // StartCommander tells the user its failures
+    }
+    return bool(saved);
+}
+
+void frmMain::mnuFileSave_Click()
+{
+    (void)Save(); // a failure was told; the keys stay changed
+}
+
+void frmMain::mnuFileSavenRestartTC_Click()
+{
+    const int kept = AlwaysRestartTC;
+    AlwaysRestartTC = 1;
+    (void)Save();
+    AlwaysRestartTC = kept;
+}
+
+void frmMain::mnuFileRecentFiles_Click(int Index)
+{
+    const auto saveList = [this] {
+        if (const platform::Result<> saved = m_RecentFiles->SaveList(SuiteSettingsFile, QStringLiteral("Tamrel")); !saved)
+            platform::ui::msgBox(saved.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation);
+    };
+    // 1.
+    if (Index == m_RecentFiles->Max() + 2) {
+        if (m_RecentFiles->Clear())
+            saveList();
+        return;
+    }
+    // 2.
+    const QString entry = m_RecentFiles->ListItems(Index);
+    if (IsDataNotFound(entry))
+        return;
+    const qsizetype at = RecentFilesSeparator.isEmpty() ? -1 : entry.indexOf(RecentFilesSeparator, 0, Qt::CaseInsensitive);
+    const QString wincmd = ExpandPath(at < 0 ? entry : entry.left(at));
+    const QString wcxftp = at < 0 ? QString() : ExpandPath(entry.mid(at + RecentFilesSeparator.size()));
+    // 3. A pair saved without an FTP file needs none.
+    const bool wincmdFound = FileExists(wincmd);
+    const bool wcxftpFound = wcxftp.isEmpty() || FileExists(wcxftp);
+    if (wincmdFound && wcxftpFound) {
+        OpenHostFiles(false, wincmd, wcxftp, true);
+        return;
+    }
+    // 4.
+    platform::ui::msgBox(GetResourceString(3021) + QLatin1Char(' ') + (wincmdFound ? wcxftp : wincmd) +
+                             QStringLiteral("\r\n\r\n") + GetResourceString(3022),
+                         platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation);
+    m_RecentFiles->RemoveFile(Index, true);
+    saveList();
+}
+
+// ---- Import and export ----------------------------------------------------------------------
+
+void frmMain::mnuFileExport_Click()
+{
+    TransferKeys(true);
+}
+
+void frmMain::mnuFileImport_Click()
+{
+    TransferKeys(false);
+}
+
+void frmMain::TransferKeys(bool blnExport)
+{
+    if (!m_Document || !m_Document->IsLoaded())
+        return;
+    HideInplaceEditor();
+    frmImportExport dialog(*TreeView1, this);
+    const platform::ui::Node selected = TreeView1->selectedItem();
+    dialog.Init(blnExport, selected ? selected->key() : QString());
+    platform::ui::showModal(&dialog);
+    if (!dialog.mblnOKPressed)
+        return;
+    HostFilePair& stored = blnExport ? ExportPair : ImportPair;
+    const IniFilePair pair = SelectIniFilePair(stored.Wincmd, stored.Wcxftp, blnExport ? 1604 : 1603, blnExport);
+    if (!pair.blnOK)
+        return;
+    stored = {pair.strWincmd, pair.strWcxftp};
+    TransferOptions options;
+    options.Active = dialog.chkImportExport[0]->isChecked();
+    options.Inactive = dialog.chkImportExport[1]->isChecked();
+    options.ExcludeRedirection = dialog.chkImportExport[2]->isChecked();
+    // The dialog's nodes in tree order, each category before its own.
+    std::vector<TransferNode> nodes;
+    std::function<void(const platform::ui::Node&, int)> walk = [&](const platform::ui::Node& node, int parent) {
+        nodes.push_back({node->key(), node->checked(), parent});
+        const int self = int(nodes.size()) - 1;
+        for (const platform::ui::Node& child : node->childNodes())
+            walk(child, self);
+    };
+    for (const platform::ui::Node& node : dialog.TreeView1->nodes())
+        if (!node->parent())
+            walk(node, -1);
+    if (blnExport) {
+        TellSaveFailure(m_KeyStates->Export(nodes, stored, options));
+        return;
+    }
+    const int position = selected ? selected->index() : 1;
+    const platform::Result<> imported = m_KeyStates->Import(nodes, stored, options);
+    if (!imported) {
+        platform::ui::msgBox(imported.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation);
+        return;
+    }
+    BuildCategoryTree();
+    if (const platform::ui::Node again = TreeView1->node(position))
+        SelectTreeNode(again);
+    SetModified(true);
+    ResetUndoRedo();
+}
+
+} // namespace tamrel
