@@ -5,6 +5,8 @@
 // with its state. Each benchmark reports `ratio`, to be read against its goal:
 //   LoadAgainstParse  ratio = load / (pugixml load + one INI parse), 2 MB file  <= 15
 //   LoadScaling       ratio = load over the 2 MB file / over a 0.2 MB one        <= 12
+//   SaveScaling       ratio = Save of 5,000 changed keys / Save of 500             <= 12
+//   ImportScaling     ratio = import of 2,500 keys (250 categories) / of 250 (25)   <= 12
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mSettings.h"
@@ -14,6 +16,7 @@
 #include "platform/ini/document.h"
 #include "platform/ini/profile.h"
 #include "tamrel/mDataFile.h"
+#include "tamrel/mKeyStates.h"
 #include "tamrel/mProgramSettings.h"
 
 #include <QApplication>
@@ -193,6 +196,82 @@ void BM_LoadScaling(benchmark::State& state)
     state.counters["ratio"] = double(large.count()) / double(small.count());
 }
 BENCHMARK(BM_LoadScaling)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A document loaded over a fresh copy of the large host file, for a Save or
+// an import to work on.
+struct Loaded {
+    QuietWindow window;
+    tamrel::DataDocument document{window};
+    tamrel::KeyStates states{document, window};
+
+    Loaded()
+    {
+        World& w = TheWorld();
+        if (!platform::profile::clearCache())
+            qFatal("the INI cache cannot be cleared");
+        WriteFile(w.dir.filePath("work.ini"), w.large);
+        WincmdIni = platform::toWindowsPath(w.dir.filePath("work.ini"));
+        if (!document.LoadDataFile(w.dataFile))
+            qFatal("the benchmark data file does not load");
+    }
+};
+
+// Save of `changed` keys given a value (generated keys of the template).
+Clock::duration SaveChanged(int changed)
+{
+    Loaded loaded;
+    int n = 0;
+    for (const pugi::xml_node& key : loaded.document.KeyElements()) {
+        if (n++ >= changed)
+            break;
+        loaded.states.SetValue(key, QStringLiteral("changed") + QString::number(n));
+    }
+    const auto start = Clock::now();
+    if (!loaded.states.SaveChangedKeys({WincmdIni, TheWorld().ftpIni}))
+        qFatal("the benchmark save failed");
+    return Clock::now() - start;
+}
+
+// Import of the first `categories` described categories (ten keys each)
+// from the large host file.
+Clock::duration ImportCategories(int categories)
+{
+    Loaded loaded;
+    std::vector<tamrel::TransferNode> nodes;
+    for (int c = 0; c < categories; ++c)
+        nodes.push_back({QStringLiteral("b%1").arg(32 + c), true, -1});
+    const auto start = Clock::now();
+    if (!loaded.states.Import(nodes, {TheWorld().largeIni, TheWorld().ftpIni}, {}))
+        qFatal("the benchmark import failed");
+    const auto took = Clock::now() - start;
+    if (loaded.states.ChangedKeys().size() != std::size_t(categories) * 10)
+        qFatal("the benchmark import changed other keys than its categories'");
+    return took;
+}
+
+void BM_SaveScaling(benchmark::State& state)
+{
+    Clock::duration small{}, large{};
+    for (auto _ : state) {
+        small += SaveChanged(500);
+        large += SaveChanged(5000);
+    }
+    // Goal: at most 12.
+    state.counters["ratio"] = double(large.count()) / double(small.count());
+}
+BENCHMARK(BM_SaveScaling)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ImportScaling(benchmark::State& state)
+{
+    Clock::duration small{}, large{};
+    for (auto _ : state) {
+        small += ImportCategories(25);
+        large += ImportCategories(250);
+    }
+    // Goal: at most 12.
+    state.counters["ratio"] = double(large.count()) / double(small.count());
+}
+BENCHMARK(BM_ImportScaling)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
