@@ -112,6 +112,8 @@ public:
     void mnuFileSavenRestartTC_Click();
     void mnuFileExport_Click();
     void mnuFileImport_Click();
+    void mnuHelpHelpTopics_Click();
+    void mnuHelpAbout_Click();
     // The pairs the last export and import used (empty at first).
     HostFilePair ExportPair;
     HostFilePair ImportPair;
@@ -258,6 +260,7 @@ public:
     QAction* mnuViewOptions = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuHelpAbout = nullptr;
+    QAction* mnuHelpHelpTopics = nullptr;
     QMenu* mnuTree = nullptr;
     QMenu* mnuToolbar = nullptr;
     QAction* mnuToolbarCustomize = nullptr;

@@ -80,6 +80,9 @@ void frmMain::BuildKeyCommands()
         mnuFile->removeAction(item);
         mnuFile->insertAction(before, item);
     }
+    mnuHelpHelpTopics = addMenuItem(mnuHelp, QStringLiteral("mnuHelpHelpTopics"), QStringLiteral("162"), QKeySequence(Qt::Key_F1));
+    mnuHelp->removeAction(mnuHelpHelpTopics);
+    mnuHelp->insertAction(mnuHelpAbout, mnuHelpHelpTopics);
     mnuTreeExport = addMenuItem(mnuTree, QStringLiteral("mnuTreeExport"), QStringLiteral("112"));
     mnuTreeImport = addMenuItem(mnuTree, QStringLiteral("mnuTreeImport"), QStringLiteral("113"));
 
@@ -101,6 +104,8 @@ void frmMain::BuildKeyCommands()
     connect(mnuEditComment, &QAction::triggered, this, &frmMain::mnuEditComment_Click);
     connect(mnuEditNewKey, &QAction::triggered, this, &frmMain::mnuEditNewKey_Click);
     connect(mnuEditRename, &QAction::triggered, this, &frmMain::mnuEditRenameKey_Click);
+    connect(mnuHelpHelpTopics, &QAction::triggered, this, &frmMain::mnuHelpHelpTopics_Click);
+    connect(mnuHelpAbout, &QAction::triggered, this, &frmMain::mnuHelpAbout_Click);
     connect(mnuEdit, &QMenu::aboutToShow, this, &frmMain::EnableGeneratedKeyCommands);
     connect(mnuFile, &QMenu::aboutToShow, this, [this] { mnuFileSavenRestartTC->setEnabled(mnuFileSave->isEnabled()); });
 }

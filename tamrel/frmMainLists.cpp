@@ -917,6 +917,8 @@ void frmMain::AppendShortcutHints()
     // The list handles these keys itself; the captions only name them.
     mnuEditDelete->setText(mnuEditDelete->text() + QStringLiteral("\tDel"));
     mnuEditComment->setText(mnuEditComment->text() + QStringLiteral("\tShift+Del"));
+    mnuTreeExport->setText(mnuTreeExport->text() + QStringLiteral("\tCtrl+E"));
+    mnuTreeImport->setText(mnuTreeImport->text() + QStringLiteral("\tCtrl+I"));
 }
 
 void frmMain::Toolbar1_ButtonClick(const platform::ui::Button& button)

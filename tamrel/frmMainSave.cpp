@@ -4,6 +4,7 @@
 #include "tamrel/frmMain.h"
 
 #include "common/cRecentFiles.h"
+#include "common/frmAbout.h"
 #include "common/globals.h"
 #include "common/mHostRestart.h"
 #include "common/mLanguage.h"
@@ -98,6 +99,17 @@ void frmMain::mnuFileRecentFiles_Click(int Index)
                          platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation);
     m_RecentFiles->RemoveFile(Index, true);
     saveList();
+}
+
+void frmMain::mnuHelpHelpTopics_Click()
+{
+    ShowHelpFile(this);
+}
+
+void frmMain::mnuHelpAbout_Click()
+{
+    frmAbout about(this);
+    platform::ui::showModal(&about);
 }
 
 // ---- Import and export ----------------------------------------------------------------------

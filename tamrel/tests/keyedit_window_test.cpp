@@ -5,10 +5,13 @@
 #include "platform/ui/toolbar.h"
 #include "platform/ui/treeview.h"
 #include "tamrel/frmImportExport.h"
+#include "tamrel/frmKeyDialogs.h"
 #include "tamrel/shared/frmSelectIniFile.h"
 #include "testsupport/editor/FakeHost.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QFile>
 
 namespace {
@@ -108,6 +111,65 @@ TEST_F(TamrelKeyEdits, SetCommentDeleteUndoAndSaveOnTheExampleHost)
     EXPECT_FALSE(w->HostFilesChanged());
     // Edits stay undoable after a save.
     EXPECT_TRUE(w->mnuEditUndo->isEnabled());
+}
+
+TEST_F(TamrelKeyEdits, ValueOneTwiceNewKeyAndRenameInAConnectionCategory)
+{
+    start();
+    tamrel::frmMain* w = window();
+    // Value = 1 on a key holding 1: recorded and written again all the same.
+    select("Layout", "ButtonBar");
+    w->mnuEditSetValue1->trigger();
+    w->mnuEditSetValue1->trigger();
+    EXPECT_EQ(w->UndoList.size(), 2u);
+    EXPECT_EQ(at(key("Layout", "ButtonBar"), "pcstate"), "5");
+
+    // New Key and Rename only in a generated category.
+    emit w->mnuEdit->aboutToShow();
+    EXPECT_FALSE(w->mnuEditNewKey->isEnabled());
+    platform::ui::Node connection;
+    for (const platform::ui::Node& n : w->TreeView1->nodes())
+        if (n->key().startsWith(QLatin1Char('c')) &&
+            w->Document().GetAttributeValue(w->Document().GetXmlNodeByID(n->key()), QStringLiteral("file")) ==
+                QLatin1String("Wcx_ftp.ini") && !connection)
+            connection = n;
+    ASSERT_TRUE(connection);
+    const QString section = w->Document().GetAttributeValue(w->Document().GetXmlNodeByID(connection->key()),
+                                                            QStringLiteral("section"));
+    w->SelectTreeNode(connection);
+    emit w->mnuEdit->aboutToShow();
+    ASSERT_TRUE(w->mnuEditNewKey->isEnabled());
+    ScriptedResponder script;
+    const auto answer = [&](const QString& name) {
+        script.expectDialog(QStringLiteral("frmAddNewIniKey"), [name](QDialog& shown) {
+            auto& dialog = static_cast<tamrel::frmAddNewIniKey&>(shown);
+            dialog.Text1->setText(name);
+            dialog.cmdOK_Click();
+        });
+    };
+    answer(QStringLiteral("NewOne"));
+    w->mnuEditNewKey->trigger();
+    const pugi::xml_node added = w->CurrentKey();
+    ASSERT_TRUE(added);
+    EXPECT_EQ(at(added, "name"), "NewOne");
+    EXPECT_EQ(at(added, "file"), "Wcx_ftp.ini");
+    EXPECT_EQ(at(added, "section"), section);
+    EXPECT_TRUE(w->txtInplaceEdit->isVisible()); // the value editor opens on it
+    w->HideInplaceEditor();
+    // A name the category has: message 225, nothing added.
+    answer(QStringLiteral("newone"));
+    script.expectMessage(QStringLiteral("A key with the name you specified already exists."), Answer::OK);
+    w->mnuEditNewKey->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    // Rename of the new key: no old name; it is written under its new name.
+    emit w->mnuEdit->aboutToShow();
+    ASSERT_TRUE(w->mnuEditRename->isEnabled());
+    answer(QStringLiteral("Renamed"));
+    w->mnuEditRename->trigger();
+    EXPECT_EQ(at(added, "name"), "Renamed");
+    EXPECT_EQ(at(added, "pcstate"), "7");
+    EXPECT_EQ(w->ListView1->item(at(added, "pid"))->text(), "Renamed");
+    EXPECT_EQ(script.pending(), 0);
 }
 
 TEST_F(TamrelKeyEdits, AFailedSaveNamesTheFileAndKeepsTheChanges)

@@ -471,3 +471,32 @@ TEST_F(KeyStatesTest, ImportTurnsTheSourceIntoPendingChanges)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KeyStatesTest, ValuesTakeTheFormTheHostReads)
+{
+    CommanderPath = QStringLiteral("C:\\TC\\");
+    ProgramFolder = QStringLiteral("C:\\Program\\");
+    struct Case {
+        int flags;
+        const char* value;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {3, "C:\\TC\\default.bar", "%Commander_Path%\\default.bar"},
+        {3, "c:\\tc\\x.bar", "%Commander_Path%\\x.bar"},
+        {3, "C:\\Program\\y.ini", "C:\\Program\\y.ini"}, // never the program folder's form
+        {1, "C:\\TC\\default.bar", "C:\\TC\\default.bar"},
+        {3, "C:\\TCX\\a", "C:\\TCX\\a"},
+    };
+    for (const Case& c : cases) {
+        UnExpandPaths = c.flags;
+        EXPECT_EQ(KeyStates::HostValueForm(QString::fromUtf8(c.value)), QString::fromUtf8(c.stored)) << c.value;
+    }
+    // Only the editor's text loses its name; a value may hold "=".
+    EXPECT_EQ(KeyStates::EditorValue(QStringLiteral("Key=a=b")), QStringLiteral("a=b"));
+    EXPECT_EQ(KeyStates::EditorValue(QStringLiteral("plain")), QStringLiteral("plain"));
+}
+
+} // namespace
