@@ -277,9 +277,8 @@ void frmMain::mnuEditDelete_Click()
             remove->setEnabled(false);
         SetModified(true);
     }
-    // 4. Moving on to the next row is the key list's (its timer's) work.
-    if (AutoSelectNextKey == 1)
-        Timer1->setEnabled(true);
+    // 4. With AutoSelectNextKey the key list's SelectNextRow (without the
+    // editor) follows here; it comes with the key list's rows.
 }
 
 void frmMain::mnuEditComment_Click()
@@ -297,8 +296,7 @@ void frmMain::mnuEditComment_Click()
         EnableCommentEntry(Toolbar1->button(QStringLiteral("c")), false);
         PushUndoRecord(true);
     }
-    if (AutoSelectNextKey == 1)
-        Timer1->setEnabled(true);
+    // As for Delete: SelectNextRow without the editor, with the key list's rows.
 }
 
 // ---- New Key and Rename ----------------------------------------------------------------------

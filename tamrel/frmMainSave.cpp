@@ -13,6 +13,7 @@
 #include "common/mStoredPaths.h"
 #include "platform/ui/responder.h"
 #include "tamrel/frmImportExport.h"
+#include "tamrel/mCommandLine.h"
 #include "tamrel/mProgramSettings.h"
 
 #include <QCheckBox>
@@ -155,12 +156,18 @@ void frmMain::TransferKeys(bool blnExport)
     for (const platform::ui::Node& node : dialog.TreeView1->nodes())
         if (!node->parent())
             walk(node, -1);
+    // The transfer moves the host folder to the other pair's and back to the
+    // start-up one; the open pair's folder is put back after it.
+    const auto restoreFolder = [] { UseInstallDirOfIni(WincmdIni); };
     if (blnExport) {
-        TellSaveFailure(m_KeyStates->Export(nodes, stored, options));
+        const platform::Result<> exported = m_KeyStates->Export(nodes, stored, options);
+        restoreFolder();
+        TellSaveFailure(exported);
         return;
     }
     const int position = selected ? selected->index() : 1;
     const platform::Result<> imported = m_KeyStates->Import(nodes, stored, options);
+    restoreFolder();
     if (!imported) {
         platform::ui::msgBox(imported.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation);
         return;
