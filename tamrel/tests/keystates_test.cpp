@@ -461,6 +461,15 @@ TEST_F(KeyStatesTest, ImportTurnsTheSourceIntoPendingChanges)
     ASSERT_TRUE(states.SaveChangedKeys(pair()));
     EXPECT_EQ(bytes(WcxftpIni), QByteArray("[Connections]\r\n1=SrvA\r\n[SrvA]\r\n[SrvB]\r\nhost=b\r\n"));
 
+    // With active keys off no category is retired or made anew.
+    load();
+    nodes = {{at(category("FTP"), "pid"), true, -1}, {at(category("SrvA"), "pid"), true, 0}};
+    ASSERT_TRUE(states.Import(nodes, {source, sourceFtp}, {false, true, true}));
+    EXPECT_TRUE(category("SrvA"));
+    EXPECT_FALSE(category("SrvB"));
+    EXPECT_TRUE(document.DeletionQueue().empty());
+    EXPECT_TRUE(nodes[1].Checked);
+
     // A missing source is refused before anything changes.
     load();
     const platform::Result<> refused =
