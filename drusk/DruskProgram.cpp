@@ -57,6 +57,11 @@ QWidget* Program::MainWindow() const
     return m_Window.get();
 }
 
+QWidget* Program::OptionsDialog() const
+{
+    return m_Window ? m_Window->OptionsWindow.data() : nullptr;
+}
+
 void Program::ShowControls(bool blnVisible)
 {
     if (m_Window)

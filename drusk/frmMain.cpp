@@ -462,11 +462,7 @@ void frmMain::Form_Activate()
         Document->mtvRootNode->setBackColor(platform::ui::colorFromValue(BackgroundColor));
     }
     csp2_Resize();
-    if (platform::ui::ImageList* icons = ctlIcons1->ImageList) {
-        StatusBar1->panel(1)->setPicture(icons->picture(CheckedIconKey));
-        StatusBar1->panel(2)->setPicture(icons->picture(FolderOpenedIconKey));
-        StatusBar1->setMinimumHeight(icons->imageHeight() + 3);
-    }
+    ShowStatusBarIcons();
     cSp->CheckSplitterPos = true;
     csp2->CheckSplitterPos = true;
     ResizeForm();
@@ -478,8 +474,29 @@ void frmMain::ReloadIcons()
     ListView1->setSmallIcons(nullptr);
     ctlIcons1->ReadIcons();
     ctlIcons1->LoadWCMICONS();
+    // Before the first catalogue load there are no rows or items to redraw.
+    const bool loaded = Catalogue.LinesCount() > 0;
+    if (loaded) {
+        if (ShowInternalCommandIcon != 0)
+            Catalogue.ShowInternalCommandIcons();
+        else
+            Catalogue.HideInternalCommandIcons();
+    }
     TreeView1->setImageList(ctlIcons1->ImageList);
     ListView1->setSmallIcons(ctlIcons1->ImageList);
+    if (loaded) {
+        Document->DecorateMenuTree();
+        ShowCategoryCommands();
+    }
+}
+
+void frmMain::ShowStatusBarIcons()
+{
+    if (platform::ui::ImageList* icons = ctlIcons1->ImageList) {
+        StatusBar1->panel(1)->setPicture(icons->picture(CheckedIconKey));
+        StatusBar1->panel(2)->setPicture(icons->picture(FolderOpenedIconKey));
+        StatusBar1->setMinimumHeight(icons->imageHeight() + 3);
+    }
 }
 
 void frmMain::SyncDocumentSettings()
@@ -677,9 +694,10 @@ void frmMain::Toolbar1_ButtonClick(const Button& button)
         mnuViewShowCommandList_Click();
     else if (key == QLatin1String("q"))
         mnuSearchFind_Click();
+    else if (key == QLatin1String("p"))
+        mnuViewOptions_Click();
     else if (const char* edit = EditButtonCommand(key))
         RunEditCommand(QString::fromLatin1(edit));
-    // The options button comes with the options dialog.
 }
 
 void frmMain::Toolbar1_ButtonMenuClick(const Button& button, const ButtonMenu& entry)

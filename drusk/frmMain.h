@@ -146,8 +146,11 @@ public:
     // which would write the status bar.
     void ApplyListSortSettings(bool blnClickFirstRow = true);
     void HideSortKeyColumn();
-    // The icon strip read again and given to the tree and the command list.
+    // The icon strip read again and given to the tree and the command list;
+    // once the catalogue is loaded, its rows' icons and the tree redrawn too.
     void ReloadIcons();
+    // Panel 1 and 2 pictures and the bar's height from the icon strip.
+    void ShowStatusBarIcons();
     void ApplyFormLook();
     void SetMainFonts();
     void UpdateLocalizedCaptions();
@@ -321,6 +324,17 @@ public:
     void mnuListViewContextDefinition_Click();
     // The find window has been shown in this run.
     bool mblnFindWindowOpened = false;
+
+    // ---- Options (frmMainOptions.cpp) ----
+    // The options dialog, then the window translated again when the language changed.
+    void mnuViewOptions_Click();
+    // The main window's texts in the language now chosen.
+    void ApplyLanguageChange();
+    // The catalogue read again from the command file the settings choose,
+    // the open menu's items bound to their commands' new rows.
+    void ReloadCatalogue();
+    // The options dialog while it is open (the common option routines find it).
+    QPointer<QWidget> OptionsWindow;
 
     // ---- CommandListFindStep ----
     int LinesCount() const override;

@@ -47,6 +47,7 @@ void frmMain::ConnectViewCommands()
     on("mnuHelpHelpTopics", &frmMain::mnuHelpHelpTopics_Click);
     on("mnuHelpAbout", &frmMain::mnuHelpAbout_Click);
     on("mnuToolbarCustomize", &frmMain::mnuToolbarCustomize_Click);
+    on("mnuViewOptions", &frmMain::mnuViewOptions_Click);
     connect(Toolbar1, &platform::ui::Toolbar::mouseUp, this, &frmMain::Toolbar1_MouseUp);
     // Entries 0 to 7 of the command list's context menu; 9, 10 and 12 are the
     // whole-menu commands' own.
