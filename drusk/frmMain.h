@@ -207,7 +207,7 @@ public:
     int FindString(const QString& strString, int lngStartItem, int lngColumnNo, int lngWholeWord) override;
     bool HasMultipleSelection() const;
     void ToggleSelectedCommands();
-    // 3 every command row, 4 those in the menu, 5 those not in it.
+    // 3 every command row, 4 those in the menu, 5 those not in it; other rows are deselected.
     void SelectCommandsByState(int lngMode);
     void ToggleCommandAndStepNext();
     void ListView1_KeyDown(int& keyCode, int shift);

@@ -79,8 +79,12 @@ void frmMain::SelectCommandsByState(int lngMode)
     int count = 0;
     for (const Item& row : ListView1->items()) {
         const int r = CommandRowOf(row);
-        if (r < 0)
+        // Only command rows are chosen: a header or comment row selected
+        // before would otherwise ride along with the rows counted and acted on.
+        if (r < 0) {
+            row->setSelected(false);
             continue;
+        }
         bool select = true;
         if (lngMode == 4)
             select = Catalogue.GetCommandExistInMenu(r);

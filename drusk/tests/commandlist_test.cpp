@@ -148,18 +148,25 @@ TEST_F(DruskCommandListTest, ListKeysAndMouse)
     for (const QLineEdit* editor : list.findChildren<QLineEdit*>())
         EXPECT_FALSE(editor->isVisible()) << "no edit started";
 
-    // Ctrl+A, Ctrl+F7, Ctrl+F8: the counts in panel 2; header rows keep their state.
+    // Ctrl+A, Ctrl+F7, Ctrl+F8: the counts in panel 2 are the whole
+    // selection: a header or comment row selected before is deselected.
+    const auto selection = [&] { return int(list.selectedItems().size()); };
     header->setSelected(true);
-    comment->setSelected(false);
     key(&list, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(int(list.selectedItems().size()), commands + 1);
+    EXPECT_EQ(selection(), commands);
+    EXPECT_FALSE(header->selected());
     EXPECT_EQ(frm.StatusBar1->panel(2)->text(), QStringLiteral("%1 Command(s) selected").arg(commands));
+    header->setSelected(true);
+    comment->setSelected(true);
     key(&list, Qt::Key_F7, Qt::ControlModifier);
     EXPECT_EQ(selectedCommands(true, frm), inMenu);
+    EXPECT_EQ(selection(), inMenu);
     EXPECT_EQ(frm.StatusBar1->panel(2)->text(), QStringLiteral("%1 Command(s) selected").arg(inMenu));
-    EXPECT_TRUE(header->selected());
+    EXPECT_FALSE(header->selected());
     EXPECT_FALSE(comment->selected());
+    header->setSelected(true);
     key(&list, Qt::Key_F8, Qt::ControlModifier);
+    EXPECT_EQ(selection(), commands - inMenu);
     EXPECT_EQ(selectedCommands(false, frm), commands - inMenu);
     EXPECT_EQ(frm.StatusBar1->panel(2)->text(), QStringLiteral("%1 Command(s) selected").arg(commands - inMenu));
 
