@@ -266,10 +266,8 @@ void frmOptions::BuildControls()
                            chkCommentsInGroup, chkAlwaysRestartTC})
         connect(box, &QCheckBox::clicked, this, &frmOptions::EnableApply);
     connect(chkUseDefaultIcons, &QCheckBox::clicked, this, &frmOptions::chkUseDefaultIcons_Click);
-    for (QLineEdit* box : {txtSeparatorCaption, txtTCincPath, txtIndentSpaces, txtLanguageFilePath}) {
+    for (QLineEdit* box : {txtSeparatorCaption, txtTCincPath, txtIndentSpaces, txtLanguageFilePath})
         connect(box, &QLineEdit::textEdited, this, &frmOptions::EnableApply);
-        box->installEventFilter(this);
-    }
     connect(cboIconsSize, &QComboBox::activated, this, &frmOptions::cboIconsSize_Click);
     connect(cmdChangeTvwIcon, &QPushButton::clicked, this, &frmOptions::cmdChangeTvwIcon_Click);
     connect(TreeView1, &platform::ui::TreeView::dblClick, this, &frmOptions::TreeView1_DblClick);
