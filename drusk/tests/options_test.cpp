@@ -142,6 +142,12 @@ TEST_F(DruskOptionsTest, EachPageShowsWhatTheFileHoldsAndApplyStartsDisabled)
         EXPECT_FALSE(d.chkCommentsInGroup->isChecked());
         EXPECT_TRUE(d.chkAlwaysRestartTC->isChecked());
         EXPECT_EQ(d.txtIndentSpaces->text(), QStringLiteral("6"));
+        // A text box offers its whole text when it gets the focus.
+        d.tbsOptions->setSelectedIndex(4);
+        d.activateWindow();
+        d.txtIndentSpaces->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d.txtIndentSpaces->selectedText() == QStringLiteral("6"); }));
+        d.tbsOptions->setSelectedIndex(1);
         // Language.
         EXPECT_TRUE(d.optUseDefaultLanguage->isChecked());
         EXPECT_FALSE(d.txtLanguageFilePath->isEnabledTo(d.picOptions[4]));
