@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace drusk {
@@ -135,7 +136,9 @@ frmOptions::~frmOptions()
 
 void frmOptions::BuildControls()
 {
-    setFixedSize(platform::ui::twipsToPixelsX(6090), platform::ui::twipsToPixelsY(5475));
+    // 6090 by 5475 twips, widened where this platform's font needs the room
+    // for the five tabs side by side.
+    setFixedSize(std::max(platform::ui::twipsToPixelsX(6090), 470), std::max(platform::ui::twipsToPixelsY(5475), 390));
     const int w = width();
     tbsOptions = Named<platform::ui::TabStrip>(this, "tbsOptions");
     tbsOptions->setGeometry(8, 8, w - 16, 24);
@@ -177,16 +180,20 @@ void frmOptions::BuildControls()
     chkFlatUserInterface = check(effects, "chkFlatUserInterface", 1026, 116);
     chkShowSaveMode = check(effects, "chkShowSaveMode", 1027, 140);
     chkShowInternalCommandIcon = check(effects, "chkShowInternalCommandIcon", 1031, 164);
-    Named<QLabel>(picOptions[0], "lblSeparatorCaption", 1034)->setGeometry(0, 212, 120, 22);
+    QLabel* separatorLabel = Named<QLabel>(picOptions[0], "lblSeparatorCaption", 1034);
+    separatorLabel->setGeometry(0, 212, 120, 22);
     txtSeparatorCaption = Named<QLineEdit>(picOptions[0], "txtSeparatorCaption");
     txtSeparatorCaption->setGeometry(124, 210, pageWidth - 124, 24);
+    separatorLabel->setBuddy(txtSeparatorCaption);
 
     // Icons.
     QGroupBox* icons = frame(picOptions[1], "fraIconsStyle", 1041, QRect(0, 0, pageWidth, pageHeight - 8));
     chkUseDefaultIcons = check(icons, "chkUseDefaultIcons", 1042, 20);
-    Named<QLabel>(icons, "lblIconsSize", 1043)->setGeometry(12, 50, 60, 22);
+    QLabel* sizeLabel = Named<QLabel>(icons, "lblIconsSize", 1043);
+    sizeLabel->setGeometry(12, 50, 60, 22);
     cboIconsSize = Named<QComboBox>(icons, "cboIconsSize");
     cboIconsSize->setGeometry(76, 48, 70, 24);
+    sizeLabel->setBuddy(cboIconsSize);
     cmdChangeTvwIcon = Named<QPushButton>(icons, "cmdChangeTvwIcon", 1044);
     cmdChangeTvwIcon->setGeometry(pageWidth - 112, 80, 100, 26);
     TreeView1 = Named<platform::ui::TreeView>(icons, "TreeView1");
@@ -237,9 +244,12 @@ void frmOptions::BuildControls()
     chkAssociateFiles = check(misc, "chkAssociateFiles", 1076, 44);
     chkCommentsInGroup = check(misc, "chkCommentsInGroup", 1077, 68);
     chkAlwaysRestartTC = check(misc, "chkAlwaysRestartTC", 1121, 92);
-    Named<QLabel>(misc, "lblIndentSpaces", 1078)->setGeometry(12, 122, pageWidth - 90, 22);
+    QLabel* indentLabel = Named<QLabel>(misc, "lblIndentSpaces", 1078);
+    indentLabel->setGeometry(12, 116, pageWidth - 90, 36);
+    indentLabel->setWordWrap(true);
     txtIndentSpaces = Named<QLineEdit>(misc, "txtIndentSpaces");
     txtIndentSpaces->setGeometry(pageWidth - 70, 120, 50, 24);
+    indentLabel->setBuddy(txtIndentSpaces);
 
     // Language.
     QGroupBox* language = frame(picOptions[4], "fraChangeLanguage", 1089, QRect(0, 0, pageWidth, 80));

@@ -99,8 +99,13 @@ TEST_F(DruskOptionsTest, EachPageShowsWhatTheFileHoldsAndApplyStartsDisabled)
                                    "OtherTCincFilePath=C:\\TC\\other.inc\r\nLoadLastFile=1\r\nAssociateFiles=0\r\n"
                                    "CommentsInGroup=0\r\nAlwaysRestartTC=1\r\nIndentSpaces=6\r\n");
     options([&](frmOptions& d) {
-        if (const QByteArray dir = qgetenv("ORVANE_RENDER_DIR"); !dir.isEmpty())
-            d.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/drusk-frmOptions.png"), "PNG");
+        if (const QByteArray dir = qgetenv("ORVANE_RENDER_DIR"); !dir.isEmpty()) {
+            for (int tab = 1; tab <= 5; ++tab) {
+                d.tbsOptions->setSelectedIndex(tab);
+                d.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/drusk-frmOptions%1.png").arg(tab), "PNG");
+            }
+            d.tbsOptions->setSelectedIndex(1);
+        }
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Options"));
         EXPECT_EQ(d.tbsOptions->tabText(3), QStringLiteral("Operation"));
         EXPECT_EQ(d.cmdRestoreDefault->text(), QStringLiteral("Page Defaul&t"));
