@@ -2,6 +2,7 @@
 // main window does with it.
 #include "drusk/tests/SmallMenuFixture.h"
 
+#include "common/cRegistry.h"
 #include "common/ctlIcons.h"
 #include "common/frmSearchFor.h"
 #include "common/globals.h"
@@ -345,6 +346,43 @@ TEST_F(DruskOptionsTest, ApplyOkAndCancel)
     EXPECT_NE(iconIdentity(), icons);
     EXPECT_EQ(frm.ctlIcons1->ImageList->imageHeight(), 32);
     EXPECT_EQ(frm.StatusBar1->minimumHeight(), 35);
+}
+
+// The colour dialog's requests, answered from the script.
+class ColourScript : public platform::ui::ScriptedResponder {
+public:
+    platform::ui::ColorResult color(const platform::ui::ColorRequest& request) override
+    {
+        initials << request.initial;
+        return ScriptedResponder::color(request);
+    }
+    QList<QColor> initials;
+};
+
+TEST_F(DruskOptionsTest, ColourSwatches)
+{
+    startWith("CheckedCommandColor=255\r\n");
+    // The user's own system colours, as the registry store keeps them.
+    ASSERT_TRUE(cRegistry().WriteValue(QStringLiteral("HKEY_CURRENT_USER\\Control Panel\\Colors"),
+                                       QStringLiteral("WindowText"), QStringLiteral("10 20 30"), 1));
+    ASSERT_TRUE(cRegistry().WriteValue(QStringLiteral("HKEY_CURRENT_USER\\Control Panel\\Colors"),
+                                       QStringLiteral("Window"), QStringLiteral("40 50 60"), 1));
+    options([&](frmOptions& d) {
+        d.tbsOptions->setSelectedIndex(3);
+        ColourScript colours;
+        colours.expectColor(QColor(1, 2, 3)).expectColor(std::nullopt).expectColor(std::nullopt);
+        QTest::mouseClick(d.lblColorChange[3], Qt::LeftButton); // active command
+        QTest::mouseClick(d.lblColorChange[0], Qt::LeftButton); // text foreground, cancelled
+        QTest::mouseClick(d.lblColorChange[1], Qt::LeftButton); // text background, cancelled
+        EXPECT_EQ(colours.pending(), 0);
+        EXPECT_EQ(colours.initials, (QList<QColor>{QColor(255, 0, 0), QColor(10, 20, 30), QColor(40, 50, 60)}));
+        EXPECT_EQ(d.SwatchColor(3), 1 + 2 * 256 + 3 * 65536);
+        EXPECT_EQ(d.SwatchColor(0), platform::ui::systemColorValue(platform::ui::WindowText));
+        EXPECT_TRUE(d.cmdApply->isEnabled());
+        d.cmdOK->click();
+    });
+    EXPECT_EQ(drusk("CheckedCommandColor"), QString::number(1 + 2 * 256 + 3 * 65536));
+    EXPECT_EQ(CheckedCommandColor, 1 + 2 * 256 + 3 * 65536);
 }
 
 TEST_F(DruskOptionsTest, ItemIcons)
