@@ -77,4 +77,14 @@ ToolbarServices* QorrinProgram::Toolbar() const
     return m_Main;
 }
 
+FindServices* QorrinProgram::Find() const
+{
+    return m_Main ? m_Main->FindSteps() : nullptr;
+}
+
+MnemonicServices* QorrinProgram::Mnemonics() const
+{
+    return m_Main ? m_Main->MnemonicChecks() : nullptr;
+}
+
 } // namespace qorrin

@@ -34,6 +34,8 @@ public:
     bool KeepsAlwaysRestartTC() const override;
     void ShowControls(bool blnVisible) override;
     ToolbarServices* Toolbar() const override;
+    FindServices* Find() const override;
+    MnemonicServices* Mnemonics() const override;
 
     frmMain* Main() const { return m_Main; }
 

@@ -136,6 +136,7 @@ frmMain::frmMain(QStringList arguments, QWidget* parent) : QMainWindow(parent), 
     BuildControls();
     BuildMenus();
     BuildPane();
+    BuildTreeEvents();
 }
 
 frmMain::~frmMain() = default;
@@ -347,18 +348,11 @@ void frmMain::BuildMenus()
     connect(mnuFileSave, &QAction::triggered, this, [this] { (void)mnuFileSave_Click(); }); // a failure was told
     connect(mnuFileSavenRestartTC, &QAction::triggered, this, [this] { (void)mnuFileSavenRestartTC_Click(); }); // likewise
     connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
-    connect(mnuSearchFind, &QAction::triggered, this, [] { ShowSearchWindow(); });
     connect(mnuViewToolbar, &QAction::triggered, this, &frmMain::mnuViewToolbar_Click);
     connect(mnuViewAlwaysOnTop, &QAction::triggered, this, &frmMain::mnuViewAlwaysOnTop_Click);
     connect(mnuViewStartMenu, &QAction::triggered, this, &frmMain::mnuViewStartMenu_Click);
     connect(mnuViewDirectoryMenu, &QAction::triggered, this, &frmMain::mnuViewDirectoryMenu_Click);
     connect(mnuViewExtendedCommands, &QAction::triggered, this, &frmMain::mnuViewExtendedCommands_Click);
-    connect(mnuViewExpandAll, &QAction::triggered, this, [this] { TreeView1->expandAll(); });
-    connect(mnuViewCollapseAll, &QAction::triggered, this, [this] {
-        TreeView1->collapseAll();
-        if (m_Document && m_Document->mtvRootNode)
-            m_Document->mtvRootNode->setExpanded(true);
-    });
     connect(mnuHelpHelpTopics, &QAction::triggered, this, &frmMain::mnuHelpHelpTopics_Click);
     connect(mnuHelpAbout, &QAction::triggered, this, &frmMain::mnuHelpAbout_Click);
     connect(mnuToolbarCustomize, &QAction::triggered, this, &frmMain::mnuToolbarCustomize_Click);
@@ -1360,7 +1354,7 @@ void frmMain::Toolbar1_ButtonClick(const platform::ui::Button& Button)
     else if (key == QLatin1String("b"))
         (void)mnuFileSave_Click(); // a failure was told
     else if (key == QLatin1String("j"))
-        ShowSearchWindow();
+        mnuSearchFind_Click();
     // Adding, deleting, renaming, moving and the options come with their parts.
 }
 

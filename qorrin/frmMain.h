@@ -190,6 +190,36 @@ public:
     cCommandResolver Resolver;
     cItemIcons* ItemIcons = nullptr;
 
+    // ---- Tree events, Expand and Collapse Tree, find, mnemonic check (frmMainTree.cpp) --
+    void TreeView1_BeforeLabelEdit(bool& cancel);
+    void TreeView1_AfterLabelEdit(bool& cancel, QString& newText);
+    void TreeView1_Collapse(const platform::ui::Node& node);
+    void TreeView1_Expand(const platform::ui::Node& node);
+    void TreeView1_KeyDown(int& keyCode, int shift);
+    void TreeView1_KeyUp(int& keyCode, int shift);
+    void TreeView1_MouseDown(int button, int shift, double x, double y);
+    void TreeView1_MouseUp(int button, int shift, double x, double y);
+    void TreeView1_DblClick();
+    void mnuViewExpandAll_Click();
+    void mnuViewCollapseAll_Click();
+    // The record index of the first hit from lngStartItem (column 0 the
+    // caption, else the command), made the current item; MenuItemsCount + 1
+    // when there is none.
+    int FindString(const QString& strString, int lngStartItem, int lngColumnNo, int lngWholeWord);
+    void mnuSearchFind_Click();
+    void mnuSearchFindNext_Click();
+    void mnuFileCheckMnemonics_Click();
+    void DoMnemonicsCheck();
+    void RemoveHighLight();
+    void CheckDuplicateMnemonics();
+    void CheckMissingMnemonics();
+    void CheckNewCaptionMnemonic(const platform::ui::Node& item);
+    FindServices* FindSteps();
+    MnemonicServices* MnemonicChecks();
+    platform::ui::Node mtvDragNode, mtvDropNode;
+    // Set once the find window was shown; the language change translates it then.
+    bool mblnFindWindowOpened = false;
+
     // ---- Controls -------------------------------------------------------------------------
     QWidget* Client = nullptr;
     platform::ui::Toolbar* Toolbar1 = nullptr;
@@ -298,6 +328,9 @@ private:
     void SetRestartEntryText(const QString& text);
     void ApplyStoredAlwaysOnTop();
     void BuildPane();
+    void BuildTreeEvents();
+    struct TreeParts;
+    std::shared_ptr<TreeParts> m_Tree;
     void SetPaneEnabled(bool blnEnabled);
     void SelectFieldText(QLineEdit* field);
     void SyncResolver();
