@@ -209,10 +209,15 @@ void frmMain::TreeView1_Expand(const Node& node)
             if (record < 0 || record >= int(document.MenuItems.size()))
                 continue;
             const MenuItemRecord& item = document.MenuItems[size_t(record)];
+            // The picture is new, a mark on the item stays: a find or a
+            // mnemonic check may open the menu to show an item it marked.
+            const QColor mark = child->backColor();
             if (Mode == 3 && !IsDataNotFound(item.Button) && !item.Button.isEmpty())
                 ItemIcons->SetItemIconFromReference(child, ExpandPath(item.Button), ExpandPath(item.Cmd));
             else
                 Resolver.SetItemIconFromCommand(child, GetCommandBeforeSwitches(item.Cmd), ItemIcons);
+            if (mark.isValid())
+                child->setBackColor(mark);
         }
     }
     // 4.

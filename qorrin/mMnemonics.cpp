@@ -81,7 +81,7 @@ std::vector<MnemonicRow> CollectMissingMnemonics(const platform::ui::TreeView& t
 {
     std::vector<MnemonicRow> rows;
     for (const Node& node : tree.nodes())
-        if ((HasTag(node, "t2") || HasTag(node, "t3")) && !MnemonicCheckText(node->text()).contains(QLatin1Char('&')))
+        if ((HasTag(node, "t2") || HasTag(node, "t3")) && !MnemonicOf(MnemonicCheckText(node->text())))
             AddRow(rows, node);
     return rows;
 }

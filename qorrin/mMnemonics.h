@@ -37,7 +37,7 @@ void ListMenuDuplicateMnemonics(const platform::ui::Node& menu, const QString& s
                                 std::vector<MnemonicRow>& rows);
 // Every menu (items with children), in the tree's creation order.
 std::vector<MnemonicRow> CollectDuplicateMnemonics(const platform::ui::TreeView& tree, const QString& strSeparatorCaption);
-// The command items and submenus whose check text holds no "&", in creation order.
+// The command items and submenus without a mnemonic, in creation order.
 std::vector<MnemonicRow> CollectMissingMnemonics(const platform::ui::TreeView& tree);
 
 // The warning after item's caption was edited: text 3323 (the mnemonic's

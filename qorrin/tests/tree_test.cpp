@@ -411,3 +411,209 @@ TEST_F(QorrinTree, Find)
 }
 
 } // namespace
+
+#include "qorrin/cDefaultStrings.h"
+#include "qorrin/mMnemonics.h"
+#include "qorrin/tests/QorrinTest.h"
+
+#include <QTimer>
+
+namespace {
+
+using platform::ui::Relation;
+using platform::ui::TreeView;
+using qorrin::MnemonicRow;
+
+// Menu trees tagged as the document reader tags them.
+class QorrinMnemonics : public qorrin::test::QorrinTest {
+protected:
+    void SetUp() override
+    {
+        QorrinTest::SetUp();
+        for (const int id : {3323, 3324})
+            program.defaultStrings.insert(id, qorrin::cDefaultStrings().GetDefaultString(id));
+    }
+    Node add(const Node& parent, const char* tag, const QString& text)
+    {
+        const Node node = tree.add(parent, parent ? Relation::Child : Relation::Last, QStringLiteral("k%1").arg(++m_keys), text);
+        node->setTag(QString::fromLatin1(tag));
+        return node;
+    }
+    // The rows as texts, a group row as "|".
+    static QString texts(const std::vector<MnemonicRow>& rows)
+    {
+        QStringList out;
+        for (const MnemonicRow& row : rows)
+            out << (row.GroupRow ? QStringLiteral("|") : row.Text);
+        return out.join(QLatin1Char(','));
+    }
+    // A root with one submenu; the captions go to the root, "/" starts the submenu's.
+    Node build(const QStringList& captions)
+    {
+        const Node root = add({}, "t4", QStringLiteral("Root"));
+        Node parent = root;
+        for (const QString& caption : captions) {
+            if (caption == QLatin1String("/")) {
+                parent = add(root, "t3", QStringLiteral("&Sub"));
+                continue;
+            }
+            add(parent, caption.startsWith(QLatin1Char('-')) ? "t1" : "t2", caption);
+        }
+        return root;
+    }
+
+    TreeView tree;
+
+private:
+    int m_keys = 0;
+};
+
+TEST_F(QorrinMnemonics, CheckTextsAndMnemonics)
+{
+    struct Row {
+        const char* caption;
+        const char* checkText;
+        const char* mnemonic; // "" none
+    };
+    const Row rows[] = {
+        {"&Open", "&Open", "&O"},
+        {"Save && Exit", "Save  Exit", ""},
+        {"A && B &Copy", "A  B &Copy", "&C"},
+        {"&&&Print", "&Print", "&P"},
+        {"Find\\tCtrl+&F", "Find", ""},
+        {"Find\\TF&7", "Find", ""},
+        {"Edit\tF&4", "Edit\tF&4", "&4"}, // a real tab is no hotkey mark
+        {"Plain", "Plain", ""},
+        {"End&", "End&", ""}, // a trailing "&" picks nothing
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.caption);
+        const QString check = qorrin::MnemonicCheckText(QString::fromUtf8(row.caption));
+        EXPECT_EQ(check, QString::fromUtf8(row.checkText));
+        EXPECT_EQ(qorrin::MnemonicOf(check).value_or(QString()), QString::fromUtf8(row.mnemonic));
+    }
+}
+
+TEST_F(QorrinMnemonics, DuplicateAndMissingLists)
+{
+    struct Row {
+        QStringList captions;
+        const char* duplicates;
+        const char* missing;
+    };
+    const Row rows[] = {
+        // Two with "&O", a third without any.
+        {{"&Open", "&Other", "Plain"}, "&Open,&Other,|", "Plain"},
+        // Letter case, and the mnemonic found anywhere in a later check text.
+        {{"&Open", "M&o", "To&Open"}, "&Open,M&o,To&Open,|", ""},
+        // "&&" is no mnemonic; a hotkey part is ignored.
+        {{"Save && &Exit", "&Exit", "Hot\\t&Exit"}, "Save && &Exit,&Exit,|", "Hot\\t&Exit"},
+        // Two groups each end with a group row.
+        {{"&A", "&B", "x&A", "x&B"}, "&A,x&A,|,&B,x&B,|", ""},
+        // A later member is not listed again: "&Beta" forms no group with "x&A&B".
+        {{"&Alpha", "&Beta", "x&A&B"}, "&Alpha,x&A&B,|", ""},
+        // Other menus are not compared; separators never missing.
+        {{"&Open", "-", "/", "&Over"}, "", ""},
+        // A trailing "&" is no mnemonic and clashes with nothing.
+        {{"&Open", "End&"}, "", "End&"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.captions.join(QLatin1Char(' ')).toStdString());
+        tree.clear();
+        build(row.captions);
+        EXPECT_EQ(texts(qorrin::CollectDuplicateMnemonics(tree, QStringLiteral("|"))), QString::fromUtf8(row.duplicates));
+        EXPECT_EQ(texts(qorrin::CollectMissingMnemonics(tree)), QString::fromUtf8(row.missing));
+    }
+}
+
+TEST_F(QorrinMnemonics, RenameWarnings)
+{
+    struct Row {
+        QStringList captions; // the last one is the renamed item
+        const char* warning;  // "" none
+    };
+    const Row rows[] = {
+        {{"&Open", "&Other", "N&ew", "&Own"}, "Duplicate mnemonic found: 'O'\r\nIt is already used in: '&Open'\r\n\r\n"
+                                             "The following mnemonics are available for use: w,n"},
+        {{"&Open", "&Copy", "C&o"}, "Duplicate mnemonic found: 'o'\r\nIt is already used in: '&Open'\r\n\r\n"
+                                    "No unique mnemonic is available for use."},
+        {{"&Open", "Own"}, ""},
+        {{"&Open", "&New"}, ""},
+        {{"&Open", "Save && Own"}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.captions.join(QLatin1Char(' ')).toStdString());
+        tree.clear();
+        const Node root = build(row.captions);
+        const std::vector<Node> children = root->childNodes();
+        EXPECT_EQ(qorrin::NewCaptionMnemonicWarning(children.back()), QString::fromUtf8(row.warning));
+    }
+}
+
+TEST_F(QorrinTree, MnemonicChecksInTheWindow)
+{
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    EXPECT_TRUE(w->mnuFileCheckMnemonics->isEnabled());
+    frmMnemonicsOption& option = MnemonicsOptionWindow();
+
+    // Duplicates: "&Open" (root) has no partner at the top level; "&Edit files" and
+    // "&Other" are fine too, so add a clash in Tools.
+    item(QStringLiteral("Editor"))->setText(QStringLiteral("&Ed"));
+    option.optDuplicate->setChecked(true);
+    w->DoMnemonicsCheck();
+    frmDuplicateMnemonics& result = DuplicateMnemonicsWindow();
+    ASSERT_TRUE(result.isVisible());
+    QStringList rows;
+    for (const platform::ui::Item& row : result.ListView1->items())
+        rows << row->text();
+    EXPECT_EQ(rows.join(','), "&Edit files,&Ed");
+    // The first row's item carries the highlight; OK keeps it, Cancel takes it away.
+    const Node first = item(QStringLiteral("&Edit files"));
+    const QColor highlight = result.HighlightColor();
+    EXPECT_EQ(first->backColor(), highlight);
+    result.cmdOK->click();
+    EXPECT_FALSE(DuplicateMnemonicsLoaded() && DuplicateMnemonicsWindow().isVisible());
+    EXPECT_EQ(first->backColor(), highlight);
+    w->DoMnemonicsCheck();
+    EXPECT_EQ(DuplicateMnemonicsWindow().ListView1->count(), 2);
+    DuplicateMnemonicsWindow().cmdCancel->click();
+    EXPECT_EQ(first->backColor(), w->Document()->Settings.BackgroundColor);
+
+    // Missing: commands and submenus without "&"; none found says so.
+    option.optDoesNotContain->setChecked(true);
+    w->DoMnemonicsCheck();
+    rows.clear();
+    for (const platform::ui::Item& row : DuplicateMnemonicsWindow().ListView1->items())
+        rows << row->text();
+    EXPECT_EQ(rows.join(','), "Empty,Edit");
+    DuplicateMnemonicsWindow().cmdCancel->click();
+    item(QStringLiteral("Empty"))->setText(QStringLiteral("E&mpty"));
+    item(QStringLiteral("Edit"))->setText(QStringLiteral("&Edit"));
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectMessage(QStringLiteral("All items contains mnemonic."), Answer::OK);
+        w->DoMnemonicsCheck();
+        option.optDuplicate->setChecked(true);
+        item(QStringLiteral("&Ed"))->setText(QStringLiteral("Ed"));
+        script.expectMessage(QStringLiteral("No duplicate mnemonics have been found."), Answer::OK);
+        w->DoMnemonicsCheck();
+        ASSERT_FALSE(script.messages().empty());
+        EXPECT_EQ(script.messages().back().title, w->WindowTitle);
+    }
+
+    // Always on Top is back on once the option dialog has closed.
+    qorrin::Settings.AlwaysOnTop = 1;
+    w->mnuViewAlwaysOnTop->setChecked(true);
+    platform::ui::setAlwaysOnTop(w, true);
+    bool onTopWhileOpen = true;
+    QTimer::singleShot(0, w, [&] {
+        onTopWhileOpen = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        MnemonicsOptionWindow().cmdCancel->click();
+    });
+    w->mnuFileCheckMnemonics->trigger();
+    EXPECT_FALSE(onTopWhileOpen);
+    EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+} // namespace
