@@ -137,6 +137,7 @@ frmMain::frmMain(QStringList arguments, QWidget* parent) : QMainWindow(parent), 
     BuildMenus();
     BuildPane();
     BuildTreeEvents();
+    BuildDragAndDrop();
 }
 
 frmMain::~frmMain() = default;

@@ -21,6 +21,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMimeData;
 class cRecentFiles;
 class QLineEdit;
 
@@ -220,6 +221,25 @@ public:
     // Set once the find window was shown; the language change translates it then.
     bool mblnFindWindowOpened = false;
 
+    // ---- Drag and drop on the tree and the fields (frmMainDrag.cpp) -----------------------
+    void TreeView1_OLEStartDrag(QMimeData* data, int& allowedEffects);
+    void TreeView1_OLEDragOver(const QMimeData* data, int& effect, int button, int shift, double x, double y, int state);
+    void TreeView1_OLEDragDrop(const QMimeData* data, int& effect, int button, int shift, double x, double y);
+    void Timer1_Timer();
+    void Field_OLEDragOver(QLineEdit* field, const QMimeData* data, int& effect);
+    void Field_OLEDragDrop(QLineEdit* field, const QMimeData* data);
+    // The editing routines the drops call (moving an item, adding a file or a
+    // folder as a command); the editing part of the window fills them in.
+    struct TreeEditRoutines {
+        // Moves dragged with its children to target by the relation; false when it could not.
+        std::function<bool(const platform::ui::Node& target, const platform::ui::Node& dragged,
+                           platform::ui::Relation relation)>
+            RecreateNodeAt;
+        std::function<void(const QString& strPath, bool blnAddNew, int lngPosition)> AddFolderItem;
+        std::function<void(const QString& strPath, bool blnAddNew, bool blnAsFolderLink, int lngPosition)> AddFileItem;
+    };
+    TreeEditRoutines EditRoutines;
+
     // ---- Controls -------------------------------------------------------------------------
     QWidget* Client = nullptr;
     platform::ui::Toolbar* Toolbar1 = nullptr;
@@ -329,6 +349,7 @@ private:
     void ApplyStoredAlwaysOnTop();
     void BuildPane();
     void BuildTreeEvents();
+    void BuildDragAndDrop();
     struct TreeParts;
     std::shared_ptr<TreeParts> m_Tree;
     void SetPaneEnabled(bool blnEnabled);

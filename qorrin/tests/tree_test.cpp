@@ -617,3 +617,303 @@ TEST_F(QorrinTree, MnemonicChecksInTheWindow)
 }
 
 } // namespace
+
+#include "platform/core/paths.h"
+#include "platform/ui/dragdrop.h"
+
+#include <QMimeData>
+#include <QScrollBar>
+
+namespace {
+
+// The editing routines as the drops see them: moves and additions recorded;
+// an addition placed as the adding routine places it (the first file of a
+// drop on a submenu or the root as the last child, every other after the
+// item added before) and counted against the item limit.
+class QorrinDrops : public QorrinTree {
+protected:
+    void start(const QStringList& arguments)
+    {
+        QorrinTree::start(arguments);
+        qorrin::frmMain* w = window();
+        w->EditRoutines.RecreateNodeAt = [this](const Node& target, const Node& dragged, Relation relation) {
+            moves << QStringLiteral("%1>%2:%3").arg(dragged->text(), target->text()).arg(int(relation));
+            return true;
+        };
+        w->EditRoutines.AddFileItem = [this](const QString& path, bool addNew, bool link, int position) {
+            add(path, addNew, link, position);
+        };
+        w->EditRoutines.AddFolderItem = [this](const QString& path, bool addNew, int position) {
+            add(path, addNew, true, position);
+        };
+    }
+    void add(const QString& path, bool addNew, bool link, int position)
+    {
+        qorrin::frmMain* w = window();
+        qorrin::MenuDocument& document = *w->Document();
+        added << QStringLiteral("%1%2@%3").arg(link ? QStringLiteral("cd ") : QString(), path).arg(position);
+        if (!addNew || declined.contains(path) || document.CheckItemLimit(1))
+            return;
+        const Node at = document.mtvSelectedNode;
+        const bool into = position == 1 && (HasTag(w->mtvDropNode, "t3") || HasTag(w->mtvDropNode, "t4"));
+        const Node node = w->TreeView1->add(at, into ? Relation::Child : Relation::Next,
+                                            QStringLiteral("new%1").arg(++m_added), GetFileName(path));
+        node->setTag(QStringLiteral("t2"));
+        document.mtvSelectedNode = node;
+    }
+    static bool HasTag(const Node& node, const char* tag) { return node && node->tag().toString() == QLatin1String(tag); }
+    static QString GetFileName(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1); }
+
+    // Files of the host folder as the file manager drops them.
+    QMimeData* files(const QStringList& names)
+    {
+        QStringList hostPaths;
+        for (const QString& name : names) {
+            if (name.endsWith(QLatin1Char('\\')))
+                put(QStringLiteral("TC\\") + name + QStringLiteral(".keep"), "");
+            else
+                put(QStringLiteral("TC\\") + name, "MZ");
+            hostPaths << platform::toHostPath(QStringLiteral("C:\\TC\\") + name).value();
+        }
+        return platform::ui::makeFileData(hostPaths);
+    }
+    // A drop on target, as the drag-over left it.
+    void drop(const Node& target, QMimeData* data, bool ctrl = false)
+    {
+        const auto previous = platform::ui::setShiftStateSource([ctrl] { return ctrl ? platform::ui::CtrlMask : 0; });
+        window()->mtvDropNode = target;
+        int effect = platform::ui::DropEffectMove;
+        emit window()->TreeView1->oleDragDrop(data, effect, 1, 0, 0, 0);
+        EXPECT_EQ(effect, platform::ui::DropEffectNone);
+        platform::ui::setShiftStateSource(previous);
+        delete data;
+    }
+    QStringList children(const Node& menu) const
+    {
+        QStringList out;
+        for (const Node& child : menu->childNodes())
+            out << child->text();
+        return out;
+    }
+
+    QStringList moves, added, declined;
+
+private:
+    int m_added = 0;
+};
+
+TEST_F(QorrinDrops, ItemsMovedInsideTheTree)
+{
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    struct Row {
+        const char* dragged;
+        const char* target; // "" the root
+        const char* move;   // "" none
+    };
+    const Row rows[] = {
+        {"Edit", "Edit", ""},                       // onto itself
+        {"&Tools", "Editor", ""},                   // into its own submenu
+        {"Edit", "&Tools", "Edit>&Tools:3"},        // a filled submenu: before it
+        {"Edit", "Empty", "Edit>Empty:4"},          // an empty one: into it
+        {"Editor", "", "Editor>&Open:3"},           // the root: first at the top
+        {"&Open", "&Tools", "&Open>&Tools:3"},      // the next item: the move routine swaps them
+        {"-", "Edit", "SEP>Edit:3"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.dragged) + " on " + row.target);
+        moves.clear();
+        w->mtvDragNode = item(QString::fromUtf8(row.dragged));
+        drop(item(QString::fromUtf8(row.target)), new QMimeData);
+        EXPECT_EQ(moves.join(','), QString::fromUtf8(row.move).replace(QStringLiteral("SEP"), QString(32, QLatin1Char('-'))));
+        EXPECT_FALSE(w->mtvDragNode);
+        EXPECT_FALSE(w->mtvDropNode);
+        EXPECT_FALSE(w->Timer1->enabled());
+    }
+}
+
+TEST_F(QorrinDrops, FilesFromOutside)
+{
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    // Three on a command, in order, right after it; with Ctrl as links.
+    drop(item(QStringLiteral("&Open")), files({"a.exe", "b.exe", "c.exe"}));
+    EXPECT_EQ(added.join(','), "C:\\TC\\a.exe@1,C:\\TC\\b.exe@2,C:\\TC\\c.exe@3");
+    EXPECT_EQ(children(item(QString())).mid(0, 4).join(','), "&Open,a.exe,b.exe,c.exe");
+    EXPECT_EQ(w->Document()->mtvSelectedNode->text(), "c.exe");
+    added.clear();
+    drop(item(QStringLiteral("Edit")), files({"d.exe", "sub\\"}), true);
+    EXPECT_EQ(added.join(','), "cd C:\\TC\\d.exe@1,cd C:\\TC\\sub@2");
+    // On the root whose last item is a command: after it.
+    added.clear();
+    drop(item(QString()), files({"e.exe"}));
+    EXPECT_EQ(children(item(QString())).last(), "e.exe");
+    // A declined duplicate on a submenu: the next file still goes in as its last child.
+    declined << QStringLiteral("C:\\TC\\f.exe");
+    drop(item(QStringLiteral("&Tools")), files({"f.exe", "g.exe"}));
+    EXPECT_EQ(children(item(QStringLiteral("&Tools"))).last(), "g.exe");
+    EXPECT_EQ(added.mid(1).join(','), "C:\\TC\\f.exe@1,C:\\TC\\g.exe@1");
+
+    // Over the limit: added up to it, one message.
+    qorrin::MenuDocument& document = *w->Document();
+    document.Settings.MaxItems = document.mlngMenuLineCount + 3;
+    added.clear();
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectMessage(QStringLiteral("cannot contain more than"), Answer::OK);
+        drop(item(QStringLiteral("&Open")), files({"h.exe", "i.exe", "j.exe", "k.exe"}));
+        EXPECT_EQ(script.messages().size(), 1u);
+    }
+    EXPECT_EQ(added.size(), 2);
+
+    // Text is refused by the tree; a restricted tree takes nothing.
+    const QStringList before = children(item(QString()));
+    auto* text = new QMimeData;
+    text->setText(QStringLiteral("C:\\TC\\a.exe"));
+    int effect = platform::ui::DropEffectMove;
+    w->mtvDragNode = Node();
+    emit w->TreeView1->oleDragOver(text, effect, 1, 0, 300, 300, platform::ui::DragOver);
+    EXPECT_EQ(effect, platform::ui::DropEffectNone);
+    drop(item(QStringLiteral("&Open")), text);
+    w->EnableEditing(false);
+    QMimeData* data = files({"l.exe"});
+    effect = platform::ui::DropEffectMove;
+    emit w->TreeView1->oleDragOver(data, effect, 1, 0, 300, 300, platform::ui::DragOver);
+    EXPECT_EQ(effect, platform::ui::DropEffectNone);
+    drop(item(QStringLiteral("&Open")), data);
+    EXPECT_EQ(children(item(QString())), before);
+}
+
+TEST_F(QorrinDrops, FilesOnTheRootLeaveNoTemporaryItem)
+{
+    put(QStringLiteral("TC\\wincmd.ini"), "[user]\r\nmenu1=-Last\r\nmenu2=In\r\ncmd2=cm_x\r\nmenu3=--\r\n[DirMenu]\r\n");
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    // After a last submenu: appended at the top level.
+    drop(item(QString()), files({"a.exe", "b.exe"}));
+    EXPECT_EQ(children(item(QString())).join(','), "Last,a.exe,b.exe");
+    EXPECT_FALSE(w->TreeView1->node(DataNotFoundString));
+    // Nothing added: the root is current again.
+    declined << QStringLiteral("C:\\TC\\c.exe");
+    item(QStringLiteral("b.exe"))->setTag(QStringLiteral("t3"));
+    drop(item(QString()), files({"c.exe"}));
+    EXPECT_FALSE(w->TreeView1->node(DataNotFoundString));
+    EXPECT_EQ(w->Document()->mtvSelectedNode, item(QString()));
+    EXPECT_EQ(w->TreeView1->selectedItem(), item(QString()));
+
+    // The empty tree.
+    stop();
+    put(QStringLiteral("TC\\wincmd.ini"), "[user]\r\n[DirMenu]\r\n");
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectMessage(QStringLiteral("does not contain"), Answer::OK);
+        start({QStringLiteral("/s")});
+    }
+    ASSERT_EQ(item(QString())->children(), 0);
+    drop(item(QString()), files({"d.exe"}));
+    EXPECT_EQ(children(item(QString())).join(','), "d.exe");
+    EXPECT_FALSE(window()->TreeView1->node(DataNotFoundString));
+
+    // Mode 3: into Usercmd.ini.
+    stop();
+    start({QStringLiteral("/e")});
+    drop(item(QString()), files({"e.exe"}));
+    EXPECT_EQ(children(item(QStringLiteral("Usercmd.ini"))).last(), "e.exe");
+}
+
+TEST_F(QorrinDrops, FieldsHoverAndAutoscroll)
+{
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    click(item(QStringLiteral("Edit")));
+    const QString tc = QStringLiteral("C:\\TC\\");
+    struct Row {
+        QLineEdit* field;
+        const char* file;
+        const char* text; // the field's text after the drop; null: not checked
+        const char* added;
+    };
+    const Row rows[] = {
+        {w->txtIconFile, "icons.dll", "C:\\TC\\icons.dll", ""},
+        {w->txtParameters, "p.txt", "C:\\TC\\p.txt", ""},
+        {w->txtStartPath, "s.exe", "%COMMANDER_PATH%\\", ""},
+        {w->txtStartPath, "other\\", "%COMMANDER_PATH%\\other", ""}, // a folder as dropped
+        {w->txtCommand, "x.exe", nullptr, "C:\\TC\\x.exe@0"},
+        {w->txtCommand, "dir\\", nullptr, "cd C:\\TC\\dir@0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        added.clear();
+        std::unique_ptr<QMimeData> data(files({QString::fromLatin1(row.file)}));
+        int effect = platform::ui::DropEffectCopy;
+        w->Field_OLEDragOver(row.field, data.get(), effect);
+        EXPECT_EQ(effect, platform::ui::DropEffectCopy);
+        w->Field_OLEDragDrop(row.field, data.get());
+        if (row.text) {
+            EXPECT_EQ(row.field->text().toUpper(), QString::fromLatin1(row.text).toUpper());
+        }
+        EXPECT_EQ(added.join(','), QString::fromLatin1(row.added));
+    }
+    EXPECT_TRUE(w->DocumentChanged());
+    // Text is refused; a restricted window takes nothing.
+    QMimeData text;
+    text.setText(QStringLiteral("x"));
+    int effect = platform::ui::DropEffectCopy;
+    w->Field_OLEDragOver(w->txtParameters, &text, effect);
+    EXPECT_EQ(effect, platform::ui::DropEffectNone);
+    w->Field_OLEDragDrop(w->txtParameters, &text);
+    EXPECT_EQ(w->txtParameters->text(), tc + QStringLiteral("p.txt"));
+    w->EnableEditing(false);
+    std::unique_ptr<QMimeData> data(files({QStringLiteral("q.txt")}));
+    effect = platform::ui::DropEffectCopy;
+    w->Field_OLEDragOver(w->txtParameters, data.get(), effect);
+    EXPECT_EQ(effect, platform::ui::DropEffectNone);
+    w->Field_OLEDragDrop(w->txtParameters, data.get());
+    EXPECT_EQ(w->txtParameters->text(), tc + QStringLiteral("p.txt"));
+    w->EnableEditing(true);
+
+    // Hovering over a collapsed submenu: the timer runs, and when it fires the submenu opens.
+    w->resize(600, 500);
+    w->show();
+    QCoreApplication::processEvents();
+    const Node tools = item(QStringLiteral("&Tools"));
+    tools->setExpanded(false);
+    const QRect rect = w->TreeView1->visualItemRect(w->TreeView1->topLevelItem(0)->child(1));
+    ASSERT_TRUE(rect.isValid());
+    w->mtvDragNode = item(QStringLiteral("Edit"));
+    effect = platform::ui::DropEffectMove;
+    QMimeData none;
+    emit w->TreeView1->oleDragOver(&none, effect, 1, 0, rect.center().x() * platform::ui::twipsPerPixelX(),
+                                   rect.center().y() * platform::ui::twipsPerPixelY(), platform::ui::DragOver);
+    EXPECT_EQ(effect, platform::ui::DropEffectMove);
+    EXPECT_EQ(w->mtvDropNode, tools);
+    EXPECT_EQ(w->TreeView1->dropHighlight(), tools);
+    EXPECT_TRUE(w->Timer1->enabled());
+    EXPECT_EQ(w->Timer1->interval(), 1200);
+    emit w->Timer1->timer();
+    EXPECT_TRUE(tools->expanded());
+    EXPECT_FALSE(w->Timer1->enabled());
+    // Over empty space: no target, the timer stops.
+    w->Timer1->setEnabled(true);
+    effect = platform::ui::DropEffectMove;
+    emit w->TreeView1->oleDragOver(&none, effect, 1, 0, 300, platform::ui::pixelsToTwipsY(w->TreeView1->viewport()->height() / 2) + 3000, platform::ui::DragOver);
+    EXPECT_EQ(effect, platform::ui::DropEffectNone);
+    EXPECT_FALSE(w->Timer1->enabled());
+
+    // Near the bottom edge the tree scrolls down a line, near the top back up.
+    w->mnuViewExpandAll->trigger();
+    w->resize(600, 200);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = w->TreeView1->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(1);
+    const double height = platform::ui::pixelsToTwipsY(w->TreeView1->viewport()->height());
+    emit w->TreeView1->oleDragOver(&none, effect, 1, 0, 300, height - 5, platform::ui::DragOver);
+    EXPECT_EQ(bar->value(), 2);
+    emit w->TreeView1->oleDragOver(&none, effect, 1, 0, 300, 5, platform::ui::DragOver);
+    EXPECT_EQ(bar->value(), 1);
+    emit w->TreeView1->oleDragOver(&none, effect, 1, 0, 300, height / 2, platform::ui::DragOver);
+    EXPECT_EQ(bar->value(), 1);
+}
+
+} // namespace
