@@ -2,6 +2,11 @@
 // Usercmd.ini; ten times the items must cost at most twelve times the time
 // ("menu_ratio", "usercmd_ratio"), measured in one run.
 //
+// Expand Tree over a start menu whose commands name existing programs, with
+// ShowFileIcon on, so that every submenu's icons load at its first
+// expansion: ten times the commands must cost at most twelve times the time
+// ("expand_ratio"), measured in one run.
+//
 // The icon chooser's image cache. Showing a cached 1,000-icon library again
 // must cost at most a tenth of its first showing ("cached_ratio" at most
 // 0.1), and a first showing of 10,000 icons at most 12 times one of 1,000
@@ -15,12 +20,14 @@
 #include "qorrin/mExtendedCommands.h"
 #include "qorrin/mMenuDocument.h"
 #include "qorrin/QorrinProgram.h"
+#include "qorrin/mProgramSettings.h"
 #include "common/mStartup.h"
 #include "common/cProfile.h"
 #include "platform/ui/responder.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QAction>
 #include <QMainWindow>
 #include <QFile>
 #include <QImage>
@@ -309,6 +316,67 @@ void BM_StartUp(benchmark::State& state)
     state.counters["ratio"] = qorrinMs / bareMs;
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A start menu of `commands` commands in submenus of nine, each naming a
+// program of the host folder.
+QByteArray StartMenu(World& world, int commands)
+{
+    QByteArray text = "[Configuration]\r\nMainMenu=WCMD_ENG.MNU\r\n[user]\r\n";
+    int n = 0;
+    for (int c = 0; c < commands;) {
+        ++n;
+        text += "menu" + QByteArray::number(n) + "=-Group " + QByteArray::number(n) + "\r\n";
+        for (int i = 0; i < 9 && c < commands; ++i, ++c) {
+            const QByteArray program = "prog" + QByteArray::number(c) + (c % 3 == 0 ? ".exe" : c % 3 == 1 ? ".txt" : ".ico");
+            Put(world, QStringLiteral("TC/") + QString::fromLatin1(program), "MZ");
+            text += "menu" + QByteArray::number(++n) + "=Program " + QByteArray::number(c) + "\r\n";
+            text += "cmd" + QByteArray::number(n) + "=C:\\TC\\" + program + " /x\r\n";
+        }
+        text += "menu" + QByteArray::number(++n) + "=--\r\n";
+    }
+    return text + "[DirMenu]\r\n";
+}
+
+std::chrono::nanoseconds ExpandRound(World& world, int commands)
+{
+    Put(world, QStringLiteral("TC/wincmd.ini"), StartMenu(world, commands));
+    qorrin::QorrinProgram program({QStringLiteral("/s")});
+    Main(program);
+    while (!program.Main()->Activated())
+        QCoreApplication::processEvents();
+    qorrin::frmMain* w = program.Main();
+    qorrin::Settings.ShowFileIcon = 1;
+    const auto start = std::chrono::steady_clock::now();
+    w->mnuViewExpandAll->trigger();
+    const auto time = std::chrono::steady_clock::now() - start;
+    int loaded = 0;
+    for (const qorrin::MenuItemRecord& record : w->Document()->MenuItems)
+        loaded += record.IconsLoaded ? 1 : 0;
+    if (loaded < commands / 9)
+        qFatal("the benchmark menus loaded no icons");
+    w->SetDocumentChanged(false, QString());
+    w->close();
+    QCoreApplication::processEvents();
+    LinkedProgram = nullptr;
+    CreateProfile(QStringLiteral("Qorrin"));
+    return time;
+}
+
+void BM_ExpandTree(benchmark::State& state)
+{
+    World& world = TheWorld();
+    PutExampleHost(world);
+    std::chrono::nanoseconds small{}, large{};
+    for (auto _ : state) {
+        small += ExpandRound(world, 90);
+        large += ExpandRound(world, 900);
+    }
+    state.counters["expand_90_ms"] = double(small.count()) / 1e6 / double(state.iterations());
+    state.counters["expand_900_ms"] = double(large.count()) / 1e6 / double(state.iterations());
+    // Goal: at most 12.
+    state.counters["expand_ratio"] = double(large.count()) / double(small.count());
+}
+BENCHMARK(BM_ExpandTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
