@@ -394,6 +394,13 @@ TEST_F(QorrinTree, Find)
     EXPECT_EQ(&SearchWindow(), &find);
     EXPECT_EQ(find.cboFindWhat->count(), history);
     EXPECT_EQ(find.mlngSearchStartPosition, 0);
+    EXPECT_FALSE(find.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // With Always on Top on, the find window is put above the others.
+    find.close();
+    w->mnuViewAlwaysOnTop->setChecked(true);
+    w->mnuSearchFind->trigger();
+    EXPECT_TRUE(find.isVisible());
+    EXPECT_TRUE(find.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     // Clear List: No keeps, Yes leaves no history key in the mode's section.
     {
@@ -706,6 +713,21 @@ TEST_F(QorrinDrops, ItemsMovedInsideTheTree)
 {
     start({QStringLiteral("/s")});
     qorrin::frmMain* w = window();
+    // A drag is a move of the item under the pointer, or of files; nothing else starts one.
+    {
+        QMimeData text;
+        text.setText(QStringLiteral("x"));
+        std::unique_ptr<QMimeData> data(files({"a.exe"}));
+        int effects = -1;
+        w->mtvDragNode = Node();
+        emit w->TreeView1->oleStartDrag(&text, effects);
+        EXPECT_EQ(effects, platform::ui::DropEffectNone);
+        emit w->TreeView1->oleStartDrag(data.get(), effects);
+        EXPECT_EQ(effects, platform::ui::DropEffectMove);
+        w->mtvDragNode = item(QStringLiteral("Edit"));
+        emit w->TreeView1->oleStartDrag(&text, effects);
+        EXPECT_EQ(effects, platform::ui::DropEffectMove);
+    }
     struct Row {
         const char* dragged;
         const char* target; // "" the root
