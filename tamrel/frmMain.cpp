@@ -248,6 +248,7 @@ void frmMain::BuildMenus()
     for (QAction* item : {mnuFileSave, mnuFileSavenRestartTC, mnuSearchFind, mnuViewOptions, mnuEditRename})
         item->setEnabled(false);
     BuildKeyCommands();
+    BuildValueDialogCommands();
 }
 
 // ---- Start-up -----------------------------------------------------------------------

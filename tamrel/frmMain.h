@@ -107,6 +107,23 @@ public:
     void mnuEditNewKey_Click();
     void mnuEditRenameKey_Click();
 
+    // ---- Value dialogs (frmMainValueDialogs.cpp) ---------------------------------------
+    // The selected key's dialog kind, 0 to 7 (the index in DialogKinds);
+    // enables Browse Value and ">>" by it.
+    int GetValueDialogKind();
+    // Opens the dialog of kind 1 to 6 for the selected key and applies its result.
+    void ShowValueDialog(int lngKind);
+    void mnuEditBrowseValue_Click();
+    void mnuChooseDialogItem_Click(int Index);
+    void BrowseFolderValue();
+    void BrowseFontValue();
+    void BrowseIconLibraryValue();
+    // pvalue, or default when pvalue is empty or not found.
+    QString GetKeyValueOrDefault(const pugi::xml_node& key) const;
+    // The selected key's value (else default) expanded; with blnFolderOnly its folder.
+    QString GetKeyPathValue(bool blnFolderOnly) const;
+    QMenu* mnuChooseDialog = nullptr;
+
     // ---- Save, import and export (frmMainSave.cpp) -----------------------------------
     void mnuFileSave_Click();
     void mnuFileSavenRestartTC_Click();
@@ -275,6 +292,8 @@ private:
     void BuildMenus();
     // The key-edit, undo, save and import/export commands' menu items.
     void BuildKeyCommands();
+    // The dialog-choice menu and the Browse Value triggers.
+    void BuildValueDialogCommands();
     // New Key and Rename follow the tree's and the list's selection.
     void EnableGeneratedKeyCommands();
     // The row shows the key's icon and colour.
@@ -313,6 +332,10 @@ private:
     bool m_Unloaded = false;
     bool m_FillingDescription = false;
 };
+
+// The icon-library exchange text: the start path going into the icon
+// library choice, the chosen library coming out, empty when cancelled.
+extern QString IconLibraryFile;
 
 // The built-in layout of the main toolbar.
 inline const QString DefaultToolbarLayout = QStringLiteral(

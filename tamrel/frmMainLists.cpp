@@ -413,13 +413,7 @@ void frmMain::ListView1_ItemClick(const Item& item)
     // Tree image 1 is the settings file's picture, 4 the FTP file's.
     StatusBar1->panel(4)->setPicture(ilsTreeView->picture(ftp ? 4 : 1));
     // The value dialog of the key's kind.
-    const QString dialog = m_Document->GetAttributeValue(key, QStringLiteral("dialog"));
-    int kind = 0;
-    for (int k = 1; k < DialogKinds.size(); ++k)
-        if (Same(DialogKinds.at(k), dialog))
-            kind = k;
-    mnuEditBrowseValue->setEnabled(kind != 0);
-    cmdBrowse->setEnabled(kind != 0);
+    const int kind = GetValueDialogKind();
     picColorSample->setVisible(kind == 3);
     if (kind == 3) {
         const QString value = m_Document->GetAttributeValue(key, QStringLiteral("pvalue"));
@@ -464,6 +458,10 @@ void frmMain::ListView1_DblClick()
     }
     if (!m_CurrentKey)
         return;
+    if (AutoShowBrowseValueDialog == 1 && mnuEditBrowseValue->isEnabled()) {
+        mnuEditBrowseValue_Click();
+        return;
+    }
     QString value = m_Document->GetAttributeValue(m_CurrentKey, QStringLiteral("pvalue"));
     if (IsDataNotFound(value))
         value = m_Document->GetAttributeValue(m_CurrentKey, QStringLiteral("default"));
