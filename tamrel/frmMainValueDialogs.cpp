@@ -211,8 +211,14 @@ void frmMain::BrowseFontValue()
     std::vector<std::pair<pugi::xml_node, int>> members;
     const QString parts[] = {QStringLiteral("FontName"), QStringLiteral("FontSize"), QStringLiteral("FontWeight"),
                              QStringLiteral("FontCharset")};
+    auto nextElement = [](pugi::xml_node node) {
+        do
+            node = node.next_sibling();
+        while (node && node.type() != pugi::node_element);
+        return node;
+    };
     pugi::xml_node element = head;
-    for (int visited = 0; element && visited < 5; ++visited, element = element.next_sibling()) {
+    for (int visited = 0; element && visited < 5; ++visited, element = nextElement(element)) {
         const QString member = m_Document->GetAttributeValue(element, QStringLiteral("name"));
         int part = -1;
         for (int i = 0; i < 4; ++i)
