@@ -349,6 +349,7 @@ void frmMain::BuildMenus()
     connect(mnuFileSave, &QAction::triggered, this, [this] { (void)mnuFileSave_Click(); }); // a failure was told
     connect(mnuFileSavenRestartTC, &QAction::triggered, this, [this] { (void)mnuFileSavenRestartTC_Click(); }); // likewise
     connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
+    ConnectSaveCommands();
     connect(mnuViewToolbar, &QAction::triggered, this, &frmMain::mnuViewToolbar_Click);
     connect(mnuViewAlwaysOnTop, &QAction::triggered, this, &frmMain::mnuViewAlwaysOnTop_Click);
     connect(mnuViewStartMenu, &QAction::triggered, this, &frmMain::mnuViewStartMenu_Click);
@@ -361,8 +362,7 @@ void frmMain::BuildMenus()
 
     // The commands whose windows and editing steps come with later parts of
     // the program stay unavailable until then.
-    for (QAction* later : {mnuFileExportMenu, mnuFileImportMenu, mnuFileExportToTotalcmdinc, mnuFileCheckMnemonics,
-                           mnuEditAddMenu, mnuEditAddSubMenu, mnuEditAddseparator, mnuEditAddCommand, mnuEditAddMe,
+    for (QAction* later : {mnuFileCheckMnemonics, mnuEditAddMenu, mnuEditAddSubMenu, mnuEditAddseparator, mnuEditAddCommand, mnuEditAddMe,
                            mnuEditMoveUp, mnuEditMoveDown, mnuEditMoveTo, mnuEditCut, mnuEditCopy, mnuEditPaste,
                            mnuEditSortAllMenu, mnuEditSortSelectedMenu, mnuEditOpenInTC, mnuEditDelete, mnuEditRename,
                            mnuEditProperties, mnuViewOptions})
@@ -474,6 +474,7 @@ void frmMain::FillShortcutKeys()
         cboShortcutKeys->addItem(0, QString(), ctrlAlt + GetResourceString(406) + QStringLiteral("+F") + QString::number(n));
     if (selected >= 1)
         cboShortcutKeys->setSelectedIndex(selected);
+    MarkUsedShortcutKeys();
 }
 
 void frmMain::showEvent(QShowEvent* event)
@@ -866,22 +867,6 @@ int frmMain::AskSaveChanges()
     default:
         return 2;
     }
-}
-
-bool frmMain::Save()
-{
-    bool saved = true;
-    if (Mode != 3) {
-        saved = m_Document->SaveMenuSection(WincmdIni);
-    } else {
-        if (m_UsercmdChanged)
-            saved = m_Document->SaveExtendedCommands(kUsercmdKey);
-        if (saved && m_CompanionChanged)
-            saved = m_Document->SaveExtendedCommands(kCompanionKey);
-    }
-    if (saved)
-        SetDocumentChanged(false, QString());
-    return saved;
 }
 
 void frmMain::SetDocumentChanged(bool blnChanged, const QString& strFileKey)
@@ -1402,73 +1387,6 @@ void frmMain::mnuToolbarCustomize_Click()
     frmToolbarCustomize dialog(this);
     platform::ui::showModal(&dialog);
     SetMePos(true);
-}
-
-// ---- File menu -----------------------------------------------------------------------------
-
-void frmMain::mnuFile_Click()
-{
-    if (mnuFileSave->isEnabled())
-        UpdateRestartCommandState(QStringLiteral("b"), 1);
-}
-
-void frmMain::mnuFileOpen_Click()
-{
-    if (AskSaveChanges() == 2)
-        return;
-    cCommonDialog& dialog = ProgramCommonDialog();
-    dialog.ShowOpenDialog(this, QString(), QString(), 1, QString(), true);
-    if (!dialog.Success)
-        return;
-    WincmdIni = dialog.FileName;
-    SetMainWindowTitle(WincmdIni, WindowTitle);
-    OpenModeDocument(Mode != 3);
-}
-
-bool frmMain::mnuFileSave_Click()
-{
-    if (!m_Changed)
-        return true;
-    return Save();
-}
-
-bool frmMain::mnuFileSavenRestartTC_Click()
-{
-    if (CloseCommander(-1) == CloseCommanderResult::Cancelled)
-        return false;
-    const bool saved = mnuFileSave_Click();
-    // A failed save wrote nothing, so the host finds its files whole.
-    (void)StartCommander({QStringLiteral("/i=") + WincmdIni}, -1); // StartCommander tells its failures
-    return saved;
-}
-
-void frmMain::mnuFileRecentFiles_Click(int Index)
-{
-    if (Index == m_RecentFiles->Max() + 2) {
-        if (m_RecentFiles->Clear())
-            TellFailure(m_RecentFiles->SaveList(SuiteSettingsFile, SettingsSection));
-        return;
-    }
-    const QString path = ExpandPath(m_RecentFiles->ListItems(Index));
-    if (IsDataNotFound(path) || path.isEmpty())
-        return;
-    if (!FileExists(path)) {
-        platform::ui::msgBox(GetResourceString(3021) + QLatin1Char(' ') + path + QStringLiteral("\r\n\r\n") + GetResourceString(3022),
-                             platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, WindowTitle);
-        m_RecentFiles->RemoveFile(Index, true);
-        TellFailure(m_RecentFiles->SaveList(SuiteSettingsFile, SettingsSection));
-        return;
-    }
-    if (AskSaveChanges() == 2)
-        return;
-    WincmdIni = path;
-    SetMainWindowTitle(WincmdIni, WindowTitle);
-    OpenModeDocument(Mode != 3);
-}
-
-void frmMain::mnuFileExit_Click()
-{
-    close();
 }
 
 } // namespace qorrin

@@ -15,6 +15,7 @@
 #include "platform/ui/treeview.h"
 #include "qorrin/mCommandResolution.h"
 #include "qorrin/mCommandTests.h"
+#include "qorrin/mExport.h"
 #include "qorrin/mMenuDocument.h"
 
 class QAction;
@@ -24,6 +25,7 @@ class QMenu;
 class QMimeData;
 class cRecentFiles;
 class QLineEdit;
+class TotalcmdInc;
 
 namespace platform::ui {
 class ImageCombo;
@@ -73,8 +75,9 @@ public:
     void StepProgress() override;
     void EndProgress() override;
     void NodeClick(const platform::ui::Node& node) override;
-    void MarkUsedShortcutKeys() override {}
-    void ReadStartMenuHotkeyRefs(const QString& hostSection) override { (void)hostSection; }
+    void MarkUsedShortcutKeys() override;
+    void ResetHotkeyRefs() override { HotkeyRefs.Clear(); }
+    void ReadStartMenuHotkeyRefs(const QString& hostSection) override;
     void AddRecentFile(const QString& file) override;
     // Writes the document; false when it was not saved (the user was told).
     bool Save();
@@ -137,6 +140,23 @@ public:
     bool mnuFileSavenRestartTC_Click();
     void mnuFileRecentFiles_Click(int Index);
     void mnuFileExit_Click();
+    void mnuFileExportMenu_Click();
+    void mnuFileImportMenu_Click();
+
+    // ---- Export to the host's command list, hotkey references (frmMainSave.cpp) ------------
+    void mnuFileExportToTotalcmdinc_Click();
+    // True when the command list file was written.
+    bool ExportToCommandList(bool blnShowDialog);
+    void WriteStartMenuHotkeyRefs();
+    HotkeyReferences HotkeyRefs;
+    // The command chooser's list, once the window has one: the export reads
+    // its command count and has it read the file again.
+    TotalcmdInc* TcInc = nullptr;
+    QString ExportFolder, ImportFolder;
+
+    // ---- Shortcut key and window state boxes (frmMainSave.cpp) ----------------------------
+    void cboShortcutKeys_LostFocus();
+    void cboWindowState_Click();
 
     // ---- State ----------------------------------------------------------------------------
     int Mode = 0;
@@ -346,6 +366,10 @@ private:
     bool FunctionKey(int key);
     void SetSaveCommandsEnabled();
     void SetRestartEntryText(const QString& text);
+    // The File menu's commands, the export and the boxes (frmMainSave.cpp).
+    void ConnectSaveCommands();
+    // Open and a recent file: the chosen host settings file becomes the document.
+    void OpenChosenFile(const QString& file);
     void ApplyStoredAlwaysOnTop();
     void BuildPane();
     void BuildTreeEvents();

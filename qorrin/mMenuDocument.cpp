@@ -224,6 +224,7 @@ void MenuDocument::ReadMenuSection(const QString& file, bool addToRecentFiles, i
         m_host.AddRecentFile(file);
     m_host.SetDocumentChanged(false, {});
     m_host.MarkUsedShortcutKeys();
+    m_host.ResetHotkeyRefs();
     for (const char* hostSection : {"Shortcuts", "ShortcutsWin", "Alias"})
         m_host.ReadStartMenuHotkeyRefs(QString::fromLatin1(hostSection));
     RecountItems();

@@ -37,6 +37,8 @@ public:
     // True when the host forbids editing this menu in the file.
     virtual bool CheckHostRestriction(const QString& file) = 0;
     virtual void MarkUsedShortcutKeys() = 0;
+    // Forgets the hotkey references before a menu's are read.
+    virtual void ResetHotkeyRefs() {}
     virtual void ReadStartMenuHotkeyRefs(const QString& hostSection) = 0;
     virtual void AddRecentFile(const QString& file) = 0;
 };

@@ -212,6 +212,14 @@ int ImageCombo::indexOfKey(const QString& key) const
 }
 
 ImageRef ImageCombo::image(int index) const { return itemData(index - 1, kImageRole); }
+
+void ImageCombo::setImage(int index, const ImageRef& image)
+{
+    if (index < 1 || index > count())
+        return;
+    setItemData(index - 1, image, kImageRole);
+    setItemIcon(index - 1, m_images ? m_images->icon(image) : QIcon());
+}
 int ImageCombo::indentation(int index) const { return itemData(index - 1, kIndentRole).toInt(); }
 
 void ImageCombo::refreshIcons()

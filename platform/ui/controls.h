@@ -128,6 +128,8 @@ public:
     QString key(int index) const;
     int indexOfKey(const QString& key) const;
     ImageRef image(int index) const;
+    // Shows another picture of the list for item `index`.
+    void setImage(int index, const ImageRef& image);
     int indentation(int index) const;
     // The selected item from 1; 0 for none.
     int selectedIndex() const { return currentIndex() + 1; }

@@ -317,7 +317,8 @@ TEST_F(QorrinClosing, YesSavesBeforeClosing)
     w->Document()->mtvRootNode->child()->setText(QStringLiteral("Notes renamed"));
     w->SetDocumentChanged(true, QString());
     platform::ui::ScriptedResponder script;
-    script.expectMessage(QStringLiteral("Save changes to"), platform::ui::Answer::Yes);
+    script.expectMessage(QStringLiteral("Save changes to"), platform::ui::Answer::Yes)
+        .expectMessage(QStringLiteral("Export changes to Totalcmd.inc file?"), platform::ui::Answer::No);
     EXPECT_TRUE(run->close());
     EXPECT_TRUE(platform::profile::flushAll().has_value());
     EXPECT_TRUE(sandbox.readFile(QStringLiteral("c/TC/wincmd.ini")).contains("menu1=Notes renamed\r\n"));

@@ -57,6 +57,11 @@ TEST(Controls, ImageComboAndTabStripItemsAreKeyedAndNumbered)
     EXPECT_EQ(combo.itemText(1), "Main bar");
     EXPECT_EQ(combo.indentation(1), 2);
     EXPECT_FALSE(combo.itemIcon(1).isNull());
+    combo.setImage(1, "left");
+    EXPECT_EQ(combo.image(1).toString(), "left");
+    EXPECT_FALSE(combo.itemIcon(0).isNull());
+    combo.setImage(1, {});
+    EXPECT_TRUE(combo.itemIcon(0).isNull());
     combo.setSelectedIndex(2);
     EXPECT_EQ(combo.key(combo.selectedIndex()), "k1");
 

@@ -1,0 +1,657 @@
+#include "qorrin/tests/QorrinFixture.h"
+
+#include "commandlist/tests/ControlFixture.h"
+#include "common/cRecentFiles.h"
+#include "common/mSettings.h"
+#include "platform/core/fileio.h"
+#include "platform/ui/controls.h"
+#include "qorrin/frmExport.h"
+#include "qorrin/mProgramSettings.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace orvane::test;
+using platform::ui::Answer;
+using platform::ui::Node;
+using platform::ui::ScriptedResponder;
+
+const QByteArray kUserBlock = "[________________User________________]=0\r\n";
+const QString kReminder = QStringLiteral("Export changes to Totalcmd.inc file?");
+
+class QorrinSave : public QorrinFixture {
+protected:
+    QByteArray wincmd() const
+    {
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
+        return sandbox.readFile(QStringLiteral("c/TC/wincmd.ini"));
+    }
+    QByteArray inc() const { return sandbox.readFile(QStringLiteral("c/TC/TOTALCMD.INC")); }
+    // Renames the first item, as the user would, and marks the change.
+    void change(const QString& caption = QStringLiteral("Notes renamed"))
+    {
+        window()->Document()->mtvRootNode->child()->setText(caption);
+        window()->SetDocumentChanged(true, QString());
+    }
+    // The section of a file as text: its lines up to the next header.
+    static QByteArray section(const QByteArray& file, const QByteArray& name)
+    {
+        const qsizetype at = file.indexOf("[" + name + "]\r\n");
+        if (at < 0)
+            return {};
+        const qsizetype from = at + name.size() + 4;
+        const qsizetype end = file.indexOf("\r\n[", from);
+        return file.mid(from, end < 0 ? -1 : end + 2 - from);
+    }
+};
+
+TEST_F(QorrinSave, SaveAsOneTable)
+{
+    const QByteArray exampleInc = inc();
+    const QByteArray exampleWincmd = sandbox.readFile(QStringLiteral("c/TC/wincmd.ini"));
+    struct Case {
+        const char* what;
+        const char* mode;
+        bool changed;
+        QByteArray settings;
+        std::optional<Answer> reminder; // the question and its answer, when asked
+        bool written, exported;
+    };
+    const Case cases[] = {
+        {"unchanged, restart on: nothing at all", "/s", false, "[Qorrin]\r\nAlwaysRestartTC=1\r\nAlwaysExport=1\r\n", {}, false, false},
+        {"AlwaysExport wins over the reminder", "/s", true, "[Qorrin]\r\nAlwaysExport=1\r\nAlwaysRemindMe=1\r\n", {}, true, true},
+        {"the reminder answered Yes", "/s", true, "[Qorrin]\r\nAlwaysExport=0\r\n", Answer::Yes, true, true},
+        {"the reminder answered No", "/s", true, "[Qorrin]\r\nAlwaysExport=0\r\n", Answer::No, true, false},
+        {"neither", "/s", true, "[Qorrin]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n", {}, true, false},
+        {"the directory menu never exports", "/d", true, "[Pashko]\r\nAlwaysExport=1\r\nAlwaysRemindMe=1\r\n", {}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        putSettings("[Common]\r\nTCRestartDelay=20\r\n" + c.settings);
+        sandbox.writeFile(QStringLiteral("c/TC/TOTALCMD.INC"), exampleInc);
+        sandbox.writeFile(QStringLiteral("c/TC/wincmd.ini"), exampleWincmd);
+        start({QString::fromLatin1(c.mode)});
+        const QByteArray before = wincmd();
+        if (c.changed)
+            change();
+        {
+            ScriptedResponder script;
+            if (c.reminder)
+                script.expectMessage(kReminder, *c.reminder);
+            EXPECT_TRUE(window()->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_EQ(wincmd() != before, c.written);
+        EXPECT_EQ(wincmd().contains("menu1=Notes renamed\r\n"), c.written);
+        EXPECT_EQ(inc().contains(kUserBlock + "cm_usermenu1=701;Notes renamed\r\ncm_usermenu3=703;Calculator\r\n"), c.exported);
+        if (!c.exported) {
+            EXPECT_EQ(inc(), exampleInc);
+        }
+        EXPECT_FALSE(window()->DocumentChanged());
+        EXPECT_TRUE(host.control().starts.empty());
+        stop();
+    }
+}
+
+TEST_F(QorrinSave, RestartClosesTheHostBeforeWritingAndStartsItAfterTheExport)
+{
+    for (const bool viaCommand : {false, true}) {
+        SCOPED_TRACE(viaCommand);
+        putSettings(QByteArray("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysExport=1\r\nAlwaysRestartTC=")
+                    + (viaCommand ? "0" : "1") + "\r\n");
+        // The host, closing, leaves a line of the old block behind: only an
+        // export after the close removes it.
+        ScopedEnv env;
+        env.set("FAKE_HOST_CLOSE_FILE", sandbox.path(QStringLiteral("c/TC/TOTALCMD.INC")));
+        env.set("FAKE_HOST_CLOSE_TEXT", QStringLiteral("cm_usermenu9=709;Left by the host\r\n"));
+        ASSERT_TRUE(host.runAsUser());
+        start({QStringLiteral("/s")});
+        change();
+        host.recordNextStart(QStringLiteral("restart"));
+        host.control().starts.clear();
+        EXPECT_TRUE(viaCommand ? window()->mnuFileSavenRestartTC_Click() : window()->mnuFileSave_Click());
+        EXPECT_TRUE(wincmd().contains("menu1=Notes renamed\r\n"));
+        EXPECT_TRUE(inc().contains(kUserBlock + "cm_usermenu1=701;Notes renamed\r\n"));
+        EXPECT_FALSE(inc().contains("Left by the host"));
+        EXPECT_EQ(host.recorded(QStringLiteral("restart")), QStringList{QStringLiteral("/i=C:\\TC\\wincmd.ini")});
+        ASSERT_EQ(host.control().starts.size(), 1u);
+        EXPECT_TRUE(host.isRunning());
+        EXPECT_EQ(AlwaysRestartTC, viaCommand ? 0 : 1);
+        host.killAll();
+        stop();
+    }
+}
+
+TEST_F(QorrinSave, ACloseTheUserCallsOffWritesNothing)
+{
+    putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysExport=1\r\n");
+    ASSERT_TRUE(host.runAsUser("stubborn"));
+    start({QStringLiteral("/s")});
+    const QByteArray before = wincmd();
+    const QByteArray incBefore = inc();
+    change();
+    {
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("still running"), Answer::No);
+        EXPECT_FALSE(window()->mnuFileSavenRestartTC_Click());
+    }
+    EXPECT_EQ(wincmd(), before);
+    EXPECT_EQ(inc(), incBefore);
+    EXPECT_TRUE(window()->DocumentChanged());
+    EXPECT_TRUE(host.control().starts.empty());
+    host.killAll();
+}
+
+TEST_F(QorrinSave, AFailedWriteIsToldStaysChangedAndTheHostComesBack)
+{
+    putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysExport=1\r\n");
+    ASSERT_TRUE(host.runAsUser());
+    start({QStringLiteral("/s")});
+    const QByteArray before = wincmd();
+    const QByteArray incBefore = inc();
+    change();
+    {
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("I/O error!"), Answer::OK);
+        platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+        EXPECT_FALSE(window()->mnuFileSavenRestartTC_Click());
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(wincmd(), before);
+    EXPECT_EQ(inc(), incBefore); // no export of a menu the host does not have
+    EXPECT_TRUE(window()->DocumentChanged());
+    EXPECT_EQ(host.control().starts.size(), 1u);
+    EXPECT_TRUE(host.isRunning());
+    host.killAll();
+}
+
+TEST_F(QorrinSave, ARestrictedSectionIsNeverWritten)
+{
+    sandbox.writeFile(QStringLiteral("c/TC/wincmd.ini"),
+                      sandbox.readFile(QStringLiteral("c/TC/wincmd.ini")).replace("RestrictInterface=0", "RestrictInterface=1"));
+    {
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral(""), Answer::OK);
+        start({QStringLiteral("/s")});
+    }
+    ASSERT_FALSE(window()->EditingEnabled());
+    const QByteArray before = wincmd();
+    window()->SetDocumentChanged(true, QString());
+    {
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral(""), Answer::OK);
+        EXPECT_TRUE(window()->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(wincmd(), before);
+}
+
+TEST_F(QorrinSave, ExtendedCommandsWriteOnlyTheChangedFileAndNeverOneThatCouldNotBeRead)
+{
+    putSettings("[Common]\r\nTCRestartDelay=20\r\n[Lumbrel]\r\nAlwaysExport=1\r\n");
+    start({QStringLiteral("/e")});
+    qorrin::frmMain* w = window();
+    const QByteArray usercmd = sandbox.readFile(QStringLiteral("c/TC/usercmd.ini"));
+    const QByteArray incBefore = inc();
+    Node companion = w->TreeView1->node(QStringLiteral("Wcmd_Eng.ini"));
+    ASSERT_TRUE(companion && companion->child());
+    companion->child()->setText(QStringLiteral("em_renamed"));
+    w->SetDocumentChanged(true, QStringLiteral("Wcmd_Eng.ini"));
+    EXPECT_TRUE(w->mnuFileSave_Click());
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/usercmd.ini")), usercmd);
+    EXPECT_TRUE(sandbox.readFile(QStringLiteral("c/TC/Language/WCMD_ENG.INI")).contains("[em_renamed]"));
+    EXPECT_EQ(inc(), incBefore);
+    EXPECT_FALSE(w->DocumentChanged());
+    stop();
+
+    // A Usercmd.ini that is there but could not be read showed no commands:
+    // saving would empty it.
+    start({QStringLiteral("/e")});
+    w = window();
+    w->Document()->UsercmdFile.ReadError = QStringLiteral("C:\\TC\\usercmd.ini: permission denied");
+    w->SetDocumentChanged(true, QStringLiteral("Usercmd.ini"));
+    {
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("could not be read"), Answer::OK);
+        EXPECT_FALSE(w->mnuFileSave_Click());
+    }
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/usercmd.ini")), usercmd);
+    EXPECT_TRUE(w->UsercmdChanged());
+    EXPECT_TRUE(w->DocumentChanged());
+}
+
+TEST_F(QorrinSave, OpenAndTheRecentFiles)
+{
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    const QString other = put(QStringLiteral("Other\\other.ini"), "[user]\r\nmenu1=Elsewhere\r\ncmd1=x.exe\r\n");
+    {
+        ScriptedResponder script;
+        script.expectOpen(other, QStringLiteral("Open"));
+        w->mnuFileOpen_Click();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(WincmdIni, other);
+    EXPECT_EQ(topCaptions(), QStringList{QStringLiteral("Elsewhere")});
+    EXPECT_EQ(w->Document()->MenuItems[1].NodeKey, QStringLiteral("k1")); // numbering starts again
+    EXPECT_TRUE(w->windowTitle().endsWith(other));
+    EXPECT_EQ(w->RecentFiles()->ListItems(1), other);
+
+    // A recent file that has gone is said and removed.
+    {
+        ScriptedResponder script;
+        script.expectOpen(QStringLiteral("C:\\TC\\wincmd.ini"));
+        w->mnuFileOpen_Click();
+    }
+    ASSERT_EQ(w->RecentFiles()->ListItems(2), other);
+    QFile::remove(sandbox.path(QStringLiteral("c/Other/other.ini")));
+    {
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("Cannot find this file ") + other
+                                 + QStringLiteral("\r\n\r\nPlease verify that the correct path and file name are given."),
+                             Answer::OK);
+        w->mnuFileRecentFiles_Click(2);
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_NE(w->RecentFiles()->ListItems(2), other);
+    EXPECT_EQ(WincmdIni, QStringLiteral("C:\\TC\\wincmd.ini"));
+    EXPECT_EQ(stored(QStringLiteral("Qorrin"), QStringLiteral("RecentFiles2")), kMarker);
+
+    // Clear List answered No keeps the list.
+    {
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("Are you sure?"), Answer::No);
+        w->mnuFileRecentFiles_Click(w->RecentFiles()->Max() + 2);
+    }
+    EXPECT_EQ(w->RecentFiles()->ListItems(1), QStringLiteral("C:\\TC\\wincmd.ini"));
+}
+
+TEST_F(QorrinSave, ExportTheMenuIntoAnotherFile)
+{
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    const QString other = put(QStringLiteral("Other\\other.ini"), "[Layout]\r\nx=1\r\n[user]\r\nmenu1=Old\r\n[Tail]\r\ny=2\r\n");
+    change();
+    {
+        ScriptedResponder script;
+        script.expectOpen(other, QStringLiteral("Export"));
+        w->mnuFileExportMenu_Click();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    const QByteArray written = sandbox.readFile(QStringLiteral("c/Other/other.ini"));
+    EXPECT_TRUE(written.startsWith("[Layout]\r\nx=1\r\n[user]\r\nmenu1=Notes renamed\r\ncmd1=notepad.exe\r\nkey1=1\r\n"));
+    EXPECT_TRUE(written.endsWith("[Tail]\r\ny=2\r\n"));
+    // The document stays the host's, and changed.
+    EXPECT_TRUE(w->DocumentChanged());
+    EXPECT_EQ(WincmdIni, QStringLiteral("C:\\TC\\wincmd.ini"));
+    EXPECT_FALSE(wincmd().contains("Notes renamed"));
+
+    // An empty tree deletes the section.
+    while (const Node first = w->Document()->mtvRootNode->child())
+        w->TreeView1->remove(first);
+    {
+        ScriptedResponder script;
+        script.expectOpen(other);
+        w->mnuFileExportMenu_Click();
+    }
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/Other/other.ini")), "[Layout]\r\nx=1\r\n[Tail]\r\ny=2\r\n");
+
+    // A file that forbids the menu is not written.
+    const QString locked = put(QStringLiteral("Other\\locked.ini"), "[Configuration]\r\nRestrictInterface=1\r\n[user]\r\nmenu1=Kept\r\n");
+    {
+        ScriptedResponder script;
+        script.expectOpen(locked).expectMessage(QString(), Answer::OK);
+        w->mnuFileExportMenu_Click();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_TRUE(sandbox.readFile(QStringLiteral("c/Other/locked.ini")).contains("menu1=Kept"));
+}
+
+TEST_F(QorrinSave, ImportReplacesTheTreeAndTheNextSaveWritesIt)
+{
+    putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysRemindMe=0\r\n");
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    const QString locked = put(QStringLiteral("Other\\locked.ini"), "[Configuration]\r\nRestrictInterface=1\r\n[user]\r\nmenu1=Kept\r\n");
+    {
+        ScriptedResponder script;
+        script.expectOpen(locked, QStringLiteral("Import")).expectMessage(QString(), Answer::OK);
+        w->mnuFileImportMenu_Click();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(topCaptions().value(0), QStringLiteral("Notes"));
+    EXPECT_FALSE(w->DocumentChanged());
+
+    const QString other = put(QStringLiteral("Other\\other.ini"), "[user]\r\nmenu1=Imported\r\ncmd1=x.exe\r\n");
+    {
+        ScriptedResponder script;
+        script.expectOpen(other);
+        w->mnuFileImportMenu_Click();
+    }
+    EXPECT_EQ(topCaptions(), QStringList{QStringLiteral("Imported")});
+    EXPECT_TRUE(w->DocumentChanged());
+    EXPECT_EQ(WincmdIni, QStringLiteral("C:\\TC\\wincmd.ini"));
+    EXPECT_TRUE(IsDataNotFound(w->RecentFiles()->ListItems(1)));
+    EXPECT_TRUE(w->mnuFileSave_Click());
+    EXPECT_EQ(section(wincmd(), "user"), "menu1=Imported\r\ncmd1=x.exe\r\n");
+
+    // A file without the menu: said, the empty tree changed, saved as no section.
+    const QString empty = put(QStringLiteral("Other\\empty.ini"), "[Layout]\r\nx=1\r\n");
+    {
+        ScriptedResponder script;
+        script.expectOpen(empty).expectMessage(QStringLiteral("This file does not contain Start Menu entry!"), Answer::OK);
+        w->mnuFileImportMenu_Click();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_TRUE(topCaptions().isEmpty());
+    EXPECT_TRUE(w->DocumentChanged());
+    EXPECT_TRUE(w->mnuFileSave_Click());
+    EXPECT_FALSE(wincmd().contains("[user]"));
+    EXPECT_TRUE(wincmd().contains("[DirMenu]\r\nmenu1=Projects\r\n"));
+}
+
+// ---- Export to the command list -------------------------------------------------------------
+
+class QorrinExport : public QorrinSave {};
+
+TEST_F(QorrinExport, TheDialogBoxesAsOneTypingTable)
+{
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    qorrin::frmExport dialog(*w);
+    dialog.show();
+    ASSERT_EQ(dialog.List1->count(), 6);
+    EXPECT_EQ(dialog.List1->item(0)->text(), QStringLiteral("[________________User________________]"));
+    EXPECT_EQ(dialog.List1->item(1)->text(), QStringLiteral("cm_usermenu1=701;Notes"));
+    struct Case {
+        QLineEdit* box;
+        const char* start;
+        const char* typed;
+        QString shown;
+        int row;
+        QString preview;
+    };
+    const Case cases[] = {
+        {dialog.txtCmdPrefix, "cm_", "my tools", "cm_my_tools", 1, "cm_my_tools1=701;Notes"},
+        {dialog.txtCmdPrefix, "cm_", "a1b2=c.", "cm_abc", 1, "cm_abc1=701;Notes"},
+        {dialog.txtCmdPrefix, "", "Tools", "cm_usermenuTools", 1, "cm_usermenuTools1=701;Notes"},
+        {dialog.txtCmdPrefix, "x", "", "x", 1, "cm_x1=701;Notes"},
+        {dialog.txtCmdCategory, "", "My tools", "My_tools", 0, "[____My_tools____]"},
+        {dialog.txtCmdCategory, "", "[x=y]", "[xy]", 0, "[xy]"},
+        {dialog.txtCmdCategory, "  ", "", "  ", 0, "[________________User________________]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.box->setText(QString::fromLatin1(c.start));
+        c.box->end(false);
+        QTest::keyClicks(c.box, QString::fromLatin1(c.typed));
+        EXPECT_EQ(c.box->text(), c.shown);
+        EXPECT_EQ(dialog.List1->item(c.row)->text(), c.preview);
+    }
+    dialog.txtCmdCategory->setText(QStringLiteral("[xy]"));
+    // Emptying the prefix box brings back the default.
+    dialog.txtCmdPrefix->setText(QString());
+    EXPECT_EQ(dialog.txtCmdPrefix->text(), QStringLiteral("cm_usermenu"));
+    // An option ticked after the category was edited keeps the category row.
+    dialog.chkExportCommandOnly->click();
+    EXPECT_EQ(dialog.List1->item(0)->text(), QStringLiteral("[xy]"));
+    EXPECT_EQ(dialog.List1->item(2)->text(), QStringLiteral("cm_usermenu2=702;---------------- Tools"));
+    // The hotkey box is offered only when the menu is referred to.
+    EXPECT_FALSE(dialog.chkUpdateMainHotkeys->isEnabled());
+}
+
+TEST_F(QorrinExport, CancelLeavesEverythingAndOkStoresTheOptions)
+{
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    const QByteArray incBefore = inc();
+    {
+        ScriptedResponder script;
+        script.expectDialog(QStringLiteral("frmExport"), [](QDialog& d) {
+            auto& dialog = static_cast<qorrin::frmExport&>(d);
+            dialog.txtCmdPrefix->setText(QStringLiteral("cm_typed"));
+            dialog.txtCmdCategory->setText(QStringLiteral("Typed"));
+            dialog.cmdCancel->click();
+        });
+        EXPECT_FALSE(w->ExportToCommandList(true));
+    }
+    EXPECT_EQ(inc(), incBefore);
+    EXPECT_EQ(qorrin::Settings.UserCommandPrefix, QStringLiteral("cm_usermenu"));
+    EXPECT_EQ(w->PreviousUserCommandPrefix, QStringLiteral("cm_usermenu"));
+    EXPECT_EQ(stored(QStringLiteral("Qorrin"), QStringLiteral("UserCommandPrefix")), kMarker);
+
+    {
+        ScriptedResponder script;
+        script.expectDialog(QStringLiteral("frmExport"), [](QDialog& d) {
+            auto& dialog = static_cast<qorrin::frmExport&>(d);
+            dialog.txtCmdPrefix->setText(QStringLiteral("cm_typed"));
+            dialog.txtCmdCategory->setText(QStringLiteral("Typed"));
+            dialog.chkAddCodeToDescription->click();
+            dialog.cmdOk->click();
+        });
+        EXPECT_TRUE(w->ExportToCommandList(true));
+    }
+    EXPECT_TRUE(inc().contains("[____Typed____]=0\r\ncm_typed1=701;Notes    701\r\ncm_typed3=703;Calculator    703\r\n"));
+    EXPECT_EQ(stored(QStringLiteral("Qorrin"), QStringLiteral("UserCommandPrefix")), QStringLiteral("cm_typed"));
+    EXPECT_EQ(stored(QStringLiteral("Qorrin"), QStringLiteral("UserCommandCategory")), QStringLiteral("[____Typed____]"));
+    EXPECT_EQ(stored(QStringLiteral("Qorrin"), QStringLiteral("AddCodeToDescription")), QStringLiteral("1"));
+    EXPECT_EQ(w->PreviousUserCommandPrefix, QStringLiteral("cm_typed"));
+
+    // Unsaved changes: the question, No exports nothing.
+    change();
+    {
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("Save changes now?"), Answer::No);
+        w->mnuFileExportToTotalcmdinc_Click();
+        EXPECT_EQ(script.messages().at(0).defaultButton, 2);
+    }
+    EXPECT_FALSE(inc().contains("Notes renamed"));
+}
+
+TEST_F(QorrinExport, AReadOnlyFileStaysSoAndAFailureChangesNothing)
+{
+    putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysExport=1\r\n");
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    FakeOwner owner;
+    TotalcmdInc list(owner);
+    list.SetListLoaded(true);
+    w->TcInc = &list;
+    const QByteArray host = sandbox.path(QStringLiteral("c/TC/TOTALCMD.INC")).toLocal8Bit();
+    ASSERT_EQ(::chmod(host.constData(), 0444), 0);
+    EXPECT_TRUE(w->ExportToCommandList(false));
+    struct stat info {};
+    ASSERT_EQ(::stat(host.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
+    EXPECT_TRUE(inc().contains(kUserBlock));
+    EXPECT_FALSE(list.ListLoaded());
+
+    // A failed write: told, the file whole, nothing else changed.
+    ASSERT_EQ(::chmod(host.constData(), 0644), 0);
+    list.SetListLoaded(true);
+    const QByteArray before = inc();
+    qorrin::Settings.UserCommandPrefix = QStringLiteral("cm_next");
+    {
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("I/O error!"), Answer::OK);
+        platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+        EXPECT_FALSE(w->ExportToCommandList(false));
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(inc(), before);
+    EXPECT_TRUE(list.ListLoaded());
+    EXPECT_EQ(w->PreviousUserCommandPrefix, QStringLiteral("cm_usermenu"));
+    w->TcInc = nullptr;
+}
+
+TEST_F(QorrinExport, NoCommandListFileIsToldAndNothingHappens)
+{
+    QFile::remove(sandbox.path(QStringLiteral("c/TC/TOTALCMD.INC")));
+    start({QStringLiteral("/s")});
+    ScriptedResponder script;
+    script.expectMessage(QStringLiteral("Totalcmd.inc"), Answer::OK) // where is it?
+        .expectOpen(std::nullopt)
+        .expectMessage(QStringLiteral("Cannot find your Totalcmd.inc file !"), Answer::OK);
+    EXPECT_FALSE(window()->ExportToCommandList(false));
+    EXPECT_EQ(script.pending(), 0);
+}
+
+// ---- Hotkey references and the shortcut box ---------------------------------------------------
+
+TEST_F(QorrinExport, ReferencesFollowTheirEntriesAndARemovedOnesKeysGo)
+{
+    QByteArray ini = sandbox.readFile(QStringLiteral("c/TC/wincmd.ini"));
+    ini.replace("[Shortcuts]\r\n", "[Shortcuts]\r\nCA+1=$2BD\r\nCA+2=701\r\nCA+3=cm_usermenu8\r\nCA+9=$2BF\r\n");
+    ini.replace("[Alias]\r\n", "[Alias]\r\nnote=CM_USERMENU1\r\ncalc=cm_usermenu3\r\n");
+    sandbox.writeFile(QStringLiteral("c/TC/wincmd.ini"), ini);
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    EXPECT_TRUE(w->HotkeyRefs.Found);
+    EXPECT_EQ(w->HotkeyRefs.References.size(), 6u);
+    // Notes moves below Compare folders (line 1 becomes line 3); Calculator is removed.
+    qorrin::MenuDocument* doc = w->Document();
+    const Node notes = w->TreeView1->node(QStringLiteral("k1"));
+    const Node calculator = w->TreeView1->node(QStringLiteral("k3"));
+    w->TreeView1->move(notes, w->TreeView1->node(QStringLiteral("k4")), platform::ui::Relation::Next);
+    doc->MenuItems[3].NodeKey.clear();
+    w->TreeView1->remove(calculator);
+    EXPECT_TRUE(w->ExportToCommandList(false));
+    const QByteArray now = wincmd();
+    EXPECT_EQ(section(now, "Shortcuts"),
+              "CA+1=$2BF\r\nCA+2=703\r\nCA+3=cm_usermenu7\r\nC+D=cm_SrcTree\r\nCS+F1=cm_SrcThumbs\r\nA+F7=501\r\nCA+C=$215\r\n"
+              "AS+N=em_notes\r\nF2=cm_MultiRenameFiles\r\n");
+    EXPECT_EQ(section(now, "Alias"), "note=cm_usermenu3\r\nnotes=em_notes\r\ncmp=cm_CompareDirs\r\nfind=cm_SearchFor\r\n");
+    EXPECT_TRUE(inc().contains(kUserBlock + "cm_usermenu2=702;Compare folders\r\ncm_usermenu3=703;Notes\r\n"));
+}
+
+TEST_F(QorrinExport, TheUpdateHotkeysBoxOffAndOn)
+{
+    QByteArray ini = sandbox.readFile(QStringLiteral("c/TC/wincmd.ini"));
+    ini.replace("[Shortcuts]\r\n", "[Shortcuts]\r\nCA+1=$2C4\r\n");
+    sandbox.writeFile(QStringLiteral("c/TC/wincmd.ini"), ini);
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    w->TreeView1->move(w->TreeView1->node(QStringLiteral("k8")), w->TreeView1->node(QStringLiteral("k1")), platform::ui::Relation::Previous);
+    {
+        ScriptedResponder script;
+        script.expectDialog(QStringLiteral("frmExport"), [](QDialog& d) {
+            auto& dialog = static_cast<qorrin::frmExport&>(d);
+            EXPECT_TRUE(dialog.chkUpdateMainHotkeys->isEnabled());
+            EXPECT_TRUE(dialog.chkUpdateMainHotkeys->isChecked());
+            dialog.chkUpdateMainHotkeys->click();
+            dialog.cmdOk->click();
+        });
+        EXPECT_TRUE(w->ExportToCommandList(true));
+    }
+    EXPECT_TRUE(wincmd().contains("CA+1=$2C4\r\n"));
+    EXPECT_EQ(stored(QStringLiteral("Qorrin"), QStringLiteral("UpdateMainHotkeys")), QStringLiteral("0"));
+    qorrin::Settings.UpdateMainHotkeys = 1;
+    EXPECT_TRUE(w->ExportToCommandList(false));
+    EXPECT_TRUE(wincmd().contains("CA+1=$2BD\r\n"));
+}
+
+TEST_F(QorrinExport, TheShortcutKeyBox)
+{
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    qorrin::MenuDocument* doc = w->Document();
+    // key1=1 (Notes), key4=13 (Compare folders) are marked as used.
+    EXPECT_EQ(w->cboShortcutKeys->image(2).toInt(), 1);
+    EXPECT_EQ(w->cboShortcutKeys->image(14).toInt(), 1);
+    EXPECT_EQ(w->cboShortcutKeys->image(3).toInt(), 3);
+    EXPECT_EQ(w->cboShortcutKeys->image(1).toInt(), 2);
+    const auto choose = [&](const char* key, int entry) {
+        w->NodeClick(w->TreeView1->node(QString::fromLatin1(key)));
+        w->cboShortcutKeys->setSelectedIndex(entry);
+        w->cboShortcutKeys_LostFocus();
+    };
+    // Yes moves Notes' Ctrl+Alt+F1 to Calculator.
+    {
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("This shortcut is already assigned to:\r\nNotes\r\n\r\nDo you want assign it to:\r\nCalculator"),
+                             Answer::Yes);
+        choose("k3", 2);
+        EXPECT_EQ(script.messages().at(0).defaultButton, 2);
+    }
+    EXPECT_EQ(doc->MenuItems[3].ShortcutKey, QStringLiteral("1"));
+    EXPECT_TRUE(IsDataNotFound(doc->MenuItems[1].ShortcutKey));
+    EXPECT_TRUE(w->DocumentChanged());
+    // No leaves the edited item without a key, at once a change.
+    w->SetDocumentChanged(false, QString());
+    {
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("Compare folders"), Answer::No);
+        choose("k7", 14);
+    }
+    EXPECT_EQ(w->cboShortcutKeys->selectedIndex(), 1);
+    EXPECT_TRUE(IsDataNotFound(doc->MenuItems[7].ShortcutKey));
+    EXPECT_EQ(doc->MenuItems[4].ShortcutKey, QStringLiteral("13"));
+    EXPECT_TRUE(w->DocumentChanged());
+    // "(none)" never asks; a removed item's key is neither marked nor asked about.
+    {
+        ScriptedResponder script;
+        choose("k4", 1);
+        EXPECT_TRUE(IsDataNotFound(doc->MenuItems[4].ShortcutKey));
+        doc->MenuItems[3].NodeKey.clear();
+        w->MarkUsedShortcutKeys();
+        EXPECT_EQ(w->cboShortcutKeys->image(2).toInt(), 3);
+        choose("k8", 2);
+        EXPECT_TRUE(script.messages().empty());
+    }
+    EXPECT_EQ(doc->MenuItems[8].ShortcutKey, QStringLiteral("1"));
+    EXPECT_EQ(w->cboShortcutKeys->image(2).toInt(), 1);
+
+    // The window state box.
+    w->NodeClick(w->TreeView1->node(QStringLiteral("k8")));
+    for (const auto& [entry, iconic] : {std::pair{2, "1"}, std::pair{3, "-1"}}) {
+        w->cboWindowState->setSelectedIndex(entry);
+        emit w->cboWindowState->activated(entry - 1);
+        EXPECT_EQ(doc->MenuItems[8].Iconic, QString::fromLatin1(iconic));
+    }
+    w->cboWindowState->setSelectedIndex(1);
+    emit w->cboWindowState->activated(0);
+    EXPECT_TRUE(IsDataNotFound(doc->MenuItems[8].Iconic));
+}
+
+// ---- End to end -------------------------------------------------------------------------------
+
+TEST_F(QorrinExport, EndToEndOnTheExampleHost)
+{
+    putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysExport=1\r\n");
+    const QByteArray wincmdBefore = sandbox.readFile(QStringLiteral("c/TC/wincmd.ini"));
+    const QByteArray incBefore = inc();
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    qorrin::MenuDocument* doc = w->Document();
+    // The first command: its command field and its key.
+    doc->MenuItems[1].Cmd = QStringLiteral("gedit.exe");
+    w->SetDocumentChanged(true, QString());
+    w->NodeClick(doc->mtvRootNode->child());
+    w->cboShortcutKeys->setSelectedIndex(3);
+    w->cboShortcutKeys_LostFocus();
+    EXPECT_TRUE(w->mnuFileSave_Click());
+
+    QByteArray expectedWincmd = wincmdBefore;
+    expectedWincmd.replace("menu1=Notes\r\ncmd1=notepad.exe\r\nkey1=1\r\n", "menu1=Notes\r\ncmd1=gedit.exe\r\nkey1=2\r\n");
+    // The menu writer quotes a value only where the quotes are needed to read
+    // it back; the host reads the same parameters.
+    expectedWincmd.replace("param8=\"%P%N\"\r\n", "param8=%P%N\r\n");
+    EXPECT_EQ(QString::fromLatin1(wincmd()), QString::fromLatin1(expectedWincmd));
+    QByteArray expectedInc = incBefore;
+    const QByteArray last = "[_____Commands with parameters_____]=0\r\n";
+    expectedInc.replace(last, last + kUserBlock
+                                  + "cm_usermenu1=701;Notes\r\ncm_usermenu3=703;Calculator\r\ncm_usermenu4=704;Compare folders\r\n"
+                                    "cm_usermenu7=707;Command prompt here\r\ncm_usermenu8=708;Edit the file under the cursor\r\n");
+    EXPECT_EQ(QString::fromLatin1(inc()), QString::fromLatin1(expectedInc));
+    EXPECT_FALSE(w->DocumentChanged());
+}
+
+} // namespace
