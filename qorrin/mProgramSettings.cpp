@@ -59,8 +59,14 @@ void ReadProgramSettings(int mode)
     s.SearchForRemovablePaths = ReadNumber(m, QStringLiteral("SearchForRemovablePaths"), 0);
     s.AlwaysExport = ReadNumber(m, QStringLiteral("AlwaysExport"), 0);
     s.AlwaysRemindMe = ReadNumber(m, QStringLiteral("AlwaysRemindMe"), 1);
+    // Stored empty, they would take every line of the command list for the
+    // exported block: the defaults then.
     s.UserCommandPrefix = ReadText(m, QStringLiteral("UserCommandPrefix"), QStringLiteral("cm_usermenu"));
+    if (s.UserCommandPrefix.trimmed().isEmpty())
+        s.UserCommandPrefix = QStringLiteral("cm_usermenu");
     s.UserCommandCategory = ReadText(m, QStringLiteral("UserCommandCategory"), QStringLiteral("[________________User________________]"));
+    if (s.UserCommandCategory.trimmed().isEmpty())
+        s.UserCommandCategory = QStringLiteral("[________________User________________]");
     s.UpdateMainHotkeys = ReadNumber(m, QStringLiteral("UpdateMainHotkeys"), 1);
     s.RestrictEdit = ReadNumber(kCommon, QStringLiteral("RestrictEdit"), 1);
     s.IdentifyUsermenuByCode = ReadNumber(m, QStringLiteral("IdentifyUsermenuByCode"), 1);

@@ -40,13 +40,16 @@ TEST_F(ProgramSettingsTest, FreshFileGivesTheDefaultsInEveryMode)
 
 TEST_F(ProgramSettingsTest, ModesKeepTheirOwnSectionsAndKeys)
 {
-    putSettings("[Qorrin]\r\nIconsSize=\r\nAutoChangeTitle=abc\r\nIcon3=C:\\old.ico\r\n"
+    putSettings("[Qorrin]\r\nIconsSize=\r\nAutoChangeTitle=abc\r\nIcon3=C:\\old.ico\r\nUserCommandPrefix=\r\nUserCommandCategory= \r\n"
                 "[Pashko]\r\nAlwaysExport=1\r\nAlwaysRemindMe=0\r\nIdentifyUsermenuByCode=0\r\n"
                 "[Lumbrel]\r\nSeparatorCaption=xx\r\nSeparatorLineForecolor=7\r\nAlwaysExport=1\r\n");
     useMode(1);
     // An empty or non-numeric number takes its default.
     EXPECT_EQ(Settings.IconsSize, 16);
     EXPECT_EQ(Settings.AutoChangeTitle, 1);
+    // An empty prefix or category would take the whole command list for the old block.
+    EXPECT_EQ(Settings.UserCommandPrefix, QStringLiteral("cm_usermenu"));
+    EXPECT_EQ(Settings.UserCommandCategory, QStringLiteral("[________________User________________]"));
     EXPECT_EQ(Settings.Icon[3], QStringLiteral("C:\\old.ico"));
     Settings.Icon[3] = DataNotFoundString;
     Settings.RemoveExtension = 1;
