@@ -63,12 +63,29 @@ std::vector<FileLine> SplitFile(const QByteArray& body, FileCoding coding)
         // A final line end closes the last line; it opens none.
         if (i == body.size() && start == i)
             break;
-        const QByteArray bytes = body.mid(start, i - start);
-        lines.push_back({bytes, DecodeLine(bytes, coding)});
+        lines.push_back({body.mid(start, i - start), QString()});
         if (i + 1 < body.size() && body[i] == '\r' && body[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
+    // One decoding of the whole file: CR and LF are single bytes in every
+    // code page the host uses, so its lines are the lines of the bytes.
+    const QString text = DecodeLine(body, coding);
+    QStringList texts;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n'))
+            continue;
+        if (i == text.size() && from == i)
+            break;
+        texts << text.mid(from, i - from);
+        if (i + 1 < text.size() && text[i] == QLatin1Char('\r') && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        from = i + 1;
+    }
+    const bool paired = texts.size() == qsizetype(lines.size());
+    for (size_t n = 0; n < lines.size(); ++n)
+        lines[n].Text = paired ? texts[qsizetype(n)] : DecodeLine(lines[n].Bytes, coding);
     return lines;
 }
 
