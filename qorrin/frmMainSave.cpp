@@ -100,10 +100,12 @@ void frmMain::OpenChosenFile(const QString& file)
     // 3.
     WincmdIni = file;
     SetMainWindowTitle(WincmdIni, WindowTitle);
-    // 4. The item icons are cleared with the icons' part of the window.
+    // 4.
     m_Document->ResetNodeKeyCounter();
     ++DocumentLoads;
     SyncDocumentSettings();
+    SyncResolver();
+    ClearfrmMainIcons();
     // 5.
     if (Mode == 3)
         m_Document->LoadExtendedCommandFiles(WincmdIni, true,
@@ -288,9 +290,10 @@ void frmMain::mnuFileImportMenu_Click()
     // 2.
     if (CheckHostRestriction(file, false))
         return;
-    // 3. The item icons are cleared with the icons' part of the window.
+    // 3.
     m_Document->ResetNodeKeyCounter();
     SyncDocumentSettings();
+    ClearfrmMainIcons();
     // 4.
     m_Document->ReadMenuSection(file, false, 3252);
     // 5. The next Save writes the imported menu into the host settings file.
