@@ -632,9 +632,10 @@ TEST_F(QorrinExport, EndToEndOnTheExampleHost)
     qorrin::frmMain* w = window();
     qorrin::MenuDocument* doc = w->Document();
     // The first command: its command field and its key.
-    doc->MenuItems[1].Cmd = QStringLiteral("gedit.exe");
-    w->SetDocumentChanged(true, QString());
     w->NodeClick(doc->mtvRootNode->child());
+    w->txtCommand->selectAll();
+    QTest::keyClicks(w->txtCommand, QStringLiteral("gedit.exe"));
+    EXPECT_TRUE(w->DocumentChanged());
     w->cboShortcutKeys->setSelectedIndex(3);
     w->cboShortcutKeys_LostFocus();
     EXPECT_TRUE(w->mnuFileSave_Click());
