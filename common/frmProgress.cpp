@@ -7,6 +7,7 @@
 #include "platform/ui/screen.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 namespace {
 
@@ -54,14 +55,22 @@ void frmProgress::Start(const QString& strCaption, int lngMax)
     ProgressBar1->setRange(0, lngMax > 0 ? lngMax : 1);
     ProgressBar1->setValue(0);
     m_Count = 0;
+    ProgressBar1->setUpdatesEnabled(true);
     show();
     platform::ui::doEvents();
+    m_Painted.start();
     ShowMainControls(false);
 }
 
 void frmProgress::Increase()
 {
     ++m_Count;
+    // The bar repaints at once on every visible change, which in a quick run
+    // of steps costs more than the work: it paints at most every 30 ms.
+    const bool paint = !m_Painted.isValid() || m_Painted.elapsed() >= 30;
+    ProgressBar1->setUpdatesEnabled(paint);
+    if (paint)
+        m_Painted.start();
     // A rough maximum is fine: the bar grows instead of overflowing.
     if (m_Count > ProgressBar1->maximum())
         ProgressBar1->setMaximum(ProgressBar1->maximum() + 100);

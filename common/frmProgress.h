@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -37,6 +38,7 @@ public:
 
 private:
     int m_Count = 0;
+    QElapsedTimer m_Painted;
     bool m_OverrideCursor = false;
 };
 

@@ -338,6 +338,19 @@ void frmMain::tlbBrowseForIcon_ButtonClick()
         (void)ItemIcons->SetItemIconFromReference(m_Document->mtvSelectedNode, chosen, txtCommand->text()); // the key set, if held
 }
 
+namespace {
+
+// Setting a style sheet re-polishes the widget and all its children even
+// when the sheet is the same; the look is applied at every load and
+// activation, so only a change is worth that.
+void SetStyleSheetIfChanged(QWidget* widget, const QString& sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
+} // namespace
+
 void frmMain::ApplyFormLook()
 {
     // The document's highlight reset takes the colours in force from now on.
@@ -354,8 +367,8 @@ void frmMain::ApplyFormLook()
         const int side = std::max(16, Settings.IconsSize);
         TreeView1->setProperty("Style", kStyles[sum]);
         TreeView1->setIconSize(Settings.MenuTreeShowIcons == 1 ? QSize(side, side) : QSize(0, 0));
-        TreeView1->setStyleSheet(Settings.MenuTreeShowLines == 1 ? QString()
-                                                                 : QStringLiteral("QTreeView::branch { border-image: none; }"));
+        SetStyleSheetIfChanged(TreeView1, Settings.MenuTreeShowLines == 1 ? QString()
+                                                                           : QStringLiteral("QTreeView::branch { border-image: none; }"));
     }
     // 2.
     const QColor fore = platform::ui::colorFromValue(ForegroundColor);
@@ -380,9 +393,9 @@ void frmMain::ApplyFormLook()
     const int toolbarBorder = (FlatUserInterface + 1) % 2;
     Toolbar1->setProperty("BorderStyle", toolbarBorder);
     Toolbar1->setProperty("Appearance", FixedBorders);
-    Toolbar1->setStyleSheet(toolbarBorder == 1 ? QStringLiteral("QToolBar { border: 1px solid palette(mid); }")
-                            : FixedBorders == 0 ? QString()
-                                                : QStringLiteral("QToolBar { border-bottom: 1px solid palette(mid); }"));
+    SetStyleSheetIfChanged(Toolbar1, toolbarBorder == 1 ? QStringLiteral("QToolBar { border: 1px solid palette(mid); }")
+                                     : FixedBorders == 0 ? QString()
+                                                         : QStringLiteral("QToolBar { border-bottom: 1px solid palette(mid); }"));
     // 5.
     const QColor currentFore = platform::ui::colorFromValue(Settings.CurrentMenuForecolor);
     const QColor currentBack = platform::ui::colorFromValue(Settings.CurrentMenuBackcolor);

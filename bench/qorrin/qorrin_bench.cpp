@@ -35,7 +35,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <vector>
 
 namespace {
 
@@ -273,47 +276,86 @@ void PutExampleHost(World& world)
     qputenv("Commander_INI", "C:\\TC\\wincmd.ini");
 }
 
+// The process's processor time in milliseconds: on a busy machine the wall
+// clock also counts the time other processes had the processor.
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct Cost {
+    double wall = 0, cpu = 0;
+};
+
+// One bare window with a tree, shown.
+Cost BareRun()
+{
+    const double c0 = CpuMs();
+    const auto t0 = std::chrono::steady_clock::now();
+    QMainWindow bare;
+    bare.setCentralWidget(new platform::ui::TreeView(&bare));
+    bare.show();
+    QCoreApplication::processEvents();
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(), CpuMs() - c0};
+}
+
 // Qorrin started as its main starts it, up to the end of its first
-// activation, against a bare window with a tree shown.
+// activation. Closing is not timed.
+Cost QorrinRun()
+{
+    Cost cost;
+    {
+        const double c0 = CpuMs();
+        const auto t0 = std::chrono::steady_clock::now();
+        qorrin::QorrinProgram program({QStringLiteral("/s")});
+        Main(program);
+        while (!program.Main()->Activated())
+            QCoreApplication::processEvents();
+        cost = {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(), CpuMs() - c0};
+        program.Main()->close();
+        QCoreApplication::processEvents();
+    }
+    LinkedProgram = nullptr;
+    CreateProfile(QStringLiteral("Qorrin"));
+    return cost;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Both sides under the same conditions: each is run once untimed (Qt's and
+// the process's first-time costs), then the two alternate, and the medians
+// are compared, so a busy moment on the machine hits both alike.
 void BM_StartUp(benchmark::State& state)
 {
     World& world = TheWorld();
     PutExampleHost(world);
-    double bareMs = 0, qorrinMs = 0;
-    // Qt's first showing of any window (fonts, style) is paid before timing.
-    {
-        QMainWindow warm;
-        warm.setCentralWidget(new platform::ui::TreeView(&warm));
-        warm.show();
-        QCoreApplication::processEvents();
-    }
+    BareRun();
+    QorrinRun();
+    std::vector<double> bareWall, qorrinWall, bareCpu, qorrinCpu;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        {
-            QMainWindow bare;
-            bare.setCentralWidget(new platform::ui::TreeView(&bare));
-            bare.show();
-            QCoreApplication::processEvents();
+        for (int i = 0; i < 9; ++i) {
+            const Cost bare = BareRun();
+            const Cost qorrin = QorrinRun();
+            bareWall.push_back(bare.wall);
+            bareCpu.push_back(bare.cpu);
+            qorrinWall.push_back(qorrin.wall);
+            qorrinCpu.push_back(qorrin.cpu);
         }
-        const auto t1 = std::chrono::steady_clock::now();
-        {
-            qorrin::QorrinProgram program({QStringLiteral("/s")});
-            Main(program);
-            while (!program.Main()->Activated())
-                QCoreApplication::processEvents();
-            const auto t2 = std::chrono::steady_clock::now();
-            bareMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
-            qorrinMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
-            program.Main()->close();
-            QCoreApplication::processEvents();
-        }
-        LinkedProgram = nullptr;
-        CreateProfile(QStringLiteral("Qorrin"));
     }
-    state.counters["bare_window_ms"] = bareMs / double(state.iterations());
-    state.counters["qorrin_ms"] = qorrinMs / double(state.iterations());
-    // Goal: at most 3.
-    state.counters["ratio"] = qorrinMs / bareMs;
+    state.counters["bare_window_ms"] = Median(bareWall);
+    state.counters["qorrin_ms"] = Median(qorrinWall);
+    state.counters["bare_cpu_ms"] = Median(bareCpu);
+    state.counters["qorrin_cpu_ms"] = Median(qorrinCpu);
+    // Goal: at most 3 (wall clock; the processor-time ratio beside it).
+    state.counters["ratio"] = Median(qorrinWall) / Median(bareWall);
+    state.counters["cpu_ratio"] = Median(qorrinCpu) / Median(bareCpu);
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(1);
 
