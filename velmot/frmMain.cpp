@@ -200,6 +200,7 @@ void frmMain::CreateControls()
     connect(TreeView1, &platform::ui::TreeView::collapse, this, &frmMain::TreeView1_Collapse);
     connect(TreeView1, &platform::ui::TreeView::nodeClick, this, &frmMain::TreeView1_NodeClick);
     ConnectPaneEvents();
+    ConnectMoveEvents();
 }
 
 void frmMain::CreatePropertiesPane()
@@ -322,6 +323,7 @@ void frmMain::CreateMenus()
     // The editing commands come with their own work; their items are here so
     // the menu shows the editor's whole command set and its shortcuts.
     QMenu* edit = addMenu(bar, QStringLiteral("mnuEdit"), QStringLiteral("121"));
+    mnuEdit = edit;
     mnuEditAddSubBar = Item(edit, "mnuEditAddSubBar", 2101, QKeySequence(Qt::CTRL | Qt::Key_G));
     mnuEditAddseparator = Item(edit, "mnuEditAddseparator", 124, QKeySequence(Qt::CTRL | Qt::Key_L));
     mnuEditAddLineBreak = Item(edit, "mnuEditAddLineBreak", 2102, QKeySequence(Qt::CTRL | Qt::Key_B));
@@ -330,16 +332,16 @@ void frmMain::CreateMenus()
     Separator(edit);
     mnuEditCut = Item(edit, "mnuEditCut", 2111, QKeySequence(Qt::CTRL | Qt::Key_X));
     mnuEditCopy = Item(edit, "mnuEditCopy", 2112, QKeySequence(Qt::CTRL | Qt::Key_C));
-    Item(edit, "mnuEditPaste", 2113, QKeySequence(Qt::CTRL | Qt::Key_V));
+    mnuEditPaste = Item(edit, "mnuEditPaste", 2113, QKeySequence(Qt::CTRL | Qt::Key_V));
     Separator(edit);
-    Item(edit, "mnuEditMoveUp", 129, QKeySequence(Qt::CTRL | Qt::Key_U));
-    Item(edit, "mnuEditMoveDown", 130, QKeySequence(Qt::CTRL | Qt::Key_Y));
-    Item(edit, "mnuEditMoveTo", 131, QKeySequence(Qt::CTRL | Qt::Key_T));
+    mnuEditMoveUp = Item(edit, "mnuEditMoveUp", 129, QKeySequence(Qt::CTRL | Qt::Key_U));
+    mnuEditMoveDown = Item(edit, "mnuEditMoveDown", 130, QKeySequence(Qt::CTRL | Qt::Key_Y));
+    mnuEditMoveTo = Item(edit, "mnuEditMoveTo", 131, QKeySequence(Qt::CTRL | Qt::Key_T));
     Separator(edit);
     mnuEditOpenInTC = Item(edit, "mnuEditOpenInTC", 306, QKeySequence(Qt::Key_F8));
     Separator(edit);
     mnuEditDelete = Item(edit, "mnuEditDelete", 132);
-    Item(edit, "mnuEditRename", 133, QKeySequence(Qt::CTRL | Qt::Key_R));
+    mnuEditRename = Item(edit, "mnuEditRename", 133, QKeySequence(Qt::CTRL | Qt::Key_R));
     Separator(edit);
     mnuEditProperties = Item(edit, "mnuEditProperties", 137, QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(mnuEditAddseparator, &QAction::triggered, this, &frmMain::mnuEditAddseparator_Click);

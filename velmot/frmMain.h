@@ -22,6 +22,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMimeData;
 class QScrollBar;
 class cRecentFiles;
 
@@ -113,6 +114,12 @@ public:
     QAction* mnuEditOpenInTC = nullptr;
     QAction* mnuEditProperties = nullptr;
     QAction* mnuEditDelete = nullptr;
+    QAction* mnuEditPaste = nullptr;
+    QAction* mnuEditMoveUp = nullptr;
+    QAction* mnuEditMoveDown = nullptr;
+    QAction* mnuEditMoveTo = nullptr;
+    QAction* mnuEditRename = nullptr;
+    QMenu* mnuEdit = nullptr;
     QAction* mnuSearchFindNext = nullptr;
     QAction* mnuViewToolbar = nullptr;
     QAction* mnuViewAlwaysOnTop = nullptr;
@@ -243,6 +250,41 @@ public:
     // expanded, its first item shown and selected.
     void OpenLinkedBar(const platform::ui::Node& bar);
 
+    // ---- Moving, deleting, renaming and dragging (frmMainMove.cpp) ----
+    enum class Place { After, Before };
+    void DeleteSelectedItem();
+    // down false: up.
+    void MoveItem(bool blnDown);
+    // Moves a node with its contents next to another one, in the tree and
+    // in the preview when the preview shows the relative's bar; selects it.
+    void RecreateNodeAt(const platform::ui::Node& relative, const platform::ui::Node& node, Place place);
+    // True when target lies anywhere below node.
+    static bool IsMoveIntoOwnSubmenu(const platform::ui::Node& node, const platform::ui::Node& target);
+    // The files of a drop as new buttons after the selection, in their
+    // order; Ctrl in lngShift makes files "cd " commands.
+    void AddDroppedFiles(const QMimeData* data, int lngShift);
+    void mnuEditRename_Click();
+    void TreeView1_BeforeLabelEdit(bool& cancel);
+    void TreeView1_MouseDown(int button, int shift, double x, double y);
+    void TreeView1_MouseUp(int button, int shift, double x, double y);
+    void TreeView1_OLEStartDrag(QMimeData* data, int& allowedEffects);
+    void TreeView1_OLEDragOver(const QMimeData* data, int& effect, int button, int shift, double x, double y, int state);
+    void TreeView1_OLEDragDrop(const QMimeData* data, int& effect, int button, int shift, double x, double y);
+    void Timer1_Timer();
+    // The node under the pointer at the last press on the tree, and under
+    // the pointer during a drag.
+    platform::ui::Node mtvDragSource;
+    platform::ui::Node mtvDropTarget;
+
+    // ---- The button clipboard (frmMainClipboard.cpp) ----
+    // False when the text did not reach the clipboard (the message is shown).
+    bool CopyButtonToClipboard();
+    void mnuEditCopy_Click();
+    void mnuEditCut_Click();
+    void mnuEditPaste_Click();
+    // Enables Paste by the clipboard's first line.
+    void mnuEdit_Click();
+
     // ---- Appearance ----
     void ReadBarAppearance();
     [[nodiscard]] platform::Result<> WriteBarAppearance();
@@ -288,6 +330,7 @@ private:
     void CreatePropertiesPane();
     // The pane's events (frmMainPane.cpp).
     void ConnectPaneEvents();
+    void ConnectMoveEvents();
     void EnablePane(bool blnEnabled);
     void FillWindowStateList(const ButtonItem& record);
     // The item's picture on its preview button too.
