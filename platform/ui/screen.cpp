@@ -313,9 +313,25 @@ QString clipboardText()
     return QGuiApplication::clipboard()->text();
 }
 
+namespace {
+std::function<void(const QString&)>& clipboardWriter()
+{
+    static std::function<void(const QString&)> writer;
+    return writer;
+}
+} // namespace
+
 void setClipboardText(const QString& text)
 {
-    QGuiApplication::clipboard()->setText(text);
+    if (clipboardWriter())
+        clipboardWriter()(text);
+    else
+        QGuiApplication::clipboard()->setText(text);
+}
+
+std::function<void(const QString&)> setClipboardWriter(std::function<void(const QString&)> writer)
+{
+    return std::exchange(clipboardWriter(), std::move(writer));
 }
 
 void clearClipboard()

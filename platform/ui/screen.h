@@ -111,6 +111,10 @@ constexpr int kKeyF8 = 119;
 void doEvents();
 QString clipboardText();
 void setClipboardText(const QString& text);
+// Replaces the clipboard's writing while a test runs (none: the system's
+// again), so that a clipboard that refuses text can be shown; returns the
+// writer that was in place.
+std::function<void(const QString&)> setClipboardWriter(std::function<void(const QString&)> writer);
 void clearClipboard();
 // The system beep.
 void beep();

@@ -206,3 +206,16 @@ TEST(ImageListTest, PicturesAreKeyedAndNumberedFromOne)
     EXPECT_EQ(images.add("a", red), 1);
     EXPECT_EQ(images.indexOf("A"), 1);
 }
+
+TEST(Screen, AnInstalledWriterTakesTheClipboardText)
+{
+    setClipboardText("before");
+    QStringList taken;
+    const auto previous = setClipboardWriter([&](const QString& text) { taken << text; });
+    setClipboardText("refused");
+    EXPECT_EQ(taken, QStringList{"refused"});
+    EXPECT_EQ(clipboardText(), "before");
+    EXPECT_TRUE(setClipboardWriter(previous));
+    setClipboardText("after");
+    EXPECT_EQ(clipboardText(), "after");
+}
