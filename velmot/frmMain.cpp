@@ -201,6 +201,7 @@ void frmMain::CreateControls()
     connect(TreeView1, &platform::ui::TreeView::nodeClick, this, &frmMain::TreeView1_NodeClick);
     ConnectPaneEvents();
     ConnectMoveEvents();
+    ConnectPreviewEvents();
 }
 
 void frmMain::CreatePropertiesPane()
@@ -394,6 +395,7 @@ void frmMain::Form_Load()
 {
     InitializeGlobals();
     CreateProfile(QStringLiteral("Velmot"));
+    centralWidget()->installEventFilter(this); // the preview's wheel, until unload
     RecentFiles = new cRecentFiles(this);
     connect(RecentFiles, &cRecentFiles::Click, this, &frmMain::OpenRecentFile, Qt::UniqueConnection);
     Icons->ReadShellSettings();
@@ -734,6 +736,7 @@ void frmMain::Form_Unload()
     if (m_Unloaded)
         return;
     m_Unloaded = true;
+    centralWidget()->removeEventFilter(this);
     SyncMainWindowPosition(false);
     platform::Result<> written = SaveMainWindowPosition();
     if (written.has_value())

@@ -285,6 +285,38 @@ public:
     // Enables Paste by the clipboard's first line.
     void mnuEdit_Click();
 
+    // ---- The preview bar (frmMainPreview.cpp) ----
+    void BuildPreviewBar(const platform::ui::Node& bar, const QString& strBarFile, bool blnForced);
+    void MarkPreviewButton(const QString& strKey);
+    void ScrollPreviewToItem(const QString& strKey);
+    void SelectItemByKey(const QString& strKey, bool blnRunNodeClick);
+    // Shows the first item of the bar item strKey (the bar list).
+    void SelectBar(const QString& strKey);
+    void tlbPreview_ButtonClick(const platform::ui::Button& button);
+    void tlbPreview_ButtonMenuClick(const platform::ui::ButtonMenu& entry);
+    // True when the key was consumed.
+    bool HScroll1_KeyDown(int lngKeyCode, Qt::KeyboardModifiers shift);
+    void HScroll1_Change();
+    void clsMouseWheel_MouseWheel(int lngDirection);
+    // The previewed bar's file; empty before the first build.
+    QString mstrPreviewBarFile;
+    // HScroll1 moves the toolbar.
+    bool mblnPreviewScrollSync = false;
+    // Highlight strips framing the selected item's button.
+    QWidget* picUp = nullptr;
+    QWidget* picDn = nullptr;
+    QWidget* picL = nullptr;
+    QWidget* picR = nullptr;
+
+    // ---- Open in host (frmMainOpenInHost.cpp) ----
+    void mnuEditOpenInTC_Click();
+    // The host switches with the panel letter moved to the end.
+    static QString NormalizeOpenParam(const QString& strText);
+    // The host's arguments: one per switch, the path after the last one's "=".
+    static QStringList OpenInHostArguments(const QString& strOpenParam, const QString& strPath);
+    // The switches of this run, fixed at the first Open in host.
+    QString mstrOpenParam;
+
     // ---- Appearance ----
     void ReadBarAppearance();
     [[nodiscard]] platform::Result<> WriteBarAppearance();
@@ -331,6 +363,8 @@ private:
     // The pane's events (frmMainPane.cpp).
     void ConnectPaneEvents();
     void ConnectMoveEvents();
+    void ConnectPreviewEvents();
+    bool PreviewWheelFilter(QObject* watched, QEvent* event);
     void EnablePane(bool blnEnabled);
     void FillWindowStateList(const ButtonItem& record);
     // The item's picture on its preview button too.
@@ -354,6 +388,11 @@ private:
     int m_RememberedHeight = 0;
     // The icon chooser, made at its first use, and its view of this window.
     std::unique_ptr<qorrin::IconChooserOwner> m_IconChooserLink;
+    // The double-click detector of the preview's buttons.
+    qint64 m_FirstClickTime = -1;
+    int mintClickCount = 0;
+    // Wheel angle not yet turned into a notch.
+    int m_WheelRest = 0;
     qorrin::frmChooseIcon* m_IconChooser = nullptr;
 };
 

@@ -115,6 +115,7 @@ void frmMain::Form_Activate()
 
     Form_Resize();
     mblnPaneFilled = true;
+    mblnPreviewScrollSync = true;
     mblnAppearanceChanged = false;
     int lowest = (Toolbar1->isVisible() ? Toolbar1->height() : 0) + picBarFrame->height() + Picture1->height()
         + (height() - centralWidget()->height());
@@ -219,21 +220,6 @@ void frmMain::TreeView1_Collapse(const platform::ui::Node& node)
     // The root stays open.
     if (node && node->tag().toString() == TagRoot)
         node->setExpanded(true);
-}
-
-void frmMain::BuildPreviewBar(const platform::ui::Node& bar)
-{
-    tlbPreview->clear();
-    mstrPreviewBarKey = bar->key();
-    for (const platform::ui::Node& item : bar->childNodes()) {
-        const QString tag = item->tag().toString();
-        const bool menu = tag == TagSubBar;
-        if (tag != TagSeparator && tag != TagLineBreak && tag != TagButton && !menu)
-            continue;
-        tlbPreview->add(0, item->key(), QString(), menu ? ButtonStyle::DropDown : ButtonStyle::Default, item->image());
-    }
-    UpdatePreviewBarWidth();
-    LayoutPreviewFrame();
 }
 
 void frmMain::SeedEmptyBar(const platform::ui::Node& bar)

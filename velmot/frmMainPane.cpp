@@ -105,6 +105,8 @@ void frmMain::ConnectPaneEvents()
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (PreviewWheelFilter(watched, event))
+        return true;
     auto* field = qobject_cast<QLineEdit*>(watched);
     if (watched == cboWindowState) {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
@@ -207,6 +209,8 @@ void frmMain::TreeView1_NodeClick(const Node& node)
         if (bar->key().compare(mstrPreviewBarKey, Qt::CaseInsensitive) != 0)
             BuildPreviewBar(bar);
     }
+    if (!mblnPreviewPress)
+        ScrollPreviewToItem(item->key());
     mblnPaneFilled = true;
 }
 
