@@ -1,0 +1,200 @@
+// The preview bar: one row of buttons for the bar of the selection, its
+// drop-downs into linked bars, the frame around the selected item's button,
+// and moving through it by click, keys and wheel.
+#include "velmot/tests/VelmotFixture.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+using platform::ui::Answer;
+using platform::ui::Button;
+using platform::ui::ButtonStyle;
+using platform::ui::Node;
+using velmot::frmMain;
+using velmot::test::VelmotWindowTest;
+
+// Three buttons, a separator, a line break, a sub-bar, a second link to the
+// sub-bar, a link to the main bar itself and one to a missing bar.
+const QByteArray kMain = "[Buttonbar]\r\nButtoncount=9\r\n"
+                         "button1=a.ico\r\ncmd1=C:\\Tools\\a.exe\r\nmenu1=A\r\n"
+                         "button2=a.ico\r\ncmd2=C:\\Tools\\b.exe\r\nmenu2=B\r\n"
+                         "button3=a.ico\r\ncmd3=C:\\Tools\\c.exe\r\nmenu3=C\r\n"
+                         "button4=\r\n"
+                         "button5=\r\ncmd5=-2\r\n"
+                         "button6=a.ico\r\ncmd6=C:\\Bars\\sub.bar\r\nmenu6=Sub\r\n"
+                         "button7=a.ico\r\ncmd7=C:\\Bars\\sub.bar\r\nmenu7=Again\r\n"
+                         "button8=a.ico\r\ncmd8=C:\\Bars\\main.bar\r\nmenu8=Self\r\n"
+                         "button9=a.ico\r\ncmd9=%Commander_Path%\\gone.bar\r\nmenu9=Gone\r\n";
+const QByteArray kSub = "[Buttonbar]\r\nButtoncount=3\r\nbutton1=x.ico\r\ncmd1=cm_X\r\nmenu1=X\r\n"
+                        "button2=y.ico\r\ncmd2=cm_Y\r\nmenu2=Y\r\n"
+                        "button3=z.ico\r\ncmd3=C:\\Bars\\main.bar\r\nmenu3=Back\r\n";
+
+QByteArray Thirty()
+{
+    QByteArray out = "[Buttonbar]\r\nButtoncount=30\r\n";
+    for (int n = 1; n <= 30; ++n)
+        out += QByteArray("button") + QByteArray::number(n) + "=a.ico\r\ncmd" + QByteArray::number(n)
+            + "=C:\\Tools\\t" + QByteArray::number(n) + ".exe\r\nmenu" + QByteArray::number(n) + "=T"
+            + QByteArray::number(n) + "\r\n";
+    return out;
+}
+
+class VelmotPreview : public VelmotWindowTest {
+protected:
+    frmMain& startBar(const QByteArray& bar)
+    {
+        put("Bars\\main.bar", bar);
+        put("Bars\\sub.bar", kSub);
+        putSettings(commonSettings() + "[Velmot]\r\nMainWindowMaxmized=0\r\nShowFileIcon=0\r\n");
+        return start(QStringLiteral("C:\\Bars\\main.bar"));
+    }
+    Node item(int n) const { return window().mtvRootNode->childNodes().at(size_t(n - 1)); }
+    void select(const Node& node)
+    {
+        window().TreeView1->setSelectedItem(node);
+        window().TreeView1_NodeClick(node);
+    }
+    QString shown() const { return window().mtvSelectedNode->text().trimmed(); }
+    Button button(int n) const { return window().tlbPreview->button(n); }
+    void wheel(int angle)
+    {
+        QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window().picBarFrame, &e);
+    }
+    bool key(int code)
+    {
+        QKeyEvent e(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(window().HScroll1, &e);
+        return e.isAccepted();
+    }
+};
+
+TEST_F(VelmotPreview, ButtonsAndLinkedBars)
+{
+    frmMain& w = startBar(kMain);
+    ASSERT_EQ(w.tlbPreview->count(), 9);
+    for (int n = 1; n <= 9; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(button(n)->key(), item(n)->key());
+        EXPECT_TRUE(button(n)->caption().isEmpty());
+        EXPECT_TRUE(button(n)->toolTipText().isEmpty());
+    }
+    EXPECT_EQ(button(1)->image(), item(1)->image());
+    EXPECT_EQ(button(4)->image().toString(), "i4");
+    EXPECT_EQ(button(5)->image().toString(), "i9");
+    EXPECT_EQ(button(1)->style(), ButtonStyle::Default);
+    // The main bar's own file is a plain button in the main bar.
+    EXPECT_EQ(button(8)->style(), ButtonStyle::Default);
+    for (int n : {6, 7, 9}) {
+        ASSERT_EQ(button(n)->style(), ButtonStyle::DropDown);
+        ASSERT_EQ(button(n)->menuCount(), 1);
+        EXPECT_EQ(button(n)->menuEntry(1).text, "Edit linked button bar");
+    }
+
+    // The sub-bar's entry opens it; the back button leads to the main bar.
+    w.tlbPreview_ButtonMenuClick(button(6)->menuEntry(1));
+    EXPECT_EQ(shown(), "X");
+    ASSERT_EQ(w.tlbPreview->count(), 3);
+    ASSERT_EQ(button(3)->style(), ButtonStyle::DropDown);
+    w.tlbPreview_ButtonMenuClick(button(3)->menuEntry(1));
+    EXPECT_EQ(shown(), "A");
+    EXPECT_EQ(w.TreeView1->selectedItem(), item(1));
+
+    // The second link goes to the loaded sub-bar.
+    w.tlbPreview_ButtonMenuClick(button(7)->menuEntry(1));
+    EXPECT_EQ(shown(), "X");
+    EXPECT_EQ(w.mtvSelectedNode->parent(), item(6));
+
+    select(item(1));
+    script.expectMessage(QStringLiteral("Cannot find linked button bar \"C:\\TC\\gone.bar\""), Answer::OK);
+    w.tlbPreview_ButtonMenuClick(button(9)->menuEntry(1));
+    EXPECT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(shown(), "A");
+
+    // A bar without items leaves the toolbar empty.
+    const Node empty = w.TreeView1->add(w.mtvRootNode, platform::ui::Relation::Child, "kEmpty", "Empty");
+    w.BuildPreviewBar(empty);
+    EXPECT_EQ(w.tlbPreview->count(), 0);
+}
+
+TEST_F(VelmotPreview, ClicksSelectAndFrameOnlyAnotherBarRebuilds)
+{
+    frmMain& w = startBar(kMain);
+    const Button first = button(1);
+    w.tlbPreview_ButtonClick(button(3));
+    EXPECT_EQ(shown(), "C");
+    EXPECT_EQ(w.TreeView1->selectedItem(), item(3));
+    EXPECT_EQ(w.txtCommand->text(), "C:\\Tools\\c.exe");
+    const QRect r = button(3)->rect();
+    EXPECT_EQ(w.picUp->geometry().left(), r.left());
+    EXPECT_EQ(w.picR->geometry().left(), r.left() + r.width() - 4);
+    EXPECT_EQ(w.picDn->geometry().bottom(), r.bottom());
+    // Another item of the same bar moves the frame only.
+    select(item(2));
+    EXPECT_TRUE(first->isValid());
+    EXPECT_EQ(w.picUp->geometry().left(), button(2)->rect().left());
+    // Another bar rebuilds.
+    select(item(6)->child());
+    EXPECT_FALSE(first->isValid());
+    EXPECT_EQ(w.tlbPreview->count(), 3);
+
+    // A double click on a drop-down opens its bar; on a plain button it selects.
+    select(item(1));
+    w.tlbPreview_ButtonClick(button(2));
+    w.tlbPreview_ButtonClick(button(2));
+    EXPECT_EQ(shown(), "B");
+    w.tlbPreview_ButtonClick(button(7));
+    w.tlbPreview_ButtonClick(button(7));
+    EXPECT_EQ(shown(), "X");
+}
+
+TEST_F(VelmotPreview, KeysWheelAndScrollingIntoView)
+{
+    frmMain& w = startBar(Thirty());
+    ASSERT_EQ(w.HScroll1->maximum(), 30);
+    // Wheel: three buttons a notch, kept in range; small steps add up.
+    const struct {
+        int from, angle, to;
+    } turns[] = {{1, -120, 4}, {29, -120, 30}, {2, 120, 1}, {10, -240, 16}};
+    for (const auto& t : turns) {
+        w.HScroll1->setValue(t.from);
+        wheel(t.angle);
+        EXPECT_EQ(w.HScroll1->value(), t.to) << t.from << " " << t.angle;
+    }
+    w.HScroll1->setValue(10);
+    wheel(-60);
+    EXPECT_EQ(w.HScroll1->value(), 10);
+    wheel(-60);
+    EXPECT_EQ(w.HScroll1->value(), 13);
+    // The toolbar follows the scroll bar by whole buttons.
+    EXPECT_EQ(w.tlbPreview->x(), 3 - 12 * button(1)->rect().width());
+
+    // A selection out of view keeps two buttons to its left.
+    w.HScroll1->setValue(1);
+    select(item(25));
+    EXPECT_EQ(w.HScroll1->value(), 23);
+    select(item(2));
+    EXPECT_EQ(w.HScroll1->value(), 1);
+
+    // Arrow keys step through the siblings; at the end the scroll bar has the key.
+    EXPECT_TRUE(key(Qt::Key_Right));
+    EXPECT_EQ(shown(), "T3");
+    EXPECT_TRUE(key(Qt::Key_Up));
+    EXPECT_TRUE(key(Qt::Key_Left));
+    EXPECT_EQ(shown(), "T1");
+    key(Qt::Key_Left);
+    EXPECT_EQ(shown(), "T1");
+    select(item(30));
+    const int value = w.HScroll1->value();
+    key(Qt::Key_Down);
+    EXPECT_EQ(shown(), "T30");
+    EXPECT_EQ(w.HScroll1->value(), value + 1);
+}
+
+} // namespace
