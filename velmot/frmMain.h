@@ -98,6 +98,7 @@ public:
 
     // ---- Menus (the names the code uses) ----
     QMenu* mnuFile = nullptr;
+    QMenu* mnuEdit = nullptr;
     QAction* mnuFileOpen = nullptr;
     QAction* mnuFileSave = nullptr;
     QAction* mnuFileSavenRestartTC = nullptr;
@@ -119,7 +120,6 @@ public:
     QAction* mnuEditMoveDown = nullptr;
     QAction* mnuEditMoveTo = nullptr;
     QAction* mnuEditRename = nullptr;
-    QMenu* mnuEdit = nullptr;
     QAction* mnuSearchFindNext = nullptr;
     QAction* mnuViewToolbar = nullptr;
     QAction* mnuViewAlwaysOnTop = nullptr;
@@ -288,6 +288,8 @@ public:
     // ---- The preview bar (frmMainPreview.cpp) ----
     void BuildPreviewBar(const platform::ui::Node& bar, const QString& strBarFile, bool blnForced);
     void MarkPreviewButton(const QString& strKey);
+    // The button whose span holds x (twips), else the last one.
+    platform::ui::Button PreviewButtonAt(double x) const;
     void ScrollPreviewToItem(const QString& strKey);
     void SelectItemByKey(const QString& strKey, bool blnRunNodeClick);
     // Shows the first item of the bar item strKey (the bar list).
@@ -298,6 +300,10 @@ public:
     bool HScroll1_KeyDown(int lngKeyCode, Qt::KeyboardModifiers shift);
     void HScroll1_Change();
     void clsMouseWheel_MouseWheel(int lngDirection);
+    void tlbPreview_OLEDragOver(const QMimeData* data, int& effect, double x, int state);
+    void tlbPreview_OLEDragDrop(const QMimeData* data, int shift);
+    // Index of the preview button the file drag last selected; 0 between drags.
+    int mintDragOverIndex = 0;
     // The previewed bar's file; empty before the first build.
     QString mstrPreviewBarFile;
     // HScroll1 moves the toolbar.
@@ -346,6 +352,8 @@ signals:
     // asks for the chooser. Both are commands of their own.
     void OpenInHostRequested();
     void ChooseCommandRequested();
+    // Files dropped on the preview, to be added after the selection.
+    void PreviewFilesDropped(const QMimeData* data, int shift);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,11 +6,14 @@
 #include "common/ProgramServices.h"
 #include "common/globals.h"
 #include "common/mLanguage.h"
+#include "platform/ui/dragdrop.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/screen.h"
 #include "velmot/mProgramSettings.h"
 
+#include <QCursor>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -41,6 +44,8 @@ qint64 MonotonicMs()
 
 void frmMain::ConnectPreviewEvents()
 {
+    // Files dropped on the preview become buttons after the one under the drop.
+    connect(this, &frmMain::PreviewFilesDropped, this, &frmMain::AddDroppedFiles);
     for (QWidget** strip : {&picUp, &picDn, &picL, &picR}) {
         *strip = new QWidget(tlbPreview);
         (*strip)->setAutoFillBackground(true);
@@ -65,26 +70,49 @@ void frmMain::ConnectPreviewEvents()
     });
     connect(tlbPreview, &platform::ui::Toolbar::buttonMenuClick, this,
             [this](const Button&, const ButtonMenu& entry) { tlbPreview_ButtonMenuClick(entry); });
-    connect(tlbPreview, &platform::ui::Toolbar::mouseDown, this, [this](int button, int, double, double) {
-        Q_UNUSED(button);
+    connect(tlbPreview, &platform::ui::Toolbar::mouseDown, this, [this](int, int, double x, double) {
         if (mblnPreviewPress)
             return;
-        // The press is reported before the click: the click selects.
+        const Button b = PreviewButtonAt(x);
+        if (!b)
+            return;
+        mblnPreviewPress = true;
+        SelectItemByKey(b->key(), true); // the press is set: the preview does not scroll
+        MarkPreviewButton(b->key());
     });
     connect(tlbPreview, &platform::ui::Toolbar::mouseUp, this, [this](int button, int, double x, double) {
-        const Button b = tlbPreview->buttonAtPixel(QPoint(int(x / platform::ui::twipsPerPixelX()), 1));
+        const Button b = PreviewButtonAt(x);
         if (button == 2 && b) {
             const QRect r = b->rect();
             mblnPasteBefore = int(x / platform::ui::twipsPerPixelX()) - r.left() < r.width() / 2;
-            SelectItemByKey(b->key(), true);
-            MarkPreviewButton(b->key());
+            mnuEdit->popup(QCursor::pos());
         }
         mblnPreviewPress = false;
         mblnPreviewScrollSync = true;
         HScroll1->setFocus();
     });
+    tlbPreview->setOleDropEnabled(true);
+    connect(tlbPreview, &platform::ui::Toolbar::oleDragOver, this,
+            [this](const QMimeData* data, int& effect, int, int, double x, double, int state) {
+                tlbPreview_OLEDragOver(data, effect, x, state);
+            });
+    connect(tlbPreview, &platform::ui::Toolbar::oleDragDrop, this,
+            [this](const QMimeData* data, int&, int, int shift, double, double) {
+                tlbPreview_OLEDragDrop(data, shift);
+            });
     connect(mnuEditOpenInTC, &QAction::triggered, this, &frmMain::mnuEditOpenInTC_Click);
     connect(this, &frmMain::OpenInHostRequested, this, &frmMain::mnuEditOpenInTC_Click);
+}
+
+Button frmMain::PreviewButtonAt(double x) const
+{
+    const int px = int(x / platform::ui::twipsPerPixelX());
+    for (int n = 1; n <= tlbPreview->count(); ++n) {
+        const QRect r = tlbPreview->button(n)->rect();
+        if (px > r.left() && px < r.left() + r.width())
+            return tlbPreview->button(n);
+    }
+    return tlbPreview->count() > 0 ? tlbPreview->button(tlbPreview->count()) : Button();
 }
 
 void frmMain::BuildPreviewBar(const Node& bar)
@@ -279,6 +307,33 @@ bool frmMain::HScroll1_KeyDown(int lngKeyCode, Qt::KeyboardModifiers shift)
 void frmMain::clsMouseWheel_MouseWheel(int lngDirection)
 {
     HScroll1->setValue(std::clamp(HScroll1->value() + lngDirection, HScroll1->minimum(), HScroll1->maximum()));
+}
+
+void frmMain::tlbPreview_OLEDragOver(const QMimeData* data, int& effect, double x, int state)
+{
+    if (state == platform::ui::DragLeave) {
+        mintDragOverIndex = 0; // a new drag selects the button under it again
+        return;
+    }
+    if (!platform::ui::hasFiles(data)) {
+        effect = platform::ui::DropEffectNone;
+        return;
+    }
+    const int px = int(x / platform::ui::twipsPerPixelX());
+    for (int n = 1; n <= tlbPreview->count(); ++n) {
+        const QRect r = tlbPreview->button(n)->rect();
+        if (px > r.left() && px < r.left() + r.width() && n != mintDragOverIndex) {
+            mintDragOverIndex = n;
+            SelectItemByKey(tlbPreview->button(n)->key(), true);
+        }
+    }
+}
+
+void frmMain::tlbPreview_OLEDragDrop(const QMimeData* data, int shift)
+{
+    mintDragOverIndex = 0;
+    if (platform::ui::hasFiles(data))
+        emit PreviewFilesDropped(data, shift);
 }
 
 bool frmMain::PreviewWheelFilter(QObject* watched, QEvent* event)

@@ -6,7 +6,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+
+#include "platform/ui/screen.h"
 #include <QScrollBar>
+#include <QThread>
 #include <QWheelEvent>
 
 namespace {
@@ -144,11 +150,14 @@ TEST_F(VelmotPreview, ClicksSelectAndFrameOnlyAnotherBarRebuilds)
     EXPECT_FALSE(first->isValid());
     EXPECT_EQ(w.tlbPreview->count(), 3);
 
-    // A double click on a drop-down opens its bar; on a plain button it selects.
+    // A double click on a drop-down opens its bar; on a plain button it
+    // selects. The clicks above are older than the interval first.
     select(item(1));
+    QThread::msleep(unsigned(w.Icons->msngDoubleClickTime * 1000) + 50);
     w.tlbPreview_ButtonClick(button(2));
     w.tlbPreview_ButtonClick(button(2));
     EXPECT_EQ(shown(), "B");
+    EXPECT_EQ(w.tlbPreview->count(), 9);
     w.tlbPreview_ButtonClick(button(7));
     w.tlbPreview_ButtonClick(button(7));
     EXPECT_EQ(shown(), "X");
@@ -195,6 +204,59 @@ TEST_F(VelmotPreview, KeysWheelAndScrollingIntoView)
     key(Qt::Key_Down);
     EXPECT_EQ(shown(), "T30");
     EXPECT_EQ(w.HScroll1->value(), value + 1);
+}
+
+// The right-click half, and file drags that select the button under them
+// once per button until the drag leaves.
+TEST_F(VelmotPreview, RightClickHalvesAndFileDrags)
+{
+    frmMain& w = startBar(kMain);
+    const int tw = platform::ui::twipsPerPixelX();
+    const QRect r = button(2)->rect();
+    emit w.tlbPreview->mouseDown(2, 0, double((r.left() + 2) * tw), 20);
+    EXPECT_TRUE(w.mblnPreviewPress);
+    EXPECT_EQ(shown(), "B");
+    emit w.tlbPreview->mouseUp(2, 0, double((r.left() + 2) * tw), 20);
+    EXPECT_TRUE(w.mblnPasteBefore);
+    EXPECT_FALSE(w.mblnPreviewPress);
+    w.mnuEdit->hide();
+    emit w.tlbPreview->mouseUp(2, 0, double((r.right() - 2) * tw), 20);
+    EXPECT_FALSE(w.mblnPasteBefore);
+    w.mnuEdit->hide();
+
+    QMimeData text;
+    text.setText("words");
+    int effect = 1;
+    const double overThird = double((button(3)->rect().center().x()) * tw);
+    w.tlbPreview_OLEDragOver(&text, effect, overThird, platform::ui::DragOver);
+    EXPECT_EQ(effect, platform::ui::DropEffectNone);
+    EXPECT_EQ(shown(), "B");
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(sandbox.path("x.txt"))});
+    effect = 1;
+    w.tlbPreview_OLEDragOver(&files, effect, overThird, platform::ui::DragOver);
+    EXPECT_EQ(effect, 1);
+    EXPECT_EQ(shown(), "C");
+    select(item(1));
+    w.tlbPreview_OLEDragOver(&files, effect, overThird, platform::ui::DragOver);
+    EXPECT_EQ(shown(), "A");
+    w.tlbPreview_OLEDragOver(&files, effect, overThird, platform::ui::DragLeave);
+    w.tlbPreview_OLEDragOver(&files, effect, overThird, platform::ui::DragEnter);
+    EXPECT_EQ(shown(), "C");
+
+    // Only files are taken: they become a button after the one under the drop.
+    int dropped = 0;
+    QObject::connect(&w, &frmMain::PreviewFilesDropped, [&dropped](const QMimeData*, int) { ++dropped; });
+    const int buttons = w.tlbPreview->count();
+    w.tlbPreview_OLEDragDrop(&text, 0);
+    EXPECT_EQ(w.tlbPreview->count(), buttons);
+    w.tlbPreview_OLEDragDrop(&files, 0);
+    EXPECT_EQ(dropped, 1);
+    EXPECT_EQ(w.tlbPreview->count(), buttons + 1);
+    EXPECT_EQ(shown(), "x.txt");
+    EXPECT_EQ(w.mintDragOverIndex, 0);
+    w.SetDocumentChanged(false);
 }
 
 } // namespace
