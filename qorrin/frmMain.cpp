@@ -370,6 +370,7 @@ void frmMain::BuildMenus()
         later->setProperty("qorrinLater", true);
         later->setEnabled(false);
     }
+    ConnectEditCommands();
 }
 
 // ---- Start-up --------------------------------------------------------------------------
@@ -569,18 +570,23 @@ bool frmMain::FunctionKey(int key)
         return false;
     switch (key) {
     case Qt::Key_F2:
-        return false; // renaming comes with the editing commands
+        mnuEditRename_Click();
+        return true;
     case Qt::Key_F9:
         if (txtIconFile->hasFocus()) {
             cCommonDialog& dialog = ProgramCommonDialog();
             dialog.ShowOpenDialog(this, QString(), QString(), 10, QString(), true);
             if (dialog.Success)
                 txtIconFile->setText(dialog.FileName);
+        } else {
+            BrowseForCommandFile();
         }
         return true;
     case Qt::Key_F10:
         if (txtStartPath->hasFocus())
             tlbBrowseForFolder_ButtonClick(txtStartPath, txtCommand->text(), this);
+        else
+            BrowseForCommandFolder();
         // Consumed either way, so the menu bar does not take it.
         return true;
     case Qt::Key_F11:
@@ -1252,7 +1258,7 @@ void frmMain::CreateMainToolbar(bool blnReloadRecentFile)
     // 4.
     SetSaveCommandsEnabled();
     // The buttons of commands that come with later parts of the program.
-    for (const char* later : {"c", "d", "e", "f1", "f2", "f3", "g", "h", "k", "l", "m", "i"})
+    for (const char* later : {"i"})
         if (const platform::ui::Button button = Toolbar1->button(QLatin1String(later)))
             button->setEnabled(false);
     // 5.
@@ -1341,7 +1347,8 @@ void frmMain::Toolbar1_ButtonClick(const platform::ui::Button& Button)
         (void)mnuFileSave_Click(); // a failure was told
     else if (key == QLatin1String("j"))
         mnuSearchFind_Click();
-    // Adding, deleting, renaming, moving and the options come with their parts.
+    else
+        (void)EditButtonClick(key); // the options come with their part
 }
 
 void frmMain::Toolbar1_ButtonDropDown(const platform::ui::Button& Button)

@@ -158,6 +158,56 @@ public:
     void cboShortcutKeys_LostFocus();
     void cboWindowState_Click();
 
+    // ---- Editing the tree (frmMainEdit.cpp, frmMainClipboard.cpp, frmMainSort.cpp) ----------
+    void ConnectEditCommands();
+    void mnuEditAddMenu_Click();
+    void mnuEditAddSubMenu_Click();
+    void mnuEditAddseparator_Click();
+    void mnuEditAddMe_Click();
+    // False, adding nothing, when the item limit refuses the item.
+    bool AddCommandItem(int position);
+    void AddFileItem(const QString& path, bool addNew, bool asFolderLink, int position);
+    void AddFolderItem(const QString& path, bool addNew, int position);
+    void SelectNextOrNewItem();
+    void BrowseForCommandFile();
+    void BrowseForCommandFolder();
+    void AddInternalCommand(const QString& strCmdText, const QString& strCmdDescription, const QString& strIconFile);
+    // True when the command must not be added.
+    bool ConfirmDuplicateCommand(const QString& command);
+    void mnuEditDelete_Click();
+    void mnuEditRename_Click();
+    void DeleteSelectedItem();
+    void DeleteChildItems(const platform::ui::Node& first);
+    void MoveItem(bool down);
+    // relation: 2 after the target, 3 before it, 4 its last child. False when
+    // nothing moved.
+    bool RecreateNodeAt(const platform::ui::Node& target, const platform::ui::Node& node, int relation);
+    static bool IsMoveIntoOwnSubmenu(const platform::ui::Node& item, const platform::ui::Node& target);
+    void mnuEditMoveTo_Click();
+    void mnuEdit_Click();
+    void CopyItemToClipboard();
+    void mnuEditCopy_Click();
+    void mnuEditCut_Click();
+    void mnuEditPaste_Click();
+    void mnuEditSortAllMenu_Click();
+    void mnuEditSortSelectedMenu_Click();
+    // The toolbar's editing buttons; false for a key that is none of them.
+    bool EditButtonClick(const QString& key);
+    void SaveNodeTexts();
+    void PrepareSortTexts();
+    void RestoreNodeTexts();
+    // The selection state as the item click leaves it.
+    platform::ui::Node CurrentMenu() const;
+    int NewItemRelation() const;
+    int SelectedItemIndex() const;
+    // Makes the node the selection as a click does.
+    void ClickNode(const platform::ui::Node& node);
+    const cCommandResolver& EditResolver();
+    QString RunningProgramFile() const;
+    QString mstrLastMoveDestination;
+    // The running program in Windows form (tests put their own).
+    QString ProgramFile;
+
     // ---- State ----------------------------------------------------------------------------
     int Mode = 0;
     QString SettingsSection, ParamListSection, WindowTitle, DefaultToolbarLayout;
@@ -394,6 +444,8 @@ private:
     bool m_Loaded = false;
     bool m_Unloaded = false;
     bool m_EditingEnabled = true;
+    // The items' texts and keys while a sort runs.
+    QStringList m_SortTexts, m_SortKeys;
 };
 
 } // namespace qorrin

@@ -98,6 +98,7 @@ constexpr int kKeyUp = 38;
 constexpr int kKeyRight = 39;
 constexpr int kKeyDown = 40;
 constexpr int kKeyInsert = 45;
+constexpr int kKeyDelete = 46;
 constexpr int kKeyA = 65;
 constexpr int kKeyC = 67;
 constexpr int kKeyApps = 93;

@@ -217,10 +217,11 @@ TEST_F(QorrinTree, KeysMouseAndDoubleClick)
 {
     start({QStringLiteral("/s")});
     qorrin::frmMain* w = window();
-    // The Edit menu's entries as issue of the keys.
+    // The Edit menu's entries as issue of the keys: which one runs, not what it does.
     QStringList ran;
     for (QAction* entry : {w->mnuEditMoveUp, w->mnuEditMoveDown, w->mnuEditMoveTo, w->mnuEditDelete}) {
         entry->setEnabled(true);
+        QObject::disconnect(entry, &QAction::triggered, nullptr, nullptr);
         QObject::connect(entry, &QAction::triggered, w, [&ran, entry] { ran << entry->objectName(); });
     }
     int properties = 0;

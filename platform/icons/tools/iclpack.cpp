@@ -1,7 +1,9 @@
 // Builds the suite's toolbar icon library from a freedesktop icon theme:
-//   iclpack <theme folder> <output file>
+//   iclpack <theme folder> <output file> [<picture numbers>]
 // Icon k of the library is the picture the programs' toolbar icon lists
-// name with number k; each icon holds a 16 and a 32 pixel image.
+// name with number k; each icon holds a 16 and a 32 pixel image. With
+// picture numbers ("45,45,46,47") the library holds only those pictures, in
+// that order: a program's own icons, packed beside it.
 
 #include <QDir>
 #include <QImage>
@@ -9,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <iterator>
 
 #include "platform/icons/resourcewriter.h"
 
@@ -120,17 +123,32 @@ QImage ink(QImage img, bool disabled)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: iclpack <theme folder> <output file>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: iclpack <theme folder> <output file> [<picture numbers>]\n");
         return 2;
     }
     const QString theme = QString::fromLocal8Bit(argv[1]);
     const QString output = QString::fromLocal8Bit(argv[2]);
+    QList<Picture> chosen;
+    if (argc == 4) {
+        constexpr int count = int(sizeof(kPictures) / sizeof(kPictures[0]));
+        for (const QString& number : QString::fromLocal8Bit(argv[3]).split(QLatin1Char(','))) {
+            bool ok = false;
+            const int k = number.trimmed().toInt(&ok);
+            if (!ok || k < 0 || k >= count) {
+                std::fprintf(stderr, "iclpack: no picture number \"%s\"\n", qPrintable(number));
+                return 2;
+            }
+            chosen.append(kPictures[k]);
+        }
+    } else {
+        chosen = QList<Picture>(std::begin(kPictures), std::end(kPictures));
+    }
 
     QList<platform::PeResource> resources;
     quint16 nextImageId = 1;
     quint16 groupId = 1;
-    for (const Picture& p : kPictures) {
+    for (const Picture& p : chosen) {
         QList<platform::GroupIconImage> images;
         for (int size : {16, 32}) {
             const QImage img = loadPicture(theme, QLatin1String(p.themeName), size);
