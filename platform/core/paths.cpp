@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <mutex>
@@ -586,6 +587,59 @@ bool folderExists(const QString& windowsPath)
     const auto host = resolveHostPath(windowsPath);
     struct stat st {};
     return host && ::stat(encodeHost(*host).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool matchesPattern(const QString& name, const QString& pattern)
+{
+    // Iterative wildcard match: the last "*" seen is the one to widen.
+    qsizetype n = 0, p = 0, starP = -1, starN = 0;
+    auto same = [](QChar a, QChar b) { return a == b || a.toCaseFolded() == b.toCaseFolded(); };
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern.at(p) == QLatin1Char('?') || (pattern.at(p) != QLatin1Char('*') && same(pattern.at(p), name.at(n))))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern.at(p) == QLatin1Char('*')) {
+            starP = p++;
+            starN = n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern.at(p) == QLatin1Char('*'))
+        ++p;
+    return p == pattern.size();
+}
+
+Result<QStringList> listFiles(const QString& windowsFolder, const QString& patterns)
+{
+    const auto host = resolveHostPath(windowsFolder);
+    if (!host)
+        return Result<QStringList>::failure(host.error());
+    DIR* dir = ::opendir(encodeHost(*host).constData());
+    if (!dir)
+        return Result<QStringList>::failure(windowsFolder + QStringLiteral(": ") + errnoText(errno));
+    const QStringList wanted = patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QStringList names;
+    while (dirent* e = ::readdir(dir)) {
+        const QByteArray raw(e->d_name);
+        if (raw == "." || raw == "..")
+            continue;
+        const QString name = posix::decodeName(raw);
+        if (std::none_of(wanted.begin(), wanted.end(), [&](const QString& p) { return matchesPattern(name, p.trimmed()); }))
+            continue;
+        struct stat st {};
+        if (::stat(encodeHost(joinHost(*host, {name})).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            names << name;
+    }
+    ::closedir(dir);
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+    return names;
 }
 
 QString suiteConfigFolder()

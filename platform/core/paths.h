@@ -63,6 +63,14 @@ Result<QString> tempFolder();
 bool fileExists(const QString& windowsPath);
 bool folderExists(const QString& windowsPath);
 
+// Whether a file name matches a pattern ("*" any run, "?" one character),
+// ignoring case.
+bool matchesPattern(const QString& name, const QString& pattern);
+// The names of the regular files (or links to them) in a Windows-form folder
+// that match one of the patterns separated by ";" ("*.vorq;*.xml"), sorted
+// by name ignoring case. Fails with the reason when the folder cannot be read.
+Result<QStringList> listFiles(const QString& windowsFolder, const QString& patterns);
+
 // The host's Wine prefix in host form: $WINEPREFIX, else ~/.wine, when it
 // holds system.reg; empty otherwise. Read from the environment at each call.
 QString winePrefixHost();

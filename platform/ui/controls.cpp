@@ -1,11 +1,16 @@
 #include "platform/ui/controls.h"
 
+#include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
 
+#include "platform/core/paths.h"
 #include "platform/ui/screen.h"
+
+#include <algorithm>
 
 namespace platform::ui {
 
@@ -136,6 +141,7 @@ StatusPanel* StatusBar::addPanel(const QString& key, const QString& text, Status
     // A spring panel takes the room the others leave.
     addPermanentWidget(p, autoSize == StatusPanel::Spring ? 1 : 0);
     m_panels.push_back(p);
+    p->installEventFilter(this);
     return p;
 }
 
@@ -267,6 +273,83 @@ void TabStrip::setTabTag(int index, const QVariant& tag)
 {
     if (index >= 1 && index <= count())
         setTabData(index - 1, QVariantList{key(index), tag});
+}
+
+bool StatusBar::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    if ((press || event->type() == QEvent::MouseButtonDblClick) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const auto at = std::find(m_panels.begin(), m_panels.end(), watched);
+        if (at != m_panels.end()) {
+            const int index = int(at - m_panels.begin()) + 1;
+            if (press)
+                emit panelClick(index);
+            else
+                emit panelDblClick(index);
+        }
+    }
+    return QStatusBar::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------ FileListBox
+
+FileListBox::FileListBox(QWidget* parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            emit click();
+    });
+}
+
+Result<> FileListBox::setPath(const QString& windowsFolder)
+{
+    Result<> filled = fill(windowsFolder);
+    if (filled)
+        m_path = windowsFolder;
+    return filled;
+}
+
+void FileListBox::setPattern(const QString& patterns)
+{
+    m_pattern = patterns;
+    if (!m_path.isEmpty())
+        (void)refresh(); // an unreadable folder keeps the entries it had
+}
+
+Result<> FileListBox::refresh()
+{
+    return fill(m_path);
+}
+
+Result<> FileListBox::fill(const QString& folder)
+{
+    const Result<QStringList> names = listFiles(folder, m_pattern);
+    if (!names)
+        return Result<>::failure(names.error());
+    const QSignalBlocker quiet(this);
+    clear();
+    addItems(*names);
+    setCurrentRow(-1);
+    return Result<>::success();
+}
+
+QString FileListBox::fileName(int index) const
+{
+    const QListWidgetItem* entry = item(index);
+    return entry ? entry->text() : QString();
+}
+
+void FileListBox::setListIndex(int index)
+{
+    setCurrentRow(index >= 0 && index < count() ? index : -1);
+}
+
+void FileListBox::focusOutEvent(QFocusEvent* event)
+{
+    QListWidget::focusOutEvent(event);
+    emit lostFocus();
 }
 
 } // namespace platform::ui

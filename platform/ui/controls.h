@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -12,6 +13,7 @@
 
 #include <vector>
 
+#include "platform/core/result.h"
 #include "platform/ui/imagelist.h"
 
 class QPlainTextEdit;
@@ -112,8 +114,53 @@ public:
     StatusPanel* panel(int index) const;
     StatusPanel* panel(const QString& key) const;
 
+signals:
+    // A panel was clicked or double-clicked with the left button (index from 1).
+    void panelClick(int index);
+    void panelDblClick(int index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::vector<StatusPanel*> m_panels;
+};
+
+// The file list box: the files of one folder that match its patterns
+// ("*.vorq;*.xml", ignoring case), sorted by name ignoring case, numbered
+// from 0. Setting the folder or refreshing reads the folder again.
+class FileListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit FileListBox(QWidget* parent = nullptr);
+
+    // The folder in Windows form, as it was set.
+    QString path() const { return m_path; }
+    // A folder that cannot be read fails with the reason and keeps the
+    // folder and entries the list had.
+    Result<> setPath(const QString& windowsFolder);
+    QString pattern() const { return m_pattern; }
+    void setPattern(const QString& patterns);
+    // Reads the folder again; the selection is lost.
+    Result<> refresh();
+    // The entry's file name (0-based), empty outside the list.
+    QString fileName(int index) const;
+    // The selected entry, -1 when none; selecting one by code raises click too.
+    int listIndex() const { return currentRow(); }
+    void setListIndex(int index);
+
+signals:
+    // The selected entry changed: by a click, the keyboard or code.
+    void click();
+    void lostFocus();
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    Result<> fill(const QString& folder);
+    QString m_path;
+    QString m_pattern = QStringLiteral("*.*");
 };
 
 // A combo box of keyed items with pictures and indentation, numbered from 1.

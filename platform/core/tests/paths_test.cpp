@@ -132,6 +132,30 @@ TEST_F(PathsTest, FolderComponentsSkipFilesOfTheSameNameAndFollowLinks)
     EXPECT_TRUE(platform::fileExists(QStringLiteral("C:\\data")));
 }
 
+TEST_F(PathsTest, ListsTheFilesOfAFolderThatMatchThePatterns)
+{
+    for (const char* name : {"data/b.vorq", "data/A.VORQ", "data/c.xml", "data/readme.txt", "data/x.vorq.bak",
+                             "data/Sub.vorq/inner.vorq", "data/a.vorq"})
+        sandbox.writeFile(QStringLiteral("c/") + QString::fromLatin1(name), "x");
+    ASSERT_TRUE(QFile::link(c + QStringLiteral("/data/c.xml"), c + QStringLiteral("/data/link.xml")));
+    // Folders are left out, links to files kept; sorted ignoring case.
+    EXPECT_EQ(platform::listFiles(QStringLiteral("C:\\DATA"), QStringLiteral("*.vorq;*.xml")),
+              (QStringList{"A.VORQ", "a.vorq", "b.vorq", "c.xml", "link.xml"}));
+    EXPECT_EQ(platform::listFiles(QStringLiteral("C:\\data\\"), QStringLiteral("?.XML")), QStringList{"c.xml"});
+    EXPECT_FALSE(platform::listFiles(QStringLiteral("C:\\gone"), QStringLiteral("*.*")));
+
+    struct Case { const char* name; const char* pattern; bool match; };
+    const Case cases[] = {
+        {"English.vorq", "*.vorq", true}, {"English.VORQ", "*.vorq", true}, {"English.vorq.bak", "*.vorq", false},
+        {"a.b.vorq", "*.vorq", true},     {"abc", "a?c", true},             {"ac", "a?c", false},
+        {"abc", "*", true},               {"", "*", true},                  {"abc", "a*b*c", true},
+        {"abcbc", "a*bc", true},          {"abcbd", "a*bc", false},          {"Ärger.xml", "ä*", true},
+    };
+    for (const Case& t : cases)
+        EXPECT_EQ(platform::matchesPattern(QString::fromUtf8(t.name), QString::fromUtf8(t.pattern)), t.match)
+            << t.name << " " << t.pattern;
+}
+
 TEST_F(PathsTest, HostToWindowsAndRoundTrips)
 {
     sandbox.writeFile(QStringLiteral("c-other/x"), "x");

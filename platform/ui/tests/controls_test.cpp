@@ -6,6 +6,7 @@
 #include "platform/ui/tests/qt_print.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/screen.h"
+#include "testsupport/sandbox.h"
 
 using namespace platform::ui;
 
@@ -39,6 +40,24 @@ TEST(Controls, StatusBarPanelsAreKeyedAndNumbered)
     EXPECT_EQ(bar.panel(2), second);
     EXPECT_EQ(bar.panel("p2")->text(), "  Main menu");
     EXPECT_EQ(bar.panel(3), nullptr);
+}
+
+TEST(Controls, StatusBarPanelsReportClicksAndDoubleClicks)
+{
+    StatusBar bar;
+    bar.addPanel("p1", "one");
+    bar.addPanel("p2", "two");
+    bar.resize(300, 24);
+    bar.show();
+    std::vector<std::pair<char, int>> seen;
+    QObject::connect(&bar, &StatusBar::panelClick, [&](int index) { seen.emplace_back('c', index); });
+    QObject::connect(&bar, &StatusBar::panelDblClick, [&](int index) { seen.emplace_back('d', index); });
+    QTest::mouseClick(bar.panel(2), Qt::LeftButton);
+    QTest::mouseClick(bar.panel(1), Qt::RightButton);
+    EXPECT_EQ(seen, (std::vector<std::pair<char, int>>{{'c', 2}}));
+    QTest::mouseDClick(bar.panel(1), Qt::LeftButton);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), std::make_pair('d', 1));
 }
 
 TEST(Controls, ImageComboAndTabStripItemsAreKeyedAndNumbered)
@@ -99,3 +118,43 @@ TEST(Controls, CheckBoxValuesTagsAndTabStops)
     placeTwips(label, 150, 300, 1500, 45);
     EXPECT_EQ(label->geometry(), QRect(twipsToPixelsX(150), twipsToPixelsY(300), twipsToPixelsX(1500), twipsToPixelsY(45)));
 }
+
+namespace {
+
+using FileListBoxTest = orvane::test::SandboxTest;
+
+TEST_F(FileListBoxTest, ListsTheMatchingFilesAndRaisesClickForASelection)
+{
+    const QString c = sandbox.path(QStringLiteral("c"));
+    for (const char* name : {"data files/Deutsch.vorq", "data files/english.VORQ", "data files/notes.txt",
+                             "data files/Mine.xml", "other/x.vorq"})
+        sandbox.writeFile(QStringLiteral("c/") + QString::fromLatin1(name), "x");
+    sandbox.mapDrive(QLatin1Char('C'), c);
+    FileListBox list;
+    list.setPattern(QStringLiteral("*.vorq;*.xml"));
+    ASSERT_TRUE(list.setPath(QStringLiteral("C:\\Data Files\\")));
+    EXPECT_EQ(list.path(), QStringLiteral("C:\\Data Files\\"));
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list.fileName(0), QStringLiteral("Deutsch.vorq"));
+    EXPECT_EQ(list.fileName(1), QStringLiteral("english.VORQ"));
+    EXPECT_EQ(list.fileName(2), QStringLiteral("Mine.xml"));
+    EXPECT_EQ(list.fileName(3), QString());
+    EXPECT_EQ(list.listIndex(), -1);
+    int clicks = 0;
+    QObject::connect(&list, &FileListBox::click, [&] { ++clicks; });
+    list.setListIndex(2);
+    EXPECT_EQ(list.listIndex(), 2);
+    EXPECT_EQ(clicks, 1);
+    // A new file shows after a refresh, which drops the selection quietly.
+    sandbox.writeFile(QStringLiteral("c/data files/Apple.xml"), "x");
+    ASSERT_TRUE(list.refresh());
+    EXPECT_EQ(list.fileName(0), QStringLiteral("Apple.xml"));
+    EXPECT_EQ(list.listIndex(), -1);
+    EXPECT_EQ(clicks, 1);
+    // A folder that cannot be read keeps the list as it was.
+    EXPECT_FALSE(list.setPath(QStringLiteral("C:\\gone")));
+    EXPECT_EQ(list.path(), QStringLiteral("C:\\Data Files\\"));
+    EXPECT_EQ(list.count(), 4);
+}
+
+} // namespace
