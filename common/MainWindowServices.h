@@ -32,6 +32,9 @@ public:
     virtual QList<Column> FindColumns() const = 0;
     // Where the next search starts after the text or an option changed.
     virtual int FindStartPosition() const { return 0; }
+    // The search text, the whole-word box or the search column changed: a
+    // program that keeps its own search position starts it again.
+    virtual void SearchOptionsChanged() {}
     // The program's search step: searches from frm.mlngSearchStartPosition
     // with frm's text and options, shows the hit and sets the position the
     // next search starts at (0 after a search that found nothing).

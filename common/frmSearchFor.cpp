@@ -225,17 +225,23 @@ void frmSearchFor::cboFindWhat_Change()
             item->setEnabled(any);
     }
     mlngSearchStartPosition = find ? find->FindStartPosition() : 0;
+    if (find)
+        find->SearchOptionsChanged();
 }
 
 void frmSearchFor::chkWholeWord_Click()
 {
     mlngSearchStartPosition = Find() ? Find()->FindStartPosition() : 0;
+    if (FindServices* find = Find())
+        find->SearchOptionsChanged();
 }
 
 void frmSearchFor::optColumn_Click(int Index)
 {
     mlngSearchStartPosition = Find() ? Find()->FindStartPosition() : 0;
     SearchColumn = Index;
+    if (FindServices* find = Find())
+        find->SearchOptionsChanged();
 }
 
 void frmSearchFor::cmdFindNext_Click()

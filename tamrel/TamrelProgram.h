@@ -32,6 +32,7 @@ public:
     QWidget* MainWindow() const override { return m_Main; }
     QWidget* OptionsDialog() const override { return nullptr; }
     ToolbarServices* Toolbar() const override { return m_Main; }
+    FindServices* Find() const override { return m_Main; }
 
     frmMain* Main() const { return m_Main; }
 

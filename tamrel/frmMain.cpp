@@ -116,7 +116,7 @@ void frmMain::BuildControls()
     picColorSample = new QWidget(Client);
     picColorSample->setObjectName(QStringLiteral("picColorSample"));
     picColorSample->resize(16, 16);
-    File1 = new QListWidget(Client);
+    File1 = new platform::ui::FileListBox(Client);
     File1->setObjectName(QStringLiteral("File1"));
     File1->hide();
 
@@ -148,17 +148,7 @@ void frmMain::BuildControls()
     connect(Toolbar1, &platform::ui::Toolbar::buttonClick, this, &frmMain::Toolbar1_ButtonClick);
     connect(Toolbar1, &platform::ui::Toolbar::mouseUp, this, &frmMain::Toolbar1_MouseUp);
     connect(Toolbar2, &platform::ui::Toolbar::buttonClick, this, [this] { mnuFileSaveDataFile_Click(); });
-    connect(txtDescriptionBox, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_FillingDescription || !m_Document || !m_Document->IsLoaded())
-            return;
-        const QString id = mlvSelectedItem && mlvSelectedItem->isValid() && mlvSelectedItem->key() != QLatin1String("g")
-                               ? mlvSelectedItem->key()
-                               : m_ShownTreeKey;
-        if (id.isEmpty())
-            return;
-        m_Document->SetDescription(id, txtDescriptionBox->toPlainText());
-        MarkDataFileModified();
-    });
+    BuildKeyControls();
 }
 
 void frmMain::BuildMenus()
@@ -245,10 +235,11 @@ void frmMain::BuildMenus()
 
     // The commands whose windows and work come with their own parts of the
     // program stay off until then.
-    for (QAction* item : {mnuFileSave, mnuFileSavenRestartTC, mnuSearchFind, mnuViewOptions, mnuEditRename})
+    for (QAction* item : {mnuFileSave, mnuFileSavenRestartTC, mnuViewOptions, mnuEditRename})
         item->setEnabled(false);
     BuildKeyCommands();
     BuildValueDialogCommands();
+    BuildKeyMenus();
 }
 
 // ---- Start-up -----------------------------------------------------------------------
@@ -483,6 +474,8 @@ void frmMain::ShowDataFilePanel()
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (FilterKeyEvent(watched, event))
+        return true;
     if (watched == Client && event->type() == QEvent::Resize)
         Form_Resize();
     if ((watched == ListView1 || watched == TreeView1 || watched == txtDescriptionBox) &&
@@ -509,10 +502,7 @@ void frmMain::Form_Resize()
         cSp->Resize(picSpliterContainer->height() * OnePixelY(), picSpliterContainer->width() * OnePixelX());
     Picture1->move(Picture1->x(), toolbar);
     HideInplaceEditor();
-    Toolbar2->adjustSize();
-    Toolbar2->move(txtDescriptionBox->width() - 20 - Toolbar2->width(),
-                   txtDescriptionBox->height() - 4 - Toolbar2->height());
-    Toolbar2->raise();
+    PlaceDescriptionToolbar(txtDescriptionBox->height());
     int left = Client->width() - picColorSample->width() - 6;
     if (const platform::ui::Button options = Toolbar1->button(QStringLiteral("m")))
         left = qMax(left, options->rect().right() + 2);
@@ -757,7 +747,9 @@ void frmMain::SetModified(bool blnValue)
 void frmMain::MarkDataFileModified()
 {
     m_DataFileModified = true;
+    // It lies on the description box, so it hides with the box.
     Toolbar2->show();
+    PlaceDescriptionToolbar(txtDescriptionBox->height());
     mnuFileSaveDataFile->setEnabled(true);
 }
 
@@ -842,15 +834,6 @@ void frmMain::mnuToolbarCustomize_Click()
 {
     frmToolbarCustomize dialog(this);
     platform::ui::showModal(&dialog);
-}
-
-void frmMain::Toolbar1_MouseUp(int button, int shift, double x, double y)
-{
-    Q_UNUSED(shift);
-    Q_UNUSED(x);
-    Q_UNUSED(y);
-    if (button == 2)
-        platform::ui::popupMenu(mnuToolbar);
 }
 
 } // namespace tamrel

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include "common/MainWindowServices.h"
 #include "common/cSplitter.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/treeview.h"
@@ -24,6 +26,7 @@ class QFrame;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
 class cRecentFiles;
@@ -31,8 +34,6 @@ class cRecentFiles;
 namespace platform::ui {
 class ImageList;
 class MenuArray;
-class StatusBar;
-class Timer;
 } // namespace platform::ui
 
 namespace tamrel {
@@ -46,7 +47,7 @@ enum class KeyFilter { All = 0, Active = 1, Inactive = 2 };
 // list of the selected category, the description box below, the toolbar and
 // the status bar; the document state of the host-file pair and of the data
 // file, their opening and the closing questions.
-class frmMain : public QMainWindow, public DataFileWindow, public ToolbarServices {
+class frmMain : public QMainWindow, public DataFileWindow, public ToolbarServices, public FindServices {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -152,7 +153,9 @@ public:
     KeyFilter CurrentKeyFilter() const { return m_Filter; }
     void SelectTreeNode(const platform::ui::Node& node);
     void SelectListItem(const platform::ui::Item& item);
-    void SelectKeyNode(const pugi::xml_node& key);
+    // Shows any key element: All Keys, Advanced Keys Only left when the key
+    // is not advanced, its category in the tree and its row.
+    void SelectKeyElement(const pugi::xml_node& key);
     void GoBackInKeyList();
     void ToggleBranchView(bool blnRefresh);
     void ToggleAdvancedKeys(bool blnRefresh);
@@ -232,7 +235,7 @@ public:
     QLineEdit* txtInplaceEdit = nullptr;
     QPushButton* cmdBrowse = nullptr;
     QWidget* picColorSample = nullptr;
-    QListWidget* File1 = nullptr;
+    platform::ui::FileListBox* File1 = nullptr;
     platform::ui::StatusBar* StatusBar1 = nullptr;
     platform::ui::Timer* Timer1 = nullptr;
     platform::ui::Timer* Timer2 = nullptr;
@@ -282,6 +285,74 @@ public:
     QMenu* mnuToolbar = nullptr;
     QAction* mnuToolbarCustomize = nullptr;
 
+    // ---- Key list rows, find, View and the window's controls (frmMainKeys.cpp)
+    // Where the next search starts in its sequence (from 0).
+    int mlngSearchStartIndex = 0;
+    // Searches key names or values (the find window's choice) from
+    // mlngSearchStartIndex; 1 in lngWholeWord: whole words only.
+    void FindString(const QString& strString, int lngWholeWord);
+    void FindStringInDescription(const QString& strString, int lngWholeWord);
+    void SelectDescriptionOwner(const pugi::xml_node& description);
+    void SelectNextRow(bool blnOpenEditor);
+    void SyncDataFileList();
+    void PlaceDescriptionToolbar(int lngHeight);
+    bool KeyFilterChosen() const { return m_FilterChosen; }
+    // The options dialog, shown modally; it stores what the user applies.
+    // Until the dialog exists View > Options stays disabled.
+    std::function<void()> ShowOptionsDialog;
+    void SetOptionsDialog(std::function<void()> show);
+    void ListView1_ColumnClick(int column);
+    void ListView1_MouseDown(int button, int shift, double x, double y);
+    void ListView1_MouseUp(int button, int shift, double x, double y);
+    void ListView1_OLEDragOver(const QMimeData* data, int& effect, int button, int shift, double x, double y, int state);
+    void File1_Click();
+    void File1_LostFocus();
+    void Toolbar1_ButtonDropDown(const platform::ui::Button& button);
+    void Toolbar1_ButtonMenuClick(const platform::ui::Button& button, const platform::ui::ButtonMenu& entry);
+    void StatusBar1_PanelClick(int index);
+    void StatusBar1_PanelDblClick(int index);
+    void Timer1_Timer();
+    void Timer2_Timer();
+    void tmrFavoriteLoadDelay_Timer();
+    void TreeView1_BeforeLabelEdit(bool& cancel);
+    void TreeView1_AfterLabelEdit(bool& cancel, QString& newText);
+    void TreeView1_MouseUp(int button, int shift, double x, double y);
+    void txtDescriptionBox_Change();
+    void txtInplaceEdit_KeyDown(int& keyCode, int shift);
+    void txtInplaceEdit_KeyPress(int& keyAscii);
+    void cmdBrowse_Click();
+    void picColorSample_Click();
+    void mnuViewOptions_Click();
+    void mnuTreeRename_Click();
+    void mnuSearchFind_Click();
+    void mnuSearchFindNext_Click();
+    // FindServices: names, descriptions or values.
+    QList<Column> FindColumns() const override;
+    void FindNextString(frmSearchFor& frm) override;
+    void SearchOptionsChanged() override { mlngSearchStartIndex = 0; }
+    QWidget* FindFocusList() const override { return ListView1; }
+    QAction* FindNextMenuItem() const override { return mnuSearchFindNext; }
+
+    // Menu items whose commands come with the data file's key definitions
+    // and the favourites.
+    QMenu* mnuEditDataFile = nullptr;
+    QAction* mnuEditDataFileAddKey = nullptr;
+    QAction* mnuEditDataFileModifyKey = nullptr;
+    QAction* mnuEditDataFileDeleteKey = nullptr;
+    QMenu* mnuFavorites = nullptr;
+    platform::ui::MenuArray* mnuFavoritesItemList = nullptr;
+    QAction* mnuTreeRename = nullptr;
+    platform::ui::ImageList* ilsColumnHeader = nullptr;
+
+signals:
+    // Calls into the script text and the favourites, which other parts of
+    // the program answer: a row's or node's script reference with its
+    // prefix, the script lines of the whole list (set or delete lines), and
+    // the due load of the favourites.
+    void CopyScriptReferenceRequested(const QString& strId, const QString& strPrefix);
+    void CopyScriptLinesRequested(bool blnSetLines);
+    void FavoritesLoadDue();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -308,6 +379,14 @@ private:
     void ShowDescription(const QString& id, bool enabled);
     pugi::xml_node ElementOfTreeKey(const QString& id) const;
     bool HoldsKey(const pugi::xml_node& element) const;
+    void BuildKeyControls();
+    void BuildKeyMenus();
+    void OpenKeyRow();
+    void TranslateWindow();
+    void ApplyColumnSort(int column);
+    // The value editor's and description box's keys, the colour sample's click.
+    bool FilterKeyEvent(QObject* watched, QEvent* event);
+    void SetDropDownEntryText(const QString& buttonKey, const QString& entryKey, const QString& text);
 
     std::unique_ptr<DataDocument> m_Document;
     std::unique_ptr<KeyStates> m_KeyStates;
@@ -323,6 +402,9 @@ private:
     platform::ui::Item mlvSelectedItem;
     pugi::xml_node m_CurrentKey;
     KeyFilter m_Filter = KeyFilter::All;
+    bool m_FilterChosen = false;
+    bool m_MouseDown = false;
+    bool m_FindWindowShown = false;
     int m_SortedList = 0;
     bool m_HostFilesChanged = false;
     bool m_DataFileModified = false;

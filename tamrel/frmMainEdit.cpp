@@ -164,7 +164,7 @@ void frmMain::mnuEditUndo_Click()
     // Showing the key refills the list and takes the commands of its state
     // (a key restored as pending deletion cannot be deleted).
     if (const pugi::xml_node key = m_KeyStates->ReplayUndoRecord(UndoList, RedoList))
-        SelectKeyNode(key);
+        SelectKeyElement(key);
     UpdateUndoCommands();
 }
 
@@ -175,7 +175,7 @@ void frmMain::mnuEditRedo_Click()
     SetModified(true);
     HideInplaceEditor();
     if (const pugi::xml_node key = m_KeyStates->ReplayUndoRecord(RedoList, UndoList))
-        SelectKeyNode(key);
+        SelectKeyElement(key);
     UpdateUndoCommands();
 }
 
@@ -277,8 +277,9 @@ void frmMain::mnuEditDelete_Click()
             remove->setEnabled(false);
         SetModified(true);
     }
-    // 4. With AutoSelectNextKey the key list's SelectNextRow (without the
-    // editor) follows here; it comes with the key list's rows.
+    // 4.
+    if (AutoSelectNextKey == 1)
+        SelectNextRow(false);
 }
 
 void frmMain::mnuEditComment_Click()
@@ -296,7 +297,9 @@ void frmMain::mnuEditComment_Click()
         EnableCommentEntry(Toolbar1->button(QStringLiteral("c")), false);
         PushUndoRecord(true);
     }
-    // As for Delete: SelectNextRow without the editor, with the key list's rows.
+    // 3.
+    if (AutoSelectNextKey == 1)
+        SelectNextRow(false);
 }
 
 // ---- New Key and Rename ----------------------------------------------------------------------
@@ -319,7 +322,7 @@ void frmMain::mnuEditNewKey_Click()
     if (!key)
         return;
     AddKeyRow(key);
-    SelectKeyNode(key);
+    SelectKeyElement(key);
     SetModified(true);
     Delay(200);
     mnuEditEditItem_Click();

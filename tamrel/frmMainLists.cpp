@@ -107,7 +107,7 @@ void frmMain::BuildCategoryTree()
     }
     // 3.
     if (const pugi::xml_node key = FindKeyNodeByPath(m_LastKey))
-        SelectKeyNode(key);
+        SelectKeyElement(key);
     else if (const Node first = TreeView1->node(1))
         SelectTreeNode(first);
     // 4.
@@ -151,23 +151,14 @@ void frmMain::TreeView1_NodeClick(const Node& node)
 {
     if (!node || node->key() == m_ShownTreeKey)
         return;
+    // New Key adds to a generated category; Rename waits for a key row.
+    mnuEditNewKey->setEnabled(node->key().startsWith(QLatin1Char('c')));
+    if (!node->key().startsWith(QLatin1Char('c')))
+        mnuEditRename->setEnabled(false);
     HideInplaceEditor();
     ListView1->setUpdatesEnabled(false);
     ShowCategoryKeys(node->key());
     ListView1->setUpdatesEnabled(true);
-}
-
-void frmMain::SelectKeyNode(const pugi::xml_node& key)
-{
-    // The nearest element above the key that the tree shows.
-    Node node;
-    for (pugi::xml_node up = key.parent(); up && !node; up = up.parent())
-        node = TreeView1->node(m_Document->GetAttributeValue(up, QStringLiteral("pid")));
-    if (!node)
-        return;
-    SelectTreeNode(node);
-    if (const Item row = ListView1->item(m_Document->GetAttributeValue(key, QStringLiteral("pid"))))
-        SelectListItem(row);
 }
 
 // ---- The key list -----------------------------------------------------------------------
@@ -342,7 +333,13 @@ int frmMain::ApplyKeyFilter()
 
 void frmMain::SetKeyFilter(KeyFilter filter)
 {
+    // 1.
+    File1->hide();
+    // 2. The menu has turned the item's mark already: it is set back.
+    const bool same = m_FilterChosen && filter == m_Filter;
+    // 3.
     m_Filter = filter;
+    m_FilterChosen = true;
     const std::pair<const char*, QAction*> views[3] = {
         {"j", mnuViewAllKeys}, {"k", mnuViewActiveKeys}, {"l", mnuViewInactiveKeys}};
     for (int i = 0; i < 3; ++i) {
@@ -351,7 +348,8 @@ void frmMain::SetKeyFilter(KeyFilter filter)
         if (const platform::ui::Button button = Toolbar1->button(QString::fromLatin1(views[i].first)))
             button->setValue(on);
     }
-    if (m_Activated)
+    // 4.
+    if (m_Activated && !same)
         SelectTreeNode(TreeView1->selectedItem());
 }
 
@@ -364,6 +362,13 @@ void frmMain::ListView1_ItemClick(const Item& item)
     m_CurrentKey = {};
     ShowDescription(QString(), false);
     EnableKeyCommands(false);
+    for (QAction* command : {mnuEditDataFileAddKey, mnuEditDataFileModifyKey, mnuEditDataFileDeleteKey,
+                             mnuFavoritesItemList->item(0)})
+        command->setEnabled(false);
+    mnuEditDataFile->setEnabled(false);
+    // 4.
+    const Node shown = TreeView1->selectedItem();
+    mnuEditRename->setEnabled(item->key().startsWith(QLatin1Char('d')) && shown && shown->key().startsWith(QLatin1Char('c')));
     StatusBar1->panel(3)->setText(GetResourceString(3079) + QStringLiteral("   "));
     StatusBar1->panel(4)->setText(QString());
     StatusBar1->panel(4)->setPicture(QPixmap());
@@ -381,6 +386,12 @@ void frmMain::ListView1_ItemClick(const Item& item)
     // 8. A key row.
     const pugi::xml_node key = m_Document->GetXmlNodeByID(id);
     m_CurrentKey = key;
+    // A key written in the data file itself has its definition commands.
+    if (m_Document->GetAttributeValue(key, QStringLiteral("psid")).isEmpty()) {
+        mnuEditDataFile->setEnabled(true);
+        for (QAction* command : {mnuEditDataFileAddKey, mnuEditDataFileModifyKey, mnuEditDataFileDeleteKey})
+            command->setEnabled(true);
+    }
     const QString file = m_Document->GetAttributeValue(key, QStringLiteral("file"));
     const QString section = m_Document->GetAttributeValue(key, QStringLiteral("section"));
     m_LastKey = file + FavoriteSeparator + section + FavoriteSeparator + m_Document->GetAttributeValue(key, QStringLiteral("name"));
@@ -412,6 +423,7 @@ void frmMain::ListView1_ItemClick(const Item& item)
     StatusBar1->panel(4)->setText(GetFileNameFromPath(ftp ? WcxftpIni : WincmdIni));
     // Tree image 1 is the settings file's picture, 4 the FTP file's.
     StatusBar1->panel(4)->setPicture(ilsTreeView->picture(ftp ? 4 : 1));
+    mnuFavoritesItemList->item(0)->setEnabled(true);
     // The value dialog of the key's kind.
     const int kind = GetValueDialogKind();
     picColorSample->setVisible(kind == 3);
@@ -436,39 +448,6 @@ void frmMain::SelectListItem(const Item& item)
     ListView1->setSelectedItem(item);
     item->ensureVisible();
     ListView1_ItemClick(item);
-}
-
-void frmMain::ListView1_DblClick()
-{
-    const Item row = mlvSelectedItem;
-    if (!row || !row->isValid())
-        return;
-    if (row->key() == kUpRowKey) {
-        const Node shown = TreeView1->node(m_ShownTreeKey);
-        if (shown && shown->parent())
-            SelectTreeNode(shown->parent());
-        return;
-    }
-    if (!row->key().startsWith(QLatin1Char('d'))) {
-        if (const Node node = TreeView1->node(row->key())) {
-            m_KeyListPath += QLatin1Char('\\') + row->key();
-            SelectTreeNode(node);
-        }
-        return;
-    }
-    if (!m_CurrentKey)
-        return;
-    if (AutoShowBrowseValueDialog == 1 && mnuEditBrowseValue->isEnabled()) {
-        mnuEditBrowseValue_Click();
-        return;
-    }
-    QString value = m_Document->GetAttributeValue(m_CurrentKey, QStringLiteral("pvalue"));
-    if (IsDataNotFound(value))
-        value = m_Document->GetAttributeValue(m_CurrentKey, QStringLiteral("default"));
-    const QString name = m_Document->GetAttributeValue(m_CurrentKey, QStringLiteral("name"));
-    txtInplaceEdit->setText(name + QLatin1Char('=') + value);
-    txtInplaceEdit->setSelection(int(name.size()) + 1, int(value.size()));
-    ShowInplaceEditor();
 }
 
 void frmMain::GoBackInKeyList()
@@ -516,16 +495,6 @@ void frmMain::ToggleAdvancedKeys(bool blnRefresh)
         SelectTreeNode(TreeView1->selectedItem());
 }
 
-void frmMain::ToggleSortedList(bool blnRefresh)
-{
-    m_SortedList = m_SortedList == 1 ? 0 : 1;
-    mnuViewSortedList->setChecked(m_SortedList == 1);
-    if (m_SortedList == 0)
-        ListView1->setSorted(false);
-    if (blnRefresh)
-        SelectTreeNode(TreeView1->selectedItem());
-}
-
 bool frmMain::KeyNameExistsInList(const QString& strName) const
 {
     for (const Item& row : ListView1->items()) {
@@ -565,7 +534,7 @@ void frmMain::GoToClipboardKey()
         return;
     text.replace(QLatin1Char('\\'), FavoriteSeparator);
     if (const pugi::xml_node key = FindKeyNodeByPath(text))
-        SelectKeyNode(key);
+        SelectKeyElement(key);
 }
 
 void frmMain::CopyValueToDuplicates(const pugi::xml_node& element)
@@ -633,35 +602,6 @@ void frmMain::HandleCommonKeys(int keyCode)
         ListView1_DblClick();
     else if (keyCode == 115)
         GoToClipboardKey();
-}
-
-void frmMain::ListView1_KeyDown(int& keyCode, int shift)
-{
-    const bool ctrlShiftAlt = shift != 0;
-    switch (keyCode) {
-    case 8:
-        GoBackInKeyList();
-        break;
-    case 13:
-        ListView1_DblClick();
-        break;
-    case 46: // Delete, Shift+Delete, Alt+Delete: the key commands'
-    case 45: // Insert and C with Ctrl: the script-text copies'
-        break;
-    case 67:
-        if (!ctrlShiftAlt)
-            HandleCommonKeys(keyCode);
-        break;
-    default:
-        HandleCommonKeys(keyCode);
-    }
-}
-
-void frmMain::TreeView1_KeyDown(int& keyCode, int shift)
-{
-    if (keyCode == 45 || (keyCode == 67 && shift != 0))
-        return;
-    HandleCommonKeys(keyCode);
 }
 
 void frmMain::ShowInplaceEditor()
@@ -765,10 +705,10 @@ void frmMain::UpdateToolbarStates()
     for (const auto& [key, on] : pressed)
         if (const platform::ui::Button button = Toolbar1->button(QString::fromLatin1(key)))
             button->setValue(on);
-    // Commands whose windows come with their own parts of the program.
-    for (const char* key : {"d", "m"})
-        if (const platform::ui::Button button = Toolbar1->button(QString::fromLatin1(key)))
-            button->setEnabled(false);
+    if (const platform::ui::Button find = Toolbar1->button(QStringLiteral("d")))
+        find->setEnabled(mnuSearchFind->isEnabled());
+    if (const platform::ui::Button options = Toolbar1->button(QStringLiteral("m")))
+        options->setEnabled(mnuViewOptions->isEnabled());
     if (const platform::ui::Button edit = Toolbar1->button(QStringLiteral("e")))
         edit->setEnabled(mnuEditEditItem->isEnabled());
     if (const platform::ui::Button remove = Toolbar1->button(QStringLiteral("c")))
@@ -917,34 +857,6 @@ void frmMain::AppendShortcutHints()
     mnuEditComment->setText(mnuEditComment->text() + QStringLiteral("\tShift+Del"));
     mnuTreeExport->setText(mnuTreeExport->text() + QStringLiteral("\tCtrl+E"));
     mnuTreeImport->setText(mnuTreeImport->text() + QStringLiteral("\tCtrl+I"));
-}
-
-void frmMain::Toolbar1_ButtonClick(const platform::ui::Button& button)
-{
-    HideInplaceEditor();
-    const QString key = button->key();
-    if (key == QLatin1String("a"))
-        mnuFileOpen_Click();
-    else if (key == QLatin1String("b"))
-        mnuFileSave->trigger();
-    else if (key == QLatin1String("c"))
-        mnuEditDelete->trigger();
-    else if (key == QLatin1String("e"))
-        mnuEditEditItem->trigger();
-    else if (key == QLatin1String("f"))
-        mnuEditUndo->trigger();
-    else if (key == QLatin1String("g"))
-        mnuEditRedo->trigger();
-    else if (key == QLatin1String("h"))
-        ToggleAdvancedKeys(true);
-    else if (key == QLatin1String("i"))
-        ToggleBranchView(true);
-    else if (key == QLatin1String("j"))
-        SetKeyFilter(KeyFilter::All);
-    else if (key == QLatin1String("k"))
-        SetKeyFilter(KeyFilter::Active);
-    else if (key == QLatin1String("l"))
-        SetKeyFilter(KeyFilter::Inactive);
 }
 
 } // namespace tamrel

@@ -18,9 +18,7 @@
 #include "tamrel/mProgramSettings.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 
 #include <cmath>
@@ -32,23 +30,6 @@ using platform::ui::Item;
 namespace {
 
 bool Same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-// Runs the Browse Value command when the colour sample is clicked.
-class ClickFilter : public QObject {
-public:
-    ClickFilter(QObject* parent, std::function<void()> click) : QObject(parent), m_click(std::move(click)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            m_click();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_click;
-};
 
 } // namespace
 
@@ -65,8 +46,7 @@ void frmMain::BuildValueDialogCommands()
         platform::ui::setTag(item, 542 + i);
     }
     connect(mnuEditBrowseValue, &QAction::triggered, this, [this] { mnuEditBrowseValue_Click(); });
-    connect(cmdBrowse, &QPushButton::clicked, this, [this] { mnuEditBrowseValue_Click(); });
-    picColorSample->installEventFilter(new ClickFilter(picColorSample, [this] { mnuEditBrowseValue_Click(); }));
+    // The ">>" button and a click on the colour sample trigger this command (frmMainKeys.cpp).
 }
 
 int frmMain::GetValueDialogKind()

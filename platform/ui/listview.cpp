@@ -401,6 +401,13 @@ void ListView::setColumnIcon(int column, const ImageRef& icon)
     if (column < 1 || column > m_columns)
         return;
     headerItem()->setIcon(column - 1, m_headerIcons ? m_headerIcons->icon(icon) : QIcon());
+    m_columnIcons[column] = icon;
+}
+
+ImageRef ListView::columnIcon(int column) const
+{
+    const auto at = m_columnIcons.find(column);
+    return at == m_columnIcons.end() ? ImageRef() : at->second;
 }
 
 void ListView::setColumnHeaderIcons(ImageList* images)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include <QColor>
 #include <QHash>
 #include <QPointer>
@@ -117,6 +119,8 @@ public:
     void setAllowColumnReorder(bool on);
     // Header picture from the column-header image list (none: nothing).
     void setColumnIcon(int column, const ImageRef& icon);
+    // The picture a column header shows (none: an invalid reference).
+    ImageRef columnIcon(int column) const;
     void setColumnHeaderIcons(ImageList* images);
     void setHideColumnHeaders(bool hide);
 
@@ -191,6 +195,7 @@ private:
     QHash<QString, Item> m_byKey;
     std::vector<Qt::Alignment> m_alignments;
     int m_columns = 0;
+    std::map<int, ImageRef> m_columnIcons;
     QPointer<ImageList> m_icons;
     QPointer<ImageList> m_headerIcons;
     bool m_sorted = false;

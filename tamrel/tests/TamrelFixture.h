@@ -7,6 +7,7 @@
 #include "common/globals.h"
 #include "common/mSettings.h"
 #include "platform/ini/profile.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "tamrel/TamrelProgram.h"
 #include "tamrel/frmMain.h"
@@ -42,6 +43,9 @@ protected:
         dataFile = data.readAll();
         put(QStringLiteral("Program\\data files\\English.vorq"), dataFile);
         putSettings(kSettings);
+        // Start-up goes to the key the clipboard names; one left by an
+        // earlier test would move the list.
+        platform::ui::clearClipboard();
         m_saved = std::array<int, 6>{tamrel::BranchView, tamrel::AdvancedKeysMode, tamrel::ValueAligned, tamrel::ShowDefaultValue,
                    tamrel::ReadOnlyListedKeys, ToolbarVisible};
     }

@@ -48,7 +48,7 @@ protected:
     {
         const pugi::xml_node k = key(section, name);
         ASSERT_TRUE(k) << name;
-        window()->SelectKeyNode(k);
+        window()->SelectKeyElement(k);
         ASSERT_EQ(window()->CurrentKey(), k) << name;
     }
     bool button(const char* buttonKey) const

@@ -82,7 +82,7 @@ protected:
     {
         const pugi::xml_node k = key(section, name);
         ASSERT_TRUE(k) << name;
-        window()->SelectKeyNode(k);
+        window()->SelectKeyElement(k);
         ASSERT_EQ(window()->CurrentKey(), k) << name;
     }
     static FontSpec font(const char* name, double size, bool bold, int charset)
@@ -334,8 +334,12 @@ TEST_F(TamrelValueDialogs, AHiddenGroupMemberGetsItsOwnValue)
     tamrel::frmMain* w = window();
     ASSERT_NE(w, nullptr);
     select("F", "FontNameX");
+    // Going to a key shows all keys again, so the head's row is picked in
+    // the filtered list itself.
     w->SetKeyFilter(tamrel::KeyFilter::Active);
-    select("F", "FontNameX");
+    w->SelectListItem(w->ListView1->item(w->Document().GetAttributeValue(key("F", "FontNameX"), QStringLiteral("pid"))));
+    ASSERT_EQ(w->CurrentKey(), key("F", "FontNameX"));
+    ASSERT_EQ(w->CurrentKeyFilter(), tamrel::KeyFilter::Active);
     ASSERT_EQ(w->ListView1->item(w->Document().GetAttributeValue(key("F", "FontSizeX"), QStringLiteral("pid"))), nullptr);
     const std::size_t records = w->UndoList.size();
     {
