@@ -1,4 +1,5 @@
 #include "velmot/frmMain.h"
+#include "velmot/frmBarList.h"
 
 #include "common/ProgramServices.h"
 #include "common/cCommonDialog.h"
@@ -114,6 +115,10 @@ frmMain::frmMain(const QString& strCommandLine, QWidget* parent) : QMainWindow(p
     setObjectName(QStringLiteral("frmMain"));
     CreateControls();
     CreateMenus();
+    // These reach the Edit menu's items too, so they come after the menus.
+    ConnectMoveEvents();
+    ConnectPreviewEvents();
+    ConnectBarListEvents();
 }
 
 
@@ -200,8 +205,6 @@ void frmMain::CreateControls()
     connect(TreeView1, &platform::ui::TreeView::collapse, this, &frmMain::TreeView1_Collapse);
     connect(TreeView1, &platform::ui::TreeView::nodeClick, this, &frmMain::TreeView1_NodeClick);
     ConnectPaneEvents();
-    ConnectMoveEvents();
-    ConnectPreviewEvents();
 }
 
 void frmMain::CreatePropertiesPane()
@@ -737,6 +740,8 @@ void frmMain::Form_Unload()
         return;
     m_Unloaded = true;
     centralWidget()->removeEventFilter(this);
+    if (BarList)
+        BarList->Form_Unload();
     SyncMainWindowPosition(false);
     platform::Result<> written = SaveMainWindowPosition();
     if (written.has_value())

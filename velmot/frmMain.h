@@ -39,6 +39,8 @@ class frmChooseIcon;
 
 namespace velmot {
 
+class frmBarList;
+
 // Velmot's main window: the tree of the main bar and its sub-bars, the
 // preview frame of the selected bar, the properties pane and the pane of the
 // host's bar appearance keys, with the main toolbar and the menus.
@@ -276,6 +278,15 @@ public:
     platform::ui::Node mtvDragSource;
     platform::ui::Node mtvDropTarget;
 
+    // ---- Move To (frmMainMoveTo.cpp) ----
+    void mnuEditMoveTo_Click();
+    // The key the chooser returned, or DataNotFoundString.
+    QString ChooseMoveToDestination(const QString& strCaption);
+    // The main bar or a sub-bar of the tree.
+    bool IsMoveDestination(const platform::ui::Node& node) const;
+    // The bar the last completed Move To of this run went to.
+    QString mstrLastMoveDestination;
+
     // ---- The button clipboard (frmMainClipboard.cpp) ----
     // False when the text did not reach the clipboard (the message is shown).
     bool CopyButtonToClipboard();
@@ -313,6 +324,28 @@ public:
     QWidget* picDn = nullptr;
     QWidget* picL = nullptr;
     QWidget* picR = nullptr;
+
+    // ---- The preview's drag (frmMainPreviewDrag.cpp) ----
+    void tlbPreview_MouseMove(int button, int shift, double x, double y);
+    // Keeps the dragged button in view after a drag step.
+    void FollowDraggedButton(const platform::ui::Button& button);
+    // The uniform button width the scrolling counts in, pixels.
+    int PreviewButtonWidth() const;
+    // One drag step runs; RecreateNodeAt then hands over the new button.
+    bool mblnPreviewDragStep = false;
+    // The preview button the last press went down on.
+    platform::ui::Button mbtnPreviewDragged;
+
+    // ---- The bar list (frmMainBarList.cpp, frmBarList) ----
+    void tlbButtonBarList_ButtonClick();
+    void BuildBarListMenu();
+    void mnuBarsList_Click(int lngIndex);
+    // Made at the first click on the bar-list button; unloaded with the window.
+    frmBarList* BarList = nullptr;
+    // The pop-up of the bars, never in the menu bar: 0 the main bar, 1 a
+    // separator, 2 and up the nested bars.
+    QMenu* mnuBars = nullptr;
+    platform::ui::MenuArray* mnuBarsList = nullptr;
 
     // ---- Open in host (frmMainOpenInHost.cpp) ----
     void mnuEditOpenInTC_Click();
@@ -372,6 +405,7 @@ private:
     void ConnectPaneEvents();
     void ConnectMoveEvents();
     void ConnectPreviewEvents();
+    void ConnectBarListEvents();
     bool PreviewWheelFilter(QObject* watched, QEvent* event);
     void EnablePane(bool blnEnabled);
     void FillWindowStateList(const ButtonItem& record);

@@ -45,6 +45,7 @@ void frmMain::ConnectMoveEvents()
     connect(mnuEditMoveUp, &QAction::triggered, this, [this] { MoveItem(false); });
     connect(mnuEditMoveDown, &QAction::triggered, this, [this] { MoveItem(true); });
     connect(mnuEditRename, &QAction::triggered, this, &frmMain::mnuEditRename_Click);
+    connect(mnuEditMoveTo, &QAction::triggered, this, &frmMain::mnuEditMoveTo_Click);
     connect(mnuEditCopy, &QAction::triggered, this, &frmMain::mnuEditCopy_Click);
     connect(mnuEditCut, &QAction::triggered, this, &frmMain::mnuEditCut_Click);
     connect(mnuEditPaste, &QAction::triggered, this, &frmMain::mnuEditPaste_Click);
@@ -126,6 +127,7 @@ void frmMain::MoveItem(bool blnDown)
     RecreateNodeAt(relative, item, blnDown ? Place::After : Place::Before);
     item->ensureVisible();
     TreeView1->setSelectedItem(item);
+    ScrollPreviewToItem(item->key());
 }
 
 // ---- The move engine -------------------------------------------------------------------
@@ -149,9 +151,14 @@ void frmMain::RecreateNodeAt(const Node& relative, const Node& node, Place place
         tlbPreview->remove(old);
         if (const Button anchor = tlbPreview->button(relative->key())) {
             const int at = anchor->index() + (place == Place::After ? 1 : 0);
-            if (const Button made = tlbPreview->add(at, key, QString(), style, image);
-                made && style == ButtonStyle::DropDown)
+            const Button made = tlbPreview->add(at, key, QString(), style, image);
+            if (made && style == ButtonStyle::DropDown)
                 made->addMenuEntry({key, GetResourceString(2008), {}, true, true});
+            // The preview's drag goes on with the new button.
+            if (made && mblnPreviewDragStep) {
+                mbtnPreviewDragged = made;
+                MarkPreviewButton(key);
+            }
         }
         UpdatePreviewBarWidth();
     }

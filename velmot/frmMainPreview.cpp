@@ -67,19 +67,23 @@ void frmMain::ConnectPreviewEvents()
     connect(tlbPreview, &platform::ui::Toolbar::buttonClick, this, &frmMain::tlbPreview_ButtonClick);
     connect(tlbPreview, &platform::ui::Toolbar::buttonDropDown, this, [this](const Button&) {
         mblnPreviewPress = false;
+        mblnPreviewDragStep = false;
     });
     connect(tlbPreview, &platform::ui::Toolbar::buttonMenuClick, this,
             [this](const Button&, const ButtonMenu& entry) { tlbPreview_ButtonMenuClick(entry); });
-    connect(tlbPreview, &platform::ui::Toolbar::mouseDown, this, [this](int, int, double x, double) {
-        if (mblnPreviewPress)
-            return;
-        const Button b = PreviewButtonAt(x);
-        if (!b)
-            return;
-        mblnPreviewPress = true;
-        SelectItemByKey(b->key(), true); // the press is set: the preview does not scroll
-        MarkPreviewButton(b->key());
+    connect(tlbPreview, &platform::ui::Toolbar::mouseDown, this, [this](int button, int, double x, double) {
+        if (!mblnPreviewPress) {
+            if (const Button b = PreviewButtonAt(x)) {
+                mblnPreviewPress = true;
+                mbtnPreviewDragged = b;
+                SelectItemByKey(b->key(), true); // the press is set: the preview does not scroll
+                MarkPreviewButton(b->key());
+            }
+        }
+        if (button == platform::ui::RightButton)
+            mblnPreviewDragStep = false;
     });
+    connect(tlbPreview, &platform::ui::Toolbar::mouseMove, this, &frmMain::tlbPreview_MouseMove);
     connect(tlbPreview, &platform::ui::Toolbar::mouseUp, this, [this](int button, int, double x, double) {
         const Button b = PreviewButtonAt(x);
         if (button == 2 && b) {
@@ -88,6 +92,7 @@ void frmMain::ConnectPreviewEvents()
             mnuEdit->popup(QCursor::pos());
         }
         mblnPreviewPress = false;
+        mblnPreviewDragStep = false;
         mblnPreviewScrollSync = true;
         HScroll1->setFocus();
     });
@@ -206,14 +211,16 @@ void frmMain::HScroll1_Change()
 {
     if (!mblnPreviewScrollSync)
         return;
-    // Counted in the uniform button width; a drop-down's arrow adds its own.
-    int buttonWidth = ButtonBarIconsSize + 8;
+    tlbPreview->move(3 - (HScroll1->value() - 1) * PreviewButtonWidth(), tlbPreview->y());
+}
+
+int frmMain::PreviewButtonWidth() const
+{
+    // The uniform button width; a drop-down's arrow adds its own.
     for (int n = 1; n <= tlbPreview->count(); ++n)
-        if (tlbPreview->button(n)->style() == ButtonStyle::Default) {
-            buttonWidth = tlbPreview->button(n)->rect().width();
-            break;
-        }
-    tlbPreview->move(3 - (HScroll1->value() - 1) * buttonWidth, tlbPreview->y());
+        if (tlbPreview->button(n)->style() == ButtonStyle::Default)
+            return tlbPreview->button(n)->rect().width();
+    return ButtonBarIconsSize + 8;
 }
 
 void frmMain::SelectItemByKey(const QString& strKey, bool blnRunNodeClick)
@@ -249,6 +256,7 @@ void frmMain::SelectBar(const QString& strKey)
 
 void frmMain::tlbPreview_ButtonClick(const Button& button)
 {
+    mblnPreviewDragStep = false;
     mblnPreviewPress = true;
     SelectItemByKey(button->key(), true);
     MarkPreviewButton(button->key());
@@ -270,6 +278,7 @@ void frmMain::tlbPreview_ButtonClick(const Button& button)
 void frmMain::tlbPreview_ButtonMenuClick(const ButtonMenu& entry)
 {
     mblnPreviewPress = false;
+    mblnPreviewDragStep = false;
     if (entry.key != DataNotFoundString) {
         const Node bar = TreeView1->node(entry.key);
         if (!bar || bar->children() == 0)

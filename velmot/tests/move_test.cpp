@@ -9,8 +9,11 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dragdrop.h"
 #include "platform/ui/screen.h"
+#include "drusk/shared/frmMoveTo.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -483,6 +486,146 @@ TEST_F(VelmotMove, Rename)
     QTest::mouseRelease(w.TreeView1->viewport(), Qt::LeftButton, {}, pointOf(item(1)));
     EXPECT_EQ(w.mtvDragSource, nullptr);
     OneClickToRenameItem = 0;
+    script.expectMessage("Save changes to", Answer::No);
+}
+
+// Move To through the dialog: the chooser offers the main bar and the sub-bars
+// read so far; the chosen bar gets the item first; Cancel changes nothing;
+// a sub-bar is refused; a bar left empty gets its separator; a remembered
+// bar that is gone preselects the main bar.
+class VelmotMoveTo : public VelmotMove {
+protected:
+    // Answers the dialog: the bar captioned `choice` (empty: Cancel). What
+    // it offered, preselected and showed is kept.
+    void moveTo(const QString& choice, bool fromMenu = false)
+    {
+        ++dialogs;
+        script.expectDialog(QStringLiteral("frmMoveTo"), [this, choice](QDialog& dialog) {
+            auto& frm = static_cast<drusk::frmMoveTo&>(dialog);
+            offered.clear();
+            for (const Node& n : frm.TreeView1->nodes())
+                offered << n->text();
+            preselected = frm.mtvChosenNode ? frm.mtvChosenNode->text() : QString();
+            look = {frm.windowTitle(), frm.Label1->text()};
+            okEnabled = frm.cmdOK->isEnabled();
+            if (choice.isEmpty()) {
+                frm.cmdCancel_Click();
+                return;
+            }
+            for (const Node& n : frm.TreeView1->nodes())
+                if (n->text() == choice)
+                    frm.TreeView1_NodeClick(n);
+            frm.cmdOK_Click();
+        });
+        if (fromMenu)
+            window().mnuEditMoveTo->trigger();
+        else
+            window().mnuEditMoveTo_Click();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    int dialogs = 0;
+    QStringList offered, look;
+    QString preselected;
+    bool okEnabled = false;
+};
+
+TEST_F(VelmotMoveTo, IntoTheMainBarAndASubBar)
+{
+    frmMain& w = startFive();
+    openSub();
+    clearMarks();
+    const QString root = w.mtvRootNode->text();
+
+    // The main bar preselected, OK at once: the item first in the main bar.
+    const Node c = item(3);
+    select(c);
+    moveTo(root, true);
+    EXPECT_EQ(offered, (QStringList{root, "Sub"}));
+    EXPECT_EQ(preselected, root);
+    EXPECT_TRUE(okEnabled);
+    EXPECT_EQ(look, (QStringList{"Move To", "Move [C] to..."}));
+    EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"C", "A", "Sub", "", "E"}));
+    EXPECT_EQ(preview(), texts(w.mtvRootNode)) << "the preview in the new order";
+    EXPECT_EQ(w.mtvSelectedNode, item(4)) << "the item that followed it";
+    EXPECT_EQ(w.TreeView1->selectedItem(), item(4));
+    EXPECT_EQ(w.Bars.ItemTable[0].Changed, -1);
+    EXPECT_EQ(record(sub()).Changed, 0);
+    EXPECT_TRUE(w.mblnChanged);
+
+    // Into the sub-bar: first there, its button gone from the preview.
+    select(item(5));
+    moveTo(QStringLiteral("Sub"));
+    EXPECT_EQ(texts(sub()), (QStringList{"E", "X", "Y"}));
+    EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"C", "A", "Sub", ""}));
+    EXPECT_EQ(preview(), texts(w.mtvRootNode));
+    EXPECT_EQ(w.mtvSelectedNode, item(4)) << "the last item: the previous one";
+    EXPECT_EQ(record(sub()).Changed, -1) << "the bar it entered";
+    EXPECT_EQ(w.Bars.ItemTable[0].Changed, -1) << "the bar it left";
+
+    // Cancel: nothing; the remembered bar is kept and preselected again.
+    const QStringList before = texts(w.mtvRootNode);
+    select(item(1));
+    moveTo(QString());
+    EXPECT_EQ(preselected, "Sub");
+    EXPECT_EQ(texts(w.mtvRootNode), before);
+    EXPECT_EQ(texts(sub()), (QStringList{"E", "X", "Y"}));
+    select(item(1));
+    moveTo(QString());
+    EXPECT_EQ(preselected, "Sub");
+
+    // A sub-bar: a beep and no dialog.
+    select(sub());
+    const int shown = int(script.messages().size());
+    w.mnuEditMoveTo_Click();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(int(script.messages().size()), shown);
+    EXPECT_EQ(script.pending(), 0);
+
+    ASSERT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(bytesOf("C:\\Bars\\five.bar"),
+              "[Buttonbar]\r\nButtoncount=4\r\n"
+              "button1=c.ico\r\ncmd1=C:\\Tools\\c.exe\r\nmenu1=C\r\n"
+              "button2=a.ico\r\ncmd2=C:\\Tools\\a.exe\r\nmenu2=A\r\n"
+              "button3=b.ico\r\ncmd3=C:\\Bars\\sub.bar\r\nmenu3=Sub\r\n"
+              "button4=\r\niconic4=0\r\n");
+    EXPECT_EQ(bytesOf("C:\\Bars\\sub.bar"),
+              "[Buttonbar]\r\nButtoncount=3\r\n"
+              "button1=e.ico\r\ncmd1=C:\\Tools\\e.exe\r\nmenu1=E\r\n"
+              "button2=x.ico\r\ncmd2=cm_X\r\nmenu2=X\r\n"
+              "button3=y.ico\r\ncmd3=cm_Y\r\nmenu3=Y\r\n");
+}
+
+TEST_F(VelmotMoveTo, AnEmptiedBarAndAGoneDestination)
+{
+    frmMain& w = startFive();
+    openSub();
+    clearMarks();
+    const QString root = w.mtvRootNode->text();
+    const Node x = sub()->child();
+    const Node y = x->next();
+    select(x);
+    moveTo(root);
+    select(y);
+    moveTo(root);
+    EXPECT_EQ(texts(w.mtvRootNode).mid(0, 3), (QStringList{"Y", "X", "A"}));
+    // The bar left empty holds one separator, which is selected.
+    ASSERT_EQ(sub()->children(), 1);
+    EXPECT_EQ(sub()->child()->tag().toString(), "t1");
+    EXPECT_EQ(w.mtvSelectedNode, sub()->child());
+    EXPECT_EQ(preview(), QStringList{""});
+    EXPECT_EQ(record(sub()).Changed, -1);
+
+    // Into the sub-bar, which is then deleted: the main bar is preselected.
+    select(item(1));
+    moveTo(QStringLiteral("Sub"));
+    EXPECT_EQ(texts(sub()), (QStringList{"Y", ""}));
+    select(sub());
+    w.DeleteSelectedItem();
+    select(item(1));
+    moveTo(QString());
+    EXPECT_EQ(preselected, root);
+    EXPECT_EQ(offered, QStringList{root});
+    EXPECT_EQ(dialogs, 4);
     script.expectMessage("Save changes to", Answer::No);
 }
 
