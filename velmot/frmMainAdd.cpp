@@ -18,6 +18,7 @@
 #include "qorrin/shared/mHostPaths.h"
 #include "velmot/mProgramSettings.h"
 
+#include <QLayout>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -371,7 +372,12 @@ bool frmMain::ConfirmDuplicateCommand(const QString& strCommand)
 
 void frmMain::UpdatePreviewBarWidth()
 {
-    // Qt's button widths hold a drop-down button's arrow already.
+    // The buttons placed now, all in the row, so that their widths and
+    // places read true; Qt's widths hold a drop-down button's arrow already.
+    QLayout* row = tlbPreview->layout();
+    tlbPreview->resize(std::max(tlbPreview->width(), tlbPreview->sizeHint().width()), tlbPreview->height());
+    if (row)
+        row->activate();
     int total = 0;
     int buttonWidth = 0;
     for (int n = 1; n <= tlbPreview->count(); ++n) {
@@ -384,6 +390,8 @@ void frmMain::UpdatePreviewBarWidth()
     if (buttonWidth <= 0)
         buttonWidth = ButtonBarIconsSize + 8;
     tlbPreview->resize(total, tlbPreview->height());
+    if (row)
+        row->activate();
     HScroll1->setMaximum(tlbPreview->count());
     const int n = int(std::lround(double(centralWidget()->width()) / buttonWidth));
     HScroll1->setPageStep(n >= 1 ? n : 1);

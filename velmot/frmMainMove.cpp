@@ -155,12 +155,12 @@ void frmMain::RecreateNodeAt(const Node& relative, const Node& node, Place place
             if (made && style == ButtonStyle::DropDown)
                 made->addMenuEntry({key, GetResourceString(2008), {}, true, true});
             // The preview's drag goes on with the new button.
-            if (made && mblnPreviewDragStep) {
+            if (made && mblnPreviewDragStep)
                 mbtnPreviewDragged = made;
-                MarkPreviewButton(key);
-            }
         }
         UpdatePreviewBarWidth();
+        if (mblnPreviewDragStep && mbtnPreviewDragged && mbtnPreviewDragged->isValid())
+            MarkPreviewButton(key);
     }
 
     // The tree's move keeps key, tag, pictures, colours, bold, check state

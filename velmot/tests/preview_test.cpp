@@ -259,4 +259,123 @@ TEST_F(VelmotPreview, RightClickHalvesAndFileDrags)
     w.SetDocumentChanged(false);
 }
 
+// The preview's drag: past the neighbour's edge (16 pixels beyond the
+// uniform width to the right, any distance to the left) the item moves one
+// place a step, never out of its bar; the right button, the ends and a
+// finished press do nothing.
+TEST_F(VelmotPreview, DraggingAButtonMovesItsItemAPlaceAStep)
+{
+    frmMain& w = startBar(kMain);
+    const int tw = platform::ui::twipsPerPixelX();
+    const auto move = [&](int buttons, int px) { emit w.tlbPreview->mouseMove(buttons, 0, double(px * tw), 20.0); };
+    const auto order = [&] {
+        QStringList out;
+        for (const Node& n : w.mtvRootNode->childNodes())
+            out << n->text().trimmed();
+        return out;
+    };
+    const auto previewOrder = [&] {
+        QStringList out;
+        for (int n = 1; n <= w.tlbPreview->count(); ++n)
+            out << w.TreeView1->node(button(n)->key())->text().trimmed();
+        return out;
+    };
+    const Node b = item(2);
+    const int bw = w.PreviewButtonWidth();
+    int left = button(2)->rect().left();
+    emit w.tlbPreview->mouseDown(1, 0, double((left + 2) * tw), 20.0);
+    w.Bars.ItemTable[0].Changed = 0;
+    w.SetDocumentChanged(false);
+    const QStringList start = order();
+
+    move(1, left + bw + 16);
+    EXPECT_EQ(order(), start) << "not yet past the threshold";
+    move(1, left + bw + 17);
+    EXPECT_EQ(order().mid(0, 3), (QStringList{"A", "C", "B"}));
+    EXPECT_EQ(previewOrder(), order());
+    EXPECT_EQ(w.mbtnPreviewDragged->key(), b->key());
+    EXPECT_EQ(w.mbtnPreviewDragged->index(), 3);
+    EXPECT_EQ(w.picUp->geometry().left(), button(3)->rect().left()) << "the frame follows";
+    EXPECT_EQ(w.mtvSelectedNode, b);
+    EXPECT_EQ(w.TreeView1->selectedItem(), b);
+    EXPECT_TRUE(w.mblnChanged);
+    EXPECT_EQ(w.Bars.ItemTable[0].Changed, -1);
+    EXPECT_FALSE(w.mblnPreviewDragStep);
+
+    // The same point again is short of the moved button's threshold.
+    move(1, left + bw + 17);
+    EXPECT_EQ(order().mid(0, 3), (QStringList{"A", "C", "B"}));
+    // Leftwards: before the previous button, twice.
+    left = w.mbtnPreviewDragged->rect().left();
+    move(1, left - 1);
+    EXPECT_EQ(order().mid(0, 3), (QStringList{"A", "B", "C"}));
+    move(1, w.mbtnPreviewDragged->rect().left() - 1);
+    EXPECT_EQ(order().mid(0, 3), (QStringList{"B", "A", "C"}));
+    // The first button to the left: nothing; the right button alone: nothing.
+    move(1, -5);
+    EXPECT_EQ(order().mid(0, 3), (QStringList{"B", "A", "C"}));
+    move(2, w.mbtnPreviewDragged->rect().left() + bw + 40);
+    EXPECT_EQ(order().mid(0, 3), (QStringList{"B", "A", "C"}));
+    emit w.tlbPreview->mouseUp(1, 0, 20.0, 20.0);
+    move(1, w.mbtnPreviewDragged->rect().left() + bw + 40);
+    EXPECT_EQ(order().mid(0, 3), (QStringList{"B", "A", "C"})) << "the press is over";
+
+    // The last button to the right: nothing.
+    const Button last = button(w.tlbPreview->count());
+    emit w.tlbPreview->mouseDown(1, 0, double((last->rect().left() + 2) * tw), 20.0);
+    const QStringList atEnd = order();
+    move(1, last->rect().left() + bw + 40);
+    EXPECT_EQ(order(), atEnd);
+    emit w.tlbPreview->mouseUp(1, 0, 20.0, 20.0);
+    w.mnuEdit->hide();
+    script.expectMessage("Save changes to", Answer::No);
+}
+
+// A long drag keeps the dragged button in view: the scroll bar names it and
+// the bar moves by a button when it comes near the right edge.
+TEST_F(VelmotPreview, ADraggedButtonStaysInView)
+{
+    frmMain& w = startBar(Thirty());
+    const int tw = platform::ui::twipsPerPixelX();
+    const int bw = w.PreviewButtonWidth();
+    const int inner = w.centralWidget()->width();
+    emit w.tlbPreview->mouseDown(1, 0, double((button(1)->rect().left() + 2) * tw), 20.0);
+    for (int step = 2; step <= 25; ++step) {
+        SCOPED_TRACE(step);
+        const Button b = w.mbtnPreviewDragged;
+        emit w.tlbPreview->mouseMove(1, 0, double((b->rect().left() + bw + 17) * tw), 20.0);
+        ASSERT_EQ(w.mbtnPreviewDragged->index(), step);
+        EXPECT_EQ(w.HScroll1->value(), step);
+        const int shownAt = w.tlbPreview->x() + w.mbtnPreviewDragged->rect().left();
+        EXPECT_LE(shownAt, inner - 2 * bw);
+        EXPECT_GE(shownAt, 0);
+    }
+    EXPECT_LT(w.tlbPreview->x(), 3) << "the bar moved with it";
+    EXPECT_EQ(item(25)->text().trimmed(), "T1");
+    emit w.tlbPreview->mouseUp(1, 0, 20.0, 20.0);
+    script.expectMessage("Save changes to", Answer::No);
+}
+
+// The edits change single buttons; only Add Sub-bar rebuilds, for the new bar.
+TEST_F(VelmotPreview, EditsKeepThePreviewInStep)
+{
+    frmMain& w = startBar(kMain);
+    const Button first = button(1);
+    select(item(2));
+    w.mnuEditAddCommand_Click();
+    ASSERT_EQ(w.tlbPreview->count(), 10);
+    EXPECT_EQ(button(3)->key(), w.mtvSelectedNode->key()) << "right after the selected one";
+    EXPECT_EQ(button(3)->image(), w.mtvSelectedNode->image());
+    EXPECT_TRUE(first->isValid()) << "no rebuild";
+
+    script.expectOpen(QStringLiteral("C:\\TC\\fresh.bar"), "Open");
+    w.mnuEditAddSubBar_Click();
+    EXPECT_FALSE(first->isValid());
+    ASSERT_EQ(w.tlbPreview->count(), 1);
+    EXPECT_EQ(button(1)->key(), w.mtvSelectedNode->key()) << "the new bar's back button";
+    EXPECT_EQ(button(1)->style(), ButtonStyle::DropDown);
+    EXPECT_EQ(w.mtvSelectedNode->parent()->text(), "fresh.bar");
+    script.expectMessage("Save changes to", Answer::No);
+}
+
 } // namespace
