@@ -20,10 +20,10 @@ void frmMain::ConnectBarListEvents()
     mnuBars = new QMenu(this);
     mnuBars->setObjectName(QStringLiteral("mnuBars"));
     mnuBarsList = new platform::ui::MenuArray(mnuBars, QStringLiteral("mnuBarsList"), QStringLiteral("1"), this);
-    if (QAction* first = mnuBarsList->item(0))
-        first->setCheckable(true);
-    if (QAction* separator = mnuBarsList->load(1))
+    if (QAction* separator = mnuBarsList->load(1)) {
+        separator->setText(QString());
         separator->setSeparator(true);
+    }
     connect(mnuBarsList, &platform::ui::MenuArray::click, this, &frmMain::mnuBarsList_Click);
     connect(tlbButtonBarList, &platform::ui::Toolbar::buttonClick, this, &frmMain::tlbButtonBarList_ButtonClick);
 }
@@ -75,10 +75,11 @@ void frmMain::BuildBarListMenu()
         QAction* entry = mnuBarsList->item(i);
         if (!entry || entry->isSeparator())
             continue;
-        entry->setCheckable(true);
         const QString caption = entry->text();
         const bool match = !checked
             && caption.mid(caption.indexOf(QLatin1Char(' ')) + 1).trimmed().compare(current, Qt::CaseInsensitive) == 0;
+        // Only the checked entry shows a mark; the others stay plain.
+        entry->setCheckable(match);
         entry->setChecked(match);
         checked = checked || match;
     }

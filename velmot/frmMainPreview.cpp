@@ -48,10 +48,10 @@ void frmMain::ConnectPreviewEvents()
     connect(this, &frmMain::PreviewFilesDropped, this, &frmMain::AddDroppedFiles);
     for (QWidget** strip : {&picUp, &picDn, &picL, &picR}) {
         *strip = new QWidget(tlbPreview);
+        // Filled with the system highlight colour; inside a toolbar a child's
+        // background would otherwise be the button colour.
         (*strip)->setAutoFillBackground(true);
-        QPalette palette = (*strip)->palette();
-        palette.setColor(QPalette::Window, palette.color(QPalette::Highlight));
-        (*strip)->setPalette(palette);
+        (*strip)->setBackgroundRole(QPalette::Highlight);
         (*strip)->setAttribute(Qt::WA_TransparentForMouseEvents);
         (*strip)->resize(3, 3);
     }

@@ -141,6 +141,10 @@ TEST_F(VelmotPreview, ClicksSelectAndFrameOnlyAnotherBarRebuilds)
     EXPECT_EQ(w.picUp->geometry().left(), r.left());
     EXPECT_EQ(w.picR->geometry().left(), r.left() + r.width() - 4);
     EXPECT_EQ(w.picDn->geometry().bottom(), r.bottom());
+    // Drawn in the highlight colour over the button.
+    const QImage drawn = w.tlbPreview->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(w.picUp->geometry().center()), w.palette().color(QPalette::Highlight));
+    EXPECT_EQ(drawn.pixelColor(w.picR->geometry().center()), w.palette().color(QPalette::Highlight));
     // Another item of the same bar moves the frame only.
     select(item(2));
     EXPECT_TRUE(first->isValid());
