@@ -194,6 +194,17 @@ TEST_F(VelmotPreview, KeysWheelAndScrollingIntoView)
     EXPECT_EQ(w.HScroll1->value(), 23);
     select(item(2));
     EXPECT_EQ(w.HScroll1->value(), 1);
+    // Move Up and Down bring the moved button back into view.
+    select(item(25));
+    w.HScroll1->setValue(1);
+    w.MoveItem(true);
+    EXPECT_EQ(w.HScroll1->value(), 24);
+    EXPECT_EQ(w.picUp->geometry().left(), w.tlbPreview->button(26)->rect().left());
+    w.HScroll1->setValue(1);
+    w.MoveItem(false);
+    EXPECT_EQ(w.HScroll1->value(), 23);
+    w.SetDocumentChanged(false);
+    select(item(2));
 
     // Arrow keys step through the siblings; at the end the scroll bar has the key.
     EXPECT_TRUE(key(Qt::Key_Right));
