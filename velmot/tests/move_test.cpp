@@ -489,6 +489,21 @@ TEST_F(VelmotMove, Rename)
     script.expectMessage("Save changes to", Answer::No);
 }
 
+// The Edit menu's items reach their commands.
+TEST_F(VelmotMove, TheEditMenuReachesTheCommands)
+{
+    frmMain& w = startFive();
+    select(item(1));
+    w.mnuEditMoveDown->trigger();
+    EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"Sub", "A", "C", "", "E"}));
+    w.mnuEditMoveUp->trigger();
+    EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"A", "Sub", "C", "", "E"}));
+    select(item(3));
+    w.mnuEditDelete->trigger();
+    EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"A", "Sub", "", "E"}));
+    script.expectMessage("Save changes to", Answer::No);
+}
+
 // Move To through the dialog: the chooser offers the main bar and the sub-bars
 // read so far; the chosen bar gets the item first; Cancel changes nothing;
 // a sub-bar is refused; a bar left empty gets its separator; a remembered
