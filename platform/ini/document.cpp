@@ -312,7 +312,12 @@ Document Document::parse(QByteArray bytes, std::shared_ptr<const Codec> ansi)
 
 const char* Document::bytes(const Line& line) const
 {
-    return line.owned ? m_owned[line.off].constData() : m_source.constData() + line.off;
+    return bytes(line.off, line.owned);
+}
+
+const char* Document::bytes(uint32_t off, bool owned) const
+{
+    return owned ? m_owned[off].constData() : m_source.constData() + off;
 }
 
 Document::Shape Document::shape(const char* p, uint32_t len) const
@@ -420,8 +425,11 @@ QString Document::lineName(const Line& line) const
 bool Document::nameIs(const Line& line, QStringView name) const
 {
     const Span span = nameSpan(line);
-    const char* b = bytes(line) + span.begin;
-    const uint32_t n = span.end - span.begin;
+    return nameBytesAre(bytes(line) + span.begin, span.end - span.begin, name);
+}
+
+bool Document::nameBytesAre(const char* b, uint32_t n, QStringView name) const
+{
     if (m_codec->unitSize() == 1 && m_codec->asciiTransparent() && n == uint32_t(name.size())) {
         // ASCII bytes against the name, without decoding.
         uint32_t i = 0;
@@ -533,24 +541,120 @@ void Document::rebuildSectionIndex()
     }
 }
 
-std::optional<QString> Document::value(QStringView section, QStringView key) const
+uint32_t Document::readHash(uint32_t sectionHash, uint32_t keyHash)
 {
-    const int s = findSection(section);
-    if (s < 0)
-        return std::nullopt;
-    const QStringView k = trimBlanks(key);
-    const int i = findKey(m_sections[s], k, foldedHash(k));
-    if (i < 0)
-        return std::nullopt;
-    const Line& l = m_sections[s].body[i];
-    const Span span = valueSpan(l);
-    QString v = decode(bytes(l) + span.begin, span.end - span.begin);
+    uint32_t h = sectionHash * 0x9E3779B1u + keyHash;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return h;
+}
+
+void Document::buildReadIndex() const
+{
+    // Only the first section of a name is ever read.
+    std::vector<uint32_t> first;
+    size_t keys = 0;
+    for (uint32_t i = 1; i < m_sections.size(); ++i) {
+        if (findSection(lineName(m_sections[i].header)) != int(i))
+            continue;
+        first.push_back(i);
+        for (const Line& l : m_sections[i].body)
+            keys += l.kind == LineKind::Key;
+    }
+    size_t size = 8;
+    while (size < keys + keys / 3 + 1)
+        size *= 2;
+    m_readIndex.assign(size, ReadSlot{});
+    const size_t mask = size - 1;
+    for (const uint32_t i : first) {
+        const Section& sec = m_sections[i];
+        for (uint32_t j = 0; j < sec.body.size(); ++j) {
+            const Line& l = sec.body[j];
+            if (l.kind != LineKind::Key)
+                continue;
+            ReadSlot r;
+            r.hash = readHash(sec.header.hash, l.hash);
+            r.section = i;
+            r.owned = l.owned;
+            r.spans = l.len <= kSpanLimit;
+            r.line = j;
+            r.off = l.off;
+            r.nameBegin = l.nameBegin;
+            r.nameEnd = l.nameEnd;
+            r.valueBegin = l.valueBegin;
+            r.valueEnd = l.valueEnd;
+            // In line order, so that the first key of a name is met first.
+            size_t slot = r.hash & mask;
+            while (m_readIndex[slot].section)
+                slot = (slot + 1) & mask;
+            m_readIndex[slot] = r;
+        }
+    }
+    m_readsUnindexed = 0;
+    m_indexAfter = uint32_t(std::min<size_t>(keys / 16 + 16, std::numeric_limits<uint32_t>::max()));
+}
+
+void Document::changed()
+{
+    std::vector<ReadSlot>().swap(m_readIndex);
+    m_readsUnindexed = 0;
+    m_changed = true;
+}
+
+QString Document::valueText(const char* p, uint32_t len) const
+{
+    QString v = decode(p, len);
     if (v.size() >= 2 && v.front() == v.back() && (v.front() == u'"' || v.front() == u'\'')) {
         // In place: the string is ours alone.
         v.chop(1);
         v.remove(0, 1);
     }
     return v;
+}
+
+std::optional<QString> Document::value(QStringView section, QStringView key) const
+{
+    // After a change the index is made again only once reads outnumber the
+    // writes between them (one read per 16 keys): a write between every two
+    // reads must not pay for it.
+    if (m_readIndex.empty() && (!m_changed || ++m_readsUnindexed > m_indexAfter))
+        buildReadIndex();
+    const QStringView k = trimBlanks(key);
+    if (!m_readIndex.empty()) {
+        const QStringView s = trimBlanks(section);
+        const uint32_t sectionHash = foldedHash(s);
+        const uint32_t h = readHash(sectionHash, foldedHash(k));
+        const size_t mask = m_readIndex.size() - 1;
+        for (size_t slot = h & mask; m_readIndex[slot].section; slot = (slot + 1) & mask) {
+            const ReadSlot& r = m_readIndex[slot];
+            if (r.hash != h)
+                continue;
+            const Line& header = m_sections[r.section].header;
+            if (header.hash != sectionHash || !nameIs(header, s))
+                continue;
+            const char* p = bytes(r.off, r.owned);
+            Span name{r.nameBegin, r.nameEnd};
+            Span value{r.valueBegin, r.valueEnd};
+            if (!r.spans) {
+                const Line& l = m_sections[r.section].body[r.line];
+                name = nameSpan(l);
+                value = valueSpan(l);
+            }
+            if (nameBytesAre(p + name.begin, name.end - name.begin, k))
+                return valueText(p + value.begin, value.end - value.begin);
+        }
+        return std::nullopt;
+    }
+    const int s = findSection(section);
+    if (s < 0)
+        return std::nullopt;
+    const int i = findKey(m_sections[s], k, foldedHash(k));
+    if (i < 0)
+        return std::nullopt;
+    const Line& l = m_sections[s].body[i];
+    const Span span = valueSpan(l);
+    return valueText(bytes(l) + span.begin, span.end - span.begin);
 }
 
 QStringList Document::keyNames(QStringView section) const
@@ -668,6 +772,7 @@ Result<> checkNoLineEnd(QStringView text, const QString& what)
 
 Result<> Document::setValue(QStringView section, QStringView key, QStringView value)
 {
+    changed();
     const QStringView s = trimBlanks(section);
     const QStringView k = trimBlanks(key);
     for (const auto& [text, what] : {std::pair{s, QStringLiteral("section name")}, std::pair{k, QStringLiteral("key name")},
@@ -759,11 +864,13 @@ bool Document::removeKey(QStringView section, QStringView key)
     auto& body = m_sections[si].body;
     const auto end = std::remove_if(body.begin(), body.end(),
                                     [&](const Line& l) { return l.kind == LineKind::Key && l.hash == h && nameIs(l, k); });
-    const bool changed = end != body.end();
+    const bool removed = end != body.end();
     body.erase(end, body.end());
-    if (changed)
+    if (removed) {
+        changed();
         m_sections[si].keyTable.clear();
-    return changed;
+    }
+    return removed;
 }
 
 bool Document::removeSection(QStringView section)
@@ -771,6 +878,7 @@ bool Document::removeSection(QStringView section)
     const QStringView s = trimBlanks(section);
     if (findSection(s) < 0)
         return false;
+    changed();
     const uint32_t h = foldedHash(s);
     m_sections.erase(std::remove_if(m_sections.begin() + 1, m_sections.end(),
                                     [&](const Section& sec) { return sec.header.hash == h && nameIs(sec.header, s); }),
@@ -781,6 +889,7 @@ bool Document::removeSection(QStringView section)
 
 Result<> Document::replaceSection(QStringView section, const QStringList& lines)
 {
+    changed();
     const QStringView s = trimBlanks(section);
     if (Result<> r = checkNoLineEnd(s, QStringLiteral("section name")); !r)
         return r;
@@ -849,6 +958,7 @@ QByteArray Document::serialize() const
 
 void Document::rebase(QByteArray written)
 {
+    changed();
     // The lines lie in `written` in order, as serialize() put them there.
     uint32_t off = uint32_t(m_bom.size());
     auto move = [&](Line& l) {
@@ -878,6 +988,7 @@ std::size_t Document::memoryUsage() const
         n += size_t(b.capacity()) + 32;
     // Node-based map: a node per entry plus the bucket array.
     n += m_sectionIndex.capacity() * sizeof(uint32_t);
+    n += m_readIndex.capacity() * sizeof(ReadSlot);
     return n;
 }
 

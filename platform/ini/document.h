@@ -93,7 +93,37 @@ private:
         uint32_t afterEq = 0;                  // first byte after "=" and its blanks
     };
 
+    // Every key of the first section of each name in one open-addressed
+    // table by section and key name hash, each slot holding where its line
+    // lies: a read goes from one slot to the line's bytes (and the section's
+    // header, to check its name) instead of along a chain of tables and
+    // lines, which after the stat of every read are far from the processor.
+    // A cache of the lines: dropped at every change and made again at a
+    // read, at once for a freshly parsed file, else after a run of reads
+    // without a change (one per 16 keys), so that writes between reads do
+    // not pay for it; meanwhile reads take the section and key tables.
+    struct ReadSlot {
+        uint32_t hash = 0;         // of the section's and the key's name hashes
+        uint32_t section : 30 = 0; // 0: free
+        uint32_t owned : 1 = 0;    // as Line::owned
+        uint32_t spans : 1 = 0;    // the spans below hold (else the line is scanned)
+        uint32_t line = 0;         // index into the section's body
+        uint32_t off = 0;          // as Line::off
+        uint16_t nameBegin = 0, nameEnd = 0, valueBegin = 0, valueEnd = 0;
+    };
+    static uint32_t readHash(uint32_t sectionHash, uint32_t keyHash);
+    void buildReadIndex() const;
+    void changed();
+    mutable std::vector<ReadSlot> m_readIndex;
+    mutable uint32_t m_readsUnindexed = 0; // since the last change
+    mutable uint32_t m_indexAfter = 16;
+    bool m_changed = false; // since the parse
+    // A value's text: decoded, without one pair of enclosing quotes.
+    QString valueText(const char* p, uint32_t len) const;
+
     const char* bytes(const Line& line) const;
+    const char* bytes(uint32_t off, bool owned) const;
+    bool nameBytesAre(const char* b, uint32_t n, QStringView name) const; // ignoring case
     Shape shape(const char* p, uint32_t len) const;
     // A new line's kind, name hash and spans from its bytes.
     void describe(Line& line, const char* p) const;

@@ -777,6 +777,39 @@ TEST_F(IniTest, ReadsOfManySectionsFollowSectionsAddedAndRemoved)
     EXPECT_EQ(read("S119"), "119");
 }
 
+// Reads right after a change and reads in a long run without one take
+// different roads (a run makes an index of every key); both must agree in
+// each encoding, with owned lines, long lines and names given twice.
+TEST_F(IniTest, ReadsInALongRunAgreeWithReadsBetweenChanges)
+{
+    const QByteArray longValue(70000, 'v');
+    const QString text = QStringLiteral("[A]\r\nk=1\r\nK=dup\r\nlong=") + QString::fromLatin1(longValue)
+                         + QStringLiteral("\r\n[B]\r\nk=2\r\n[a]\r\nk=second\r\nonly=second\r\n[\u00c4rger]\r\n\u00e4=\u00fc\r\n");
+    const QByteArray utf16 = QByteArray("\xFF\xFE", 2)
+                             + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    for (const QString& ini : {file("ansi.ini", text.toLatin1()), file("utf16.ini", utf16)}) {
+        SCOPED_TRACE(ini.toStdString());
+        auto runOfReads = [&](const QString& state) {
+            SCOPED_TRACE(state.toStdString());
+            for (int round = 0; round < 40; ++round) {
+                ASSERT_EQ(readString("a", "K", "-", 10, ini), "1");
+                ASSERT_EQ(readString("A", "only", "-", 10, ini), "-");
+                ASSERT_EQ(readString("A", "long", "-", 80000, ini), QString::fromLatin1(longValue));
+                ASSERT_EQ(readString("B", "k", "-", 10, ini), "2");
+                ASSERT_EQ(readString(QStringLiteral("\u00e4RGER"), QStringLiteral("\u00c4"), "-", 10, ini),
+                          QStringLiteral("\u00fc"));
+                ASSERT_EQ(readString("B", "new", "-", 10, ini), state == "fresh" ? "-" : "n");
+            }
+        };
+        runOfReads("fresh");
+        ASSERT_TRUE(writeString("B", "new", "n", ini).has_value());
+        ASSERT_TRUE(writeString("B", "k", "2", ini).has_value()); // an owned line of the same value
+        runOfReads("written");
+        ASSERT_TRUE(flush(ini).has_value());
+        runOfReads("flushed");
+    }
+}
+
 TEST_F(IniTest, AViewReadsTheFileAsItIsAtTheCall)
 {
     const QString ini = file("v.ini", "[a]\r\nk=1\r\n[b]\r\nq = \"quoted\" \r\n");
