@@ -553,12 +553,24 @@ uint32_t Document::readHash(uint32_t sectionHash, uint32_t keyHash)
 void Document::buildReadIndex() const
 {
     // Only the first section of a name is ever read.
-    std::vector<uint32_t> first;
+    std::vector<std::pair<uint32_t, uint32_t>> first; // section, its record
     size_t keys = 0;
+    m_readSections.clear();
     for (uint32_t i = 1; i < m_sections.size(); ++i) {
-        if (findSection(lineName(m_sections[i].header)) != int(i))
+        const QString name = lineName(m_sections[i].header);
+        if (findSection(name) != int(i))
             continue;
-        first.push_back(i);
+        const bool ascii = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+        first.emplace_back(i, uint32_t(m_readSections.size()));
+        m_readSections.push_back(i);
+        m_readSections.push_back(ascii ? uint32_t(name.size()) : kUnfolded);
+        if (ascii) {
+            const size_t at = m_readSections.size();
+            m_readSections.resize(at + (size_t(name.size()) + 3) / 4, 0);
+            char* folded = reinterpret_cast<char*>(m_readSections.data() + at);
+            for (qsizetype c = 0; c < name.size(); ++c)
+                folded[c] = char(QChar::toLower(name[c].unicode()));
+        }
         for (const Line& l : m_sections[i].body)
             keys += l.kind == LineKind::Key;
     }
@@ -567,7 +579,7 @@ void Document::buildReadIndex() const
         size *= 2;
     m_readIndex.assign(size, ReadSlot{});
     const size_t mask = size - 1;
-    for (const uint32_t i : first) {
+    for (const auto& [i, record] : first) {
         const Section& sec = m_sections[i];
         for (uint32_t j = 0; j < sec.body.size(); ++j) {
             const Line& l = sec.body[j];
@@ -575,7 +587,7 @@ void Document::buildReadIndex() const
                 continue;
             ReadSlot r;
             r.hash = readHash(sec.header.hash, l.hash);
-            r.section = i;
+            r.section = record + 1;
             r.owned = l.owned;
             r.spans = l.len <= kSpanLimit;
             r.line = j;
@@ -595,9 +607,37 @@ void Document::buildReadIndex() const
     m_indexAfter = uint32_t(std::min<size_t>(keys / 16 + 16, std::numeric_limits<uint32_t>::max()));
 }
 
+bool Document::readSectionIs(const uint32_t* record, uint32_t sectionHash, QStringView name) const
+{
+    const uint32_t n = record[1];
+    if (n != kUnfolded) {
+        // ASCII against the folded name; a name of other characters (some
+        // fold to ASCII) goes the long way.
+        const char* folded = reinterpret_cast<const char*>(record + 2);
+        qsizetype i = 0;
+        bool other = false;
+        for (; i < name.size(); ++i) {
+            char16_t c = name[i].unicode();
+            if (c >= 0x80) {
+                other = true;
+                break;
+            }
+            if (c >= u'A' && c <= u'Z')
+                c += u'a' - u'A';
+            if (i >= qsizetype(n) || c != char16_t(folded[i]))
+                return false;
+        }
+        if (!other)
+            return i == qsizetype(n);
+    }
+    const Line& header = m_sections[record[0]].header;
+    return header.hash == sectionHash && nameIs(header, name);
+}
+
 void Document::changed()
 {
     std::vector<ReadSlot>().swap(m_readIndex);
+    std::vector<uint32_t>().swap(m_readSections);
     m_readsUnindexed = 0;
     m_changed = true;
 }
@@ -630,14 +670,14 @@ std::optional<QString> Document::value(QStringView section, QStringView key) con
             const ReadSlot& r = m_readIndex[slot];
             if (r.hash != h)
                 continue;
-            const Line& header = m_sections[r.section].header;
-            if (header.hash != sectionHash || !nameIs(header, s))
+            const uint32_t* record = m_readSections.data() + (r.section - 1);
+            if (!readSectionIs(record, sectionHash, s))
                 continue;
             const char* p = bytes(r.off, r.owned);
             Span name{r.nameBegin, r.nameEnd};
             Span value{r.valueBegin, r.valueEnd};
             if (!r.spans) {
-                const Line& l = m_sections[r.section].body[r.line];
+                const Line& l = m_sections[record[0]].body[r.line];
                 name = nameSpan(l);
                 value = valueSpan(l);
             }
@@ -988,7 +1028,7 @@ std::size_t Document::memoryUsage() const
         n += size_t(b.capacity()) + 32;
     // Node-based map: a node per entry plus the bucket array.
     n += m_sectionIndex.capacity() * sizeof(uint32_t);
-    n += m_readIndex.capacity() * sizeof(ReadSlot);
+    n += m_readIndex.capacity() * sizeof(ReadSlot) + m_readSections.capacity() * sizeof(uint32_t);
     return n;
 }
 

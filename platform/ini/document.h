@@ -98,13 +98,14 @@ private:
     // lies: a read goes from one slot to the line's bytes (and the section's
     // header, to check its name) instead of along a chain of tables and
     // lines, which after the stat of every read are far from the processor.
+    // The section names are checked against a compact list of them, folded.
     // A cache of the lines: dropped at every change and made again at a
     // read, at once for a freshly parsed file, else after a run of reads
     // without a change (one per 16 keys), so that writes between reads do
     // not pay for it; meanwhile reads take the section and key tables.
     struct ReadSlot {
         uint32_t hash = 0;         // of the section's and the key's name hashes
-        uint32_t section : 30 = 0; // 0: free
+        uint32_t section : 30 = 0; // its section's record in m_readSections + 1; 0: free
         uint32_t owned : 1 = 0;    // as Line::owned
         uint32_t spans : 1 = 0;    // the spans below hold (else the line is scanned)
         uint32_t line = 0;         // index into the section's body
@@ -115,6 +116,12 @@ private:
     void buildReadIndex() const;
     void changed();
     mutable std::vector<ReadSlot> m_readIndex;
+    // Per indexed section: its index, the length of its name, and the name
+    // in lower case when it is all ASCII (else kUnfolded and the header is
+    // compared), packed in words.
+    mutable std::vector<uint32_t> m_readSections;
+    static constexpr uint32_t kUnfolded = 0xFFFFFFFF;
+    bool readSectionIs(const uint32_t* record, uint32_t sectionHash, QStringView name) const;
     mutable uint32_t m_readsUnindexed = 0; // since the last change
     mutable uint32_t m_indexAfter = 16;
     bool m_changed = false; // since the parse

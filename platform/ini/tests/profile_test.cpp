@@ -784,7 +784,7 @@ TEST_F(IniTest, ReadsInALongRunAgreeWithReadsBetweenChanges)
 {
     const QByteArray longValue(70000, 'v');
     const QString text = QStringLiteral("[A]\r\nk=1\r\nK=dup\r\nlong=") + QString::fromLatin1(longValue)
-                         + QStringLiteral("\r\n[B]\r\nk=2\r\n[a]\r\nk=second\r\nonly=second\r\n[\u00c4rger]\r\n\u00e4=\u00fc\r\n");
+                         + QStringLiteral("\r\n[B]\r\nk=2\r\n[a]\r\nk=second\r\nonly=second\r\n[\u00c4rger]\r\n\u00e4=\u00fc\r\n[Kelvin]\r\nk=3\r\n");
     const QByteArray utf16 = QByteArray("\xFF\xFE", 2)
                              + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     for (const QString& ini : {file("ansi.ini", text.toLatin1()), file("utf16.ini", utf16)}) {
@@ -798,6 +798,8 @@ TEST_F(IniTest, ReadsInALongRunAgreeWithReadsBetweenChanges)
                 ASSERT_EQ(readString("B", "k", "-", 10, ini), "2");
                 ASSERT_EQ(readString(QStringLiteral("\u00e4RGER"), QStringLiteral("\u00c4"), "-", 10, ini),
                           QStringLiteral("\u00fc"));
+                // The Kelvin sign folds to "k".
+                ASSERT_EQ(readString(QStringLiteral("\u212Aelvin"), QStringLiteral("\u212A"), "-", 10, ini), "3");
                 ASSERT_EQ(readString("B", "new", "-", 10, ini), state == "fresh" ? "-" : "n");
             }
         };
