@@ -27,6 +27,10 @@ public:
 
     // The colour of header rows, as the owner holds it now.
     virtual QColor HeaderRowColor() const = 0;
+    // Velmot's extended-command rows keep the file's button key, and a pick
+    // hands it on as the icon reference. Qorrin's rows keep no button: a
+    // pick always hands on the row's code, which is empty for them.
+    virtual bool ExtendedRowsKeepButton() const { return true; }
 
     // --- The Choose Command dialog ---
     // Takes a picked command, its description and its icon reference (empty

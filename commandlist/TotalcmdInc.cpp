@@ -348,7 +348,8 @@ void TotalcmdInc::LoadExtendedCommand(const QString& strFileName, bool blnUsercm
         const QString cmd = Profile->ReadValue(section, QStringLiteral("cmd"), DataNotFoundString, strFileName, kBuffer);
         if (cmd != DataNotFoundString)
             r.Description = Profile->ReadValue(section, QStringLiteral("menu"), cmd, strFileName, kBuffer);
-        r.Button = Profile->ReadValue(section, QStringLiteral("button"), QString(), strFileName, kBuffer);
+        if (m_owner.ExtendedRowsKeepButton())
+            r.Button = Profile->ReadValue(section, QStringLiteral("button"), QString(), strFileName, kBuffer);
     }
 }
 
@@ -561,7 +562,8 @@ void TotalcmdInc::ListView1_DblClick()
     if (row < 1 || row > m_commandCount || m_rows[size_t(row)].Status == StatusHeader)
         return;
     const CommandEntry r = m_rows[size_t(row)];
-    emit ItemAdding(r.Name, r.Description, StartsWithCommandPrefix(r.Name, "cm_") ? r.Code : r.Button);
+    const bool code = StartsWithCommandPrefix(r.Name, "cm_") || !m_owner.ExtendedRowsKeepButton();
+    emit ItemAdding(r.Name, r.Description, code ? r.Code : r.Button);
     // The handler may have read the list anew.
     if (row <= m_commandCount && m_rows[size_t(row)].Status == StatusUnused) {
         m_rows[size_t(row)].Status = StatusUsed;

@@ -1,5 +1,8 @@
 #include "qorrin/frmMain.h"
 
+#include "commandlist/TotalcmdInc.h"
+#include "commandlist/frmChooseCommand.h"
+#include "commandlist/frmChooseParameter.h"
 #include "common/NumberText.h"
 #include "common/cCommonDialog.h"
 #include "common/cProfile.h"
@@ -371,6 +374,7 @@ void frmMain::BuildMenus()
         later->setEnabled(false);
     }
     ConnectEditCommands();
+    ConnectChooserCommands();
 }
 
 // ---- Start-up --------------------------------------------------------------------------
@@ -715,7 +719,8 @@ void frmMain::ApplyFixedFieldFonts()
     controls << cboShortcutKeys << cboWindowState;
     for (QWidget* control : controls)
         ApplyFontToControl(control, Settings.ApplyFontToCmdProperty != 0, 8);
-    // 4. The command chooser comes with its own part of the program.
+    // 4.
+    ApplyChooserFont();
 }
 
 void frmMain::SetMePos(bool blnTopmost)
@@ -724,14 +729,6 @@ void frmMain::SetMePos(bool blnTopmost)
         return;
     platform::ui::setAlwaysOnTop(this, blnTopmost);
     show();
-}
-
-void frmMain::ShowCommandChooser()
-{
-    // The command chooser comes with its own part of the program; until
-    // then the window order is left as a modal window leaves it.
-    SetMePos(false);
-    SetMePos(true);
 }
 
 void frmMain::ApplyMenuCaptionSuffixes()
@@ -834,7 +831,8 @@ void frmMain::Form_Unload()
                                             QString::number(Settings.AlwaysOnTop), SuiteSettingsFile));
     stored.keep(ProgramProfile().Flush());
     TellFailure(stored.result());
-    // 3. The chooser, mnemonic and parameter windows come with their parts.
+    // 3.
+    UnloadChooserWindows();
     // 4.
     delete m_RecentFiles;
     m_RecentFiles = nullptr;
@@ -930,9 +928,13 @@ void frmMain::RefreshLanguageTexts()
     // 4.
     m_RecentFiles->ChangeLanguage();
     SetModeFieldLabels(Label2, Mode);
+    if (ChooseCommand)
+        ChooseCommand->SwitchLanguage();
     // 5.
-    if (Mode != 2)
+    if (Mode != 2) {
         SetRestartEntryText(GetResourceString(116));
+        ReadParametersList();
+    }
     // 6. and 7.
     SetRootCaption();
     ApplyMenuCaptionSuffixes();
@@ -1171,9 +1173,12 @@ void frmMain::AfterModeChange()
 {
     // 4.
     ParameterMenuReady = false;
+    if (TcInc)
+        TcInc->SetListLoaded(false);
     RefreshLanguageTexts();
     ApplyStoredAlwaysOnTop();
     UnloadSearchWindow();
+    UnloadParameterDialog();
     // 5.
     Form_Resize();
 }

@@ -26,6 +26,9 @@ class QMimeData;
 class cRecentFiles;
 class QLineEdit;
 class TotalcmdInc;
+class CommandListOwner;
+class frmChooseCommand;
+class frmChooseParameter;
 
 namespace platform::ui {
 class ImageCombo;
@@ -153,6 +156,28 @@ public:
     // its command count and has it read the file again.
     TotalcmdInc* TcInc = nullptr;
     QString ExportFolder, ImportFolder;
+
+    // ---- Command chooser and command parameters (frmMainChooser.cpp) -----------------------
+    void ConnectChooserCommands();
+    // The chooser, made at its first opening and kept until the window unloads.
+    frmChooseCommand* ChooseCommandWindow();
+    frmChooseParameter* ChooseParameterWindow();
+    // The chooser list's colours and grid lines, and its font.
+    void ApplyChooserLook();
+    void ApplyChooserFont();
+    void UnloadParameterDialog();
+    void UnloadChooserWindows();
+    void ReadParametersList();
+    void InsertParam(const QString& strParam);
+    void tlbParamList_ButtonClick();
+    // Index is the array's element: entry 1 of the menu is element 0.
+    void mnuParaList_Click(int Index);
+    void mnuParamContextEdit_Click();
+    void Timer2_Timer();
+    platform::ui::ImageList* ilsCommandList = nullptr;
+    QPointer<frmChooseCommand> ChooseCommand;
+    QPointer<frmChooseParameter> ChooseParameter;
+    std::shared_ptr<CommandListOwner> CommandListOwnerPart;
 
     // ---- Shortcut key and window state boxes (frmMainSave.cpp) ----------------------------
     void cboShortcutKeys_LostFocus();

@@ -388,7 +388,8 @@ void frmMain::ApplyFormLook()
         }
         node->setBackColor(back);
     }
-    // 3. The command chooser comes with its own part of the program.
+    // 3.
+    ApplyChooserLook();
     // 4. The toolbar pairs the two settings the other way round.
     const int toolbarBorder = (FlatUserInterface + 1) % 2;
     Toolbar1->setProperty("BorderStyle", toolbarBorder);

@@ -26,10 +26,12 @@ public:
     QString ItemNodeKey(int index) const override { return items.at(size_t(index)).first; }
     QString ItemCommand(int index) const override { return items.at(size_t(index)).second; }
     QColor HeaderRowColor() const override { return headerColour; }
+    bool ExtendedRowsKeepButton() const override { return keepButton; }
 
     QString section = QStringLiteral("Velmot");
     std::vector<std::pair<QString, QString>> items;
     QColor headerColour = QColor(0, 128, 0);
+    bool keepButton = true;
 
     void AddInternalCommand(const QString& strCmdText, const QString& strCmdDescription,
                             const QString& strIconFile) override

@@ -117,6 +117,28 @@ TEST_F(Control, CategoryClickAndPicksRaiseItemAdding)
     EXPECT_EQ(adding.count(), 4);
 }
 
+// An owner whose rows keep no button (Qorrin): the file's button key is not
+// read and every pick hands on the row's code, empty for an extended command.
+TEST_F(Control, WithoutButtonsAPickHandsOnTheRowsCode)
+{
+    owner.keepButton = false;
+    control->ReadIncFile(true);
+    WATCH_ADDING();
+    const int zip = control->FindCommand("em_pack_zip");
+    ASSERT_GT(zip, 0);
+    EXPECT_EQ(control->Entry(zip).Button, "");
+    EXPECT_EQ(control->Entry(zip).Description, "Pack the selected files");
+    click(control->ListView2, category("Usercmd.ini"));
+    click(control->ListView1, commandItem("em_pack_zip"));
+    key(control->ListView1, Qt::Key_Return);
+    click(control->ListView2, category("All"));
+    doubleClick(control->ListView1, commandItem("cd"));
+    doubleClick(control->ListView1, commandItem("cm_SrcComments"));
+    EXPECT_EQ(picked(adding), (QStringList{"em_pack_zip|Pack the selected files|",
+                                           "cd|Change to the root folder of the drive|-1",
+                                           "cm_SrcComments|Source panel: show file comments|300"}));
+}
+
 TEST_F(Control, AppsKeyOpensTheCategoryMenuAndEnterAddsNothingUntilAnotherKey)
 {
     WATCH_ADDING();
