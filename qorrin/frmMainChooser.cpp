@@ -183,9 +183,8 @@ void frmMain::tlbParamList_ButtonClick()
     // 5.
     if (ShowParametersAsMenu != 0) {
         const QPoint inWindow(mapFromGlobal(QCursor::pos()).x(), Picture1->y() + tlbParamList->y() - 6);
-        if (QAction* chosen = platform::ui::popupMenu(mnuParameters, mapToGlobal(inWindow)))
-            if (const int index = mnuParaList->indexOf(chosen); index >= 0)
-                mnuParaList_Click(index);
+        // A chosen entry runs its own click.
+        platform::ui::popupMenu(mnuParameters, mapToGlobal(inWindow));
         return;
     }
     // 6.
