@@ -29,7 +29,7 @@ public:
     QString ProgramTitle() const override;
     QString GetDefaultString(int lngID) const override;
     QWidget* MainWindow() const override;
-    QWidget* OptionsDialog() const override { return nullptr; }
+    QWidget* OptionsDialog() const override { return m_Main ? m_Main->OptionsWindow.data() : nullptr; }
     // The directory-menu mode has no host restart of its own.
     bool KeepsAlwaysRestartTC() const override;
     void ShowControls(bool blnVisible) override;

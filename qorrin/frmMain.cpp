@@ -362,13 +362,14 @@ void frmMain::BuildMenus()
     connect(mnuHelpAbout, &QAction::triggered, this, &frmMain::mnuHelpAbout_Click);
     connect(mnuToolbarCustomize, &QAction::triggered, this, &frmMain::mnuToolbarCustomize_Click);
     connect(mnuParamContextShowAsMenu, &QAction::triggered, this, &frmMain::mnuParamContextShowAsMenu_Click);
+    connect(mnuViewOptions, &QAction::triggered, this, &frmMain::mnuViewOptions_Click);
 
     // The commands whose windows and editing steps come with later parts of
     // the program stay unavailable until then.
     for (QAction* later : {mnuFileCheckMnemonics, mnuEditAddMenu, mnuEditAddSubMenu, mnuEditAddseparator, mnuEditAddCommand, mnuEditAddMe,
                            mnuEditMoveUp, mnuEditMoveDown, mnuEditMoveTo, mnuEditCut, mnuEditCopy, mnuEditPaste,
                            mnuEditSortAllMenu, mnuEditSortSelectedMenu, mnuEditOpenInTC, mnuEditDelete, mnuEditRename,
-                           mnuEditProperties, mnuViewOptions})
+                           mnuEditProperties})
     {
         later->setProperty("qorrinLater", true);
         later->setEnabled(false);
@@ -1262,10 +1263,6 @@ void frmMain::CreateMainToolbar(bool blnReloadRecentFile)
     }
     // 4.
     SetSaveCommandsEnabled();
-    // The buttons of commands that come with later parts of the program.
-    for (const char* later : {"i"})
-        if (const platform::ui::Button button = Toolbar1->button(QLatin1String(later)))
-            button->setEnabled(false);
     // 5.
     if (blnReloadRecentFile) {
         m_RecentFiles->RestartClass();
@@ -1352,8 +1349,10 @@ void frmMain::Toolbar1_ButtonClick(const platform::ui::Button& Button)
         (void)mnuFileSave_Click(); // a failure was told
     else if (key == QLatin1String("j"))
         mnuSearchFind_Click();
+    else if (key == QLatin1String("i"))
+        mnuViewOptions_Click();
     else
-        (void)EditButtonClick(key); // the options come with their part
+        (void)EditButtonClick(key);
 }
 
 void frmMain::Toolbar1_ButtonDropDown(const platform::ui::Button& Button)

@@ -175,6 +175,9 @@ public:
     void mnuParamContextEdit_Click();
     void Timer2_Timer();
     platform::ui::ImageList* ilsCommandList = nullptr;
+    // The options dialog while it is open (frmMainOptions.cpp).
+    void mnuViewOptions_Click();
+    QPointer<QWidget> OptionsWindow;
     QPointer<frmChooseCommand> ChooseCommand;
     QPointer<frmChooseParameter> ChooseParameter;
     std::shared_ptr<CommandListOwner> CommandListOwnerPart;
