@@ -92,7 +92,10 @@ TEST_F(QorrinChooser, FindCommandAndTheExtendedRowsOfEachMode)
     start({QStringLiteral("/s")});
     qorrin::frmMain* w = window();
     EXPECT_EQ(w->TcInc, nullptr);
-    choose([](frmChooseCommand&) {});
+    choose([](frmChooseCommand& chooser) {
+        if (const QByteArray dir = qgetenv("ORVANE_RENDER_DIR"); !dir.isEmpty())
+            chooser.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/qorrin-frmChooseCommand.png"), "PNG");
+    });
     TotalcmdInc* list = w->TcInc;
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->ListLoaded());
