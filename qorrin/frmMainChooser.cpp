@@ -176,10 +176,13 @@ void frmMain::tlbParamList_ButtonClick()
                 entry->setChecked(true);
                 break;
             }
-    // 4. The field keeps its caret and selection.
+    // 4. The field keeps its caret and selection: its focus handler takes
+    // the flag back once the focus arrives.
     mblnParamListMouseDown = true;
+    const bool focused = txtParameters->hasFocus();
     txtParameters->setFocus();
-    mblnParamListMouseDown = false;
+    if (focused)
+        mblnParamListMouseDown = false;
     // 5.
     if (ShowParametersAsMenu != 0) {
         const QPoint inWindow(mapFromGlobal(QCursor::pos()).x(), Picture1->y() + tlbParamList->y() - 6);
