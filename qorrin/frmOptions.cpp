@@ -90,6 +90,22 @@ void Tint(QLineEdit* box, int systemColor)
     box->setPalette(palette);
 }
 
+// A chosen picture file as the dialog measures it: an icon file at the side
+// asked for (its best image, scaled), any other picture as it is; a null
+// picture when the file is none.
+QImage LoadPictureAt(const QString& file, int side)
+{
+    platform::IconFile icons;
+    if (icons.open(file) && icons.kind() == platform::IconFileKind::Ico) {
+        const platform::Result<QImage> image = icons.image(0, QSize(side, side));
+        return image ? *image : QImage();
+    }
+    QImage picture;
+    if (!platform::loadPicture(file, &picture))
+        return QImage();
+    return picture;
+}
+
 int On(const QCheckBox* box)
 {
     return box->isChecked() ? 1 : 0;
@@ -381,10 +397,11 @@ void frmOptions::LoadIconPreview(bool blnDefault)
     const platform::ui::ImageList* defaults = icons ? (IconSize() <= 16 ? icons->ilsDefault16 : icons->ilsDefault32) : nullptr;
     for (int n = 1; n <= 8; ++n) {
         const QString key = QStringLiteral("i") + QString::number(n);
-        QImage picture;
         const QString file = ExpandPath(Settings.Icon[n]);
-        if (!blnDefault && !IsDataNotFound(Settings.Icon[n]) && FileExists(file) && platform::loadPicture(file, &picture) &&
-            !picture.isNull())
+        const QImage picture = blnDefault || IsDataNotFound(Settings.Icon[n]) || !FileExists(file)
+                                   ? QImage()
+                                   : LoadPictureAt(file, side);
+        if (!picture.isNull())
             ImageList1->add(key, QPixmap::fromImage(picture));
         else if (defaults)
             ImageList1->add(key, defaults->picture(key));
@@ -512,8 +529,8 @@ void frmOptions::cmdChangeTvwIcon_Click()
     // commands, which have no separator row, are images 5 to 8.
     const platform::ui::Node row = TreeView1->selectedItem();
     // 4. to 7.
-    QImage picture;
-    if (!platform::loadPicture(file, &picture) || picture.isNull()) {
+    const QImage picture = LoadPictureAt(file, IconSize() > 16 ? 32 : 16);
+    if (picture.isNull()) {
         platform::ui::msgBox(GetResourceString(3040), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
     } else if (picture.width() > kLargestPicture || picture.height() > kLargestPicture) {
         platform::ui::msgBox(GetResourceString(3039), platform::ui::Buttons::OK, platform::ui::MessageIcon::Information);

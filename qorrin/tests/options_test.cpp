@@ -35,14 +35,14 @@ using namespace orvane::test;
 using platform::ui::Answer;
 using qorrin::frmOptions;
 
-QByteArray Bitmap(int width, int height)
+QByteArray Picture(int width, int height, const char* format = "BMP")
 {
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_ARGB32);
     image.fill(Qt::red);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
+    EXPECT_TRUE(image.save(&buffer, format));
     return bytes;
 }
 
@@ -189,9 +189,11 @@ TEST_F(QorrinOptions, IconChangesRebuildTheTreesPicturesOrWaitForTheNextStart)
 
 TEST_F(QorrinOptions, ItemPicturesUpTo48PixelsAndTheExtendedModesRows)
 {
-    const QString fits = put(QStringLiteral("Pictures\\fits.bmp"), Bitmap(48, 48));
-    const QString wide = put(QStringLiteral("Pictures\\wide.bmp"), Bitmap(49, 20));
-    const QString high = put(QStringLiteral("Pictures\\high.bmp"), Bitmap(20, 49));
+    const QString fits = put(QStringLiteral("Pictures\\fits.bmp"), Picture(48, 48));
+    const QString wide = put(QStringLiteral("Pictures\\wide.bmp"), Picture(49, 20));
+    const QString high = put(QStringLiteral("Pictures\\high.bmp"), Picture(20, 49));
+    // An icon file is taken at the list's size, however large its images.
+    const QString icon = put(QStringLiteral("Pictures\\large.ico"), Picture(64, 64, "ICO"));
     const QString none = put(QStringLiteral("Pictures\\none.bmp"), "no picture");
     startIn("/e", "[Lumbrel]\r\nUseDefaultIcons=0\r\n");
     const int treeSize = treeIconSize();
@@ -208,6 +210,9 @@ TEST_F(QorrinOptions, ItemPicturesUpTo48PixelsAndTheExtendedModesRows)
         script.expectOpen(none).expectMessage(QStringLiteral("Invalid icon"), Answer::OK);
         d.cmdChangeTvwIcon->click();
         EXPECT_EQ(qorrin::Settings.Icon[5], DataNotFoundString);
+        script.expectOpen(icon);
+        d.cmdChangeTvwIcon->click();
+        EXPECT_EQ(qorrin::Settings.Icon[5], icon);
         script.expectOpen(fits);
         d.cmdChangeTvwIcon->click();
         EXPECT_EQ(qorrin::Settings.Icon[5], fits);
