@@ -20,6 +20,7 @@
 #include "platform/ui/responder.h"
 #include "platform/ui/screen.h"
 #include "tamrel/ctlIcons.h"
+#include "tamrel/frmOrganizeFavorites.h"
 #include "tamrel/mCommandLine.h"
 #include "tamrel/mFileTypes.h"
 #include "tamrel/mProgramSettings.h"
@@ -240,6 +241,7 @@ void frmMain::BuildMenus()
     BuildKeyCommands();
     BuildValueDialogCommands();
     BuildKeyMenus();
+    BuildFavoriteCommands();
 }
 
 // ---- Start-up -----------------------------------------------------------------------
@@ -589,6 +591,9 @@ void frmMain::Form_Unload()
         stored.keep(profile.Flush());
         TellFailure(stored.result());
     }
+    // After the flag above was stored, so the window opens again at the next start.
+    if (m_OrganizeFavorites)
+        m_OrganizeFavorites->close();
     delete m_RecentFiles;
     m_RecentFiles = nullptr;
     delete cSp.data();

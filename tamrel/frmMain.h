@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/ui/toolbar.h"
 #include "platform/ui/treeview.h"
 #include "tamrel/mDataFile.h"
+#include "tamrel/mFavorites.h"
 #include "tamrel/mKeyStates.h"
 #include "tamrel/shared/frmSelectIniFile.h"
 
@@ -39,6 +41,7 @@ class MenuArray;
 namespace tamrel {
 
 class ctlIcons;
+class frmOrganizeFavorites;
 
 // Which keys the key list shows (toolbar buttons "j", "k", "l").
 enum class KeyFilter { All = 0, Active = 1, Inactive = 2 };
@@ -344,6 +347,41 @@ public:
     QAction* mnuTreeRename = nullptr;
     platform::ui::ImageList* ilsColumnHeader = nullptr;
 
+    // ---- Favourites (frmMainFavorites.cpp) ----------------------------------------------
+    // The entries of the Favorites menu (items 3 and up), FavoritesCount of them.
+    std::array<FavoriteEntry, MaxFavoriteEntries> FavoriteEntries;
+    int FavoritesCount = 0;
+    // Set by frmFavoriteAdd: false after OK, true after Cancel.
+    bool mblnFavoritesCancel = false;
+    void CreateFavoritesList(bool blnUpdateFavorite);
+    // Shows the key of a definition (text 204 when there is none).
+    void FavoriteDefinition(const QString& strFavorite);
+    bool IsFavoriteExist(const QString& strFavorite) const;
+    pugi::xml_node FindKeyByDefinition(const QString& strFavorite) const { return FindKeyNodeByPath(strFavorite); }
+    // file, FavoriteSeparator, section, FavoriteSeparator, name of a key element.
+    QString FavoriteDefinitionOf(const pugi::xml_node& key) const;
+    void mnuFavoritesItemList_Click(int Index);
+    // The start-up load: the old list converted, the menu built, the
+    // organise window shown again when it was open at the last exit.
+    void LoadFavorites();
+    frmOrganizeFavorites* OrganizeFavoritesWindow() const;
+    void ShowOrganizeFavorites();
+    // The selected key-list row, which the organise window takes on a drop.
+    platform::ui::Item SelectedRow() const { return mlvSelectedItem; }
+    // A drag from the key list is under way (its mouse button is down).
+    bool KeyDragActive() const { return m_MouseDown; }
+    void EndKeyDrag() { m_MouseDown = false; }
+
+    // ---- Key definitions of the data file (frmMainKeyDefinitions.cpp) -------------------
+    void AddDataKeyDefinition();
+    void ModifyDataKeyDefinition();
+    void DeleteDataKeyDefinition();
+
+    // ---- Script text and the missing-field report (frmMainScript.cpp) ------------------
+    void CopyItemAsScriptText(const QString& strId, const QString& strWord);
+    void CopyListAsScript(bool blnValueForm);
+    void ReportMissingKeyFields();
+
 signals:
     // Calls into the script text and the favourites, which other parts of
     // the program answer: a row's or node's script reference with its
@@ -359,6 +397,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Connects the favourites, key-definition and script-text commands.
+    void BuildFavoriteCommands();
+    QPointer<frmOrganizeFavorites> m_OrganizeFavorites;
     void BuildControls();
     void BuildMenus();
     // The key-edit, undo, save and import/export commands' menu items.

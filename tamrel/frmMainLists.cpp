@@ -439,6 +439,8 @@ void frmMain::ListView1_ItemClick(const Item& item)
         picColorSample->setPalette(palette);
         picColorSample->raise();
     }
+    // A data-file key lacking a field is reported and opened for correction.
+    ReportMissingKeyFields();
 }
 
 void frmMain::SelectListItem(const Item& item)

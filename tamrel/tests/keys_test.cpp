@@ -380,7 +380,12 @@ TEST_F(TamrelKeys, ListKeysReachTheirActions)
         *definitions = 0;
         references.clear();
         lines.clear();
+        // Alt+Delete asks before it removes the key's definition; No keeps it.
+        ScriptedResponder script;
+        if (c.definitions == 1)
+            script.expectMessage(QStringLiteral("from the data file?"), Answer::No);
         QTest::keyClick(w()->ListView1, c.key, c.modifiers);
+        EXPECT_EQ(script.pending(), 0);
         EXPECT_EQ(attribute(alpha, "pcstate"), QString::fromLatin1(c.state));
         EXPECT_EQ(*definitions, c.definitions);
         EXPECT_EQ(references.count(), c.references);
