@@ -33,6 +33,21 @@ if ! host_found; then
   COMMANDER_PATH=$(winpath "$example")
   export COMMANDER_INI
   COMMANDER_INI=$(winpath "$example/wincmd.ini")
+  # The example's FTP settings file is the one the user chose (Tamrel and
+  # Wendry then do not ask for it): [Common] UserDefinedWcxftp of the suite
+  # settings file in the config folder, unless a file is chosen already.
+  settings="${XDG_CONFIG_HOME:-$HOME/.config}/orvane-tc-editors/orvane tc editors.ini"
+  if ! grep -qi '^[[:space:]]*UserDefinedWcxftp[[:space:]]*=' "$settings" 2>/dev/null; then
+    mkdir -p "$(dirname "$settings")"
+    line="UserDefinedWcxftp=$(winpath "$example/wcx_ftp.ini")"
+    if grep -qi '^\[Common\][[:space:]]*$' "$settings" 2>/dev/null; then
+      # Right under the existing section header, with the file's CR LF.
+      LINE="$line" awk '{ print } !done && tolower($0) ~ /^\[common\][ \t\r]*$/ { printf "%s\r\n", ENVIRON["LINE"]; done = 1 }' \
+        "$settings" > "$settings.new" && mv "$settings.new" "$settings"
+    else
+      printf '[Common]\r\n%s\r\n' "$line" >> "$settings"
+    fi
+  fi
 fi
 
 if [ -x build/bin/orvane-tc-editors ]; then

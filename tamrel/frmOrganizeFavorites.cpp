@@ -207,6 +207,8 @@ void frmOrganizeFavorites::Form_Load()
     QPalette palette = ListView1->palette();
     palette.setColor(QPalette::Text, platform::ui::colorFromValue(ForegroundColor));
     palette.setColor(QPalette::Base, platform::ui::colorFromValue(BackgroundColor));
+    // Rows of missing keys are ghosted: grey text whatever the text colour.
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(Qt::gray));
     ListView1->setPalette(palette);
     ListView1->setSmallIcons(m_Main.ilsListView);
     ListView1->setColumnWidthPixels(1, qMax(0, ListView1->width() - 40));
