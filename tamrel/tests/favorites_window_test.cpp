@@ -726,3 +726,72 @@ TEST_F(TamrelFavorites, RowsAndTreeItemsAsScriptText)
 }
 
 } // namespace
+
+namespace {
+
+// ---- End to end on the example host --------------------------------------------------------------
+
+using TamrelOnTheExampleHost = orvane::test::TamrelFixture;
+
+TEST_F(TamrelOnTheExampleHost, AFavouriteFollowedAKeySavedAndItsScriptLineRun)
+{
+    start();
+    tamrel::frmMain* w = window();
+    ASSERT_NE(w, nullptr);
+    const QByteArray before = sandbox.readFile(QStringLiteral("c/TC/wincmd.ini"));
+    const QByteArray eol = before.contains("\r\n") ? "\r\n" : "\n";
+    w->LoadFavorites();
+    const auto select = [&](const char* name) {
+        const auto found = w->Document().FindKeyElements(QStringLiteral("Wincmd.ini"), QStringLiteral("Layout"),
+                                                         QString::fromLatin1(name));
+        ASSERT_FALSE(found.empty()) << name;
+        w->SelectKeyElement(found.front());
+    };
+
+    // A favourite added for Layout's ButtonBar, then followed from elsewhere.
+    select("ButtonBar");
+    const QString buttonBar = w->ListView1->selectedItem()->key();
+    ScriptedResponder script;
+    script.expectDialog(QStringLiteral("frmFavoriteAdd"), [](QDialog& shown) {
+        static_cast<tamrel::frmFavoriteAdd&>(shown).cmdOK->click();
+    });
+    QTest::keyClick(w->ListView1, Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(script.pending(), 0);
+    ASSERT_EQ(w->FavoritesCount, 1);
+    select("CmdLine");
+    const QString cmdLine = w->ListView1->selectedItem()->key();
+    w->mnuFavoritesItemList->item(3)->trigger();
+    EXPECT_EQ(w->ListView1->selectedItem()->key(), buttonBar);
+
+    // Its value set to 0 and saved.
+    w->mnuEditSetValue0->trigger();
+    w->mnuFileSave->trigger();
+    EXPECT_FALSE(w->HostFilesChanged());
+
+    // CmdLine's script line, changed to 0, run from the command line against the same files.
+    w->CopyItemAsScriptText(cmdLine, QStringLiteral("Set "));
+    QString line = platform::ui::clipboardText();
+    EXPECT_EQ(line, QStringLiteral("Set Wincmd.ini\\Layout\\CmdLine=1"));
+    line.chop(1);
+    put(QStringLiteral("Scripts\\e.quib"), "Script One\r\n" + (line + QLatin1Char('0')).toUtf8() + "\r\nEnd\r\n");
+    stop();
+    program.section = QStringLiteral("Tamrel");
+    tamrel.emplace(QStringList{QStringLiteral("/sf=C:\\Scripts\\e.quib")});
+    run.emplace(*tamrel);
+    QElapsedTimer clock;
+    clock.start();
+    while (window() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(window(), nullptr);
+    run.reset();
+    tamrel.reset();
+
+    QByteArray expected = before;
+    expected.replace("ButtonBar=1" + eol, "ButtonBar=0" + eol);
+    expected.replace("CmdLine=1" + eol, "CmdLine=0" + eol);
+    ASSERT_NE(expected, before);
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/wincmd.ini")), expected);
+    EXPECT_EQ(stored(QStringLiteral("Favorites"), QStringLiteral("1")), QStringLiteral("Wincmd.ini<>Layout<>ButtonBar<>Button bar"));
+}
+
+} // namespace
