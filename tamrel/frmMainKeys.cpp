@@ -20,6 +20,7 @@
 #include "platform/ui/responder.h"
 #include "platform/ui/screen.h"
 #include "tamrel/ctlIcons.h"
+#include "tamrel/frmOrganizeFavorites.h"
 #include "tamrel/mProgramSettings.h"
 
 #include <QAction>
@@ -879,6 +880,9 @@ void frmMain::TranslateWindow()
     SetDropDownEntryText(QStringLiteral("c"), QStringLiteral("b"), GetResourceString(140));
     if (m_FindWindowShown)
         ApplyLanguageToForm(&SearchWindow());
+    CreateFavoritesList(false);
+    if (frmOrganizeFavorites* organise = OrganizeFavoritesWindow())
+        ApplyLanguageToForm(organise);
 }
 
 void frmMain::SetDropDownEntryText(const QString& buttonKey, const QString& entryKey, const QString& text)

@@ -451,16 +451,24 @@ TEST_F(TamrelOrganize, SaveRewritesTheSectionAndTheMenu)
     frm->SetCurrentRow(frm->ListView1->item(1));
     frm->cmdAddSeparator->click();
     frm->cmdUp->click();
-    frm->ListView1->item(2)->setText(QStringLiteral("first"));
+    frm->cmdSave->click();
+    // A rename ends with the separator blanked, as the add dialog does, and enables Save.
+    EXPECT_FALSE(frm->cmdSave->isEnabled());
+    bool cancel = false;
+    QString renamed = QStringLiteral("fi<>rst");
+    emit frm->ListView1->afterLabelEdit(cancel, renamed);
+    EXPECT_EQ(renamed, QStringLiteral("fi rst"));
+    frm->ListView1->item(2)->setText(renamed);
+    EXPECT_TRUE(frm->cmdSave->isEnabled());
     frm->cmdSave->click();
     EXPECT_FALSE(frm->cmdSave->isEnabled());
     const QByteArray settings = settingsOnDisk();
-    EXPECT_TRUE(settings.contains("[Favorites]\r\n1=---------\r\n2=Wincmd.ini<>Layout<>A<>first\r\n"
+    EXPECT_TRUE(settings.contains("[Favorites]\r\n1=---------\r\n2=Wincmd.ini<>Layout<>A<>fi rst\r\n"
                                   "3=Wincmd.ini<>Layout<>B<>b\r\n"))
         << settings.toStdString();
     EXPECT_FALSE(settings.contains("5=left"));
     EXPECT_EQ(w()->FavoritesCount, 3);
-    EXPECT_EQ(menuItem(4)->text(), QStringLiteral("first"));
+    EXPECT_EQ(menuItem(4)->text(), QStringLiteral("fi rst"));
 
     // A favourite added from the menu joins the open window's list.
     selectRow(QStringLiteral("R"));
@@ -469,7 +477,7 @@ TEST_F(TamrelOrganize, SaveRewritesTheSectionAndTheMenu)
         static_cast<tamrel::frmFavoriteAdd&>(shown).cmdOK_Click();
     });
     w()->mnuFavoritesItemList_Click(0);
-    EXPECT_EQ(texts(frm), (QStringList{"--------", "first", "b", "R"}));
+    EXPECT_EQ(texts(frm), (QStringList{"--------", "fi rst", "b", "R"}));
     EXPECT_EQ(frm->CurrentRow()->index(), 4);
 }
 
