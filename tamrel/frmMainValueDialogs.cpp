@@ -15,6 +15,7 @@
 #include "platform/ui/screen.h"
 #include "qorrin/shared/BrowseForFolder.h"
 #include "tamrel/frmBitsSum.h"
+#include "tamrel/frmChooseIcon.h"
 #include "tamrel/mProgramSettings.h"
 
 #include <QAction>
@@ -164,11 +165,10 @@ void frmMain::BrowseIconLibraryValue()
     if (IsDataNotFound(path) || path.isEmpty())
         path = QStringLiteral("C:\\");
     IconLibraryFile = path;
-    // Until the preview window exists the open dialog's icon-library
-    // filter chooses the file; cancelling empties the exchange text.
-    cCommonDialog& dialog = ProgramCommonDialog();
-    dialog.ShowOpenDialog(this, GetFolderFromPath(path), QString(), 13, GetResourceString(3146), true);
-    IconLibraryFile = dialog.Success ? dialog.FileName : QString();
+    {
+        frmChooseIcon preview(this);
+        platform::ui::showModal(&preview);
+    }
     if (!IconLibraryFile.isEmpty())
         ApplyNewValue(IconLibraryFile, false, false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QIcon>
 #include <QImage>
 #include <QList>
@@ -83,6 +84,11 @@ private:
     struct Data;
     std::unique_ptr<Data> d;
 };
+
+// The icons of an open file as the icon choosers list them: each drawn at
+// the size over the background colour, in extraction order, up to the first
+// icon that cannot be read. Empty when nothing is open.
+QList<QImage> iconPictures(const IconFile& file, QSize size, const QColor& background);
 
 // The program type of a file as the shell's executable-type query gives its
 // high word: the Windows version a Windows program is marked for (a PE file

@@ -3,6 +3,7 @@
 #include "platform/icons/iconfile.h"
 
 #include <QFileInfo>
+#include <QPainter>
 
 namespace platform {
 
@@ -39,6 +40,23 @@ Result<> loadPicture(const QString& windowsPath, QImage* out)
         return Result<>::failure(QStringLiteral("\"%1\" is not a picture").arg(windowsPath));
     *out = image;
     return Result<>::success();
+}
+
+QList<QImage> iconPictures(const IconFile& file, QSize size, const QColor& background)
+{
+    QList<QImage> pictures;
+    for (int i = 0; i < file.count(); ++i) {
+        const Result<QImage> image = file.image(i, size);
+        if (!image)
+            break; // as extraction does: the first icon that does not come back ends the file
+        QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(background);
+        QPainter painter(&picture);
+        painter.drawImage(QRect(QPoint(0, 0), size), *image);
+        painter.end();
+        pictures.append(picture);
+    }
+    return pictures;
 }
 
 } // namespace platform

@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 
 using platform::ui::twipsToPixelsX;
@@ -222,19 +221,11 @@ void frmChooseIcon::LoadIcons(const QString& strFile)
     SaveRecentList();
 
     const WaitCursor wait;
-    const QColor background = palette().color(QPalette::Window);
-    for (int i = 0; i < count; ++i) {
-        const platform::Result<QImage> image = icons.image(i, QSize(kIconSize, kIconSize));
-        if (!image)
-            break; // as extraction does: the first icon that does not come back ends the file
-        // Picture32: the icon drawn over the window's background.
-        QPixmap picture32(kIconSize, kIconSize);
-        picture32.fill(background);
-        QPainter painter(&picture32);
-        painter.drawImage(QRect(0, 0, kIconSize, kIconSize), *image);
-        painter.end();
-        ImageList1->add(CacheKey(strFile, i), picture32);
-    }
+    // Picture32: each icon drawn over the window's background.
+    const QList<QImage> pictures =
+        platform::iconPictures(icons, QSize(kIconSize, kIconSize), palette().color(QPalette::Window));
+    for (int i = 0; i < pictures.size(); ++i)
+        ImageList1->add(CacheKey(strFile, i), QPixmap::fromImage(pictures.at(i)));
 }
 
 void frmChooseIcon::ListIcons(const QString& strFile)

@@ -3,6 +3,7 @@
 #include "common/cCommonDialog.h"
 #include "common/tests/printers.h"
 #include "tamrel/frmBitsSum.h"
+#include "tamrel/frmChooseIcon.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -205,17 +206,39 @@ TEST_F(TamrelValueDialogs, EachDialogsValueAsStored)
     EXPECT_EQ(value("V", "Where"), QStringLiteral("%Commander_Path%\\plugins"));
     EXPECT_EQ(w->UndoList.size(), records + 1);
 
-    // The icon library with neither value nor default starts at C:\.
+    // The icon library with neither value nor default starts at C:\;
+    // cancelled, it changes nothing.
     select("V", "Icons");
     {
         ScriptedResponder script;
-        script.expectOpen(std::nullopt);
+        script.expectDialog(QStringLiteral("frmChooseIcon"), [](QDialog& d) {
+            auto& preview = static_cast<tamrel::frmChooseIcon&>(d);
+            EXPECT_EQ(tamrel::IconLibraryFile, QStringLiteral("C:\\"));
+            EXPECT_EQ(preview.Label1->text(), QStringLiteral("C:\\"));
+            preview.cmdCancel->click();
+        });
         w->mnuEditBrowseValue->trigger();
-        ASSERT_EQ(script.files().size(), 1u);
-        EXPECT_EQ(script.files().front().initialFolder, QStringLiteral("C:\\"));
+        EXPECT_EQ(script.pending(), 0);
     }
     EXPECT_EQ(tamrel::IconLibraryFile, QString());
     EXPECT_EQ(w->UndoList.size(), records + 1);
+    // A library chosen in the preview becomes the value, under the host
+    // folder in its short form.
+    put(QStringLiteral("TC\\icons\\lib.icl"), QByteArray("no icons"));
+    {
+        ScriptedResponder script;
+        script.expectDialog(QStringLiteral("frmChooseIcon"), [](QDialog& d) {
+            auto& preview = static_cast<tamrel::frmChooseIcon&>(d);
+            preview.cmdBrowse->click();
+            preview.cmdOK->click();
+        });
+        script.expectOpen(QStringLiteral("C:\\TC\\icons\\lib.icl"));
+        script.expectMessage(QStringLiteral("no icons"), platform::ui::Answer::OK);
+        w->mnuEditBrowseValue->trigger();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(value("V", "Icons"), QStringLiteral("%Commander_Path%\\icons\\lib.icl"));
+    EXPECT_EQ(w->UndoList.size(), records + 2);
 }
 
 TEST_F(TamrelValueDialogs, TheBitSumDialogAppliesAChangedSum)

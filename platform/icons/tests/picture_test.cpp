@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "platform/icons/iconfile.h"
+#include "platform/icons/resourcewriter.h"
 #include "platform/icons/tests/fixtures.h"
 #include "testsupport/result.h"
 #include "testsupport/sandbox.h"
@@ -106,6 +107,45 @@ TEST_F(PictureTest, FileTypesByExtension)
         EXPECT_FALSE(icon.isNull()) << name;
         EXPECT_FALSE(icon.pixmap(32, 32).toImage().isNull()) << name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The pictures the icon choosers list: drawn over the background, in order,
+// ending at the first icon that cannot be read.
+TEST(IconPictures, DrawnOverTheBackgroundUpToTheFirstBrokenIcon)
+{
+    const QImage red = iconfix::pattern(16, 16, {qRgb(255, 0, 0)});
+    const QImage blue = iconfix::pattern(32, 32, {qRgb(0, 0, 255)});
+    const QByteArray redDib = platform::encodeDib32(red);
+    const QByteArray blueDib = platform::encodeDib32(blue);
+    QList<platform::PeResource> resources{
+        {3, QString(), 1, 0x0409, redDib},
+        {14, QString(), 1, 0x0409, platform::groupIconDirectory({{1, redDib, 16, 16, 32}})},
+        {3, QString(), 2, 0x0409, blueDib},
+        {14, QString(), 2, 0x0409, platform::groupIconDirectory({{2, blueDib, 32, 32, 32}})},
+        // Names an image that is not there.
+        {14, QString(), 3, 0x0409, platform::groupIconDirectory({{9, blueDib, 32, 32, 32}})},
+        {3, QString(), 4, 0x0409, blueDib},
+        {14, QString(), 4, 0x0409, platform::groupIconDirectory({{4, blueDib, 32, 32, 32}})}};
+    platform::IconFile file;
+    ASSERT_TRUE(file.openBytes(platform::writePeResourceLibrary(resources, false), QStringLiteral("four.dll")));
+    ASSERT_EQ(file.count(), 4);
+
+    const QColor background(10, 20, 30);
+    const QList<QImage> pictures = platform::iconPictures(file, QSize(32, 32), background);
+    ASSERT_EQ(pictures.size(), 2);
+    for (const QImage& picture : pictures)
+        EXPECT_EQ(picture.size(), QSize(32, 32));
+    // The 16-pixel icon stretched; its transparent corner shows the background.
+    EXPECT_EQ(pictures[0].pixelColor(0, 0), background);
+    EXPECT_EQ(pictures[0].pixelColor(16, 16), QColor(255, 0, 0));
+    EXPECT_EQ(pictures[1].pixelColor(31, 31), background);
+    EXPECT_EQ(pictures[1].pixelColor(5, 5), QColor(0, 0, 255));
+
+    EXPECT_TRUE(platform::iconPictures(platform::IconFile(), QSize(32, 32), background).isEmpty());
 }
 
 } // namespace
