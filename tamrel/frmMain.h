@@ -127,6 +127,8 @@ public:
     // The selected key's value (else default) expanded; with blnFolderOnly its folder.
     QString GetKeyPathValue(bool blnFolderOnly) const;
     QMenu* mnuChooseDialog = nullptr;
+    // The last value dialog ended with OK (also an OK that changed nothing).
+    bool ValueDialogAccepted = false;
 
     // ---- Save, import and export (frmMainSave.cpp) -----------------------------------
     void mnuFileSave_Click();

@@ -695,8 +695,13 @@ void frmMain::StatusBar1_PanelDblClick(int index)
 
 void frmMain::Timer1_Timer()
 {
+    // Off while this step's dialog is open, so no second step starts under it.
+    Timer1->setEnabled(false);
+    ValueDialogAccepted = false;
     SelectNextRow(true);
-    Timer1->setEnabled(AutoShowBrowseValueDialog == 1 && mnuEditBrowseValue->isEnabled() && ProgramCommonDialog().Success);
+    // The chain of value dialogs goes on after an OK and stops at any
+    // cancel, also of a dialog that leaves the common dialog's Success alone.
+    Timer1->setEnabled(AutoShowBrowseValueDialog == 1 && mnuEditBrowseValue->isEnabled() && ValueDialogAccepted);
 }
 
 void frmMain::Timer2_Timer()

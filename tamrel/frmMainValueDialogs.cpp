@@ -102,12 +102,14 @@ QString frmMain::GetKeyPathValue(bool blnFolderOnly) const
 
 void frmMain::ShowValueDialog(int lngKind)
 {
+    ValueDialogAccepted = false;
     if (!m_CurrentKey)
         return;
     cCommonDialog& dialog = ProgramCommonDialog();
     switch (lngKind) {
     case 1:
         dialog.ShowOpenDialog(this, GetKeyPathValue(true), QString(), 0, QString(), true);
+        ValueDialogAccepted = dialog.Success;
         if (dialog.Success)
             ApplyNewValue(dialog.FileName, false, false);
         break;
@@ -117,6 +119,7 @@ void frmMain::ShowValueDialog(int lngKind)
     case 3: {
         const qint32 start = platform::ui::colorToValue(picColorSample->palette().color(QPalette::Window));
         dialog.ShowColorDialog(this, start, QString());
+        ValueDialogAccepted = dialog.Success;
         if (dialog.Success) {
             // Bit 31 marks system colours; a chosen colour is plain RGB.
             const qint64 colour = qint64(LeadingNumber(dialog.Color).value_or(0)) & 0x7FFFFFFF;
@@ -137,7 +140,7 @@ void frmMain::ShowValueDialog(int lngKind)
                                                                           : m_Document->GetAttributeValue(m_CurrentKey, QStringLiteral("pid"));
         auto* bits = new frmBitsSum([this](const QString& strValue) { ApplyNewValue(strValue, false, false); }, this);
         bits->CheckBits(value, m_Document->GetDescription(id));
-        platform::ui::showModal(bits);
+        ValueDialogAccepted = platform::ui::showModal(bits) == QDialog::Accepted;
         delete bits;
         break;
     }
@@ -153,6 +156,7 @@ void frmMain::BrowseFolderValue()
 {
     const QString start = GetKeyPathValue(false);
     const QString folder = qorrin::ShowBrowseForFolder(start, this, start);
+    ValueDialogAccepted = !folder.isEmpty();
     if (!folder.isEmpty())
         ApplyNewValue(folder, false, false);
 }
@@ -169,6 +173,7 @@ void frmMain::BrowseIconLibraryValue()
         frmChooseIcon preview(this);
         platform::ui::showModal(&preview);
     }
+    ValueDialogAccepted = !IconLibraryFile.isEmpty();
     if (!IconLibraryFile.isEmpty())
         ApplyNewValue(IconLibraryFile, false, false);
 }
@@ -182,6 +187,7 @@ void frmMain::BrowseFontValue()
     if (!name.startsWith(QLatin1String("FontName"), Qt::CaseInsensitive)) {
         // 2.
         dialog.ShowFontDialog(this);
+        ValueDialogAccepted = dialog.Success;
         if (dialog.Success)
             ApplyNewValue(dialog.FontName, false, false);
         return;
@@ -217,6 +223,7 @@ void frmMain::BrowseFontValue()
     }
     // 4.
     dialog.ShowFontDialog(this);
+    ValueDialogAccepted = dialog.Success;
     if (!dialog.Success)
         return;
     // 5. Each member by its own row; a member without a row (hidden by the

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -62,11 +63,13 @@ protected:
         TamrelFixture::SetUp();
         put(QStringLiteral("Program\\data files\\English.vorq"), QByteArray(kDataFile));
         m_auto = tamrel::AutoShowBrowseValueDialog;
+        m_next = tamrel::AutoSelectNextKey;
         UnExpandPaths = 3;
     }
     void TearDown() override
     {
         tamrel::AutoShowBrowseValueDialog = m_auto;
+        tamrel::AutoSelectNextKey = m_next;
         TamrelFixture::TearDown();
     }
     pugi::xml_node key(const char* section, const char* name) const
@@ -98,6 +101,7 @@ protected:
 
 private:
     int m_auto = 0;
+    int m_next = 0;
 };
 
 TEST_F(TamrelValueDialogs, TheKindDecidesWhatBrowseValueOpens)
@@ -397,6 +401,77 @@ TEST_F(TamrelValueDialogs, ADoubleClickOpensTheDialogWhenAsked)
     select("V", "Plain");
     w->ListView1_DblClick();
     EXPECT_FALSE(w->txtInplaceEdit->isHidden());
+}
+
+TEST_F(TamrelValueDialogs, TheNextKeyChainGoesOnAfterOkAndStopsAtACancel)
+{
+    putSettings(QByteArray(kSettings).replace("[Tamrel]\r\n",
+                                              "[Tamrel]\r\nAutoShowBrowseValueDialog=1\r\nAutoSelectNextKey=1\r\n"));
+    start();
+    tamrel::frmMain* w = window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(tamrel::AutoSelectNextKey, 1);
+    // A value chosen starts the next-key timer; each step opens the next
+    // key's dialog (the timer's steps are run here by hand).
+    select("V", "Tint");
+    {
+        ScriptedResponder script;
+        script.expectColor(QColor(255, 0, 0));
+        w->mnuEditBrowseValue->trigger();
+    }
+    EXPECT_TRUE(w->Timer1->enabled());
+    {
+        ScriptedResponder script;
+        script.expectPopup(QStringLiteral("mnuChooseDialog"), QStringLiteral("mnuChooseDialogItem(3)"));
+        script.expectColor(QColor(0, 255, 0));
+        w->Timer1_Timer();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(w->CurrentKey(), key("V", "Choice"));
+    EXPECT_EQ(value("V", "Choice"), QStringLiteral("65280"));
+    EXPECT_TRUE(w->Timer1->enabled());
+    {
+        ScriptedResponder script;
+        script.expectOpen(QStringLiteral("C:\\TC\\my.bar"));
+        w->Timer1_Timer();
+    }
+    EXPECT_EQ(value("V", "Bar"), QStringLiteral("%Commander_Path%\\my.bar"));
+    EXPECT_TRUE(w->Timer1->enabled());
+    // The folder browser cancelled ends the chain, though the open dialog's
+    // Success is still set.
+    ASSERT_TRUE(ProgramCommonDialog().Success);
+    {
+        ScriptedResponder script;
+        script.expectFolder(std::nullopt);
+        w->Timer1_Timer();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(w->CurrentKey(), key("V", "Where"));
+    EXPECT_FALSE(w->Timer1->enabled());
+
+    // So does the bit-sum dialog closed with Esc; an OK that changes
+    // nothing goes on.
+    {
+        ScriptedResponder script;
+        script.expectFolder(QStringLiteral("C:\\TC"));
+        w->mnuEditBrowseValue->trigger();
+    }
+    ASSERT_TRUE(w->Timer1->enabled());
+    {
+        ScriptedResponder script;
+        script.expectDialog(QStringLiteral("frmBitsSum"), [](QDialog& d) {
+            static_cast<tamrel::frmBitsSum&>(d).cmdOK->click();
+        });
+        script.expectDialog(QStringLiteral("frmChooseIcon"), [](QDialog& d) {
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        w->Timer1_Timer();
+        EXPECT_TRUE(w->Timer1->enabled());
+        w->Timer1_Timer();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(w->CurrentKey(), key("V", "Icons"));
+    EXPECT_FALSE(w->Timer1->enabled());
 }
 
 } // namespace
