@@ -1,6 +1,7 @@
 #include "tamrel/TamrelProgram.h"
 
 #include "tamrel/cDefaultStrings.h"
+#include "tamrel/frmOptions.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -31,6 +32,7 @@ void TamrelProgram::ShowMainWindow()
     m_Main = new frmMain();
     m_Main->setAttribute(Qt::WA_DeleteOnClose);
     m_Main->Arguments = m_Arguments;
+    m_Main->SetOptionsDialog([main = m_Main.data()] { frmOptions::ShowOptions(main); });
     m_Main->Form_Load();
     if (!m_Main->EndAfterScript) {
         m_Main->show();
@@ -41,6 +43,11 @@ void TamrelProgram::ShowMainWindow()
         m_Main->Form_Activate();
         QCoreApplication::quit();
     });
+}
+
+QWidget* TamrelProgram::OptionsDialog() const
+{
+    return frmOptions::OpenDialog();
 }
 
 QString TamrelProgram::GetDefaultString(int lngID) const

@@ -30,7 +30,8 @@ public:
     QString ProgramTitle() const override { return QStringLiteral("Tamrel"); }
     QString GetDefaultString(int lngID) const override;
     QWidget* MainWindow() const override { return m_Main; }
-    QWidget* OptionsDialog() const override { return nullptr; }
+    // The options dialog while it is open.
+    QWidget* OptionsDialog() const override;
     ToolbarServices* Toolbar() const override { return m_Main; }
     FindServices* Find() const override { return m_Main; }
 

@@ -180,9 +180,9 @@ TEST_F(TamrelKeys, MenusOfTheseCommandsCarryTheirTextsAndKeys)
         if (!item->isSeparator())
             tree << item->text();
     EXPECT_EQ(tree, (QStringList{"&Export...\tCtrl+E", "&Import...\tCtrl+I", "Rena&me..."}));
-    // Options waits for its dialog.
-    EXPECT_FALSE(w()->mnuViewOptions->isEnabled());
-    EXPECT_FALSE(w()->Toolbar1->button(QStringLiteral("m"))->enabled());
+    // Options opens its dialog.
+    EXPECT_TRUE(w()->mnuViewOptions->isEnabled());
+    EXPECT_TRUE(w()->Toolbar1->button(QStringLiteral("m"))->enabled());
     EXPECT_TRUE(w()->Toolbar1->button(QStringLiteral("d"))->enabled());
 }
 
