@@ -120,9 +120,9 @@ frmChooseIcon::frmChooseIcon(QWidget* owner) : QDialog(owner)
     double place[4] = {1395, 1762, 6210, 8475};
     bool whole = parts.size() == 4;
     for (int i = 0; i < 4 && i < parts.size(); ++i) {
-        const std::optional<double> number = LeadingNumber(parts.at(i));
-        whole = whole && number;
-        place[i] = number.value_or(place[i] * 10) / 10;
+        const std::optional<double> twips = StoredPositionTwips(parts.at(i));
+        whole = whole && twips;
+        place[i] = twips.value_or(place[i]);
     }
     // Only a place of four numbers is written back as read.
     if (!whole)
