@@ -119,6 +119,7 @@ frmMain::frmMain(const QString& strCommandLine, QWidget* parent) : QMainWindow(p
     ConnectMoveEvents();
     ConnectPreviewEvents();
     ConnectBarListEvents();
+    CreateParameterMenus();
 }
 
 
@@ -454,6 +455,8 @@ void frmMain::InitializeMainWindow()
              .toInt()
          + 1)
         % 2;
+    // Flips it back, sets the check mark and writes the key as 0 or 1.
+    mnuParamContextShowAsMenu_Click();
     OpenInTCParam = Profile
                         ->ReadValue(QStringLiteral("Velmot"), QStringLiteral("OpenInTCParam"), QStringLiteral("/O /S"),
                                     SuiteSettingsFile, 4096)
@@ -462,6 +465,7 @@ void frmMain::InitializeMainWindow()
     Label2[2]->setText(GetResourceString(303));
     Label2[3]->setText(GetResourceString(308));
     mnuEditDelete->setText(GetResourceString(132) + QStringLiteral("\tDel"));
+    mnuParamContextEdit->setText(GetResourceString(121) + QStringLiteral("..."));
     Timer1->setEnabled(false);
     Timer1->setInterval(1200);
     IconsSize = std::clamp(IconsSize, 16, 256);
@@ -742,6 +746,7 @@ void frmMain::Form_Unload()
     centralWidget()->removeEventFilter(this);
     if (BarList)
         BarList->Form_Unload();
+    UnloadChooserDialogs();
     SyncMainWindowPosition(false);
     platform::Result<> written = SaveMainWindowPosition();
     if (written.has_value())

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "commandlist/CommandListOwner.h"
 #include "common/MainWindowServices.h"
 #include "qorrin/shared/IconChooserOwner.h"
 #include "platform/core/result.h"
@@ -36,6 +37,9 @@ class Timer;
 namespace qorrin {
 class frmChooseIcon;
 }
+
+class frmChooseCommand;
+class frmChooseParameter;
 
 namespace velmot {
 
@@ -356,6 +360,35 @@ public:
     // The switches of this run, fixed at the first Open in host.
     QString mstrOpenParam;
 
+    // ---- Parameters and the command chooser (frmMainParams.cpp) ----
+    // The parameter list in force as the items of mnuParaList.
+    void ReadParametersList();
+    // strParam in place of txtParameters' selection, the caret after it.
+    void InsertParam(const QString& strParam);
+    // A command picked in the chooser into the selected item.
+    void AddInternalCommand(const QString& strCmdText, const QString& strCmdDescription, const QString& strIconFile);
+    void ShowCommandChooser();
+    void tlbParamList_ButtonClick();
+    void tlbParamList_ButtonDropDown();
+    void mnuParaList_Click(int lngIndex);
+    void mnuParamContextShowAsMenu_Click();
+    void mnuParamContextEdit_Click();
+    void Timer2_Timer();
+    // The placeholders a parameter text uses, as the menu's captions are
+    // searched for them ("%P", "%UL", "%%"; "\r" for a piece that matches none).
+    static QStringList ParameterSearchTexts(const QString& strText);
+    // Made at first use, kept for the run.
+    frmChooseCommand* ChooseCommandDialog();
+    frmChooseParameter* ChooseParameterDialog();
+    QMenu* mnuParameters = nullptr;
+    platform::ui::MenuArray* mnuParaList = nullptr;
+    QMenu* mnuParamContext = nullptr;
+    QAction* mnuParamContextShowAsMenu = nullptr;
+    QAction* mnuParamContextEdit = nullptr;
+    // The command list's pictures: used command, not in use, header row.
+    platform::ui::ImageList* ilsCommandList = nullptr;
+    bool mblnParamListLoaded = false;
+
     // ---- Appearance ----
     void ReadBarAppearance();
     [[nodiscard]] platform::Result<> WriteBarAppearance();
@@ -406,6 +439,8 @@ private:
     void ConnectMoveEvents();
     void ConnectPreviewEvents();
     void ConnectBarListEvents();
+    void CreateParameterMenus();
+    void UnloadChooserDialogs();
     bool PreviewWheelFilter(QObject* watched, QEvent* event);
     void EnablePane(bool blnEnabled);
     void FillWindowStateList(const ButtonItem& record);
@@ -436,6 +471,10 @@ private:
     // Wheel angle not yet turned into a notch.
     int m_WheelRest = 0;
     qorrin::frmChooseIcon* m_IconChooser = nullptr;
+    // The command list's dialogs and their view of this window.
+    std::unique_ptr<CommandListOwner> m_CommandListLink;
+    frmChooseCommand* m_ChooseCommand = nullptr;
+    frmChooseParameter* m_ChooseParameter = nullptr;
 };
 
 } // namespace velmot

@@ -16,6 +16,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dragdrop.h"
 #include "platform/ui/responder.h"
+#include "commandlist/frmChooseCommand.h"
+#include "commandlist/frmChooseParameter.h"
 #include "qorrin/shared/BrowseForFolder.h"
 #include "qorrin/shared/frmChooseIcon.h"
 #include "qorrin/shared/mHostPaths.h"
@@ -70,8 +72,10 @@ private:
 
 frmMain::~frmMain()
 {
-    // The chooser goes before the link it holds.
+    // The choosers go before the links they hold.
     delete m_IconChooser;
+    delete m_ChooseCommand;
+    delete m_ChooseParameter;
 }
 
 qorrin::frmChooseIcon* frmMain::IconChooser()
