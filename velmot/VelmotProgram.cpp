@@ -67,4 +67,9 @@ ToolbarServices* Program::Toolbar() const
     return m_Window.get();
 }
 
+FindServices* Program::Find() const
+{
+    return m_Window ? m_Window->FindSteps() : nullptr;
+}
+
 } // namespace velmot

@@ -38,6 +38,7 @@ public:
     QWidget* OptionsDialog() const override { return nullptr; }
     void ShowControls(bool blnVisible) override;
     ToolbarServices* Toolbar() const override;
+    FindServices* Find() const override;
 
     frmMain* Window() const { return m_Window.get(); }
 

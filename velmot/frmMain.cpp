@@ -120,6 +120,7 @@ frmMain::frmMain(const QString& strCommandLine, QWidget* parent) : QMainWindow(p
     ConnectPreviewEvents();
     ConnectBarListEvents();
     CreateParameterMenus();
+    ConnectCommands();
 }
 
 

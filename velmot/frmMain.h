@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "commandlist/CommandListOwner.h"
+#include "qorrin/shared/ItemFindStep.h"
 #include "common/MainWindowServices.h"
 #include "qorrin/shared/IconChooserOwner.h"
 #include "platform/core/result.h"
@@ -389,6 +390,27 @@ public:
     platform::ui::ImageList* ilsCommandList = nullptr;
     bool mblnParamListLoaded = false;
 
+    // ---- Commands, views and search (frmMainCommands.cpp) ----
+    // The window's own keys, before the control target's; true when consumed.
+    bool Form_KeyDown(QWidget* target, int lngKeyCode);
+    void TreeView1_KeyDown(int& keyCode, int shift);
+    void TreeView1_KeyUp(int& keyCode, int shift);
+    void Toolbar1_MouseUp(int button, int shift, double x, double y);
+    void mnuToolbarCustomize_Click();
+    void mnuSearchFind_Click();
+    void mnuSearchFindNext_Click();
+    // Searches the item table from lngStartItem for the title (column 0) or
+    // the command (1), shows the hit and returns its index; when none,
+    // LastItemIndex + 1, or lngStartItem when that is higher.
+    int FindString(const QString& strString, int lngStartItem, int lngColumnNo, int lngWholeWord);
+    void mnuHelpHelpTopics_Click();
+    void mnuHelpAbout_Click();
+    // The texts a language change leaves to the window itself.
+    void RetranslateMainWindow();
+    FindServices* FindSteps() const;
+    // The find window was shown: a language change translates it too.
+    bool mblnSearchShown = false;
+
     // ---- Appearance ----
     void ReadBarAppearance();
     [[nodiscard]] platform::Result<> WriteBarAppearance();
@@ -440,6 +462,7 @@ private:
     void ConnectPreviewEvents();
     void ConnectBarListEvents();
     void CreateParameterMenus();
+    void ConnectCommands();
     void UnloadChooserDialogs();
     bool PreviewWheelFilter(QObject* watched, QEvent* event);
     void EnablePane(bool blnEnabled);
@@ -475,6 +498,9 @@ private:
     std::unique_ptr<CommandListOwner> m_CommandListLink;
     frmChooseCommand* m_ChooseCommand = nullptr;
     frmChooseParameter* m_ChooseParameter = nullptr;
+    // The find window's step over the item table.
+    std::unique_ptr<ItemFindOwner> m_FindLink;
+    std::unique_ptr<FindServices> m_FindStep;
 };
 
 } // namespace velmot

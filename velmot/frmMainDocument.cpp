@@ -256,7 +256,9 @@ void frmMain::ApplyReadAllBarsOnStartup()
 
 void frmMain::mnuViewExpandAll_Click()
 {
-    // Expanding reads the sub-bars one level down: go on until nothing new.
+    // Expanding reads a sub-bar's file the first time, which adds items at
+    // the end of the tree's collection; the count is taken again at each
+    // step, so the walk reaches them too.
     for (int i = 0; i < TreeView1->count(); ++i) {
         const platform::ui::Node node = TreeView1->nodes().at(size_t(i));
         if (node->children() > 0) {
@@ -264,13 +266,25 @@ void frmMain::mnuViewExpandAll_Click()
             TreeView1_Expand(node);
         }
     }
+    PlaceTree();
+    if (const platform::ui::Node selected = TreeView1->selectedItem())
+        selected->ensureVisible();
+    FocusTreeOrPreview();
 }
 
 void frmMain::mnuViewCollapseAll_Click()
 {
     for (const platform::ui::Node& node : TreeView1->nodes())
-        if (node != mtvRootNode)
-            node->setExpanded(false);
+        node->setExpanded(false);
+    if (!mtvRootNode)
+        return;
+    mtvRootNode->setExpanded(true);
+    PlaceTree();
+    FocusTreeOrPreview();
+    if (const platform::ui::Node first = mtvRootNode->child()) {
+        TreeView1->setSelectedItem(first);
+        TreeView1_NodeClick(first);
+    }
 }
 
 frmMain::SaveAnswer frmMain::AskSaveChanges()

@@ -151,27 +151,50 @@ void frmMain::mnuViewAlwaysOnTop_Click()
 
 void frmMain::mnuViewPreviewButtons_Click()
 {
-    ButtonBarVisible = ButtonBarVisible == 1 ? 0 : 1;
-    picBarFrame->setVisible(ButtonBarVisible == 1);
-    mnuViewPreviewButtons->setChecked(ButtonBarVisible == 1);
-    Form_Resize();
+    if (ButtonBarVisible == 1) {
+        ButtonBarVisible = 0;
+        mnuViewPreviewButtons->setChecked(false);
+        picBarFrame->setVisible(false);
+        // Never both hidden: the tree comes back.
+        if (ButtonBarTreeVisible == 0)
+            mnuViewShowTreeView_Click();
+    } else {
+        ButtonBarVisible = 1;
+        mnuViewPreviewButtons->setChecked(true);
+        picBarFrame->setVisible(true);
+    }
     Report(WriteSwitch("ButtonBarVisible", ButtonBarVisible));
+    Form_Resize();
 }
 
 void frmMain::mnuViewShowTreeView_Click()
 {
-    ButtonBarTreeVisible = ButtonBarTreeVisible != 0 ? 0 : 1;
-    mnuViewShowTreeView->setChecked(ButtonBarTreeVisible != 0);
-    if (ButtonBarTreeVisible == 0) {
+    if (ButtonBarTreeVisible == 1) {
+        ButtonBarTreeVisible = 0;
+        mnuViewShowTreeView->setChecked(false);
+        PlaceTree();
         m_RememberedHeight = height();
-    } else if (m_RememberedHeight > height() && (ButtonBarVisible & 2) == 0) {
-        resize(width(), m_RememberedHeight);
+        if (ButtonBarVisible == 0)
+            mnuViewPreviewButtons_Click();
+    } else {
+        ButtonBarTreeVisible = 1;
+        mnuViewShowTreeView->setChecked(true);
+        PlaceTree();
+        // At start-up (2 added to ButtonBarVisible) the stored placement holds.
+        if (ButtonBarVisible < 2) {
+            if (isMaximized() || isMinimized())
+                showNormal();
+            if (m_RememberedHeight <= height()) {
+                const int twipsY = TwipsPerPixelY > 0 ? TwipsPerPixelY : 15;
+                m_RememberedHeight = height() + 4000 / twipsY;
+            }
+            resize(width(), m_RememberedHeight);
+        }
     }
-    PlaceTree();
     TreeView1->setVisible(true);
+    Report(WriteSwitch("ButtonBarTreeVisible", ButtonBarTreeVisible));
     Form_Resize();
     FocusTreeOrPreview();
-    Report(WriteSwitch("ButtonBarTreeVisible", ButtonBarTreeVisible));
 }
 
 void frmMain::Toolbar1_ButtonClick(const platform::ui::Button& button)
@@ -189,7 +212,18 @@ void frmMain::Toolbar1_ButtonClick(const platform::ui::Button& button)
         mnuEditAddseparator_Click();
     else if (key == QLatin1String("f"))
         mnuEditAddLineBreak_Click();
-    // The other buttons come with their commands.
+    else if (key == QLatin1String("g"))
+        mnuSearchFind_Click();
+    else if (key == QLatin1String("h"))
+        DeleteSelectedItem();
+    else if (key == QLatin1String("i"))
+        mnuEditRename_Click();
+    else if (key == QLatin1String("j"))
+        MoveItem(false);
+    else if (key == QLatin1String("k"))
+        MoveItem(true);
+    else if (key == QLatin1String("l"))
+        mnuEditMoveTo->trigger(); // Move To's own handler, wherever it is connected
 }
 
 void frmMain::Toolbar1_ButtonMenuClick(const platform::ui::Button& button, const platform::ui::ButtonMenu& entry)
@@ -197,7 +231,7 @@ void frmMain::Toolbar1_ButtonMenuClick(const platform::ui::Button& button, const
     if (button->key().compare(QLatin1String("b"), Qt::CaseInsensitive) == 0
         && entry.key.compare(QLatin1String("sr"), Qt::CaseInsensitive) == 0)
         mnuFileSavenRestartTC_Click();
-    // The open button's entries are the recent files' own.
+    // The open button's entries are the recent files' own (cRecentFiles).
 }
 
 } // namespace velmot
