@@ -4,6 +4,8 @@
 #include "velmot/cDefaultStrings.h"
 #include "velmot/frmMain.h"
 
+#include <QDialog>
+
 #include <utility>
 
 namespace velmot {
@@ -65,6 +67,11 @@ void Program::ShowControls(bool blnVisible)
 ToolbarServices* Program::Toolbar() const
 {
     return m_Window.get();
+}
+
+QWidget* Program::OptionsDialog() const
+{
+    return m_Window ? m_Window->OptionsWindow : nullptr;
 }
 
 FindServices* Program::Find() const

@@ -35,7 +35,7 @@ public:
     QString ProgramTitle() const override { return QStringLiteral("Orvane TC Velmot"); }
     QString GetDefaultString(int lngID) const override;
     QWidget* MainWindow() const override;
-    QWidget* OptionsDialog() const override { return nullptr; }
+    QWidget* OptionsDialog() const override;
     void ShowControls(bool blnVisible) override;
     ToolbarServices* Toolbar() const override;
     FindServices* Find() const override;

@@ -447,6 +447,7 @@ void frmMain::InitializeMainWindow()
             entry.text = GetResourceString(116);
             save->setMenuEntry(1, entry);
         }
+    StartShowFileIcon = ShowFileIcon;
     PathCommands.clear();
     for (const QString& name : CmdWithPathParam.split(QLatin1Char(',')))
         PathCommands << name.trimmed();

@@ -405,6 +405,13 @@ public:
     int FindString(const QString& strString, int lngStartItem, int lngColumnNo, int lngWholeWord);
     void mnuHelpHelpTopics_Click();
     void mnuHelpAbout_Click();
+    void mnuViewOptions_Click();
+    // The options dialog, modal, for one opening (frmMainOptions.cpp).
+    void ShowOptionsDialog();
+    // The open options dialog, for the common option routines.
+    QDialog* OptionsWindow = nullptr;
+    // ShowFileIcon as the window started with it.
+    int StartShowFileIcon = 0;
     // The texts a language change leaves to the window itself.
     void RetranslateMainWindow();
     FindServices* FindSteps() const;

@@ -105,6 +105,7 @@ void frmMain::ConnectCommands()
     on("mnuHelpHelpTopics", &frmMain::mnuHelpHelpTopics_Click);
     on("mnuHelpAbout", &frmMain::mnuHelpAbout_Click);
     on("mnuToolbarCustomize", &frmMain::mnuToolbarCustomize_Click);
+    on("mnuViewOptions", &frmMain::mnuViewOptions_Click);
     connect(Toolbar1, &platform::ui::Toolbar::mouseUp, this, &frmMain::Toolbar1_MouseUp);
     connect(Toolbar1, &platform::ui::Toolbar::buttonDropDown, this, &frmMain::mnuFile_Click);
     connect(TreeView1, &platform::ui::TreeView::keyDown, this, &frmMain::TreeView1_KeyDown);

@@ -224,6 +224,8 @@ void frmMain::Toolbar1_ButtonClick(const platform::ui::Button& button)
         MoveItem(true);
     else if (key == QLatin1String("l"))
         mnuEditMoveTo->trigger(); // Move To's own handler, wherever it is connected
+    else if (key == QLatin1String("m"))
+        mnuViewOptions_Click();
 }
 
 void frmMain::Toolbar1_ButtonMenuClick(const platform::ui::Button& button, const platform::ui::ButtonMenu& entry)
