@@ -1,6 +1,6 @@
-// The launcher with the built Drusk in its folder: its button and its key
-// start Drusk without asking for a program file, and a second press brings
-// the running Drusk forward instead of starting another one.
+// The launcher with the built Drusk and Velmot in its folder: their buttons
+// and keys start them without asking for a program file, and a second press
+// brings the running one forward instead of starting another one.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,8 +39,9 @@ protected:
                                            QStringLiteral("C:\\Tools\\Suite\\orvane tc editors.ini"), 1));
         sandbox.writeFile(QStringLiteral("c/Tools/Suite/orvane tc editors.ini"),
                           "[Common]\r\nTCInstallDir=C:\\TC\\\r\nUserDefinedWincmd=C:\\TC\\wincmd.ini\r\n"
-                          "[Drusk]\r\nMainWindowMaxmized=0\r\n");
+                          "[Drusk]\r\nMainWindowMaxmized=0\r\n[Velmot]\r\nMainWindowMaxmized=0\r\n");
         ASSERT_TRUE(QFile::link(QStringLiteral(ORVANE_DRUSK_PROGRAM), sandbox.path(QStringLiteral("c/Tools/Suite/Drusk"))));
+        ASSERT_TRUE(QFile::link(QStringLiteral(ORVANE_VELMOT_PROGRAM), sandbox.path(QStringLiteral("c/Tools/Suite/Velmot"))));
     }
     void TearDown() override
     {
@@ -56,48 +57,62 @@ protected:
         return QTest::qWaitFor([&] { return QFile::exists(platform::instance::processSocketName(pid)); }, kWaitMs);
     }
 
+    // Presses the editor's button, then its key: it starts, listens, and a
+    // second press brings it forward.
+    void startsAndBringsForward(const QString& key, Qt::Key letter, const QString& program);
+
     QList<qint64> m_started;
     // Any dialog (a question for the program file among them) fails the test.
     platform::ui::ScriptedResponder script;
 };
 
-TEST_F(LauncherStartsDrusk, TheButtonAndTheKeyStartItAndASecondPressBringsItForward)
+void LauncherStartsDrusk::startsAndBringsForward(const QString& key, Qt::Key letter, const QString& program)
 {
     struct Case {
         const char* name;
         bool key;
     };
-    for (const Case c : {Case{"button", false}, Case{"key M", true}}) {
+    for (const Case c : {Case{"button", false}, Case{"its key", true}}) {
         SCOPED_TRACE(c.name);
         auto form = std::make_unique<launcher::frmMain>();
         ASSERT_TRUE(form->Form_Load());
         form->show();
-        const platform::ui::Button main = form->Toolbar1->button(QStringLiteral("main"));
-        ASSERT_TRUE(main);
-        EXPECT_TRUE(main->visible());
+        const platform::ui::Button button = form->Toolbar1->button(key);
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->visible());
         const auto press = [&] {
             if (c.key)
-                QTest::keyClick(form.get(), Qt::Key_M);
+                QTest::keyClick(form.get(), letter);
             else
-                emit form->Toolbar1->buttonClick(main);
+                emit form->Toolbar1->buttonClick(button);
         };
         press();
-        const qint64 pid = form->TaskId(QStringLiteral("main"));
+        const qint64 pid = form->TaskId(key);
         m_started << pid;
         ASSERT_GT(pid, 0);
-        // The process is Drusk itself.
+        // The process is the editor itself.
         EXPECT_EQ(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)),
-                  QFileInfo(QStringLiteral(ORVANE_DRUSK_PROGRAM)).canonicalFilePath());
+                  QFileInfo(program).canonicalFilePath());
         ASSERT_TRUE(listening(pid));
 
-        // Pressed again: Drusk answers and comes forward; nothing new starts.
+        // Pressed again: the editor answers and comes forward; nothing new starts.
         press();
-        EXPECT_EQ(form->TaskId(QStringLiteral("main")), pid);
+        EXPECT_EQ(form->TaskId(key), pid);
         EXPECT_EQ(script.pending(), 0);
         form->close();
         ::kill(pid_t(pid), SIGKILL);
         (void)QTest::qWaitFor([&] { return platform::instance::processStartTime(pid) == 0; }, kWaitMs);
     }
+}
+
+TEST_F(LauncherStartsDrusk, TheButtonAndTheKeyStartItAndASecondPressBringsItForward)
+{
+    startsAndBringsForward(QStringLiteral("main"), Qt::Key_M, QStringLiteral(ORVANE_DRUSK_PROGRAM));
+}
+
+TEST_F(LauncherStartsDrusk, VelmotsButtonAndKeyStartTheBuiltVelmot)
+{
+    startsAndBringsForward(QStringLiteral("velmot"), Qt::Key_B, QStringLiteral(ORVANE_VELMOT_PROGRAM));
 }
 
 } // namespace
