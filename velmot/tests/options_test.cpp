@@ -198,3 +198,26 @@ TEST_F(VelmotOptions, CancelPutsBackAChosenFont)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VelmotOptions, TheWindowIsTranslatedAgainOnlyAfterALanguageChange)
+{
+    frmMain& w = startWith("");
+    w.mtvRootNode->setText(QStringLiteral("marked"));
+    options([&](frmOptions& d) {
+        d.chkAutoCreateCommand->click();
+        d.cmdOK_Click();
+    });
+    EXPECT_EQ(w.mtvRootNode->text(), "marked");
+    // Another language without a file: the translation says so and keeps
+    // the built-in texts, the window's own texts among them.
+    options([&](frmOptions& d) {
+        d.optUseOtherLanguage->setChecked(true);
+        script.expectMessage(QStringLiteral("Cannot find language file"), Answer::OK);
+        d.cmdOK_Click();
+    });
+    EXPECT_EQ(w.mtvRootNode->text(), "Total Commander Main Button Bar");
+}
+
+} // namespace
