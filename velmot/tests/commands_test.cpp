@@ -143,6 +143,39 @@ TEST_F(VelmotCommands, TreeKeysAndToolbarButtonsMoveDeleteAndOpenMenus)
     script.expectMessage(QStringLiteral("Save changes to"), Answer::No);
 }
 
+TEST_F(VelmotCommands, MenuItemsReachTheirCommands)
+{
+    frmMain& w = startNested();
+    select(item(3));
+    const auto closeIt = [](QDialog& d) { d.reject(); };
+    const struct Case {
+        const char* item;
+        std::function<void()> expect;
+        std::function<void()> check;
+    } cases[] = {
+        {"mnuEditMoveUp", {}, [&] { EXPECT_EQ(titles(), (QStringList{"Edit text", "(brief) view", "Sub"})); }},
+        {"mnuEditMoveDown", {}, [&] { EXPECT_EQ(titles(), (QStringList{"Edit text", "Sub", "(brief) view"})); }},
+        {"mnuSearchFind", {}, [&] { EXPECT_TRUE(w.mblnSearchShown); }},
+        {"mnuViewOptions", [&] { script.expectDialog(QStringLiteral("frmOptions"), closeIt); }, {}},
+        {"mnuHelpAbout", [&] { script.expectDialog(QStringLiteral("frmAbout"), closeIt); }, {}},
+        {"mnuToolbarCustomize", [&] { script.expectDialog(QStringLiteral("frmToolbarCustomize"), closeIt); }, {}},
+        {"mnuEditDelete", {}, [&] { EXPECT_EQ(titles(), (QStringList{"Edit text", "Sub"})); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction* action = platform::ui::findMenuItem(&w, QString::fromLatin1(c.item));
+        ASSERT_NE(action, nullptr);
+        if (c.expect)
+            c.expect();
+        action->setEnabled(true);
+        action->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        if (c.check)
+            c.check();
+    }
+    script.expectMessage(QStringLiteral("Save changes to"), Answer::No);
+}
+
 TEST_F(VelmotCommands, RightClicksOnTheToolbar)
 {
     frmMain& w = startNested();
