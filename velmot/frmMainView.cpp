@@ -223,7 +223,7 @@ void frmMain::Toolbar1_ButtonClick(const platform::ui::Button& button)
     else if (key == QLatin1String("k"))
         MoveItem(true);
     else if (key == QLatin1String("l"))
-        mnuEditMoveTo->trigger(); // Move To's own handler, wherever it is connected
+        mnuEditMoveTo_Click();
     else if (key == QLatin1String("m"))
         mnuViewOptions_Click();
 }
