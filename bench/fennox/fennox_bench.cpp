@@ -29,9 +29,22 @@
 #include <chrono>
 #include <memory>
 
+#include <time.h>
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The main thread's processor time: the machine's other work changes it far
+// less than wall time, which matters for ratios of two runs.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(qint64(t.tv_sec) * 1000000000 + t.tv_nsec));
+    }
+};
 
 double Ms(Clock::duration d)
 {
@@ -162,9 +175,13 @@ std::pair<double, double> FindAndSort(const GeneratedHost& host)
     fennox::SortedColumn = 4;
     window->ListView1->setSorted(true);
     const auto t2 = Clock::now();
-    // By code, first from the Default Hotkey order, then each click flips the order.
-    for (int i = 0; i < 2 * kPasses; ++i)
+    // By code, first from the Default Hotkey order, then each click flips the
+    // order; the list's layout of its rows, which Qt may put off until the
+    // next paint, counts (asking for a row's place forces it).
+    for (int i = 0; i < 2 * kPasses; ++i) {
         window->ListView1_ColumnClick(3);
+        benchmark::DoNotOptimize(window->ListView1->visualItemRect(window->ListView1->topLevelItem(0)));
+    }
     const auto t3 = Clock::now();
     fennox::SortedList = 0;
     StopFennox(program);

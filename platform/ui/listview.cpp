@@ -90,13 +90,19 @@ public:
 
     bool operator<(const QTreeWidgetItem& other) const override
     {
-        const int col = item && item->m_list ? item->m_list->m_sortKey : 0;
+        // While a list sorts, every one of its rows holds its place.
+        if (placing)
+            return place < static_cast<const RowItem&>(other).place;
+        const ListView* list = item ? item->m_list : nullptr;
+        const int col = list ? list->m_sortKey : 0;
         return SortCollator().compare(text(col).toCaseFolded(), other.text(col).toCaseFolded()) < 0;
     }
 
     void refresh() { emitDataChanged(); }
 
     Item item;
+    int place = 0;
+    static inline bool placing = false;
 };
 
 namespace {
@@ -574,41 +580,36 @@ void ListView::applySort()
         return;
     const int column = std::clamp(m_sortKey, 0, std::max(0, columnCount() - 1));
     // Each row's key is made once, so a comparison is one of keys rather than
-    // two text lookups; rows with equal keys keep their order.
+    // two text lookups; rows with equal keys keep their order either way.
+    const int rows = count();
     struct Keyed {
         QCollatorSortKey key;
-        QTreeWidgetItem* row;
+        RowItem* row;
     };
-    std::vector<Keyed> rows;
-    rows.reserve(size_t(count()));
-    for (int i = 0; i < count(); ++i) {
-        QTreeWidgetItem* row = topLevelItem(i);
-        rows.push_back({SortKeyOf(row->text(column)), row});
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(rows));
+    for (int i = 0; i < rows; ++i) {
+        auto* row = static_cast<RowItem*>(topLevelItem(i));
+        keyed.push_back({SortKeyOf(row->text(column)), row});
     }
     const bool ascending = m_sortOrder == Qt::AscendingOrder;
-    std::stable_sort(rows.begin(), rows.end(), [ascending](const Keyed& a, const Keyed& b) {
+    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const Keyed& a, const Keyed& b) {
         return ascending ? a.key.compare(b.key) < 0 : b.key.compare(a.key) < 0;
     });
     bool moved = false;
-    for (int i = 0; i < count() && !moved; ++i)
-        moved = rows[size_t(i)].row != topLevelItem(i);
+    for (int i = 0; i < rows && !moved; ++i)
+        moved = keyed[size_t(i)].row != topLevelItem(i);
     if (!moved)
         return;
-    // Sorting moves rows; the current row and the selection go with them.
-    QTreeWidgetItem* current = currentItem();
-    const QList<QTreeWidgetItem*> selected = QTreeWidget::selectedItems();
-    const bool blocked = blockSignals(true);
-    (void)invisibleRootItem()->takeChildren(); // the same rows go back in their new order
-    QList<QTreeWidgetItem*> ordered;
-    ordered.reserve(qsizetype(rows.size()));
-    for (const Keyed& k : rows)
-        ordered.append(k.row);
-    addTopLevelItems(ordered);
-    if (current)
-        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
-    for (QTreeWidgetItem* row : selected)
-        row->setSelected(true);
-    blockSignals(blocked);
+    // The rows get their places, which the model sorts by: it reorders its
+    // rows in place and carries the current row and the selection along, so
+    // no row is taken out and put back.
+    for (int i = 0; i < rows; ++i)
+        keyed[size_t(i)].row->place = i;
+    keyed.clear();
+    RowItem::placing = true;
+    model()->sort(column, Qt::AscendingOrder);
+    RowItem::placing = false;
 }
 
 void ListView::setSorted(bool on)

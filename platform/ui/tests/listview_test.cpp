@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <algorithm>
+#include <functional>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
@@ -208,6 +210,38 @@ TEST(ListViewSort, EqualKeysKeepTheirOrderBothWaysAndRowsStayValid)
     EXPECT_EQ(three->index(), 2);
     EXPECT_EQ(list.selectedItem(), three) << "the selection moves with its row";
     EXPECT_EQ(list.item("five")->subItem(1), "b");
+}
+
+TEST(ListViewSort, ASortKeepsTheCurrentRowAndAManyRowSelectionAndRaisesNoEvents)
+{
+    ListView list;
+    list.addColumn("Name");
+    list.addColumn("Code");
+    list.setMultiSelect(true);
+    for (int i = 0; i < 40; ++i)
+        list.add(0, QString("k%1").arg(i), QString("row %1").arg(i))->setSubItem(1, QString::number(1000 - i * 7 % 40));
+    list.setSelectedItem(list.item("k5"));
+    list.item("k17")->setSelected(true);
+    list.item("k30")->setSelected(true);
+    int clicks = 0, selectionChanges = 0, currentChanges = 0;
+    QObject::connect(&list, &ListView::itemClick, [&] { ++clicks; });
+    QObject::connect(&list, &QTreeWidget::itemSelectionChanged, [&] { ++selectionChanges; });
+    QObject::connect(&list, &QTreeWidget::currentItemChanged, [&] { ++currentChanges; });
+    list.setSortKey(1);
+    list.setSorted(true);
+    list.setSortOrder(Qt::DescendingOrder);
+    QStringList codes = texts(list, 1);
+    QStringList wanted = codes;
+    std::sort(wanted.begin(), wanted.end(), std::greater<>());
+    EXPECT_EQ(codes, wanted);
+    EXPECT_EQ(list.selectedItem()->key(), "k5");
+    QStringList selected;
+    for (const Item& row : list.selectedItems())
+        selected << row->key();
+    selected.sort();
+    EXPECT_EQ(selected, (QStringList{"k17", "k30", "k5"}));
+    EXPECT_EQ(list.item(list.selectedItem()->index()), list.item("k5")) << "the row's index follows it";
+    EXPECT_EQ(clicks + selectionChanges + currentChanges, 0);
 }
 
 TEST_F(ListFixture, ColumnsTakeTwipsAlignmentAndAUserOrder)
