@@ -32,6 +32,9 @@ constexpr unsigned kSaveOptions = pugi::format_raw | pugi::format_no_declaration
 const char* const kRunTimeNames[] = {"pid",    "psid",  "ptemp",  "pistate", "pcstate",
                                      "pvalue", "picon", "pcolor", "pchanged"};
 constexpr int kPid = 0, kPsid = 1, kPtemp = 2, kPistate = 3, kPcstate = 4, kPvalue = 5, kPicon = 6, kPcolor = 7;
+// A record's mark, beside the attribute bits, of a key given its states when
+// it was generated; ReadHostValues takes it off.
+constexpr uint32_t kStamped = 1u << 31;
 
 // Where a record keeps an attribute other than pid and pvalue.
 constexpr int TextSlot(int index)
@@ -112,6 +115,16 @@ void AppendEscaped(std::string& out, const std::string& text)
 
 // Same() of an attribute's UTF-8 text and an ASCII name, without making a
 // QString when the text is ASCII.
+// Whether the text comes back unchanged from the UTF-8 of an attribute value
+// read as a C string.
+bool RoundTrips(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() == 0 || c.isSurrogate())
+            return false;
+    return true;
+}
+
 bool SameUtf8(const char* utf8, QLatin1StringView ascii)
 {
     const char* p = utf8;
@@ -642,20 +655,6 @@ void DataDocument::ReadHostValues()
         wincmd.Read(WincmdIni);
     if (!WcxftpIni.isEmpty())
         wcxftp.Read(WcxftpIni);
-    if (ReadOnlyListedKeys != 1) {
-        // Room for a record of every key a template of every section makes,
-        // so the records are not moved again and again as they grow.
-        qsizetype hostKeys = 0;
-        for (const cIniCache* cache : {&wincmd, &wcxftp})
-            for (const cIniSection& section : cache->Sections())
-                hostKeys += section.Keys().Count() + 1;
-        m_records.reserve(m_records.size() + std::size_t(hostKeys));
-        m_runTime.reserve(qsizetype(m_records.capacity()));
-        ExpandSectionTemplates(wincmd, wcxftp);
-    }
-    CollectKeyElements();
-
-    m_window.ProgressStart(GetResourceString(3250), int(m_keys.size() / 100));
     // The same few states, icons and colours on every key.
     const uint32_t present = TextNumber(QStringLiteral("1")), absent = TextNumber(QStringLiteral("2")),
                    commented = TextNumber(QStringLiteral("6"));
@@ -665,9 +664,34 @@ void DataDocument::ReadHostValues()
     const uint32_t wincmdColor = TextNumber(QString::number(WincmdActiveKeyColor));
     const uint32_t wcxftpColor = TextNumber(QString::number(WcxftpActiveKeyColor));
     const uint32_t inactiveColor = TextNumber(QString::number(InactiveKeyColor));
+    if (ReadOnlyListedKeys != 1) {
+        // Room for a record of every key a template of every section makes,
+        // so the records are not moved again and again as they grow.
+        qsizetype hostKeys = 0;
+        for (const cIniCache* cache : {&wincmd, &wcxftp})
+            for (const cIniSection& section : cache->Sections())
+                hostKeys += section.Keys().Count() + 1;
+        m_records.reserve(m_records.size() + std::size_t(hostKeys));
+        m_runTime.reserve(qsizetype(m_records.capacity()));
+        // A generated key has no default: the text image when present.
+        const StateNumbers stamp{present,       commented,   icons[GetCorrectIcon(QString(), false)], icons[4],
+                                 inactiveColor, wincmdColor, wcxftpColor};
+        m_stamp = &stamp;
+        ExpandSectionTemplates(wincmd, wcxftp);
+        m_stamp = nullptr;
+    }
+    CollectKeyElements();
+
+    m_window.ProgressStart(GetResourceString(3250), int(m_keys.size() / 100));
     const int istate = TextSlot(kPistate), cstate = TextSlot(kPcstate), icon = TextSlot(kPicon), color = TextSlot(kPcolor);
     int count = 0;
     for (pugi::xml_node& key : m_keys) {
+        if (RunTime* stamped = FindRecord(key); stamped && (stamped->present & kStamped)) {
+            stamped->present &= ~kStamped;
+            if (++count % 100 == 0)
+                m_window.ProgressIncrease();
+            continue;
+        }
         const char* const file = key.attribute("file").value();
         const cIniCache* cache = SameUtf8(file, QLatin1StringView("Wincmd.ini"))    ? &wincmd
                                  : SameUtf8(file, QLatin1StringView("Wcx_ftp.ini")) ? &wcxftp
@@ -818,8 +842,25 @@ void DataDocument::AddGeneratedKeys(pugi::xml_node xCategory, const TemplateFiel
         if (xCategory.append_buffer(text.data(), text.size(), pugi::parse_escapes, pugi::encoding_utf8))
             prototype = xCategory.last_child();
     }
-    for (const cIniKey& key : section->Keys())
-        AppendGeneratedKey(xCategory, texts, key.Name, {}, prototype);
+    const GeneratedNumbers numbers{TextNumber(texts.Pid), TextNumber(QStringLiteral("2")), TextNumber(QStringLiteral("1")),
+                                   TextNumber(QString::number(GetCorrectIcon(QString(), false)))};
+    // Stamped here only when the key state reading would find this very key
+    // again by the attributes it is given.
+    const bool stamp = m_stamp && RoundTrips(fields.File) && RoundTrips(fields.Section) &&
+                       ResolveSectionName(fields.Section) == fields.Section;
+    const uint32_t activeColor = !stamp ? 0 : cache == &wincmd ? m_stamp->wincmdColor : m_stamp->wcxftpColor;
+    for (const cIniKey& key : section->Keys()) {
+        AppendGeneratedKey(xCategory, texts, key.Name, {}, prototype, &numbers);
+        if (!stamp || !RoundTrips(key.Name))
+            continue;
+        RunTime& record = m_records.back();
+        const uint32_t state = key.Commented ? m_stamp->commented : m_stamp->present;
+        record.texts[TextSlot(kPistate)] = record.texts[TextSlot(kPcstate)] = state;
+        record.value = key.Value;
+        record.texts[TextSlot(kPicon)] = key.Commented ? m_stamp->commentedIcon : m_stamp->presentIcon;
+        record.texts[TextSlot(kPcolor)] = key.Commented ? m_stamp->inactiveColor : activeColor;
+        record.present |= (1u << kPvalue) | (1u << kPcolor) | kStamped;
+    }
     if (prototype)
         xCategory.remove_child(prototype);
 }
@@ -837,7 +878,7 @@ pugi::xml_node DataDocument::NewGeneratedKey(pugi::xml_node xParent, const Templ
 
 pugi::xml_node DataDocument::AppendGeneratedKey(pugi::xml_node xParent, const GeneratedKeyTexts& texts,
                                                 const QString& strKeyName, pugi::xml_node xBefore,
-                                                pugi::xml_node xPrototype)
+                                                pugi::xml_node xPrototype, const GeneratedNumbers* numbers)
 {
     thread_local std::string name;
     ToUtf8(strKeyName, name);
@@ -872,10 +913,17 @@ pugi::xml_node DataDocument::AppendGeneratedKey(pugi::xml_node xParent, const Ge
     RunTime& record = m_records.emplace_back();
     record.pidLetter = u'd';
     record.pid = number;
-    record.texts[TextSlot(kPsid)] = TextNumber(texts.Pid);
-    record.texts[TextSlot(kPistate)] = TextNumber(QStringLiteral("2"));
-    record.texts[TextSlot(kPcstate)] = TextNumber(QStringLiteral("1"));
-    record.texts[TextSlot(kPicon)] = TextNumber(textIcon);
+    if (numbers) {
+        record.texts[TextSlot(kPsid)] = numbers->psid;
+        record.texts[TextSlot(kPistate)] = numbers->istate;
+        record.texts[TextSlot(kPcstate)] = numbers->cstate;
+        record.texts[TextSlot(kPicon)] = numbers->icon;
+    } else {
+        record.texts[TextSlot(kPsid)] = TextNumber(texts.Pid);
+        record.texts[TextSlot(kPistate)] = TextNumber(QStringLiteral("2"));
+        record.texts[TextSlot(kPcstate)] = TextNumber(QStringLiteral("1"));
+        record.texts[TextSlot(kPicon)] = TextNumber(textIcon);
+    }
     record.present |= (1u << kPid) | (1u << kPsid) | (1u << kPistate) | (1u << kPcstate) | (1u << kPicon);
     m_byPathStale = true;
     return key;
@@ -889,6 +937,8 @@ void DataDocument::RemoveGeneratedElements()
         UnindexSubtree(*it);
         it->parent().remove_child(*it);
     }
+    // A reload of the host files makes them all again.
+    CompactRecords();
     // The list must not hold keys that no longer exist.
     CollectKeyElements();
 }
@@ -899,7 +949,20 @@ void DataDocument::RemoveElement(pugi::xml_node xNode)
         return;
     UnindexSubtree(xNode);
     xNode.parent().remove_child(xNode);
+    if (m_records.size() > 2 * std::size_t(m_runTime.size()) + 4096)
+        CompactRecords();
     CollectKeyElements();
+}
+
+void DataDocument::CompactRecords()
+{
+    std::vector<RunTime> kept;
+    kept.reserve(std::size_t(m_runTime.size()));
+    for (auto it = m_runTime.begin(); it != m_runTime.end(); ++it) {
+        kept.push_back(std::move(m_records[it.value()]));
+        it.value() = quint32(kept.size() - 1);
+    }
+    m_records = std::move(kept);
 }
 
 void DataDocument::SetOldName(const pugi::xml_node& xKey, const QString& strName)

@@ -219,12 +219,24 @@ private:
         QString value;          // pvalue
     };
 
+    // The run-time numbers every key a template generates starts with, and,
+    // while ReadHostValues expands the templates, the key states it stamps
+    // on a generated key from the host key it was made of.
+    struct GeneratedNumbers {
+        uint32_t psid, istate, cstate, icon;
+    };
+    struct StateNumbers {
+        uint32_t present, commented, presentIcon, commentedIcon, inactiveColor, wincmdColor, wcxftpColor;
+    };
+
     void UnindexSubtree(const pugi::xml_node& xNode);
+    // Moves the records still in use together, after many were emptied.
+    void CompactRecords();
     void CollectKeyElements();
     void SetRunTime(const pugi::xml_node& xNode, int lngIndex, const QString& strValue);
     pugi::xml_node AppendGeneratedKey(pugi::xml_node xParent, const GeneratedKeyTexts& texts,
                                       const QString& strKeyName, pugi::xml_node xBefore,
-                                      pugi::xml_node xPrototype = {});
+                                      pugi::xml_node xPrototype = {}, const GeneratedNumbers* numbers = nullptr);
     RunTime& Record(const pugi::xml_node& xNode);
     RunTime* FindRecord(const pugi::xml_node& xNode);
     const RunTime* FindRecord(const pugi::xml_node& xNode) const;
@@ -254,6 +266,10 @@ private:
     QHash<QString, pugi::xml_node> m_byOtherId;
     std::vector<pugi::xml_node> m_keys;
     std::vector<QueuedDeletion> m_deletionQueue;
+    // Set while ReadHostValues expands the templates: generated keys get
+    // their states as they are made (flagged kStamped), not by a lookup of
+    // their own file, section and name afterwards.
+    const StateNumbers* m_stamp = nullptr;
     QHash<const void*, QString> m_oldNames;
     // Keys by case-folded "file\nsection\nname"; rebuilt on demand after a
     // change of the document's keys marks it stale.

@@ -29,9 +29,22 @@
 
 #include <chrono>
 
+#include <time.h>
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The main thread's processor time (page faults included): the machine's
+// other work changes it far less than wall time, which matters for ratios.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(qint64(t.tv_sec) * 1000000000 + t.tv_nsec));
+    }
+};
 
 class QuietWindow : public tamrel::DataFileWindow {
 public:

@@ -7,6 +7,8 @@
 //                     category listed) / the document's load alone        <= 1.25
 //   BranchViewScaling ratio = Branch View of the category holding the
 //                     generated keys, 50,000 rows / 5,000 rows              <= 12
+//   FirstBranchViewScaling  the same, each the first fill right after its
+//                     host pair was loaded                                  <= 12
 #include "common/cRegistry.h"
 #include "common/globals.h"
 #include "common/mSettings.h"
@@ -273,6 +275,35 @@ void BM_BranchViewScaling(benchmark::State& state)
     state.counters["large_ms"] = std::chrono::duration<double, std::milli>(large).count() / double(state.iterations());
 }
 BENCHMARK(BM_BranchViewScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The first Branch View right after the host pair was loaded, as a user
+// meets it: medians of five, each after a load of the other pair. `reload_ms`
+// is the load of the large pair into the open window.
+void BM_FirstBranchViewScaling(benchmark::State& state)
+{
+    std::vector<Clock::duration> small, large, reload;
+    for (auto _ : state) {
+        for (int i = 0; i < 5; ++i) {
+            UsePair(TheWorld().smallIni);
+            small.push_back(BranchView(5001));
+            const auto start = Clock::now();
+            UsePair(TheWorld().largeIni);
+            reload.push_back(Clock::now() - start);
+            large.push_back(BranchView(50001));
+        }
+    }
+    TheWorld().window->ToggleBranchView(false);
+    const auto median = [](std::vector<Clock::duration>& runs) {
+        std::sort(runs.begin(), runs.end());
+        return std::chrono::duration<double, std::milli>(runs[runs.size() / 2]).count();
+    };
+    // Goal: at most 12.
+    state.counters["ratio"] = median(large) / median(small);
+    state.counters["small_ms"] = median(small);
+    state.counters["large_ms"] = median(large);
+    state.counters["reload_ms"] = median(reload);
+}
+BENCHMARK(BM_FirstBranchViewScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

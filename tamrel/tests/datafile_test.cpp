@@ -3,6 +3,7 @@
 #include "platform/ui/testing/scripted_responder.h"
 #include "tamrel/cIniCache.h"
 #include "tamrel/mDataFile.h"
+#include "tamrel/mProgramSettings.h"
 #include "tamrel/tests/TamrelTest.h"
 
 #include <gtest/gtest.h>
@@ -342,6 +343,58 @@ TEST_F(DataFile, TemplatesBecomeCategoriesWhereTheyStand)
     EXPECT_EQ(children(document.GetXmlNodeByID(QStringLiteral("f8")).previous_sibling()).size(), 0);
     // Generated keys join the key list after the listed ones, in document order.
     EXPECT_EQ(document.KeyElements().size(), 1u + 2 + 1 + 1 + 0 + 1 + 2 + 1 + 1 + 2 + 1 + 2 + 0);
+}
+
+TEST_F(DataFile, GeneratedKeysGetTheStatesOfListedKeysAlsoWhenTheHostFilesAreReadAgain)
+{
+    WincmdIni = put(QStringLiteral("TC\\wincmd.ini"), "[Layout]\r\nButtonBar=1\r\n,StatusBar=x\r\n");
+    WcxftpIni = put(QStringLiteral("TC\\wcx_ftp.ini"), "[SrvA]\r\nport=\"21\"\r\n,host=a\r\n");
+    const QByteArray data = "<orvane_tc_editors_data_file><main_category title=\"M\"><category title=\"C\">"
+                            "<key name=\"ButtonBar\" file=\"Wincmd.ini\" section=\"Layout\"/>"
+                            "<key name=\"StatusBar\" file=\"Wincmd.ini\" section=\"Layout\"/>"
+                            "<key name=\"port\" file=\"Wcx_ftp.ini\" section=\"SrvA\"/>"
+                            "<key name=\"host\" file=\"Wcx_ftp.ini\" section=\"SrvA\"/>"
+                            "<section name=\"[%Entire_File_Sections%]\" file=\"Wincmd.ini\"/>"
+                            "<section name=\"[%Entire_File_Sections%]\" file=\"Wcx_ftp.ini\"/>"
+                            "</category></main_category></orvane_tc_editors_data_file>";
+    ASSERT_TRUE(document.LoadDataFile(put(QStringLiteral("Data\\g.vorq"), data)));
+    const QString stateNames[] = {"pistate", "pcstate", "pvalue", "picon", "pcolor"};
+    const QString inactive = QString::number(InactiveKeyColor);
+    const struct {
+        const char *file, *section, *name;
+        QStringList states;
+    } cases[] = {
+        {"Wincmd.ini", "Layout", "ButtonBar", {"1", "1", "1", "6", QString::number(WincmdActiveKeyColor)}},
+        {"Wincmd.ini", "Layout", "StatusBar", {"6", "6", "x", "4", inactive}},
+        {"Wcx_ftp.ini", "SrvA", "port", {"1", "1", "21", "6", QString::number(WcxftpActiveKeyColor)}},
+        {"Wcx_ftp.ini", "SrvA", "host", {"6", "6", "a", "4", inactive}},
+    };
+    // The host files read again, as after a change of the pair, more than once.
+    for (int reading = 0; reading < 3; ++reading) {
+        SCOPED_TRACE(reading);
+        if (reading > 0) {
+            document.RemoveGeneratedElements();
+            document.ReadHostValues();
+        }
+        EXPECT_EQ(document.KeyElements().size(), 8u);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::vector<pugi::xml_node> keys = document.FindKeyElements(
+                QString::fromUtf8(c.file), QString::fromUtf8(c.section), QString::fromUtf8(c.name));
+            ASSERT_EQ(keys.size(), 2u); // the listed key, then the generated one
+            EXPECT_FALSE(document.HasAttribute(keys[0], QStringLiteral("psid")));
+            EXPECT_TRUE(document.HasAttribute(keys[1], QStringLiteral("psid")));
+            for (const pugi::xml_node& key : keys) {
+                QStringList states;
+                for (const QString& name : stateNames)
+                    states << document.GetAttributeValue(key, name);
+                EXPECT_EQ(states, c.states);
+            }
+        }
+        // The listed keys keep their ids and records.
+        EXPECT_EQ(attr(QStringLiteral("d5"), "name"), QStringLiteral("ButtonBar"));
+        EXPECT_EQ(attr(QStringLiteral("d8"), "pvalue"), QStringLiteral("a"));
+    }
 }
 
 TEST_F(DataFile, AQueuedCategoryLeavesTheDocumentAndItsKeysWaitAsPresentKeys)
