@@ -132,8 +132,13 @@ ListItem::Cell* ListItem::cell(int i)
 {
     if (i < 0)
         return nullptr;
-    if (size_t(i) >= m_cells.size())
+    if (size_t(i) >= m_cells.size()) {
+        // Room for every column at once: lists of tens of thousands of rows
+        // set the columns' colours one after the other.
+        if (m_list && size_t(i) >= m_cells.capacity())
+            m_cells.reserve(std::max(size_t(i) + 1, size_t(m_list->columnCountShown())));
         m_cells.resize(size_t(i) + 1);
+    }
     return &m_cells[size_t(i)];
 }
 
