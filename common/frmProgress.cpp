@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 namespace {
 
 QPointer<frmProgress> g_Progress;
@@ -43,7 +45,7 @@ frmProgress::~frmProgress()
         QApplication::restoreOverrideCursor();
 }
 
-void frmProgress::Start(const QString& strCaption, int lngMax)
+void frmProgress::Start(const QString& strCaption, int lngMax, int lngShowAfterMs)
 {
     // One hourglass however often Start runs before Finish.
     if (!m_OverrideCursor) {
@@ -51,13 +53,28 @@ void frmProgress::Start(const QString& strCaption, int lngMax)
         m_OverrideCursor = true;
     }
     setWindowTitle(strCaption);
-    CenterForm(this);
     ProgressBar1->setRange(0, lngMax > 0 ? lngMax : 1);
     ProgressBar1->setValue(0);
     m_Count = 0;
     ProgressBar1->setUpdatesEnabled(true);
+    m_ShowAfterMs = std::max(0, lngShowAfterMs);
+    m_Started.start();
+    m_Waiting = m_ShowAfterMs > 0 && !isVisible();
+    if (!m_Waiting)
+        ShowWindow(true);
+}
+
+void frmProgress::ShowWindow(bool blnUserInput)
+{
+    m_Waiting = false;
+    CenterForm(this);
     show();
-    platform::ui::doEvents();
+    // Shown in the middle of the work, the window paints but takes no
+    // clicks or keys that would act on half-done work.
+    if (blnUserInput)
+        platform::ui::doEvents();
+    else
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_Painted.start();
     ShowMainControls(false);
 }
@@ -75,6 +92,10 @@ void frmProgress::Increase()
     if (m_Count > ProgressBar1->maximum())
         ProgressBar1->setMaximum(ProgressBar1->maximum() + 100);
     ProgressBar1->setValue(m_Count);
+    if (m_Waiting && m_Started.elapsed() >= m_ShowAfterMs) {
+        ProgressBar1->setUpdatesEnabled(true);
+        ShowWindow(false);
+    }
 }
 
 void frmProgress::Finish()
@@ -84,7 +105,10 @@ void frmProgress::Finish()
         m_OverrideCursor = false;
     }
     m_Count = 0;
-    ShowMainControls(true);
+    // A window that never showed hid nothing.
+    if (!m_Waiting)
+        ShowMainControls(true);
+    m_Waiting = false;
     // The next ProgressWindow() loads a new window even before this one is gone.
     if (g_Progress == this)
         g_Progress = nullptr;

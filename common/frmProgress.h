@@ -23,9 +23,13 @@ public:
     // Hourglass pointer, caption, centred; the bar from 0 to lngMax (1 when
     // lngMax is 0 or less), counter 0; shows the window, lets pending events
     // run once so that it paints, then hides the main window's controls.
-    void Start(const QString& strCaption, int lngMax);
+    // With lngShowAfterMs above 0 the window and the controls wait for the
+    // first step that comes that long after the start: work that ends sooner
+    // never shows it.
+    void Start(const QString& strCaption, int lngMax, int lngShowAfterMs = 0);
     // Counts one step; past the maximum the maximum grows by 100. Lets no
-    // events run: a caller that wants the window alive does so itself.
+    // events run but a waiting window's first paint: a caller that wants the
+    // window alive does so itself.
     void Increase();
     // Default pointer, counter 0, shows the main window's controls again and
     // unloads the window.
@@ -37,7 +41,12 @@ public:
     platform::ui::ProgressBar* ProgressBar1 = nullptr;
 
 private:
+    void ShowWindow(bool blnUserInput);
+
     int m_Count = 0;
+    int m_ShowAfterMs = 0;
+    bool m_Waiting = false;
+    QElapsedTimer m_Started;
     QElapsedTimer m_Painted;
     bool m_OverrideCursor = false;
 };

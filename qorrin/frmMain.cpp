@@ -902,7 +902,10 @@ void frmMain::SetSaveCommandsEnabled()
 void frmMain::BeginProgress(const QString& strCaption, int lngMax)
 {
     SetMePos(false);
-    ProgressWindow().Start(strCaption, lngMax);
+    // Most documents load and save in a blink: the window shows only for
+    // work that takes longer (its first show and paint would cost more
+    // than the work).
+    ProgressWindow().Start(strCaption, lngMax, 400);
 }
 
 void frmMain::StepProgress()

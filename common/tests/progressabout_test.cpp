@@ -123,6 +123,43 @@ TEST_F(ProgressTest, HidesTheMainWindowsControlsWhileItRuns)
     ProgressWindow().Finish();
 }
 
+TEST_F(ProgressTest, WithADelayShowsOnlyForWorkThatLastsLonger)
+{
+    // Work that ends within the delay: the hourglass only.
+    QPointer<frmProgress> progress = &ProgressWindow();
+    ProgramWithControls::g_window = progress.data();
+    progress->Start(QStringLiteral("Reading"), 3, 60000);
+    progress->Increase();
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(progress->ProgressBar1->value(), 1);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    progress->Finish();
+    EXPECT_TRUE(withControls.calls.empty());
+    EXPECT_TRUE(withControls.tree->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Longer work: the first step past the delay shows it, then the controls go.
+    progress = &ProgressWindow();
+    ProgramWithControls::g_window = progress.data();
+    progress->Start(QStringLiteral("Saving"), 1, 5);
+    EXPECT_FALSE(progress->isVisible());
+    QTest::qSleep(20);
+    progress->Increase();
+    progress->Increase();
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->windowTitle(), QStringLiteral("Saving"));
+    EXPECT_EQ(progress->ProgressBar1->value(), 2);
+    EXPECT_EQ(progress->MaxValue(), 101);
+    EXPECT_EQ(withControls.calls, std::vector<bool>{false});
+    EXPECT_EQ(withControls.progressVisibleAtCall, std::vector<bool>{true});
+    EXPECT_FALSE(withControls.tree->isVisible());
+    progress->Finish();
+    EXPECT_EQ(withControls.calls, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(withControls.tree->isVisible());
+    ProgramWithControls::g_window = nullptr;
+}
+
 class AboutTest : public SuiteSettingsTest {
 protected:
     void SetUp() override
