@@ -2,26 +2,39 @@
 // items' pictures (each button its own icon reference). Ten times the
 // buttons (2,000 against 200) must cost at most twelve times the time
 // ("bar_ratio"), measured in one run.
+//
+// Velmot's window opening a generated main bar with ReadAllBarsOnStartup 1,
+// so that Expand Tree reads every nested bar: ten times the sub-bars (500
+// against 50, each with a bar nested in it) must cost at most twelve times
+// the time ("open_ratio"), measured in one run.
 #include "common/cProfile.h"
+#include "common/cRegistry.h"
 #include "common/globals.h"
 #include "common/mSettings.h"
+#include "common/mStartup.h"
 #include "platform/icons/resourcewriter.h"
 #include "platform/ini/profile.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/responder.h"
+#include "velmot/VelmotProgram.h"
+#include "velmot/frmMain.h"
 #include "velmot/mButtonBar.h"
 #include "velmot/mCommandResolution.h"
 #include "velmot/mItemIcons.h"
 #include "velmot/mProgramSettings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+
+#include <time.h>
 
 namespace {
 
@@ -71,6 +84,19 @@ QByteArray Bar(int buttons)
     }
     return text;
 }
+
+// The main thread's processor time: the machine's other work changes it far
+// less than wall time, which matters for a ratio of two runs.
+struct ThreadClock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<ThreadClock, duration>;
+    static time_point now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(qint64(t.tv_sec) * 1000000000 + t.tv_nsec));
+    }
+};
 
 struct World {
     QTemporaryDir dir;
@@ -147,6 +173,97 @@ void BM_Bar(benchmark::State& state)
     state.counters["bar_ratio"] = double(large.count()) / double(small.count());
 }
 BENCHMARK(BM_Bar)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr int kFewSubBars = 50;
+constexpr int kItemsPerSubBar = 10; // the sub-bar, its five items, the nested bar's four
+
+QByteArray BarFile(const QList<QByteArray>& commands, int firstIcon)
+{
+    QByteArray text = "[Buttonbar]\r\nButtoncount=" + QByteArray::number(commands.size()) + "\r\n";
+    for (int i = 0; i < commands.size(); ++i) {
+        const QByteArray n = QByteArray::number(i + 1);
+        text += "button" + n + "=C:\\icons.icl," + QByteArray::number((firstIcon + i) % kMostButtons) + "\r\ncmd" + n + "="
+                + commands.at(i) + "\r\nmenu" + n + "=Item " + n + "\r\n";
+    }
+    return text;
+}
+
+// Sub-bar k holds four tools and nested bar k, which holds four tools.
+// The main bar of n sub-bars names sub-bars 1 to n.
+QString MainBarOf(World& world, int subBars)
+{
+    static int written = 0;
+    const QList<QByteArray> tools{"C:\\Tools\\a.exe", "cm_CopyNamesToClip", "C:\\Tools\\b.exe", "cm_SrcQuickView"};
+    for (int k = written + 1; k <= subBars; ++k) {
+        const QByteArray n = QByteArray::number(k);
+        world.Put(QStringLiteral("bars/nested%1.bar").arg(k), BarFile(tools, k));
+        world.Put(QStringLiteral("bars/sub%1.bar").arg(k),
+                  BarFile(QList<QByteArray>(tools) << "C:\\bars\\nested" + n + ".bar", k + 4));
+    }
+    written = std::max(written, subBars);
+    QList<QByteArray> subs;
+    for (int k = 1; k <= subBars; ++k)
+        subs << "C:\\bars\\sub" + QByteArray::number(k) + ".bar";
+    world.Put(QStringLiteral("bars/main%1.bar").arg(subBars), BarFile(subs, 0));
+    return QStringLiteral("C:\\bars\\main%1.bar").arg(subBars);
+}
+
+// Velmot started once as its main() starts it, on the host's settings file
+// in the world's C:\TC\; it lives to the end of the run.
+velmot::frmMain& Velmot(World& world)
+{
+    static velmot::Program* program = nullptr;
+    if (program)
+        return *program->Window();
+    QDir(world.dir.path()).mkpath(QStringLiteral("bars"));
+    QDir(world.dir.path()).mkpath(QStringLiteral("TC"));
+    world.Put(QStringLiteral("TC/wincmd.ini"), "[Configuration]\r\n");
+    world.Put(QStringLiteral("orvane tc editors.ini"),
+              "[Common]\r\nTCInstallDir=C:\\TC\\\r\nUserDefinedWincmd=C:\\TC\\wincmd.ini\r\n"
+              "[Velmot]\r\nMainWindowMaxmized=0\r\nReadAllBarsOnStartup=1\r\n");
+    if (!platform::profile::clearCache()
+        || !cRegistry().WriteValue(SuiteRegistryKey, QStringLiteral("IniFileName"), SuiteSettingsFile, 1))
+        qFatal("the benchmark's settings cannot be set up");
+    program = new velmot::Program(MainBarOf(world, kFewSubBars));
+    Main(*program);
+    if (!program->Window())
+        qFatal("Velmot's window did not open");
+    return *program->Window();
+}
+
+ThreadClock::duration Open(velmot::frmMain& window, const QString& bar, int subBars)
+{
+    if (!platform::profile::clearCache()) // each bar file is read from disk
+        qFatal("the INI cache cannot be cleared");
+    const auto start = ThreadClock::now();
+    window.LoadBarFile(bar, true);
+    const auto took = ThreadClock::now() - start;
+    if (window.TreeView1->count() != 1 + subBars * kItemsPerSubBar)
+        qFatal("the window shows %d items, not every nested bar", window.TreeView1->count());
+    return took;
+}
+
+void BM_OpenReadingAllBars(benchmark::State& state)
+{
+    World& world = TheWorld();
+    velmot::frmMain& window = Velmot(world);
+    const QString few = MainBarOf(world, kFewSubBars);
+    const QString many = MainBarOf(world, kFewSubBars * 10);
+    (void)Open(window, many, kFewSubBars * 10); // the first large open grows what the others reuse
+    ThreadClock::duration small{}, large{};
+    for (auto _ : state) {
+        small += Open(window, few, kFewSubBars);
+        large += Open(window, many, kFewSubBars * 10);
+    }
+    const auto ms = [&](ThreadClock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() / double(state.iterations());
+    };
+    state.counters["open_50_ms"] = ms(small);
+    state.counters["open_500_ms"] = ms(large);
+    // Goal: at most 12.
+    state.counters["open_ratio"] = double(large.count()) / double(small.count());
+}
+BENCHMARK(BM_OpenReadingAllBars)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
