@@ -147,14 +147,20 @@ void TreeNode::setBold(bool bold)
     changed();
 }
 
+// A look set again unchanged repaints nothing: a whole-tree recolouring
+// otherwise costs a row lookup per node.
 void TreeNode::setForeColor(const QColor& c)
 {
+    if (c == m_fore)
+        return;
     m_fore = c;
     changed();
 }
 
 void TreeNode::setBackColor(const QColor& c)
 {
+    if (c == m_back)
+        return;
     m_back = c;
     changed();
 }

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -227,6 +228,21 @@ TEST_F(TreeFixture, MovingTakesTheSubtreeToARelationAndTheNodeToTheCollectionsEn
     ASSERT_TRUE(tree.move(a, root, Relation::Next));
     EXPECT_EQ(a->parent(), nullptr);
     EXPECT_EQ(a1->parent(), a);
+}
+
+TEST_F(TreeFixture, AColourSetAgainUnchangedRepaintsNothing)
+{
+    QSignalSpy repaints(tree.model(), &QAbstractItemModel::dataChanged);
+    a->setForeColor(Qt::red);
+    a->setBackColor(Qt::blue);
+    EXPECT_EQ(repaints.count(), 2);
+    a->setForeColor(Qt::red);
+    a->setBackColor(Qt::blue);
+    EXPECT_EQ(repaints.count(), 2) << "the same colours again";
+    a->setForeColor(Qt::green);
+    EXPECT_EQ(repaints.count(), 3);
+    EXPECT_EQ(a->foreColor(), QColor(Qt::green));
+    EXPECT_EQ(a->backColor(), QColor(Qt::blue));
 }
 
 TEST_F(TreeFixture, SortsOneLevelOfChildrenIgnoringCase)
