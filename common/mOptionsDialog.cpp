@@ -7,7 +7,14 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/screen.h"
 
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMap>
+#include <QMetaObject>
 #include <QWidget>
 
 int SelectedOptionsPage = 0;
@@ -63,4 +70,86 @@ void ShowOptionsFontDialog()
     FontScript = common.FontScript;
     FontSize = common.FontSize;
     FontStyle = common.FontStyle;
+}
+
+void SetUpOptionsDialog(QDialog* dialog)
+{
+    dialog->setObjectName(QStringLiteral("frmOptions"));
+    platform::ui::setTag(dialog, 1001);
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+platform::ui::TabStrip* BuildOptionsTabs(QDialog* dialog, std::array<QWidget*, 5>& pages, int pageHeight)
+{
+    const int w = dialog->width();
+    auto* tabs = new platform::ui::TabStrip(dialog);
+    tabs->setObjectName(QStringLiteral("tbsOptions"));
+    tabs->setGeometry(8, 8, w - 16, 24);
+    for (int i = 0; i < int(pages.size()); ++i) {
+        const int text = 1002 + i;
+        tabs->addTab(0, QString(), QString::number(text));
+        tabs->setTabTag(i + 1, text);
+        QWidget* page = new QWidget(dialog);
+        page->setObjectName(QStringLiteral("picOptions"));
+        page->setProperty("index", i);
+        page->setGeometry(16, 40, w - 32, pageHeight);
+        pages[size_t(i)] = page;
+    }
+    return tabs;
+}
+
+bool IsOptionsDialogEvent(const QDialog* dialog, QObject* watched)
+{
+    return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == dialog;
+}
+
+bool OptionsTabKey(platform::ui::TabStrip* tabs, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() != Qt::Key_Tab || mods != Qt::ControlModifier)
+        return false;
+    tabs->setSelectedIndex(tabs->selectedIndex() % tabs->count() + 1);
+    return true;
+}
+
+void SelectTextOnFocus(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::FocusIn)
+        return;
+    if (auto* box = qobject_cast<QLineEdit*>(watched))
+        QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
+}
+
+QGroupBox* OptionsFrame(QWidget* page, const char* name, int textId, const QRect& place)
+{
+    auto* box = new QGroupBox(page);
+    box->setObjectName(QString::fromLatin1(name));
+    if (textId > 0)
+        platform::ui::setTag(box, textId);
+    box->setGeometry(place);
+    return box;
+}
+
+QCheckBox* OptionsCheck(QWidget* parent, const char* name, int textId, int top, int width)
+{
+    auto* box = new QCheckBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    if (textId > 0)
+        platform::ui::setTag(box, textId);
+    box->setGeometry(12, top, width, 22);
+    return box;
+}
+
+QLabel* OptionsSwatch(QWidget* parent, int index, const QRect& place)
+{
+    auto* swatch = new QLabel(parent);
+    swatch->setObjectName(QStringLiteral("lblColorChange"));
+    swatch->setProperty("index", index);
+    swatch->setGeometry(place);
+    swatch->setAutoFillBackground(true);
+    swatch->setFrameShape(QFrame::Box);
+    return swatch;
 }

@@ -1,7 +1,23 @@
 #pragma once
 
-// The options dialog's shared parts: its pages and its font choice. The
-// program's dialog is found through ProgramServices::OptionsDialog().
+// The options dialog's shared parts: its frame, tab strip and pages, its
+// keys, and its font choice. The program's dialog is found through
+// ProgramServices::OptionsDialog().
+
+#include <array>
+
+class QCheckBox;
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QRect;
+class QEvent;
+class QObject;
+class QWidget;
+
+namespace platform::ui {
+class TabStrip;
+} // namespace platform::ui
 
 // The options page shown last (from 0), so that the options dialog opens on
 // it again; 0 at start.
@@ -14,3 +30,34 @@ void ShowSelectedOptionsPage();
 // Lets the user choose the user font from the options dialog; OK enables its
 // cmdApply and takes the font into memory (written when the options are applied).
 void ShowOptionsFontDialog();
+
+// Gives an options dialog its object name "frmOptions", its text tag and its
+// title bar with only a close button.
+void SetUpOptionsDialog(QDialog* dialog);
+
+// Makes the dialog's tab strip tbsOptions across its top with the five tabs
+// (texts 1002 to 1006), and beneath it the five pages picOptions, each
+// pageHeight high and numbered by its "index" property.
+platform::ui::TabStrip* BuildOptionsTabs(QDialog* dialog, std::array<QWidget*, 5>& pages, int pageHeight);
+
+// Whether an event the application's filter sees belongs to the dialog's
+// own window.
+bool IsOptionsDialogEvent(const QDialog* dialog, QObject* watched);
+
+// Ctrl+Tab on every page goes to the next tab, the last to the first;
+// true when the event was that key.
+bool OptionsTabKey(platform::ui::TabStrip* tabs, QEvent* event);
+
+// On focus, a text box offers its whole text to be typed over.
+void SelectTextOnFocus(QObject* watched, QEvent* event);
+
+// A frame of an options page, named and with its text tag, at its place.
+QGroupBox* OptionsFrame(QWidget* page, const char* name, int textId, const QRect& place);
+
+// A check box of an options frame, named and with its text tag, one row high
+// at top, width wide from the frame's left margin.
+QCheckBox* OptionsCheck(QWidget* parent, const char* name, int textId, int top, int width);
+
+// A colour swatch lblColorChange of the options, numbered by its "index"
+// property, framed and painting its own background.
+QLabel* OptionsSwatch(QWidget* parent, int index, const QRect& place);

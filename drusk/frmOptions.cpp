@@ -117,9 +117,7 @@ struct ViewState {
 
 frmOptions::frmOptions(frmMain* owner) : QDialog(owner), m_Owner(owner)
 {
-    setObjectName(QStringLiteral("frmOptions"));
-    platform::ui::setTag(this, 1001);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetUpOptionsDialog(this);
     BuildControls();
     // The common option routines find the dialog through the program.
     owner->OptionsWindow = this;
@@ -140,27 +138,11 @@ void frmOptions::BuildControls()
     // for the five tabs side by side.
     setFixedSize(std::max(platform::ui::twipsToPixelsX(6090), 470), std::max(platform::ui::twipsToPixelsY(5475), 390));
     const int w = width();
-    tbsOptions = Named<platform::ui::TabStrip>(this, "tbsOptions");
-    tbsOptions->setGeometry(8, 8, w - 16, 24);
-    const int tabTexts[5] = {1002, 1003, 1004, 1005, 1006};
     const int pageWidth = w - 32;
     const int pageHeight = height() - 100;
-    for (int i = 0; i < 5; ++i) {
-        tbsOptions->addTab(0, QString(), QString::number(tabTexts[i]));
-        tbsOptions->setTabTag(i + 1, tabTexts[i]);
-        picOptions[size_t(i)] = Named<QWidget>(this, "picOptions");
-        picOptions[size_t(i)]->setProperty("index", i);
-        picOptions[size_t(i)]->setGeometry(16, 40, pageWidth, pageHeight);
-    }
-    const auto frame = [](QWidget* page, const char* name, int id, const QRect& place) {
-        QGroupBox* box = Named<QGroupBox>(page, name, id);
-        box->setGeometry(place);
-        return box;
-    };
+    tbsOptions = BuildOptionsTabs(this, picOptions, pageHeight);
     const auto check = [pageWidth](QWidget* parent, const char* name, int id, int top) {
-        QCheckBox* box = Named<QCheckBox>(parent, name, id);
-        box->setGeometry(12, top, pageWidth - 24, 22);
-        return box;
+        return OptionsCheck(parent, name, id, top, pageWidth - 24);
     };
     const auto path = [pageWidth](QWidget* parent, const char* text, const char* button, int top) {
         QLineEdit* box = Named<QLineEdit>(parent, text);
@@ -172,7 +154,7 @@ void frmOptions::BuildControls()
     };
 
     // Layout.
-    QGroupBox* effects = frame(picOptions[0], "fraVisualEffects", 1021, QRect(0, 0, pageWidth, 200));
+    QGroupBox* effects = OptionsFrame(picOptions[0], "fraVisualEffects", 1021, QRect(0, 0, pageWidth, 200));
     chkShowTreeicons = check(effects, "chkShowTreeicons", 1022, 20);
     chkShowTreeLines = check(effects, "chkShowTreeLines", 1023, 44);
     chkShowgridlines = check(effects, "chkShowgridlines", 1024, 68);
@@ -187,7 +169,7 @@ void frmOptions::BuildControls()
     separatorLabel->setBuddy(txtSeparatorCaption);
 
     // Icons.
-    QGroupBox* icons = frame(picOptions[1], "fraIconsStyle", 1041, QRect(0, 0, pageWidth, pageHeight - 8));
+    QGroupBox* icons = OptionsFrame(picOptions[1], "fraIconsStyle", 1041, QRect(0, 0, pageWidth, pageHeight - 8));
     chkUseDefaultIcons = check(icons, "chkUseDefaultIcons", 1042, 20);
     QLabel* sizeLabel = Named<QLabel>(icons, "lblIconsSize", 1043);
     sizeLabel->setGeometry(12, 50, 60, 22);
@@ -210,20 +192,15 @@ void frmOptions::BuildControls()
         int frameText, labelText, swatch, row;
     } swatches[8] = {{1051, 1052, 0, 0}, {1051, 1053, 1, 1}, {1054, 1052, 5, 0}, {1054, 1053, 4, 1},
                      {1055, 1056, 2, 0}, {1055, 1057, 6, 1}, {1055, 3402, 3, 2}, {1055, 3403, 7, 3}};
-    QGroupBox* text = frame(picOptions[2], "fraText", 1051, QRect(0, 0, pageWidth / 2 - 4, 76));
-    QGroupBox* current = frame(picOptions[2], "fraCurrentMenu", 1054, QRect(pageWidth / 2 + 4, 0, pageWidth / 2 - 4, 76));
-    QGroupBox* others = frame(picOptions[2], "fraOtherItems", 1055, QRect(0, 82, pageWidth, 128));
+    QGroupBox* text = OptionsFrame(picOptions[2], "fraText", 1051, QRect(0, 0, pageWidth / 2 - 4, 76));
+    QGroupBox* current = OptionsFrame(picOptions[2], "fraCurrentMenu", 1054, QRect(pageWidth / 2 + 4, 0, pageWidth / 2 - 4, 76));
+    QGroupBox* others = OptionsFrame(picOptions[2], "fraOtherItems", 1055, QRect(0, 82, pageWidth, 128));
     for (const auto& s : swatches) {
         QGroupBox* parent = s.frameText == 1051 ? text : s.frameText == 1054 ? current : others;
         Named<QLabel>(parent, "lblColor", s.labelText)->setGeometry(12, 20 + s.row * 26, 150, 22);
-        QLabel* swatch = Named<QLabel>(parent, "lblColorChange");
-        swatch->setProperty("index", s.swatch);
-        swatch->setGeometry(parent->width() - 72, 20 + s.row * 26, 56, 22);
-        swatch->setAutoFillBackground(true);
-        swatch->setFrameShape(QFrame::Box);
-        lblColorChange[size_t(s.swatch)] = swatch;
+        lblColorChange[size_t(s.swatch)] = OptionsSwatch(parent, s.swatch, QRect(parent->width() - 72, 20 + s.row * 26, 56, 22));
     }
-    QGroupBox* font = frame(picOptions[2], "fraFont", 1065, QRect(0, 216, pageWidth, 64));
+    QGroupBox* font = OptionsFrame(picOptions[2], "fraFont", 1065, QRect(0, 216, pageWidth, 64));
     lblFontPreview = Named<QLabel>(font, "lblFontPreview");
     lblFontPreview->setGeometry(12, 18, pageWidth - 140, 40);
     lblFontPreview->setAlignment(Qt::AlignCenter);
@@ -231,7 +208,7 @@ void frmOptions::BuildControls()
     cmdChangeFont->setGeometry(pageWidth - 112, 24, 100, 26);
 
     // Operation.
-    QGroupBox* source = frame(picOptions[3], "fraReadCommands", 1071, QRect(0, 0, pageWidth, 76));
+    QGroupBox* source = OptionsFrame(picOptions[3], "fraReadCommands", 1071, QRect(0, 0, pageWidth, 76));
     optReadDefaultTCinc[0] = Named<QRadioButton>(source, "optReadDefaultTCinc", 1072);
     optReadDefaultTCinc[0]->setGeometry(12, 20, pageWidth - 24, 22);
     optReadDefaultTCinc[1] = Named<QRadioButton>(source, "optReadDefaultTCinc", 1073);
@@ -239,7 +216,7 @@ void frmOptions::BuildControls()
     for (int i = 0; i < 2; ++i)
         optReadDefaultTCinc[size_t(i)]->setProperty("index", i);
     std::tie(txtTCincPath, cmdReadTcCommand) = path(source, "txtTCincPath", "cmdReadTcCommand", 46);
-    QGroupBox* misc = frame(picOptions[3], "fraMisc", 1074, QRect(0, 82, pageWidth, 160));
+    QGroupBox* misc = OptionsFrame(picOptions[3], "fraMisc", 1074, QRect(0, 82, pageWidth, 160));
     chkLoadLastFile = check(misc, "chkLoadLastFile", 1075, 20);
     chkAssociateFiles = check(misc, "chkAssociateFiles", 1076, 44);
     chkCommentsInGroup = check(misc, "chkCommentsInGroup", 1077, 68);
@@ -252,7 +229,7 @@ void frmOptions::BuildControls()
     indentLabel->setBuddy(txtIndentSpaces);
 
     // Language.
-    QGroupBox* language = frame(picOptions[4], "fraChangeLanguage", 1089, QRect(0, 0, pageWidth, 80));
+    QGroupBox* language = OptionsFrame(picOptions[4], "fraChangeLanguage", 1089, QRect(0, 0, pageWidth, 80));
     optUseDefaultLanguage = Named<QRadioButton>(language, "optUseDefaultLanguage", 1090);
     optUseDefaultLanguage->setGeometry(12, 20, pageWidth - 24, 22);
     optUseOtherLanguage = Named<QRadioButton>(language, "optUseOtherLanguage", 1091);
@@ -428,23 +405,13 @@ int frmOptions::PendingCommandFileSource() const
 
 bool frmOptions::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+    if (!IsOptionsDialogEvent(this, watched))
         return false;
+    if (OptionsTabKey(tbsOptions, event))
+        return true;
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        // Ctrl+Tab on every page goes to the next tab, the last to the first.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if (key->key() == Qt::Key_Tab && mods == Qt::ControlModifier) {
-            tbsOptions->setSelectedIndex(tbsOptions->selectedIndex() % tbsOptions->count() + 1);
-            return true;
-        }
-        return false;
-    }
     case QEvent::FocusIn:
-        // Each text box offers its whole text to be typed over.
-        if (auto* box = qobject_cast<QLineEdit*>(watched))
-            QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
+        SelectTextOnFocus(watched, event);
         return false;
     case QEvent::MouseButtonRelease:
         for (int i = 0; i < 8; ++i)

@@ -79,9 +79,7 @@ QString ValidOrder(const QString& order)
 
 frmOptions::frmOptions(frmMain* owner) : QDialog(owner), m_Owner(owner)
 {
-    setObjectName(QStringLiteral("frmOptions"));
-    platform::ui::setTag(this, 1001);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetUpOptionsDialog(this);
     BuildControls();
     // The common option routines find the dialog through the program.
     owner->SetOptionsWindow(this);
@@ -99,35 +97,19 @@ void frmOptions::BuildControls()
 {
     using platform::ui::setTag;
     setFixedSize(470, 360);
-    tbsOptions = Named<platform::ui::TabStrip>(this, "tbsOptions");
-    tbsOptions->setGeometry(8, 8, 454, 24);
-    const int tabTexts[5] = {1002, 1003, 1004, 1005, 1006};
-    for (int i = 0; i < 5; ++i) {
-        tbsOptions->addTab(0, QString(), QString::number(tabTexts[i]));
-        tbsOptions->setTabTag(i + 1, tabTexts[i]);
-        picOptions[i] = Named<QWidget>(this, "picOptions");
-        picOptions[i]->setProperty("index", i);
-        picOptions[i]->setGeometry(16, 40, 438, 270);
-    }
-    const auto frame = [](QWidget* page, const char* name, int id, const QRect& place) {
-        QGroupBox* box = Named<QGroupBox>(page, name, id);
-        box->setGeometry(place);
-        return box;
-    };
+    tbsOptions = BuildOptionsTabs(this, picOptions, 270);
     const auto check = [](QWidget* parent, const char* name, int id, int top) {
-        QCheckBox* box = Named<QCheckBox>(parent, name, id);
-        box->setGeometry(12, top, 400, 22);
-        return box;
+        return OptionsCheck(parent, name, id, top, 400);
     };
     // Layout.
-    QGroupBox* effects = frame(picOptions[0], "fraVisualEffects", 1021, QRect(0, 0, 438, 170));
+    QGroupBox* effects = OptionsFrame(picOptions[0], "fraVisualEffects", 1021, QRect(0, 0, 438, 170));
     chkShowgridlines = check(effects, "chkShowgridlines", 1024, 20);
     chkFixedBorders = check(effects, "chkFixedBorders", 1025, 44);
     chkFlatUserInterface = check(effects, "chkFlatUserInterface", 1026, 68);
     chkShowSaveMode = check(effects, "chkShowSaveMode", 1027, 92);
     chkReverseOrderHotkey = check(effects, "chkReverseOrderHotkey", 1123, 116);
     chkShowInternalCommandIcon = check(effects, "chkShowInternalCommandIcon", 1031, 140);
-    QGroupBox* modifiers = frame(picOptions[0], "fraModifiers", 412, QRect(0, 176, 438, 90));
+    QGroupBox* modifiers = OptionsFrame(picOptions[0], "fraModifiers", 412, QRect(0, 176, 438, 90));
     Named<QLabel>(modifiers, "lblSequence", 413)->setGeometry(12, 22, 90, 22);
     List1 = Named<QListWidget>(modifiers, "List1");
     List1->setGeometry(104, 20, 320, 26);
@@ -140,7 +122,7 @@ void frmOptions::BuildControls()
     cboModifiersSep = Named<QComboBox>(modifiers, "cboModifiersSep");
     cboModifiersSep->setGeometry(104, 52, 120, 24);
     // Icons.
-    QGroupBox* icons = frame(picOptions[1], "fraIconsStyle", 1041, QRect(0, 0, 438, 100));
+    QGroupBox* icons = OptionsFrame(picOptions[1], "fraIconsStyle", 1041, QRect(0, 0, 438, 100));
     chkUseDefaultIcons = check(icons, "chkUseDefaultIcons", 1042, 20);
     ImageList1 = new platform::ui::ImageList(this, 16);
     Toolbar1 = Named<platform::ui::Toolbar>(icons, "Toolbar1");
@@ -148,28 +130,24 @@ void frmOptions::BuildControls()
     for (int i = 1; i <= 3; ++i)
         Toolbar1->add(0, QStringLiteral("i%1").arg(i));
     // Color and Font.
-    QGroupBox* text = frame(picOptions[2], "fraText", 1051, QRect(0, 0, 438, 170));
+    QGroupBox* text = OptionsFrame(picOptions[2], "fraText", 1051, QRect(0, 0, 438, 170));
     const int colorTexts[5] = {1052, 1053, 1056, 3404, 3405};
     for (int i = 0; i < 5; ++i) {
         Named<QLabel>(text, "lblColor", colorTexts[i])->setGeometry(12, 22 + i * 28, 220, 22);
-        lblColorChange[i] = Named<QLabel>(text, "lblColorChange");
-        lblColorChange[i]->setProperty("index", i);
-        lblColorChange[i]->setGeometry(240, 22 + i * 28, 60, 22);
-        lblColorChange[i]->setAutoFillBackground(true);
-        lblColorChange[i]->setFrameShape(QFrame::Box);
+        lblColorChange[i] = OptionsSwatch(text, i, QRect(240, 22 + i * 28, 60, 22));
     }
-    QGroupBox* font = frame(picOptions[2], "fraFont", 1065, QRect(0, 176, 438, 60));
+    QGroupBox* font = OptionsFrame(picOptions[2], "fraFont", 1065, QRect(0, 176, 438, 60));
     cmdChangeFont = Named<QPushButton>(font, "cmdChangeFont", 1044);
     cmdChangeFont->setGeometry(12, 22, 120, 26);
     // Operation.
-    QGroupBox* misc = frame(picOptions[3], "fraMisc", 1074, QRect(0, 0, 438, 76));
+    QGroupBox* misc = OptionsFrame(picOptions[3], "fraMisc", 1074, QRect(0, 0, 438, 76));
     chkAlwaysRestartTC = check(misc, "chkAlwaysRestartTC", 1121, 20);
     chkAutoSelectNextCommand = check(misc, "chkAutoSelectNextCommand", 1126, 44);
-    QGroupBox* exportFrame = frame(picOptions[3], "fraExport", 1111, QRect(0, 82, 438, 76));
+    QGroupBox* exportFrame = OptionsFrame(picOptions[3], "fraExport", 1111, QRect(0, 82, 438, 76));
     chkAlwaysExport = check(exportFrame, "chkAlwaysExport", 1124, 20);
     chkAlwaysRemindMe = check(exportFrame, "chkAlwaysRemindMe", 1113, 44);
     // Language.
-    QGroupBox* language = frame(picOptions[4], "fraChangeLanguage", 1089, QRect(0, 0, 438, 100));
+    QGroupBox* language = OptionsFrame(picOptions[4], "fraChangeLanguage", 1089, QRect(0, 0, 438, 100));
     optUseDefaultLanguage = Named<QRadioButton>(language, "optUseDefaultLanguage", 1090);
     optUseDefaultLanguage->setGeometry(12, 20, 400, 22);
     optUseOtherLanguage = Named<QRadioButton>(language, "optUseOtherLanguage", 1091);
@@ -323,18 +301,15 @@ void frmOptions::EnableApply() const
 
 bool frmOptions::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+    if (!IsOptionsDialogEvent(this, watched))
         return false;
+    if (OptionsTabKey(tbsOptions, event))
+        return true;
     switch (event->type()) {
     case QEvent::KeyPress: {
-        // Ctrl+Tab on every page goes to the next tab, the last to the first.
+        // The other Ctrl+Tab keys go nowhere.
         const auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if (key->key() == Qt::Key_Tab && mods == Qt::ControlModifier) {
-            tbsOptions->setSelectedIndex(tbsOptions->selectedIndex() % tbsOptions->count() + 1);
-            return true;
-        }
-        return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (mods & Qt::ControlModifier);
+        return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (key->modifiers() & Qt::ControlModifier);
     }
     case QEvent::MouseButtonPress:
         if (watched == List1->viewport())

@@ -115,9 +115,7 @@ int On(const QCheckBox* box)
 
 frmOptions::frmOptions(frmMain* owner) : QDialog(owner), m_Owner(owner), m_Mode(owner->Mode)
 {
-    setObjectName(QStringLiteral("frmOptions"));
-    platform::ui::setTag(this, 1001);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetUpOptionsDialog(this);
     BuildControls();
     // The common option routines find the dialog through the program.
     owner->OptionsWindow = this;
@@ -138,31 +136,15 @@ void frmOptions::BuildControls()
     // the five tabs and the long operation texts.
     setFixedSize(std::max(platform::ui::twipsToPixelsX(6090), 520), std::max(platform::ui::twipsToPixelsY(5475), 400));
     const int w = width();
-    tbsOptions = Named<platform::ui::TabStrip>(this, "tbsOptions");
-    tbsOptions->setGeometry(8, 8, w - 16, 24);
-    const int tabTexts[5] = {1002, 1003, 1004, 1005, 1006};
     const int pageWidth = w - 32;
     const int pageHeight = height() - 100;
-    for (int i = 0; i < 5; ++i) {
-        tbsOptions->addTab(0, QString(), QString::number(tabTexts[i]));
-        tbsOptions->setTabTag(i + 1, tabTexts[i]);
-        picOptions[size_t(i)] = Named<QWidget>(this, "picOptions");
-        picOptions[size_t(i)]->setProperty("index", i);
-        picOptions[size_t(i)]->setGeometry(16, 40, pageWidth, pageHeight);
-    }
-    const auto frame = [](QWidget* page, const char* name, int id, const QRect& place) {
-        QGroupBox* box = Named<QGroupBox>(page, name, id);
-        box->setGeometry(place);
-        return box;
-    };
+    tbsOptions = BuildOptionsTabs(this, picOptions, pageHeight);
     const auto check = [pageWidth](QWidget* parent, const char* name, int id, int top) {
-        QCheckBox* box = Named<QCheckBox>(parent, name, id);
-        box->setGeometry(12, top, pageWidth - 24, 22);
-        return box;
+        return OptionsCheck(parent, name, id, top, pageWidth - 24);
     };
 
     // Layout.
-    QGroupBox* effects = frame(picOptions[0], "fraVisualEffects", 1021, QRect(0, 0, pageWidth, 176));
+    QGroupBox* effects = OptionsFrame(picOptions[0], "fraVisualEffects", 1021, QRect(0, 0, pageWidth, 176));
     chkShowTreeicons = check(effects, "chkShowTreeicons", 1022, 20);
     chkShowTreeLines = check(effects, "chkShowTreeLines", 1023, 44);
     chkShowgridlines = check(effects, "chkShowgridlines", 1024, 68);
@@ -176,7 +158,7 @@ void frmOptions::BuildControls()
     lblSeparatorCaption->setBuddy(txtSeparatorCaption);
 
     // Icons.
-    QGroupBox* icons = frame(picOptions[1], "fraIconsStyle", 1041, QRect(0, 0, pageWidth, pageHeight - 8));
+    QGroupBox* icons = OptionsFrame(picOptions[1], "fraIconsStyle", 1041, QRect(0, 0, pageWidth, pageHeight - 8));
     chkUseDefaultIcons = check(icons, "chkUseDefaultIcons", 1042, 20);
     QLabel* sizeLabel = Named<QLabel>(icons, "lblIconsSize", 1043);
     sizeLabel->setGeometry(12, 50, 60, 22);
@@ -200,42 +182,37 @@ void frmOptions::BuildControls()
         int frameText, labelText, swatch, row;
     } swatches[7] = {{1051, 1052, 0, 0}, {1051, 1053, 1, 1}, {1054, 1052, 2, 0}, {1054, 1053, 3, 1},
                      {1055, 1056, 6, 0}, {1055, 1059, 5, 1}, {1055, 1057, 4, 2}};
-    QGroupBox* text = frame(picOptions[2], "fraText", 1051, QRect(0, 0, pageWidth / 2 - 4, 76));
-    QGroupBox* current = frame(picOptions[2], "fraCurrentMenu", 1054, QRect(pageWidth / 2 + 4, 0, pageWidth / 2 - 4, 76));
-    QGroupBox* others = frame(picOptions[2], "fraOtherItems", 1055, QRect(0, 82, pageWidth, 102));
+    QGroupBox* text = OptionsFrame(picOptions[2], "fraText", 1051, QRect(0, 0, pageWidth / 2 - 4, 76));
+    QGroupBox* current = OptionsFrame(picOptions[2], "fraCurrentMenu", 1054, QRect(pageWidth / 2 + 4, 0, pageWidth / 2 - 4, 76));
+    QGroupBox* others = OptionsFrame(picOptions[2], "fraOtherItems", 1055, QRect(0, 82, pageWidth, 102));
     for (const auto& s : swatches) {
         QGroupBox* parent = s.frameText == 1051 ? text : s.frameText == 1054 ? current : others;
         QLabel* label = Named<QLabel>(parent, "lblColor", s.labelText);
         label->setGeometry(12, 20 + s.row * 26, 150, 22);
         if (s.swatch == 4)
             lblSeparatorColor = label;
-        QLabel* swatch = Named<QLabel>(parent, "lblColorChange");
-        swatch->setProperty("index", s.swatch);
-        swatch->setGeometry(parent->width() - 72, 20 + s.row * 26, 56, 22);
-        swatch->setAutoFillBackground(true);
-        swatch->setFrameShape(QFrame::Box);
-        lblColorChange[size_t(s.swatch)] = swatch;
+        lblColorChange[size_t(s.swatch)] = OptionsSwatch(parent, s.swatch, QRect(parent->width() - 72, 20 + s.row * 26, 56, 22));
     }
-    QGroupBox* font = frame(picOptions[2], "fraFont", 1065, QRect(0, 190, pageWidth, 84));
+    QGroupBox* font = OptionsFrame(picOptions[2], "fraFont", 1065, QRect(0, 190, pageWidth, 84));
     chkApplyFontToCmdProperty = check(font, "chkApplyFontToCmdProperty", 1066, 20);
     cmdChangeFont = Named<QPushButton>(font, "cmdChangeFont", 1044);
     cmdChangeFont->setGeometry(pageWidth - 112, 48, 100, 26);
 
     // Operation.
-    QGroupBox* complete = frame(picOptions[3], "fraAutoComplete", 1101, QRect(0, 0, pageWidth, 92));
+    QGroupBox* complete = OptionsFrame(picOptions[3], "fraAutoComplete", 1101, QRect(0, 0, pageWidth, 92));
     chkAutoChangeTitle = check(complete, "chkAutoChangeTitle", 1102, 18);
     chkRemoveExtension = check(complete, "chkRemoveExtension", 1103, 42);
     chkAutoCreateCommand = check(complete, "chkAutoCreateCommand", 1104, 66);
-    QGroupBox* misc = frame(picOptions[3], "fraMisc", 1074, QRect(0, 96, pageWidth, 92));
+    QGroupBox* misc = OptionsFrame(picOptions[3], "fraMisc", 1074, QRect(0, 96, pageWidth, 92));
     chkSearchForNetworkPaths = check(misc, "chkSearchForNetworkPaths", 1107, 18);
     chkSearchForRemovablePaths = check(misc, "chkSearchForRemovablePaths", 1108, 42);
     chkAlwaysRestartTC = check(misc, "chkAlwaysRestartTC", 1121, 66);
-    fraExport = frame(picOptions[3], "fraExport", 1111, QRect(0, 192, pageWidth, 68));
+    fraExport = OptionsFrame(picOptions[3], "fraExport", 1111, QRect(0, 192, pageWidth, 68));
     chkAlwaysExport = check(fraExport, "chkAlwaysExport", 1112, 18);
     chkAlwaysRemindMe = check(fraExport, "chkAlwaysRemindMe", 1113, 42);
 
     // Language.
-    QGroupBox* language = frame(picOptions[4], "fraChangeLanguage", 1089, QRect(0, 0, pageWidth, 80));
+    QGroupBox* language = OptionsFrame(picOptions[4], "fraChangeLanguage", 1089, QRect(0, 0, pageWidth, 80));
     optUseDefaultLanguage = Named<QRadioButton>(language, "optUseDefaultLanguage", 1090);
     optUseDefaultLanguage->setGeometry(12, 20, pageWidth - 24, 22);
     optUseOtherLanguage = Named<QRadioButton>(language, "optUseOtherLanguage", 1091);
@@ -437,22 +414,14 @@ void frmOptions::EnableApply()
 
 bool frmOptions::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+    if (!IsOptionsDialogEvent(this, watched))
         return false;
+    if (OptionsTabKey(tbsOptions, event))
+        return true;
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        // Ctrl+Tab on every page goes to the next tab, the last to the first.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if (key->key() == Qt::Key_Tab && mods == Qt::ControlModifier) {
-            tbsOptions->setSelectedIndex(tbsOptions->selectedIndex() % tbsOptions->count() + 1);
-            return true;
-        }
-        return false;
-    }
     case QEvent::FocusIn:
         if (watched == txtLanguageFilePath || watched == txtSeparatorCaption)
-            QMetaObject::invokeMethod(static_cast<QLineEdit*>(watched), &QLineEdit::selectAll, Qt::QueuedConnection);
+            SelectTextOnFocus(watched, event);
         return false;
     case QEvent::MouseButtonRelease:
         for (int i = 0; i < 7; ++i)

@@ -95,10 +95,8 @@ void frmOptions::ShowOptions(frmMain* owner)
 
 frmOptions::frmOptions(frmMain* owner) : QDialog(owner), m_Owner(owner)
 {
-    setObjectName(QStringLiteral("frmOptions"));
-    platform::ui::setTag(this, 1001);
+    SetUpOptionsDialog(this);
     setWindowTitle(QStringLiteral("Options"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     BuildControls();
     // The common option routines find the dialog through the program.
     g_Open = this;
@@ -115,27 +113,11 @@ void frmOptions::BuildControls()
 {
     setFixedSize(480, 400);
     const int w = width();
-    tbsOptions = Named<platform::ui::TabStrip>(this, "tbsOptions");
-    tbsOptions->setGeometry(8, 8, w - 16, 24);
-    const int tabTexts[5] = {1002, 1003, 1004, 1005, 1006};
     const int pageWidth = w - 32;
     const int pageHeight = height() - 100;
-    for (int i = 0; i < 5; ++i) {
-        tbsOptions->addTab(0, QString(), QString::number(tabTexts[i]));
-        tbsOptions->setTabTag(i + 1, tabTexts[i]);
-        picOptions[size_t(i)] = Named<QWidget>(this, "picOptions");
-        picOptions[size_t(i)]->setProperty("index", i);
-        picOptions[size_t(i)]->setGeometry(16, 40, pageWidth, pageHeight);
-    }
-    const auto frame = [](QWidget* page, const char* name, int id, const QRect& place) {
-        QGroupBox* box = Named<QGroupBox>(page, name, id);
-        box->setGeometry(place);
-        return box;
-    };
+    tbsOptions = BuildOptionsTabs(this, picOptions, pageHeight);
     const auto check = [pageWidth](QWidget* parent, const char* name, int id, int top) {
-        QCheckBox* box = Named<QCheckBox>(parent, name, id);
-        box->setGeometry(12, top, pageWidth - 24, 22);
-        return box;
+        return OptionsCheck(parent, name, id, top, pageWidth - 24);
     };
     const auto label = [](QWidget* parent, const char* name, int id, const QRect& place) {
         QLabel* text = Named<QLabel>(parent, name, id);
@@ -143,18 +125,14 @@ void frmOptions::BuildControls()
         return text;
     };
     const auto swatch = [this](QWidget* parent, int Index, int left, int top) {
-        QLabel* box = Named<QLabel>(parent, "lblColorChange");
-        box->setProperty("index", Index);
-        box->setGeometry(left, top, 56, 22);
-        box->setAutoFillBackground(true);
-        box->setFrameShape(QFrame::Box);
+        QLabel* box = OptionsSwatch(parent, Index, QRect(left, top, 56, 22));
         box->setCursor(Qt::PointingHandCursor);
         box->installEventFilter(this);
         lblColorChange[size_t(Index)] = box;
     };
 
     // Layout.
-    QGroupBox* effects = frame(picOptions[0], "fraVisualEffects", 1021, QRect(0, 0, pageWidth, 196));
+    QGroupBox* effects = OptionsFrame(picOptions[0], "fraVisualEffects", 1021, QRect(0, 0, pageWidth, 196));
     chkShowTreeLines = check(effects, "chkShowTreeLines", 1023, 20);
     chkShowgridlines = check(effects, "chkShowgridlines", 1024, 44);
     chkFixedBorders = check(effects, "chkFixedBorders", 1025, 68);
@@ -164,7 +142,7 @@ void frmOptions::BuildControls()
     chkShowTotalCommanderVersion = check(effects, "chkShowTotalCommanderVersion", 3407, 164);
 
     // Icons.
-    QGroupBox* icons = frame(picOptions[1], "fraIconsStyle", 1041, QRect(0, 0, pageWidth, 120));
+    QGroupBox* icons = OptionsFrame(picOptions[1], "fraIconsStyle", 1041, QRect(0, 0, pageWidth, 120));
     chkUseDefaultIcons = check(icons, "chkUseDefaultIcons", 1042, 20);
     ctlIcons1 = new ctlIcons(icons);
     ctlIcons1->setObjectName(QStringLiteral("ctlIcons1"));
@@ -172,7 +150,7 @@ void frmOptions::BuildControls()
 
     // Color and Font.
     const int right = pageWidth - 72;
-    QGroupBox* text = frame(picOptions[2], "fraText", 1051, QRect(0, 0, pageWidth / 2 - 4, 76));
+    QGroupBox* text = OptionsFrame(picOptions[2], "fraText", 1051, QRect(0, 0, pageWidth / 2 - 4, 76));
     label(text, "lblForeground", 1052, QRect(12, 20, 120, 22));
     swatch(text, 0, text->width() - 68, 20);
     label(text, "lblBackground", 1053, QRect(12, 46, 120, 22));
@@ -187,7 +165,7 @@ void frmOptions::BuildControls()
     label(keys, "lblFont", 1065, QRect(0, 92, 100, 26));
     cmdChangeFont = Named<QPushButton>(keys, "cmdChangeFont", 1044);
     cmdChangeFont->setGeometry(pageWidth - 112, 92, 100, 26);
-    QGroupBox* description = frame(keys, "fraDescription", 1067, QRect(0, 128, pageWidth, 124));
+    QGroupBox* description = OptionsFrame(keys, "fraDescription", 1067, QRect(0, 128, pageWidth, 124));
     label(description, "lblDescriptionForeground", 1052, QRect(12, 20, 120, 22));
     swatch(description, 5, 140, 20);
     label(description, "lblDescriptionBackground", 1053, QRect(12, 46, 120, 22));
@@ -202,14 +180,14 @@ void frmOptions::BuildControls()
     cmdChangeDesFont->setGeometry(pageWidth - 112, 84, 100, 26);
 
     // Operation.
-    QGroupBox* misc = frame(picOptions[3], "fraMisc", 1074, QRect(0, 0, pageWidth, 124));
+    QGroupBox* misc = OptionsFrame(picOptions[3], "fraMisc", 1074, QRect(0, 0, pageWidth, 124));
     chkAutoSelectnextkey = check(misc, "chkAutoSelectnextkey", 1120, 20);
     chkAutoExpandTree = check(misc, "chkAutoExpandTree", 1125, 44);
     chkAlwaysRestartTC = check(misc, "chkAlwaysRestartTC", 1121, 68);
     chkReadOnlyListedKeys = check(misc, "chkReadOnlyListedKeys", 1127, 92);
 
     // Language.
-    QGroupBox* language = frame(picOptions[4], "fraChangeLanguage", 1089, QRect(0, 0, pageWidth, 80));
+    QGroupBox* language = OptionsFrame(picOptions[4], "fraChangeLanguage", 1089, QRect(0, 0, pageWidth, 80));
     optUseDefaultLanguage = Named<QRadioButton>(language, "optUseDefaultLanguage", 1090);
     optUseDefaultLanguage->setGeometry(12, 20, pageWidth - 24, 22);
     optUseOtherLanguage = Named<QRadioButton>(language, "optUseOtherLanguage", 1091);
@@ -325,20 +303,11 @@ void frmOptions::EnableApply()
 
 bool frmOptions::eventFilter(QObject* watched, QEvent* event)
 {
+    if (OptionsTabKey(tbsOptions, event))
+        return true;
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if (key->key() == Qt::Key_Tab && mods == Qt::ControlModifier) {
-            tbsOptions->setSelectedIndex(tbsOptions->selectedIndex() % tbsOptions->count() + 1);
-            return true;
-        }
-        return false;
-    }
     case QEvent::FocusIn:
-        // Each text box offers its whole text to be typed over.
-        if (auto* box = qobject_cast<QLineEdit*>(watched))
-            QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
+        SelectTextOnFocus(watched, event);
         return false;
     case QEvent::MouseButtonRelease:
         for (int i = 0; i < 7; ++i)

@@ -100,9 +100,7 @@ std::optional<QImage> LoadPicture(const QString& file, int size)
 
 frmOptions::frmOptions(frmMain* owner) : QDialog(owner), m_Owner(owner)
 {
-    setObjectName(QStringLiteral("frmOptions"));
-    platform::ui::setTag(this, 1001);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetUpOptionsDialog(this);
     BuildControls();
     // The common option routines find the dialog through the program.
     owner->OptionsWindow = this;
@@ -121,30 +119,15 @@ void frmOptions::BuildControls()
 {
     setFixedSize(std::max(platform::ui::twipsToPixelsX(6090), 500), std::max(platform::ui::twipsToPixelsY(5475), 400));
     const int w = width();
-    tbsOptions = Named<platform::ui::TabStrip>(this, "tbsOptions");
-    tbsOptions->setGeometry(8, 8, w - 16, 24);
     const int pageWidth = w - 32;
     const int pageHeight = height() - 100;
-    for (int i = 0; i < 5; ++i) {
-        tbsOptions->addTab(0, QString(), QString::number(1002 + i));
-        tbsOptions->setTabTag(i + 1, 1002 + i);
-        picOptions[size_t(i)] = Named<QWidget>(this, "picOptions");
-        picOptions[size_t(i)]->setProperty("index", i);
-        picOptions[size_t(i)]->setGeometry(16, 40, pageWidth, pageHeight);
-    }
-    const auto frame = [](QWidget* page, const char* name, int id, const QRect& place) {
-        QGroupBox* box = Named<QGroupBox>(page, name, id);
-        box->setGeometry(place);
-        return box;
-    };
+    tbsOptions = BuildOptionsTabs(this, picOptions, pageHeight);
     const auto check = [pageWidth](QWidget* parent, const char* name, int id, int top) {
-        QCheckBox* box = Named<QCheckBox>(parent, name, id);
-        box->setGeometry(12, top, pageWidth - 24, 22);
-        return box;
+        return OptionsCheck(parent, name, id, top, pageWidth - 24);
     };
 
     // Layout.
-    QGroupBox* effects = frame(picOptions[0], "fraVisualEffects", 1021, QRect(0, 0, pageWidth, 176));
+    QGroupBox* effects = OptionsFrame(picOptions[0], "fraVisualEffects", 1021, QRect(0, 0, pageWidth, 176));
     chkShowTreeicons = check(effects, "chkShowTreeicons", 1022, 20);
     chkShowTreeLines = check(effects, "chkShowTreeLines", 1023, 44);
     chkShowgridlines = check(effects, "chkShowgridlines", 1024, 68);
@@ -153,7 +136,7 @@ void frmOptions::BuildControls()
     chkShowFileIcon = check(effects, "chkShowFileIcon", 1028, 140);
 
     // Icons.
-    QGroupBox* icons = frame(picOptions[1], "fraIconsStyle", 1041, QRect(0, 0, pageWidth, pageHeight - 8));
+    QGroupBox* icons = OptionsFrame(picOptions[1], "fraIconsStyle", 1041, QRect(0, 0, pageWidth, pageHeight - 8));
     chkUseDefaultIcons = check(icons, "chkUseDefaultIcons", 1042, 20);
     TreeView1 = Named<platform::ui::TreeView>(icons, "TreeView1");
     TreeView1->setGeometry(12, 48, pageWidth - 134, pageHeight - 130);
@@ -178,8 +161,8 @@ void frmOptions::BuildControls()
     Picture1->hide();
 
     // Color and Font.
-    QGroupBox* text = frame(picOptions[2], "fraText", 1051, QRect(0, 0, pageWidth / 2 - 4, 76));
-    QGroupBox* others = frame(picOptions[2], "fraOtherItems", 1055, QRect(pageWidth / 2 + 4, 0, pageWidth / 2 - 4, 76));
+    QGroupBox* text = OptionsFrame(picOptions[2], "fraText", 1051, QRect(0, 0, pageWidth / 2 - 4, 76));
+    QGroupBox* others = OptionsFrame(picOptions[2], "fraOtherItems", 1055, QRect(pageWidth / 2 + 4, 0, pageWidth / 2 - 4, 76));
     const struct {
         QGroupBox* parent;
         int labelText, row;
@@ -187,30 +170,25 @@ void frmOptions::BuildControls()
     for (int i = 0; i < 4; ++i) {
         QGroupBox* parent = boxes[i].parent;
         Named<QLabel>(parent, "lblColor", boxes[i].labelText)->setGeometry(12, 20 + boxes[i].row * 26, 120, 22);
-        QLabel* swatch = Named<QLabel>(parent, "lblColorChange");
-        swatch->setProperty("index", i);
-        swatch->setGeometry(parent->width() - 72, 20 + boxes[i].row * 26, 56, 22);
-        swatch->setAutoFillBackground(true);
-        swatch->setFrameShape(QFrame::Box);
-        lblColorChange[size_t(i)] = swatch;
+        lblColorChange[size_t(i)] = OptionsSwatch(parent, i, QRect(parent->width() - 72, 20 + boxes[i].row * 26, 56, 22));
     }
-    QGroupBox* font = frame(picOptions[2], "fraFont", 1065, QRect(0, 84, pageWidth, 92));
+    QGroupBox* font = OptionsFrame(picOptions[2], "fraFont", 1065, QRect(0, 84, pageWidth, 92));
     chkApplyFontToCmdProperty = check(font, "chkApplyFontToCmdProperty", 1066, 22);
     cmdChangeFont = Named<QPushButton>(font, "cmdChangeFont", 1044);
     cmdChangeFont->setGeometry(pageWidth - 112, 54, 100, 26);
 
     // Operation.
-    QGroupBox* complete = frame(picOptions[3], "fraAutoComplete", 1101, QRect(0, 0, pageWidth, 100));
+    QGroupBox* complete = OptionsFrame(picOptions[3], "fraAutoComplete", 1101, QRect(0, 0, pageWidth, 100));
     chkAutoChangeTitle = check(complete, "chkAutoChangeTitle", 1102, 20);
     chkRemoveExtension = check(complete, "chkRemoveExtension", 1103, 44);
     chkAutoCreateCommand = check(complete, "chkAutoCreateCommand", 1104, 68);
-    QGroupBox* misc = frame(picOptions[3], "fraMisc", 1074, QRect(0, 108, pageWidth, 100));
+    QGroupBox* misc = OptionsFrame(picOptions[3], "fraMisc", 1074, QRect(0, 108, pageWidth, 100));
     chkSearchForNetworkPaths = check(misc, "chkSearchForNetworkPaths", 1107, 20);
     chkSearchForRemovablePaths = check(misc, "chkSearchForRemovablePaths", 1108, 44);
     chkAlwaysRestartTC = check(misc, "chkAlwaysRestartTC", 1121, 68);
 
     // Language.
-    QGroupBox* language = frame(picOptions[4], "fraChangeLanguage", 1089, QRect(0, 0, pageWidth, 80));
+    QGroupBox* language = OptionsFrame(picOptions[4], "fraChangeLanguage", 1089, QRect(0, 0, pageWidth, 80));
     optUseDefaultLanguage = Named<QRadioButton>(language, "optUseDefaultLanguage", 1090);
     optUseDefaultLanguage->setGeometry(12, 20, pageWidth - 24, 22);
     optUseOtherLanguage = Named<QRadioButton>(language, "optUseOtherLanguage", 1091);
@@ -392,21 +370,14 @@ void frmOptions::EnableApply()
 
 bool frmOptions::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+    if (!IsOptionsDialogEvent(this, watched))
         return false;
+    if (OptionsTabKey(tbsOptions, event))
+        return true;
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if (key->key() == Qt::Key_Tab && mods == Qt::ControlModifier) {
-            tbsOptions->setSelectedIndex(tbsOptions->selectedIndex() % tbsOptions->count() + 1);
-            return true;
-        }
-        return false;
-    }
     case QEvent::FocusIn:
         if (watched == txtLanguageFilePath)
-            QMetaObject::invokeMethod(txtLanguageFilePath, &QLineEdit::selectAll, Qt::QueuedConnection);
+            SelectTextOnFocus(watched, event);
         return false;
     case QEvent::MouseButtonRelease:
         for (int i = 0; i < 4; ++i)
