@@ -22,6 +22,7 @@
 #include "qorrin/mItemIcons.h"
 #include "qorrin/mMnemonics.h"
 #include "qorrin/mProgramSettings.h"
+#include "qorrin/shared/ItemFindStep.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -50,35 +51,22 @@ public:
     BusyPointer& operator=(const BusyPointer&) = delete;
 };
 
-// The find window's side in this window: the two search columns and the
-// search step over the item table.
-class TreeFindStep : public FindServices {
+// What the shared find step needs of this window: the item table and the
+// title of its "Cannot find" message.
+class TreeFindLink : public ItemFindOwner {
 public:
-    explicit TreeFindStep(frmMain& frm) : m_frm(frm) {}
-    QList<Column> FindColumns() const override
+    explicit TreeFindLink(frmMain& frm) : m_frm(frm) {}
+    int FindString(const QString& strString, int lngStartItem, int lngColumnNo, int lngWholeWord) override
     {
-        return {{260, QStringLiteral("&Title")}, {261, QStringLiteral("&Path")}};
+        return m_frm.FindString(strString, lngStartItem, lngColumnNo, lngWholeWord);
     }
-    void FindNextString(frmSearchFor& frm) override
-    {
-        if (!frm.cmdFindNext->isEnabled()) {
-            platform::ui::beep();
-            return;
-        }
-        const QString text = frm.SearchText();
-        const int count = m_frm.Document() ? m_frm.Document()->MenuItemsCount : -1;
-        const int hit = m_frm.FindString(text, frm.mlngSearchStartPosition, SearchColumn, frm.WholeWord());
-        if (hit <= count) {
-            frm.mlngSearchStartPosition = hit + 1;
-            return;
-        }
-        frm.mlngSearchStartPosition = 0;
-        platform::ui::msgBox(GetResourceString(259) + QStringLiteral(" \"") + text + QLatin1Char('"'),
-                             platform::ui::Buttons::OK, platform::ui::MessageIcon::Information, 1,
-                             LinkedProgram ? LinkedProgram->ProgramTitle() : m_frm.WindowTitle);
-    }
+    int LastItemIndex() const override { return m_frm.Document() ? m_frm.Document()->MenuItemsCount : -1; }
     QWidget* FindFocusList() const override { return m_frm.TreeView1; }
     QAction* FindNextMenuItem() const override { return m_frm.mnuSearchFindNext; }
+    QString FindMessageTitle() const override
+    {
+        return LinkedProgram ? LinkedProgram->ProgramTitle() : m_frm.WindowTitle;
+    }
 
 private:
     frmMain& m_frm;
@@ -101,8 +89,9 @@ private:
 } // namespace
 
 struct frmMain::TreeParts {
-    explicit TreeParts(frmMain& frm) : find(frm), mnemonics(frm) {}
-    TreeFindStep find;
+    explicit TreeParts(frmMain& frm) : findLink(frm), find(findLink), mnemonics(frm) {}
+    TreeFindLink findLink;
+    ItemFindStep find;
     TreeMnemonics mnemonics;
 };
 

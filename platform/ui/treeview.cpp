@@ -411,7 +411,7 @@ bool TreeView::move(const Node& node, const Node& relative, Relation relation)
         if (p == node->m_item)
             return false;
     QTreeWidgetItem* target = relative->m_item;
-    placeItem(node->m_item, [this, target, relation] {
+    placeItem(node->m_item, [target, relation] {
         if (relation == Relation::Child)
             return std::pair{target, target->childCount()};
         QTreeWidgetItem* parent = parentOf(target);
