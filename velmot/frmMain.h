@@ -430,6 +430,8 @@ public:
     void mnuViewPreviewButtons_Click();
     void mnuViewShowTreeView_Click();
     void mnuViewExpandAll_Click();
+    // Expand Tree's walk: every item expanded, so every nested bar read.
+    void ExpandEveryItem();
     void mnuViewCollapseAll_Click();
 
     // ---- Toolbar ----
@@ -491,6 +493,10 @@ private:
     bool m_Unloaded = false;
     // Set while the controls are filled from the host file.
     bool m_Reading = false;
+    // Set during Expand Tree: each expansion leaves the look to one pass at
+    // the walk's end (a pass per expansion recolours the whole tree each time).
+    bool m_ExpandingAll = false;
+    bool m_LookPending = false;
     // The height the window had before the tree was hidden.
     int m_RememberedHeight = 0;
     // The icon chooser, made at its first use, and its view of this window.

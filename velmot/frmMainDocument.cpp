@@ -212,7 +212,10 @@ void frmMain::TreeView1_Expand(const platform::ui::Node& node)
             (void)Icons->SetItemImage(child, r->ButtonExpanded, r->CmdExpanded); // a missing picture keeps "i6"
     }
     Bars.ReadSubBars(node);
-    ApplyFormLook();
+    if (m_ExpandingAll)
+        m_LookPending = true;
+    else
+        ApplyFormLook();
 }
 
 void frmMain::TreeView1_Collapse(const platform::ui::Node& node)
@@ -256,9 +259,24 @@ void frmMain::ApplyReadAllBarsOnStartup()
 
 void frmMain::mnuViewExpandAll_Click()
 {
+    ExpandEveryItem();
+    if (m_LookPending)
+        ApplyFormLook(); // the items the walk read
+    m_LookPending = false;
+    PlaceTree();
+    if (const platform::ui::Node selected = TreeView1->selectedItem())
+        selected->ensureVisible();
+    FocusTreeOrPreview();
+}
+
+void frmMain::ExpandEveryItem()
+{
     // Expanding reads a sub-bar's file the first time, which adds items at
     // the end of the tree's collection; the count is taken again at each
     // step, so the walk reaches them too.
+    const cButtonBars::BarLookupScope lookup(Bars);
+    m_ExpandingAll = true;
+    m_LookPending = false;
     for (int i = 0; i < TreeView1->count(); ++i) {
         const platform::ui::Node node = TreeView1->nodes().at(size_t(i));
         if (node->children() > 0) {
@@ -266,10 +284,7 @@ void frmMain::mnuViewExpandAll_Click()
             TreeView1_Expand(node);
         }
     }
-    PlaceTree();
-    if (const platform::ui::Node selected = TreeView1->selectedItem())
-        selected->ensureVisible();
-    FocusTreeOrPreview();
+    m_ExpandingAll = false;
 }
 
 void frmMain::mnuViewCollapseAll_Click()

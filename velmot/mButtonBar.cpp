@@ -263,10 +263,29 @@ platform::Result<> cButtonBars::WriteButtonBar(const Node& item)
     return {};
 }
 
+namespace {
+
+bool IsSubBarTag(const Node& node)
+{
+    return node->tag().toString().compare(TagSubBar, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 Node cButtonBars::FindBarNode(const QString& strFile)
 {
+    if (m_barLookupDepth > 0) {
+        const auto hit = m_barLookup.constFind(strFile.toCaseFolded());
+        if (hit == m_barLookup.constEnd())
+            return {};
+        const Node& node = *hit;
+        const ButtonItem* r = node->isValid() && IsSubBarTag(node) ? Record(node) : nullptr;
+        if (r && r->CmdExpanded.compare(strFile, Qt::CaseInsensitive) == 0)
+            return node;
+        // The item changed since the table was made: the scan below knows.
+    }
     for (const Node& node : m_tree.nodes()) {
-        if (node->tag().toString().compare(TagSubBar, Qt::CaseInsensitive) != 0)
+        if (!IsSubBarTag(node))
             continue;
         const ButtonItem* r = Record(node);
         if (r && r->CmdExpanded.compare(strFile, Qt::CaseInsensitive) == 0)
@@ -275,10 +294,33 @@ Node cButtonBars::FindBarNode(const QString& strFile)
     return {};
 }
 
+cButtonBars::BarLookupScope::BarLookupScope(cButtonBars& bars) : m_bars(bars)
+{
+    if (m_bars.m_barLookupDepth++ > 0)
+        return;
+    // In the tree's order, so that the first of two items naming one file
+    // wins, as the scan's.
+    m_bars.m_barLookup.clear();
+    for (const Node& node : m_bars.m_tree.nodes())
+        if (IsSubBarTag(node))
+            if (const ButtonItem* r = m_bars.Record(node)) {
+                const QString folded = r->CmdExpanded.toCaseFolded();
+                if (!m_bars.m_barLookup.contains(folded))
+                    m_bars.m_barLookup.insert(folded, node);
+            }
+}
+
+cButtonBars::BarLookupScope::~BarLookupScope()
+{
+    if (--m_bars.m_barLookupDepth == 0)
+        m_bars.m_barLookup.clear();
+}
+
 void cButtonBars::ReadSubBars(const Node& item)
 {
     if (!item || !item->isValid())
         return;
+    const BarLookupScope lookup(*this);
     for (const Node& child : item->childNodes()) {
         const ButtonItem* r = Record(child);
         if (!r)
@@ -289,6 +331,7 @@ void cButtonBars::ReadSubBars(const Node& item)
         if (FindBarNode(p))
             continue;
         child->setTag(TagSubBar);
+        m_barLookup.insert(p.toCaseFolded(), child);
         ReadButtonBar(p, child);
     }
 }

@@ -81,6 +81,22 @@ public:
     // none when no sub-bar loaded it.
     platform::ui::Node FindBarNode(const QString& strFile);
 
+    // While one is open, FindBarNode answers from a file-to-bar table made
+    // by one pass over the tree, which ReadSubBars keeps as it makes
+    // sub-bars; otherwise reading every bar of a large tree scans the tree
+    // once per button. Open it only around reading: an item made a sub-bar
+    // or given another file by other code meanwhile is not seen.
+    class BarLookupScope {
+    public:
+        explicit BarLookupScope(cButtonBars& bars);
+        ~BarLookupScope();
+        BarLookupScope(const BarLookupScope&) = delete;
+        BarLookupScope& operator=(const BarLookupScope&) = delete;
+
+    private:
+        cButtonBars& m_bars;
+    };
+
     // The first record whose CmdExpanded equals the command (ignoring case);
     // -1 when none. Deleted items (empty Key) are passed over: a deleted
     // button is no duplicate.
@@ -97,6 +113,9 @@ private:
     // checks against the table before it scans, so that a bar of thousands
     // of buttons is not searched once per button.
     QHash<QString, int> m_keyIndex;
+    // Folded bar file -> its sub-bar item, while a BarLookupScope is open.
+    QHash<QString, platform::ui::Node> m_barLookup;
+    int m_barLookupDepth = 0;
 };
 
 // Whether the path's extension is "bar", any case.

@@ -276,6 +276,37 @@ TEST_F(ButtonBarTest, ReadSubBarsLoadsEachBarOnce)
     EXPECT_EQ(rec(items[0]).Changed, 0);
 }
 
+// Reading the bars of a whole tree under one lookup scope: a bar read by an
+// inner ReadSubBars is still known to the outer scope, and a sub-bar item
+// removed or given another file under the open scope is not answered.
+TEST_F(ButtonBarTest, TheLookupScopeKnowsEveryBarReadUnderIt)
+{
+    put("bars\\a.bar", "[Buttonbar]\r\nButtoncount=1\r\nbutton1=x.ico\r\ncmd1=C:\\bars\\b.bar\r\n");
+    put("bars\\b.bar", "[Buttonbar]\r\nButtoncount=1\r\nbutton1=x.ico\r\ncmd1=C:\\x.exe\r\n");
+    const QString main = put("bars\\main.bar", "[Buttonbar]\r\nButtoncount=2\r\n"
+                                               "button1=x.ico\r\ncmd1=C:\\bars\\a.bar\r\n"
+                                               "button2=x.ico\r\ncmd2=C:\\bars\\b.bar\r\n");
+    const Node root = load(main);
+    const std::vector<Node> items = root->childNodes();
+    ASSERT_EQ(items.size(), 2u);
+    {
+        const cButtonBars::BarLookupScope scope(bars);
+        bars.ReadSubBars(root);
+        ASSERT_EQ(items[1]->tag().toString(), "t3");
+        ASSERT_EQ(items[0]->children(), 1);
+        bars.ReadSubBars(items[0]); // b was read under the second button
+        EXPECT_EQ(items[0]->child()->tag().toString(), "t2");
+        EXPECT_EQ(items[0]->child()->children(), 0);
+        EXPECT_EQ(bars.FindBarNode("C:\\BARS\\B.BAR"), items[1]);
+
+        bars.Record(items[1])->CmdExpanded = "C:\\bars\\c.bar";
+        EXPECT_FALSE(bars.FindBarNode("C:\\bars\\b.bar"));
+        tree.remove(items[0]);
+        EXPECT_FALSE(bars.FindBarNode("C:\\bars\\a.bar"));
+    }
+    EXPECT_EQ(bars.FindBarNode("C:\\bars\\c.bar"), items[1]);
+}
+
 TEST(ButtonBarPaths, CutExpandAndRecognise)
 {
     struct Row {

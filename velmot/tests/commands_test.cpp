@@ -266,6 +266,33 @@ TEST_F(VelmotCommands, ExpandTreeReadsEveryNestedBarAndCollapseSelectsTheFirstIt
     EXPECT_EQ(w.mtvSelectedNode, item(1));
 }
 
+// Expand Tree colours the items it reads in one pass at its end; the tree
+// then looks as if each had been coloured as it appeared: the broken-link
+// colour for a picture that cannot be read, the chosen colours elsewhere.
+TEST_F(VelmotCommands, ExpandTreeGivesTheItemsItReadsTheLook)
+{
+    put("Bars\\nested.bar", kNested);
+    put("Bars\\sub.bar", kSub);
+    put("Bars\\deep.bar", "[Buttonbar]\r\nButtoncount=2\r\nbutton1=C:\\missing.dll,3\r\ncmd1=cm_Z\r\nmenu1=brief\r\n"
+                          "button2=w.ico\r\ncmd2=cm_W\r\nmenu2=Short\r\n");
+    putSettings(commonSettings()
+                + "[Velmot]\r\nMainWindowMaxmized=0\r\nShowFileIcon=1\r\nForegroundColor=255\r\n"
+                  "BackgroundColor=65280\r\nBrokenLinkForeColor=16711680\r\n");
+    frmMain& w = start(QStringLiteral("C:\\Bars\\nested.bar"));
+    const int before = w.TreeView1->count();
+    w.mnuViewExpandAll_Click();
+    ASSERT_GT(w.TreeView1->count(), before);
+    int broken = 0;
+    for (const Node& node : w.TreeView1->nodes()) {
+        SCOPED_TRACE(node->text().toStdString());
+        const bool isBroken = node->image().toString() == "i8";
+        broken += isBroken ? 1 : 0;
+        EXPECT_EQ(node->foreColor(), isBroken ? QColor(0, 0, 255) : QColor(255, 0, 0));
+        EXPECT_EQ(node->backColor(), QColor(0, 255, 0));
+    }
+    EXPECT_EQ(broken, 1);
+}
+
 TEST_F(VelmotCommands, FindStringOverTitleAndPath)
 {
     frmMain& w = startNested();
