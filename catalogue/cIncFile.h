@@ -20,6 +20,7 @@ class CatalogueOwner;
 namespace platform::ui {
 class ListItem;
 class ListView;
+class ModelListView;
 } // namespace platform::ui
 
 // One row of the command catalogue.
@@ -160,6 +161,7 @@ public:
     // category and comment rows while the list is unsorted), or only up to
     // the next category row. The list is kept for the edits below.
     void ShowCommands(int lngStartIndex, bool blnShowAllCategory, platform::ui::ListView* lvList);
+    void ShowCommands(int lngStartIndex, bool blnShowAllCategory, platform::ui::ModelListView* lvList);
     // The display form of a hotkey field: every value with the localized
     // modifier words and key names.
     QString DisplayHotkeyText(const QString& strHotkeys) const;
@@ -261,7 +263,11 @@ private:
     QHash<QString, std::set<int>> m_CaptionEntries;
 
     CatalogueOwner& m_Owner;
+    // The list last filled; one of the two.
     QPointer<platform::ui::ListView> m_List;
+    QPointer<platform::ui::ModelListView> m_ModelList;
+    template <class List>
+    void FillCommandList(int lngStartIndex, bool blnShowAllCategory, List& lvList);
     // A translated category caption changes a name, never a code.
     mutable bool m_NameIndexValid = false;
     mutable bool m_CodeIndexValid = false;

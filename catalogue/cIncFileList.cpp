@@ -2,6 +2,7 @@
 #include "catalogue/CatalogueOwner.h"
 #include "catalogue/cIncFile.h"
 #include "platform/ui/listview.h"
+#include "platform/ui/modellistview.h"
 
 #include <QPalette>
 
@@ -32,8 +33,23 @@ bool IsCommandRow(const CommandRecord& row)
 void cIncFile::ShowCommands(int lngStartIndex, bool blnShowAllCategory, platform::ui::ListView* lvList)
 {
     m_List = lvList;
-    if (!lvList)
-        return;
+    m_ModelList = nullptr;
+    if (lvList)
+        FillCommandList(lngStartIndex, blnShowAllCategory, *lvList);
+}
+
+void cIncFile::ShowCommands(int lngStartIndex, bool blnShowAllCategory, platform::ui::ModelListView* lvList)
+{
+    m_List = nullptr;
+    m_ModelList = lvList;
+    if (lvList)
+        FillCommandList(lngStartIndex, blnShowAllCategory, *lvList);
+}
+
+template <class List>
+void cIncFile::FillCommandList(int lngStartIndex, bool blnShowAllCategory, List& list)
+{
+    List* lvList = &list;
     lvList->clear();
     lvList->setSorted(false);
 
@@ -185,9 +201,8 @@ bool cIncFile::RecomputeHasHotkey(CommandRecord& row) const
 
 platform::ui::Item cIncFile::ShownItem(int lngIndex) const
 {
-    if (!m_List)
-        return {};
-    platform::ui::Item item = m_List->item(kItemKeyPrefix + QString::number(lngIndex));
+    const QString key = kItemKeyPrefix + QString::number(lngIndex);
+    platform::ui::Item item = m_List ? m_List->item(key) : m_ModelList ? m_ModelList->item(key) : platform::ui::Item();
     return item && item->isValid() ? item : platform::ui::Item();
 }
 

@@ -12,7 +12,7 @@
 #include "fennox/Module1.h"
 #include "fennox/frmMain.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/listview.h"
+#include "platform/ui/modellistview.h"
 #include "platform/ui/responder.h"
 
 #include <QApplication>
@@ -398,7 +398,7 @@ struct RowCells {
 
 void frmExportToClipboard::RenderTextList(int lngLimit)
 {
-    platform::ui::ListView* list = m_Owner->ListView1;
+    platform::ui::ModelListView* list = m_Owner->ListView1;
     const std::vector<platform::ui::Item> rows = list->items();
     const QString mark = Setting(QStringLiteral("ExportRedefinedHotkeyMarkChr"), QStringLiteral(" (*)"));
     int position[7] = {};
@@ -477,7 +477,7 @@ void frmExportToClipboard::RenderTextList(int lngLimit)
 
 void frmExportToClipboard::RenderHtmlList(int lngLimit)
 {
-    platform::ui::ListView* list = m_Owner->ListView1;
+    platform::ui::ModelListView* list = m_Owner->ListView1;
     const std::vector<platform::ui::Item> rows = list->items();
     const QString mark = Setting(QStringLiteral("ExportRedefinedHotkeyMarkChr"), QStringLiteral(" (*)"));
     int position[7] = {};

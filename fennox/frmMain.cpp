@@ -160,7 +160,7 @@ void frmMain::BuildControls()
     ListView2->setObjectName(QStringLiteral("ListView2"));
     Frame2 = new QFrame(picSpliterContainer2);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    ListView1 = new platform::ui::ListView(picSpliterContainer2);
+    ListView1 = new platform::ui::ModelListView(picSpliterContainer2);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->viewport()->installEventFilter(this);
     ListView1->installEventFilter(this);
@@ -206,9 +206,9 @@ void frmMain::BuildControls()
     ctlIcons1 = new ctlIcons(Client);
 
     Client->installEventFilter(this);
-    connect(ListView1, &platform::ui::ListView::itemClick, this, &frmMain::ListView1_ItemClick);
+    connect(ListView1, &platform::ui::ModelListView::itemClick, this, &frmMain::ListView1_ItemClick);
     connect(ListView2, &platform::ui::ListView::itemClick, this, &frmMain::ListView2_ItemClick);
-    connect(ListView1, &platform::ui::ListView::columnClick, this, &frmMain::ListView1_ColumnClick);
+    connect(ListView1, &platform::ui::ModelListView::columnClick, this, &frmMain::ListView1_ColumnClick);
     connect(Toolbar1, &platform::ui::Toolbar::buttonClick, this, &frmMain::Toolbar1_ButtonClick);
     connect(Toolbar1, &platform::ui::Toolbar::buttonDropDown, this, &frmMain::Toolbar1_ButtonDropDown);
     connect(Toolbar1, &platform::ui::Toolbar::buttonMenuClick, this, &frmMain::Toolbar1_ButtonMenuClick);
@@ -835,7 +835,7 @@ void frmMain::CreateMainToolbar(bool blnReloadRecentFile)
 
 void frmMain::ApplyListStyles()
 {
-    for (platform::ui::ListView* list : {ListView1, ListView2}) {
+    for (QAbstractItemView* list : {static_cast<QAbstractItemView*>(ListView1), static_cast<QAbstractItemView*>(ListView2)}) {
         list->setFrameShape(FixedBorders != 0 ? QFrame::StyledPanel : QFrame::NoFrame);
         list->setFrameShadow((FlatUserInterface + 1) % 2 == 0 ? QFrame::Plain : QFrame::Sunken);
         QPalette palette = list->palette();

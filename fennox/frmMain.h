@@ -13,6 +13,7 @@
 #include "common/cSplitter.h"
 #include "platform/core/result.h"
 #include "platform/ui/listview.h"
+#include "platform/ui/modellistview.h"
 #include "platform/ui/toolbar.h"
 
 class QAction;
@@ -261,7 +262,7 @@ public:
     QWidget* picSpliterContainer2 = nullptr;
     platform::ui::ListView* ListView2 = nullptr;
     QFrame* Frame2 = nullptr;
-    platform::ui::ListView* ListView1 = nullptr;
+    platform::ui::ModelListView* ListView1 = nullptr;
     QWidget* Picture1 = nullptr;
     QRadioButton* optHotkey = nullptr;
     QRadioButton* optAlias = nullptr;

@@ -16,6 +16,7 @@
 #include "fennox/frmMain.h"
 #include "platform/core/paths.h"
 #include "platform/ui/listview.h"
+#include "platform/ui/modellistview.h"
 #include "testsupport/sandbox.h"
 
 #include <QApplication>
@@ -109,7 +110,7 @@ void StopFennox(std::unique_ptr<fennox::FennoxProgram>& program)
 }
 
 // The catalogue's part of the opening alone, into a plain list.
-int CatalogueLoad(const GeneratedHost& host, platform::ui::ListView& list)
+int CatalogueLoad(const GeneratedHost& host, platform::ui::ModelListView& list)
 {
     orvane::test::TestOwner owner;
     WincmdIni = host.wincmd;
@@ -136,7 +137,7 @@ void BM_OpenAgainstItsParts(benchmark::State& state)
             auto* lists = new QWidget(&bare);
             bare.setCentralWidget(lists);
             new platform::ui::ListView(lists);
-            auto* commands = new platform::ui::ListView(lists);
+            auto* commands = new platform::ui::ModelListView(lists);
             for (int c = 0; c < 7; ++c)
                 commands->addColumn(QString());
             bare.show();
@@ -180,7 +181,7 @@ std::pair<double, double> FindAndSort(const GeneratedHost& host)
     // next paint, counts (asking for a row's place forces it).
     for (int i = 0; i < 2 * kPasses; ++i) {
         window->ListView1_ColumnClick(3);
-        benchmark::DoNotOptimize(window->ListView1->visualItemRect(window->ListView1->topLevelItem(0)));
+        benchmark::DoNotOptimize(window->ListView1->visualItemRect(window->ListView1->item(1)));
     }
     const auto t3 = Clock::now();
     fennox::SortedList = 0;

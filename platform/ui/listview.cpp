@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/modellistview.h"
 #include "platform/ui/screen.h"
 
 namespace platform::ui {
@@ -135,8 +136,9 @@ ListItem::Cell* ListItem::cell(int i)
     if (size_t(i) >= m_cells.size()) {
         // Room for every column at once: lists of tens of thousands of rows
         // set the columns' colours one after the other.
-        if (m_list && size_t(i) >= m_cells.capacity())
-            m_cells.reserve(std::max(size_t(i) + 1, size_t(m_list->columnCountShown())));
+        const int columns = m_list ? m_list->columnCountShown() : m_model ? m_model->columnCountShown() : 0;
+        if (columns > 0 && size_t(i) >= m_cells.capacity())
+            m_cells.reserve(std::max(size_t(i) + 1, size_t(columns)));
         m_cells.resize(size_t(i) + 1);
     }
     return &m_cells[size_t(i)];
@@ -151,10 +153,14 @@ void ListItem::changed()
 {
     if (m_row)
         m_row->refresh();
+    else if (m_model)
+        m_model->rowChanged(m_id);
 }
 
 bool ListItem::setKey(const QString& key)
 {
+    if (m_model)
+        return m_model->setRowKey(m_id, key);
     if (!m_row || !m_list)
         return false;
     const QString folded = key.toCaseFolded();
@@ -179,11 +185,17 @@ void ListItem::setSmallIcon(const ImageRef& icon)
 
 QString ListItem::subItem(int i) const
 {
+    if (m_model)
+        return m_model->text(m_id, i);
     return m_row && i >= 0 ? m_row->text(i) : QString();
 }
 
 void ListItem::setSubItem(int i, const QString& text)
 {
+    if (m_model) {
+        m_model->setText(m_id, i, text);
+        return;
+    }
     if (!m_row || i < 0)
         return;
     m_row->setText(i, text);
@@ -246,22 +258,33 @@ void ListItem::setChecked(bool on)
     m_list->setCheckQuietly(m_row, on ? Qt::Checked : Qt::Unchecked);
 }
 
-bool ListItem::selected() const { return m_row && m_row->isSelected(); }
+bool ListItem::selected() const
+{
+    if (m_model)
+        return m_model->rowSelected(m_id);
+    return m_row && m_row->isSelected();
+}
 
 void ListItem::setSelected(bool on)
 {
-    if (m_row)
+    if (m_model)
+        m_model->setRowSelected(m_id, on);
+    else if (m_row)
         m_row->setSelected(on);
 }
 
 int ListItem::index() const
 {
+    if (m_model)
+        return m_model->position(m_id) + 1;
     return m_row && m_list ? m_list->indexOfTopLevelItem(m_row) + 1 : 0;
 }
 
 void ListItem::ensureVisible()
 {
-    if (m_row && m_list)
+    if (m_model)
+        m_model->scrollToRow(m_id);
+    else if (m_row && m_list)
         m_list->scrollToItem(m_row);
 }
 

@@ -19,15 +19,19 @@ namespace platform::ui {
 class ListView;
 class ListItem;
 class RowItem;
+class ModelListView;
+class ListRowModel;
 
 // A row handle; safe to hold after the row is removed (isValid() is then false).
 using Item = std::shared_ptr<ListItem>;
 
 // One row of a report-view list: its text (first column), sub-items (the
-// other columns, numbered from 1), key, tag, small icon and looks.
+// other columns, numbered from 1), key, tag, small icon and looks. The row
+// belongs to a ListView or to a ModelListView.
 class ListItem {
 public:
-    bool isValid() const { return m_row != nullptr; }
+    bool isValid() const { return m_row != nullptr || m_model != nullptr; }
+    // The ListView holding the row (none for a ModelListView's row).
     ListView* listView() const { return m_list; }
 
     QString key() const { return m_key; }
@@ -59,6 +63,7 @@ public:
     // Drawn dimmed.
     bool ghosted() const { return m_ghosted; }
     void setGhosted(bool on);
+    // A ModelListView's rows have no check box.
     bool checked() const;
     void setChecked(bool on);
     bool selected() const;
@@ -71,6 +76,8 @@ public:
 private:
     friend class ListView;
     friend class RowItem;
+    friend class ModelListView;
+    friend class ListRowModel;
     struct Cell {
         QColor fore;
         bool bold = false;
@@ -82,6 +89,9 @@ private:
 
     ListView* m_list = nullptr;
     RowItem* m_row = nullptr;
+    // A ModelListView's row: the list keeps its texts under the row's id.
+    ModelListView* m_model = nullptr;
+    int m_id = -1;
     std::weak_ptr<ListItem> m_self;
     QString m_key;
     QVariant m_tag;
