@@ -183,6 +183,8 @@ ModelListView::~ModelListView()
         item->m_model = nullptr;
         item->m_id = -1;
     }
+    // The model reads the arrays, which go before the view's own teardown.
+    delete m_model;
 }
 
 // ---------------------------------------------------------------- Columns
