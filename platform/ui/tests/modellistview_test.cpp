@@ -28,10 +28,13 @@ QStringList texts(const List& list, int column = 0)
 QPoint centreOf(ListView& list, const Item& row, int column)
 {
     const int x = list.header()->sectionViewportPosition(column) + 10;
-    for (int y = 1; y < list.viewport()->height(); ++y)
-        if (list.itemAtPixel({x, y}) == row)
-            return {x, y + 2};
-    return {};
+    int top = -1, bottom = -1;
+    for (int y = 0; y < list.viewport()->height(); ++y)
+        if (list.itemAtPixel({x, y}) == row) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    return {x, (top + bottom) / 2};
 }
 
 QPoint centreOf(ModelListView& list, const Item& row, int column)
@@ -288,4 +291,43 @@ TEST(ModelListView, SortsAsListViewThroughAChainOfSortsAndEdits)
     model.setSorted(true);
     EXPECT_EQ(keys(model), keys(old)) << "rows added while unsorted";
     EXPECT_EQ(model.count(), 320);
+}
+
+// Pictures, colours and the highlight as drawn: without full-row selection
+// only the first column shows the selected row.
+TYPED_TEST(BothLists, DrawsPicturesAndTheHighlightAsAskedFor)
+{
+    TypeParam list;
+    ImageList images(nullptr, 16);
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    images.add("red", red);
+    list.setSmallIcons(&images);
+    list.addColumn("Description", 120);
+    list.addColumn("Command", 120);
+    for (int i = 0; i < 3; ++i)
+        list.add(0, QString("k%1").arg(i), QString("Row %1").arg(i), "red")->setSubItem(1, "cm");
+    list.resize(300, 150);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const Item second = list.item(2);
+    list.setSelectedItem(second);
+    const QRect row(0, centreOf(list, second, 0).y(), 1, 1);
+    const QPoint inFirst(110, row.center().y()), inSecond(235, row.center().y());
+    const auto colourAt = [&](QPoint p) { return list.viewport()->grab().toImage().pixelColor(p); };
+    const QColor base = list.palette().color(QPalette::Base);
+
+    EXPECT_NE(colourAt(inFirst), base);
+    EXPECT_NE(colourAt(inSecond), colourAt(inFirst));
+    list.setFullRowSelect(true);
+    EXPECT_NE(colourAt(inSecond), base);
+    EXPECT_EQ(colourAt(inSecond), colourAt(inFirst));
+
+    // The row's picture, left in the first column.
+    const QImage shot = list.viewport()->grab().toImage();
+    const QRect firstRow(0, centreOf(list, list.item(1), 0).y(), 1, 1);
+    int redPixels = 0;
+    for (int x = 0; x < 30; ++x)
+        redPixels += shot.pixelColor(x, firstRow.center().y()) == QColor(Qt::red);
+    EXPECT_GT(redPixels, 8);
 }
