@@ -7,6 +7,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/screen.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 
 int SelectedOptionsPage = 0;
@@ -79,23 +81,44 @@ void SetUpOptionsDialog(QDialog* dialog)
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
-platform::ui::TabStrip* BuildOptionsTabs(QDialog* dialog, std::array<QWidget*, 5>& pages, int pageHeight)
+platform::ui::TabStrip* BuildOptionsTabs(QDialog* dialog, std::span<const OptionsTab> tabs, std::span<QWidget*> pages,
+                                         int pageHeight)
 {
+    Q_ASSERT(tabs.size() == pages.size());
     const int w = dialog->width();
-    auto* tabs = new platform::ui::TabStrip(dialog);
-    tabs->setObjectName(QStringLiteral("tbsOptions"));
-    tabs->setGeometry(8, 8, w - 16, 24);
-    for (int i = 0; i < int(pages.size()); ++i) {
-        const int text = 1002 + i;
-        tabs->addTab(0, QString(), QString::number(text));
-        tabs->setTabTag(i + 1, text);
+    auto* strip = new platform::ui::TabStrip(dialog);
+    strip->setObjectName(QStringLiteral("tbsOptions"));
+    strip->setGeometry(8, 8, w - 16, 24);
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        const int text = tabs[i].textId;
+        strip->addTab(0, tabs[i].key ? QString::fromLatin1(tabs[i].key) : QString(), QString::number(text));
+        strip->setTabTag(int(i) + 1, text);
         QWidget* page = new QWidget(dialog);
         page->setObjectName(QStringLiteral("picOptions"));
-        page->setProperty("index", i);
+        page->setProperty("index", int(i));
         page->setGeometry(16, 40, w - 32, pageHeight);
-        pages[size_t(i)] = page;
+        pages[i] = page;
     }
-    return tabs;
+    return strip;
+}
+
+platform::ui::TabStrip* BuildOptionsTabs(QDialog* dialog, std::array<QWidget*, 5>& pages, int pageHeight)
+{
+    static constexpr OptionsTab kTabs[5] = {{1002}, {1003}, {1004}, {1005}, {1006}};
+    return BuildOptionsTabs(dialog, kTabs, pages, pageHeight);
+}
+
+void RegisterOptionsDialog(QDialog* dialog, QPointer<QWidget>& slot)
+{
+    slot = dialog;
+    qApp->installEventFilter(dialog);
+}
+
+void UnregisterOptionsDialog(QDialog* dialog, QPointer<QWidget>& slot)
+{
+    qApp->removeEventFilter(dialog);
+    if (slot == dialog)
+        slot = nullptr;
 }
 
 bool IsOptionsDialogEvent(const QDialog* dialog, QObject* watched)
@@ -123,22 +146,23 @@ void SelectTextOnFocus(QObject* watched, QEvent* event)
         QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
 }
 
+void NameOptionsControl(QWidget* control, const char* name, int textId)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    if (textId > 0)
+        platform::ui::setTag(control, textId);
+}
+
 QGroupBox* OptionsFrame(QWidget* page, const char* name, int textId, const QRect& place)
 {
-    auto* box = new QGroupBox(page);
-    box->setObjectName(QString::fromLatin1(name));
-    if (textId > 0)
-        platform::ui::setTag(box, textId);
+    auto* box = OptionsControl<QGroupBox>(page, name, textId);
     box->setGeometry(place);
     return box;
 }
 
 QCheckBox* OptionsCheck(QWidget* parent, const char* name, int textId, int top, int width)
 {
-    auto* box = new QCheckBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    if (textId > 0)
-        platform::ui::setTag(box, textId);
+    auto* box = OptionsControl<QCheckBox>(parent, name, textId);
     box->setGeometry(12, top, width, 22);
     return box;
 }
@@ -152,4 +176,14 @@ QLabel* OptionsSwatch(QWidget* parent, int index, const QRect& place)
     swatch->setAutoFillBackground(true);
     swatch->setFrameShape(QFrame::Box);
     return swatch;
+}
+
+int ClickedOptionsSwatch(QObject* watched, const QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonRelease || !qobject_cast<QLabel*>(watched) ||
+        watched->objectName() != QLatin1String("lblColorChange"))
+        return -1;
+    bool numbered = false;
+    const int index = watched->property("index").toInt(&numbered);
+    return numbered ? index : -1;
 }

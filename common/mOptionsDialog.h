@@ -4,7 +4,10 @@
 // keys, and its font choice. The program's dialog is found through
 // ProgramServices::OptionsDialog().
 
+#include <QPointer>
+
 #include <array>
+#include <span>
 
 class QCheckBox;
 class QDialog;
@@ -35,10 +38,31 @@ void ShowOptionsFontDialog();
 // title bar with only a close button.
 void SetUpOptionsDialog(QDialog* dialog);
 
-// Makes the dialog's tab strip tbsOptions across its top with the five tabs
-// (texts 1002 to 1006), and beneath it the five pages picOptions, each
+// A tab of an options dialog: the text id of its caption and tag, and its
+// key (none when null).
+struct OptionsTab {
+    int textId;
+    const char* key = nullptr;
+};
+
+// Makes the dialog's tab strip tbsOptions across its top, a tab for each of
+// tabs, and beneath it a page picOptions for each (pages holds as many),
 // pageHeight high and numbered by its "index" property.
+platform::ui::TabStrip* BuildOptionsTabs(QDialog* dialog, std::span<const OptionsTab> tabs, std::span<QWidget*> pages,
+                                         int pageHeight);
+
+// The same with the five tabs of most programs, texts 1002 to 1006.
 platform::ui::TabStrip* BuildOptionsTabs(QDialog* dialog, std::array<QWidget*, 5>& pages, int pageHeight);
+
+// Names the dialog in its owner's slot, where the program's OptionsDialog()
+// finds it, and lets the dialog's event filter see the events of the whole
+// application, so that keys and clicks reach it from every control (the
+// filter keeps to its own window through IsOptionsDialogEvent).
+void RegisterOptionsDialog(QDialog* dialog, QPointer<QWidget>& slot);
+
+// Undoes RegisterOptionsDialog; the slot is cleared only while it still
+// names this dialog.
+void UnregisterOptionsDialog(QDialog* dialog, QPointer<QWidget>& slot);
 
 // Whether an event the application's filter sees belongs to the dialog's
 // own window.
@@ -51,6 +75,19 @@ bool OptionsTabKey(platform::ui::TabStrip* tabs, QEvent* event);
 // On focus, a text box offers its whole text to be typed over.
 void SelectTextOnFocus(QObject* watched, QEvent* event);
 
+// Names a control of an options dialog and gives it its text tag (none for
+// textId 0).
+void NameOptionsControl(QWidget* control, const char* name, int textId);
+
+// A control of an options dialog, named and with its text tag.
+template <class T>
+T* OptionsControl(QWidget* parent, const char* name, int textId = 0)
+{
+    auto* control = new T(parent);
+    NameOptionsControl(control, name, textId);
+    return control;
+}
+
 // A frame of an options page, named and with its text tag, at its place.
 QGroupBox* OptionsFrame(QWidget* page, const char* name, int textId, const QRect& place);
 
@@ -61,3 +98,7 @@ QCheckBox* OptionsCheck(QWidget* parent, const char* name, int textId, int top, 
 // A colour swatch lblColorChange of the options, numbered by its "index"
 // property, framed and painting its own background.
 QLabel* OptionsSwatch(QWidget* parent, int index, const QRect& place);
+
+// The index of the swatch an event clicks (a mouse release on a swatch of
+// OptionsSwatch), or -1 when it clicks none.
+int ClickedOptionsSwatch(QObject* watched, const QEvent* event);

@@ -66,16 +66,6 @@ int* SwatchSetting(int Index)
     return settings[Index];
 }
 
-template <class T>
-T* Named(QWidget* parent, const char* name, int textId = 0)
-{
-    auto* control = new T(parent);
-    control->setObjectName(QString::fromLatin1(name));
-    if (textId > 0)
-        platform::ui::setTag(control, textId);
-    return control;
-}
-
 // The number a text begins with, as the indentation box reads it: blanks
 // first, then a number with an optional fraction; anything else reads as 0.
 double LeadingNumber(const QString& text)
@@ -119,16 +109,13 @@ frmOptions::frmOptions(frmMain* owner) : QDialog(owner), m_Owner(owner)
     SetUpOptionsDialog(this);
     BuildControls();
     // The common option routines find the dialog through the program.
-    owner->OptionsWindow = this;
+    RegisterOptionsDialog(this, owner->OptionsWindow);
     Form_Load();
-    qApp->installEventFilter(this);
 }
 
 frmOptions::~frmOptions()
 {
-    qApp->removeEventFilter(this);
-    if (m_Owner->OptionsWindow == this)
-        m_Owner->OptionsWindow = nullptr;
+    UnregisterOptionsDialog(this, m_Owner->OptionsWindow);
 }
 
 void frmOptions::BuildControls()
@@ -144,9 +131,9 @@ void frmOptions::BuildControls()
         return OptionsCheck(parent, name, id, top, pageWidth - 24);
     };
     const auto path = [pageWidth](QWidget* parent, const char* text, const char* button, int top) {
-        QLineEdit* box = Named<QLineEdit>(parent, text);
+        QLineEdit* box = OptionsControl<QLineEdit>(parent, text);
         box->setGeometry(110, top, pageWidth - 170, 24);
-        QPushButton* browse = Named<QPushButton>(parent, button);
+        QPushButton* browse = OptionsControl<QPushButton>(parent, button);
         browse->setText(QStringLiteral(">>"));
         browse->setGeometry(pageWidth - 54, top, 36, 24);
         return std::make_pair(box, browse);
@@ -161,29 +148,29 @@ void frmOptions::BuildControls()
     chkFlatUserInterface = check(effects, "chkFlatUserInterface", 1026, 116);
     chkShowSaveMode = check(effects, "chkShowSaveMode", 1027, 140);
     chkShowInternalCommandIcon = check(effects, "chkShowInternalCommandIcon", 1031, 164);
-    QLabel* separatorLabel = Named<QLabel>(picOptions[0], "lblSeparatorCaption", 1034);
+    QLabel* separatorLabel = OptionsControl<QLabel>(picOptions[0], "lblSeparatorCaption", 1034);
     separatorLabel->setGeometry(0, 212, 120, 22);
-    txtSeparatorCaption = Named<QLineEdit>(picOptions[0], "txtSeparatorCaption");
+    txtSeparatorCaption = OptionsControl<QLineEdit>(picOptions[0], "txtSeparatorCaption");
     txtSeparatorCaption->setGeometry(124, 210, pageWidth - 124, 24);
     separatorLabel->setBuddy(txtSeparatorCaption);
 
     // Icons.
     QGroupBox* icons = OptionsFrame(picOptions[1], "fraIconsStyle", 1041, QRect(0, 0, pageWidth, pageHeight - 8));
     chkUseDefaultIcons = check(icons, "chkUseDefaultIcons", 1042, 20);
-    QLabel* sizeLabel = Named<QLabel>(icons, "lblIconsSize", 1043);
+    QLabel* sizeLabel = OptionsControl<QLabel>(icons, "lblIconsSize", 1043);
     sizeLabel->setGeometry(12, 50, 60, 22);
-    cboIconsSize = Named<QComboBox>(icons, "cboIconsSize");
+    cboIconsSize = OptionsControl<QComboBox>(icons, "cboIconsSize");
     cboIconsSize->setGeometry(76, 48, 70, 24);
     sizeLabel->setBuddy(cboIconsSize);
-    cmdChangeTvwIcon = Named<QPushButton>(icons, "cmdChangeTvwIcon", 1044);
+    cmdChangeTvwIcon = OptionsControl<QPushButton>(icons, "cmdChangeTvwIcon", 1044);
     cmdChangeTvwIcon->setGeometry(pageWidth - 112, 80, 100, 26);
-    TreeView1 = Named<platform::ui::TreeView>(icons, "TreeView1");
+    TreeView1 = OptionsControl<platform::ui::TreeView>(icons, "TreeView1");
     TreeView1->setGeometry(12, 80, pageWidth - 134, pageHeight - 100);
     TreeView1->setHeaderHidden(true);
     TreeView1->setRootIsDecorated(false);
     ImageList1 = new platform::ui::ImageList(this, 16);
     ImageList1->setObjectName(QStringLiteral("ImageList1"));
-    Picture1 = Named<QLabel>(icons, "Picture1");
+    Picture1 = OptionsControl<QLabel>(icons, "Picture1");
     Picture1->hide();
 
     // Color and Font.
@@ -196,21 +183,21 @@ void frmOptions::BuildControls()
     QGroupBox* others = OptionsFrame(picOptions[2], "fraOtherItems", 1055, QRect(0, 82, pageWidth, 128));
     for (const auto& s : swatches) {
         QGroupBox* parent = s.frameText == 1051 ? text : s.frameText == 1054 ? current : others;
-        Named<QLabel>(parent, "lblColor", s.labelText)->setGeometry(12, 20 + s.row * 26, 150, 22);
+        OptionsControl<QLabel>(parent, "lblColor", s.labelText)->setGeometry(12, 20 + s.row * 26, 150, 22);
         lblColorChange[size_t(s.swatch)] = OptionsSwatch(parent, s.swatch, QRect(parent->width() - 72, 20 + s.row * 26, 56, 22));
     }
     QGroupBox* font = OptionsFrame(picOptions[2], "fraFont", 1065, QRect(0, 216, pageWidth, 64));
-    lblFontPreview = Named<QLabel>(font, "lblFontPreview");
+    lblFontPreview = OptionsControl<QLabel>(font, "lblFontPreview");
     lblFontPreview->setGeometry(12, 18, pageWidth - 140, 40);
     lblFontPreview->setAlignment(Qt::AlignCenter);
-    cmdChangeFont = Named<QPushButton>(font, "cmdChangeFont", 1044);
+    cmdChangeFont = OptionsControl<QPushButton>(font, "cmdChangeFont", 1044);
     cmdChangeFont->setGeometry(pageWidth - 112, 24, 100, 26);
 
     // Operation.
     QGroupBox* source = OptionsFrame(picOptions[3], "fraReadCommands", 1071, QRect(0, 0, pageWidth, 76));
-    optReadDefaultTCinc[0] = Named<QRadioButton>(source, "optReadDefaultTCinc", 1072);
+    optReadDefaultTCinc[0] = OptionsControl<QRadioButton>(source, "optReadDefaultTCinc", 1072);
     optReadDefaultTCinc[0]->setGeometry(12, 20, pageWidth - 24, 22);
-    optReadDefaultTCinc[1] = Named<QRadioButton>(source, "optReadDefaultTCinc", 1073);
+    optReadDefaultTCinc[1] = OptionsControl<QRadioButton>(source, "optReadDefaultTCinc", 1073);
     optReadDefaultTCinc[1]->setGeometry(12, 46, 96, 22);
     for (int i = 0; i < 2; ++i)
         optReadDefaultTCinc[size_t(i)]->setProperty("index", i);
@@ -220,28 +207,28 @@ void frmOptions::BuildControls()
     chkAssociateFiles = check(misc, "chkAssociateFiles", 1076, 44);
     chkCommentsInGroup = check(misc, "chkCommentsInGroup", 1077, 68);
     chkAlwaysRestartTC = check(misc, "chkAlwaysRestartTC", 1121, 92);
-    QLabel* indentLabel = Named<QLabel>(misc, "lblIndentSpaces", 1078);
+    QLabel* indentLabel = OptionsControl<QLabel>(misc, "lblIndentSpaces", 1078);
     indentLabel->setGeometry(12, 116, pageWidth - 90, 36);
     indentLabel->setWordWrap(true);
-    txtIndentSpaces = Named<QLineEdit>(misc, "txtIndentSpaces");
+    txtIndentSpaces = OptionsControl<QLineEdit>(misc, "txtIndentSpaces");
     txtIndentSpaces->setGeometry(pageWidth - 70, 120, 50, 24);
     indentLabel->setBuddy(txtIndentSpaces);
 
     // Language.
     QGroupBox* language = OptionsFrame(picOptions[4], "fraChangeLanguage", 1089, QRect(0, 0, pageWidth, 80));
-    optUseDefaultLanguage = Named<QRadioButton>(language, "optUseDefaultLanguage", 1090);
+    optUseDefaultLanguage = OptionsControl<QRadioButton>(language, "optUseDefaultLanguage", 1090);
     optUseDefaultLanguage->setGeometry(12, 20, pageWidth - 24, 22);
-    optUseOtherLanguage = Named<QRadioButton>(language, "optUseOtherLanguage", 1091);
+    optUseOtherLanguage = OptionsControl<QRadioButton>(language, "optUseOtherLanguage", 1091);
     optUseOtherLanguage->setGeometry(12, 46, 96, 22);
     std::tie(txtLanguageFilePath, cmdBrowseForLangFile) = path(language, "txtLanguageFilePath", "cmdBrowseForLangFile", 46);
 
     // Buttons: Page Default at the strip's left edge, level with OK.
     const int top = height() - 44;
-    cmdRestoreDefault = Named<QPushButton>(this, "cmdRestoreDefault", 1007);
-    cmdOK = Named<QPushButton>(this, "cmdOK", 1008);
+    cmdRestoreDefault = OptionsControl<QPushButton>(this, "cmdRestoreDefault", 1007);
+    cmdOK = OptionsControl<QPushButton>(this, "cmdOK", 1008);
     cmdOK->setDefault(true);
-    cmdCancel = Named<QPushButton>(this, "cmdCancel", 1009);
-    cmdApply = Named<QPushButton>(this, "cmdApply", 1010);
+    cmdCancel = OptionsControl<QPushButton>(this, "cmdCancel", 1009);
+    cmdApply = OptionsControl<QPushButton>(this, "cmdApply", 1010);
     cmdApply->setGeometry(w - 8 - 84, top, 84, 28);
     cmdCancel->setGeometry(cmdApply->x() - 90, top, 84, 28);
     cmdOK->setGeometry(cmdCancel->x() - 90, top, 84, 28);
@@ -413,9 +400,8 @@ bool frmOptions::eventFilter(QObject* watched, QEvent* event)
         SelectTextOnFocus(watched, event);
         return false;
     case QEvent::MouseButtonRelease:
-        for (int i = 0; i < 8; ++i)
-            if (watched == lblColorChange[size_t(i)])
-                lblColorChange_Click(i);
+        if (const int swatch = ClickedOptionsSwatch(watched, event); swatch >= 0)
+            lblColorChange_Click(swatch);
         return false;
     default:
         return false;

@@ -27,7 +27,7 @@ public:
     QString ProgramTitle() const override;
     QString GetDefaultString(int lngID) const override;
     QWidget* MainWindow() const override;
-    QWidget* OptionsDialog() const override { return m_Main ? m_Main->OptionsWindow() : nullptr; }
+    QWidget* OptionsDialog() const override { return m_Main ? m_Main->OptionsWindow.data() : nullptr; }
     // Fennox has no tree to rename in.
     bool ReadsOneClickToRenameItem() const override { return false; }
     FindServices* Find() const override;

@@ -141,9 +141,8 @@ public:
     void mnuViewShowCategoryList_Click();
     void mnuViewToolbar_Click();
     void mnuViewOptions_Click();
-    // The options dialog while it is open, else null.
-    QWidget* OptionsWindow() const { return m_Options; }
-    void SetOptionsWindow(QWidget* dialog) { m_Options = dialog; }
+    // The open options dialog, for the common option routines.
+    QPointer<QWidget> OptionsWindow;
     void mnuToolbarCustomize_Click();
     void mnuCategoryListItems1_Click(int Index);
     void Toolbar1_ButtonClick(const platform::ui::Button& Button);
@@ -333,7 +332,6 @@ private:
     std::array<int, 4> m_KeyToggles{1, 0, 1, 1};
     bool m_KeyBoxFocused = false;
     frmKeysList* m_KeysList = nullptr;
-    QPointer<QWidget> m_Options;
     QPointer<QDialog> m_ExportList;
     bool m_ClosingExportList = false;
     void UnloadExportList();

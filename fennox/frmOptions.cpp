@@ -46,16 +46,6 @@ QString Quoted(const QString& text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-template <class T>
-T* Named(QWidget* parent, const char* name, int textId = 0)
-{
-    auto* control = new T(parent);
-    control->setObjectName(QString::fromLatin1(name));
-    if (textId > 0)
-        platform::ui::setTag(control, textId);
-    return control;
-}
-
 // The order's valid codes 0 to 3, each once, then the missing ones.
 QString ValidOrder(const QString& order)
 {
@@ -82,15 +72,13 @@ frmOptions::frmOptions(frmMain* owner) : QDialog(owner), m_Owner(owner)
     SetUpOptionsDialog(this);
     BuildControls();
     // The common option routines find the dialog through the program.
-    owner->SetOptionsWindow(this);
+    RegisterOptionsDialog(this, owner->OptionsWindow);
     Form_Load();
-    qApp->installEventFilter(this);
 }
 
 frmOptions::~frmOptions()
 {
-    qApp->removeEventFilter(this);
-    m_Owner->SetOptionsWindow(nullptr);
+    UnregisterOptionsDialog(this, m_Owner->OptionsWindow);
 }
 
 void frmOptions::BuildControls()
@@ -110,22 +98,22 @@ void frmOptions::BuildControls()
     chkReverseOrderHotkey = check(effects, "chkReverseOrderHotkey", 1123, 116);
     chkShowInternalCommandIcon = check(effects, "chkShowInternalCommandIcon", 1031, 140);
     QGroupBox* modifiers = OptionsFrame(picOptions[0], "fraModifiers", 412, QRect(0, 176, 438, 90));
-    Named<QLabel>(modifiers, "lblSequence", 413)->setGeometry(12, 22, 90, 22);
-    List1 = Named<QListWidget>(modifiers, "List1");
+    OptionsControl<QLabel>(modifiers, "lblSequence", 413)->setGeometry(12, 22, 90, 22);
+    List1 = OptionsControl<QListWidget>(modifiers, "List1");
     List1->setGeometry(104, 20, 320, 26);
     List1->setFlow(QListView::LeftToRight);
     List1->setWrapping(false);
     List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     List1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     List1->setGridSize(QSize(78, 22));
-    Named<QLabel>(modifiers, "lblSeparator", 414)->setGeometry(12, 54, 90, 22);
-    cboModifiersSep = Named<QComboBox>(modifiers, "cboModifiersSep");
+    OptionsControl<QLabel>(modifiers, "lblSeparator", 414)->setGeometry(12, 54, 90, 22);
+    cboModifiersSep = OptionsControl<QComboBox>(modifiers, "cboModifiersSep");
     cboModifiersSep->setGeometry(104, 52, 120, 24);
     // Icons.
     QGroupBox* icons = OptionsFrame(picOptions[1], "fraIconsStyle", 1041, QRect(0, 0, 438, 100));
     chkUseDefaultIcons = check(icons, "chkUseDefaultIcons", 1042, 20);
     ImageList1 = new platform::ui::ImageList(this, 16);
-    Toolbar1 = Named<platform::ui::Toolbar>(icons, "Toolbar1");
+    Toolbar1 = OptionsControl<platform::ui::Toolbar>(icons, "Toolbar1");
     Toolbar1->setGeometry(12, 50, 120, 30);
     for (int i = 1; i <= 3; ++i)
         Toolbar1->add(0, QStringLiteral("i%1").arg(i));
@@ -133,11 +121,11 @@ void frmOptions::BuildControls()
     QGroupBox* text = OptionsFrame(picOptions[2], "fraText", 1051, QRect(0, 0, 438, 170));
     const int colorTexts[5] = {1052, 1053, 1056, 3404, 3405};
     for (int i = 0; i < 5; ++i) {
-        Named<QLabel>(text, "lblColor", colorTexts[i])->setGeometry(12, 22 + i * 28, 220, 22);
+        OptionsControl<QLabel>(text, "lblColor", colorTexts[i])->setGeometry(12, 22 + i * 28, 220, 22);
         lblColorChange[i] = OptionsSwatch(text, i, QRect(240, 22 + i * 28, 60, 22));
     }
     QGroupBox* font = OptionsFrame(picOptions[2], "fraFont", 1065, QRect(0, 176, 438, 60));
-    cmdChangeFont = Named<QPushButton>(font, "cmdChangeFont", 1044);
+    cmdChangeFont = OptionsControl<QPushButton>(font, "cmdChangeFont", 1044);
     cmdChangeFont->setGeometry(12, 22, 120, 26);
     // Operation.
     QGroupBox* misc = OptionsFrame(picOptions[3], "fraMisc", 1074, QRect(0, 0, 438, 76));
@@ -148,22 +136,22 @@ void frmOptions::BuildControls()
     chkAlwaysRemindMe = check(exportFrame, "chkAlwaysRemindMe", 1113, 44);
     // Language.
     QGroupBox* language = OptionsFrame(picOptions[4], "fraChangeLanguage", 1089, QRect(0, 0, 438, 100));
-    optUseDefaultLanguage = Named<QRadioButton>(language, "optUseDefaultLanguage", 1090);
+    optUseDefaultLanguage = OptionsControl<QRadioButton>(language, "optUseDefaultLanguage", 1090);
     optUseDefaultLanguage->setGeometry(12, 20, 400, 22);
-    optUseOtherLanguage = Named<QRadioButton>(language, "optUseOtherLanguage", 1091);
+    optUseOtherLanguage = OptionsControl<QRadioButton>(language, "optUseOtherLanguage", 1091);
     optUseOtherLanguage->setGeometry(12, 46, 90, 22);
-    txtLanguageFilePath = Named<QLineEdit>(language, "txtLanguageFilePath");
+    txtLanguageFilePath = OptionsControl<QLineEdit>(language, "txtLanguageFilePath");
     txtLanguageFilePath->setGeometry(104, 46, 280, 24);
-    cmdBrowseForLangFile = Named<QPushButton>(language, "cmdBrowseForLangFile");
+    cmdBrowseForLangFile = OptionsControl<QPushButton>(language, "cmdBrowseForLangFile");
     cmdBrowseForLangFile->setText(QStringLiteral(">>"));
     cmdBrowseForLangFile->setGeometry(388, 46, 36, 24);
     // Buttons.
-    cmdOK = Named<QPushButton>(this, "cmdOK", 1008);
+    cmdOK = OptionsControl<QPushButton>(this, "cmdOK", 1008);
     cmdOK->setGeometry(214, 322, 78, 28);
     cmdOK->setDefault(true);
-    cmdCancel = Named<QPushButton>(this, "cmdCancel", 1009);
+    cmdCancel = OptionsControl<QPushButton>(this, "cmdCancel", 1009);
     cmdCancel->setGeometry(298, 322, 78, 28);
-    cmdApply = Named<QPushButton>(this, "cmdApply", 1010);
+    cmdApply = OptionsControl<QPushButton>(this, "cmdApply", 1010);
     cmdApply->setGeometry(382, 322, 78, 28);
 
     connect(tbsOptions, &QTabBar::currentChanged, this, [this] { tbsOptions_Click(); });
@@ -322,9 +310,8 @@ bool frmOptions::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
         if (watched == List1->viewport())
             List1_MouseUp();
-        for (int i = 0; i < 5; ++i)
-            if (watched == lblColorChange[i])
-                lblColorChange_Click(i);
+        if (const int swatch = ClickedOptionsSwatch(watched, event); swatch >= 0)
+            lblColorChange_Click(swatch);
         return false;
     default:
         return false;

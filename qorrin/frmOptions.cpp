@@ -72,16 +72,6 @@ QList<IconRow> IconRows(int mode)
     return rows;
 }
 
-template <class T>
-T* Named(QWidget* parent, const char* name, int textId = 0)
-{
-    auto* control = new T(parent);
-    control->setObjectName(QString::fromLatin1(name));
-    if (textId > 0)
-        platform::ui::setTag(control, textId);
-    return control;
-}
-
 void Tint(QLineEdit* box, int systemColor)
 {
     QPalette palette = box->palette();
@@ -117,16 +107,13 @@ frmOptions::frmOptions(frmMain* owner) : QDialog(owner), m_Owner(owner), m_Mode(
     SetUpOptionsDialog(this);
     BuildControls();
     // The common option routines find the dialog through the program.
-    owner->OptionsWindow = this;
+    RegisterOptionsDialog(this, owner->OptionsWindow);
     Form_Load();
-    qApp->installEventFilter(this);
 }
 
 frmOptions::~frmOptions()
 {
-    qApp->removeEventFilter(this);
-    if (m_Owner->OptionsWindow == this)
-        m_Owner->OptionsWindow = nullptr;
+    UnregisterOptionsDialog(this, m_Owner->OptionsWindow);
 }
 
 void frmOptions::BuildControls()
@@ -150,30 +137,30 @@ void frmOptions::BuildControls()
     chkFixedBorders = check(effects, "chkFixedBorders", 1025, 92);
     chkFlatUserInterface = check(effects, "chkFlatUserInterface", 1026, 116);
     chkShowFileIcon = check(effects, "chkShowFileIcon", 1028, 140);
-    lblSeparatorCaption = Named<QLabel>(picOptions[0], "lblSeparatorCaption", 1034);
+    lblSeparatorCaption = OptionsControl<QLabel>(picOptions[0], "lblSeparatorCaption", 1034);
     lblSeparatorCaption->setGeometry(0, 190, 120, 22);
-    txtSeparatorCaption = Named<QLineEdit>(picOptions[0], "txtSeparatorCaption");
+    txtSeparatorCaption = OptionsControl<QLineEdit>(picOptions[0], "txtSeparatorCaption");
     txtSeparatorCaption->setGeometry(124, 188, pageWidth - 124, 24);
     lblSeparatorCaption->setBuddy(txtSeparatorCaption);
 
     // Icons.
     QGroupBox* icons = OptionsFrame(picOptions[1], "fraIconsStyle", 1041, QRect(0, 0, pageWidth, pageHeight - 8));
     chkUseDefaultIcons = check(icons, "chkUseDefaultIcons", 1042, 20);
-    QLabel* sizeLabel = Named<QLabel>(icons, "lblIconsSize", 1043);
+    QLabel* sizeLabel = OptionsControl<QLabel>(icons, "lblIconsSize", 1043);
     sizeLabel->setGeometry(12, 50, 60, 22);
-    cboIconsSize = Named<QComboBox>(icons, "cboIconsSize");
+    cboIconsSize = OptionsControl<QComboBox>(icons, "cboIconsSize");
     cboIconsSize->setGeometry(76, 48, 70, 24);
     sizeLabel->setBuddy(cboIconsSize);
-    cmdChangeTvwIcon = Named<QPushButton>(icons, "cmdChangeTvwIcon", 1044);
+    cmdChangeTvwIcon = OptionsControl<QPushButton>(icons, "cmdChangeTvwIcon", 1044);
     cmdChangeTvwIcon->setGeometry(pageWidth - 112, 80, 100, 26);
-    TreeView1 = Named<platform::ui::TreeView>(icons, "TreeView1");
+    TreeView1 = OptionsControl<platform::ui::TreeView>(icons, "TreeView1");
     TreeView1->setGeometry(12, 80, pageWidth - 134, pageHeight - 100);
     TreeView1->setHeaderHidden(true);
     TreeView1->setRootIsDecorated(false);
     ImageList1 = new platform::ui::ImageList(this, 16);
     ImageList1->setObjectName(QStringLiteral("ImageList1"));
     // Measures a chosen picture; never shown.
-    Picture1 = Named<QLabel>(icons, "Picture1");
+    Picture1 = OptionsControl<QLabel>(icons, "Picture1");
     Picture1->hide();
 
     // Color and Font: frame, label, swatch, row.
@@ -186,7 +173,7 @@ void frmOptions::BuildControls()
     QGroupBox* others = OptionsFrame(picOptions[2], "fraOtherItems", 1055, QRect(0, 82, pageWidth, 102));
     for (const auto& s : swatches) {
         QGroupBox* parent = s.frameText == 1051 ? text : s.frameText == 1054 ? current : others;
-        QLabel* label = Named<QLabel>(parent, "lblColor", s.labelText);
+        QLabel* label = OptionsControl<QLabel>(parent, "lblColor", s.labelText);
         label->setGeometry(12, 20 + s.row * 26, 150, 22);
         if (s.swatch == 4)
             lblSeparatorColor = label;
@@ -194,7 +181,7 @@ void frmOptions::BuildControls()
     }
     QGroupBox* font = OptionsFrame(picOptions[2], "fraFont", 1065, QRect(0, 190, pageWidth, 84));
     chkApplyFontToCmdProperty = check(font, "chkApplyFontToCmdProperty", 1066, 20);
-    cmdChangeFont = Named<QPushButton>(font, "cmdChangeFont", 1044);
+    cmdChangeFont = OptionsControl<QPushButton>(font, "cmdChangeFont", 1044);
     cmdChangeFont->setGeometry(pageWidth - 112, 48, 100, 26);
 
     // Operation.
@@ -212,23 +199,23 @@ void frmOptions::BuildControls()
 
     // Language.
     QGroupBox* language = OptionsFrame(picOptions[4], "fraChangeLanguage", 1089, QRect(0, 0, pageWidth, 80));
-    optUseDefaultLanguage = Named<QRadioButton>(language, "optUseDefaultLanguage", 1090);
+    optUseDefaultLanguage = OptionsControl<QRadioButton>(language, "optUseDefaultLanguage", 1090);
     optUseDefaultLanguage->setGeometry(12, 20, pageWidth - 24, 22);
-    optUseOtherLanguage = Named<QRadioButton>(language, "optUseOtherLanguage", 1091);
+    optUseOtherLanguage = OptionsControl<QRadioButton>(language, "optUseOtherLanguage", 1091);
     optUseOtherLanguage->setGeometry(12, 46, 96, 22);
-    txtLanguageFilePath = Named<QLineEdit>(language, "txtLanguageFilePath");
+    txtLanguageFilePath = OptionsControl<QLineEdit>(language, "txtLanguageFilePath");
     txtLanguageFilePath->setGeometry(110, 46, pageWidth - 170, 24);
-    cmdBrowseForLangFile = Named<QPushButton>(language, "cmdBrowseForLangFile");
+    cmdBrowseForLangFile = OptionsControl<QPushButton>(language, "cmdBrowseForLangFile");
     cmdBrowseForLangFile->setText(QStringLiteral(">>"));
     cmdBrowseForLangFile->setGeometry(pageWidth - 54, 46, 36, 24);
 
     // Buttons: Page Default at the strip's left edge, level with OK.
     const int top = height() - 44;
-    cmdRestoreDefault = Named<QPushButton>(this, "cmdRestoreDefault", 1007);
-    cmdOK = Named<QPushButton>(this, "cmdOK", 1008);
+    cmdRestoreDefault = OptionsControl<QPushButton>(this, "cmdRestoreDefault", 1007);
+    cmdOK = OptionsControl<QPushButton>(this, "cmdOK", 1008);
     cmdOK->setDefault(true);
-    cmdCancel = Named<QPushButton>(this, "cmdCancel", 1009);
-    cmdApply = Named<QPushButton>(this, "cmdApply", 1010);
+    cmdCancel = OptionsControl<QPushButton>(this, "cmdCancel", 1009);
+    cmdApply = OptionsControl<QPushButton>(this, "cmdApply", 1010);
     cmdApply->setGeometry(w - 8 - 84, top, 84, 28);
     cmdCancel->setGeometry(cmdApply->x() - 90, top, 84, 28);
     cmdOK->setGeometry(cmdCancel->x() - 90, top, 84, 28);
@@ -423,9 +410,8 @@ bool frmOptions::eventFilter(QObject* watched, QEvent* event)
             SelectTextOnFocus(watched, event);
         return false;
     case QEvent::MouseButtonRelease:
-        for (int i = 0; i < 7; ++i)
-            if (watched == lblColorChange[size_t(i)])
-                lblColorChange_Click(i);
+        if (const int swatch = ClickedOptionsSwatch(watched, event); swatch >= 0)
+            lblColorChange_Click(swatch);
         return false;
     default:
         return false;

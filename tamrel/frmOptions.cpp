@@ -40,16 +40,6 @@ int* SwatchSetting(int Index)
     return settings[Index];
 }
 
-template <class T>
-T* Named(QWidget* parent, const char* name, int textId = 0)
-{
-    auto* control = new T(parent);
-    control->setObjectName(QString::fromLatin1(name));
-    if (textId > 0)
-        platform::ui::setTag(control, textId);
-    return control;
-}
-
 void Tint(QLineEdit* box, int systemColor)
 {
     QPalette palette = box->palette();
@@ -119,7 +109,7 @@ void frmOptions::BuildControls()
         return OptionsCheck(parent, name, id, top, pageWidth - 24);
     };
     const auto label = [](QWidget* parent, const char* name, int id, const QRect& place) {
-        QLabel* text = Named<QLabel>(parent, name, id);
+        QLabel* text = OptionsControl<QLabel>(parent, name, id);
         text->setGeometry(place);
         return text;
     };
@@ -162,7 +152,7 @@ void frmOptions::BuildControls()
     label(keys, "lblInactiveKey", 1062, QRect(pageWidth / 2 + 8, 56, pageWidth / 2 - 80, 22));
     swatch(keys, 4, right + 12, 56);
     label(keys, "lblFont", 1065, QRect(0, 92, 100, 26));
-    cmdChangeFont = Named<QPushButton>(keys, "cmdChangeFont", 1044);
+    cmdChangeFont = OptionsControl<QPushButton>(keys, "cmdChangeFont", 1044);
     cmdChangeFont->setGeometry(pageWidth - 112, 92, 100, 26);
     QGroupBox* description = OptionsFrame(keys, "fraDescription", 1067, QRect(0, 128, pageWidth, 124));
     label(description, "lblDescriptionForeground", 1052, QRect(12, 20, 120, 22));
@@ -170,12 +160,12 @@ void frmOptions::BuildControls()
     label(description, "lblDescriptionBackground", 1053, QRect(12, 46, 120, 22));
     swatch(description, 6, 140, 46);
     QLabel* tabLabel = label(description, "lblDescriptionTabWidth", 1035, QRect(pageWidth / 2 + 8, 20, 100, 22));
-    txtDescriptionTabWidth = Named<QLineEdit>(description, "txtDescriptionTabWidth");
+    txtDescriptionTabWidth = OptionsControl<QLineEdit>(description, "txtDescriptionTabWidth");
     txtDescriptionTabWidth->setGeometry(pageWidth - 72, 20, 56, 24);
     txtDescriptionTabWidth->installEventFilter(this);
     tabLabel->setBuddy(txtDescriptionTabWidth);
     label(description, "lblDescriptionFont", 1065, QRect(12, 84, 100, 26));
-    cmdChangeDesFont = Named<QPushButton>(description, "cmdChangeDesFont", 1044);
+    cmdChangeDesFont = OptionsControl<QPushButton>(description, "cmdChangeDesFont", 1044);
     cmdChangeDesFont->setGeometry(pageWidth - 112, 84, 100, 26);
 
     // Operation.
@@ -187,23 +177,23 @@ void frmOptions::BuildControls()
 
     // Language.
     QGroupBox* language = OptionsFrame(picOptions[4], "fraChangeLanguage", 1089, QRect(0, 0, pageWidth, 80));
-    optUseDefaultLanguage = Named<QRadioButton>(language, "optUseDefaultLanguage", 1090);
+    optUseDefaultLanguage = OptionsControl<QRadioButton>(language, "optUseDefaultLanguage", 1090);
     optUseDefaultLanguage->setGeometry(12, 20, pageWidth - 24, 22);
-    optUseOtherLanguage = Named<QRadioButton>(language, "optUseOtherLanguage", 1091);
+    optUseOtherLanguage = OptionsControl<QRadioButton>(language, "optUseOtherLanguage", 1091);
     optUseOtherLanguage->setGeometry(12, 46, 96, 22);
-    txtLanguageFilePath = Named<QLineEdit>(language, "txtLanguageFilePath");
+    txtLanguageFilePath = OptionsControl<QLineEdit>(language, "txtLanguageFilePath");
     txtLanguageFilePath->setGeometry(110, 46, pageWidth - 170, 24);
     txtLanguageFilePath->installEventFilter(this);
-    cmdBrowseForLangFile = Named<QPushButton>(language, "cmdBrowseForLangFile");
+    cmdBrowseForLangFile = OptionsControl<QPushButton>(language, "cmdBrowseForLangFile");
     cmdBrowseForLangFile->setText(QStringLiteral(">>"));
     cmdBrowseForLangFile->setGeometry(pageWidth - 54, 46, 36, 24);
 
     // Buttons.
     const int top = height() - 44;
-    cmdOK = Named<QPushButton>(this, "cmdOK", 1008);
+    cmdOK = OptionsControl<QPushButton>(this, "cmdOK", 1008);
     cmdOK->setDefault(true);
-    cmdCancel = Named<QPushButton>(this, "cmdCancel", 1009);
-    cmdApply = Named<QPushButton>(this, "cmdApply", 1010);
+    cmdCancel = OptionsControl<QPushButton>(this, "cmdCancel", 1009);
+    cmdApply = OptionsControl<QPushButton>(this, "cmdApply", 1010);
     cmdApply->setGeometry(w - 8 - 84, top, 84, 28);
     cmdCancel->setGeometry(cmdApply->x() - 90, top, 84, 28);
     cmdOK->setGeometry(cmdCancel->x() - 90, top, 84, 28);
@@ -309,9 +299,8 @@ bool frmOptions::eventFilter(QObject* watched, QEvent* event)
         SelectTextOnFocus(watched, event);
         return false;
     case QEvent::MouseButtonRelease:
-        for (int i = 0; i < 7; ++i)
-            if (watched == lblColorChange[size_t(i)])
-                lblColorChange_Click(i);
+        if (const int swatch = ClickedOptionsSwatch(watched, event); swatch >= 0)
+            lblColorChange_Click(swatch);
         return false;
     default:
         return false;

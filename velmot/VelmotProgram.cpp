@@ -71,7 +71,7 @@ ToolbarServices* Program::Toolbar() const
 
 QWidget* Program::OptionsDialog() const
 {
-    return m_Window ? m_Window->OptionsWindow : nullptr;
+    return m_Window ? m_Window->OptionsWindow.data() : nullptr;
 }
 
 FindServices* Program::Find() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -409,7 +410,7 @@ public:
     // The options dialog, modal, for one opening (frmMainOptions.cpp).
     void ShowOptionsDialog();
     // The open options dialog, for the common option routines.
-    QDialog* OptionsWindow = nullptr;
+    QPointer<QWidget> OptionsWindow;
     // ShowFileIcon as the window started with it.
     int StartShowFileIcon = 0;
     // The texts a language change leaves to the window itself.

@@ -57,16 +57,6 @@ int* ColorSetting(int Index)
     return settings[Index];
 }
 
-template <class T>
-T* Named(QWidget* parent, const char* name, int textId = 0)
-{
-    auto* control = new T(parent);
-    control->setObjectName(QString::fromLatin1(name));
-    if (textId > 0)
-        platform::ui::setTag(control, textId);
-    return control;
-}
-
 void Tint(QLineEdit* box, int systemColor)
 {
     QPalette palette = box->palette();
@@ -102,16 +92,13 @@ frmOptions::frmOptions(frmMain* owner) : QDialog(owner), m_Owner(owner)
     SetUpOptionsDialog(this);
     BuildControls();
     // The common option routines find the dialog through the program.
-    owner->OptionsWindow = this;
+    RegisterOptionsDialog(this, owner->OptionsWindow);
     Form_Load();
-    qApp->installEventFilter(this);
 }
 
 frmOptions::~frmOptions()
 {
-    qApp->removeEventFilter(this);
-    if (m_Owner->OptionsWindow == this)
-        m_Owner->OptionsWindow = nullptr;
+    UnregisterOptionsDialog(this, m_Owner->OptionsWindow);
 }
 
 void frmOptions::BuildControls()
@@ -137,26 +124,26 @@ void frmOptions::BuildControls()
     // Icons.
     QGroupBox* icons = OptionsFrame(picOptions[1], "fraIconsStyle", 1041, QRect(0, 0, pageWidth, pageHeight - 8));
     chkUseDefaultIcons = check(icons, "chkUseDefaultIcons", 1042, 20);
-    TreeView1 = Named<platform::ui::TreeView>(icons, "TreeView1");
+    TreeView1 = OptionsControl<platform::ui::TreeView>(icons, "TreeView1");
     TreeView1->setGeometry(12, 48, pageWidth - 134, pageHeight - 130);
     TreeView1->setHeaderHidden(true);
     TreeView1->setRootIsDecorated(false);
-    cmdChangeTvwIcon = Named<QPushButton>(icons, "cmdChangeTvwIcon", 1044);
+    cmdChangeTvwIcon = OptionsControl<QPushButton>(icons, "cmdChangeTvwIcon", 1044);
     cmdChangeTvwIcon->setGeometry(pageWidth - 112, 48, 100, 26);
     const int sizeTop = pageHeight - 74;
-    QLabel* treeSize = Named<QLabel>(icons, "lblIconsSize", 2211);
+    QLabel* treeSize = OptionsControl<QLabel>(icons, "lblIconsSize", 2211);
     treeSize->setGeometry(12, sizeTop, 150, 22);
-    cboIconsSize = Named<QComboBox>(icons, "cboIconsSize");
+    cboIconsSize = OptionsControl<QComboBox>(icons, "cboIconsSize");
     cboIconsSize->setGeometry(166, sizeTop, 70, 24);
     treeSize->setBuddy(cboIconsSize);
-    QLabel* barSize = Named<QLabel>(icons, "lblButtonBarIconsSize", 2212);
+    QLabel* barSize = OptionsControl<QLabel>(icons, "lblButtonBarIconsSize", 2212);
     barSize->setGeometry(12, sizeTop + 30, 150, 22);
-    cboButtonBarIconsSize = Named<QComboBox>(icons, "cboButtonBarIconsSize");
+    cboButtonBarIconsSize = OptionsControl<QComboBox>(icons, "cboButtonBarIconsSize");
     cboButtonBarIconsSize->setGeometry(166, sizeTop + 30, 70, 24);
     barSize->setBuddy(cboButtonBarIconsSize);
     ImageList1 = new platform::ui::ImageList(this, 16);
     ImageList1->setObjectName(QStringLiteral("ImageList1"));
-    Picture1 = Named<QLabel>(icons, "Picture1");
+    Picture1 = OptionsControl<QLabel>(icons, "Picture1");
     Picture1->hide();
 
     // Color and Font.
@@ -168,12 +155,13 @@ void frmOptions::BuildControls()
     } boxes[4] = {{text, 1052, 0}, {text, 1053, 1}, {others, 1059, 0}, {others, 1056, 1}};
     for (int i = 0; i < 4; ++i) {
         QGroupBox* parent = boxes[i].parent;
-        Named<QLabel>(parent, "lblColor", boxes[i].labelText)->setGeometry(12, 20 + boxes[i].row * 26, 120, 22);
+        QLabel* label = OptionsControl<QLabel>(parent, "lblColor", boxes[i].labelText);
+        label->setGeometry(12, 20 + boxes[i].row * 26, 120, 22);
         lblColorChange[size_t(i)] = OptionsSwatch(parent, i, QRect(parent->width() - 72, 20 + boxes[i].row * 26, 56, 22));
     }
     QGroupBox* font = OptionsFrame(picOptions[2], "fraFont", 1065, QRect(0, 84, pageWidth, 92));
     chkApplyFontToCmdProperty = check(font, "chkApplyFontToCmdProperty", 1066, 22);
-    cmdChangeFont = Named<QPushButton>(font, "cmdChangeFont", 1044);
+    cmdChangeFont = OptionsControl<QPushButton>(font, "cmdChangeFont", 1044);
     cmdChangeFont->setGeometry(pageWidth - 112, 54, 100, 26);
 
     // Operation.
@@ -188,23 +176,23 @@ void frmOptions::BuildControls()
 
     // Language.
     QGroupBox* language = OptionsFrame(picOptions[4], "fraChangeLanguage", 1089, QRect(0, 0, pageWidth, 80));
-    optUseDefaultLanguage = Named<QRadioButton>(language, "optUseDefaultLanguage", 1090);
+    optUseDefaultLanguage = OptionsControl<QRadioButton>(language, "optUseDefaultLanguage", 1090);
     optUseDefaultLanguage->setGeometry(12, 20, pageWidth - 24, 22);
-    optUseOtherLanguage = Named<QRadioButton>(language, "optUseOtherLanguage", 1091);
+    optUseOtherLanguage = OptionsControl<QRadioButton>(language, "optUseOtherLanguage", 1091);
     optUseOtherLanguage->setGeometry(12, 46, 96, 22);
-    txtLanguageFilePath = Named<QLineEdit>(language, "txtLanguageFilePath");
+    txtLanguageFilePath = OptionsControl<QLineEdit>(language, "txtLanguageFilePath");
     txtLanguageFilePath->setGeometry(110, 46, pageWidth - 170, 24);
-    cmdBrowseForLangFile = Named<QPushButton>(language, "cmdBrowseForLangFile");
+    cmdBrowseForLangFile = OptionsControl<QPushButton>(language, "cmdBrowseForLangFile");
     cmdBrowseForLangFile->setText(QStringLiteral(">>"));
     cmdBrowseForLangFile->setGeometry(pageWidth - 54, 46, 36, 24);
 
     // Buttons.
     const int top = height() - 44;
-    cmdRestoreDefault = Named<QPushButton>(this, "cmdRestoreDefault", 1007);
-    cmdOK = Named<QPushButton>(this, "cmdOK", 1008);
+    cmdRestoreDefault = OptionsControl<QPushButton>(this, "cmdRestoreDefault", 1007);
+    cmdOK = OptionsControl<QPushButton>(this, "cmdOK", 1008);
     cmdOK->setDefault(true);
-    cmdCancel = Named<QPushButton>(this, "cmdCancel", 1009);
-    cmdApply = Named<QPushButton>(this, "cmdApply", 1010);
+    cmdCancel = OptionsControl<QPushButton>(this, "cmdCancel", 1009);
+    cmdApply = OptionsControl<QPushButton>(this, "cmdApply", 1010);
     cmdApply->setGeometry(w - 8 - 84, top, 84, 28);
     cmdCancel->setGeometry(cmdApply->x() - 90, top, 84, 28);
     cmdOK->setGeometry(cmdCancel->x() - 90, top, 84, 28);
@@ -379,9 +367,8 @@ bool frmOptions::eventFilter(QObject* watched, QEvent* event)
             SelectTextOnFocus(watched, event);
         return false;
     case QEvent::MouseButtonRelease:
-        for (int i = 0; i < 4; ++i)
-            if (watched == lblColorChange[size_t(i)])
-                lblColorChange_Click(i);
+        if (const int swatch = ClickedOptionsSwatch(watched, event); swatch >= 0)
+            lblColorChange_Click(swatch);
         return false;
     default:
         return false;

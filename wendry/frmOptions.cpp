@@ -12,9 +12,7 @@
 #include "wendry/mModule1.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,82 +22,55 @@ namespace wendry {
 
 namespace {
 
-template <typename T>
-T* Named(QWidget* parent, const char* name, int textId, const QRect& r)
-{
-    auto* w = new T(QString::number(textId), parent);
-    w->setObjectName(QLatin1String(name));
-    platform::ui::setTag(w, textId);
-    w->setGeometry(r);
-    return w;
-}
-
-QGroupBox* Frame(QWidget* parent, const char* name, int textId, const QRect& r)
-{
-    auto* box = new QGroupBox(QString::number(textId), parent);
-    box->setObjectName(QLatin1String(name));
-    platform::ui::setTag(box, textId);
-    box->setGeometry(r);
-    return box;
-}
+// The three tabs: layout, operation, language.
+constexpr OptionsTab kTabs[3] = {{1002, "Group1"}, {1005, "Group2"}, {1006, "Group3"}};
 
 } // namespace
 
 frmOptions::frmOptions(frmMain& main) : QDialog(&main), m_main(main)
 {
-    setObjectName(QStringLiteral("frmOptions"));
-    platform::ui::setTag(this, 1001);
+    SetUpOptionsDialog(this);
     setWindowTitle(QStringLiteral("1001"));
     resize(440, 330);
+    tbsOptions = BuildOptionsTabs(this, kTabs, picOptions, 250);
+    const int pageWidth = picOptions[0]->width();
 
-    tbsOptions = new platform::ui::TabStrip(this);
-    tbsOptions->setObjectName(QStringLiteral("tbsOptions"));
-    const int tabs[3] = {1002, 1005, 1006};
-    for (int i = 0; i < 3; ++i) {
-        tbsOptions->addTab(i + 1, QStringLiteral("Group%1").arg(i + 1), QString::number(tabs[i]));
-        tbsOptions->setTabTag(i + 1, tabs[i]);
-        picOptions[i] = new QWidget(this);
-        picOptions[i]->setObjectName(QStringLiteral("picOptions"));
-        picOptions[i]->setProperty("index", i);
-        picOptions[i]->setGeometry(8, 34, 424, 250);
-    }
-    tbsOptions->setGeometry(8, 8, 424, 26);
-
-    QGroupBox* effects = Frame(picOptions[0], "Frame1", 1021, {0, 0, 200, 110});
-    chkShowgridlines = Named<QCheckBox>(effects, "chkShowgridlines", 1024, {8, 20, 185, 22});
-    chkFixedBorders = Named<QCheckBox>(effects, "chkFixedBorders", 1025, {8, 46, 185, 22});
-    chkFlatUserInterface = Named<QCheckBox>(effects, "chkFlatUserInterface", 1026, {8, 72, 185, 22});
-    QGroupBox* colours = Frame(picOptions[0], "Frame2", 1051, {210, 0, 210, 110});
+    QGroupBox* effects = OptionsFrame(picOptions[0], "Frame1", 1021, {0, 0, 200, 110});
+    chkShowgridlines = OptionsCheck(effects, "chkShowgridlines", 1024, 20, 180);
+    chkFixedBorders = OptionsCheck(effects, "chkFixedBorders", 1025, 46, 180);
+    chkFlatUserInterface = OptionsCheck(effects, "chkFlatUserInterface", 1026, 72, 180);
+    QGroupBox* colours = OptionsFrame(picOptions[0], "Frame2", 1051, {208, 0, pageWidth - 208, 110});
     const int swatchTexts[3] = {1052, 1053, 1061};
     for (int i = 0; i < 3; ++i) {
-        Named<QLabel>(colours, "lblColor", swatchTexts[i], {8, 20 + 28 * i, 140, 22});
-        lblColorChange[i] = new QLabel(colours);
-        lblColorChange[i]->setObjectName(QStringLiteral("lblColorChange_%1").arg(i));
-        lblColorChange[i]->setFrameShape(QFrame::Box);
-        lblColorChange[i]->setAutoFillBackground(true);
-        lblColorChange[i]->setGeometry(156, 20 + 28 * i, 44, 22);
+        OptionsControl<QLabel>(colours, "lblColor", swatchTexts[i])->setGeometry(12, 20 + 28 * i, 124, 22);
+        lblColorChange[i] = OptionsSwatch(colours, i, {colours->width() - 56, 20 + 28 * i, 44, 22});
         lblColorChange[i]->installEventFilter(this);
     }
-    QGroupBox* font = Frame(picOptions[0], "Frame3", 1065, {0, 118, 200, 60});
-    cmdChangeFont = Named<QPushButton>(font, "cmdChangeFont", 1044, {8, 22, 184, 28});
+    QGroupBox* font = OptionsFrame(picOptions[0], "Frame3", 1065, {0, 118, 200, 60});
+    cmdChangeFont = OptionsControl<QPushButton>(font, "cmdChangeFont", 1044);
+    cmdChangeFont->setGeometry(8, 22, 184, 28);
 
-    QGroupBox* misc = Frame(picOptions[1], "Frame4", 1074, {0, 0, 420, 60});
-    chkAlwaysRestartTC = Named<QCheckBox>(misc, "chkAlwaysRestartTC", 1121, {8, 22, 400, 22});
+    QGroupBox* misc = OptionsFrame(picOptions[1], "Frame4", 1074, {0, 0, pageWidth, 60});
+    chkAlwaysRestartTC = OptionsCheck(misc, "chkAlwaysRestartTC", 1121, 22, pageWidth - 24);
 
-    QGroupBox* language = Frame(picOptions[2], "Frame5", 1089, {0, 0, 420, 110});
-    optUseDefaultLanguage = Named<QRadioButton>(language, "optUseDefaultLanguage", 1090, {8, 20, 400, 22});
-    optUseOtherLanguage = Named<QRadioButton>(language, "optUseOtherLanguage", 1091, {8, 46, 400, 22});
-    txtLanguageFilePath = new QLineEdit(language);
-    txtLanguageFilePath->setObjectName(QStringLiteral("txtLanguageFilePath"));
-    txtLanguageFilePath->setGeometry(26, 74, 340, 24);
-    cmdBrowseForLangFile = new QPushButton(QStringLiteral(">>"), language);
-    cmdBrowseForLangFile->setObjectName(QStringLiteral("cmdBrowseForLangFile"));
-    cmdBrowseForLangFile->setGeometry(372, 74, 40, 24);
+    QGroupBox* language = OptionsFrame(picOptions[2], "Frame5", 1089, {0, 0, pageWidth, 110});
+    optUseDefaultLanguage = OptionsControl<QRadioButton>(language, "optUseDefaultLanguage", 1090);
+    optUseDefaultLanguage->setGeometry(12, 20, pageWidth - 24, 22);
+    optUseOtherLanguage = OptionsControl<QRadioButton>(language, "optUseOtherLanguage", 1091);
+    optUseOtherLanguage->setGeometry(12, 46, pageWidth - 24, 22);
+    txtLanguageFilePath = OptionsControl<QLineEdit>(language, "txtLanguageFilePath");
+    txtLanguageFilePath->setGeometry(30, 74, pageWidth - 84, 24);
+    cmdBrowseForLangFile = OptionsControl<QPushButton>(language, "cmdBrowseForLangFile");
+    cmdBrowseForLangFile->setText(QStringLiteral(">>"));
+    cmdBrowseForLangFile->setGeometry(pageWidth - 48, 74, 36, 24);
 
-    cmdOK = Named<QPushButton>(this, "cmdOK", 1008, {182, 294, 80, 28});
+    cmdOK = OptionsControl<QPushButton>(this, "cmdOK", 1008);
+    cmdOK->setGeometry(182, 294, 80, 28);
     cmdOK->setDefault(true);
-    cmdCancel = Named<QPushButton>(this, "cmdCancel", 1009, {268, 294, 80, 28});
-    cmdApply = Named<QPushButton>(this, "cmdApply", 1010, {354, 294, 80, 28});
+    cmdCancel = OptionsControl<QPushButton>(this, "cmdCancel", 1009);
+    cmdCancel->setGeometry(268, 294, 80, 28);
+    cmdApply = OptionsControl<QPushButton>(this, "cmdApply", 1010);
+    cmdApply->setGeometry(354, 294, 80, 28);
 
     for (QCheckBox* box : {chkShowgridlines, chkFixedBorders, chkFlatUserInterface, chkAlwaysRestartTC})
         connect(box, &QCheckBox::clicked, this, [this] { cmdApply->setEnabled(true); });
@@ -213,25 +184,19 @@ void frmOptions::cmdCancel_Click()
 
 void frmOptions::keyPressEvent(QKeyEvent* e)
 {
-    // Ctrl+Tab: the next page, from the last back to the first.
-    if (e->key() == Qt::Key_Tab && e->modifiers() == Qt::ControlModifier) {
-        const int next = tbsOptions->selectedIndex() >= tbsOptions->count() ? 1 : tbsOptions->selectedIndex() + 1;
-        tbsOptions->setSelectedIndex(next);
+    if (OptionsTabKey(tbsOptions, e))
         return;
-    }
     QDialog::keyPressEvent(e);
 }
 
 bool frmOptions::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::MouseButtonRelease)
-        for (int i = 0; i < 3; ++i)
-            if (watched == lblColorChange[i]) {
-                lblColorChange_Click(i);
-                return true;
-            }
-    if (watched == txtLanguageFilePath && e->type() == QEvent::FocusIn)
-        txtLanguageFilePath->selectAll();
+    if (const int swatch = ClickedOptionsSwatch(watched, e); swatch >= 0) {
+        lblColorChange_Click(swatch);
+        return true;
+    }
+    if (watched == txtLanguageFilePath)
+        SelectTextOnFocus(watched, e);
     return QDialog::eventFilter(watched, e);
 }
 

@@ -5,7 +5,6 @@
 #include <array>
 
 class QCheckBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;

@@ -63,7 +63,7 @@ TEST_F(FennoxToolbar, EveryButtonAndEntryReachesItsCommand)
         {"save as hexadecimal", "b", "svh", [](auto&) {},
          [this] { EXPECT_TRUE(wincmdOnDisk().contains("C+D=$12F\r\n")); }},
         {"a recent file", "a", "RecentFiles1", [](auto&) {},
-         [this] { EXPECT_EQ(WincmdIni, QStringLiteral("C:\\TC\\Other.ini")); }},
+         [] { EXPECT_EQ(WincmdIni, QStringLiteral("C:\\TC\\Other.ini")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
