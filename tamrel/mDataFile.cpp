@@ -95,26 +95,6 @@ void ToUtf8(QStringView text, std::string& out)
     }
 }
 
-// UTF-8 text as an attribute value that parses back to exactly that text
-// (no line end or tab normalised away).
-void AppendEscaped(std::string& out, const std::string& text)
-{
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\t': out += "&#9;"; break;
-        case '\n': out += "&#10;"; break;
-        case '\r': out += "&#13;"; break;
-        default: out += c;
-        }
-    }
-}
-
-// Same() of an attribute's UTF-8 text and an ASCII name, without making a
-// QString when the text is ASCII.
 // Whether the text comes back unchanged from the UTF-8 of an attribute value
 // read as a C string.
 bool RoundTrips(QStringView text)
@@ -124,6 +104,29 @@ bool RoundTrips(QStringView text)
             return false;
     return true;
 }
+
+// The text an attribute set to it reads back as.
+QString AsStored(const QString& text)
+{
+    return RoundTrips(text) ? text : Q(U(text).c_str());
+}
+
+// The attributes a bulk-generated key keeps in its record, in the order the
+// tree has them; the last three only when not empty.
+enum KeyField { kTitle, kName, kFile, kSection, kVersion, kAdvanced, kDialog, kNoKeyField };
+const char* const kKeyFieldNames[] = {"title", "name", "file", "section", "version", "advanced", "dialog"};
+
+template <class Name>
+KeyField KeyFieldOf(const Name& name)
+{
+    for (int i = 0; i < kNoKeyField; ++i)
+        if (name == QLatin1StringView(kKeyFieldNames[i]))
+            return KeyField(i);
+    return kNoKeyField;
+}
+
+// Same() of an attribute's UTF-8 text and an ASCII name, without making a
+// QString when the text is ASCII.
 
 bool SameUtf8(const char* utf8, QLatin1StringView ascii)
 {
@@ -315,6 +318,7 @@ bool DataDocument::LoadDataFile(const QString& strPath)
     m_bom = bytes->startsWith("\xEF\xBB\xBF") || bytes->startsWith("\xFF\xFE") || bytes->startsWith("\xFE\xFF");
     m_runTime.clear();
     m_records.clear();
+    m_keySets.clear();
     m_byNumber.clear();
     m_byOtherId.clear();
     m_keys.clear();
@@ -483,6 +487,9 @@ QString DataDocument::GetAttributeValue(const pugi::xml_node& xNode, const QStri
         const RunTime* record = FindRecord(xNode);
         return record && (record->present & (1u << index)) ? RunTimeText(*record, index) : QString();
     }
+    bool present = false;
+    if (const QString* value = KeyAttribute(xNode, strAttributeName, &present))
+        return present ? *value : QString();
     return Q(xNode.attribute(U(strAttributeName).c_str()).value());
 }
 
@@ -491,7 +498,74 @@ bool DataDocument::HasAttribute(const pugi::xml_node& xNode, const QString& strN
     const int index = RunTimeIndex(strName);
     if (index >= 0)
         return HasRunTime(xNode, index);
+    bool present = false;
+    if (KeyAttribute(xNode, strName, &present))
+        return present;
     return bool(xNode.attribute(U(strName).c_str()));
+}
+
+QStringList DataDocument::AttributeNames(const pugi::xml_node& xNode) const
+{
+    QStringList names;
+    for (int i = 0; i < kNoKeyField; ++i) {
+        bool present = false;
+        if (!KeyAttribute(xNode, QString::fromLatin1(kKeyFieldNames[i]), &present))
+            break;
+        if (present)
+            names << Q(kKeyFieldNames[i]);
+    }
+    for (pugi::xml_attribute a = xNode.first_attribute(); a; a = a.next_attribute())
+        names << Q(a.name());
+    return names;
+}
+
+const QString* DataDocument::KeyAttribute(const pugi::xml_node& xNode, QStringView strName, bool* present) const
+{
+    const RunTime* record = FindRecord(xNode);
+    if (!record || !record->keySet)
+        return nullptr;
+    const KeySet& set = m_keySets[record->keySet - 1];
+    const QString* value = nullptr;
+    switch (KeyFieldOf(strName)) {
+    case kTitle:
+    case kName: value = &record->keyName; break;
+    case kFile: value = &set.File; break;
+    case kSection: value = &set.Section; break;
+    case kVersion: value = &set.Version; break;
+    case kAdvanced: value = &set.Advanced; break;
+    case kDialog: value = &set.Dialog; break;
+    case kNoKeyField: return nullptr;
+    }
+    *present = value == &record->keyName || value == &set.File || value == &set.Section || !value->isEmpty();
+    return value;
+}
+
+QString DataDocument::XmlAttribute(const pugi::xml_node& xNode, const char* name) const
+{
+    bool present = false;
+    if (const QString* value = KeyAttribute(xNode, QString::fromLatin1(name), &present))
+        return present ? *value : QString();
+    return Q(xNode.attribute(name).value());
+}
+
+void DataDocument::Materialize(const pugi::xml_node& xNode)
+{
+    RunTime* record = FindRecord(xNode);
+    if (!record || !record->keySet)
+        return;
+    const KeySet& set = m_keySets[record->keySet - 1];
+    const std::string name = U(record->keyName);
+    pugi::xml_node key = xNode;
+    key.append_attribute("title").set_value(name.c_str());
+    key.append_attribute("name").set_value(name.c_str());
+    key.append_attribute("file").set_value(U(set.File).c_str());
+    key.append_attribute("section").set_value(U(set.Section).c_str());
+    for (const auto& [attribute, value] :
+         {std::pair{"version", &set.Version}, std::pair{"advanced", &set.Advanced}, std::pair{"dialog", &set.Dialog}})
+        if (!value->isEmpty())
+            key.append_attribute(attribute).set_value(U(*value).c_str());
+    record->keySet = 0;
+    record->keyName.clear();
 }
 
 void DataDocument::SetAttributeValue(pugi::xml_node xNode, const QString& strName, const QString& strValue)
@@ -503,6 +577,7 @@ void DataDocument::SetAttributeValue(pugi::xml_node xNode, const QString& strNam
         SetRunTime(xNode, index, strValue);
         return;
     }
+    Materialize(xNode);
     const std::string name = U(strName);
     pugi::xml_attribute attribute = xNode.attribute(name.c_str());
     if (!attribute)
@@ -517,6 +592,7 @@ void DataDocument::RemoveAttribute(pugi::xml_node xNode, const QString& strName)
 {
     const int index = RunTimeIndex(strName);
     if (index < 0) {
+        Materialize(xNode);
         if (xNode.remove_attribute(U(strName).c_str()) && std::strcmp(xNode.name(), "key") == 0)
             m_byPathStale = true;
         return;
@@ -625,8 +701,7 @@ std::vector<pugi::xml_node> DataDocument::FindKeyElements(const QString& strFile
         m_byPath.clear();
         ForEachElement(*m_doc, [this](const pugi::xml_node& e) {
             if (std::strcmp(e.name(), "key") == 0)
-                m_byPath[PathKey(Q(e.attribute("file").value()), Q(e.attribute("section").value()),
-                                 Q(e.attribute("name").value()))]
+                m_byPath[PathKey(XmlAttribute(e, "file"), XmlAttribute(e, "section"), XmlAttribute(e, "name"))]
                     .push_back(e);
         });
         m_byPathStale = false;
@@ -692,14 +767,25 @@ void DataDocument::ReadHostValues()
                 m_window.ProgressIncrease();
             continue;
         }
-        const char* const file = key.attribute("file").value();
-        const cIniCache* cache = SameUtf8(file, QLatin1StringView("Wincmd.ini"))    ? &wincmd
-                                 : SameUtf8(file, QLatin1StringView("Wcx_ftp.ini")) ? &wcxftp
-                                                                                     : nullptr;
+        const cIniCache* cache = nullptr;
+        QString name, section;
+        if (const RunTime* record = FindRecord(key); record && record->keySet) {
+            cache = CacheOf(m_keySets[record->keySet - 1].File, wincmd, wcxftp);
+            name = record->keyName;
+            section = m_keySets[record->keySet - 1].Section;
+        } else {
+            const char* const file = key.attribute("file").value();
+            cache = SameUtf8(file, QLatin1StringView("Wincmd.ini"))    ? &wincmd
+                    : SameUtf8(file, QLatin1StringView("Wcx_ftp.ini")) ? &wcxftp
+                                                                        : nullptr;
+            if (cache) {
+                name = Q(key.attribute("name").value());
+                section = Q(key.attribute("section").value());
+            }
+        }
         if (!cache)
             continue;
-        const QString name = Q(key.attribute("name").value());
-        const QString section = ResolveSectionName(Q(key.attribute("section").value()));
+        section = ResolveSectionName(section);
         if (++count % 100 == 0)
             m_window.ProgressIncrease();
 
@@ -817,31 +903,11 @@ void DataDocument::AddGeneratedKeys(pugi::xml_node xCategory, const TemplateFiel
     if (!section)
         return;
     const GeneratedKeyTexts texts = KeyTexts(fields);
-    // The keys are copies of one parsed key of the field set: a copy shares
-    // the parsed text's attribute names and values (parsed text lives as
-    // long as the document, a few bytes a category), so each key holds only
-    // its own name. Tens of thousands are made at a load.
-    pugi::xml_node prototype;
-    if (section->Keys().Count() > 1) {
-        std::string text = "<key title=\"\" name=\"\" file=\"";
-        AppendEscaped(text, texts.File);
-        text += "\" section=\"";
-        AppendEscaped(text, texts.Section);
-        text += '"';
-        for (const auto& [attribute, value] : {std::pair{"version", &texts.Version}, std::pair{"advanced", &texts.Advanced},
-                                               std::pair{"dialog", &texts.Dialog}}) {
-            if (value->empty())
-                continue;
-            text += ' ';
-            text += attribute;
-            text += "=\"";
-            AppendEscaped(text, *value);
-            text += '"';
-        }
-        text += "/>";
-        if (xCategory.append_buffer(text.data(), text.size(), pugi::parse_escapes, pugi::encoding_utf8))
-            prototype = xCategory.last_child();
-    }
+    // The keys are bare elements whose attributes live in their records,
+    // all of them sharing one field set: tens of thousands are made at a load.
+    m_keySets.push_back({AsStored(fields.File), AsStored(fields.Section), AsStored(fields.Version),
+                         AsStored(fields.Advanced), AsStored(fields.Dialog)});
+    const uint32_t keySet = uint32_t(m_keySets.size());
     const GeneratedNumbers numbers{TextNumber(texts.Pid), TextNumber(QStringLiteral("2")), TextNumber(QStringLiteral("1")),
                                    TextNumber(QString::number(GetCorrectIcon(QString(), false)))};
     // Stamped here only when the key state reading would find this very key
@@ -850,7 +916,7 @@ void DataDocument::AddGeneratedKeys(pugi::xml_node xCategory, const TemplateFiel
                        ResolveSectionName(fields.Section) == fields.Section;
     const uint32_t activeColor = !stamp ? 0 : cache == &wincmd ? m_stamp->wincmdColor : m_stamp->wcxftpColor;
     for (const cIniKey& key : section->Keys()) {
-        AppendGeneratedKey(xCategory, texts, key.Name, {}, prototype, &numbers);
+        AppendGeneratedKey(xCategory, texts, key.Name, {}, keySet, &numbers);
         if (!stamp || !RoundTrips(key.Name))
             continue;
         RunTime& record = m_records.back();
@@ -861,8 +927,6 @@ void DataDocument::AddGeneratedKeys(pugi::xml_node xCategory, const TemplateFiel
         record.texts[TextSlot(kPcolor)] = key.Commented ? m_stamp->inactiveColor : activeColor;
         record.present |= (1u << kPvalue) | (1u << kPcolor) | kStamped;
     }
-    if (prototype)
-        xCategory.remove_child(prototype);
 }
 
 DataDocument::GeneratedKeyTexts DataDocument::KeyTexts(const TemplateFields& fields)
@@ -878,18 +942,12 @@ pugi::xml_node DataDocument::NewGeneratedKey(pugi::xml_node xParent, const Templ
 
 pugi::xml_node DataDocument::AppendGeneratedKey(pugi::xml_node xParent, const GeneratedKeyTexts& texts,
                                                 const QString& strKeyName, pugi::xml_node xBefore,
-                                                pugi::xml_node xPrototype, const GeneratedNumbers* numbers)
+                                                uint32_t lngKeySet, const GeneratedNumbers* numbers)
 {
-    thread_local std::string name;
-    ToUtf8(strKeyName, name);
-    pugi::xml_node key;
-    if (xPrototype) {
-        // title and name lead the prototype's attributes.
-        key = xBefore ? xParent.insert_copy_before(xPrototype, xBefore) : xParent.append_copy(xPrototype);
-        key.first_attribute().set_value(name.c_str());
-        key.first_attribute().next_attribute().set_value(name.c_str());
-    } else {
-        key = xBefore ? xParent.insert_child_before("key", xBefore) : xParent.append_child("key");
+    pugi::xml_node key = xBefore ? xParent.insert_child_before("key", xBefore) : xParent.append_child("key");
+    if (!lngKeySet) {
+        thread_local std::string name;
+        ToUtf8(strKeyName, name);
         key.append_attribute("title").set_value(name.c_str());
         key.append_attribute("name").set_value(name.c_str());
         key.append_attribute("file").set_value(texts.File.c_str());
@@ -925,6 +983,10 @@ pugi::xml_node DataDocument::AppendGeneratedKey(pugi::xml_node xParent, const Ge
         record.texts[TextSlot(kPicon)] = TextNumber(textIcon);
     }
     record.present |= (1u << kPid) | (1u << kPsid) | (1u << kPistate) | (1u << kPcstate) | (1u << kPicon);
+    if (lngKeySet) {
+        record.keySet = lngKeySet;
+        record.keyName = AsStored(strKeyName);
+    }
     m_byPathStale = true;
     return key;
 }
@@ -958,11 +1020,15 @@ void DataDocument::CompactRecords()
 {
     std::vector<RunTime> kept;
     kept.reserve(std::size_t(m_runTime.size()));
+    bool keySetsUsed = false;
     for (auto it = m_runTime.begin(); it != m_runTime.end(); ++it) {
         kept.push_back(std::move(m_records[it.value()]));
+        keySetsUsed |= kept.back().keySet != 0;
         it.value() = quint32(kept.size() - 1);
     }
     m_records = std::move(kept);
+    if (!keySetsUsed)
+        m_keySets.clear();
 }
 
 void DataDocument::SetOldName(const pugi::xml_node& xKey, const QString& strName)

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <pugixml.hpp>
 
@@ -22,8 +23,9 @@
 // GetAttributeValue and SetAttributeValue, but live beside the XML tree, one
 // record per element: they never reach the file, a data file cannot bring its
 // own (such attributes in a file are dropped when it loads), and tens of
-// thousands of generated keys cost no XML attributes for them. Lookups by id
-// go through a table indexed by the id's number.
+// thousands of generated keys cost no XML attributes for them. A key made in
+// bulk from a template keeps its other attributes in that record too. Lookups
+// by id go through a table indexed by the id's number.
 //
 // Parsing: pugixml with no DTD processing (a DOCTYPE is kept as text, never
 // read), no entity but the predefined ones and character references, nothing
@@ -103,6 +105,8 @@ public:
     // Removes the attribute when the element has it.
     void RemoveAttribute(pugi::xml_node xNode, const QString& strName);
     bool HasAttribute(const pugi::xml_node& xNode, const QString& strName) const;
+    // The names of the element's attributes in their order, run-time ones left out.
+    QStringList AttributeNames(const pugi::xml_node& xNode) const;
     // Whether a name is one of the run-time attributes.
     static bool IsRunTimeAttribute(QStringView strName);
     // The element whose pid is exactly the id; an empty node when none.
@@ -210,13 +214,26 @@ private:
     // is small: the short texts that many elements share (states, icons,
     // colours, template ids) are numbers in the document's text table, and
     // an id of the form this run gives ("d17") is its letter and number.
+    //
+    // A key a template generates in bulk is a bare element: its title and
+    // name are `keyName` and its file, section, version, advanced and dialog
+    // come from its field set (`keySet`, 1-based in m_keySets), which spares
+    // the XML tree a node of every attribute of tens of thousands of keys.
+    // The first write or removal of one of those attributes writes them all
+    // into the tree (Materialize), as such a key was made before.
     struct RunTime {
         uint32_t present = 0;
         uint32_t pid = 0;      // the id's number; with pidText, its text's number in the table
+        uint32_t texts[7] = {}; // psid, ptemp, pistate, pcstate, picon, pcolor, pchanged
+        uint32_t keySet = 0;
         char16_t pidLetter = 0;
         bool pidText = false;
-        uint32_t texts[7] = {}; // psid, ptemp, pistate, pcstate, picon, pcolor, pchanged
         QString value;          // pvalue
+        QString keyName;
+    };
+    // The attributes every key of one generated category shares.
+    struct KeySet {
+        QString File, Section, Version, Advanced, Dialog;
     };
 
     // The run-time numbers every key a template generates starts with, and,
@@ -230,13 +247,24 @@ private:
     };
 
     void UnindexSubtree(const pugi::xml_node& xNode);
+    // A bulk-generated key's attribute that lives in its record; null when the
+    // element is not such a key or the name is none of those attributes.
+    // `present` tells whether the key has it (empty version, advanced and
+    // dialog are not written).
+    const QString* KeyAttribute(const pugi::xml_node& xNode, QStringView strName, bool* present) const;
+    // A non-run-time attribute of any element, whether in the tree or in a
+    // bulk-generated key's record.
+    QString XmlAttribute(const pugi::xml_node& xNode, const char* name) const;
+    // Writes a bulk-generated key's attributes into the tree, in the order
+    // a generated key has them, and ends its light form.
+    void Materialize(const pugi::xml_node& xNode);
     // Moves the records still in use together, after many were emptied.
     void CompactRecords();
     void CollectKeyElements();
     void SetRunTime(const pugi::xml_node& xNode, int lngIndex, const QString& strValue);
     pugi::xml_node AppendGeneratedKey(pugi::xml_node xParent, const GeneratedKeyTexts& texts,
                                       const QString& strKeyName, pugi::xml_node xBefore,
-                                      pugi::xml_node xPrototype = {}, const GeneratedNumbers* numbers = nullptr);
+                                      uint32_t lngKeySet = 0, const GeneratedNumbers* numbers = nullptr);
     RunTime& Record(const pugi::xml_node& xNode);
     RunTime* FindRecord(const pugi::xml_node& xNode);
     const RunTime* FindRecord(const pugi::xml_node& xNode) const;
@@ -258,6 +286,7 @@ private:
     int m_idCounter = 0;
     // Records found by element; a removed element's record stays, emptied.
     std::vector<RunTime> m_records;
+    std::vector<KeySet> m_keySets;
     std::vector<QString> m_texts;
     QHash<QString, uint32_t> m_textNumbers;
     QHash<const void*, quint32> m_runTime;

@@ -30,13 +30,7 @@ protected:
                             QString::fromUtf8(child.attribute("title").value());
         return list;
     }
-    static QStringList attributeNames(const pugi::xml_node& node)
-    {
-        QStringList list;
-        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-            list << QString::fromUtf8(a.name());
-        return list;
-    }
+    QStringList attributeNames(const pugi::xml_node& node) const { return document.AttributeNames(node); }
     QByteArray fileBytes(const QString& windowsPath)
     {
         return sandbox.readFile(QStringLiteral("c/") + windowsPath.mid(3).replace(QLatin1Char('\\'), QLatin1Char('/')));
@@ -448,9 +442,23 @@ TEST_F(DataFile, GeneratedKeysKeepTheMarkupCharactersOfTheirTexts)
         EXPECT_EQ(document.GetAttributeValue(key, QStringLiteral("pvalue")), name.right(1) == u'>' ? "1" : "2");
     }
     EXPECT_EQ(names, (QStringList{"k<1>", "k&2 'q'"}));
+    EXPECT_TRUE(document.HasAttribute(generated.last_child(), QStringLiteral("version")));
+    EXPECT_FALSE(document.HasAttribute(generated.last_child(), QStringLiteral("advanced")));
     // Editing one key's copy leaves the others as they were.
-    document.SetAttributeValue(generated.first_child(), QStringLiteral("section"), QStringLiteral("Other"));
-    EXPECT_EQ(document.GetAttributeValue(generated.last_child(), QStringLiteral("section")), section);
+    const pugi::xml_node first = generated.first_child(), last = generated.last_child();
+    document.SetAttributeValue(first, QStringLiteral("section"), QStringLiteral("Other"));
+    EXPECT_EQ(document.GetAttributeValue(last, QStringLiteral("section")), section);
+    EXPECT_EQ(attributeNames(first), (QStringList{"title", "name", "file", "section", "version"}));
+    EXPECT_EQ(document.GetAttributeValue(first, QStringLiteral("name")), QStringLiteral("k<1>"));
+    EXPECT_EQ(document.GetAttributeValue(first, QStringLiteral("section")), QStringLiteral("Other"));
+    EXPECT_EQ(document.FindKeyElements(QStringLiteral("WINCMD.INI"), QStringLiteral("other"), QStringLiteral("K<1>")),
+              std::vector<pugi::xml_node>{first});
+    EXPECT_EQ(document.FindKeyElements(QStringLiteral("Wincmd.ini"), section, QStringLiteral("K&2 'Q'")),
+              std::vector<pugi::xml_node>{last});
+    EXPECT_TRUE(document.FindKeyElements(QStringLiteral("Wincmd.ini"), section, QStringLiteral("k<1>")).empty());
+    document.RemoveAttribute(last, QStringLiteral("version"));
+    EXPECT_EQ(attributeNames(last), (QStringList{"title", "name", "file", "section"}));
+    EXPECT_EQ(document.GetAttributeValue(last, QStringLiteral("title")), QStringLiteral("k&2 'q'"));
     EXPECT_EQ(document.SavedText(), data);
 }
 
