@@ -10,17 +10,6 @@ bool IsBlank(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-QString TrimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && IsBlank(text.at(begin)))
-        ++begin;
-    while (end > begin && IsBlank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // What the host's command lists trim from their texts: spaces only.
 QString TrimSpaces(const QString& text)
 {
@@ -52,20 +41,35 @@ QString QuoteValueIfNeeded(const QString& strValue)
     return strValue;
 }
 
-QString GetLineKey(const QString& strLine)
+bool SplitLine(QStringView strLine, QStringView& strKey, QStringView& strValue)
 {
     const qsizetype eq = strLine.indexOf(QLatin1Char('='));
     if (eq < 0)
-        return {};
-    return TrimBlanks(strLine.left(eq));
+        return false;
+    const auto trim = [](QStringView text) {
+        while (!text.isEmpty() && IsBlank(text.front()))
+            text = text.sliced(1);
+        while (!text.isEmpty() && IsBlank(text.back()))
+            text.chop(1);
+        return text;
+    };
+    strKey = trim(strLine.left(eq));
+    strValue = trim(strLine.sliced(eq + 1));
+    if (strValue.size() >= 2 && strValue.front() == kQuote && strValue.back() == kQuote)
+        strValue = strValue.sliced(1, strValue.size() - 2);
+    return true;
+}
+
+QString GetLineKey(const QString& strLine)
+{
+    QStringView key, value;
+    return SplitLine(strLine, key, value) ? key.toString() : QString();
 }
 
 QString GetLineValue(const QString& strLine)
 {
-    const qsizetype eq = strLine.indexOf(QLatin1Char('='));
-    if (eq < 0)
-        return {};
-    return RemoveQuotes(TrimBlanks(strLine.mid(eq + 1)));
+    QStringView key, value;
+    return SplitLine(strLine, key, value) ? value.toString() : QString();
 }
 
 QString RemoveQuotes(const QString& strText)

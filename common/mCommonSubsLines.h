@@ -12,6 +12,10 @@
 // double quotes are returned unchanged.
 QString QuoteValueIfNeeded(const QString& strValue);
 
+// GetLineKey and GetLineValue in one pass, as views of the line, for a
+// reader of tens of thousands of lines; false when the line holds no "=".
+bool SplitLine(QStringView strLine, QStringView& strKey, QStringView& strValue);
+
 // The text before the first "=", blanks trimmed; empty text when the line
 // holds no "=".
 QString GetLineKey(const QString& strLine);

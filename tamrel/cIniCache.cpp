@@ -16,17 +16,17 @@ constexpr int kRoom = 4096;
 
 void cIniSection::AddKey(const QString& strSectionLine)
 {
-    if (!strSectionLine.contains(QLatin1Char('=')))
+    QStringView name, value;
+    if (!SplitLine(strSectionLine, name, value))
         return;
     cIniKey key;
-    key.Name = GetLineKey(strSectionLine);
-    key.Value = GetLineValue(strSectionLine);
-    if (!CommentString.isEmpty() && key.Name.startsWith(CommentString, Qt::CaseInsensitive)) {
-        key.Name = key.Name.mid(CommentString.size());
+    if (!CommentString.isEmpty() && name.startsWith(CommentString, Qt::CaseInsensitive)) {
+        name = name.sliced(CommentString.size());
         key.Commented = true;
     }
-    const QString name = key.Name;
-    m_Keys.Add(name, std::move(key));
+    key.Name = name.toString();
+    key.Value = value.toString();
+    m_Keys.Add(std::move(key));
 }
 
 void cIniCache::Read(const QString& strFileName)
@@ -38,6 +38,7 @@ void cIniCache::Read(const QString& strFileName)
     QStringList names;
     for (int i = 0; i <= profile.FileSectionsNameCount; ++i)
         names << profile.FileSectionsNameList(i);
+    m_Sections.Reserve(std::size_t(names.size()));
 
     const QStringList redirectionKeys = {QStringLiteral("RedirectSection")};
     const QStringList configurationKeys = {QStringLiteral("RedirectSection"), QStringLiteral("AlternateUserIni"),
@@ -48,6 +49,8 @@ void cIniCache::Read(const QString& strFileName)
         cIniSection section;
         section.SetName(name);
         profile.ReadSectionKeysNameAndValue(name, strFileName);
+        // The lines and the redirection keys.
+        section.ReserveKeys(profile.SectionKeysNameAndValueCount + 4);
         for (int i = 0; i <= profile.SectionKeysNameAndValueCount; ++i)
             section.AddKey(profile.SectionKeysNameAndValueList(i));
 
@@ -60,7 +63,7 @@ void cIniCache::Read(const QString& strFileName)
             section.AddKey((profile.LastReadedKeyIsCommented ? CommentString : QString()) + key +
                            QLatin1Char('=') + value);
         }
-        m_Sections.Add(name, std::move(section));
+        m_Sections.Add(std::move(section));
     }
 }
 

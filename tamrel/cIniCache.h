@@ -26,9 +26,15 @@ public:
     bool Commented = false;
 };
 
+inline const QString& KeyedName(const cIniKey& key)
+{
+    return key.Name;
+}
+
 // An ordered collection keyed by a name that ignores case; the first item of
 // a name is kept, later ones are dropped. Names are looked up by their
-// folded hash, without making a folded copy.
+// folded hash, without making a folded copy; an item's name is its own
+// (KeyedName), not a copy kept beside it.
 template <class T>
 class cKeyedCollection {
 public:
@@ -44,39 +50,44 @@ public:
         return i < 0 ? nullptr : &m_items[std::size_t(i)];
     }
     // False (and nothing added) when the name is taken already.
-    bool Add(const QString& strName, T item)
+    bool Add(T item)
     {
-        const uint32_t hash = platform::ini::foldedHash(strName);
-        if (IndexOf(strName, hash) >= 0)
+        const QString& name = KeyedName(item);
+        const uint32_t hash = platform::ini::foldedHash(name);
+        if (IndexOf(name, hash) >= 0)
             return false;
         if (2 * (m_items.size() + 1) > m_slots.size())
-            Grow();
+            Rehash(2 * (m_items.size() + 1));
         m_items.push_back(std::move(item));
-        m_names.push_back({strName, hash});
+        m_hashes.push_back(hash);
         Place(uint32_t(m_items.size()));
         return true;
+    }
+    // Room for that many items in all, made at once.
+    void Reserve(std::size_t lngCount)
+    {
+        m_items.reserve(lngCount);
+        m_hashes.reserve(lngCount);
+        if (lngCount > m_slots.size() / 2)
+            Rehash(lngCount);
     }
     void Clear()
     {
         m_items.clear();
-        m_names.clear();
+        m_hashes.clear();
         m_slots.clear();
     }
 
 private:
-    struct Name {
-        QString text;
-        uint32_t hash;
-    };
     int IndexOf(QStringView name, uint32_t hash) const
     {
         if (m_slots.empty())
             return -1;
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t slot = hash & mask; m_slots[slot]; slot = (slot + 1) & mask) {
-            const Name& n = m_names[m_slots[slot] - 1];
-            if (n.hash == hash && platform::ini::namesEqual(n.text, name))
-                return int(m_slots[slot] - 1);
+            const uint32_t i = m_slots[slot] - 1;
+            if (m_hashes[i] == hash && platform::ini::namesEqual(KeyedName(m_items[i]), name))
+                return int(i);
         }
         return -1;
     }
@@ -84,23 +95,24 @@ private:
     void Place(uint32_t entry)
     {
         const std::size_t mask = m_slots.size() - 1;
-        std::size_t slot = m_names[entry - 1].hash & mask;
+        std::size_t slot = m_hashes[entry - 1] & mask;
         while (m_slots[slot])
             slot = (slot + 1) & mask;
         m_slots[slot] = entry;
     }
-    void Grow()
+    // At most half the slots in use for `count` items.
+    void Rehash(std::size_t count)
     {
-        std::size_t size = 16;
-        while (size < 4 * (m_items.size() + 1))
+        std::size_t size = 8;
+        while (size < 2 * count)
             size *= 2;
         m_slots.assign(size, 0);
-        for (uint32_t entry = 1; entry <= m_names.size(); ++entry)
+        for (uint32_t entry = 1; entry <= m_hashes.size(); ++entry)
             Place(entry);
     }
 
     std::vector<T> m_items;
-    std::vector<Name> m_names;
+    std::vector<uint32_t> m_hashes;
     std::vector<uint32_t> m_slots; // open addressing, a power of two
 };
 
@@ -120,7 +132,11 @@ public:
     // The key of that name, case ignored; null when there is none.
     const cIniKey* GetKey(QStringView strKeyName) const { return m_Keys.Find(strKeyName); }
 
+    // Room for that many keys, made before they are added.
+    void ReserveKeys(int lngCount) { m_Keys.Reserve(std::size_t(std::max(lngCount, 0))); }
+
 private:
+    friend const QString& KeyedName(const cIniSection& section) { return section.m_Name; }
     QString m_Name;
     cKeyedCollection<cIniKey> m_Keys;
 };

@@ -687,6 +687,8 @@ void DataDocument::UnindexSubtree(const pugi::xml_node& xNode)
 void DataDocument::CollectKeyElements()
 {
     m_keys.clear();
+    // Every key has a record: room for all at once, not by doubling.
+    m_keys.reserve(std::size_t(m_runTime.size()));
     ForEachElement(*m_doc, [this](const pugi::xml_node& e) {
         if (std::strcmp(e.name(), "key") == 0)
             m_keys.push_back(e);
