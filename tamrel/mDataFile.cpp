@@ -270,28 +270,39 @@ void DataDocument::ShowLoadError(int lngLine, int lngPosition, const QString& st
 
 bool DataDocument::LoadDataFile(const QString& strPath)
 {
-    const platform::Result<QByteArray> bytes = platform::readFile(strPath);
+    platform::Result<QByteArray> bytes = platform::readFile(strPath);
     if (!bytes) {
         ShowLoadError(0, 0, bytes.error());
         return false;
     }
+    // Parsed where it was read, without a copy; the document's texts point
+    // into it, so it lives as long as the document.
+    QByteArray source = std::move(*bytes);
+    const bool bom = source.startsWith("\xEF\xBB\xBF") || source.startsWith("\xFF\xFE") || source.startsWith("\xFE\xFF");
+    // The parser ends the text with its last character: a NUL, as in the
+    // copy it would make, so the file's own last character stays.
+    source.append('\0');
     auto doc = std::make_unique<pugi::xml_document>();
     const pugi::xml_parse_result parsed =
-        doc->load_buffer(bytes->constData(), size_t(bytes->size()), kParseOptions, pugi::encoding_auto);
+        doc->load_buffer_inplace(source.data(), size_t(source.size()), kParseOptions, pugi::encoding_auto);
     std::optional<std::pair<std::ptrdiff_t, QString>> fault;
     if (!parsed)
         fault = std::pair{parsed.offset, Q(parsed.description())};
     else
         fault = CheckSingleRoot(*doc);
     if (fault) {
+        // The parse changed the text it read; the line is counted in the
+        // file as it stands.
+        const platform::Result<QByteArray> again = platform::readFile(strPath);
+        const QByteArray original = again ? *again : QByteArray();
         // The offset counts in the parser's UTF-8 text, which is the file's
         // own bytes only when the file is UTF-8.
-        QByteArray utf8 = *bytes;
+        QByteArray utf8 = original;
         if (parsed.encoding == pugi::encoding_latin1)
-            utf8 = QString::fromLatin1(*bytes).toUtf8();
+            utf8 = QString::fromLatin1(original).toUtf8();
         else if (parsed.encoding == pugi::encoding_utf16_le || parsed.encoding == pugi::encoding_utf16_be ||
                  parsed.encoding == pugi::encoding_utf16)
-            utf8 = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes->constData()), bytes->size() / 2).toUtf8();
+            utf8 = QString::fromUtf16(reinterpret_cast<const char16_t*>(original.constData()), original.size() / 2).toUtf8();
         const auto [line, position] = LineAndPosition(utf8, qsizetype(qMax<std::ptrdiff_t>(0, fault->first)));
         ShowLoadError(line, position, fault->second);
         return false;
@@ -314,8 +325,9 @@ bool DataDocument::LoadDataFile(const QString& strPath)
         }
     });
     m_doc = std::move(doc);
+    m_source = std::move(source);
     m_encoding = parsed.encoding;
-    m_bom = bytes->startsWith("\xEF\xBB\xBF") || bytes->startsWith("\xFF\xFE") || bytes->startsWith("\xFE\xFF");
+    m_bom = bom;
     m_runTime.clear();
     m_records.clear();
     m_keySets.clear();

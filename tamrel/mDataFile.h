@@ -281,6 +281,8 @@ private:
 
     DataFileWindow& m_window;
     std::unique_ptr<pugi::xml_document> m_doc;
+    // The file's text, which the document was parsed in.
+    QByteArray m_source;
     pugi::xml_encoding m_encoding = pugi::encoding_utf8;
     bool m_bom = false;
     int m_idCounter = 0;

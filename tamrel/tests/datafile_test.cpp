@@ -544,13 +544,15 @@ TEST_F(DataFile, ASavedFileKeepsItsEncoding)
                                         "<main_category title=\"Gr\u00fc\u00dfe \u20ac\"/></orvane_tc_editors_data_file>\r\n");
     QByteArray utf16("\xFF\xFE");
     utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    const QByteArray cases[] = {text.toUtf8(), "\xEF\xBB\xBF" + text.toUtf8(), utf16};
+    const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<orvane_tc_editors_data_file>"
+                              "<main_category title=\"Gr\xFC\xDF" "e \x80\"/></orvane_tc_editors_data_file>\r\n";
+    const QByteArray cases[] = {text.toUtf8(), "\xEF\xBB\xBF" + text.toUtf8(), utf16, latin1};
     for (const QByteArray& bytes : cases) {
         SCOPED_TRACE(bytes.left(3).toHex().toStdString());
         const QString path = put(QStringLiteral("Data\\enc.vorq"), bytes);
         ASSERT_TRUE(document.LoadDataFile(path));
         EXPECT_EQ(document.GetAttributeValue(document.Document().document_element().first_child(), QStringLiteral("title")),
-                  QStringLiteral("Gr\u00fc\u00dfe \u20ac"));
+                  bytes == latin1 ? QStringLiteral("Gr\u00fc\u00dfe \u0080") : QStringLiteral("Gr\u00fc\u00dfe \u20ac"));
         ASSERT_TRUE(document.SaveDataFile(path));
         EXPECT_EQ(fileBytes(path).toHex().toStdString(), bytes.toHex().toStdString());
     }
