@@ -500,7 +500,7 @@ QString DataDocument::GetAttributeValue(const pugi::xml_node& xNode, const QStri
         return record && (record->present & (1u << index)) ? RunTimeText(*record, index) : QString();
     }
     bool present = false;
-    if (const QString* value = KeyAttribute(xNode, strAttributeName, &present))
+    if (const QString* value = KeyAttribute(xNode, KeyFieldOf(QStringView(strAttributeName)), &present))
         return present ? *value : QString();
     return Q(xNode.attribute(U(strAttributeName).c_str()).value());
 }
@@ -511,7 +511,7 @@ bool DataDocument::HasAttribute(const pugi::xml_node& xNode, const QString& strN
     if (index >= 0)
         return HasRunTime(xNode, index);
     bool present = false;
-    if (KeyAttribute(xNode, strName, &present))
+    if (KeyAttribute(xNode, KeyFieldOf(QStringView(strName)), &present))
         return present;
     return bool(xNode.attribute(U(strName).c_str()));
 }
@@ -521,7 +521,7 @@ QStringList DataDocument::AttributeNames(const pugi::xml_node& xNode) const
     QStringList names;
     for (int i = 0; i < kNoKeyField; ++i) {
         bool present = false;
-        if (!KeyAttribute(xNode, QString::fromLatin1(kKeyFieldNames[i]), &present))
+        if (!KeyAttribute(xNode, i, &present))
             break;
         if (present)
             names << Q(kKeyFieldNames[i]);
@@ -531,14 +531,16 @@ QStringList DataDocument::AttributeNames(const pugi::xml_node& xNode) const
     return names;
 }
 
-const QString* DataDocument::KeyAttribute(const pugi::xml_node& xNode, QStringView strName, bool* present) const
+const QString* DataDocument::KeyAttribute(const pugi::xml_node& xNode, int lngField, bool* present) const
 {
+    if (lngField == kNoKeyField)
+        return nullptr;
     const RunTime* record = FindRecord(xNode);
     if (!record || !record->keySet)
         return nullptr;
     const KeySet& set = m_keySets[record->keySet - 1];
     const QString* value = nullptr;
-    switch (KeyFieldOf(strName)) {
+    switch (KeyField(lngField)) {
     case kTitle:
     case kName: value = &record->keyName; break;
     case kFile: value = &set.File; break;
@@ -555,7 +557,7 @@ const QString* DataDocument::KeyAttribute(const pugi::xml_node& xNode, QStringVi
 QString DataDocument::XmlAttribute(const pugi::xml_node& xNode, const char* name) const
 {
     bool present = false;
-    if (const QString* value = KeyAttribute(xNode, QString::fromLatin1(name), &present))
+    if (const QString* value = KeyAttribute(xNode, KeyFieldOf(QLatin1StringView(name)), &present))
         return present ? *value : QString();
     return Q(xNode.attribute(name).value());
 }

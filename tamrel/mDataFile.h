@@ -247,11 +247,12 @@ private:
     };
 
     void UnindexSubtree(const pugi::xml_node& xNode);
-    // A bulk-generated key's attribute that lives in its record; null when the
-    // element is not such a key or the name is none of those attributes.
+    // A bulk-generated key's attribute that lives in its record, by its place
+    // among title, name, file, section, version, advanced and dialog; null
+    // when the element is not such a key or the place is none of those.
     // `present` tells whether the key has it (empty version, advanced and
     // dialog are not written).
-    const QString* KeyAttribute(const pugi::xml_node& xNode, QStringView strName, bool* present) const;
+    const QString* KeyAttribute(const pugi::xml_node& xNode, int lngField, bool* present) const;
     // A non-run-time attribute of any element, whether in the tree or in a
     // bulk-generated key's record.
     QString XmlAttribute(const pugi::xml_node& xNode, const char* name) const;
