@@ -764,6 +764,7 @@ void DataDocument::ReadHostValues()
                 hostKeys += section.Keys().Count() + 1;
         m_records.reserve(m_records.size() + std::size_t(hostKeys));
         m_runTime.reserve(qsizetype(m_records.capacity()));
+        m_byNumber.reserve(std::size_t(m_idCounter) + 1 + std::size_t(hostKeys));
         // A generated key has no default: the text image when present.
         const StateNumbers stamp{present,       commented,   icons[GetCorrectIcon(QString(), false)], icons[4],
                                  inactiveColor, wincmdColor, wcxftpColor};
