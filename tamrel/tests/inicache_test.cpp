@@ -129,4 +129,28 @@ TEST_F(IniCache, AMissingFileGivesAnEmptyCache)
     EXPECT_EQ(cache.GetKey(QStringLiteral("A"), QStringLiteral("k")), nullptr);
 }
 
+
+TEST(IniKeyedCollection, GrowsByAddingAndKeepsTheFirstOfAName)
+{
+    // Added one by one (no room made first), across several growths of the table.
+    cKeyedCollection<cIniKey> keys;
+    for (int i = 0; i < 300; ++i)
+        EXPECT_TRUE(keys.Add({QStringLiteral("Key%1").arg(i), QString::number(i), false})) << i;
+    EXPECT_FALSE(keys.Add({QStringLiteral("KEY17"), QStringLiteral("again"), false}));
+    ASSERT_EQ(keys.Count(), 300);
+    for (int i = 0; i < 300; ++i) {
+        const cIniKey* key = keys.Find(QStringLiteral("kEy%1").arg(i));
+        ASSERT_NE(key, nullptr) << i;
+        EXPECT_EQ(key->Value, QString::number(i));
+        EXPECT_EQ(keys.At(i).Name, QStringLiteral("Key%1").arg(i));
+    }
+    EXPECT_EQ(keys.Find(QStringLiteral("Key300")), nullptr);
+    // Room made after items were added keeps them found.
+    keys.Reserve(5000);
+    EXPECT_EQ(keys.Find(QStringLiteral("key299"))->Value, QStringLiteral("299"));
+    keys.Clear();
+    EXPECT_EQ(keys.Find(QStringLiteral("Key1")), nullptr);
+    EXPECT_TRUE(keys.Add({QStringLiteral("Key1"), QStringLiteral("new"), false}));
+}
+
 } // namespace
