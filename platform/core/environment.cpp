@@ -44,7 +44,7 @@ void setEnvironmentValue(const QString& name, const QString& value)
     qputenv(actual.toLocal8Bit().constData(), value.toLocal8Bit());
 }
 
-uint64_t environmentGeneration()
+[[gnu::hot]] uint64_t environmentGeneration()
 {
     // The C library changes the table whenever a variable is set, replaced or
     // removed: a new string for a new value, entries moved or a new table for

@@ -28,7 +28,7 @@ inline bool isArgumentBlank(char16_t c)
     return c == u' ' || c == u'\t';
 }
 
-QStringView trimBlanks(QStringView s)
+[[gnu::hot]] QStringView trimBlanks(QStringView s)
 {
     qsizetype b = 0;
     qsizetype e = s.size();
@@ -196,7 +196,7 @@ bool namesEqual(QStringView a, QStringView b)
     return x.atEnd() && y.atEnd();
 }
 
-uint32_t foldedHash(QStringView name)
+[[gnu::hot]] uint32_t foldedHash(QStringView name)
 {
     uint32_t h = kFnvBasis;
     qsizetype i = 0;
@@ -218,6 +218,7 @@ Document::Document(std::shared_ptr<const Codec> ansi)
     : m_ansi(std::move(ansi))
     , m_codec(m_ansi)
 {
+    m_asciiBytes = m_codec->unitSize() == 1 && m_codec->asciiTransparent();
     m_eol = *m_codec->encode(u"\r\n", nullptr);
     m_sections.emplace_back();
 }
@@ -244,6 +245,7 @@ Document Document::parse(QByteArray bytes, std::shared_ptr<const Codec> ansi)
         }
     }
     d.m_bom = d.m_source.left(begin);
+    d.m_asciiBytes = d.m_codec->unitSize() == 1 && d.m_codec->asciiTransparent();
     // Lines added later take the line end the file uses most: one stray
     // lone CR must not decide it. CR LF on a tie and for a file without one.
     uint32_t crlfCount = 0, lfCount = 0, crCount = 0;
@@ -315,7 +317,7 @@ const char* Document::bytes(const Line& line) const
     return bytes(line.off, line.owned);
 }
 
-const char* Document::bytes(uint32_t off, bool owned) const
+[[gnu::hot]] const char* Document::bytes(uint32_t off, bool owned) const
 {
     return owned ? m_owned[off].constData() : m_source.constData() + off;
 }
@@ -428,9 +430,9 @@ bool Document::nameIs(const Line& line, QStringView name) const
     return nameBytesAre(bytes(line) + span.begin, span.end - span.begin, name);
 }
 
-bool Document::nameBytesAre(const char* b, uint32_t n, QStringView name) const
+[[gnu::hot]] bool Document::nameBytesAre(const char* b, uint32_t n, QStringView name) const
 {
-    if (m_codec->unitSize() == 1 && m_codec->asciiTransparent() && n == uint32_t(name.size())) {
+    if (m_asciiBytes && n == uint32_t(name.size())) {
         // ASCII bytes against the name, without decoding.
         uint32_t i = 0;
         for (; i < n; ++i) {
@@ -541,7 +543,7 @@ void Document::rebuildSectionIndex()
     }
 }
 
-uint32_t Document::readHash(uint32_t sectionHash, uint32_t keyHash)
+[[gnu::hot]] uint32_t Document::readHash(uint32_t sectionHash, uint32_t keyHash)
 {
     uint32_t h = sectionHash * 0x9E3779B1u + keyHash;
     h ^= h >> 15;
@@ -578,6 +580,7 @@ void Document::buildReadIndex() const
     while (size < keys + keys / 3 + 1)
         size *= 2;
     m_readIndex.assign(size, ReadSlot{});
+    std::vector<QString>().swap(m_readValues);
     const size_t mask = size - 1;
     for (const auto& [i, record] : first) {
         const Section& sec = m_sections[i];
@@ -607,7 +610,7 @@ void Document::buildReadIndex() const
     m_indexAfter = uint32_t(std::min<size_t>(keys / 16 + 16, std::numeric_limits<uint32_t>::max()));
 }
 
-bool Document::readSectionIs(const uint32_t* record, uint32_t sectionHash, QStringView name) const
+[[gnu::hot]] bool Document::readSectionIs(const uint32_t* record, uint32_t sectionHash, QStringView name) const
 {
     const uint32_t n = record[1];
     if (n != kUnfolded) {
@@ -637,6 +640,7 @@ bool Document::readSectionIs(const uint32_t* record, uint32_t sectionHash, QStri
 void Document::changed()
 {
     std::vector<ReadSlot>().swap(m_readIndex);
+    std::vector<QString>().swap(m_readValues);
     std::vector<uint32_t>().swap(m_readSections);
     m_readsUnindexed = 0;
     m_changed = true;
@@ -653,7 +657,7 @@ QString Document::valueText(const char* p, uint32_t len) const
     return v;
 }
 
-std::optional<QString> Document::value(QStringView section, QStringView key) const
+[[gnu::hot]] std::optional<QString> Document::value(QStringView section, QStringView key) const
 {
     // After a change the index is made again only once reads outnumber the
     // writes between them (one read per 16 keys): a write between every two
@@ -681,8 +685,13 @@ std::optional<QString> Document::value(QStringView section, QStringView key) con
                 name = nameSpan(l);
                 value = valueSpan(l);
             }
-            if (nameBytesAre(p + name.begin, name.end - name.begin, k))
-                return valueText(p + value.begin, value.end - value.begin);
+            if (!nameBytesAre(p + name.begin, name.end - name.begin, k))
+                continue;
+            if (!r.value) {
+                m_readValues.push_back(valueText(p + value.begin, value.end - value.begin));
+                r.value = uint32_t(m_readValues.size());
+            }
+            return m_readValues[r.value - 1];
         }
         return std::nullopt;
     }
@@ -1029,6 +1038,9 @@ std::size_t Document::memoryUsage() const
     // Node-based map: a node per entry plus the bucket array.
     n += m_sectionIndex.capacity() * sizeof(uint32_t);
     n += m_readIndex.capacity() * sizeof(ReadSlot) + m_readSections.capacity() * sizeof(uint32_t);
+    n += m_readValues.capacity() * sizeof(QString);
+    for (const QString& v : m_readValues)
+        n += size_t(v.capacity()) * sizeof(QChar) + 32;
     return n;
 }
 

@@ -111,11 +111,17 @@ private:
         uint32_t line = 0;         // index into the section's body
         uint32_t off = 0;          // as Line::off
         uint16_t nameBegin = 0, nameEnd = 0, valueBegin = 0, valueEnd = 0;
+        // The value once read, decoded: m_readValues[value - 1]; 0: not yet.
+        mutable uint32_t value = 0;
     };
     static uint32_t readHash(uint32_t sectionHash, uint32_t keyHash);
     void buildReadIndex() const;
     void changed();
     mutable std::vector<ReadSlot> m_readIndex;
+    // Values already read in this run, decoded: a read again hands out the
+    // same shared text instead of decoding the line (and allocating) anew.
+    // Only the keys read take room; gone with the index.
+    mutable std::vector<QString> m_readValues;
     // Per indexed section: its index, the length of its name, and the name
     // in lower case when it is all ASCII (else kUnfolded and the header is
     // compared), packed in words.
@@ -157,6 +163,8 @@ private:
 
     std::shared_ptr<const Codec> m_ansi;
     std::shared_ptr<const Codec> m_codec;
+    // Of m_codec, asked once: a read compares names without a call into it.
+    bool m_asciiBytes = true; // one byte per unit, ASCII as itself
     Encoding m_encoding = Encoding::Ansi;
     QByteArray m_source;
     QByteArray m_bom;

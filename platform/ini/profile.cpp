@@ -46,9 +46,9 @@ struct Identity {
     bool operator==(const Identity&) const = default;
 };
 
-Identity identityOf(const struct stat& st);
+[[gnu::hot]] Identity identityOf(const struct stat& st);
 
-Identity identityOf(const QByteArray& hostPath)
+[[gnu::hot]] Identity identityOf(const QByteArray& hostPath)
 {
     struct stat st {};
     if (::stat(hostPath.constData(), &st) != 0)
@@ -56,7 +56,7 @@ Identity identityOf(const QByteArray& hostPath)
     return identityOf(st);
 }
 
-Identity identityOf(const struct stat& st)
+[[gnu::hot]] Identity identityOf(const struct stat& st)
 {
     Identity id;
     id.exists = true;
@@ -175,7 +175,7 @@ struct State {
 };
 
 // Never destroyed: the exit flush runs after static objects are gone.
-State& state()
+[[gnu::hot]] State& state()
 {
     static State* s = new State;
     return *s;
@@ -188,7 +188,7 @@ QString saveFailure(const QString& file, const QString& why)
 
 // What the mapping of a drive path depends on besides the path itself (a
 // hash of it), taken again only when the environment changed.
-uint64_t mappingContext()
+[[gnu::hot]] uint64_t mappingContext()
 {
     State& st = state();
     const uint64_t generation = environmentGeneration();
@@ -247,13 +247,9 @@ void dropPending(Entry& e)
     e.id = Identity{};
 }
 
-// Brings the cached document up to the file on disk; queued writes are
-// applied again to new contents.
-void refresh(Entry& e)
+// Reads the file again; queued writes are applied again to new contents.
+void reload(Entry& e, const Identity& now)
 {
-    const Identity now = identityOf(e.hostEncoded);
-    if (e.doc && now == e.id)
-        return;
     QByteArray bytes;
     Identity id = now;
     if (now.exists) {
@@ -281,11 +277,19 @@ void refresh(Entry& e)
     e.id = id;
 }
 
+// Brings the cached document up to the file on disk.
+[[gnu::hot]] void refresh(Entry& e)
+{
+    const Identity now = identityOf(e.hostEncoded);
+    if (!e.doc || now != e.id)
+        reload(e, now);
+}
+
 // The entry of a file, up to date; a failure when the path cannot be mapped.
 // `forWrite`: a write queued behind other queued writes of the file needs no
 // check of the disk, because the flush applies the queue to whatever the
 // file holds then.
-Result<Entry*> open(const QString& file, bool forWrite = false)
+[[gnu::hot]] Result<Entry*> open(const QString& file, bool forWrite = false)
 {
     State& st = state();
     const bool cacheable = isAbsoluteDrivePath(file);
@@ -305,7 +309,11 @@ Result<Entry*> open(const QString& file, bool forWrite = false)
     Entry* e = nullptr;
     // The remembered mapping holds while the context it was made in does
     // (hostPathOf keeps the same rule).
-    if (cacheable && st.last.entry && mappingContext() == st.last.context && st.last.file == file) {
+    // A caller names its file with the same string each time: the same
+    // characters in memory need no comparison.
+    const bool lastFile = st.last.file.size() == file.size() &&
+                          (st.last.file.constData() == file.constData() || st.last.file == file);
+    if (cacheable && st.last.entry && mappingContext() == st.last.context && lastFile) {
         e = st.last.entry.get();
     } else {
         const auto host = hostPathOf(file, false);
@@ -553,7 +561,7 @@ QString packList(const QStringList& entries, int room)
 
 namespace {
 
-QString readStringFrom(const Document* doc, const QString& section, const QString& key, const QString& defaultValue,
+[[gnu::hot]] QString readStringFrom(const Document* doc, const QString& section, const QString& key, const QString& defaultValue,
                        int room)
 {
     if (room <= 0)
@@ -569,7 +577,7 @@ QString readStringFrom(const Document* doc, const QString& section, const QStrin
 
 } // namespace
 
-QString readString(const QString& section, const QString& key, const QString& defaultValue, int room,
+[[gnu::hot]] QString readString(const QString& section, const QString& key, const QString& defaultValue, int room,
                    const QString& file)
 {
     if (room <= 0)

@@ -812,6 +812,23 @@ TEST_F(IniTest, ReadsInALongRunAgreeWithReadsBetweenChanges)
     }
 }
 
+TEST_F(IniTest, AValueChangedByItsReaderStaysWholeForTheNextRead)
+{
+    // Reads in a long run hand out the text they kept from the first read.
+    const QString ini = file("kept.ini", "[a]\r\nk=\"value\"\r\nw=wide\r\n");
+    for (int round = 0; round < 40; ++round) {
+        ASSERT_EQ(readString("a", "k", "-", 3, ini), "va");
+        QString mine = readString("A", "K", "-", 100, ini);
+        ASSERT_EQ(mine, "value");
+        mine[0] = u'X';
+        mine += QStringLiteral("tail");
+        readFile(ini, [&](const FileView& view) { mine = view.readString("a", "w", "-", 100); });
+        mine.replace(u'w', u'W');
+        ASSERT_EQ(readString("a", "k", "-", 100, ini), "value");
+        ASSERT_EQ(readString("a", "w", "-", 100, ini), "wide");
+    }
+}
+
 TEST_F(IniTest, AViewReadsTheFileAsItIsAtTheCall)
 {
     const QString ini = file("v.ini", "[a]\r\nk=1\r\n[b]\r\nq = \"quoted\" \r\n");
