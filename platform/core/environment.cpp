@@ -2,7 +2,9 @@
 
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 extern char** environ;
@@ -44,6 +46,27 @@ void setEnvironmentValue(const QString& name, const QString& value)
     qputenv(actual.toLocal8Bit().constData(), value.toLocal8Bit());
 }
 
+namespace {
+
+constexpr size_t kSeenInline = 192;
+
+// The table of variables as seen last. What the check reads lies in this one
+// object (the check runs at every read of a settings file); only a table
+// longer than it holds goes to the heap.
+struct SeenEnvironment {
+    std::mutex mutex;
+    char** table = nullptr;
+    uint64_t generation = 1;
+    const char** more = nullptr; // the entries when they do not fit below
+    size_t moreSize = 0;
+    const char* entries[kSeenInline] = {nullptr};
+};
+// Nothing to destroy: static objects' destructors may still ask.
+static_assert(std::is_trivially_destructible_v<SeenEnvironment>);
+constinit SeenEnvironment seen;
+
+} // namespace
+
 [[gnu::hot]] uint64_t environmentGeneration()
 {
     // The C library changes the table whenever a variable is set, replaced or
@@ -51,20 +74,14 @@ void setEnvironmentValue(const QString& name, const QString& value)
     // a removal or an addition. The same pointers in the same places mean the
     // same variables. Walking the table stops at its end, so a shorter table
     // is never read past.
-    struct Seen {
-        std::mutex mutex;
-        std::vector<const char*> entries{nullptr};
-        char** table = nullptr;
-        uint64_t generation = 1;
-    };
-    // Never destroyed: static objects' destructors may still ask.
-    static Seen* const seen = new Seen;
-    std::lock_guard<std::mutex> guard(seen->mutex);
+    std::lock_guard<std::mutex> guard(seen.mutex);
     char** table = environ;
-    bool same = table == seen->table;
+    const char* const* saved = seen.more ? seen.more : seen.entries;
+    const size_t savedSize = seen.more ? seen.moreSize : kSeenInline;
+    bool same = table == seen.table;
     if (same && table) {
         for (size_t i = 0;; ++i) {
-            if (i >= seen->entries.size() || table[i] != seen->entries[i]) {
+            if (i >= savedSize || table[i] != saved[i]) {
                 same = false;
                 break;
             }
@@ -73,13 +90,23 @@ void setEnvironmentValue(const QString& name, const QString& value)
         }
     }
     if (same)
-        return seen->generation;
-    seen->table = table;
-    seen->entries.clear();
-    for (size_t i = 0; table && table[i]; ++i)
-        seen->entries.push_back(table[i]);
-    seen->entries.push_back(nullptr);
-    return ++seen->generation;
+        return seen.generation;
+    size_t count = 0;
+    while (table && table[count])
+        ++count;
+    delete[] seen.more;
+    seen.more = nullptr;
+    seen.moreSize = 0;
+    const char** into = seen.entries;
+    if (count + 1 > kSeenInline) {
+        seen.more = new const char*[count + 1];
+        seen.moreSize = count + 1;
+        into = seen.more;
+    }
+    std::copy(table, table + count, into);
+    into[count] = nullptr;
+    seen.table = table;
+    return ++seen.generation;
 }
 
 QString expandEnvironmentStrings(const QString& text)

@@ -164,6 +164,25 @@ RawShape shapeOf(const char* p, uint32_t n, bool leadBytes, const Codec& codec)
     return s;
 }
 
+enum class Same { Yes, No, Unknown };
+
+// A caller's name against a name in ASCII lower case: Unknown when the
+// caller's name holds other characters before a difference (some fold to
+// ASCII).
+[[gnu::hot]] Same foldedAsciiIs(QStringView name, const char* folded, uint32_t n)
+{
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            return Same::Unknown;
+        if (c >= u'A' && c <= u'Z')
+            c += u'a' - u'A';
+        if (i >= qsizetype(n) || c != char16_t(static_cast<unsigned char>(folded[i])))
+            return Same::No;
+    }
+    return name.size() == qsizetype(n) ? Same::Yes : Same::No;
+}
+
 } // namespace
 
 bool namesEqual(QStringView a, QStringView b)
@@ -580,7 +599,7 @@ void Document::buildReadIndex() const
     while (size < keys + keys / 3 + 1)
         size *= 2;
     m_readIndex.assign(size, ReadSlot{});
-    std::vector<QString>().swap(m_readValues);
+    std::vector<ReadValue>().swap(m_readValues);
     const size_t mask = size - 1;
     for (const auto& [i, record] : first) {
         const Section& sec = m_sections[i];
@@ -637,10 +656,34 @@ void Document::buildReadIndex() const
     return header.hash == sectionHash && nameIs(header, name);
 }
 
+void Document::keepValue(const ReadSlot& r, const uint32_t* record, const char* p, Span name, Span value) const
+{
+    ReadValue v;
+    v.text = valueText(p + value.begin, value.end - value.begin);
+    const uint32_t sectionLength = record[1];
+    const uint32_t keyLength = name.end - name.begin;
+    if (sectionLength != kUnfolded && m_asciiBytes && sectionLength + keyLength <= sizeof v.names) {
+        bool ascii = true;
+        for (uint32_t i = 0; i < keyLength && ascii; ++i) {
+            const unsigned char c = static_cast<unsigned char>(p[name.begin + i]);
+            ascii = c < 0x80;
+            v.names[sectionLength + i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        }
+        if (ascii) {
+            std::memcpy(v.names, record + 2, sectionLength);
+            v.sectionLength = uint8_t(sectionLength);
+            v.keyLength = uint8_t(keyLength);
+            v.named = true;
+        }
+    }
+    m_readValues.push_back(std::move(v));
+    r.value = uint32_t(m_readValues.size());
+}
+
 void Document::changed()
 {
     std::vector<ReadSlot>().swap(m_readIndex);
-    std::vector<QString>().swap(m_readValues);
+    std::vector<ReadValue>().swap(m_readValues);
     std::vector<uint32_t>().swap(m_readSections);
     m_readsUnindexed = 0;
     m_changed = true;
@@ -674,6 +717,19 @@ QString Document::valueText(const char* p, uint32_t len) const
             const ReadSlot& r = m_readIndex[slot];
             if (r.hash != h)
                 continue;
+            if (r.value) {
+                const ReadValue& v = m_readValues[r.value - 1];
+                const Same sameSection = v.named ? foldedAsciiIs(s, v.names, v.sectionLength) : Same::Unknown;
+                if (sameSection == Same::No)
+                    continue;
+                if (sameSection == Same::Yes) {
+                    const Same sameKey = foldedAsciiIs(k, v.names + v.sectionLength, v.keyLength);
+                    if (sameKey == Same::No)
+                        continue;
+                    if (sameKey == Same::Yes)
+                        return v.text;
+                }
+            }
             const uint32_t* record = m_readSections.data() + (r.section - 1);
             if (!readSectionIs(record, sectionHash, s))
                 continue;
@@ -687,11 +743,9 @@ QString Document::valueText(const char* p, uint32_t len) const
             }
             if (!nameBytesAre(p + name.begin, name.end - name.begin, k))
                 continue;
-            if (!r.value) {
-                m_readValues.push_back(valueText(p + value.begin, value.end - value.begin));
-                r.value = uint32_t(m_readValues.size());
-            }
-            return m_readValues[r.value - 1];
+            if (!r.value)
+                keepValue(r, record, p, name, value);
+            return m_readValues[r.value - 1].text;
         }
         return std::nullopt;
     }
@@ -1038,9 +1092,9 @@ std::size_t Document::memoryUsage() const
     // Node-based map: a node per entry plus the bucket array.
     n += m_sectionIndex.capacity() * sizeof(uint32_t);
     n += m_readIndex.capacity() * sizeof(ReadSlot) + m_readSections.capacity() * sizeof(uint32_t);
-    n += m_readValues.capacity() * sizeof(QString);
-    for (const QString& v : m_readValues)
-        n += size_t(v.capacity()) * sizeof(QChar) + 32;
+    n += m_readValues.capacity() * sizeof(ReadValue);
+    for (const ReadValue& v : m_readValues)
+        n += size_t(v.text.capacity()) * sizeof(QChar) + 32;
     return n;
 }
 

@@ -121,7 +121,18 @@ private:
     // Values already read in this run, decoded: a read again hands out the
     // same shared text instead of decoding the line (and allocating) anew.
     // Only the keys read take room; gone with the index.
-    mutable std::vector<QString> m_readValues;
+    struct ReadValue {
+        QString text;
+        // The section's and the key's names in lower case one after the
+        // other, when both are ASCII and fit: a read again compares the
+        // names here instead of in the section list and the line, which
+        // after the stat of every read are each far from the processor.
+        uint8_t sectionLength = 0, keyLength = 0;
+        bool named = false;
+        char names[37] = {};
+    };
+    mutable std::vector<ReadValue> m_readValues;
+    void keepValue(const ReadSlot& slot, const uint32_t* record, const char* line, Span name, Span value) const;
     // Per indexed section: its index, the length of its name, and the name
     // in lower case when it is all ASCII (else kUnfolded and the header is
     // compared), packed in words.

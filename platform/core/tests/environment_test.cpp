@@ -81,4 +81,34 @@ TEST_F(EnvironmentTest, GenerationChangesWithEveryChangeOfTheEnvironment)
     EXPECT_EQ(environmentGeneration(), seen) << "removing a variable that is not there changes nothing";
 }
 
+TEST_F(EnvironmentTest, GenerationFollowsALongEnvironment)
+{
+    // Hundreds of variables: a change far down the table, and the table
+    // growing long and short again, are each seen once.
+    using platform::environmentGeneration;
+    auto name = [](int i) { return QByteArray("ORVANE_LONG_ENV_") + QByteArray::number(i); };
+    uint64_t seen = environmentGeneration();
+    for (int i = 0; i < 300; ++i)
+        qputenv(name(i).constData(), "x");
+    const uint64_t longer = environmentGeneration();
+    EXPECT_NE(longer, seen);
+    EXPECT_EQ(environmentGeneration(), longer);
+    seen = longer;
+    for (int i : {299, 0}) {
+        ::setenv(name(i).constData(), "y", 1);
+        const uint64_t now = environmentGeneration();
+        EXPECT_NE(now, seen) << i;
+        EXPECT_EQ(environmentGeneration(), now) << i;
+        seen = now;
+    }
+    for (int i = 0; i < 300; ++i)
+        qunsetenv(name(i).constData());
+    const uint64_t shorter = environmentGeneration();
+    EXPECT_NE(shorter, seen);
+    EXPECT_EQ(environmentGeneration(), shorter);
+    qputenv("ORVANE_LONG_ENV_AGAIN", "1");
+    EXPECT_NE(environmentGeneration(), shorter);
+    qunsetenv("ORVANE_LONG_ENV_AGAIN");
+}
+
 } // namespace

@@ -829,6 +829,24 @@ TEST_F(IniTest, AValueChangedByItsReaderStaysWholeForTheNextRead)
     }
 }
 
+TEST_F(IniTest, ReadsAgainTellApartNamesOfOneHash)
+{
+    // "k32728" and "k261234" fold to names of one hash.
+    const QString ini = file("hash.ini", "[S]\r\nk32728=first\r\nK261234=second\r\n[k32728]\r\nx=third\r\n"
+                                         "[K261234]\r\nx=fourth\r\n[only]\r\nk32728=fifth\r\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {{"s", "K32728", "first"}, {"S", "k261234", "second"}, {"K32728", "x", "third"},
+                          {"k261234", "X", "fourth"}, {"only", "k32728", "fifth"}, {"only", "k261234", "-"}};
+    for (int round = 0; round < 40; ++round) {
+        for (const Case& c : cases)
+            ASSERT_EQ(readString(c.section, c.key, "-", 100, ini), c.value) << c.section << "/" << c.key;
+    }
+}
+
 TEST_F(IniTest, AViewReadsTheFileAsItIsAtTheCall)
 {
     const QString ini = file("v.ini", "[a]\r\nk=1\r\n[b]\r\nq = \"quoted\" \r\n");
