@@ -717,7 +717,7 @@ QString Document::valueText(const char* p, uint32_t len) const
             const ReadSlot& r = m_readIndex[slot];
             if (r.hash != h)
                 continue;
-            if (r.value) {
+            if (r.value && r.value != kReadOnce) {
                 const ReadValue& v = m_readValues[r.value - 1];
                 const Same sameSection = v.named ? foldedAsciiIs(s, v.names, v.sectionLength) : Same::Unknown;
                 if (sameSection == Same::No)
@@ -743,7 +743,13 @@ QString Document::valueText(const char* p, uint32_t len) const
             }
             if (!nameBytesAre(p + name.begin, name.end - name.begin, k))
                 continue;
-            if (!r.value)
+            // Kept from the second read on: a program reading every key once
+            // at its start must not hold a second copy of the file's values.
+            if (!r.value) {
+                r.value = kReadOnce;
+                return valueText(p + value.begin, value.end - value.begin);
+            }
+            if (r.value == kReadOnce)
                 keepValue(r, record, p, name, value);
             return m_readValues[r.value - 1].text;
         }

@@ -111,9 +111,11 @@ private:
         uint32_t line = 0;         // index into the section's body
         uint32_t off = 0;          // as Line::off
         uint16_t nameBegin = 0, nameEnd = 0, valueBegin = 0, valueEnd = 0;
-        // The value once read, decoded: m_readValues[value - 1]; 0: not yet.
+        // The value kept, decoded: m_readValues[value - 1]; 0: not read yet;
+        // kReadOnce: read once, not kept.
         mutable uint32_t value = 0;
     };
+    static constexpr uint32_t kReadOnce = 0xFFFFFFFFu;
     static uint32_t readHash(uint32_t sectionHash, uint32_t keyHash);
     void buildReadIndex() const;
     void changed();

@@ -829,6 +829,27 @@ TEST_F(IniTest, AValueChangedByItsReaderStaysWholeForTheNextRead)
     }
 }
 
+TEST_F(IniTest, KeysReadOnceAreNotKeptAKeyReadAgainIs)
+{
+    // A program reading every key once at its start holds no second copy of
+    // the values; a key read again is kept and still reads right.
+    QByteArray bytes = "[s]\r\n";
+    for (int i = 0; i < 500; ++i)
+        bytes += "key" + QByteArray::number(i) + "=a value long enough to be seen " + QByteArray::number(i) + "\r\n";
+    const QString ini = file("once.ini", bytes);
+    ASSERT_EQ(readString("s", "key0", "-", 100, ini), "a value long enough to be seen 0");
+    const std::size_t first = cacheInfo(ini).heapBytes;
+    for (int i = 1; i < 500; ++i)
+        ASSERT_EQ(readString("s", QStringLiteral("key%1").arg(i), "-", 100, ini),
+                  QStringLiteral("a value long enough to be seen %1").arg(i));
+    EXPECT_EQ(cacheInfo(ini).heapBytes, first);
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 500; i += 7)
+            ASSERT_EQ(readString("s", QStringLiteral("KEY%1").arg(i), "-", 100, ini),
+                      QStringLiteral("a value long enough to be seen %1").arg(i));
+    EXPECT_GT(cacheInfo(ini).heapBytes, first);
+}
+
 TEST_F(IniTest, ReadsAgainTellApartNamesOfOneHash)
 {
     // "k32728" and "k261234" fold to names of one hash.
