@@ -351,6 +351,17 @@ platform::Result<> cProfile::WriteValue(const QString& strSectionName, const QSt
     return Write(strSectionName, strKeyName, QuoteValueIfNeeded(strValue), strFileName);
 }
 
+platform::Result<> cProfile::WriteValueIfChanged(const QString& strSectionName, const QString& strKeyName,
+                                                const QString& strValue, const QString& strFileName)
+{
+    // A value read from a line never holds a line feed: the default tells a
+    // missing key. The room lets a longer stored value show it differs.
+    const QString missing = QStringLiteral("\n");
+    if (ReadValue(strSectionName, strKeyName, missing, strFileName, int(strValue.size()) + 2) == strValue)
+        return platform::Result<>::success();
+    return WriteValue(strSectionName, strKeyName, strValue, strFileName);
+}
+
 platform::Result<> cProfile::WriteValueAsItIs(const QString& strSectionName, const QString& strKeyName,
                                             const QString& strValue, const QString& strFileName)
 {

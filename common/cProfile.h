@@ -92,6 +92,11 @@ public:
     // A value equal to DataNotFoundString (any case) writes nothing.
     platform::Result<> WriteValue(const QString& strSectionName, const QString& strKeyName, const QString& strValue,
                                 const QString& strFileName);
+    // WriteValue, unless the key reads back as strValue already: then the file
+    // is left as it is, so a start-up that stores what it found costs no
+    // rewrite of the file.
+    platform::Result<> WriteValueIfChanged(const QString& strSectionName, const QString& strKeyName,
+                                           const QString& strValue, const QString& strFileName);
     // The same without quoting: the read trims it and strips enclosing quotes.
     platform::Result<> WriteValueAsItIs(const QString& strSectionName, const QString& strKeyName,
                                       const QString& strValue, const QString& strFileName);

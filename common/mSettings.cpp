@@ -289,7 +289,7 @@ QString GetCommanderPath()
     const QString key = QStringLiteral("TCInstallDir");
     auto found = [&](const QString& folder) {
         // Only remembered for the next search; the folder found is used all the same.
-        (void)ProgramProfile().WriteValue(kCommon, key, folder, SuiteSettingsFile);
+        (void)ProgramProfile().WriteValueIfChanged(kCommon, key, folder, SuiteSettingsFile);
         return AddBackslash(folder);
     };
     if (!environment.isEmpty())

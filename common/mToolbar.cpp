@@ -132,14 +132,29 @@ void LoadToolbarIconLibrary(platform::ui::ImageList* ilsImageList, const QString
 {
     if (!ilsImageList)
         return;
+    ToolbarIconLibrary().Load(ilsImageList, strIconList);
+}
+
+ToolbarIconLibrary::ToolbarIconLibrary()
+{
     const QString library = ExpandPath(ProgramProfile().ReadValue(
         QStringLiteral("Common"), QStringLiteral("ToolbarIconLib"),
         ProgramFolder + QStringLiteral("Orvane TC Editors.icl"), SuiteSettingsFile, 4096));
     if (!FileExists(library))
         return;
-    platform::IconFile icons;
-    if (!icons.open(library).has_value())
+    auto icons = std::make_unique<platform::IconFile>();
+    if (!icons->open(library).has_value())
         return;
+    m_Icons = std::move(icons);
+}
+
+ToolbarIconLibrary::~ToolbarIconLibrary() = default;
+
+void ToolbarIconLibrary::Load(platform::ui::ImageList* ilsImageList, const QString& strIconList) const
+{
+    if (!ilsImageList || !m_Icons)
+        return;
+    const platform::IconFile& icons = *m_Icons;
 
     const QColor face = ButtonFace();
     ilsImageList->setMaskColor(face);

@@ -2,6 +2,12 @@
 
 #include <QString>
 
+#include <memory>
+
+namespace platform {
+class IconFile;
+}
+
 namespace platform::ui {
 class ImageList;
 class Toolbar;
@@ -35,3 +41,19 @@ void CreateToolbarButtons(platform::ui::Toolbar* tbrToolbar, platform::ui::Image
 // the library lacks leaves its picture as it was; pictures beyond the list
 // keep theirs. A missing or unreadable library changes nothing.
 void LoadToolbarIconLibrary(platform::ui::ImageList* ilsImageList, const QString& strIconList);
+
+// The library LoadToolbarIconLibrary reads, looked up and opened once: a
+// window that fills several image lists in one go pays for the path lookup
+// and the file read once. Load fills a list as LoadToolbarIconLibrary does.
+class ToolbarIconLibrary {
+public:
+    ToolbarIconLibrary();
+    ~ToolbarIconLibrary();
+    ToolbarIconLibrary(const ToolbarIconLibrary&) = delete;
+    ToolbarIconLibrary& operator=(const ToolbarIconLibrary&) = delete;
+
+    void Load(platform::ui::ImageList* ilsImageList, const QString& strIconList) const;
+
+private:
+    std::unique_ptr<platform::IconFile> m_Icons; // null: missing or unreadable
+};

@@ -402,18 +402,21 @@ void frmMain::Form_Load()
         blank.fill(Qt::transparent);
         ilsToolBar->add(QString(), blank);
     }
-    LoadToolbarIconLibrary(ilsToolBar, QStringLiteral("1,2,7,8,9,34,21,11,13,15,17,19,24,35,36"));
+    // One look-up of the library for every list, the items' kind pictures too.
+    const ToolbarIconLibrary library;
+    library.Load(ilsToolBar, QStringLiteral("1,2,7,8,9,34,21,11,13,15,17,19,24,35,36"));
     for (int i = 0; i < 2; ++i) {
         QPixmap blank(24, 24);
         blank.fill(Qt::transparent);
         ilsToolBarDisabled->add(QString(), blank);
     }
-    LoadToolbarIconLibrary(ilsToolBarDisabled, QStringLiteral("-,3"));
-    LoadToolbarIconLibrary(ilsBrowse, QStringLiteral("45,-,46,-,-,-,47"));
-    LoadToolbarIconLibrary(ImageList1, QStringLiteral("48,35"));
-    LoadToolbarIconLibrary(ilsToolbar2, QStringLiteral("36,35,34"));
-    LoadToolbarIconLibrary(ilsShortcutKeys, QStringLiteral("49,53"));
-    LoadToolbarIconLibrary(ilsWindowState, QStringLiteral("50,51,52"));
+    library.Load(ilsToolBarDisabled, QStringLiteral("-,3"));
+    library.Load(ilsBrowse, QStringLiteral("45,-,46,-,-,-,47"));
+    library.Load(ImageList1, QStringLiteral("48,35"));
+    library.Load(ilsToolbar2, QStringLiteral("36,35,34"));
+    library.Load(ilsShortcutKeys, QStringLiteral("49,53"));
+    library.Load(ilsWindowState, QStringLiteral("50,51,52"));
+    ItemIcons->LoadDefaultPictures(library);
     Toolbar1->setDisabledImageList(ilsToolBarDisabled);
     // 9.
     // Wide enough for its three buttons, so none hides behind an overflow mark.
@@ -751,8 +754,9 @@ void frmMain::mnuViewToolbar_Click()
         ToolbarVisible = 1;
     }
     mnuViewToolbar->setChecked(ToolbarVisible == 1);
-    TellFailure(ProgramProfile().WriteValue(SettingsSection, QStringLiteral("ToolbarVisible"),
-                                            QString::number(ToolbarVisible), SuiteSettingsFile));
+    // At start-up this stores the state it found: no rewrite of the file then.
+    TellFailure(ProgramProfile().WriteValueIfChanged(SettingsSection, QStringLiteral("ToolbarVisible"),
+                                                     QString::number(ToolbarVisible), SuiteSettingsFile));
     Form_Resize();
 }
 
@@ -793,8 +797,8 @@ void frmMain::mnuParamContextShowAsMenu_Click()
     ShowParametersAsMenu = ShowParametersAsMenu != 0 ? 0 : 1;
     mnuParamContextShowAsMenu->setChecked(ShowParametersAsMenu != 0);
     if (Mode != 2)
-        TellFailure(ProgramProfile().WriteValue(SettingsSection, QStringLiteral("ShowParametersAsMenu"),
-                                                QString::number(ShowParametersAsMenu), SuiteSettingsFile));
+        TellFailure(ProgramProfile().WriteValueIfChanged(SettingsSection, QStringLiteral("ShowParametersAsMenu"),
+                                                         QString::number(ShowParametersAsMenu), SuiteSettingsFile));
 }
 
 // ---- Closing --------------------------------------------------------------------------------

@@ -65,6 +65,11 @@ cItemIcons::cItemIcons(const cCommandResolver& resolver, QObject* parent) : QObj
 
 void cItemIcons::LoadDefaultPictures()
 {
+    LoadDefaultPictures(ToolbarIconLibrary());
+}
+
+void cItemIcons::LoadDefaultPictures(const ToolbarIconLibrary& library)
+{
     // The library's loader draws every icon at 32 pixels on the button face,
     // which its list then shows transparent.
     ImageList drawn(nullptr, 32);
@@ -75,7 +80,7 @@ void cItemIcons::LoadDefaultPictures()
         drawn.add(QString(), blank);
         places << QString::number(kFirstKindIcon + k - 1);
     }
-    LoadToolbarIconLibrary(&drawn, places.join(QLatin1Char(',')));
+    library.Load(&drawn, places.join(QLatin1Char(',')));
     ilsDefault16->clear();
     ilsDefault32->clear();
     for (int k = 1; k <= kKinds; ++k) {

@@ -10,6 +10,8 @@ namespace platform::ui {
 class ImageList;
 } // namespace platform::ui
 
+class ToolbarIconLibrary;
+
 namespace qorrin {
 
 // The pictures of the tree's items. ilsTreeView holds first the eight kind
@@ -38,6 +40,8 @@ public:
     // Loads our kind pictures from the suite's icon library; a picture the
     // library lacks stays blank.
     void LoadDefaultPictures();
+    // The same from a library the caller opened already.
+    void LoadDefaultPictures(const ToolbarIconLibrary& library);
     // Empties ilsTreeView, sizes it by IconsSize, puts the kind pictures in
     // (ours or the user's by UseDefaultIcons) and binds it to the tree.
     void ClearfrmMainIcons(platform::ui::TreeView* tree);

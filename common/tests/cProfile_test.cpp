@@ -7,7 +7,10 @@
 #include "testsupport/sandbox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -538,6 +541,32 @@ TEST_F(cProfileTest, WriteSectionReplacesTheWholeSectionInPlace)
         EXPECT_EQ(disk("TC\\" + red), "[R]\r\n" + lines);
         EXPECT_EQ(profile.ReadValue("S", "old", kMarker, file, 4096), kMarker);
     }
+}
+
+TEST_F(cProfileTest, WriteValueIfChangedLeavesAFileThatHoldsTheValueAlone)
+{
+    const QByteArray before = Lines({"[S]", "same=1", "quoted=\" x\"", "longer=12", "empty="});
+    const QString file = put("TC\\c.ini", before);
+    const auto inode = [this] {
+        struct stat st{};
+        EXPECT_EQ(::stat(QFile::encodeName(sandbox.path("c/TC/c.ini")).constData(), &st), 0);
+        return st.st_ino;
+    };
+    cProfile profile(QStringLiteral("Drusk"));
+    const auto inodeBefore = inode();
+    // Values the file reads back as given, quoting and emptiness included.
+    for (const auto& [key, value] : std::vector<std::pair<QString, QString>>{{"same", "1"}, {"quoted", " x"}, {"empty", ""}})
+        EXPECT_TRUE(profile.WriteValueIfChanged("S", key, value, file).has_value()) << key.toStdString();
+    ASSERT_TRUE(profile.Flush().has_value());
+    EXPECT_EQ(disk("TC\\c.ini"), before);
+    EXPECT_EQ(inode(), inodeBefore) << "the file was replaced";
+
+    // A different value, a longer stored one, a missing key: written.
+    ASSERT_TRUE(profile.WriteValueIfChanged("S", "same", "2", file).has_value());
+    ASSERT_TRUE(profile.WriteValueIfChanged("S", "longer", "1", file).has_value());
+    ASSERT_TRUE(profile.WriteValueIfChanged("S", "new", "", file).has_value());
+    ASSERT_TRUE(profile.Flush().has_value());
+    EXPECT_EQ(disk("TC\\c.ini"), Lines({"[S]", "same=2", "quoted=\" x\"", "longer=1", "empty=", "new="}));
 }
 
 TEST_F(cProfileTest, WritesReportFailure)

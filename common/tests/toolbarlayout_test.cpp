@@ -200,4 +200,39 @@ TEST_F(ToolbarLayoutTest, PicturesComeFromTheSuitesIconLibrary)
     }
 }
 
+TEST_F(ToolbarLayoutTest, ALibraryOpenedOnceFillsEveryListFromWhatItRead)
+{
+    const QString built = builtIconLibrary();
+    if (!QFile::exists(built))
+        GTEST_SKIP() << "the toolbar icon library was not built: " << built.toStdString();
+    const QString installed = sandbox.path(QStringLiteral("c/Program/Orvane TC Editors.icl"));
+    ASSERT_TRUE(QFile::copy(built, installed));
+    platform::IconFile reference;
+    ASSERT_TRUE(reference.open(QStringLiteral("C:\\Program\\Orvane TC Editors.icl")).has_value());
+    QImage icon5;
+    ASSERT_TRUE(takeValue(reference.image(5, QSize(32, 32)), &icon5));
+
+    const ToolbarIconLibrary library;
+    // Gone from the disk after the opening: every later list still gets its icons.
+    ASSERT_TRUE(QFile::remove(installed));
+    for (const char* list : {"5,-", "-,5"}) {
+        SCOPED_TRACE(list);
+        platform::ui::ImageList images(nullptr, 32);
+        fillDesign(images);
+        library.Load(&images, QString::fromLatin1(list));
+        ASSERT_EQ(images.count(), 4);
+        EXPECT_TRUE(showsIcon(images.picture(list[0] == '5' ? 1 : 2), icon5));
+        EXPECT_TRUE(isBlank(images.picture(list[0] == '5' ? 2 : 1)));
+        EXPECT_TRUE(isPlain(images.picture(3), kDesign[2]));
+    }
+
+    // Missing when looked up: no list changes.
+    const ToolbarIconLibrary missing;
+    platform::ui::ImageList images(nullptr, 32);
+    fillDesign(images);
+    missing.Load(&images, QStringLiteral("5,-"));
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_TRUE(isPlain(images.picture(k), kDesign[k - 1])) << k;
+}
+
 } // namespace

@@ -177,9 +177,17 @@ public:
 
 } // namespace
 
-ImageCombo::ImageCombo(QWidget* parent) : QComboBox(parent)
+ImageCombo::ImageCombo(QWidget* parent) : QComboBox(parent) {}
+
+void ImageCombo::showPopup()
 {
-    setItemDelegate(new IndentDelegate(this));
+    // Setting the delegate builds the whole pop-up list, which most boxes
+    // never open: it waits for the first opening.
+    if (!m_indentDelegate) {
+        m_indentDelegate = true;
+        setItemDelegate(new IndentDelegate(this));
+    }
+    QComboBox::showPopup();
 }
 
 void ImageCombo::setImageList(ImageList* images)

@@ -181,10 +181,12 @@ public:
     // The selected item from 1; 0 for none.
     int selectedIndex() const { return currentIndex() + 1; }
     void setSelectedIndex(int index) { setCurrentIndex(index - 1); }
+    void showPopup() override;
 
 private:
     void refreshIcons();
     QPointer<ImageList> m_images;
+    bool m_indentDelegate = false;
 };
 
 // Tabs with keys, captions, tags and pictures, numbered from 1.

@@ -15,6 +15,8 @@
 
 #include "platform/host/properties.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace orvane::test;
@@ -339,6 +341,36 @@ TEST_F(QorrinClosing, ShowAsMenuIsStoredExceptInTheDirectoryMenu)
     EXPECT_TRUE(w->mnuParamContextShowAsMenu->isChecked());
     w->mnuViewStartMenu_Click();
     w->mnuParamContextShowAsMenu_Click();
+    EXPECT_EQ(stored(QStringLiteral("Qorrin"), QStringLiteral("ShowParametersAsMenu")), QStringLiteral("0"));
+}
+
+TEST_F(QorrinClosing, AStartThatFindsItsStatesStoredLeavesTheSettingsFileAlone)
+{
+    const QString file = sandbox.path(QStringLiteral("c/Program/orvane tc editors.ini"));
+    const auto inode = [&file] {
+        struct stat st{};
+        EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        return st.st_ino;
+    };
+    struct Case {
+        const char* mode;
+        QByteArray settings;
+    };
+    for (const Case& c : {Case{"/s", "[Common]\r\nTCRestartDelay=20\r\nTCInstallDir=C:\\TC\r\n[Qorrin]\r\nToolbarVisible=1\r\nShowParametersAsMenu=0\r\n"},
+                          Case{"/e", "[Common]\r\nTCRestartDelay=20\r\nTCInstallDir=C:\\TC\r\n[Lumbrel]\r\nToolbarVisible=0\r\nShowParametersAsMenu=1\r\n"}}) {
+        SCOPED_TRACE(c.mode);
+        putSettings(c.settings);
+        const auto before = inode();
+        start({QString::fromLatin1(c.mode)});
+        EXPECT_EQ(settingsOnDisk(), c.settings);
+        EXPECT_EQ(inode(), before) << "the file was written again";
+        stop();
+    }
+    // Nothing stored: the start stores what it found, as before.
+    putSettings("[Common]\r\nTCRestartDelay=20\r\n");
+    start({QStringLiteral("/s")});
+    EXPECT_EQ(stored(QStringLiteral("Common"), QStringLiteral("TCInstallDir")), QStringLiteral("C:\\TC"));
+    EXPECT_EQ(stored(QStringLiteral("Qorrin"), QStringLiteral("ToolbarVisible")), QStringLiteral("1"));
     EXPECT_EQ(stored(QStringLiteral("Qorrin"), QStringLiteral("ShowParametersAsMenu")), QStringLiteral("0"));
 }
 

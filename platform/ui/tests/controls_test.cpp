@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -95,6 +96,36 @@ TEST(Controls, ImageComboAndTabStripItemsAreKeyedAndNumbered)
     EXPECT_EQ(tabs.key(tabs.selectedIndex()), "right");
     EXPECT_EQ(tabs.tabTag(2).toString(), "R");
     EXPECT_EQ(clicks, 2); // the first tab became current when added, then the change
+}
+
+TEST(Controls, ImageComboListIndentsItemsInStepsOfTenPixels)
+{
+    ImageList images(nullptr, 16);
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    images.add("r", red);
+    ImageCombo combo;
+    combo.setImageList(&images);
+    combo.addItem(0, "a", "Plain", "r");
+    combo.addItem(0, "b", "Indented", "r", 2);
+    combo.show();
+    combo.showPopup();
+    QAbstractItemView* list = combo.view();
+    ASSERT_TRUE(list->isVisible());
+    const QImage shot = list->viewport()->grab().toImage();
+    // Where a row's picture starts (the current row's is tinted).
+    const auto pictureLeft = [&](int row) {
+        const QRect r = list->visualRect(list->model()->index(row, 0));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = shot.pixelColor(x, r.center().y());
+            if (c.red() > 128 && c.green() < 100)
+                return x;
+        }
+        return -1;
+    };
+    ASSERT_GE(pictureLeft(0), 0);
+    EXPECT_EQ(pictureLeft(1) - pictureLeft(0), 20);
+    combo.hidePopup();
 }
 
 TEST(Controls, CheckBoxValuesTagsAndTabStops)
