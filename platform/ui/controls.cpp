@@ -181,11 +181,12 @@ ImageCombo::ImageCombo(QWidget* parent) : QComboBox(parent) {}
 
 void ImageCombo::showPopup()
 {
-    // Setting the delegate builds the whole pop-up list, which most boxes
-    // never open: it waits for the first opening.
+    // Setting the delegate or the picture size builds the whole pop-up list,
+    // which most boxes never open: both wait for the first opening.
     if (!m_indentDelegate) {
         m_indentDelegate = true;
         setItemDelegate(new IndentDelegate(this));
+        setIconSize(iconSize());
     }
     QComboBox::showPopup();
 }
@@ -193,7 +194,9 @@ void ImageCombo::showPopup()
 void ImageCombo::setImageList(ImageList* images)
 {
     m_images = images;
-    if (images)
+    // Setting the size builds the pop-up list too: a size already in force
+    // is left for the first opening to hand on.
+    if (images && QSize(images->imageWidth(), images->imageHeight()) != iconSize())
         setIconSize(QSize(images->imageWidth(), images->imageHeight()));
     refreshIcons();
 }

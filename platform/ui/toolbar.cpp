@@ -108,7 +108,7 @@ double ToolbarButton::widthTwips() const { return pixelsToTwipsX(rect().width())
 int ToolbarButton::addMenuEntry(const ButtonMenu& entry)
 {
     m_menu.push_back(entry);
-    rebuildMenu();
+    addMenuAction(int(m_menu.size()));
     return int(m_menu.size());
 }
 
@@ -125,10 +125,36 @@ ButtonMenu ToolbarButton::menuEntry(int index) const
 
 void ToolbarButton::setMenuEntry(int index, const ButtonMenu& entry)
 {
-    if (index >= 1 && index <= menuCount()) {
-        m_menu[size_t(index - 1)] = entry;
+    if (index < 1 || index > menuCount())
+        return;
+    m_menu[size_t(index - 1)] = entry;
+    // Only that entry's line changes: a list filled entry by entry stays linear.
+    if (m_qmenu && index <= m_qmenu->actions().size())
+        showMenuEntry(m_qmenu->actions().at(index - 1), entry);
+    else
         rebuildMenu();
-    }
+}
+
+void ToolbarButton::showMenuEntry(QAction* a, const ButtonMenu& e)
+{
+    a->setText(e.text);
+    a->setObjectName(e.key);
+    // A "-" entry is a separator line, as in menus.
+    a->setSeparator(e.text == QLatin1String("-"));
+    a->setEnabled(e.enabled);
+    a->setVisible(e.visible);
+}
+
+void ToolbarButton::addMenuAction(int index)
+{
+    if (!m_qmenu)
+        return;
+    QAction* a = m_qmenu->addAction(QString());
+    showMenuEntry(a, m_menu[size_t(index - 1)]);
+    QObject::connect(a, &QAction::triggered, m_bar, [this, index] {
+        if (m_bar && index <= menuCount())
+            emit m_bar->buttonMenuClick(m_self.lock(), m_menu[size_t(index - 1)]);
+    });
 }
 
 void ToolbarButton::rebuildMenu()
@@ -136,20 +162,8 @@ void ToolbarButton::rebuildMenu()
     if (!m_qmenu)
         return;
     m_qmenu->clear();
-    for (size_t i = 0; i < m_menu.size(); ++i) {
-        const ButtonMenu& e = m_menu[i];
-        QAction* a = m_qmenu->addAction(e.text);
-        a->setObjectName(e.key);
-        // A "-" entry is a separator line, as in menus.
-        a->setSeparator(e.text == QLatin1String("-"));
-        a->setEnabled(e.enabled);
-        a->setVisible(e.visible);
-        const int index = int(i) + 1;
-        QObject::connect(a, &QAction::triggered, m_bar, [this, index] {
-            if (m_bar && index <= menuCount())
-                emit m_bar->buttonMenuClick(m_self.lock(), m_menu[size_t(index - 1)]);
-        });
-    }
+    for (int i = 1; i <= menuCount(); ++i)
+        addMenuAction(i);
 }
 
 void ToolbarButton::refresh()

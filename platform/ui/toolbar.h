@@ -75,6 +75,8 @@ private:
     friend class Toolbar;
     void refresh();
     void rebuildMenu();
+    void addMenuAction(int index);
+    static void showMenuEntry(QAction* a, const ButtonMenu& e);
 
     Toolbar* m_bar = nullptr;
     QAction* m_action = nullptr;          // the toolbar's action for this button

@@ -98,34 +98,46 @@ TEST(Controls, ImageComboAndTabStripItemsAreKeyedAndNumbered)
     EXPECT_EQ(clicks, 2); // the first tab became current when added, then the change
 }
 
-TEST(Controls, ImageComboListIndentsItemsInStepsOfTenPixels)
+TEST(Controls, ImageComboListShowsPicturesAtTheListsSizeIndentedInStepsOfTenPixels)
 {
-    ImageList images(nullptr, 16);
-    QPixmap red(16, 16);
-    red.fill(Qt::red);
-    images.add("r", red);
-    ImageCombo combo;
-    combo.setImageList(&images);
-    combo.addItem(0, "a", "Plain", "r");
-    combo.addItem(0, "b", "Indented", "r", 2);
-    combo.show();
-    combo.showPopup();
-    QAbstractItemView* list = combo.view();
-    ASSERT_TRUE(list->isVisible());
-    const QImage shot = list->viewport()->grab().toImage();
-    // Where a row's picture starts (the current row's is tinted).
-    const auto pictureLeft = [&](int row) {
-        const QRect r = list->visualRect(list->model()->index(row, 0));
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const QColor c = shot.pixelColor(x, r.center().y());
-            if (c.red() > 128 && c.green() < 100)
-                return x;
-        }
-        return -1;
-    };
-    ASSERT_GE(pictureLeft(0), 0);
-    EXPECT_EQ(pictureLeft(1) - pictureLeft(0), 20);
-    combo.hidePopup();
+    for (const int side : {16, 24}) {
+        SCOPED_TRACE(side);
+        ImageList images(nullptr, side);
+        QPixmap red(side, side);
+        red.fill(Qt::red);
+        images.add("r", red);
+        ImageCombo combo;
+        combo.setImageList(&images);
+        combo.addItem(0, "a", "Plain", "r");
+        combo.addItem(0, "b", "Indented", "r", 2);
+        combo.show();
+        combo.showPopup();
+        QAbstractItemView* list = combo.view();
+        ASSERT_TRUE(list->isVisible());
+        const QImage shot = list->viewport()->grab().toImage();
+        // Where a row's picture starts and how wide it shows (the current
+        // row's is tinted).
+        const auto picture = [&](int row) {
+            const QRect r = list->visualRect(list->model()->index(row, 0));
+            int left = -1, width = 0;
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = shot.pixelColor(x, r.center().y());
+                if (c.red() > 128 && c.green() < 100) {
+                    if (left < 0)
+                        left = x;
+                    ++width;
+                }
+            }
+            return std::make_pair(left, width);
+        };
+        const auto [plainLeft, plainWidth] = picture(0);
+        const auto [indentedLeft, indentedWidth] = picture(1);
+        ASSERT_GE(plainLeft, 0);
+        EXPECT_EQ(plainWidth, side);
+        EXPECT_EQ(indentedWidth, side);
+        EXPECT_EQ(indentedLeft - plainLeft, 20);
+        combo.hidePopup();
+    }
 }
 
 TEST(Controls, CheckBoxValuesTagsAndTabStops)

@@ -119,6 +119,47 @@ TEST_F(ToolbarFixture, DropDownDashEntryIsASeparatorLine)
     EXPECT_FALSE(menu->actions().at(2)->isSeparator());
 }
 
+TEST_F(ToolbarFixture, DropDownMenuFollowsEntriesChangedOneByOne)
+{
+    Button sub = bar.button("sub");
+    std::vector<QString> chosen;
+    QObject::connect(&bar, &Toolbar::buttonMenuClick,
+                     [&](const Button&, const ButtonMenu& e) { chosen.push_back(e.key + " " + e.text); });
+    for (const char* key : {"a", "b", "c"})
+        sub->addMenuEntry({key, QString::fromLatin1(key).toUpper(), {}});
+    ButtonMenu changed = sub->menuEntry(2);
+    changed.key = "b2";
+    changed.text = "-";
+    sub->setMenuEntry(2, changed);
+    changed = sub->menuEntry(3);
+    changed.text = "Third";
+    changed.enabled = false;
+    sub->setMenuEntry(3, changed);
+    changed = sub->menuEntry(1);
+    changed.visible = false;
+    sub->setMenuEntry(1, changed);
+    sub->setMenuEntry(4, changed); // no such entry
+    sub->addMenuEntry({"d", "Fourth", {}});
+
+    QMenu* menu = widgetOf("sub")->menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 4);
+    std::vector<QString> shown;
+    for (QAction* a : menu->actions())
+        shown.push_back(QStringLiteral("%1 %2%3%4")
+                            .arg(a->objectName(), a->isSeparator() ? QStringLiteral("---") : a->text(),
+                                 a->isEnabled() ? QString() : QStringLiteral(" off"),
+                                 a->isVisible() ? QString() : QStringLiteral(" hidden")));
+    EXPECT_EQ(shown, (std::vector<QString>{"a A off hidden", "b2 ---", "c Third off", "d Fourth"}));
+    // A line reports its entry as it is now.
+    menu->actions().at(3)->trigger();
+    sub->setMenuEntry(4, {"d2", "Renamed", {}});
+    menu->actions().at(3)->trigger();
+    EXPECT_EQ(chosen, (std::vector<QString>{"d Fourth", "d2 Renamed"}));
+    sub->clearMenu();
+    EXPECT_TRUE(menu->actions().isEmpty());
+}
+
 TEST_F(ToolbarFixture, MouseEventsOverButtonsCarryToolbarTwips)
 {
     double downX = -1;
