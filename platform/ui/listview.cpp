@@ -4,11 +4,11 @@
 #include <QCollator>
 #include <QHeaderView>
 #include <QPainter>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
 
 #include "platform/ui/modellistview.h"
+#include "platform/ui/rowdelegate.h"
 #include "platform/ui/screen.h"
 
 namespace platform::ui {
@@ -105,27 +105,6 @@ public:
     int place = 0;
     static inline bool placing = false;
 };
-
-namespace {
-
-// Without full-row selection only the first column shows the highlight.
-class RowDelegate : public QStyledItemDelegate {
-public:
-    explicit RowDelegate(ListView* list) : QStyledItemDelegate(list), m_list(list) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (!m_list->fullRowSelect() && index.column() > 0)
-            option->state &= ~QStyle::State_Selected;
-    }
-
-private:
-    ListView* m_list;
-};
-
-} // namespace
 
 // ---------------------------------------------------------------- ListItem
 
@@ -298,7 +277,7 @@ ListView::ListView(QWidget* parent) : ItemView(parent)
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectRows);
     setAllColumnsShowFocus(true);
-    setItemDelegate(new RowDelegate(this));
+    setItemDelegate(new RowDelegate<ListView>(this));
     header()->setSectionsClickable(true);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);

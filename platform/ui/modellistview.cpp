@@ -5,11 +5,11 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <numeric>
 
+#include "platform/ui/rowdelegate.h"
 #include "platform/ui/screen.h"
 
 namespace platform::ui {
@@ -33,23 +33,6 @@ const QString& NoText()
     static const QString none;
     return none;
 }
-
-// Without full-row selection only the first column shows the highlight.
-class RowDelegate : public QStyledItemDelegate {
-public:
-    explicit RowDelegate(ModelListView* list) : QStyledItemDelegate(list), m_list(list) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (!m_list->fullRowSelect() && index.column() > 0)
-            option->state &= ~QStyle::State_Selected;
-    }
-
-private:
-    ModelListView* m_list;
-};
 
 } // namespace
 
@@ -165,7 +148,7 @@ ModelListView::ModelListView(QWidget* parent) : QTreeView(parent), m_model(new L
     setSelectionBehavior(SelectRows);
     setAllColumnsShowFocus(true);
     setEditTriggers(NoEditTriggers);
-    setItemDelegate(new RowDelegate(this));
+    setItemDelegate(new RowDelegate<ModelListView>(this));
     header()->setSectionsClickable(true);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
