@@ -443,8 +443,7 @@ void frmMain::Form_Load()
     mnuViewToolbar_Click();
     // 18.
     mnuSearchFindNext->setEnabled(false);
-    // 19.
-    ApplyFixedFieldFonts();
+    // 19. The look just applied by the mode's settings set these fonts.
     // 20.
     SyncMainWindowPosition(true);
     SetDocumentChanged(false, QString());
@@ -511,8 +510,9 @@ void frmMain::Form_Activate()
     SetMainWindowTitle(WincmdIni, WindowTitle);
     // 7.
     OpenModeDocument(false);
-    // 8. and 9.
-    ApplyFormLook();
+    // 8. and 9. The load step applied the window's look with these same
+    // settings moments ago: only the document's items are new.
+    ApplyDocumentLook();
     update();
     ApplyStoredAlwaysOnTop();
 }
@@ -708,13 +708,10 @@ void frmMain::Form_Resize()
 void frmMain::ApplyFixedFieldFonts()
 {
     const QList<QLineEdit*> fields = {txtCommand, txtParameters, txtStartPath, txtToolTip, txtIconFile};
-    // 1.
-    for (QLineEdit* field : fields) {
-        QFont font = field->font();
-        font.setPointSizeF(8);
-        field->setFont(font);
+    // 1. Their font is the one of step 3, which replaces an 8 point font
+    // set here: one font change per field.
+    for (QLineEdit* field : fields)
         Twips::setHeight(field, 330);
-    }
     // 2.
     ApplyFontToControl(TreeView1, true, FontSize);
     TreeView1->setIndentation(100 / px());

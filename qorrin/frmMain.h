@@ -269,6 +269,10 @@ public:
     void ClearfrmMainIcons();
     QString GetIconFile(const QString& strFile) const;
     void ApplyFormLook();
+    // The two halves of the look: the window's controls, and the items of
+    // the document in the tree.
+    void ApplyWindowLook();
+    void ApplyDocumentLook();
     void mnuEditOpenInTC_Click();
     void mnuEditProperties_Click();
     // The switches to put before the item's path: "/O /S /L" for "/O /S".

@@ -353,9 +353,16 @@ void SetStyleSheetIfChanged(QWidget* widget, const QString& sheet)
 
 void frmMain::ApplyFormLook()
 {
-    // The document's highlight reset takes the colours in force from now on.
-    if (m_Document)
-        SyncDocumentSettings();
+    ApplyWindowLook();
+    ApplyDocumentLook();
+    // 6.
+    ApplyFixedFieldFonts();
+    // 7. The pane's height follows its fields; the layout places it.
+    Form_Resize();
+}
+
+void frmMain::ApplyWindowLook()
+{
     // 1.
     TreeView1->setFrameShape(FixedBorders == 1 ? QFrame::Box : QFrame::NoFrame);
     TreeView1->setFrameShadow((FlatUserInterface + 1) % 2 == 0 ? QFrame::Plain : QFrame::Sunken);
@@ -370,24 +377,11 @@ void frmMain::ApplyFormLook()
         SetStyleSheetIfChanged(TreeView1, Settings.MenuTreeShowLines == 1 ? QString()
                                                                            : QStringLiteral("QTreeView::branch { border-image: none; }"));
     }
-    // 2.
-    const QColor fore = platform::ui::colorFromValue(ForegroundColor);
-    const QColor back = platform::ui::colorFromValue(BackgroundColor);
-    const QColor broken = platform::ui::colorFromValue(Settings.BrokenLinkForeColor);
-    const QColor separatorColour = platform::ui::colorFromValue(Settings.SeparatorLineForecolor);
+    // 2. The tree's colours.
     QPalette palette = TreeView1->palette();
-    palette.setColor(QPalette::Text, fore);
-    palette.setColor(QPalette::Base, back);
+    palette.setColor(QPalette::Text, platform::ui::colorFromValue(ForegroundColor));
+    palette.setColor(QPalette::Base, platform::ui::colorFromValue(BackgroundColor));
     TreeView1->setPalette(palette);
-    for (const Node& node : TreeView1->nodes()) {
-        if (HasTag(node, "t1")) {
-            node->setForeColor(separatorColour);
-            node->setText(Settings.SeparatorCaption);
-        } else {
-            node->setForeColor(HasImage(node, ImageBrokenLink) ? broken : fore);
-        }
-        node->setBackColor(back);
-    }
     // 3.
     ApplyChooserLook();
     // 4. The toolbar pairs the two settings the other way round.
@@ -397,6 +391,27 @@ void frmMain::ApplyFormLook()
     SetStyleSheetIfChanged(Toolbar1, toolbarBorder == 1 ? QStringLiteral("QToolBar { border: 1px solid palette(mid); }")
                                      : FixedBorders == 0 ? QString()
                                                          : QStringLiteral("QToolBar { border-bottom: 1px solid palette(mid); }"));
+}
+
+void frmMain::ApplyDocumentLook()
+{
+    // The document's highlight reset takes the colours in force from now on.
+    if (m_Document)
+        SyncDocumentSettings();
+    // 2. The items' colours.
+    const QColor fore = platform::ui::colorFromValue(ForegroundColor);
+    const QColor back = platform::ui::colorFromValue(BackgroundColor);
+    const QColor broken = platform::ui::colorFromValue(Settings.BrokenLinkForeColor);
+    const QColor separatorColour = platform::ui::colorFromValue(Settings.SeparatorLineForecolor);
+    for (const Node& node : TreeView1->nodes()) {
+        if (HasTag(node, "t1")) {
+            node->setForeColor(separatorColour);
+            node->setText(Settings.SeparatorCaption);
+        } else {
+            node->setForeColor(HasImage(node, ImageBrokenLink) ? broken : fore);
+        }
+        node->setBackColor(back);
+    }
     // 5.
     const QColor currentFore = platform::ui::colorFromValue(Settings.CurrentMenuForecolor);
     const QColor currentBack = platform::ui::colorFromValue(Settings.CurrentMenuBackcolor);
@@ -406,10 +421,6 @@ void frmMain::ApplyFormLook()
                 shown->setForeColor(currentFore);
                 shown->setBackColor(currentBack);
             }
-    // 6.
-    ApplyFixedFieldFonts();
-    // 7. The pane's height follows its fields; the layout places it.
-    Form_Resize();
 }
 
 // ---- Open in TC and Properties ----------------------------------------------------------------

@@ -17,6 +17,8 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+
 namespace {
 
 using namespace orvane::test;
@@ -54,6 +56,69 @@ TEST_F(QorrinWindow, StartsInEachModeWithItsDocument)
         EXPECT_EQ(w->IconLibraryPath, QStringLiteral("%Commander_Path%\\wcmicons.dll"));
         const QImage shot = w->grab().toImage();
         EXPECT_NE(shot.pixelColor(5, 5), shot.pixelColor(shot.width() / 2, shot.height() / 2));
+        stop();
+    }
+}
+
+// What the look sets, to compare the window as started with the window
+// given its whole look again.
+struct Look {
+    QString toolbarSheet, treeSheet;
+    int frame = 0;
+    QColor text, base;
+    QList<QFont> fonts;
+    QList<QColor> items;
+    QRect pane, tree;
+    bool operator==(const Look&) const = default;
+};
+
+Look LookOf(const qorrin::frmMain& w)
+{
+    Look look;
+    look.toolbarSheet = w.Toolbar1->styleSheet();
+    look.treeSheet = w.TreeView1->styleSheet();
+    look.frame = w.TreeView1->frameShape();
+    look.text = w.TreeView1->palette().color(QPalette::Text);
+    look.base = w.TreeView1->palette().color(QPalette::Base);
+    for (const QWidget* control : std::initializer_list<const QWidget*>{w.txtCommand, w.txtParameters, w.txtStartPath, w.txtToolTip,
+                                                                        w.txtIconFile, w.cboShortcutKeys, w.cboWindowState, w.TreeView1})
+        look.fonts << control->font();
+    for (const platform::ui::Node& node : w.TreeView1->nodes())
+        look.items << node->foreColor() << node->backColor();
+    look.pane = w.Picture1->geometry();
+    look.tree = w.TreeView1->geometry();
+    return look;
+}
+
+// The start applies the look once, before the document loads: the window
+// the user sees then is the one the whole look gives.
+TEST_F(QorrinWindow, TheStartShowsTheWholeLook)
+{
+    struct Case {
+        const char* argument;
+        QByteArray settings;
+        QString toolbarSheet;
+        double fieldPoints;
+    };
+    const Case cases[] = {
+        {"/s", "", "QToolBar { border-bottom: 1px solid palette(mid); }", 10},
+        {"/e", "", "QToolBar { border-bottom: 1px solid palette(mid); }", 10},
+        {"/s", "[Qorrin]\r\nFlatUserInterface=0\r\nFixedBorders=0\r\nApplyFontToCmdProperty=0\r\nMenuTreeShowLines=0\r\n",
+         "QToolBar { border: 1px solid palette(mid); }", 8},
+        {"/d", "[Pashko]\r\nFlatUserInterface=1\r\nFixedBorders=0\r\nFontSize=12\r\n", "", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.argument) + " " + c.settings.toStdString());
+        putSettings("[Common]\r\nTCRestartDelay=20\r\n" + c.settings);
+        start({QString::fromLatin1(c.argument)});
+        qorrin::frmMain* w = window();
+        const Look started = LookOf(*w);
+        EXPECT_EQ(started.toolbarSheet, c.toolbarSheet);
+        for (QLineEdit* field : {w->txtCommand, w->txtParameters, w->txtStartPath})
+            EXPECT_EQ(field->font().pointSizeF(), c.fieldPoints) << field->objectName().toStdString();
+        EXPECT_EQ(w->txtCommand->height(), int(std::lround(330.0 / TwipsPerPixelY)));
+        w->ApplyFormLook();
+        EXPECT_TRUE(LookOf(*w) == started);
         stop();
     }
 }
