@@ -50,9 +50,12 @@ QString QorrinProgram::ProgramTitle() const
 
 QString QorrinProgram::GetDefaultString(int lngID) const
 {
-    // Texts are asked for before and after the table's life: a fresh table answers then.
-    if (!m_Strings)
-        return cDefaultStrings().GetDefaultString(lngID);
+    // Texts are asked for before and after the table's life: a table of the
+    // same fixed texts answers then.
+    if (!m_Strings) {
+        static const cDefaultStrings outside;
+        return outside.GetDefaultString(lngID);
+    }
     return m_Strings->GetDefaultString(lngID);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,8 @@ public:
 
 private:
     QStringList m_Rows;
+    // Each id's first row: the window asks for hundreds of texts as it starts.
+    QHash<int, qsizetype> m_Index;
 };
 
 } // namespace qorrin
