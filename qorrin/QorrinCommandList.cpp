@@ -46,7 +46,7 @@ void QorrinCommandListOwner::AddInternalCommand(const QString& strCmdText, const
 
 QPixmap QorrinCommandListOwner::CommandListPicture(int lngIndex) const
 {
-    return m_window.ilsCommandList ? m_window.ilsCommandList->picture(lngIndex) : DrawCommandListPicture(lngIndex);
+    return m_window.ilsCommandList ? m_window.CommandListPicture(lngIndex) : DrawCommandListPicture(lngIndex);
 }
 
 QString QorrinCommandListOwner::IconLibraryPath() const

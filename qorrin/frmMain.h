@@ -175,6 +175,8 @@ public:
     void mnuParamContextEdit_Click();
     void Timer2_Timer();
     platform::ui::ImageList* ilsCommandList = nullptr;
+    // Picture 1 to 3 of ilsCommandList, drawn at the first ask.
+    QPixmap CommandListPicture(int lngIndex);
     // The options dialog while it is open (frmMainOptions.cpp).
     void mnuViewOptions_Click();
     QPointer<QWidget> OptionsWindow;

@@ -38,10 +38,9 @@ void TellFailure(const platform::Result<>& result)
 
 void frmMain::ConnectChooserCommands()
 {
+    // Its pictures are drawn when the chooser first asks for them.
     ilsCommandList = new platform::ui::ImageList(this, 16);
     ilsCommandList->setObjectName(QStringLiteral("ilsCommandList"));
-    for (int i = 1; i <= 3; ++i)
-        ilsCommandList->add(QString(), DrawCommandListPicture(i));
     CommandListOwnerPart = std::make_shared<QorrinCommandListOwner>(*this);
 
     // Entry 1 of the parameter menu is element 0 of the array.
@@ -55,6 +54,14 @@ void frmMain::ConnectChooserCommands()
     connect(tlbParamList, &platform::ui::Toolbar::mouseUp, this, [this] { mblnParamListMouseDown = false; });
     connect(mnuParamContextEdit, &QAction::triggered, this, &frmMain::mnuParamContextEdit_Click);
     connect(Timer2, &platform::ui::Timer::timer, this, &frmMain::Timer2_Timer);
+}
+
+QPixmap frmMain::CommandListPicture(int lngIndex)
+{
+    if (ilsCommandList->count() == 0)
+        for (int i = 1; i <= 3; ++i)
+            ilsCommandList->add(QString(), DrawCommandListPicture(i));
+    return ilsCommandList->picture(lngIndex);
 }
 
 frmChooseCommand* frmMain::ChooseCommandWindow()

@@ -99,6 +99,10 @@ TEST_F(QorrinChooser, FindCommandAndTheExtendedRowsOfEachMode)
     TotalcmdInc* list = w->TcInc;
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->ListLoaded());
+    // The rows' marks, drawn when the chooser first showed: used, not used, header.
+    ASSERT_EQ(list->ilsListView->count(), 3);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(list->ilsListView->picture(i).toImage(), qorrin::DrawCommandListPicture(i).toImage()) << i;
 
     struct Find {
         const char* text;
