@@ -385,12 +385,16 @@ void frmMain::ApplyWindowLook()
     // 3.
     ApplyChooserLook();
     // 4. The toolbar pairs the two settings the other way round.
-    const int toolbarBorder = (FlatUserInterface + 1) % 2;
-    Toolbar1->setProperty("BorderStyle", toolbarBorder);
+    Toolbar1->setProperty("BorderStyle", (FlatUserInterface + 1) % 2);
     Toolbar1->setProperty("Appearance", FixedBorders);
-    SetStyleSheetIfChanged(Toolbar1, toolbarBorder == 1 ? QStringLiteral("QToolBar { border: 1px solid palette(mid); }")
-                                     : FixedBorders == 0 ? QString()
-                                                         : QStringLiteral("QToolBar { border-bottom: 1px solid palette(mid); }"));
+    SetStyleSheetIfChanged(Toolbar1, ToolbarBorderSheet(FlatUserInterface, FixedBorders));
+}
+
+QString ToolbarBorderSheet(int flat, int fixed)
+{
+    if ((flat + 1) % 2 == 1)
+        return QStringLiteral("QToolBar { border: 1px solid palette(mid); }");
+    return fixed == 0 ? QString() : QStringLiteral("QToolBar { border-bottom: 1px solid palette(mid); }");
 }
 
 void frmMain::ApplyDocumentLook()
