@@ -265,15 +265,15 @@ void frmMain::BuildMenus()
 {
     using platform::ui::addMenu;
     using platform::ui::addMenuItem;
-    auto key = [](const char* text) { return QKeySequence(QString::fromLatin1(text)); };
+    auto ctrl = [](Qt::Key key) { return QKeySequence(Qt::CTRL | key); };
     QMenuBar* bar = menuBar();
     mnuFile = addMenu(bar, QStringLiteral("mnuFile"), QStringLiteral("101"));
-    mnuFileOpen = addMenuItem(mnuFile, QStringLiteral("mnuFileOpen"), QStringLiteral("103"), key("Ctrl+O"));
-    mnuFileSave = addMenuItem(mnuFile, QStringLiteral("mnuFileSave"), QStringLiteral("104"), key("Ctrl+S"));
-    mnuFileSavenRestartTC = addMenuItem(mnuFile, QStringLiteral("mnuFileSavenRestartTC"), QStringLiteral("116"), key("Ctrl+Q"));
+    mnuFileOpen = addMenuItem(mnuFile, QStringLiteral("mnuFileOpen"), QStringLiteral("103"), ctrl(Qt::Key_O));
+    mnuFileSave = addMenuItem(mnuFile, QStringLiteral("mnuFileSave"), QStringLiteral("104"), ctrl(Qt::Key_S));
+    mnuFileSavenRestartTC = addMenuItem(mnuFile, QStringLiteral("mnuFileSavenRestartTC"), QStringLiteral("116"), ctrl(Qt::Key_Q));
     mnuFileSep1 = addMenuItem(mnuFile, QStringLiteral("mnuFileSep1"), QStringLiteral("-"));
-    mnuFileExportMenu = addMenuItem(mnuFile, QStringLiteral("mnuFileExportMenu"), QStringLiteral("112"), key("Ctrl+E"));
-    mnuFileImportMenu = addMenuItem(mnuFile, QStringLiteral("mnuFileImportMenu"), QStringLiteral("113"), key("Ctrl+I"));
+    mnuFileExportMenu = addMenuItem(mnuFile, QStringLiteral("mnuFileExportMenu"), QStringLiteral("112"), ctrl(Qt::Key_E));
+    mnuFileImportMenu = addMenuItem(mnuFile, QStringLiteral("mnuFileImportMenu"), QStringLiteral("113"), ctrl(Qt::Key_I));
     mnuFileSep2 = addMenuItem(mnuFile, QStringLiteral("mnuFileSep2"), QStringLiteral("-"));
     mnuFileExportToTotalcmdinc = addMenuItem(mnuFile, QStringLiteral("mnuFileExportToTotalcmdinc"), QStringLiteral("111"));
     mnuFileCheckMnemonics = addMenuItem(mnuFile, QStringLiteral("mnuFileCheckMnemonics"), QStringLiteral("3321"));
@@ -285,19 +285,19 @@ void frmMain::BuildMenus()
     mnuFileExit = addMenuItem(mnuFile, QStringLiteral("mnuFileExit"), QStringLiteral("110"));
 
     mnuEdit = addMenu(bar, QStringLiteral("mnuEdit"), QStringLiteral("121"));
-    mnuEditAddMenu = addMenuItem(mnuEdit, QStringLiteral("mnuEditAddMenu"), QStringLiteral("122"), key("Ctrl+M"));
-    mnuEditAddSubMenu = addMenuItem(mnuEdit, QStringLiteral("mnuEditAddSubMenu"), QStringLiteral("123"), key("Ctrl+G"));
-    mnuEditAddseparator = addMenuItem(mnuEdit, QStringLiteral("mnuEditAddseparator"), QStringLiteral("124"), key("Ctrl+L"));
-    mnuEditAddCommand = addMenuItem(mnuEdit, QStringLiteral("mnuEditAddCommand"), QStringLiteral("135"), key("Ctrl+W"));
+    mnuEditAddMenu = addMenuItem(mnuEdit, QStringLiteral("mnuEditAddMenu"), QStringLiteral("122"), ctrl(Qt::Key_M));
+    mnuEditAddSubMenu = addMenuItem(mnuEdit, QStringLiteral("mnuEditAddSubMenu"), QStringLiteral("123"), ctrl(Qt::Key_G));
+    mnuEditAddseparator = addMenuItem(mnuEdit, QStringLiteral("mnuEditAddseparator"), QStringLiteral("124"), ctrl(Qt::Key_L));
+    mnuEditAddCommand = addMenuItem(mnuEdit, QStringLiteral("mnuEditAddCommand"), QStringLiteral("135"), ctrl(Qt::Key_W));
     mnuEditAddMe = addMenuItem(mnuEdit, QStringLiteral("mnuEditAddMe"), QStringLiteral("136"));
     addMenuItem(mnuEdit, QStringLiteral("mnuEditSep1"), QStringLiteral("-"));
-    mnuEditMoveUp = addMenuItem(mnuEdit, QStringLiteral("mnuEditMoveUp"), QStringLiteral("129"), key("Ctrl+U"));
-    mnuEditMoveDown = addMenuItem(mnuEdit, QStringLiteral("mnuEditMoveDown"), QStringLiteral("130"), key("Ctrl+Y"));
-    mnuEditMoveTo = addMenuItem(mnuEdit, QStringLiteral("mnuEditMoveTo"), QStringLiteral("131"), key("Ctrl+T"));
+    mnuEditMoveUp = addMenuItem(mnuEdit, QStringLiteral("mnuEditMoveUp"), QStringLiteral("129"), ctrl(Qt::Key_U));
+    mnuEditMoveDown = addMenuItem(mnuEdit, QStringLiteral("mnuEditMoveDown"), QStringLiteral("130"), ctrl(Qt::Key_Y));
+    mnuEditMoveTo = addMenuItem(mnuEdit, QStringLiteral("mnuEditMoveTo"), QStringLiteral("131"), ctrl(Qt::Key_T));
     addMenuItem(mnuEdit, QStringLiteral("mnuEditSep2"), QStringLiteral("-"));
-    mnuEditCut = addMenuItem(mnuEdit, QStringLiteral("mnuEditCut"), QStringLiteral("2111"), key("Ctrl+X"));
-    mnuEditCopy = addMenuItem(mnuEdit, QStringLiteral("mnuEditCopy"), QStringLiteral("2112"), key("Ctrl+C"));
-    mnuEditPaste = addMenuItem(mnuEdit, QStringLiteral("mnuEditPaste"), QStringLiteral("2113"), key("Ctrl+V"));
+    mnuEditCut = addMenuItem(mnuEdit, QStringLiteral("mnuEditCut"), QStringLiteral("2111"), ctrl(Qt::Key_X));
+    mnuEditCopy = addMenuItem(mnuEdit, QStringLiteral("mnuEditCopy"), QStringLiteral("2112"), ctrl(Qt::Key_C));
+    mnuEditPaste = addMenuItem(mnuEdit, QStringLiteral("mnuEditPaste"), QStringLiteral("2113"), ctrl(Qt::Key_V));
     addMenuItem(mnuEdit, QStringLiteral("mnuEditSep3"), QStringLiteral("-"));
     mnuEditSortAllMenu = addMenuItem(mnuEdit, QStringLiteral("mnuEditSortAllMenu"), QStringLiteral("156"));
     mnuEditSortSelectedMenu = addMenuItem(mnuEdit, QStringLiteral("mnuEditSortSelectedMenu"), QStringLiteral("157"));
@@ -305,12 +305,12 @@ void frmMain::BuildMenus()
     mnuEditOpenInTC = addMenuItem(mnuEdit, QStringLiteral("mnuEditOpenInTC"), QStringLiteral("306"), QKeySequence(Qt::Key_F8));
     addMenuItem(mnuEdit, QStringLiteral("mnuEditSep5"), QStringLiteral("-"));
     mnuEditDelete = addMenuItem(mnuEdit, QStringLiteral("mnuEditDelete"), QStringLiteral("132"));
-    mnuEditRename = addMenuItem(mnuEdit, QStringLiteral("mnuEditRename"), QStringLiteral("133"), key("Ctrl+R"));
+    mnuEditRename = addMenuItem(mnuEdit, QStringLiteral("mnuEditRename"), QStringLiteral("133"), ctrl(Qt::Key_R));
     addMenuItem(mnuEdit, QStringLiteral("mnuEditSep6"), QStringLiteral("-"));
-    mnuEditProperties = addMenuItem(mnuEdit, QStringLiteral("mnuEditProperties"), QStringLiteral("137"), key("Ctrl+P"));
+    mnuEditProperties = addMenuItem(mnuEdit, QStringLiteral("mnuEditProperties"), QStringLiteral("137"), ctrl(Qt::Key_P));
 
     mnuSearch = addMenu(bar, QStringLiteral("mnuSearch"), QStringLiteral("250"));
-    mnuSearchFind = addMenuItem(mnuSearch, QStringLiteral("mnuSearchFind"), QStringLiteral("251"), key("Ctrl+F"));
+    mnuSearchFind = addMenuItem(mnuSearch, QStringLiteral("mnuSearchFind"), QStringLiteral("251"), ctrl(Qt::Key_F));
     mnuSearchFindNext = addMenuItem(mnuSearch, QStringLiteral("mnuSearchFindNext"), QStringLiteral("252"), QKeySequence(Qt::Key_F3));
 
     mnuView = addMenu(bar, QStringLiteral("mnuView"), QStringLiteral("141"));
@@ -327,8 +327,8 @@ void frmMain::BuildMenus()
     for (QAction* entry : {mnuViewStartMenu, mnuViewDirectoryMenu, mnuViewExtendedCommands})
         entry->setCheckable(true);
     mnuViewSep2 = addMenuItem(mnuView, QStringLiteral("mnuViewSep2"), QStringLiteral("-"));
-    mnuViewExpandAll = addMenuItem(mnuView, QStringLiteral("mnuViewExpandAll"), QStringLiteral("147"), key("Ctrl+F1"));
-    mnuViewCollapseAll = addMenuItem(mnuView, QStringLiteral("mnuViewCollapseAll"), QStringLiteral("148"), key("Ctrl+F2"));
+    mnuViewExpandAll = addMenuItem(mnuView, QStringLiteral("mnuViewExpandAll"), QStringLiteral("147"), ctrl(Qt::Key_F1));
+    mnuViewCollapseAll = addMenuItem(mnuView, QStringLiteral("mnuViewCollapseAll"), QStringLiteral("148"), ctrl(Qt::Key_F2));
     addMenuItem(mnuView, QStringLiteral("mnuViewSep3"), QStringLiteral("-"));
     mnuViewOptions = addMenuItem(mnuView, QStringLiteral("mnuViewOptions"), QStringLiteral("150"));
 
