@@ -361,14 +361,3 @@ void CopyListItemToClipboard(const platform::ui::Item& row, int lngSubItems)
         text += row->subItem(i) + lineEnd;
     platform::ui::setClipboardText(text);
 }
-
-QString FindDefaultString(const QStringList& rows, int lngID)
-{
-    const QString id = QString::number(lngID);
-    for (const QString& row : rows) {
-        const qsizetype equals = row.indexOf(QLatin1Char('='));
-        if (equals >= 0 && row.left(equals).compare(id, Qt::CaseInsensitive) == 0)
-            return row.mid(equals + 1);
-    }
-    return {};
-}

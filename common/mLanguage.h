@@ -44,10 +44,6 @@ using Item = std::shared_ptr<ListItem>;
 // text are read; the file is read anew at every call.
 QString GetResourceString(int lngID);
 
-// The text of a program's built-in table of "id=text" rows for an id;
-// empty text when no row holds it.
-QString FindDefaultString(const QStringList& rows, int lngID);
-
 // Translates a window and its controls (see Tags above), turns right to left
 // on for a right-to-left language and gives the background colour when
 // ShowBkColor is on. With UseDefaultLanguage 0 and no language file, tells

@@ -1,7 +1,5 @@
 #include "drusk/cDefaultStrings.h"
 
-#include "common/mLanguage.h"
-
 namespace drusk {
 
 cDefaultStrings::cDefaultStrings()
@@ -218,7 +216,7 @@ cDefaultStrings::cDefaultStrings()
 
 QString cDefaultStrings::GetDefaultString(int lngID) const
 {
-    return FindDefaultString(m_Rows, lngID);
+    return m_Rows.find(lngID);
 }
 
 } // namespace drusk

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/mDefaultStrings.h"
+
 #include <QString>
-#include <QStringList>
 
 namespace drusk {
 
@@ -18,7 +19,7 @@ public:
     QString GetDefaultString(int lngID) const;
 
 private:
-    QStringList m_Rows;
+    DefaultStringTable m_Rows;
 };
 
 } // namespace drusk

@@ -1,7 +1,5 @@
 #include "fennox/cDefaultStrings.h"
 
-#include "common/mLanguage.h"
-
 namespace fennox {
 
 cDefaultStrings::cDefaultStrings()
@@ -177,7 +175,7 @@ cDefaultStrings::cDefaultStrings()
 
 QString cDefaultStrings::GetDefaultString(int lngID) const
 {
-    return FindDefaultString(m_Rows, lngID);
+    return m_Rows.find(lngID);
 }
 
 } // namespace fennox

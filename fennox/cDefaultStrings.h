@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/mDefaultStrings.h"
+
 #include <QString>
-#include <QStringList>
 
 namespace fennox {
 
@@ -18,7 +19,7 @@ public:
     int Count() const { return static_cast<int>(m_Rows.size()); }
 
 private:
-    QStringList m_Rows;
+    DefaultStringTable m_Rows;
 };
 
 } // namespace fennox

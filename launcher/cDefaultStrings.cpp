@@ -19,13 +19,7 @@ cDefaultStrings::cDefaultStrings()
 
 QString cDefaultStrings::GetDefaultString(int lngID) const
 {
-    const QString id = QString::number(lngID);
-    for (const QString& row : m_Rows) {
-        const qsizetype equals = row.indexOf(QLatin1Char('='));
-        if (equals >= 0 && row.left(equals).compare(id, Qt::CaseInsensitive) == 0)
-            return row.mid(equals + 1);
-    }
-    return {};
+    return m_Rows.find(lngID);
 }
 
 } // namespace launcher

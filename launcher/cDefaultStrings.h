@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/mDefaultStrings.h"
+
 #include <QString>
-#include <QStringList>
 
 namespace launcher {
 
@@ -14,7 +15,7 @@ public:
     QString GetDefaultString(int lngID) const;
 
 private:
-    QStringList m_Rows;
+    DefaultStringTable m_Rows;
 };
 
 } // namespace launcher

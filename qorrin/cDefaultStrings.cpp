@@ -266,27 +266,11 @@ cDefaultStrings::cDefaultStrings()
           QStringLiteral("3645=%V Like %v, but including the full path (including the plugin name)")
       }
 {
-    m_Index.reserve(m_Rows.size());
-    for (qsizetype i = 0; i < m_Rows.size(); ++i) {
-        const qsizetype equals = m_Rows[i].indexOf(QLatin1Char('='));
-        if (equals < 0)
-            continue;
-        const QString id = m_Rows[i].left(equals);
-        bool number = false;
-        const int value = id.toInt(&number);
-        // Only an id written as its decimal text answers its number.
-        if (number && QString::number(value) == id && !m_Index.contains(value))
-            m_Index.insert(value, i);
-    }
 }
 
 QString cDefaultStrings::GetDefaultString(int lngID) const
 {
-    const auto row = m_Index.constFind(lngID);
-    if (row == m_Index.cend())
-        return {};
-    const QString& text = m_Rows[*row];
-    return text.mid(text.indexOf(QLatin1Char('=')) + 1);
+    return m_Rows.find(lngID);
 }
 
 } // namespace qorrin

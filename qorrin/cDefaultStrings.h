@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QHash>
+#include "common/mDefaultStrings.h"
+
 #include <QString>
-#include <QStringList>
 
 namespace qorrin {
 
@@ -20,9 +20,7 @@ public:
     int Count() const { return static_cast<int>(m_Rows.size()); }
 
 private:
-    QStringList m_Rows;
-    // Each id's first row: the window asks for hundreds of texts as it starts.
-    QHash<int, qsizetype> m_Index;
+    DefaultStringTable m_Rows;
 };
 
 } // namespace qorrin

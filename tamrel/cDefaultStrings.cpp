@@ -1,7 +1,5 @@
 #include "tamrel/cDefaultStrings.h"
 
-#include "common/mLanguage.h"
-
 namespace tamrel {
 
 cDefaultStrings::cDefaultStrings()
@@ -204,7 +202,7 @@ cDefaultStrings::cDefaultStrings()
 
 QString cDefaultStrings::GetDefaultString(int lngID) const
 {
-    return FindDefaultString(m_Rows, lngID);
+    return m_Rows.find(lngID);
 }
 
 } // namespace tamrel

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/mDefaultStrings.h"
+
 #include <QString>
-#include <QStringList>
 
 namespace tamrel {
 
@@ -21,7 +22,7 @@ public:
     int Count() const { return int(m_Rows.size()); }
 
 private:
-    QStringList m_Rows;
+    DefaultStringTable m_Rows;
 };
 
 } // namespace tamrel

@@ -1,7 +1,5 @@
 #include "velmot/cDefaultStrings.h"
 
-#include "common/mLanguage.h"
-
 namespace velmot {
 
 cDefaultStrings::cDefaultStrings()
@@ -232,7 +230,7 @@ cDefaultStrings::cDefaultStrings()
 
 QString cDefaultStrings::GetDefaultString(int lngID) const
 {
-    return FindDefaultString(m_Rows, lngID);
+    return m_Rows.find(lngID);
 }
 
 } // namespace velmot

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/mDefaultStrings.h"
+
 #include <QString>
-#include <QStringList>
 
 namespace velmot {
 
@@ -18,7 +19,7 @@ public:
     int RowCount() const { return int(m_Rows.size()); }
 
 private:
-    QStringList m_Rows;
+    DefaultStringTable m_Rows;
 };
 
 } // namespace velmot

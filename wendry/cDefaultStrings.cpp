@@ -1,7 +1,5 @@
 #include "wendry/cDefaultStrings.h"
 
-#include "common/mLanguage.h"
-
 namespace wendry {
 
 cDefaultStrings::cDefaultStrings()
@@ -124,7 +122,7 @@ cDefaultStrings::cDefaultStrings()
 
 QString cDefaultStrings::GetDefaultString(int lngID) const
 {
-    return FindDefaultString(m_Rows, lngID);
+    return m_Rows.find(lngID);
 }
 
 } // namespace wendry

@@ -1,3 +1,4 @@
+#include "common/mDefaultStrings.h"
 #include "common/mLanguage.h"
 #include "common/mOptionsDialog.h"
 #include "common/mSettings.h"
@@ -99,12 +100,15 @@ TEST_F(LanguageTest, InsertTextAndNumberReplaceTheFirstOccurrenceOnly)
 
 TEST_F(LanguageTest, BuiltInTableRowsAreFoundByTheirNumber)
 {
-    const QStringList rows = {QStringLiteral("12=Twelve"), QStringLiteral("120=a=b"), QStringLiteral("no equals"),
-                              QStringLiteral("7=")};
-    EXPECT_EQ(FindDefaultString(rows, 12), QStringLiteral("Twelve"));
-    EXPECT_EQ(FindDefaultString(rows, 120), QStringLiteral("a=b"));
-    EXPECT_EQ(FindDefaultString(rows, 1), QString());
-    EXPECT_EQ(FindDefaultString(rows, 7), QString());
+    const DefaultStringTable rows = {QStringLiteral("12=Twelve"), QStringLiteral("120=a=b"),
+                                     QStringLiteral("no equals"),  QStringLiteral("7="),
+                                     QStringLiteral("012=Padded"), QStringLiteral("12=Second"),
+                                     QStringLiteral("-3=Minus")};
+    EXPECT_EQ(rows.find(12), QStringLiteral("Twelve")); // the first row of an id
+    EXPECT_EQ(rows.find(120), QStringLiteral("a=b"));
+    EXPECT_EQ(rows.find(1), QString());
+    EXPECT_EQ(rows.find(7), QString());
+    EXPECT_EQ(rows.find(-3), QStringLiteral("Minus"));
 }
 
 // A window as the editors build theirs: design-time ids in captions and tags.
