@@ -46,39 +46,17 @@ void setEnvironmentValue(const QString& name, const QString& value)
     qputenv(actual.toLocal8Bit().constData(), value.toLocal8Bit());
 }
 
-namespace {
-
-constexpr size_t kSeenInline = 192;
-
-// The table of variables as seen last. What the check reads lies in this one
-// object (the check runs at every read of a settings file); only a table
-// longer than it holds goes to the heap.
-struct SeenEnvironment {
-    std::mutex mutex;
-    char** table = nullptr;
-    uint64_t generation = 1;
-    const char** more = nullptr; // the entries when they do not fit below
-    size_t moreSize = 0;
-    const char* entries[kSeenInline] = {nullptr};
-};
-// Nothing to destroy: static objects' destructors may still ask.
-static_assert(std::is_trivially_destructible_v<SeenEnvironment>);
-constinit SeenEnvironment seen;
-
-} // namespace
-
-[[gnu::hot]] uint64_t environmentGeneration()
+[[gnu::hot]] bool EnvironmentWatch::changed()
 {
     // The C library changes the table whenever a variable is set, replaced or
     // removed: a new string for a new value, entries moved or a new table for
     // a removal or an addition. The same pointers in the same places mean the
     // same variables. Walking the table stops at its end, so a shorter table
     // is never read past.
-    std::lock_guard<std::mutex> guard(seen.mutex);
     char** table = environ;
-    const char* const* saved = seen.more ? seen.more : seen.entries;
-    const size_t savedSize = seen.more ? seen.moreSize : kSeenInline;
-    bool same = table == seen.table;
+    const char* const* saved = m_more ? m_more : m_entries;
+    const size_t savedSize = m_more ? m_moreSize : kInline;
+    bool same = m_taken && table == m_table;
     if (same && table) {
         for (size_t i = 0;; ++i) {
             if (i >= savedSize || table[i] != saved[i]) {
@@ -90,23 +68,50 @@ constinit SeenEnvironment seen;
         }
     }
     if (same)
-        return seen.generation;
+        return false;
+    take(table);
+    return true;
+}
+
+void EnvironmentWatch::take(char** table)
+{
     size_t count = 0;
     while (table && table[count])
         ++count;
-    delete[] seen.more;
-    seen.more = nullptr;
-    seen.moreSize = 0;
-    const char** into = seen.entries;
-    if (count + 1 > kSeenInline) {
-        seen.more = new const char*[count + 1];
-        seen.moreSize = count + 1;
-        into = seen.more;
+    delete[] m_more;
+    m_more = nullptr;
+    m_moreSize = 0;
+    const char** into = m_entries;
+    if (count + 1 > kInline) {
+        m_more = new const char*[count + 1];
+        m_moreSize = count + 1;
+        into = m_more;
     }
     std::copy(table, table + count, into);
     into[count] = nullptr;
-    seen.table = table;
-    return ++seen.generation;
+    m_table = table;
+    m_taken = true;
+}
+
+namespace {
+
+struct SeenEnvironment {
+    std::mutex mutex;
+    EnvironmentWatch watch;
+    uint64_t generation = 1;
+};
+// Nothing to destroy: static objects' destructors may still ask.
+static_assert(std::is_trivially_destructible_v<SeenEnvironment>);
+constinit SeenEnvironment seen;
+
+} // namespace
+
+uint64_t environmentGeneration()
+{
+    std::lock_guard<std::mutex> guard(seen.mutex);
+    if (seen.watch.changed())
+        ++seen.generation;
+    return seen.generation;
 }
 
 QString expandEnvironmentStrings(const QString& text)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -19,6 +20,30 @@ void setEnvironmentValue(const QString& name, const QString& value);
 // into a string that putenv() handed over is not seen; nothing of ours does
 // that.)
 uint64_t environmentGeneration();
+
+// The process environment as one caller saw it last, for a check at every
+// call of a hot path (environmentGeneration keeps one): the C library's table
+// of variables is compared with the copy held here, so that a check reads
+// that table and this object only, and an owner can keep it beside whatever
+// else its calls touch. Not synchronised: its owner guards it. Meant for
+// objects that live as long as the program (a long table's copy is let go
+// only when taken anew).
+class EnvironmentWatch {
+public:
+    constexpr EnvironmentWatch() = default;
+    // True at the first call and whenever the environment differs from the
+    // one seen at the last call (which it then becomes).
+    bool changed();
+
+private:
+    [[gnu::noinline]] void take(char** table);
+    static constexpr size_t kInline = 192;
+    char** m_table = nullptr;
+    bool m_taken = false;
+    const char** m_more = nullptr; // the entries when they do not fit below
+    size_t m_moreSize = 0;
+    const char* m_entries[kInline] = {};
+};
 
 // %NAME% expansion: a set variable (name matched ignoring case) becomes its
 // value; an unset name, a lone % and %% stay as written.

@@ -164,12 +164,12 @@ RawShape shapeOf(const char* p, uint32_t n, bool leadBytes, const Codec& codec)
     return s;
 }
 
-enum class Same { Yes, No, Unknown };
+} // namespace
 
 // A caller's name against a name in ASCII lower case: Unknown when the
 // caller's name holds other characters before a difference (some fold to
 // ASCII).
-[[gnu::hot]] Same foldedAsciiIs(QStringView name, const char* folded, uint32_t n)
+[[gnu::hot]] Document::Same Document::foldedAsciiIs(QStringView name, const char* folded, uint32_t n)
 {
     for (qsizetype i = 0; i < name.size(); ++i) {
         char16_t c = name[i].unicode();
@@ -182,8 +182,6 @@ enum class Same { Yes, No, Unknown };
     }
     return name.size() == qsizetype(n) ? Same::Yes : Same::No;
 }
-
-} // namespace
 
 bool namesEqual(QStringView a, QStringView b)
 {
@@ -449,7 +447,7 @@ bool Document::nameIs(const Line& line, QStringView name) const
     return nameBytesAre(bytes(line) + span.begin, span.end - span.begin, name);
 }
 
-[[gnu::hot]] bool Document::nameBytesAre(const char* b, uint32_t n, QStringView name) const
+bool Document::nameBytesAre(const char* b, uint32_t n, QStringView name) const
 {
     if (m_asciiBytes && n == uint32_t(name.size())) {
         // ASCII bytes against the name, without decoding.
@@ -599,7 +597,7 @@ void Document::buildReadIndex() const
     while (size < keys + keys / 3 + 1)
         size *= 2;
     m_readIndex.assign(size, ReadSlot{});
-    std::vector<ReadValue>().swap(m_readValues);
+    std::vector<QString>().swap(m_kept);
     const size_t mask = size - 1;
     for (const auto& [i, record] : first) {
         const Section& sec = m_sections[i];
@@ -629,7 +627,7 @@ void Document::buildReadIndex() const
     m_indexAfter = uint32_t(std::min<size_t>(keys / 16 + 16, std::numeric_limits<uint32_t>::max()));
 }
 
-[[gnu::hot]] bool Document::readSectionIs(const uint32_t* record, uint32_t sectionHash, QStringView name) const
+bool Document::readSectionIs(const uint32_t* record, uint32_t sectionHash, QStringView name) const
 {
     const uint32_t n = record[1];
     if (n != kUnfolded) {
@@ -656,34 +654,140 @@ void Document::buildReadIndex() const
     return header.hash == sectionHash && nameIs(header, name);
 }
 
+namespace {
+
+// A kept value's block (see keepValue): from its start, the lengths of the
+// two names (kUnnamed: not kept), the text's length in two units, the names,
+// then the text and its NUL.
+using Block = QTypedArrayData<char16_t>;
+constexpr char16_t kUnnamed = 0xFFFF;
+constexpr uint32_t kNamesRoom = 254; // per name
+
+[[gnu::hot]] inline char16_t* blockStart(QArrayData* block)
+{
+    return Block::dataStart(block, alignof(Block::AlignmentDummy));
+}
+
+[[gnu::hot]] inline uint32_t textOffset(char16_t lengths)
+{
+    const uint32_t names = lengths == kUnnamed ? 0 : (lengths & 0xFFu) + (lengths >> 8);
+    return 3 + (names + 1) / 2;
+}
+
+} // namespace
+
 void Document::keepValue(const ReadSlot& r, const uint32_t* record, const char* p, Span name, Span value) const
 {
-    ReadValue v;
-    v.text = valueText(p + value.begin, value.end - value.begin);
+    const QString text = valueText(p + value.begin, value.end - value.begin);
     const uint32_t sectionLength = record[1];
     const uint32_t keyLength = name.end - name.begin;
-    if (sectionLength != kUnfolded && m_asciiBytes && sectionLength + keyLength <= sizeof v.names) {
+    char names[2 * kNamesRoom];
+    char16_t lengths = kUnnamed;
+    if (sectionLength != kUnfolded && m_asciiBytes && sectionLength <= kNamesRoom && keyLength <= kNamesRoom) {
         bool ascii = true;
         for (uint32_t i = 0; i < keyLength && ascii; ++i) {
             const unsigned char c = static_cast<unsigned char>(p[name.begin + i]);
             ascii = c < 0x80;
-            v.names[sectionLength + i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            names[sectionLength + i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
         }
         if (ascii) {
-            std::memcpy(v.names, record + 2, sectionLength);
-            v.sectionLength = uint8_t(sectionLength);
-            v.keyLength = uint8_t(keyLength);
-            v.named = true;
+            std::memcpy(names, record + 2, sectionLength);
+            lengths = char16_t(sectionLength | (keyLength << 8));
         }
     }
-    m_readValues.push_back(std::move(v));
-    r.value = uint32_t(m_readValues.size());
+    // The text goes into a block of our own making, with the names before
+    // it, so that the names lie beside the text's reference count, which a
+    // read hands out anyway. The block is an ordinary string's: a caller's
+    // copy shares it and detaches from it before any change.
+    const uint32_t at = textOffset(lengths);
+    const qsizetype n = text.size();
+    auto [block, start] = Block::allocate(at + n + 1);
+    if (!block)
+        qBadAlloc();
+    start[0] = lengths;
+    start[1] = char16_t(uint32_t(n) & 0xFFFFu);
+    start[2] = char16_t(uint32_t(n) >> 16);
+    if (lengths != kUnnamed)
+        std::memcpy(start + 3, names, sectionLength + keyLength);
+    std::memcpy(start + at, text.constData(), size_t(n) * sizeof(char16_t));
+    start[at + n] = 0;
+    m_kept.emplace_back(QString::DataPointer(block, start + at, n));
+    r.kept = block;
+}
+
+[[gnu::hot]] Document::Same Document::keptNamesAre(const ReadSlot& r, QStringView s, QStringView k)
+{
+    // The names lie in the kept text's block: a read again touches the slot
+    // and that block only.
+    if (!r.kept)
+        return Same::Unknown;
+    const char16_t* start = blockStart(r.kept);
+    if (start[0] == kUnnamed)
+        return Same::Unknown;
+    const char* names = reinterpret_cast<const char*>(start + 3);
+    const uint32_t sectionLength = start[0] & 0xFFu;
+    const Same sameSection = foldedAsciiIs(s, names, sectionLength);
+    if (sameSection != Same::Yes)
+        return sameSection;
+    return foldedAsciiIs(k, names + sectionLength, start[0] >> 8);
+}
+
+Document::ReadView Document::readView() const
+{
+    ReadView view;
+    if (!m_readIndex.empty()) {
+        view.m_table = m_readIndex.data();
+        view.m_mask = m_readIndex.size() - 1;
+    }
+    return view;
+}
+
+[[gnu::hot]] Document::Lookup Document::lookUp(const ReadView& view, QStringView section, QStringView key)
+{
+    Lookup l;
+    l.key = trimBlanks(key);
+    l.section = trimBlanks(section);
+    l.hash = readHash(foldedHash(l.section), foldedHash(l.key));
+    __builtin_prefetch(static_cast<const ReadSlot*>(view.m_table) + (l.hash & view.m_mask));
+    return l;
+}
+
+[[gnu::hot]] void Document::fetchKept(const ReadView& view, const Lookup& l)
+{
+    if (QArrayData* kept = static_cast<const ReadSlot*>(view.m_table)[l.hash & view.m_mask].kept)
+        __builtin_prefetch(kept);
+}
+
+[[gnu::hot]] Document::Probe Document::probe(const ReadView& view, const Lookup& l, QString* out)
+{
+    const auto* table = static_cast<const ReadSlot*>(view.m_table);
+    for (size_t slot = l.hash & view.m_mask; table[slot].section; slot = (slot + 1) & view.m_mask) {
+        const ReadSlot& r = table[slot];
+        if (r.hash != l.hash)
+            continue;
+        const Same same = keptNamesAre(r, l.section, l.key);
+        if (same == Same::No)
+            continue;
+        if (same == Same::Unknown)
+            return Probe::Unsure;
+        *out = keptText(r.kept);
+        return Probe::Found;
+    }
+    return Probe::Absent;
+}
+
+[[gnu::hot]] QString Document::keptText(QArrayData* block)
+{
+    char16_t* start = blockStart(block);
+    const qsizetype n = qsizetype(start[1] | (uint32_t(start[2]) << 16));
+    block->ref();
+    return QString(QString::DataPointer(static_cast<Block*>(block), start + textOffset(start[0]), n));
 }
 
 void Document::changed()
 {
     std::vector<ReadSlot>().swap(m_readIndex);
-    std::vector<ReadValue>().swap(m_readValues);
+    std::vector<QString>().swap(m_kept);
     std::vector<uint32_t>().swap(m_readSections);
     m_readsUnindexed = 0;
     m_changed = true;
@@ -700,61 +804,38 @@ QString Document::valueText(const char* p, uint32_t len) const
     return v;
 }
 
-[[gnu::hot]] std::optional<QString> Document::value(QStringView section, QStringView key) const
+// A slot whose kept value could not tell its names (not kept yet, or names
+// that are not plain ASCII): the section and the line are compared.
+bool Document::readSlot(const ReadSlot& r, QStringView s, uint32_t sectionHash, QStringView k, QString* out) const
 {
-    // After a change the index is made again only once reads outnumber the
-    // writes between them (one read per 16 keys): a write between every two
-    // reads must not pay for it.
-    if (m_readIndex.empty() && (!m_changed || ++m_readsUnindexed > m_indexAfter))
-        buildReadIndex();
-    const QStringView k = trimBlanks(key);
-    if (!m_readIndex.empty()) {
-        const QStringView s = trimBlanks(section);
-        const uint32_t sectionHash = foldedHash(s);
-        const uint32_t h = readHash(sectionHash, foldedHash(k));
-        const size_t mask = m_readIndex.size() - 1;
-        for (size_t slot = h & mask; m_readIndex[slot].section; slot = (slot + 1) & mask) {
-            const ReadSlot& r = m_readIndex[slot];
-            if (r.hash != h)
-                continue;
-            if (r.value && r.value != kReadOnce) {
-                const ReadValue& v = m_readValues[r.value - 1];
-                const Same sameSection = v.named ? foldedAsciiIs(s, v.names, v.sectionLength) : Same::Unknown;
-                if (sameSection == Same::No)
-                    continue;
-                if (sameSection == Same::Yes) {
-                    const Same sameKey = foldedAsciiIs(k, v.names + v.sectionLength, v.keyLength);
-                    if (sameKey == Same::No)
-                        continue;
-                    if (sameKey == Same::Yes)
-                        return v.text;
-                }
-            }
-            const uint32_t* record = m_readSections.data() + (r.section - 1);
-            if (!readSectionIs(record, sectionHash, s))
-                continue;
-            const char* p = bytes(r.off, r.owned);
-            Span name{r.nameBegin, r.nameEnd};
-            Span value{r.valueBegin, r.valueEnd};
-            if (!r.spans) {
-                const Line& l = m_sections[record[0]].body[r.line];
-                name = nameSpan(l);
-                value = valueSpan(l);
-            }
-            if (!nameBytesAre(p + name.begin, name.end - name.begin, k))
-                continue;
-            // Kept from the second read on: a program reading every key once
-            // at its start must not hold a second copy of the file's values.
-            if (!r.value) {
-                r.value = kReadOnce;
-                return valueText(p + value.begin, value.end - value.begin);
-            }
-            if (r.value == kReadOnce)
-                keepValue(r, record, p, name, value);
-            return m_readValues[r.value - 1].text;
-        }
-        return std::nullopt;
+    const uint32_t* record = m_readSections.data() + (r.section - 1);
+    if (!readSectionIs(record, sectionHash, s))
+        return false;
+    const char* p = bytes(r.off, r.owned);
+    Span name{r.nameBegin, r.nameEnd};
+    Span value{r.valueBegin, r.valueEnd};
+    if (!r.spans) {
+        const Line& l = m_sections[record[0]].body[r.line];
+        name = nameSpan(l);
+        value = valueSpan(l);
     }
+    if (!nameBytesAre(p + name.begin, name.end - name.begin, k))
+        return false;
+    // Kept from the second read on: a program reading every key once at its
+    // start must not hold a second copy of the file's values.
+    if (!r.kept && !r.readOnce) {
+        r.readOnce = 1;
+        *out = valueText(p + value.begin, value.end - value.begin);
+        return true;
+    }
+    if (!r.kept)
+        keepValue(r, record, p, name, value);
+    *out = keptText(r.kept);
+    return true;
+}
+
+std::optional<QString> Document::unindexedValue(QStringView section, QStringView k) const
+{
     const int s = findSection(section);
     if (s < 0)
         return std::nullopt;
@@ -764,6 +845,36 @@ QString Document::valueText(const char* p, uint32_t len) const
     const Line& l = m_sections[s].body[i];
     const Span span = valueSpan(l);
     return valueText(bytes(l) + span.begin, span.end - span.begin);
+}
+
+[[gnu::hot]] std::optional<QString> Document::value(QStringView section, QStringView key) const
+{
+    // After a change the index is made again only once reads outnumber the
+    // writes between them (one read per 16 keys): a write between every two
+    // reads must not pay for it.
+    if (m_readIndex.empty() && (!m_changed || ++m_readsUnindexed > m_indexAfter))
+        buildReadIndex();
+    const QStringView k = trimBlanks(key);
+    if (m_readIndex.empty())
+        return unindexedValue(section, k);
+    const QStringView s = trimBlanks(section);
+    const uint32_t sectionHash = foldedHash(s);
+    const uint32_t h = readHash(sectionHash, foldedHash(k));
+    const size_t mask = m_readIndex.size() - 1;
+    for (size_t slot = h & mask; m_readIndex[slot].section; slot = (slot + 1) & mask) {
+        const ReadSlot& r = m_readIndex[slot];
+        if (r.hash != h)
+            continue;
+        const Same same = keptNamesAre(r, s, k);
+        if (same == Same::No)
+            continue;
+        if (same == Same::Yes)
+            return keptText(r.kept);
+        QString text;
+        if (readSlot(r, s, sectionHash, k, &text))
+            return text;
+    }
+    return std::nullopt;
 }
 
 QStringList Document::keyNames(QStringView section) const
@@ -1098,9 +1209,9 @@ std::size_t Document::memoryUsage() const
     // Node-based map: a node per entry plus the bucket array.
     n += m_sectionIndex.capacity() * sizeof(uint32_t);
     n += m_readIndex.capacity() * sizeof(ReadSlot) + m_readSections.capacity() * sizeof(uint32_t);
-    n += m_readValues.capacity() * sizeof(ReadValue);
-    for (const ReadValue& v : m_readValues)
-        n += size_t(v.text.capacity()) * sizeof(QChar) + 32;
+    n += m_kept.capacity() * sizeof(QString);
+    for (const QString& v : m_kept)
+        n += size_t(v.data_ptr().constAllocatedCapacity()) * sizeof(QChar) + 32;
     return n;
 }
 

@@ -43,6 +43,32 @@ public:
     // value trimmed and without one pair of enclosing quotes.
     std::optional<QString> value(QStringView section, QStringView key) const;
     bool hasSection(QStringView section) const { return findSection(section) >= 0; }
+    // The read index's place while the document stays as it is, for a
+    // caller that reads many times between changes it sees itself (every
+    // change, and a parse, may move or drop the index): probe() then answers
+    // a read again of a key from the index alone, without the document.
+    class ReadView {
+    public:
+        bool valid() const { return m_table; }
+
+    private:
+        friend class Document;
+        const void* m_table = nullptr;
+        size_t m_mask = 0;
+    };
+    ReadView readView() const;
+    enum class Probe { Found, Absent, Unsure }; // Unsure: value() decides
+    // A read in two steps: the first finds where the key's slot lies and
+    // fetches it and its kept text towards the processor, so that their trip
+    // from memory overlaps whatever the caller does meanwhile (the stat that
+    // checks the file); the second answers.
+    struct Lookup {
+        QStringView section, key; // trimmed
+        uint32_t hash = 0;
+    };
+    static Lookup lookUp(const ReadView& view, QStringView section, QStringView key);
+    static void fetchKept(const ReadView& view, const Lookup& lookup);
+    static Probe probe(const ReadView& view, const Lookup& lookup, QString* out);
     QStringList keyNames(QStringView section) const;    // non-empty names, line order
     QStringList sectionLines(QStringView section) const; // non-blank lines
     QStringList sectionNames() const;                   // non-empty names, file order
@@ -105,36 +131,39 @@ private:
     // not pay for it; meanwhile reads take the section and key tables.
     struct ReadSlot {
         uint32_t hash = 0;         // of the section's and the key's name hashes
-        uint32_t section : 30 = 0; // its section's record in m_readSections + 1; 0: free
+        uint32_t section : 29 = 0; // its section's record in m_readSections + 1; 0: free
         uint32_t owned : 1 = 0;    // as Line::owned
         uint32_t spans : 1 = 0;    // the spans below hold (else the line is scanned)
+        mutable uint32_t readOnce : 1 = 0; // read once, not kept
         uint32_t line = 0;         // index into the section's body
         uint32_t off = 0;          // as Line::off
         uint16_t nameBegin = 0, nameEnd = 0, valueBegin = 0, valueEnd = 0;
-        // The value kept, decoded: m_readValues[value - 1]; 0: not read yet;
-        // kReadOnce: read once, not kept.
-        mutable uint32_t value = 0;
+        // The value kept from its second read on: the block of a text in
+        // m_kept (see keepValue), reached from the slot itself so that a read
+        // again touches the slot and that block only.
+        mutable QArrayData* kept = nullptr;
     };
-    static constexpr uint32_t kReadOnce = 0xFFFFFFFFu;
     static uint32_t readHash(uint32_t sectionHash, uint32_t keyHash);
     void buildReadIndex() const;
     void changed();
     mutable std::vector<ReadSlot> m_readIndex;
-    // Values already read in this run, decoded: a read again hands out the
-    // same shared text instead of decoding the line (and allocating) anew.
-    // Only the keys read take room; gone with the index.
-    struct ReadValue {
-        QString text;
-        // The section's and the key's names in lower case one after the
-        // other, when both are ASCII and fit: a read again compares the
-        // names here instead of in the section list and the line, which
-        // after the stat of every read are each far from the processor.
-        uint8_t sectionLength = 0, keyLength = 0;
-        bool named = false;
-        char names[37] = {};
-    };
-    mutable std::vector<ReadValue> m_readValues;
+    // The values kept, decoded, each block also holding the section's and
+    // the key's names in lower case when they are ASCII: a read again
+    // compares the names there and hands out the same shared text instead of
+    // decoding the line (and allocating) anew. Only the keys read again take
+    // room; gone with the index.
+    mutable std::vector<QString> m_kept;
     void keepValue(const ReadSlot& slot, const uint32_t* record, const char* line, Span name, Span value) const;
+    [[gnu::noinline]] bool readSlot(const ReadSlot& slot, QStringView section, uint32_t sectionHash, QStringView key,
+                                    QString* out) const;
+    [[gnu::noinline]] std::optional<QString> unindexedValue(QStringView section, QStringView key) const;
+    static QString keptText(QArrayData* block);
+    enum class Same { Yes, No, Unknown };
+    // Whether a slot's kept names are these (Unknown: not kept with them, or
+    // a name given holds other characters than ASCII).
+    static Same keptNamesAre(const ReadSlot& slot, QStringView section, QStringView key);
+    // A caller's name against a name in ASCII lower case.
+    static Same foldedAsciiIs(QStringView name, const char* folded, uint32_t n);
     // Per indexed section: its index, the length of its name, and the name
     // in lower case when it is all ASCII (else kUnfolded and the header is
     // compared), packed in words.

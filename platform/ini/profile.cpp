@@ -21,11 +21,14 @@
 #include <vector>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform::profile {
@@ -48,10 +51,10 @@ struct Identity {
 
 [[gnu::hot]] Identity identityOf(const struct stat& st);
 
-[[gnu::hot]] Identity identityOf(const QByteArray& hostPath)
+[[gnu::hot]] Identity identityOf(const char* hostPath)
 {
     struct stat st {};
-    if (::stat(hostPath.constData(), &st) != 0)
+    if (::stat(hostPath, &st) != 0)
         return Identity{};
     return identityOf(st);
 }
@@ -161,10 +164,7 @@ struct LastFile {
 };
 
 struct State {
-    std::recursive_mutex mutex;
     QHash<QString, PathMapping> paths;
-    uint64_t environment = 0; // the environment's generation when `context` was taken
-    uint64_t context = 0;
     LastFile last;
     QHash<QString, std::shared_ptr<Entry>> entries;
     bool flushQueued = false;
@@ -175,10 +175,94 @@ struct State {
 };
 
 // Never destroyed: the exit flush runs after static objects are gone.
-[[gnu::hot]] State& state()
+State& state()
 {
     static State* s = new State;
     return *s;
+}
+
+// The engine's lock, recursive (a write-failure handler may call the engine
+// again). Its common case touches only itself and the thread's control
+// block, where a library mutex also runs its own code, each page of it one
+// more walk of the page tables after the stat of every read; a contended
+// lock sleeps in the kernel.
+class EngineLock {
+public:
+    constexpr EngineLock() = default;
+    [[gnu::hot]] void lock()
+    {
+        const void* self = threadSelf();
+        if (m_owner.load(std::memory_order_relaxed) == self) {
+            ++m_depth;
+            return;
+        }
+        uint32_t c = 0;
+        if (!m_word.compare_exchange_strong(c, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+            if (c != 2)
+                c = m_word.exchange(2, std::memory_order_acquire);
+            while (c != 0) {
+                ::syscall(SYS_futex, &m_word, FUTEX_WAIT_PRIVATE, 2u, nullptr, nullptr, 0);
+                c = m_word.exchange(2, std::memory_order_acquire);
+            }
+        }
+        m_owner.store(self, std::memory_order_relaxed);
+        m_depth = 1;
+    }
+    [[gnu::hot]] void unlock()
+    {
+        if (--m_depth)
+            return;
+        m_owner.store(nullptr, std::memory_order_relaxed);
+        if (m_word.exchange(0, std::memory_order_release) == 2)
+            ::syscall(SYS_futex, &m_word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    }
+
+private:
+    static const void* threadSelf() { return __builtin_thread_pointer(); }
+    std::atomic<uint32_t> m_word{0}; // 0 free, 1 held, 2 held and waited for
+    std::atomic<const void*> m_owner{nullptr};
+    uint32_t m_depth = 0; // the owner's alone
+};
+
+constexpr size_t kHostRoom = 1024;
+
+// What a read of the last file touches besides the file's entry, in one page
+// of its own: after the stat of every read each page touched costs a walk of
+// the page tables on machines whose system calls empty the translation
+// cache, and a cached read is little else.
+struct alignas(4096) Hot {
+    EngineLock lock;
+    // What the mapping of a drive path depends on besides the path itself
+    // (a hash of it), taken again only when the environment changed.
+    EnvironmentWatch environment;
+    uint64_t context = 0;
+    // State::last again, for the read of the last file: its name's
+    // characters by address (kept alive by State::last), the entry and the
+    // host path as stat() takes it (empty when it does not fit).
+    const QChar* lastFileData = nullptr;
+    qsizetype lastFileSize = -1;
+    uint64_t lastContext = 0;
+    Entry* lastEntry = nullptr;
+    // The last entry's identity and read index as a read left them (see
+    // Document::ReadView); invalid after anything else the engine does to
+    // an entry (invalidate()), so that a read again of an unchanged file
+    // touches neither the entry nor its document.
+    Identity lastId;
+    Document::ReadView view;
+    uint32_t lastHostSize = 0;
+    char lastHost[kHostRoom] = {};
+};
+static_assert(sizeof(Hot) <= 4096);
+// Nothing to destroy: the exit flush and static objects' destructors still
+// take the lock.
+static_assert(std::is_trivially_destructible_v<Hot>);
+constinit Hot hot;
+
+using Guard = std::lock_guard<EngineLock>;
+
+void invalidate()
+{
+    hot.view = Document::ReadView();
 }
 
 QString saveFailure(const QString& file, const QString& why)
@@ -186,22 +270,18 @@ QString saveFailure(const QString& file, const QString& why)
     return QStringLiteral("Cannot save \"%1\": %2").arg(file, why);
 }
 
-// What the mapping of a drive path depends on besides the path itself (a
-// hash of it), taken again only when the environment changed.
+// What the mapping of a drive path depends on besides the path itself.
 [[gnu::hot]] uint64_t mappingContext()
 {
-    State& st = state();
-    const uint64_t generation = environmentGeneration();
-    if (generation == st.environment && st.environment != 0)
-        return st.context;
+    if (!hot.environment.changed())
+        return hot.context;
     uint64_t h = 0;
     for (const char* name : {"ORVANE_DRIVE_MAP", "WINEPREFIX", "HOME", "XDG_CONFIG_HOME"}) {
         const char* v = std::getenv(name);
         const uint64_t part = v ? std::hash<std::string_view>{}(std::string_view(v)) : 0x9e3779b97f4a7c15ull;
         h = (h ^ part) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
     }
-    st.environment = generation;
-    st.context = h;
+    hot.context = h;
     return h;
 }
 
@@ -242,14 +322,16 @@ void notify(const QString& file, const QString& reason)
 
 void dropPending(Entry& e)
 {
+    invalidate();
     e.pending.clear();
     e.doc.reset(); // the next call reads what the disk really holds
     e.id = Identity{};
 }
 
 // Reads the file again; queued writes are applied again to new contents.
-void reload(Entry& e, const Identity& now)
+[[gnu::noinline]] void reload(Entry& e, const Identity& now)
 {
+    invalidate();
     QByteArray bytes;
     Identity id = now;
     if (now.exists) {
@@ -277,12 +359,83 @@ void reload(Entry& e, const Identity& now)
     e.id = id;
 }
 
-// Brings the cached document up to the file on disk.
-[[gnu::hot]] void refresh(Entry& e)
+// Brings the cached document up to the file on disk; `hostPath` is the
+// entry's, encoded.
+[[gnu::hot]] void refresh(Entry& e, const char* hostPath)
 {
-    const Identity now = identityOf(e.hostEncoded);
+    const Identity now = identityOf(hostPath);
     if (!e.doc || now != e.id)
         reload(e, now);
+}
+
+void refresh(Entry& e)
+{
+    refresh(e, e.hostEncoded.constData());
+}
+
+void rememberLast(State& st, LastFile last)
+{
+    invalidate();
+    st.last = std::move(last);
+    hot.lastFileData = st.last.file.constData();
+    hot.lastFileSize = st.last.file.size();
+    hot.lastContext = st.last.context;
+    hot.lastEntry = st.last.entry.get();
+    const QByteArray& host = hot.lastEntry->hostEncoded;
+    hot.lastHostSize = host.size() < qsizetype(kHostRoom) ? uint32_t(host.size()) : 0;
+    if (hot.lastHostSize)
+        std::memcpy(hot.lastHost, host.constData(), size_t(host.size()) + 1);
+}
+
+void forgetLast(State& st)
+{
+    invalidate();
+    st.last = LastFile{};
+    hot.lastFileData = nullptr;
+    hot.lastFileSize = -1;
+    hot.lastEntry = nullptr;
+    hot.lastHostSize = 0;
+}
+
+[[gnu::noinline]] Entry* entryFor(const QString& file, const QString& host, bool cacheable)
+{
+    State& st = state();
+    auto it = st.entries.find(host);
+    if (it == st.entries.end()) {
+        auto e = std::make_shared<Entry>();
+        e->host = host;
+        e->hostEncoded = posix::encodeName(host);
+        e->windows = file;
+        it = st.entries.insert(host, e);
+    }
+    if (cacheable)
+        rememberLast(st, LastFile{file, hot.context, *it});
+    return it->get();
+}
+
+// The entry of a file's name other than the last one read.
+[[gnu::noinline]] Result<Entry*> lookUp(const QString& file, bool cacheable)
+{
+    State& st = state();
+    const bool lastFile = st.last.entry && st.last.file == file;
+    if (cacheable && lastFile && mappingContext() == st.last.context)
+        return st.last.entry.get();
+    const auto host = hostPathOf(file, false);
+    if (!host)
+        return Result<Entry*>::failure(host.error());
+    return entryFor(file, *host, cacheable);
+}
+
+// A remembered mapping of a missing file may be stale: the file may exist
+// now in another case.
+[[gnu::noinline]] Entry* lookUpMissing(const QString& file, Entry* e)
+{
+    const auto again = hostPathOf(file, true);
+    if (again && *again != e->host) {
+        e = entryFor(file, *again, true);
+        refresh(*e);
+    }
+    return e;
 }
 
 // The entry of a file, up to date; a failure when the path cannot be mapped.
@@ -291,48 +444,29 @@ void reload(Entry& e, const Identity& now)
 // file holds then.
 [[gnu::hot]] Result<Entry*> open(const QString& file, bool forWrite = false)
 {
-    State& st = state();
-    const bool cacheable = isAbsoluteDrivePath(file);
-    auto entryFor = [&](const QString& host) -> Entry* {
-        auto it = st.entries.find(host);
-        if (it == st.entries.end()) {
-            auto e = std::make_shared<Entry>();
-            e->host = host;
-            e->hostEncoded = posix::encodeName(host);
-            e->windows = file;
-            it = st.entries.insert(host, e);
-        }
-        if (cacheable)
-            st.last = LastFile{file, st.context, *it};
-        return it->get();
-    };
     Entry* e = nullptr;
+    bool cacheable = true;
     // The remembered mapping holds while the context it was made in does
-    // (hostPathOf keeps the same rule).
-    // A caller names its file with the same string each time: the same
-    // characters in memory need no comparison.
-    const bool lastFile = st.last.file.size() == file.size() &&
-                          (st.last.file.constData() == file.constData() || st.last.file == file);
-    if (cacheable && st.last.entry && mappingContext() == st.last.context && lastFile) {
-        e = st.last.entry.get();
+    // (hostPathOf keeps the same rule). A caller names its file with the
+    // same string each time: the same characters in memory need no
+    // comparison (nor a look at them).
+    if (file.constData() == hot.lastFileData && file.size() == hot.lastFileSize && mappingContext() == hot.lastContext) {
+        e = hot.lastEntry;
+        if (forWrite && e->doc && !e->pending.empty())
+            return e;
+        refresh(*e, hot.lastHostSize ? hot.lastHost : e->hostEncoded.constData());
     } else {
-        const auto host = hostPathOf(file, false);
-        if (!host)
-            return Result<Entry*>::failure(host.error());
-        e = entryFor(*host);
+        cacheable = isAbsoluteDrivePath(file);
+        const Result<Entry*> found = lookUp(file, cacheable);
+        if (!found)
+            return found;
+        e = *found;
+        if (forWrite && e->doc && !e->pending.empty())
+            return e;
+        refresh(*e);
     }
-    if (forWrite && e->doc && !e->pending.empty())
-        return e;
-    refresh(*e);
-    if (!e->id.exists && e->pending.empty() && cacheable) {
-        // A remembered mapping of a missing file may be stale: the file may
-        // exist now in another case.
-        const auto again = hostPathOf(file, true);
-        if (again && *again != e->host) {
-            e = entryFor(*again);
-            refresh(*e);
-        }
-    }
+    if (!e->id.exists && e->pending.empty() && cacheable)
+        e = lookUpMissing(file, e);
     return e;
 }
 
@@ -392,6 +526,7 @@ Result<> checkWritable(const Entry& e)
 
 Result<> flushEntry(Entry& e)
 {
+    invalidate();
     if (e.pending.empty())
         return Result<>::success();
     if (Result<> r = checkWritable(e); !r) {
@@ -440,14 +575,14 @@ Result<> flushEntry(Entry& e)
     }
     e.pending.clear();
     e.doc->rebase(out);
-    e.id = identityOf(e.hostEncoded);
+    e.id = identityOf(e.hostEncoded.constData());
     return Result<>::success();
 }
 
 void flushQueued()
 {
     State& st = state();
-    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    Guard guard(hot.lock);
     st.flushQueued = false;
     std::vector<std::pair<QString, QString>> failures;
     for (const auto& e : std::as_const(st.entries)) {
@@ -495,7 +630,8 @@ void queueFlush()
 Result<> write(const QString& file, Op op)
 {
     State& st = state();
-    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    Guard guard(hot.lock);
+    invalidate();
     const Result<Entry*> opened = open(file, true);
     if (!opened)
         return Result<>::failure(saveFailure(file, opened.error()));
@@ -577,16 +713,57 @@ namespace {
 
 } // namespace
 
+namespace {
+QString readStringAgain(const QString& section, const QString& key, const QString& defaultValue, int room,
+                        const QString& file);
+} // namespace
+
 [[gnu::hot]] QString readString(const QString& section, const QString& key, const QString& defaultValue, int room,
                    const QString& file)
 {
     if (room <= 0)
         return {};
-    State& st = state();
-    std::lock_guard<std::recursive_mutex> guard(st.mutex);
-    const auto e = open(file);
-    return readStringFrom(e ? &*(*e)->doc : nullptr, section, key, defaultValue, room);
+    Guard guard(hot.lock);
+    // The last file read, unchanged since (as open() would find it): the
+    // read index alone answers a key read before.
+    if (hot.view.valid() && file.constData() == hot.lastFileData && file.size() == hot.lastFileSize) {
+        const Document::Lookup lookup = Document::lookUp(hot.view, section, key);
+        if (mappingContext() != hot.lastContext)
+            return readStringAgain(section, key, defaultValue, room, file);
+        Document::fetchKept(hot.view, lookup);
+        if (identityOf(hot.lastHost) != hot.lastId)
+            return readStringAgain(section, key, defaultValue, room, file);
+        QString text;
+        switch (Document::probe(hot.view, lookup, &text)) {
+        case Document::Probe::Found:
+            return text.size() < room ? text : text.left(room - 1);
+        case Document::Probe::Absent:
+            return readStringFrom(nullptr, section, key, defaultValue, room);
+        case Document::Probe::Unsure:
+            return readStringFrom(&*hot.lastEntry->doc, section, key, defaultValue, room);
+        }
+    }
+    return readStringAgain(section, key, defaultValue, room, file);
 }
+
+namespace {
+
+// readString through open(), which brings the file's entry up to date.
+[[gnu::noinline]] QString readStringAgain(const QString& section, const QString& key, const QString& defaultValue, int room,
+                                          const QString& file)
+{
+    const auto e = open(file);
+    if (!e)
+        return readStringFrom(nullptr, section, key, defaultValue, room);
+    const QString text = readStringFrom(&*(*e)->doc, section, key, defaultValue, room);
+    if (*e == hot.lastEntry && hot.lastHostSize && (*e)->id.exists) {
+        hot.lastId = (*e)->id;
+        hot.view = (*e)->doc->readView();
+    }
+    return text;
+}
+
+} // namespace
 
 QString FileView::readString(const QString& section, const QString& key, const QString& defaultValue, int room) const
 {
@@ -595,8 +772,7 @@ QString FileView::readString(const QString& section, const QString& key, const Q
 
 void readFileWith(const QString& file, void (*call)(void* context, const FileView& view), void* context)
 {
-    State& st = state();
-    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    Guard guard(hot.lock);
     const auto e = open(file);
     call(context, FileView(e ? &*(*e)->doc : nullptr));
 }
@@ -605,8 +781,7 @@ QString readKeyNames(const QString& section, const QString& defaultValue, int ro
 {
     if (room <= 0)
         return {};
-    State& st = state();
-    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    Guard guard(hot.lock);
     QStringList names;
     if (const auto e = open(file))
         names = (*e)->doc->keyNames(section);
@@ -617,8 +792,7 @@ QString readKeyNames(const QString& section, const QString& defaultValue, int ro
 
 QString readSection(const QString& section, int room, const QString& file)
 {
-    State& st = state();
-    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    Guard guard(hot.lock);
     if (const auto e = open(file))
         return packList((*e)->doc->sectionLines(section), room);
     return {};
@@ -626,8 +800,7 @@ QString readSection(const QString& section, int room, const QString& file)
 
 QStringList readSectionLines(const QString& section, const QString& file)
 {
-    State& st = state();
-    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    Guard guard(hot.lock);
     if (const auto e = open(file))
         return (*e)->doc->sectionLines(section);
     return {};
@@ -635,8 +808,7 @@ QStringList readSectionLines(const QString& section, const QString& file)
 
 QString readSectionNames(int room, const QString& file)
 {
-    State& st = state();
-    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    Guard guard(hot.lock);
     if (const auto e = open(file))
         return packList((*e)->doc->sectionNames(), room);
     return {};
@@ -665,7 +837,7 @@ Result<> writeSection(const QString& section, const QStringList& lines, const QS
 Result<> flush(const QString& file)
 {
     State& st = state();
-    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    Guard guard(hot.lock);
     const auto host = hostPathOf(file, false);
     if (!host)
         return Result<>::success();
@@ -683,7 +855,7 @@ Result<> flush(const QString& file)
 Result<> flushAll()
 {
     State& st = state();
-    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    Guard guard(hot.lock);
     FirstFailure first;
     for (const auto& e : std::as_const(st.entries)) {
         first.keep(flushEntry(*e));
@@ -697,14 +869,14 @@ Result<> flushAll()
 void setWriteFailureHandler(WriteFailureHandler handler)
 {
     State& st = state();
-    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    Guard guard(hot.lock);
     st.handler = std::move(handler);
 }
 
 CacheInfo cacheInfo(const QString& file)
 {
     State& st = state();
-    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    Guard guard(hot.lock);
     CacheInfo info;
     const auto host = hostPathOf(file, false);
     if (!host)
@@ -722,7 +894,7 @@ CacheInfo cacheInfo(const QString& file)
 void discardAll()
 {
     State& st = state();
-    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    Guard guard(hot.lock);
     for (const auto& e : std::as_const(st.entries)) {
         if (!e->pending.empty())
             dropPending(*e);
@@ -733,11 +905,11 @@ void discardAll()
 Result<> clearCache()
 {
     State& st = state();
-    std::lock_guard<std::recursive_mutex> guard(st.mutex);
+    Guard guard(hot.lock);
     Result<> r = flushAll();
     st.entries.clear();
     st.paths.clear();
-    st.last = LastFile{};
+    forgetLast(st);
     return r;
 }
 

@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -912,6 +915,70 @@ TEST_F(IniTest, TwoProcessesWritingAtOnceLoseNoKey)
     }
     // The lock left nothing beside the user's file.
     EXPECT_EQ(QDir(sandbox.root()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"shared.ini"});
+}
+
+TEST_F(IniTest, ReadsAgainFollowEachFileAndEveryChangeOfIt)
+{
+    // Keys read again are answered from what the last file's reads left;
+    // reads of another file, our own writes and another program's change
+    // each count.
+    const QString a = file("a.ini", "[s]\r\nk=a1\r\n");
+    const QString b = file("b.ini", "[s]\r\nk=b1\r\n");
+    auto reads = [&](const QString& ini, const char* key, const QString& expected) {
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(readString("S", key, "-", 100, ini), expected) << ini.toStdString() << " " << key << " " << i;
+    };
+    reads(a, "k", "a1");
+    reads(a, "new", "-");
+    reads(b, "k", "b1");
+    reads(a, "k", "a1");
+    ASSERT_EQ(QProcess::execute(writerPath(), {"set", a, "s", "k", "a2"}), 0);
+    reads(a, "k", "a2");
+    ASSERT_TRUE(writeString("s", "new", "mine", a).has_value());
+    reads(a, "new", "mine");
+    ASSERT_TRUE(writeString("s", "k", "a3", a).has_value());
+    reads(a, "k", "a3");
+    ASSERT_TRUE(flush(a).has_value());
+    reads(a, "k", "a3");
+    ASSERT_TRUE(deleteKey("s", "k", a).has_value());
+    reads(a, "k", "-");
+    ASSERT_TRUE(flush(a).has_value());
+    reads(b, "k", "b1");
+    ASSERT_TRUE(QFile::remove(sandbox.path("b.ini")));
+    reads(b, "k", "-");
+    reads(a, "new", "mine");
+    ASSERT_TRUE(clearCache().has_value());
+    reads(a, "new", "mine");
+}
+
+TEST_F(IniTest, ThreadsReadingAndWritingOneFileSeeWholeValues)
+{
+    const QString ini = file("threads.ini", "[t]\r\nfixed=constant\r\nmoving=v0\r\n");
+    ASSERT_EQ(readString("t", "fixed", "", 100, ini), "constant");
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 3000; ++i) {
+                if (readString("t", "fixed", "", 100, ini) != QLatin1String("constant"))
+                    ++wrong;
+                const QString moving = readString("T", "MOVING", "", 100, ini);
+                if (moving.size() != 2 || moving[0] != u'v')
+                    ++wrong;
+            }
+        });
+    }
+    threads.emplace_back([&] {
+        for (int i = 0; i < 1000; ++i) {
+            if (!writeString("t", "moving", QStringLiteral("v%1").arg(i % 10), ini))
+                ++wrong;
+        }
+    });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    ASSERT_TRUE(flush(ini).has_value());
+    EXPECT_EQ(bytesOf("threads.ini"), "[t]\r\nfixed=constant\r\nmoving=v9\r\n");
 }
 
 } // namespace
