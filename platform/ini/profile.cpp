@@ -730,11 +730,15 @@ QString readStringAgain(const QString& section, const QString& key, const QStrin
         const Document::Lookup lookup = Document::lookUp(hot.view, section, key);
         if (mappingContext() != hot.lastContext)
             return readStringAgain(section, key, defaultValue, room, file);
-        Document::fetchKept(hot.view, lookup);
+        // The answer is taken before the stat confirms that the file is
+        // still the one it came from: each page a read touches after a
+        // system call costs a walk of the page tables on machines whose
+        // system calls empty the translation cache.
+        QString text;
+        const Document::Probe found = Document::probe(hot.view, lookup, &text);
         if (identityOf(hot.lastHost) != hot.lastId)
             return readStringAgain(section, key, defaultValue, room, file);
-        QString text;
-        switch (Document::probe(hot.view, lookup, &text)) {
+        switch (found) {
         case Document::Probe::Found:
             return text.size() < room ? text : text.left(room - 1);
         case Document::Probe::Absent:
