@@ -752,12 +752,6 @@ Document::ReadView Document::readView() const
     return l;
 }
 
-[[gnu::hot]] void Document::fetchKept(const ReadView& view, const Lookup& l)
-{
-    if (QArrayData* kept = static_cast<const ReadSlot*>(view.m_table)[l.hash & view.m_mask].kept)
-        __builtin_prefetch(kept);
-}
-
 [[gnu::hot]] Document::Probe Document::probe(const ReadView& view, const Lookup& l, QString* out)
 {
     const auto* table = static_cast<const ReadSlot*>(view.m_table);

@@ -58,16 +58,14 @@ public:
     };
     ReadView readView() const;
     enum class Probe { Found, Absent, Unsure }; // Unsure: value() decides
-    // A read in two steps: the first finds where the key's slot lies and
-    // fetches it and its kept text towards the processor, so that their trip
-    // from memory overlaps whatever the caller does meanwhile (the stat that
-    // checks the file); the second answers.
+    // A read in two steps: the first hashes the names and sends the key's
+    // slot on its way to the processor, so that its trip from memory
+    // overlaps whatever the caller does meanwhile; the second answers.
     struct Lookup {
         QStringView section, key; // trimmed
         uint32_t hash = 0;
     };
     static Lookup lookUp(const ReadView& view, QStringView section, QStringView key);
-    static void fetchKept(const ReadView& view, const Lookup& lookup);
     static Probe probe(const ReadView& view, const Lookup& lookup, QString* out);
     QStringList keyNames(QStringView section) const;    // non-empty names, line order
     QStringList sectionLines(QStringView section) const; // non-blank lines

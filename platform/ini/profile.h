@@ -17,8 +17,8 @@
 // host, resolving each missing component ignoring case. The mapping of an
 // absolute drive path is remembered while the environment that sets the
 // drive map (ORVANE_DRIVE_MAP, WINEPREFIX, HOME, XDG_CONFIG_HOME) stays the
-// same and the file exists; the variables are read again only when
-// platform::environmentGeneration() says the environment changed, which any
+// same and the file exists; the variables are read again only when the
+// engine's platform::EnvironmentWatch says the environment changed, which any
 // change of it does, by whatever call it was made.
 //
 // Names: section and key names match ignoring case, blanks around names and
