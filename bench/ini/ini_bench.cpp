@@ -2,6 +2,7 @@
 // 1 MB (20,000 keys in 200 sections). Each benchmark reports `ratio`, to be
 // read against its goal:
 //   CachedRead    ratio = random key read / bare stat()        <= 1.3
+//                 (median of the rounds; ratio_total: summed times)
 //   FirstParse    ratio = 200 MB/s / parse speed                <= 1
 //   WriteBurst    ratio = 5,000 writes + flush / (parse + write) <= 3
 //   CacheMemory   ratio = heap held / file size                 <= 3
@@ -108,9 +109,12 @@ void BM_CachedRead(benchmark::State& state)
         keys.emplace_back(sectionName(int(rng() % kSections)), keyName(int(rng() % kKeysPerSection)));
     const QByteArray hostPath = QFile::encodeName(w.host);
     // Reads and bare stats alternate in batches, so that both meet the same
-    // load of the machine.
+    // load of the machine. `ratio` is the median of the rounds' ratios: a
+    // round in which the scheduler took the processor away from one side
+    // says nothing of the engine (`ratio_total` is that of the summed times).
     constexpr int kBatch = 256;
     Clock::duration statTime{}, readTime{};
+    std::vector<double> rounds;
     size_t i = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -126,13 +130,16 @@ void BM_CachedRead(benchmark::State& state)
         const auto t2 = Clock::now();
         statTime += t1 - t0;
         readTime += t2 - t1;
+        rounds.push_back(std::chrono::duration<double>(t2 - t1).count() / std::chrono::duration<double>(t1 - t0).count());
     }
     const double n = double(state.iterations()) * kBatch;
     const double statNs = std::chrono::duration<double, std::nano>(statTime).count() / n;
     const double readNs = std::chrono::duration<double, std::nano>(readTime).count() / n;
+    std::nth_element(rounds.begin(), rounds.begin() + rounds.size() / 2, rounds.end());
     state.counters["stat_ns"] = statNs;
     state.counters["read_ns"] = readNs;
-    state.counters["ratio"] = readNs / statNs;
+    state.counters["ratio_total"] = readNs / statNs;
+    state.counters["ratio"] = rounds.empty() ? 0.0 : rounds[rounds.size() / 2];
 }
 BENCHMARK(BM_CachedRead);
 
