@@ -231,26 +231,28 @@ constexpr size_t kHostRoom = 1024;
 // the page tables on machines whose system calls empty the translation
 // cache, and a cached read is little else.
 struct alignas(4096) Hot {
+    // In the order a read of the last file takes them, so that it touches
+    // few lines of the page too.
     EngineLock lock;
-    // What the mapping of a drive path depends on besides the path itself
-    // (a hash of it), taken again only when the environment changed.
-    EnvironmentWatch environment;
-    uint64_t context = 0;
     // State::last again, for the read of the last file: its name's
     // characters by address (kept alive by State::last), the entry and the
     // host path as stat() takes it (empty when it does not fit).
     const QChar* lastFileData = nullptr;
     qsizetype lastFileSize = -1;
-    uint64_t lastContext = 0;
     Entry* lastEntry = nullptr;
+    uint64_t lastContext = 0;
+    // What the mapping of a drive path depends on besides the path itself
+    // (a hash of it), taken again only when the environment changed.
+    uint64_t context = 0;
     // The last entry's identity and read index as a read left them (see
     // Document::ReadView); invalid after anything else the engine does to
     // an entry (invalidate()), so that a read again of an unchanged file
     // touches neither the entry nor its document.
-    Identity lastId;
     Document::ReadView view;
+    Identity lastId;
     uint32_t lastHostSize = 0;
     char lastHost[kHostRoom] = {};
+    EnvironmentWatch environment;
 };
 static_assert(sizeof(Hot) <= 4096);
 // Nothing to destroy: the exit flush and static objects' destructors still
