@@ -117,11 +117,11 @@ QString EntryAt(const QStringList& list, int index)
     return index >= 0 && index < list.size() ? list.at(index) : QString();
 }
 
-// A redirection setting of F: its value expanded, or nothing when it is
-// missing or empty (an empty name would lead to F's folder, not to a file).
-std::optional<QString> RedirectionSetting(const profile::FileView& file, const QString& section, const QString& key)
+// A redirection setting of F from its value as read (DataNotFoundString when
+// missing): expanded, or nothing when it is missing or empty (an empty name
+// would lead to F's folder, not to a file).
+std::optional<QString> RedirectionSetting(const QString& value)
 {
-    const QString value = file.readString(section, key, DataNotFoundString, kWholeText);
     if (IsDataNotFound(value))
         return std::nullopt;
     const QString expanded = ExpandPath(value);
@@ -184,9 +184,18 @@ QString cProfile::GetRedirectedFileName(const QString& strSectionName, const QSt
 QString cProfile::RedirectedFileName(const profile::FileView& file, const QString& strSectionName,
                                      const QString& strFileName) const
 {
-    const std::optional<QString> alternate =
-        RedirectionSetting(file, QStringLiteral("Configuration"), QStringLiteral("AlternateUserIni"));
-    const std::optional<QString> redirect = RedirectionSetting(file, strSectionName, QStringLiteral("RedirectSection"));
+    return RedirectedFileName(
+        strSectionName, strFileName,
+        file.readString(QStringLiteral("Configuration"), QStringLiteral("AlternateUserIni"), DataNotFoundString,
+                        kWholeText),
+        file.readString(strSectionName, QStringLiteral("RedirectSection"), DataNotFoundString, kWholeText));
+}
+
+QString cProfile::RedirectedFileName(const QString& strSectionName, const QString& strFileName,
+                                     const QString& strAlternateUserIni, const QString& strRedirectSection) const
+{
+    const std::optional<QString> alternate = RedirectionSetting(strAlternateUserIni);
+    const std::optional<QString> redirect = RedirectionSetting(strRedirectSection);
 
     QString target = strFileName;
     if (redirect) {

@@ -109,6 +109,16 @@ public:
     // before the save's first write keeps earlier changes out of this.
     void Discard();
 
+    // The file that really holds section strSectionName of strFileName,
+    // decided from the values read from strFileName of [Configuration]
+    // AlternateUserIni and the section's RedirectSection (DataNotFoundString
+    // when missing): for a reader of many sections that looks at the file once.
+    QString RedirectedFileName(const QString& strSectionName, const QString& strFileName,
+                               const QString& strAlternateUserIni, const QString& strRedirectSection) const;
+    // The room ReadSectionKeysNameAndValue gives a section when its caller
+    // names none (INISectionBufferSize).
+    int SectionRoom() const { return m_SectionBufferSize; }
+
     bool LastReadedKeyIsCommented = false;
     int FileSectionsNameCount = -1;
     int SectionKeysNameAndValueCount = -1;

@@ -46,6 +46,14 @@ bool SplitLine(QStringView strLine, QStringView& strKey, QStringView& strValue)
     const qsizetype eq = strLine.indexOf(QLatin1Char('='));
     if (eq < 0)
         return false;
+    strKey = strLine.left(eq);
+    strValue = strLine.sliced(eq + 1);
+    TrimLineParts(strKey, strValue);
+    return true;
+}
+
+void TrimLineParts(QStringView& strKey, QStringView& strValue)
+{
     const auto trim = [](QStringView text) {
         while (!text.isEmpty() && IsBlank(text.front()))
             text = text.sliced(1);
@@ -53,11 +61,10 @@ bool SplitLine(QStringView strLine, QStringView& strKey, QStringView& strValue)
             text.chop(1);
         return text;
     };
-    strKey = trim(strLine.left(eq));
-    strValue = trim(strLine.sliced(eq + 1));
+    strKey = trim(strKey);
+    strValue = trim(strValue);
     if (strValue.size() >= 2 && strValue.front() == kQuote && strValue.back() == kQuote)
         strValue = strValue.sliced(1, strValue.size() - 2);
-    return true;
 }
 
 QString GetLineKey(const QString& strLine)

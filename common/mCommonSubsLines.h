@@ -15,6 +15,9 @@ QString QuoteValueIfNeeded(const QString& strValue);
 // GetLineKey and GetLineValue in one pass, as views of the line, for a
 // reader of tens of thousands of lines; false when the line holds no "=".
 bool SplitLine(QStringView strLine, QStringView& strKey, QStringView& strValue);
+// What SplitLine makes of the two sides of a line already cut at its "=":
+// for a reader handed names and values apart.
+void TrimLineParts(QStringView& strKey, QStringView& strValue);
 
 // The text before the first "=", blanks trimmed; empty text when the line
 // holds no "=".

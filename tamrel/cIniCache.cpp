@@ -4,6 +4,8 @@
 #include "common/globals.h"
 #include "common/mCommonSubsLines.h"
 #include "common/mSettings.h"
+#include "platform/ini/document.h"
+#include "platform/ini/profile.h"
 #include "tamrel/mProgramSettings.h"
 
 namespace tamrel {
@@ -11,6 +13,8 @@ namespace tamrel {
 namespace {
 
 constexpr int kRoom = 4096;
+
+const QChar kNul(0);
 
 } // namespace
 
@@ -29,41 +33,152 @@ void cIniSection::AddKey(const QString& strSectionLine)
     m_Keys.Add(std::move(key));
 }
 
+void cIniSection::AddKey(QString&& strName, QString&& strValue)
+{
+    QStringView name = strName, value = strValue;
+    TrimLineParts(name, value);
+    cIniKey key;
+    if (!CommentString.isEmpty() && name.startsWith(CommentString, Qt::CaseInsensitive)) {
+        name = name.sliced(CommentString.size());
+        key.Commented = true;
+    }
+    // Most names and values need no trimming: their texts are taken over.
+    key.Name = name.size() == strName.size() ? std::move(strName) : name.toString();
+    key.Value = value.size() == strValue.size() ? std::move(strValue) : value.toString();
+    m_Keys.Add(std::move(key));
+}
+
+void cIniCache::AddLines(cIniSection& section, std::vector<Line>& lines, int room)
+{
+    // The lines and the redirection keys.
+    section.ReserveKeys(int(lines.size()) + 4);
+    // The whole line as the section list gives it, split at a NUL inside it
+    // as that NUL-separated list is.
+    const auto addJoined = [&](const Line& line, qsizetype cut) {
+        QString text = line.Key ? line.Name + QLatin1Char('=') + line.Value : line.Name;
+        if (cut >= 0)
+            text.truncate(cut);
+        for (const QString& part : text.split(kNul, Qt::SkipEmptyParts))
+            section.AddKey(part);
+    };
+    if (room > 2) {
+        qsizetype left = room - 1;
+        for (Line& line : lines) {
+            const qsizetype need = line.Name.size() + (line.Key ? 1 + line.Value.size() : 0) + 1;
+            if (need >= left) {
+                // Cut where the list would be: this line ends it.
+                addJoined(line, left - 1);
+                break;
+            }
+            left -= need;
+            if (!line.Key)
+                continue; // no "=": not a key
+            if (line.Name.contains(kNul) || line.Value.contains(kNul) || line.Name.contains(QLatin1Char('=')))
+                addJoined(line, -1);
+            else
+                section.AddKey(std::move(line.Name), std::move(line.Value));
+        }
+    }
+    lines.clear();
+}
+
+QString cIniCache::ValueIn(const std::vector<Line>& lines, const QString& strKey, int lngRoom)
+{
+    // The first key line of that name, as the engine's read finds it.
+    QStringView name = strKey;
+    while (!name.isEmpty() && (name.front() == u' ' || name.front() == u'\t'))
+        name = name.sliced(1);
+    while (!name.isEmpty() && (name.back() == u' ' || name.back() == u'\t'))
+        name.chop(1);
+    for (const Line& line : lines)
+        if (line.Key && platform::ini::namesEqual(line.Name, name))
+            return platform::profile::unquotedValue(line.Value).left(lngRoom - 1).toString();
+    return DataNotFoundString;
+}
+
 void cIniCache::Read(const QString& strFileName)
 {
     m_Sections.Clear();
-    cProfile& profile = ProgramProfile();
-    profile.ReadFileSectionsName(strFileName);
-    // Later reads replace the profile's lists, so the names are taken first.
-    QStringList names;
-    for (int i = 0; i <= profile.FileSectionsNameCount; ++i)
-        names << profile.FileSectionsNameList(i);
-    m_Sections.Reserve(std::size_t(names.size()));
+    const cProfile& profile = ProgramProfile();
+    const int room = profile.SectionRoom();
+    const QString configurationName = QStringLiteral("Configuration");
+    const QString alternateKey = QStringLiteral("AlternateUserIni");
+    const QString redirectKey = QStringLiteral("RedirectSection");
+    const QStringList redirectionKeys = {redirectKey};
+    const QStringList configurationKeys = {redirectKey, alternateKey, QStringLiteral("UseIniInProgramDir")};
+    // Sections another file holds, read after this file: their place, that
+    // file and their redirection keys.
+    struct Elsewhere {
+        int Index;
+        QString File;
+        QStringList Keys;
+    };
+    std::vector<Elsewhere> elsewhere;
+    std::vector<Line> lines;
+    const auto take = [&](QString&& name, QString&& value, bool key) {
+        lines.push_back({std::move(name), std::move(value), key});
+    };
 
-    const QStringList redirectionKeys = {QStringLiteral("RedirectSection")};
-    const QStringList configurationKeys = {QStringLiteral("RedirectSection"), QStringLiteral("AlternateUserIni"),
-                                           QStringLiteral("UseIniInProgramDir")};
-    for (const QString& name : names) {
-        if (m_Sections.Find(name))
-            continue;
-        cIniSection section;
-        section.SetName(name);
-        profile.ReadSectionKeysNameAndValue(name, strFileName);
-        // The lines and the redirection keys.
-        section.ReserveKeys(profile.SectionKeysNameAndValueCount + 4);
-        for (int i = 0; i <= profile.SectionKeysNameAndValueCount; ++i)
-            section.AddKey(profile.SectionKeysNameAndValueList(i));
+    // One look at the file answers every section that lives in it, and its
+    // redirection keys come from the lines read, not from a read of each.
+    platform::profile::readFile(strFileName, [&](const platform::profile::FileView& file) {
+        file.readSectionLines(configurationName, take);
+        const QString alternate = ValueIn(lines, alternateKey, cProfile::WholeSectionRoom);
+        lines.clear();
 
-        const bool configuration = name.compare(QStringLiteral("Configuration"), Qt::CaseInsensitive) == 0;
-        for (const QString& key : configuration ? configurationKeys : redirectionKeys) {
-            const QString value =
-                profile.ReadValueOrComment(name, key, DataNotFoundString, strFileName, CommentString, kRoom);
-            if (IsDataNotFound(value))
+        QStringList names = file.sectionNames();
+        // As the NUL-separated list of names gives them.
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (!names.at(i).contains(kNul))
                 continue;
-            section.AddKey((profile.LastReadedKeyIsCommented ? CommentString : QString()) + key +
-                           QLatin1Char('=') + value);
+            const QStringList parts = names.at(i).split(kNul, Qt::SkipEmptyParts);
+            names.remove(i);
+            for (qsizetype j = 0; j < parts.size(); ++j)
+                names.insert(i + j, parts.at(j));
+            i += parts.size() - 1;
         }
-        m_Sections.Add(std::move(section));
+        m_Sections.Reserve(std::size_t(names.size()));
+        for (const QString& name : std::as_const(names)) {
+            if (m_Sections.Find(name))
+                continue;
+            cIniSection section;
+            section.SetName(name);
+            file.readSectionLines(name, take);
+            // The redirection keys of the file itself, or their commented forms.
+            const bool configuration = name.compare(configurationName, Qt::CaseInsensitive) == 0;
+            QStringList keys;
+            for (const QString& key : configuration ? configurationKeys : redirectionKeys) {
+                QString value = ValueIn(lines, key, kRoom);
+                bool commented = false;
+                if (IsDataNotFound(value)) {
+                    value = ValueIn(lines, CommentString + key, kRoom);
+                    commented = !IsDataNotFound(value);
+                }
+                if (!IsDataNotFound(value))
+                    keys << (commented ? CommentString : QString()) + key + QLatin1Char('=') + value;
+            }
+            const QString target = profile.RedirectedFileName(
+                name, strFileName, alternate, ValueIn(lines, redirectKey, cProfile::WholeSectionRoom));
+            if (target == strFileName) {
+                AddLines(section, lines, room);
+                for (const QString& key : std::as_const(keys))
+                    section.AddKey(key);
+            } else {
+                lines.clear();
+                elsewhere.push_back({int(m_Sections.Count()), target, keys});
+            }
+            m_Sections.Add(std::move(section));
+        }
+    });
+
+    for (const Elsewhere& moved : elsewhere) {
+        cIniSection& section = m_Sections.Edit(moved.Index);
+        platform::profile::readFile(moved.File, [&](const platform::profile::FileView& file) {
+            file.readSectionLines(section.Name(), take);
+        });
+        AddLines(section, lines, room);
+        for (const QString& key : moved.Keys)
+            section.AddKey(key);
     }
 }
 

@@ -43,6 +43,8 @@ public:
     const T& At(int lngIndex) const { return m_items.at(std::size_t(lngIndex)); }
     auto begin() const { return m_items.begin(); }
     auto end() const { return m_items.end(); }
+    // For filling an item in after it was added; its name must stay.
+    T& Edit(int lngIndex) { return m_items.at(std::size_t(lngIndex)); }
     // The item of that name, or null.
     const T* Find(QStringView strName) const
     {
@@ -128,6 +130,9 @@ public:
     // name beginning with CommentString (case ignored) loses it and counts as
     // commented. A name the section holds already (case ignored) is dropped.
     void AddKey(const QString& strSectionLine);
+    // The same for a line already cut at its first "=", taking the texts
+    // where they can stay as they are.
+    void AddKey(QString&& strName, QString&& strValue);
 
     // The key of that name, case ignored; null when there is none.
     const cIniKey* GetKey(QStringView strKeyName) const { return m_Keys.Find(strKeyName); }
@@ -163,6 +168,17 @@ public:
 
 private:
     cKeyedCollection<cIniSection> m_Sections;
+    // One line of a section as the INI engine hands it out.
+    struct Line {
+        QString Name, Value;
+        bool Key = false;
+    };
+    // The section's lines as ReadSectionKeysNameAndValue would give them
+    // within `room` characters.
+    static void AddLines(cIniSection& section, std::vector<Line>& lines, int room);
+    // What a read of that key within lngRoom gives from the section's
+    // lines, or DataNotFoundString.
+    static QString ValueIn(const std::vector<Line>& lines, const QString& strKey, int lngRoom);
 };
 
 } // namespace tamrel

@@ -911,6 +911,27 @@ QStringList Document::sectionLines(QStringView section) const
     return out;
 }
 
+bool Document::visitSectionLines(QStringView section, LineSink line, void* context) const
+{
+    const int s = findSection(section);
+    if (s < 0)
+        return false;
+    for (const Line& l : m_sections[s].body) {
+        if (l.kind == LineKind::Blank)
+            continue;
+        const char* p = bytes(l);
+        const Span name = nameSpan(l);
+        if (l.kind == LineKind::Key) {
+            const Span value = valueSpan(l);
+            line(context, decodeName(p + name.begin, name.end - name.begin),
+                 decode(p + value.begin, value.end - value.begin), true);
+        } else {
+            line(context, decode(p + name.begin, name.end - name.begin), QString(), false);
+        }
+    }
+    return true;
+}
+
 QStringList Document::sectionNames() const
 {
     QStringList out;

@@ -70,6 +70,13 @@ public:
     QStringList keyNames(QStringView section) const;    // non-empty names, line order
     QStringList sectionLines(QStringView section) const; // non-blank lines
     QStringList sectionNames() const;                   // non-empty names, file order
+    // The lines sectionLines() gives, each handed out as it is made instead
+    // of joined into "name=value": a key line's name and value (both trimmed,
+    // quotes kept), any other line's text as its name with no value. For a
+    // reader of every section, which would split the joined lines again.
+    // False when there is no such section.
+    using LineSink = void (*)(void* context, QString&& name, QString&& value, bool key);
+    bool visitSectionLines(QStringView section, LineSink line, void* context) const;
 
     // Changes; on failure (a text that cannot be stored, a line end in a
     // name or value, a key name that would not read back as given) nothing

@@ -776,6 +776,25 @@ QString FileView::readString(const QString& section, const QString& key, const Q
     return readStringFrom(static_cast<const Document*>(m_document), section, key, defaultValue, room);
 }
 
+QStringList FileView::sectionNames() const
+{
+    return m_document ? static_cast<const Document*>(m_document)->sectionNames() : QStringList();
+}
+
+void FileView::readSectionLinesWith(const QString& section, void (*line)(void*, QString&&, QString&&, bool),
+                                    void* context) const
+{
+    if (m_document)
+        static_cast<const Document*>(m_document)->visitSectionLines(section, line, context);
+}
+
+QStringView unquotedValue(QStringView value)
+{
+    if (value.size() >= 2 && value.front() == value.back() && (value.front() == u'"' || value.front() == u'\''))
+        return value.sliced(1, value.size() - 2);
+    return value;
+}
+
 void readFileWith(const QString& file, void (*call)(void* context, const FileView& view), void* context)
 {
     Guard guard(hot.lock);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <type_traits>
+#include <utility>
 
 #include "platform/core/result.h"
 
@@ -122,6 +123,24 @@ class FileView {
 public:
     // readString on this file.
     QString readString(const QString& section, const QString& key, const QString& defaultValue, int room) const;
+    // readSectionNames' names on this file as a list, uncut.
+    QStringList sectionNames() const;
+    // readSectionLines on this file, each line handed to
+    // `line(QString&& name, QString&& value, bool key)` as it is read instead
+    // of joined: a key line's name and value (trimmed, quotes kept), any other
+    // line's text as its name with no value. For a reader of whole sections
+    // that would split every "name=value" again. A missing section hands out
+    // nothing.
+    template <class Line>
+    void readSectionLines(const QString& section, Line&& line) const
+    {
+        readSectionLinesWith(
+            section,
+            [](void* context, QString&& name, QString&& value, bool key) {
+                (*static_cast<std::remove_reference_t<Line>*>(context))(std::move(name), std::move(value), key);
+            },
+            const_cast<void*>(static_cast<const void*>(&line)));
+    }
 
 private:
     friend void readFileWith(const QString&, void (*)(void*, const FileView&), void*);
@@ -129,10 +148,18 @@ private:
         : m_document(document)
     {
     }
+    void readSectionLinesWith(const QString& section, void (*line)(void*, QString&&, QString&&, bool),
+                              void* context) const;
     const void* m_document; // the parsed file, or null
 };
 
 void readFileWith(const QString& file, void (*call)(void* context, const FileView& view), void* context);
+
+// What readString gives of a key whose line holds `value` as the section
+// lines hand it out (trimmed, quotes kept): without one pair of enclosing
+// double or single quotes. For a reader of whole sections that also needs a
+// key's value as read.
+QStringView unquotedValue(QStringView value);
 
 template <class Read>
 void readFile(const QString& file, Read&& read)

@@ -119,6 +119,54 @@ TEST_F(IniCache, NamesMatchInAnyCaseBeyondAscii)
     EXPECT_EQ(cache.GetKey(section, QStringLiteral("Anderung")), nullptr);
 }
 
+// A section's keys in order as "name=value", a commented one with "!".
+QStringList KeysOf(const cIniCache& cache, const QString& strSection)
+{
+    QStringList keys;
+    if (const cIniSection* section = cache.GetSection(strSection))
+        for (const cIniKey& key : section->Keys())
+            keys << (key.Commented ? QStringLiteral("!") : QString()) + key.Name + QLatin1Char('=') + key.Value;
+    return keys;
+}
+
+TEST_F(IniCache, ReadsSectionsAsTheSectionListGivesThemCutAndSplitAtNuls)
+{
+    // A section list of at most 40 characters: the line that does not fit is
+    // cut and ends it, odd lines count too. A NUL in a line or a section
+    // name splits it as in the NUL-separated lists.
+    putSettings("[Common]\r\nINISectionBufferSize=40\r\n");
+    CreateProfile(QStringLiteral("Tamrel"));
+    static const char kText[] = "[x\0Short]\r\na=1\r\n[Short]\r\nb=2\r\n"
+                                "[Long]\r\n; note\r\nfirst=1234567890\r\nsecond=abcdefghijklmnop\r\nthird=x\r\n"
+                                "[Nul]\r\nnul=a\0b=c\r\n,hid\0den=1\r\n";
+    const QString ini = put(QStringLiteral("TC\\wincmd.ini"), QByteArray(kText, sizeof kText - 1));
+    cIniCache cache;
+    cache.Read(ini);
+    QStringList names;
+    for (const cIniSection& section : cache.Sections())
+        names << section.Name();
+    EXPECT_EQ(names, (QStringList{"x", "Short", "Long", "Nul"}));
+    EXPECT_EQ(KeysOf(cache, "x"), QStringList());
+    EXPECT_EQ(KeysOf(cache, "Short"), QStringList({"b=2"}));
+    EXPECT_EQ(KeysOf(cache, "Long"), QStringList({"first=1234567890", "second=abcdefg"}));
+    EXPECT_EQ(KeysOf(cache, "Nul"), QStringList({"nul=a", "b=c", "den=1"}));
+}
+
+TEST_F(IniCache, SectionsOfTheAlternateUserFileAreReadThere)
+{
+    put(QStringLiteral("TC\\user.ini"), "[Configuration]\r\nx=1\r\n[Mine]\r\nk=there\r\n[Kept]\r\nk=there\r\n");
+    const QString ini = put(QStringLiteral("TC\\wincmd.ini"), "[Configuration]\r\nAlternateUserIni=user.ini\r\n"
+                                                              "[Layout]\r\nk=here\r\n"
+                                                              "[Mine]\r\nk=here\r\n"
+                                                              "[Kept]\r\nRedirectSection=0\r\nk=here\r\n");
+    cIniCache cache;
+    cache.Read(ini);
+    EXPECT_EQ(KeysOf(cache, "Configuration"), QStringList({"AlternateUserIni=user.ini"}));
+    EXPECT_EQ(KeysOf(cache, "Layout"), QStringList({"k=here"}));
+    EXPECT_EQ(KeysOf(cache, "Mine"), QStringList({"k=there"}));
+    EXPECT_EQ(KeysOf(cache, "Kept"), QStringList({"RedirectSection=0", "k=here"}));
+}
+
 TEST_F(IniCache, AMissingFileGivesAnEmptyCache)
 {
     cIniCache cache;

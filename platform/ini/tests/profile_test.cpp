@@ -982,3 +982,64 @@ TEST_F(IniTest, ThreadsReadingAndWritingOneFileSeeWholeValues)
 }
 
 } // namespace
+
+namespace {
+
+// What a view hands out of a section: "name=value" for a key line (the
+// halves apart, in brackets), the text of any other line.
+QStringList viewedLines(const FileView& view, const QString& section)
+{
+    QStringList out;
+    view.readSectionLines(section, [&](QString&& name, QString&& value, bool key) {
+        out << (key ? "[" + name + "]=[" + value + "]" : name);
+    });
+    return out;
+}
+
+} // namespace
+
+TEST_F(IniTest, AViewHandsOutEverySectionsLinesAsTheSectionReadGivesThem)
+{
+    // In each encoding: the same names and lines as readSectionNames and
+    // readSectionLines, quotes kept, a ";" name a key like any other, the
+    // first section of a name, nothing for a missing one.
+    const QString text = QString::fromUtf8(kSample) + QStringLiteral("[Grüße]\r\n  Schlüssel = \"Wert €\" \r\n=ohne Namen\r\n");
+    const std::function<QByteArray(const QString&)> encodings[] = {
+        [](const QString& s) { return QByteArray(QStringEncoder("windows-1252").encode(s)); },
+        [](const QString& s) { return "\xEF\xBB\xBF" + s.toUtf8(); },
+        [](const QString& s) {
+            return "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+        },
+    };
+    for (const auto& encode : encodings) {
+        const QString ini = file("lines.ini", encode(text));
+        SCOPED_TRACE(bytesOf("lines.ini").left(2).toHex().toStdString());
+        readFile(ini, [&](const FileView& view) {
+            EXPECT_EQ(view.sectionNames().join(QChar(0)) + QChar(0), readSectionNames(100000, ini));
+            EXPECT_EQ(viewedLines(view, "MAIN"),
+                      QStringList({"[Key1]=[value1]", "[Key2]=[spaced value]", "[Quoted]=[\"  in quotes  \"]",
+                                   "[Single]=['single']", "[Mismatch]=[\"abc']", "[OnlyOpen]=[\"abc]", "[Empty]=[]",
+                                   "[;Commented]=[hidden value]", "NoEquals line", "[Dup]=[first]",
+                                   "[dup]=[second]"}));
+            EXPECT_EQ(viewedLines(view, " GRÜßE "), QStringList({"[Schlüssel]=[\"Wert €\"]", "[]=[ohne Namen]"}));
+            EXPECT_EQ(viewedLines(view, "Nowhere"), QStringList());
+            // Every section's lines joined, and each key's value as a read of
+            // the first key of its name gives it.
+            for (const QString& section : view.sectionNames()) {
+                QStringList joined, seen;
+                view.readSectionLines(section, [&](QString&& name, QString&& value, bool key) {
+                    joined << (key ? name + "=" + value : name);
+                    if (key && !name.isEmpty() && !seen.contains(name, Qt::CaseInsensitive)) {
+                        seen << name;
+                        EXPECT_EQ(unquotedValue(value), view.readString(section, name, "-", 100000)) << name.toStdString();
+                    }
+                });
+                EXPECT_EQ(joined, readSectionLines(section, ini)) << section.toStdString();
+            }
+        });
+    }
+    readFile(missing("none.ini"), [&](const FileView& view) {
+        EXPECT_EQ(view.sectionNames(), QStringList());
+        EXPECT_EQ(viewedLines(view, "Main"), QStringList());
+    });
+}
