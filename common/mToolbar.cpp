@@ -53,9 +53,7 @@ void NamePicture(platform::ui::ImageList* images, int lngIndex, const QString& s
 {
     if (!images || lngIndex < 1 || lngIndex > images->count() || images->indexOf(strKey) != 0)
         return;
-    const QPixmap picture = images->picture(lngIndex);
-    images->remove(lngIndex);
-    images->add(strKey, picture, lngIndex);
+    images->setKey(lngIndex, strKey);
 }
 
 QColor ButtonFace()
@@ -83,7 +81,9 @@ void CreateToolbarButtons(platform::ui::Toolbar* tbrToolbar, platform::ui::Image
     if (!tbrToolbar)
         return;
     const QStringList items = ToolbarLayout(strDefaultToolbar).split(QLatin1Char('|'));
-    tbrToolbar->setImageList(ilsImageList);
+    // The list is handed over once every button is made: held while
+    // pictures are renamed, each change would redraw every button so far.
+    tbrToolbar->setImageList(nullptr);
 
     for (const QString& item : items) {
         const QStringList field = item.split(QLatin1Char(','));
@@ -122,6 +122,7 @@ void CreateToolbarButtons(platform::ui::Toolbar* tbrToolbar, platform::ui::Image
             button->setVisible(*visible != 0);
     }
 
+    tbrToolbar->setImageList(ilsImageList);
     for (int i = 1; i <= tbrToolbar->count(); ++i)
         if (tbrToolbar->button(i)->visible())
             return;

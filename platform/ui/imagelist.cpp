@@ -56,6 +56,25 @@ bool ImageList::remove(const ImageRef& ref)
     return true;
 }
 
+bool ImageList::setKey(int index, const QString& key)
+{
+    if (index < 1 || index > count())
+        return false;
+    if (const int holder = indexOf(key); holder != 0 && holder != index)
+        return false;
+    Item& item = m_items[size_t(index - 1)];
+    if (!m_byKeyStale && !item.key.isEmpty()) {
+        const QString folded = item.key.toCaseFolded();
+        if (m_byKey.value(folded) == index)
+            m_byKey.remove(folded);
+    }
+    item.key = key;
+    if (!key.isEmpty() && !m_byKeyStale)
+        m_byKey.insert(key.toCaseFolded(), index);
+    emit changed();
+    return true;
+}
+
 void ImageList::clear()
 {
     m_items.clear();

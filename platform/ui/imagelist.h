@@ -41,6 +41,9 @@ public:
     int add(const QString& key, const QIcon& icon, int at = 0);
     bool remove(const ImageRef& ref);
     void clear();
+    // Gives picture `index` another key, in its place and as it is; false
+    // when the index is out of range or another picture bears the key.
+    bool setKey(int index, const QString& key);
 
     int count() const { return int(m_items.size()); }
     // Index from 1 of a reference; 0 when it names nothing.

@@ -1,7 +1,10 @@
 #include "platform/ui/toolbar.h"
 
+#include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionToolBar>
 
 #include "platform/ui/dragdrop.h"
 #include "platform/ui/screen.h"
@@ -409,6 +412,65 @@ void Toolbar::mouseReleaseEvent(QMouseEvent* e)
 {
     reportMouse(this, e);
     QToolBar::mouseReleaseEvent(e);
+}
+
+void Toolbar::setBorder(ToolbarBorder border)
+{
+    if (border == m_border)
+        return;
+    m_border = border;
+    if (border == ToolbarBorder::Standard) {
+        // The style's own margins and look come back with its next polish.
+        QEvent change(QEvent::StyleChange);
+        QToolBar::changeEvent(&change);
+    } else {
+        applyBorderMargins();
+    }
+    update();
+}
+
+// The style's item margin plus the line's width on every side, a box's line
+// counting on all four and a bottom line on none, as a sheet's border does.
+void Toolbar::applyBorderMargins()
+{
+    if (m_border == ToolbarBorder::Standard || !layout())
+        return;
+    QStyleOptionToolBar opt;
+    initStyleOption(&opt);
+    const int margin = style()->pixelMetric(QStyle::PM_ToolBarItemMargin, &opt, this)
+                       + (m_border == ToolbarBorder::Box ? 1 : 0);
+    if (layout()->contentsMargins() != QMargins(margin, margin, margin, margin)) {
+        layout()->setContentsMargins(margin, margin, margin, margin);
+        updateGeometry();
+    }
+}
+
+void Toolbar::changeEvent(QEvent* e)
+{
+    QToolBar::changeEvent(e);
+    // A style change gives the layout the style's margins again.
+    if (e->type() == QEvent::StyleChange)
+        applyBorderMargins();
+}
+
+void Toolbar::paintEvent(QPaintEvent* e)
+{
+    if (m_border == ToolbarBorder::Standard) {
+        QToolBar::paintEvent(e);
+        return;
+    }
+    // Only the line: the style's panel is not drawn under a border.
+    QPainter painter(this);
+    const QColor line = palette().color(QPalette::Mid);
+    const QRect r = rect();
+    if (m_border == ToolbarBorder::Box) {
+        painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), line);
+        painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), line);
+        painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), line);
+        painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), line);
+    } else {
+        painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), line);
+    }
 }
 
 void Toolbar::setOleDropEnabled(bool on)

@@ -19,6 +19,10 @@ class Toolbar;
 class ToolbarButton;
 using Button = std::shared_ptr<ToolbarButton>;
 
+// A line of the palette's mid colour drawn by the toolbar itself: around
+// it, or along its bottom edge. Standard leaves the style's own look.
+enum class ToolbarBorder { Standard, Box, Bottom };
+
 enum class ButtonStyle { Default = 0, Check = 1, Group = 2, Separator = 3, Placeholder = 4, DropDown = 5 };
 
 // An entry of a drop-down button's menu.
@@ -119,6 +123,11 @@ public:
 
     void setOleDropEnabled(bool on);
 
+    // Drawn without a style sheet: a sheet on the toolbar would re-polish
+    // every child at each change and wake their lazily built parts.
+    ToolbarBorder border() const { return m_border; }
+    void setBorder(ToolbarBorder border);
+
 signals:
     void buttonClick(const platform::ui::Button& button);
     // The arrow of a drop-down button was pressed; its menu shows next.
@@ -135,6 +144,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -148,10 +159,12 @@ private:
     friend class ToolbarButton;
     void reportMouse(QWidget* from, QMouseEvent* e);
     void groupPressed(const Button& b);
+    void applyBorderMargins();
 
     std::vector<Button> m_buttons;
     QPointer<ImageList> m_images;
     QPointer<ImageList> m_disabledImages;
+    ToolbarBorder m_border = ToolbarBorder::Standard;
 };
 
 } // namespace platform::ui

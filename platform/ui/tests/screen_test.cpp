@@ -207,6 +207,40 @@ TEST(ImageListTest, PicturesAreKeyedAndNumberedFromOne)
     EXPECT_EQ(images.indexOf("A"), 1);
 }
 
+TEST(ImageListTest, ARenamedPictureKeepsItsPlaceAndFreesItsOldKey)
+{
+    ImageList images(nullptr, 16);
+    QPixmap red(16, 16), blue(16, 16);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    images.add("a", red);
+    images.add(QString(), blue);
+    images.add("c", red);
+    int changes = 0;
+    QObject::connect(&images, &ImageList::changed, [&] { ++changes; });
+
+    EXPECT_TRUE(images.setKey(2, "Blue"));
+    EXPECT_EQ(images.indexOf("BLUE"), 2);
+    EXPECT_EQ(images.picture("blue").toImage().pixelColor(3, 3), QColor(Qt::blue));
+    EXPECT_EQ(images.count(), 3);
+    EXPECT_EQ(changes, 1) << "the controls showing the list redraw";
+
+    EXPECT_FALSE(images.setKey(2, "C")) << "another picture bears it";
+    EXPECT_TRUE(images.setKey(2, "BLUE")) << "its own key in other case";
+    EXPECT_FALSE(images.setKey(0, "x"));
+    EXPECT_FALSE(images.setKey(4, "x"));
+
+    EXPECT_TRUE(images.setKey(1, "first"));
+    EXPECT_EQ(images.indexOf("a"), 0) << "the old key names nothing";
+    EXPECT_EQ(images.add("A", blue), 4) << "and can be taken again";
+    // After a removal the lookup is rebuilt; a rename then still counts.
+    EXPECT_TRUE(images.remove("first"));
+    EXPECT_TRUE(images.setKey(3, "last"));
+    EXPECT_EQ(images.indexOf("last"), 3);
+    EXPECT_EQ(images.indexOf("a"), 0);
+    EXPECT_EQ(images.indexOf("c"), 2);
+}
+
 TEST(Screen, AnInstalledWriterTakesTheClipboardText)
 {
     setClipboardText("before");

@@ -1,8 +1,12 @@
 #include <QApplication>
+#include <QComboBox>
+#include <QLayout>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "platform/ui/tests/qt_print.h"
 #include "platform/ui/screen.h"
@@ -202,4 +206,87 @@ TEST_F(ToolbarFixture, DisabledButtonsTakeThePictureOfTheSameNumber)
     disabled.add(QString(), blank);
     EXPECT_NE(IconColour(widgetOf("new"), QIcon::Disabled).alpha(), 0);
     EXPECT_NE(IconColour(widgetOf("new"), QIcon::Disabled), QColor(200, 0, 0));
+}
+
+namespace {
+
+// A window holding a toolbar as the programs build theirs: buttons with
+// pictures, a drop-down, a separator and a box of its own.
+struct BorderedWindow {
+    QWidget window;
+    ImageList images{nullptr, 16};
+    Toolbar* bar = new Toolbar(&window);
+    explicit BorderedWindow(const std::function<void(Toolbar&)>& look)
+    {
+        QPixmap p(16, 16);
+        p.fill(Qt::darkGreen);
+        images.add("i", p);
+        bar->setImageList(&images);
+        bar->add(0, "new", {}, ButtonStyle::Default, "i");
+        bar->add(0, "sep", {}, ButtonStyle::Separator);
+        bar->add(0, "open", {}, ButtonStyle::DropDown, "i");
+        auto* box = new QComboBox;
+        box->addItems({"one", "two"});
+        bar->addWidget(box);
+        look(*bar);
+        window.resize(320, 60);
+        bar->setGeometry(0, 0, 320, bar->sizeHint().height());
+        window.show();
+    }
+    QImage shot() { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+} // namespace
+
+// The border the toolbar draws itself gives the window the same pixels and
+// the same button places as the style sheet it replaces.
+TEST(ToolbarBorderTest, LooksAsTheStyleSheetBorderDid)
+{
+    const struct {
+        const char* sheet;
+        ToolbarBorder border;
+    } cases[] = {
+        {"QToolBar { border: 1px solid palette(mid); }", ToolbarBorder::Box},
+        {"QToolBar { border-bottom: 1px solid palette(mid); }", ToolbarBorder::Bottom},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        BorderedWindow sheet([&](Toolbar& bar) { bar.setStyleSheet(c.sheet); });
+        BorderedWindow drawn([&](Toolbar& bar) { bar.setBorder(c.border); });
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet.window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&drawn.window));
+        EXPECT_EQ(drawn.bar->sizeHint(), sheet.bar->sizeHint());
+        for (const char* key : {"new", "open"})
+            EXPECT_EQ(drawn.bar->button(key)->rect(), sheet.bar->button(key)->rect()) << key;
+        const QImage want = sheet.shot(), got = drawn.shot();
+        ASSERT_EQ(got.size(), want.size());
+        const QColor mid = QColor(drawn.bar->palette().color(QPalette::Mid).rgb());
+        const int bottom = drawn.bar->height() - 1;
+        EXPECT_EQ(got.pixelColor(10, bottom), mid) << "the line along the bottom";
+        EXPECT_EQ(got.pixelColor(0, 5) == mid, c.border == ToolbarBorder::Box) << "the left edge";
+        int differing = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x)
+                differing += got.pixel(x, y) != want.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// Back to the standard look: the style's own margins and panel again, and a
+// style change keeps a border's margins.
+TEST(ToolbarBorderTest, StandardRestoresTheStyleAndAStyleChangeKeepsTheBorder)
+{
+    BorderedWindow plain([](Toolbar&) {});
+    BorderedWindow toggled([](Toolbar& bar) {
+        bar.setBorder(ToolbarBorder::Box);
+        QEvent change(QEvent::StyleChange);
+        QApplication::sendEvent(&bar, &change);
+    });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toggled.window));
+    EXPECT_EQ(toggled.bar->layout()->contentsMargins(), plain.bar->layout()->contentsMargins() - QMargins(1, 1, 1, 1));
+    toggled.bar->setBorder(ToolbarBorder::Standard);
+    toggled.bar->setGeometry(0, 0, 320, toggled.bar->sizeHint().height());
+    QApplication::processEvents();
+    EXPECT_EQ(toggled.bar->layout()->contentsMargins(), plain.bar->layout()->contentsMargins());
+    EXPECT_EQ(toggled.shot(), plain.shot());
 }
