@@ -141,8 +141,7 @@ ToolbarIconLibrary::ToolbarIconLibrary()
     const QString library = ExpandPath(ProgramProfile().ReadValue(
         QStringLiteral("Common"), QStringLiteral("ToolbarIconLib"),
         ProgramFolder + QStringLiteral("Orvane TC Editors.icl"), SuiteSettingsFile, 4096));
-    if (!FileExists(library))
-        return;
+    // Opening refuses a missing file or a folder as a look beforehand would.
     auto icons = std::make_unique<platform::IconFile>();
     if (!icons->open(library).has_value())
         return;
