@@ -701,9 +701,8 @@ void frmMain::ApplyFormLook()
     const bool toolbarFlat = FixedBorders == 0;
     Toolbar1->setProperty("BorderStyle", toolbarBorder ? 1 : 0);
     Toolbar1->setProperty("Appearance", FixedBorders);
-    Toolbar1->setStyleSheet(toolbarBorder ? QStringLiteral("QToolBar { border: 1px solid palette(mid); }")
-                                          : toolbarFlat ? QString()
-                                                        : QStringLiteral("QToolBar { border-bottom: 1px solid palette(mid); }"));
+    using platform::ui::ToolbarBorder;
+    Toolbar1->setBorder(toolbarBorder ? ToolbarBorder::Box : toolbarFlat ? ToolbarBorder::Standard : ToolbarBorder::Bottom);
     SetMainFonts();
 }
 
