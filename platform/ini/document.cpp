@@ -890,24 +890,13 @@ QStringList Document::keyNames(QStringView section) const
 QStringList Document::sectionLines(QStringView section) const
 {
     QStringList out;
-    const int s = findSection(section);
-    if (s < 0)
-        return out;
-    for (const Line& l : m_sections[s].body) {
-        if (l.kind == LineKind::Blank)
-            continue;
-        const char* p = bytes(l);
-        const Span name = nameSpan(l);
-        QString text;
-        if (l.kind == LineKind::Key) {
-            const Span value = valueSpan(l);
-            text = decodeName(p + name.begin, name.end - name.begin) + u'='
-                   + decode(p + value.begin, value.end - value.begin);
-        } else {
-            text = decode(p + name.begin, name.end - name.begin);
-        }
-        out << text;
-    }
+    visitSectionLines(
+        section,
+        [](void* context, QString&& name, QString&& value, bool key) {
+            auto& lines = *static_cast<QStringList*>(context);
+            lines << (key ? name + u'=' + value : std::move(name));
+        },
+        &out);
     return out;
 }
 
