@@ -32,9 +32,6 @@ constexpr unsigned kSaveOptions = pugi::format_raw | pugi::format_no_declaration
 const char* const kRunTimeNames[] = {"pid",    "psid",  "ptemp",  "pistate", "pcstate",
                                      "pvalue", "picon", "pcolor", "pchanged"};
 constexpr int kPid = 0, kPsid = 1, kPtemp = 2, kPistate = 3, kPcstate = 4, kPvalue = 5, kPicon = 6, kPcolor = 7;
-// A record's mark, beside the attribute bits, of a key given its states when
-// it was generated; ReadHostValues takes it off.
-constexpr uint32_t kStamped = 1u << 31;
 
 // Where a record keeps an attribute other than pid and pvalue.
 constexpr int TextSlot(int index)
@@ -48,6 +45,28 @@ int RunTimeIndex(QStringView name)
         if (name == QLatin1String(kRunTimeNames[i]))
             return i;
     return -1;
+}
+
+// strcmp() == 0 inline: element and attribute names are a few letters, and
+// the walks over every element of a large document ask for one each.
+inline bool NameIs(const char* name, const char* wanted)
+{
+    for (; *wanted; ++name, ++wanted)
+        if (*name != *wanted)
+            return false;
+    return *name == 0;
+}
+
+// IsRunTimeAttribute of an attribute's UTF-8 name, which is one of those
+// ASCII names only when its bytes are; they all begin with "p".
+bool IsRunTimeName(const char* name)
+{
+    if (name[0] != 'p')
+        return false;
+    for (const char* runTime : kRunTimeNames)
+        if (NameIs(name, runTime))
+            return true;
+    return false;
 }
 
 // The number of an id of a letter and decimal digits ("d17": 17); -1 otherwise.
@@ -319,7 +338,7 @@ bool DataDocument::LoadDataFile(const QString& strPath)
     ForEachElement(*doc, [](pugi::xml_node e) {
         for (pugi::xml_attribute a = e.first_attribute(); a;) {
             const pugi::xml_attribute next = a.next_attribute();
-            if (IsRunTimeAttribute(Q(a.name())))
+            if (IsRunTimeName(a.name()))
                 e.remove_attribute(a);
             a = next;
         }
@@ -350,7 +369,7 @@ void DataDocument::AssignRunTimeIds()
         const char* const name = kind.first;
         const char* const letter = kind.second;
         ForEachElement(*m_doc, [&](const pugi::xml_node& e) {
-            if (std::strcmp(e.name(), name) == 0)
+            if (NameIs(e.name(), name))
                 SetAttributeValue(e, QStringLiteral("pid"), NewRunTimeId(Q(letter)));
         });
     }
@@ -704,7 +723,7 @@ void DataDocument::CollectKeyElements()
     // Every key has a record: room for all at once, not by doubling.
     m_keys.reserve(std::size_t(m_runTime.size()));
     ForEachElement(*m_doc, [this](const pugi::xml_node& e) {
-        if (std::strcmp(e.name(), "key") == 0)
+        if (NameIs(e.name(), "key"))
             m_keys.push_back(e);
     });
     m_byPathStale = true;
@@ -716,7 +735,7 @@ std::vector<pugi::xml_node> DataDocument::FindKeyElements(const QString& strFile
     if (m_byPathStale) {
         m_byPath.clear();
         ForEachElement(*m_doc, [this](const pugi::xml_node& e) {
-            if (std::strcmp(e.name(), "key") == 0)
+            if (NameIs(e.name(), "key"))
                 m_byPath[PathKey(XmlAttribute(e, "file"), XmlAttribute(e, "section"), XmlAttribute(e, "name"))]
                     .push_back(e);
         });
@@ -732,6 +751,13 @@ const cIniCache* DataDocument::CacheOf(const QString& strFile, const cIniCache& 
     if (Same(strFile, QStringLiteral("Wcx_ftp.ini")))
         return &wcxftp;
     return nullptr;
+}
+
+std::size_t DataDocument::NextStamped(std::size_t lngFrom) const
+{
+    while (lngFrom < m_stampedIds.size() && !m_stampedIds[lngFrom])
+        ++lngFrom;
+    return lngFrom;
 }
 
 void DataDocument::ReadHostValues()
@@ -769,6 +795,7 @@ void DataDocument::ReadHostValues()
         const StateNumbers stamp{present,       commented,   icons[GetCorrectIcon(QString(), false)], icons[4],
                                  inactiveColor, wincmdColor, wcxftpColor};
         m_stamp = &stamp;
+        m_stampedIds.assign(std::size_t(m_idCounter) + 1 + std::size_t(hostKeys), false);
         ExpandSectionTemplates(wincmd, wcxftp);
         m_stamp = nullptr;
     }
@@ -777,19 +804,24 @@ void DataDocument::ReadHostValues()
     m_window.ProgressStart(GetResourceString(3250), int(m_keys.size() / 100));
     const int istate = TextSlot(kPistate), cstate = TextSlot(kPcstate), icon = TextSlot(kPicon), color = TextSlot(kPcolor);
     int count = 0;
+    // The stamped keys come in the list in the order they were made, which
+    // is the order of their id numbers: each is known by the next stamped
+    // number's element, without a look at its record.
+    std::size_t stamped = NextStamped(0);
     for (pugi::xml_node& key : m_keys) {
-        if (RunTime* stamped = FindRecord(key); stamped && (stamped->present & kStamped)) {
-            stamped->present &= ~kStamped;
+        if (stamped < m_stampedIds.size() && m_byNumber[stamped] == key) {
+            stamped = NextStamped(stamped + 1);
             if (++count % 100 == 0)
                 m_window.ProgressIncrease();
             continue;
         }
+        RunTime* const found = FindRecord(key);
         const cIniCache* cache = nullptr;
         QString name, section;
-        if (const RunTime* record = FindRecord(key); record && record->keySet) {
-            cache = CacheOf(m_keySets[record->keySet - 1].File, wincmd, wcxftp);
-            name = record->keyName;
-            section = m_keySets[record->keySet - 1].Section;
+        if (found && found->keySet) {
+            cache = CacheOf(m_keySets[found->keySet - 1].File, wincmd, wcxftp);
+            name = found->keyName;
+            section = m_keySets[found->keySet - 1].Section;
         } else {
             const char* const file = key.attribute("file").value();
             cache = SameUtf8(file, QLatin1StringView("Wincmd.ini"))    ? &wincmd
@@ -808,7 +840,7 @@ void DataDocument::ReadHostValues()
 
         const QString defaultValue = Q(key.attribute("default").value());
         const cIniKey* hostKey = cache->GetKey(section, name);
-        RunTime& record = Record(key);
+        RunTime& record = found ? *found : Record(key);
         if (!hostKey) {
             record.texts[istate] = record.texts[cstate] = absent;
             record.value = DataNotFoundString;
@@ -827,6 +859,7 @@ void DataDocument::ReadHostValues()
         }
         record.present |= (1u << kPistate) | (1u << kPcstate) | (1u << kPvalue) | (1u << kPicon) | (1u << kPcolor);
     }
+    m_stampedIds = {};
     m_window.ProgressFinish();
     m_window.ResetUndoRedo();
 }
@@ -837,7 +870,7 @@ void DataDocument::ExpandSectionTemplates(const cIniCache& wincmd, const cIniCac
 {
     std::vector<pugi::xml_node> templates;
     ForEachElement(*m_doc, [&](const pugi::xml_node& e) {
-        if (std::strcmp(e.name(), "section") == 0)
+        if (NameIs(e.name(), "section"))
             templates.push_back(e);
     });
     for (const pugi::xml_node& t : templates)
@@ -937,12 +970,15 @@ void DataDocument::AddGeneratedKeys(pugi::xml_node xCategory, const TemplateFiel
         if (!stamp || !RoundTrips(key.Name))
             continue;
         RunTime& record = m_records.back();
+        if (m_stampedIds.size() <= record.pid)
+            m_stampedIds.resize(std::size_t(record.pid) + 1, false);
+        m_stampedIds[record.pid] = true;
         const uint32_t state = key.Commented ? m_stamp->commented : m_stamp->present;
         record.texts[TextSlot(kPistate)] = record.texts[TextSlot(kPcstate)] = state;
         record.value = key.Value;
         record.texts[TextSlot(kPicon)] = key.Commented ? m_stamp->commentedIcon : m_stamp->presentIcon;
         record.texts[TextSlot(kPcolor)] = key.Commented ? m_stamp->inactiveColor : activeColor;
-        record.present |= (1u << kPvalue) | (1u << kPcolor) | kStamped;
+        record.present |= (1u << kPvalue) | (1u << kPcolor);
     }
 }
 

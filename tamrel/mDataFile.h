@@ -262,6 +262,9 @@ private:
     // Moves the records still in use together, after many were emptied.
     void CompactRecords();
     void CollectKeyElements();
+    // The first id number from lngFrom on of a key stamped as it was
+    // generated; past the marks when none.
+    std::size_t NextStamped(std::size_t lngFrom) const;
     void SetRunTime(const pugi::xml_node& xNode, int lngIndex, const QString& strValue);
     pugi::xml_node AppendGeneratedKey(pugi::xml_node xParent, const GeneratedKeyTexts& texts,
                                       const QString& strKeyName, pugi::xml_node xBefore,
@@ -299,9 +302,10 @@ private:
     std::vector<pugi::xml_node> m_keys;
     std::vector<QueuedDeletion> m_deletionQueue;
     // Set while ReadHostValues expands the templates: generated keys get
-    // their states as they are made (flagged kStamped), not by a lookup of
-    // their own file, section and name afterwards.
+    // their states as they are made, not by a lookup of their own file,
+    // section and name afterwards; their id numbers are marked here.
     const StateNumbers* m_stamp = nullptr;
+    std::vector<bool> m_stampedIds;
     QHash<const void*, QString> m_oldNames;
     // Keys by case-folded "file\nsection\nname"; rebuilt on demand after a
     // change of the document's keys marks it stale.
