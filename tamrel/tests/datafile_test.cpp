@@ -174,6 +174,19 @@ TEST_F(DataFile, RunTimeAttributesOfTheFileAreDropped)
     EXPECT_FALSE(document.GetXmlNodeByID(QStringLiteral("a1")));
 }
 
+TEST_F(DataFile, OnlyTheRunTimeNamesThemselvesAreDroppedFromTheFile)
+{
+    ASSERT_TRUE(document.LoadDataFile(
+        put(QStringLiteral("Data\\n.vorq"),
+            "<orvane_tc_editors_data_file><main_category title=\"M\">"
+            "<key name=\"k\" pid=\"x\" psid=\"x\" ptemp=\"x\" pistate=\"x\" pcstate=\"x\" pvalue=\"x\" picon=\"x\""
+            " pcolor=\"x\" pchanged=\"x\" p=\"1\" pi=\"2\" pidx=\"3\" Pid=\"4\" xpid=\"5\" pchange=\"6\"/>"
+            "</main_category></orvane_tc_editors_data_file>")));
+    const pugi::xml_node key = document.GetXmlNodeByID(QStringLiteral("d2"));
+    EXPECT_EQ(attributeNames(key), (QStringList{"name", "p", "pi", "pidx", "Pid", "xpid", "pchange"}));
+    EXPECT_FALSE(document.HasAttribute(key, QStringLiteral("pchanged")));
+}
+
 TEST_F(DataFile, DescriptionsShowLineBreaksAndComeFromTheTemplate)
 {
     const QString path = put(QStringLiteral("Data\\d.vorq"),
@@ -389,6 +402,32 @@ TEST_F(DataFile, GeneratedKeysGetTheStatesOfListedKeysAlsoWhenTheHostFilesAreRea
         EXPECT_EQ(attr(QStringLiteral("d5"), "name"), QStringLiteral("ButtonBar"));
         EXPECT_EQ(attr(QStringLiteral("d8"), "pvalue"), QStringLiteral("a"));
     }
+}
+
+TEST_F(DataFile, GeneratedKeysBesideOnesNotStampedAsTheyAreMadeAllGetTheirStates)
+{
+    // A name or section outside the Basic Multilingual Plane is not stamped
+    // as its key is made but read by the key's own lookup; the keys after it
+    // and the listed keys between them get their states all the same.
+    const QByteArray smile = "\xF0\x9F\x98\x80";
+    WincmdIni = put(QStringLiteral("TC\\wincmd.ini"),
+                    "\xEF\xBB\xBF[S]\r\na=1\r\n" + smile + "=2\r\n,b=3\r\n[" + smile + "]\r\nc=4\r\n[T]\r\nd=5\r\n");
+    const QByteArray data = "<orvane_tc_editors_data_file><main_category title=\"M\"><category title=\"C\">"
+                            "<key name=\"d\" file=\"Wincmd.ini\" section=\"T\"/>"
+                            "<section name=\"[%Entire_File_Sections%]\" file=\"Wincmd.ini\"/>"
+                            "<key name=\"a\" file=\"Wincmd.ini\" section=\"S\"/>"
+                            "</category></main_category></orvane_tc_editors_data_file>";
+    ASSERT_TRUE(document.LoadDataFile(put(QStringLiteral("Data\\u.vorq"), data)));
+    QStringList seen;
+    for (const pugi::xml_node& key : document.KeyElements()) {
+        QStringList fields;
+        for (const char* name : {"section", "name", "pistate", "pvalue", "picon"})
+            fields << document.GetAttributeValue(key, QString::fromUtf8(name));
+        seen << fields.join(QLatin1Char(' '));
+    }
+    const QString s = QString::fromUtf8(smile);
+    EXPECT_EQ(seen, (QStringList{"T d 1 5 6", "S a 1 1 6", "S " + s + " 1 2 6", "S b 6 3 4", s + " c 1 4 6",
+                                 "T d 1 5 6", "S a 1 1 6"}));
 }
 
 TEST_F(DataFile, AQueuedCategoryLeavesTheDocumentAndItsKeysWaitAsPresentKeys)
