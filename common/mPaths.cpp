@@ -56,7 +56,7 @@ bool FileExists(const QString& strPath)
 {
     if (strPath.isEmpty())
         return false;
-    return platform::fileExists(strPath) || platform::folderExists(strPath);
+    return platform::pathExists(strPath);
 }
 
 QString GetTempFolder()

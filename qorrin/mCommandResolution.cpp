@@ -89,7 +89,7 @@ bool cCommandResolver::IsReachable(const QString& strPath, bool blnFileMode) con
         break;
     }
     if (blnFileMode)
-        return platform::fileExists(strPath) || platform::folderExists(strPath);
+        return platform::pathExists(strPath);
     return platform::folderExists(AddBackslash(strPath));
 }
 

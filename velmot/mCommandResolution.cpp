@@ -64,7 +64,7 @@ bool cCommandResolution::IsReachable(const QString& strPath, bool blnFile) const
         break;
     }
     if (blnFile)
-        return platform::fileExists(strPath) || platform::folderExists(strPath);
+        return platform::pathExists(strPath);
     return platform::folderExists(AddBackslash(strPath));
 }
 

@@ -575,18 +575,35 @@ DriveType driveType(const QString& path)
     return map[idx].isEmpty() ? DriveType::NoRoot : map.types[size_t(idx)];
 }
 
-bool fileExists(const QString& windowsPath)
+namespace {
+
+// The entry a Windows-form path names, links followed; nullopt when there is none.
+std::optional<mode_t> modeOf(const QString& windowsPath)
 {
     const auto host = resolveHostPath(windowsPath);
     struct stat st {};
-    return host && ::stat(encodeHost(*host).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+    if (!host || ::stat(encodeHost(*host).constData(), &st) != 0)
+        return std::nullopt;
+    return st.st_mode;
+}
+
+} // namespace
+
+bool fileExists(const QString& windowsPath)
+{
+    const auto mode = modeOf(windowsPath);
+    return mode && !S_ISDIR(*mode);
 }
 
 bool folderExists(const QString& windowsPath)
 {
-    const auto host = resolveHostPath(windowsPath);
-    struct stat st {};
-    return host && ::stat(encodeHost(*host).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    const auto mode = modeOf(windowsPath);
+    return mode && S_ISDIR(*mode);
+}
+
+bool pathExists(const QString& windowsPath)
+{
+    return modeOf(windowsPath).has_value();
 }
 
 bool matchesPattern(const QString& name, const QString& pattern)

@@ -62,6 +62,9 @@ Result<QString> tempFolder();
 // are followed, so a link to a folder is a folder).
 bool fileExists(const QString& windowsPath);
 bool folderExists(const QString& windowsPath);
+// A file or a folder: one resolution instead of the two that asking both
+// would cost (a missing name reads its folder to look for it ignoring case).
+bool pathExists(const QString& windowsPath);
 
 // Whether a file name matches a pattern ("*" any run, "?" one character),
 // ignoring case.

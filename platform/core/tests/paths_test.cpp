@@ -132,6 +132,31 @@ TEST_F(PathsTest, FolderComponentsSkipFilesOfTheSameNameAndFollowLinks)
     EXPECT_TRUE(platform::fileExists(QStringLiteral("C:\\data")));
 }
 
+TEST_F(PathsTest, PathExistsForAFileOrAFolderInAnySpelling)
+{
+    sandbox.writeFile(QStringLiteral("c/Tools/Icons.dll"), "x");
+    ASSERT_TRUE(QFile::link(c + QStringLiteral("/Tools"), c + QStringLiteral("/ToolsLink")));
+    ASSERT_TRUE(QFile::link(c + QStringLiteral("/gone"), c + QStringLiteral("/Dangling")));
+    struct Case { QString path; bool exists; };
+    const Case cases[] = {
+        {QStringLiteral("C:\\Tools\\Icons.dll"), true},
+        {QStringLiteral("c:\\TOOLS\\icons.DLL"), true},
+        {QStringLiteral("C:\\tools"), true},
+        {QStringLiteral("C:\\tools\\"), true},
+        {QStringLiteral("C:\\toolslink\\ICONS.dll"), true},
+        {QStringLiteral("C:\\Tools\\Other.dll"), false},
+        {QStringLiteral("C:\\Nowhere\\Icons.dll"), false},
+        {QStringLiteral("C:\\Tools\\Icons.dll\\x"), false},
+        {QStringLiteral("C:\\dangling"), false}, // a link to nothing is neither
+        {QStringLiteral("Q:\\Icons.dll"), false},
+    };
+    for (const Case& t : cases) {
+        EXPECT_EQ(platform::pathExists(t.path), t.exists) << t.path.toStdString();
+        EXPECT_EQ(platform::pathExists(t.path), platform::fileExists(t.path) || platform::folderExists(t.path))
+            << t.path.toStdString();
+    }
+}
+
 TEST_F(PathsTest, ListsTheFilesOfAFolderThatMatchThePatterns)
 {
     for (const char* name : {"data/b.vorq", "data/A.VORQ", "data/c.xml", "data/readme.txt", "data/x.vorq.bak",
