@@ -1,5 +1,6 @@
 #include "platform/ui/controls.h"
 
+#include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -188,7 +189,69 @@ void ImageCombo::showPopup()
         setItemDelegate(new IndentDelegate(this));
         setIconSize(iconSize());
     }
+    applyPendingFont();
     QComboBox::showPopup();
+}
+
+// The base hands a new font to the pop-up list at once, building the list
+// if need be, and drops its cached size hint. A box whose list was never
+// built leaves that to the first opening or the first look at a size hint
+// cached before the change, whichever comes first.
+void ImageCombo::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange && !lineEdit() && !findChild<QAbstractItemView*>()) {
+        m_fontPending = true;
+        m_hintStale = m_hintStale || m_hintTaken;
+        m_minimumHintStale = m_minimumHintStale || m_minimumHintTaken;
+        QWidget::changeEvent(event); // skips only the base's own handling
+        return;
+    }
+    if (event->type() == QEvent::FontChange)
+        m_fontPending = m_hintStale = m_minimumHintStale = false;
+    QComboBox::changeEvent(event);
+}
+
+void ImageCombo::applyPendingFont() const
+{
+    if (!m_fontPending)
+        return;
+    const bool stale = m_hintStale || m_minimumHintStale;
+    m_fontPending = m_hintStale = m_minimumHintStale = false;
+    if (stale) {
+        // All the base would have done then, the cached hint dropped too.
+        QEvent change(QEvent::FontChange);
+        const_cast<ImageCombo*>(this)->QComboBox::changeEvent(&change);
+        return;
+    }
+    // Only the list's part: a hint computed since the change has the font.
+    view()->parentWidget()->setFont(font());
+    view()->doItemsLayout();
+}
+
+void ImageCombo::showEvent(QShowEvent* event)
+{
+    // The base's first showing drops the size hint it cached (not the
+    // minimum one) under this policy.
+    if (!m_shown && sizeAdjustPolicy() == QComboBox::AdjustToContentsOnFirstShow)
+        m_hintTaken = m_hintStale = false;
+    m_shown = true;
+    QComboBox::showEvent(event);
+}
+
+QSize ImageCombo::sizeHint() const
+{
+    if (m_hintStale)
+        applyPendingFont();
+    m_hintTaken = true;
+    return QComboBox::sizeHint();
+}
+
+QSize ImageCombo::minimumSizeHint() const
+{
+    if (m_minimumHintStale)
+        applyPendingFont();
+    m_minimumHintTaken = true;
+    return QComboBox::minimumSizeHint();
 }
 
 void ImageCombo::setImageList(ImageList* images)

@@ -182,11 +182,24 @@ public:
     int selectedIndex() const { return currentIndex() + 1; }
     void setSelectedIndex(int index) { setCurrentIndex(index - 1); }
     void showPopup() override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refreshIcons();
+    void applyPendingFont() const;
     QPointer<ImageList> m_images;
     bool m_indentDelegate = false;
+    bool m_shown = false;
+    // A font change the base has not seen yet: the pop-up list lacks it, and
+    // a size hint the base cached before it is out of date.
+    mutable bool m_fontPending = false;
+    mutable bool m_hintTaken = false, m_minimumHintTaken = false;
+    mutable bool m_hintStale = false, m_minimumHintStale = false;
 };
 
 // Tabs with keys, captions, tags and pictures, numbered from 1.

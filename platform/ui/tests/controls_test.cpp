@@ -140,6 +140,57 @@ TEST(Controls, ImageComboListShowsPicturesAtTheListsSizeIndentedInStepsOfTenPixe
     }
 }
 
+TEST(Controls, ImageComboTakesAFontBeforeItsListIsBuiltAsAfter)
+{
+    // `combo` has no pop-up list when its font changes, `built` has one:
+    // their size hints and lists must agree. The font comes before any size
+    // hint; after one was asked for; or after the box was shown in a hidden
+    // window (which sizes it), the window shown next. Then another font once
+    // the list was open.
+    QFont big = QApplication::font();
+    big.setPointSizeF(big.pointSizeF() * 2);
+    QFont small = QApplication::font();
+    small.setPointSizeF(small.pointSizeF() * 0.75);
+    enum class Before { Nothing, Hint, ShownInHiddenWindow };
+    for (const Before before : {Before::Nothing, Before::Hint, Before::ShownInHiddenWindow}) {
+        SCOPED_TRACE(int(before));
+        QWidget window;
+        ImageCombo combo(&window), built(&window);
+        for (ImageCombo* box : {&combo, &built})
+            box->addItem(0, "a", "A rather long item text");
+        (void)built.view();
+        if (before == Before::Hint)
+            EXPECT_EQ(combo.sizeHint(), built.sizeHint());
+        if (before == Before::ShownInHiddenWindow) {
+            combo.show();
+            built.show();
+            EXPECT_EQ(combo.size(), built.size());
+        }
+        combo.setFont(big);
+        built.setFont(big);
+        if (before == Before::ShownInHiddenWindow) {
+            window.show();
+            EXPECT_FALSE(combo.findChild<QAbstractItemView*>()); // the list waits for the opening
+        }
+        EXPECT_EQ(combo.sizeHint(), built.sizeHint());
+        EXPECT_EQ(combo.minimumSizeHint(), built.minimumSizeHint());
+        EXPECT_NE(combo.sizeHint(), ImageCombo().sizeHint()); // the font counts
+        for (ImageCombo* box : {&combo, &built}) {
+            box->show();
+            box->showPopup();
+        }
+        EXPECT_EQ(combo.view()->font(), big);
+        EXPECT_EQ(combo.view()->sizeHintForRow(0), built.view()->sizeHintForRow(0));
+        EXPECT_EQ(combo.view()->sizeHintForColumn(0), built.view()->sizeHintForColumn(0));
+        for (ImageCombo* box : {&combo, &built}) {
+            box->hidePopup();
+            box->setFont(small);
+        }
+        EXPECT_EQ(combo.sizeHint(), built.sizeHint());
+        EXPECT_EQ(combo.view()->font(), small);
+    }
+}
+
 TEST(Controls, CheckBoxValuesTagsAndTabStops)
 {
     QCheckBox box;
