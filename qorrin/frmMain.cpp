@@ -182,10 +182,9 @@ void frmMain::BuildControls()
     Toolbar1 = new platform::ui::Toolbar(Client);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setIconSize(QSize(24, 24));
-    // Born with the border the default settings give: its buttons and the
-    // mode box then take their style once, as they are made, instead of
-    // again when the look is applied.
-    Toolbar1->setStyleSheet(ToolbarBorderSheet(1, 1));
+    // Born with the border the default settings give, so that applying
+    // the look usually finds nothing to change.
+    Toolbar1->setBorder(MainToolbarBorder(1, 1));
     cboProgramMode = new platform::ui::ImageCombo(Toolbar1);
     cboProgramMode->setObjectName(QStringLiteral("cboProgramMode"));
     cboProgramMode->setImageList(ilsBrowse);

@@ -44,7 +44,7 @@ class cItemIcons;
 // The window titles of the three modes.
 QString ModeTitle(int mode);
 // The main toolbar's border for the flat-interface and fixed-borders settings.
-QString ToolbarBorderSheet(int flat, int fixed);
+platform::ui::ToolbarBorder MainToolbarBorder(int flat, int fixed);
 // The default toolbar layouts of the three modes.
 QString ModeToolbarLayout(int mode);
 

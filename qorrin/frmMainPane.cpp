@@ -387,14 +387,15 @@ void frmMain::ApplyWindowLook()
     // 4. The toolbar pairs the two settings the other way round.
     Toolbar1->setProperty("BorderStyle", (FlatUserInterface + 1) % 2);
     Toolbar1->setProperty("Appearance", FixedBorders);
-    SetStyleSheetIfChanged(Toolbar1, ToolbarBorderSheet(FlatUserInterface, FixedBorders));
+    Toolbar1->setBorder(MainToolbarBorder(FlatUserInterface, FixedBorders));
 }
 
-QString ToolbarBorderSheet(int flat, int fixed)
+platform::ui::ToolbarBorder MainToolbarBorder(int flat, int fixed)
 {
+    using platform::ui::ToolbarBorder;
     if ((flat + 1) % 2 == 1)
-        return QStringLiteral("QToolBar { border: 1px solid palette(mid); }");
-    return fixed == 0 ? QString() : QStringLiteral("QToolBar { border-bottom: 1px solid palette(mid); }");
+        return ToolbarBorder::Box;
+    return fixed == 0 ? ToolbarBorder::Standard : ToolbarBorder::Bottom;
 }
 
 void frmMain::ApplyDocumentLook()

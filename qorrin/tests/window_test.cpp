@@ -63,7 +63,8 @@ TEST_F(QorrinWindow, StartsInEachModeWithItsDocument)
 // What the look sets, to compare the window as started with the window
 // given its whole look again.
 struct Look {
-    QString toolbarSheet, treeSheet;
+    platform::ui::ToolbarBorder toolbarBorder = platform::ui::ToolbarBorder::Standard;
+    QString treeSheet;
     int frame = 0;
     QColor text, base;
     QList<QFont> fonts;
@@ -75,7 +76,7 @@ struct Look {
 Look LookOf(const qorrin::frmMain& w)
 {
     Look look;
-    look.toolbarSheet = w.Toolbar1->styleSheet();
+    look.toolbarBorder = w.Toolbar1->border();
     look.treeSheet = w.TreeView1->styleSheet();
     look.frame = w.TreeView1->frameShape();
     look.text = w.TreeView1->palette().color(QPalette::Text);
@@ -97,15 +98,15 @@ TEST_F(QorrinWindow, TheStartShowsTheWholeLook)
     struct Case {
         const char* argument;
         QByteArray settings;
-        QString toolbarSheet;
+        platform::ui::ToolbarBorder toolbarBorder;
         double fieldPoints;
     };
     const Case cases[] = {
-        {"/s", "", "QToolBar { border-bottom: 1px solid palette(mid); }", 10},
-        {"/e", "", "QToolBar { border-bottom: 1px solid palette(mid); }", 10},
+        {"/s", "", platform::ui::ToolbarBorder::Bottom, 10},
+        {"/e", "", platform::ui::ToolbarBorder::Bottom, 10},
         {"/s", "[Qorrin]\r\nFlatUserInterface=0\r\nFixedBorders=0\r\nApplyFontToCmdProperty=0\r\nMenuTreeShowLines=0\r\n",
-         "QToolBar { border: 1px solid palette(mid); }", 8},
-        {"/d", "[Pashko]\r\nFlatUserInterface=1\r\nFixedBorders=0\r\nFontSize=12\r\n", "", 12},
+         platform::ui::ToolbarBorder::Box, 8},
+        {"/d", "[Pashko]\r\nFlatUserInterface=1\r\nFixedBorders=0\r\nFontSize=12\r\n", platform::ui::ToolbarBorder::Standard, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.argument) + " " + c.settings.toStdString());
@@ -113,7 +114,7 @@ TEST_F(QorrinWindow, TheStartShowsTheWholeLook)
         start({QString::fromLatin1(c.argument)});
         qorrin::frmMain* w = window();
         const Look started = LookOf(*w);
-        EXPECT_EQ(started.toolbarSheet, c.toolbarSheet);
+        EXPECT_EQ(started.toolbarBorder, c.toolbarBorder);
         for (QLineEdit* field : {w->txtCommand, w->txtParameters, w->txtStartPath})
             EXPECT_EQ(field->font().pointSizeF(), c.fieldPoints) << field->objectName().toStdString();
         EXPECT_EQ(w->txtCommand->height(), int(std::lround(330.0 / TwipsPerPixelY)));
