@@ -51,24 +51,20 @@ void setEnvironmentValue(const QString& name, const QString& value)
     // The C library changes the table whenever a variable is set, replaced or
     // removed: a new string for a new value, entries moved or a new table for
     // a removal or an addition. The same pointers in the same places mean the
-    // same variables. Walking the table stops at its end, so a shorter table
-    // is never read past.
+    // same variables. An entry is read only after every entry before it was
+    // found as it was, none of them the end, so a shorter table is never read
+    // past; the count spares a test for the end at each entry.
     char** table = environ;
-    const char* const* saved = m_more ? m_more : m_entries;
-    const size_t savedSize = m_more ? m_moreSize : kInline;
-    bool same = m_taken && table == m_table;
-    if (same && table) {
-        for (size_t i = 0;; ++i) {
-            if (i >= savedSize || table[i] != saved[i]) {
-                same = false;
-                break;
-            }
-            if (!table[i])
-                break;
-        }
+    if (m_taken && table == m_table) {
+        if (!table)
+            return false;
+        const char* const* saved = m_more ? m_more : m_entries;
+        size_t i = 0;
+        while (i < m_count && table[i] == saved[i])
+            ++i;
+        if (i == m_count && !table[i])
+            return false;
     }
-    if (same)
-        return false;
     take(table);
     return true;
 }
@@ -80,15 +76,14 @@ void EnvironmentWatch::take(char** table)
         ++count;
     delete[] m_more;
     m_more = nullptr;
-    m_moreSize = 0;
     const char** into = m_entries;
     if (count + 1 > kInline) {
         m_more = new const char*[count + 1];
-        m_moreSize = count + 1;
         into = m_more;
     }
     std::copy(table, table + count, into);
     into[count] = nullptr;
+    m_count = count;
     m_table = table;
     m_taken = true;
 }

@@ -40,8 +40,8 @@ private:
     static constexpr size_t kInline = 192;
     char** m_table = nullptr;
     bool m_taken = false;
+    size_t m_count = 0;            // entries before the table's end
     const char** m_more = nullptr; // the entries when they do not fit below
-    size_t m_moreSize = 0;
     const char* m_entries[kInline] = {};
 };
 
