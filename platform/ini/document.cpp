@@ -166,21 +166,71 @@ RawShape shapeOf(const char* p, uint32_t n, bool leadBytes, const Codec& codec)
 
 } // namespace
 
+namespace {
+
+// Names are nearly always ASCII, and a cached read is little more than
+// hashing and comparing two of them: these take four UTF-16 units at a
+// time, in 16-bit lanes, and tell whether any unit was other than ASCII
+// only at the end (such a name then goes the long way).
+constexpr uint64_t kNotAscii = 0xFF80FF80FF80FF80ull;
+
+[[gnu::hot]] inline uint64_t fourUnits(const char16_t* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// ASCII letters in lower case, lane by lane; lanes other than ASCII come out
+// changed, but their caller looks at none of them.
+[[gnu::hot]] inline uint64_t foldedLanes(uint64_t w)
+{
+    const uint64_t fromA = w + 0x003F003F003F003Full;    // bit 7 of a lane: at least 'A'
+    const uint64_t pastZ = w + 0x0025002500250025ull;    // bit 7 of a lane: past 'Z'
+    return w | (((fromA & ~pastZ) & 0x0080008000800080ull) >> 2);
+}
+
+// Four bytes, each into the low half of a lane.
+[[gnu::hot]] inline uint64_t bytesAsLanes(const char* p)
+{
+    uint32_t b;
+    std::memcpy(&b, p, sizeof b);
+    uint64_t x = b;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    return (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+}
+
+[[gnu::hot]] inline char16_t foldedUnit(char16_t c)
+{
+    return char16_t(c | (uint32_t(c - u'A') < 26u ? 0x20 : 0));
+}
+
+} // namespace
+
 // A caller's name against a name in ASCII lower case: Unknown when the
-// caller's name holds other characters before a difference (some fold to
-// ASCII).
+// caller's name holds other characters (some fold to ASCII).
 [[gnu::hot]] Document::Same Document::foldedAsciiIs(QStringView name, const char* folded, uint32_t n)
 {
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        char16_t c = name[i].unicode();
-        if (c >= 0x80)
-            return Same::Unknown;
-        if (c >= u'A' && c <= u'Z')
-            c += u'a' - u'A';
-        if (i >= qsizetype(n) || c != char16_t(static_cast<unsigned char>(folded[i])))
-            return Same::No;
+    const char16_t* c = name.utf16();
+    const qsizetype size = name.size();
+    const qsizetype common = std::min(size, qsizetype(n));
+    uint64_t units = 0; // every unit or'ed in, for the test for ASCII
+    uint64_t diff = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= common; i += 4) {
+        const uint64_t w = fourUnits(c + i);
+        units |= w;
+        diff |= foldedLanes(w) ^ bytesAsLanes(folded + i);
     }
-    return name.size() == qsizetype(n) ? Same::Yes : Same::No;
+    for (; i < common; ++i) {
+        units |= c[i];
+        diff |= foldedUnit(c[i]) ^ static_cast<unsigned char>(folded[i]);
+    }
+    for (; i < size; ++i)
+        units |= c[i];
+    if (units & kNotAscii)
+        return Same::Unknown;
+    return diff == 0 && size == qsizetype(n) ? Same::Yes : Same::No;
 }
 
 bool namesEqual(QStringView a, QStringView b)
@@ -213,22 +263,79 @@ bool namesEqual(QStringView a, QStringView b)
     return x.atEnd() && y.atEnd();
 }
 
-[[gnu::hot]] uint32_t foldedHash(QStringView name)
+namespace {
+
+// foldedHash of a name that is all ASCII, the common case; false (and no
+// hash) for one that is not.
+[[gnu::hot]] inline bool asciiFoldedHash(QStringView name, uint32_t* hash)
+{
+    uint32_t h = kFnvBasis;
+    char16_t units = 0;
+    for (const QChar q : name) {
+        const char16_t c = q.unicode();
+        units |= c;
+        h = mix(h, foldedUnit(c));
+    }
+    *hash = h;
+    return units < 0x80;
+}
+
+uint32_t foldedHashOfAny(QStringView name)
 {
     uint32_t h = kFnvBasis;
     qsizetype i = 0;
     for (; i < name.size(); ++i) {
-        char16_t c = name[i].unicode();
+        const char16_t c = name[i].unicode();
         if (c >= 0x80)
             break;
-        if (c >= u'A' && c <= u'Z')
-            c += u'a' - u'A';
-        h = mix(h, c);
+        h = mix(h, foldedUnit(c));
     }
     FoldedCodePoints it(name.mid(i));
     while (!it.atEnd())
         h = mix(h, it.next());
     return h;
+}
+
+// The two names of a read hashed side by side: each hash is a chain of
+// multiplications, and two chains at once take little longer than one.
+[[gnu::hot]] inline void foldedHashes(QStringView a, QStringView b, uint32_t* ha, uint32_t* hb)
+{
+    const char16_t* p = a.utf16();
+    const char16_t* q = b.utf16();
+    const qsizetype common = std::min(a.size(), b.size());
+    uint32_t x = kFnvBasis;
+    uint32_t y = kFnvBasis;
+    char16_t units = 0;
+    qsizetype i = 0;
+    for (; i < common; ++i) {
+        units |= p[i] | q[i];
+        x = mix(x, foldedUnit(p[i]));
+        y = mix(y, foldedUnit(q[i]));
+    }
+    for (qsizetype j = i; j < a.size(); ++j) {
+        units |= p[j];
+        x = mix(x, foldedUnit(p[j]));
+    }
+    for (qsizetype j = i; j < b.size(); ++j) {
+        units |= q[j];
+        y = mix(y, foldedUnit(q[j]));
+    }
+    if (units >= 0x80) [[unlikely]] {
+        x = foldedHashOfAny(a);
+        y = foldedHashOfAny(b);
+    }
+    *ha = x;
+    *hb = y;
+}
+
+} // namespace
+
+[[gnu::hot]] uint32_t foldedHash(QStringView name)
+{
+    uint32_t h;
+    if (asciiFoldedHash(name, &h)) [[likely]]
+        return h;
+    return foldedHashOfAny(name);
 }
 
 Document::Document(std::shared_ptr<const Codec> ansi)
@@ -747,7 +854,9 @@ Document::ReadView Document::readView() const
     Lookup l;
     l.key = trimBlanks(key);
     l.section = trimBlanks(section);
-    l.hash = readHash(foldedHash(l.section), foldedHash(l.key));
+    uint32_t sectionHash, keyHash;
+    foldedHashes(l.section, l.key, &sectionHash, &keyHash);
+    l.hash = readHash(sectionHash, keyHash);
     __builtin_prefetch(static_cast<const ReadSlot*>(view.m_table) + (l.hash & view.m_mask));
     return l;
 }
@@ -852,8 +961,9 @@ std::optional<QString> Document::unindexedValue(QStringView section, QStringView
     if (m_readIndex.empty())
         return unindexedValue(section, k);
     const QStringView s = trimBlanks(section);
-    const uint32_t sectionHash = foldedHash(s);
-    const uint32_t h = readHash(sectionHash, foldedHash(k));
+    uint32_t sectionHash, keyHash;
+    foldedHashes(s, k, &sectionHash, &keyHash);
+    const uint32_t h = readHash(sectionHash, keyHash);
     const size_t mask = m_readIndex.size() - 1;
     for (size_t slot = h & mask; m_readIndex[slot].section; slot = (slot + 1) & mask) {
         const ReadSlot& r = m_readIndex[slot];

@@ -832,6 +832,44 @@ TEST_F(IniTest, AValueChangedByItsReaderStaysWholeForTheNextRead)
     }
 }
 
+TEST_F(IniTest, KeptReadsTellNamesApartByEveryCharacter)
+{
+    // Reads again compare names several characters at a time: a difference
+    // past the first few, names one character longer or shorter, and the
+    // characters next to the letters ("@[`{", which case never joins) must
+    // each tell two names apart, as the first read does.
+    const QString ini = file("names.ini", "[Long Section Name]\r\nEdgeKey@=at\r\nEdgeKey[=bracket\r\n"
+                                          "EdgeKey`=grave\r\nEdgeKey{=brace\r\nabcdefghIJKL=twelve\r\n"
+                                          "abcdefghIJK=eleven\r\nZ=z\r\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"long section name", "EDGEKEY@", "at"},
+        {"LONG SECTION NAME", "edgekey[", "bracket"},
+        {"Long Section Name", "edgekey`", "grave"},
+        {"long SECTION name", "EDGEKEY{", "brace"},
+        {"long section name", "EDGEKEY]", "-"},
+        {"long section name", "ABCDEFGHijkl", "twelve"},
+        {"long section name", "abcdefghijk", "eleven"},
+        {"long section name", "abcdefghijkm", "-"},
+        {"long section name", "abcdefghijklm", "-"},
+        {"long section name", "abcdefgh", "-"},
+        {"long section name", "z", "z"},
+        {"long section nam", "z", "-"},
+        {"long section namex", "z", "-"},
+        {"long section n\u00e4me", "z", "-"},
+    };
+    for (int round = 0; round < 4; ++round) {
+        for (const Case& c : cases)
+            ASSERT_EQ(readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), "-", 20, ini),
+                      QString::fromUtf8(c.value))
+                << c.section << "/" << c.key << " in round " << round;
+    }
+}
+
 TEST_F(IniTest, KeysReadOnceAreNotKeptAKeyReadAgainIs)
 {
     // A program reading every key once at its start holds no second copy of
