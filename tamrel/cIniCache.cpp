@@ -8,11 +8,17 @@
 #include "platform/ini/profile.h"
 #include "tamrel/mProgramSettings.h"
 
+#include <algorithm>
+
 namespace tamrel {
 
 namespace {
 
 constexpr int kRoom = 4096;
+
+// The redirection keys [Configuration] has: RedirectSection, AlternateUserIni
+// and UseIniInProgramDir; other sections have the first.
+constexpr int kConfigurationKeys = 3;
 
 const QChar kNul(0);
 
@@ -82,18 +88,39 @@ void cIniCache::AddLines(cIniSection& section, std::vector<Line>& lines, int roo
     lines.clear();
 }
 
-QString cIniCache::ValueIn(const std::vector<Line>& lines, const QString& strKey, int lngRoom)
+QStringView cIniCache::Trimmed(QStringView name)
 {
-    // The first key line of that name, as the engine's read finds it.
-    QStringView name = strKey;
     while (!name.isEmpty() && (name.front() == u' ' || name.front() == u'\t'))
         name = name.sliced(1);
     while (!name.isEmpty() && (name.back() == u' ' || name.back() == u'\t'))
         name.chop(1);
-    for (const Line& line : lines)
-        if (line.Key && platform::ini::namesEqual(line.Name, name))
-            return platform::profile::unquotedValue(line.Value).left(lngRoom - 1).toString();
-    return DataNotFoundString;
+    return name;
+}
+
+void cIniCache::FindKeyLines(const std::vector<Line>& lines, const QStringView* names, const Line** found, int count)
+{
+    // The first key line of each name, as the engine's read finds it; one
+    // look at the lines serves all the names.
+    std::fill(found, found + count, nullptr);
+    int left = count;
+    for (const Line& line : lines) {
+        if (!line.Key)
+            continue;
+        for (int i = 0; i < count; ++i) {
+            if (!found[i] && platform::ini::namesEqual(line.Name, names[i])) {
+                found[i] = &line;
+                if (--left == 0)
+                    return;
+            }
+        }
+    }
+}
+
+QString cIniCache::ValueOf(const Line* line, int lngRoom)
+{
+    if (!line)
+        return DataNotFoundString;
+    return platform::profile::unquotedValue(line->Value).left(lngRoom - 1).toString();
 }
 
 void cIniCache::Read(const QString& strFileName)
@@ -104,8 +131,16 @@ void cIniCache::Read(const QString& strFileName)
     const QString configurationName = QStringLiteral("Configuration");
     const QString alternateKey = QStringLiteral("AlternateUserIni");
     const QString redirectKey = QStringLiteral("RedirectSection");
-    const QStringList redirectionKeys = {redirectKey};
     const QStringList configurationKeys = {redirectKey, alternateKey, QStringLiteral("UseIniInProgramDir")};
+    // The names looked for in a section's lines: each redirection key and
+    // its commented form, as a read of them finds them.
+    QString commentedKeys[kConfigurationKeys];
+    QStringView wanted[2 * kConfigurationKeys];
+    for (int i = 0; i < kConfigurationKeys; ++i) {
+        commentedKeys[i] = CommentString + configurationKeys.at(i);
+        wanted[2 * i] = Trimmed(configurationKeys.at(i));
+        wanted[2 * i + 1] = Trimmed(commentedKeys[i]);
+    }
     // Sections another file holds, read after this file: their place, that
     // file and their redirection keys.
     struct Elsewhere {
@@ -123,7 +158,10 @@ void cIniCache::Read(const QString& strFileName)
     // redirection keys come from the lines read, not from a read of each.
     platform::profile::readFile(strFileName, [&](const platform::profile::FileView& file) {
         file.readSectionLines(configurationName, take);
-        const QString alternate = ValueIn(lines, alternateKey, cProfile::WholeSectionRoom);
+        const QStringView alternateName = Trimmed(alternateKey);
+        const Line* alternateLine = nullptr;
+        FindKeyLines(lines, &alternateName, &alternateLine, 1);
+        const QString alternate = ValueOf(alternateLine, cProfile::WholeSectionRoom);
         lines.clear();
 
         QStringList names = file.sectionNames();
@@ -146,19 +184,24 @@ void cIniCache::Read(const QString& strFileName)
             file.readSectionLines(name, take);
             // The redirection keys of the file itself, or their commented forms.
             const bool configuration = name.compare(configurationName, Qt::CaseInsensitive) == 0;
+            // Each redirection key, then its commented form; RedirectSection
+            // comes first in both lists.
+            const int count = configuration ? kConfigurationKeys : 1;
+            const Line* found[2 * kConfigurationKeys];
+            FindKeyLines(lines, wanted, found, 2 * count);
             QStringList keys;
-            for (const QString& key : configuration ? configurationKeys : redirectionKeys) {
-                QString value = ValueIn(lines, key, kRoom);
+            for (int i = 0; i < count; ++i) {
+                QString value = ValueOf(found[2 * i], kRoom);
                 bool commented = false;
                 if (IsDataNotFound(value)) {
-                    value = ValueIn(lines, CommentString + key, kRoom);
+                    value = ValueOf(found[2 * i + 1], kRoom);
                     commented = !IsDataNotFound(value);
                 }
                 if (!IsDataNotFound(value))
-                    keys << (commented ? CommentString : QString()) + key + QLatin1Char('=') + value;
+                    keys << (commented ? CommentString : QString()) + configurationKeys.at(i) + QLatin1Char('=') + value;
             }
-            const QString target = profile.RedirectedFileName(
-                name, strFileName, alternate, ValueIn(lines, redirectKey, cProfile::WholeSectionRoom));
+            const QString target =
+                profile.RedirectedFileName(name, strFileName, alternate, ValueOf(found[0], cProfile::WholeSectionRoom));
             if (target == strFileName) {
                 AddLines(section, lines, room);
                 for (const QString& key : std::as_const(keys))

@@ -176,9 +176,14 @@ private:
     // The section's lines as ReadSectionKeysNameAndValue would give them
     // within `room` characters.
     static void AddLines(cIniSection& section, std::vector<Line>& lines, int room);
-    // What a read of that key within lngRoom gives from the section's
-    // lines, or DataNotFoundString.
-    static QString ValueIn(const std::vector<Line>& lines, const QString& strKey, int lngRoom);
+    // The name without blanks around it, as a read of it looks it up.
+    static QStringView Trimmed(QStringView name);
+    // The first key line of each of `count` trimmed names, or null, in one
+    // look at the lines.
+    static void FindKeyLines(const std::vector<Line>& lines, const QStringView* names, const Line** found, int count);
+    // What a read within lngRoom gives from a key line found, or
+    // DataNotFoundString for none.
+    static QString ValueOf(const Line* line, int lngRoom);
 };
 
 } // namespace tamrel

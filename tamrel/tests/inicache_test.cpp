@@ -152,6 +152,39 @@ TEST_F(IniCache, ReadsSectionsAsTheSectionListGivesThemCutAndSplitAtNuls)
     EXPECT_EQ(KeysOf(cache, "Nul"), QStringList({"nul=a", "b=c", "den=1"}));
 }
 
+TEST_F(IniCache, RedirectionKeysAndOddLinesAreFoundAsAReadFindsThem)
+{
+    // The first plain redirection key of a name counts, in any case and with
+    // blanks around "="; a commented one only when no plain one is there.
+    // A NUL anywhere in a line splits it, an "=" after it starts a key.
+    const QString other = put(QStringLiteral("TC\\other.ini"), "[S]\r\nfar=away\r\n");
+    const QByteArray o = other.toUtf8();
+    struct Case {
+        QByteArray lines;
+        QStringList keys;
+    };
+    const QString moved = QStringLiteral("RedirectSection=") + other;
+    const Case cases[] = {
+        {",RedirectSection=nowhere.ini\r\nREDIRECTSECTION=" + o + "\r\n", {"far=away", moved}},
+        {"redirectsection=" + o + "\r\nRedirectSection=nowhere.ini\r\n", {"far=away", moved}},
+        {"  RedirectSection  =  " + o + "  \r\n", {"far=away", moved}},
+        {",RedirectSection=" + o + "\r\nk=here\r\n", {"!RedirectSection=" + other, "k=here", }},
+        {",RedirectSection=" + o + "\r\n,redirectsection=x\r\nk\r\n", {"!RedirectSection=" + other}},
+        {QByteArray("a\0b=1\r\nabcde\0f=2\r\nabcdefgh=3\0x\r\nabcd=4\r\n", 40),
+         {"b=1", "f=2", "abcdefgh=3", "abcd=4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.toStdString());
+        cIniCache cache;
+        cache.Read(put(QStringLiteral("TC\\wincmd.ini"), "[S]\r\n" + c.lines));
+        QStringList keys = KeysOf(cache, QStringLiteral("S"));
+        keys.sort();
+        QStringList expected = c.keys;
+        expected.sort();
+        EXPECT_EQ(keys, expected);
+    }
+}
+
 TEST_F(IniCache, SectionsOfTheAlternateUserFileAreReadThere)
 {
     put(QStringLiteral("TC\\user.ini"), "[Configuration]\r\nx=1\r\n[Mine]\r\nk=there\r\n[Kept]\r\nk=there\r\n");
