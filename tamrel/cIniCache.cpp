@@ -9,6 +9,8 @@
 #include "tamrel/mProgramSettings.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace tamrel {
 
@@ -21,6 +23,30 @@ constexpr int kRoom = 4096;
 constexpr int kConfigurationKeys = 3;
 
 const QChar kNul(0);
+
+// Whether a name holds a NUL or an "=", in one look at it, four characters
+// at a time: names are short, and two library searches cost more.
+bool HasNulOrEquals(QStringView name)
+{
+    constexpr uint64_t kOnes = 0x0001000100010001ull;
+    constexpr uint64_t kHighs = 0x8000800080008000ull;
+    constexpr uint64_t kEquals = kOnes * u'=';
+    // Whether any 16-bit lane of w is 0.
+    const auto anyZero = [](uint64_t w) { return ((w - kOnes) & ~w & kHighs) != 0; };
+    const char16_t* c = name.utf16();
+    const qsizetype size = name.size();
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, c + i, sizeof w);
+        if (anyZero(w) || anyZero(w ^ kEquals))
+            return true;
+    }
+    for (; i < size; ++i)
+        if (c[i] == 0 || c[i] == u'=')
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -79,7 +105,7 @@ void cIniCache::AddLines(cIniSection& section, std::vector<Line>& lines, int roo
             left -= need;
             if (!line.Key)
                 continue; // no "=": not a key
-            if (line.Name.contains(kNul) || line.Value.contains(kNul) || line.Name.contains(QLatin1Char('=')))
+            if (HasNulOrEquals(line.Name) || line.Value.contains(kNul))
                 addJoined(line, -1);
             else
                 section.AddKey(std::move(line.Name), std::move(line.Value));
