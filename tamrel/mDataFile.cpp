@@ -124,10 +124,15 @@ bool RoundTrips(QStringView text)
     return true;
 }
 
-// The text an attribute set to it reads back as.
+// The text an attribute set to it reads back as, given whether it round-trips.
+QString AsStored(const QString& text, bool roundTrips)
+{
+    return roundTrips ? text : Q(U(text).c_str());
+}
+
 QString AsStored(const QString& text)
 {
-    return RoundTrips(text) ? text : Q(U(text).c_str());
+    return AsStored(text, RoundTrips(text));
 }
 
 // The attributes a bulk-generated key keeps in its record, in the order the
@@ -966,8 +971,10 @@ void DataDocument::AddGeneratedKeys(pugi::xml_node xCategory, const TemplateFiel
                        ResolveSectionName(fields.Section) == fields.Section;
     const uint32_t activeColor = !stamp ? 0 : cache == &wincmd ? m_stamp->wincmdColor : m_stamp->wcxftpColor;
     for (const cIniKey& key : section->Keys()) {
-        AppendGeneratedKey(xCategory, texts, key.Name, {}, keySet, &numbers);
-        if (!stamp || !RoundTrips(key.Name))
+        // One look at the name tells both its stored form and whether it is stamped.
+        const bool roundTrips = RoundTrips(key.Name);
+        AppendGeneratedKey(xCategory, texts, AsStored(key.Name, roundTrips), {}, keySet, &numbers);
+        if (!stamp || !roundTrips)
             continue;
         RunTime& record = m_records.back();
         if (m_stampedIds.size() <= record.pid)
@@ -1038,7 +1045,7 @@ pugi::xml_node DataDocument::AppendGeneratedKey(pugi::xml_node xParent, const Ge
     record.present |= (1u << kPid) | (1u << kPsid) | (1u << kPistate) | (1u << kPcstate) | (1u << kPicon);
     if (lngKeySet) {
         record.keySet = lngKeySet;
-        record.keyName = AsStored(strKeyName);
+        record.keyName = strKeyName;
     }
     m_byPathStale = true;
     return key;

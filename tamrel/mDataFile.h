@@ -266,6 +266,7 @@ private:
     // generated; past the marks when none.
     std::size_t NextStamped(std::size_t lngFrom) const;
     void SetRunTime(const pugi::xml_node& xNode, int lngIndex, const QString& strValue);
+    // With a key set, strKeyName is the name as an attribute stores it.
     pugi::xml_node AppendGeneratedKey(pugi::xml_node xParent, const GeneratedKeyTexts& texts,
                                       const QString& strKeyName, pugi::xml_node xBefore,
                                       uint32_t lngKeySet = 0, const GeneratedNumbers* numbers = nullptr);
