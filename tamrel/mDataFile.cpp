@@ -57,8 +57,8 @@ inline bool NameIs(const char* name, const char* wanted)
     return *name == 0;
 }
 
-// IsRunTimeAttribute of an attribute's UTF-8 name, which is one of those
-// ASCII names only when its bytes are; they all begin with "p".
+// Whether an attribute's UTF-8 name is a run-time one: those are ASCII
+// names, all beginning with "p".
 bool IsRunTimeName(const char* name)
 {
     if (name[0] != 'p')
@@ -396,11 +396,6 @@ QString DataDocument::NewRunTimeId(const QString& strLetter)
 }
 
 // ---- Access ----------------------------------------------------------------------
-
-bool DataDocument::IsRunTimeAttribute(QStringView strName)
-{
-    return RunTimeIndex(strName) >= 0;
-}
 
 DataDocument::RunTime& DataDocument::Record(const pugi::xml_node& xNode)
 {

@@ -107,8 +107,6 @@ public:
     bool HasAttribute(const pugi::xml_node& xNode, const QString& strName) const;
     // The names of the element's attributes in their order, run-time ones left out.
     QStringList AttributeNames(const pugi::xml_node& xNode) const;
-    // Whether a name is one of the run-time attributes.
-    static bool IsRunTimeAttribute(QStringView strName);
     // The element whose pid is exactly the id; an empty node when none.
     pugi::xml_node GetXmlNodeByID(const QString& strID) const;
     // The text of the element's first child element of that name; empty when none.
