@@ -420,6 +420,21 @@ void FileListBox::setListIndex(int index)
     setCurrentRow(index >= 0 && index < count() ? index : -1);
 }
 
+void FileListBox::focusInEvent(QFocusEvent* event)
+{
+    // The view makes its first entry current when it takes the focus with
+    // none current: that is no choice of a file, so it neither shows one
+    // as chosen nor raises click.
+    const bool noneCurrent = currentRow() < 0;
+    {
+        const QSignalBlocker quiet(this);
+        QListWidget::focusInEvent(event);
+        if (noneCurrent)
+            setCurrentRow(-1);
+    }
+    viewport()->update();
+}
+
 void FileListBox::focusOutEvent(QFocusEvent* event)
 {
     QListWidget::focusOutEvent(event);

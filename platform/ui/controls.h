@@ -155,6 +155,7 @@ signals:
     void lostFocus();
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:

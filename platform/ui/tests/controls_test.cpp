@@ -159,8 +159,9 @@ TEST(Controls, ImageComboTakesAFontBeforeItsListIsBuiltAsAfter)
         for (ImageCombo* box : {&combo, &built})
             box->addItem(0, "a", "A rather long item text");
         (void)built.view();
-        if (before == Before::Hint)
+        if (before == Before::Hint) {
             EXPECT_EQ(combo.sizeHint(), built.sizeHint());
+        }
         if (before == Before::ShownInHiddenWindow) {
             combo.show();
             built.show();
@@ -249,6 +250,20 @@ TEST_F(FileListBoxTest, ListsTheMatchingFilesAndRaisesClickForASelection)
     EXPECT_FALSE(list.setPath(QStringLiteral("C:\\gone")));
     EXPECT_EQ(list.path(), QStringLiteral("C:\\Data Files\\"));
     EXPECT_EQ(list.count(), 4);
+    // Taking the focus with no entry chosen chooses none: the view's own
+    // pick of the first entry would open that file.
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::OtherFocusReason, Qt::ActiveWindowFocusReason}) {
+        QFocusEvent focusIn(QEvent::FocusIn, reason);
+        QApplication::sendEvent(&list, &focusIn);
+        EXPECT_EQ(list.listIndex(), -1) << reason;
+    }
+    EXPECT_EQ(clicks, 1);
+    // A chosen entry stays chosen.
+    list.setListIndex(1);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&list, &focusIn);
+    EXPECT_EQ(list.listIndex(), 1);
+    EXPECT_EQ(clicks, 2);
 }
 
 } // namespace
