@@ -767,7 +767,9 @@ void frmMain::ClearDataFileModified()
 
 void frmMain::ProgressStart(const QString& strCaption, int lngMax)
 {
-    ProgressWindow().Start(strCaption, lngMax);
+    // Most loads and saves end in a blink: the window shows only for work
+    // that takes longer (its show and paint would cost more than the work).
+    ProgressWindow().Start(strCaption, lngMax, 400);
 }
 
 void frmMain::ProgressIncrease()

@@ -117,9 +117,14 @@ void frmMain::BuildCategoryTree()
 void frmMain::AddTreeChildren(const Node& parent, const pugi::xml_node& element)
 {
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        // Keys are most of the children (a generated category holds a whole
+        // section's): they are no tree nodes, so their texts are not asked for.
+        const bool category = Named(child, "category");
+        if (!category && !Named(child, "separator"))
+            continue;
         const QString id = m_Document->GetAttributeValue(child, QStringLiteral("pid"));
         const QString title = m_Document->GetAttributeValue(child, QStringLiteral("title"));
-        if (Named(child, "category")) {
+        if (category) {
             if (ReadOnlyListedKeys == 1 && !HoldsKey(child))
                 continue;
             const bool generated = id.startsWith(QLatin1Char('c'));
@@ -129,8 +134,10 @@ void frmMain::AddTreeChildren(const Node& parent, const pugi::xml_node& element)
                 continue;
             if (AutoExpandTree == 1)
                 node->setExpanded(true);
-            AddTreeChildren(node, child);
-        } else if (Named(child, "separator")) {
+            // A generated category holds its section's keys and nothing else.
+            if (!generated)
+                AddTreeChildren(node, child);
+        } else {
             TreeView1->add(parent, platform::ui::Relation::Child, id, title, 5, 5);
         }
     }

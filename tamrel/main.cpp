@@ -1,11 +1,13 @@
 #include <QApplication>
 
 #include "common/mStartup.h"
+#include "platform/core/memory.h"
 #include "platform/instance/instance.h"
 #include "tamrel/TamrelProgram.h"
 
 int main(int argc, char** argv)
 {
+    platform::prepareHeapForLargeDocuments();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane TC Tamrel"));
     tamrel::TamrelProgram program(QApplication::arguments().mid(1));

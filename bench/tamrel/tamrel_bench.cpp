@@ -12,6 +12,7 @@
 #include "common/mSettings.h"
 #include "platform/core/codec.h"
 #include "platform/core/fileio.h"
+#include "platform/core/memory.h"
 #include "platform/core/paths.h"
 #include "platform/ini/document.h"
 #include "platform/ini/profile.h"
@@ -290,6 +291,8 @@ BENCHMARK(BM_ImportScaling)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
+    // The heap Tamrel's own main sets up, so loads run as they do in the program.
+    platform::prepareHeapForLargeDocuments();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

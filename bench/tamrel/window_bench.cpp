@@ -13,6 +13,7 @@
 #include "common/globals.h"
 #include "common/mSettings.h"
 #include "common/mStartup.h"
+#include "platform/core/memory.h"
 #include "platform/core/paths.h"
 #include "platform/ini/profile.h"
 #include "platform/ui/responder.h"
@@ -210,6 +211,9 @@ Clock::duration WindowOpen()
 void BM_OpenAgainstLoad(benchmark::State& state)
 {
     UsePair(TheWorld().largeIni);
+    // Not counted: every counted load then replaces a loaded document, as
+    // each open of the window does.
+    DocumentLoad();
     Clock::duration load{}, open{};
     for (auto _ : state) {
         load += DocumentLoad();
@@ -309,6 +313,8 @@ BENCHMARK(BM_FirstBranchViewScaling)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char** argv)
 {
+    // The heap Tamrel's own main sets up, so loads run as they do in the program.
+    platform::prepareHeapForLargeDocuments();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
