@@ -680,7 +680,11 @@ bool frmMain::OpenDataFile(bool blnShowDialog, QString strPath)
                                    ? m_StoredDataFile
                                    : UnExpandPath(strPath);
         m_StoredDataFile = stored;
-        TellFailure(ProgramProfile().WriteValue(kSection, QStringLiteral("StartUpDataFile"), stored, SuiteSettingsFile));
+        // The name the settings already hold is not written again: a write
+        // replaces the whole settings file.
+        const QString key = QStringLiteral("StartUpDataFile");
+        if (ProgramProfile().ReadValue(kSection, key, DataNotFoundString, SuiteSettingsFile, 4096) != stored)
+            TellFailure(ProgramProfile().WriteValue(kSection, key, stored, SuiteSettingsFile));
     }
     // 7.
     ClearDataFileModified();

@@ -119,6 +119,8 @@ void frmMain::AddTreeChildren(const Node& parent, const pugi::xml_node& element)
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         // Keys are most of the children (a generated category holds a whole
         // section's): they are no tree nodes, so their texts are not asked for.
+        if (child.type() != pugi::node_element)
+            continue;
         const bool category = Named(child, "category");
         if (!category && !Named(child, "separator"))
             continue;

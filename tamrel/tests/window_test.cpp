@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QSet>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace orvane::test;
@@ -169,10 +171,19 @@ TEST_F(TamrelWindow, StoredFormOfTheDataFileIsKeptWhenItNamesTheSameFile)
     start();
     ASSERT_NE(window(), nullptr);
     EXPECT_EQ(stored(QStringLiteral("Tamrel"), QStringLiteral("StartUpDataFile")), QStringLiteral("%TamrelData%\\english.vorq"));
+    // The same name again leaves the settings file as it was, not rewritten.
+    const auto fileIdentity = [&] {
+        settingsOnDisk(); // pending writes done
+        struct stat st {};
+        ::stat(QFile::encodeName(sandbox.path(QStringLiteral("c/Program/orvane tc editors.ini"))).constData(), &st);
+        return std::pair(st.st_ino, st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1000000000LL);
+    };
+    const auto before = fileIdentity();
     ScriptedResponder script;
     script.expectOpen(QStringLiteral("C:\\PROGRAM\\data files\\English.vorq"));
     window()->mnuFileOpenDataFile_Click();
     EXPECT_EQ(stored(QStringLiteral("Tamrel"), QStringLiteral("StartUpDataFile")), QStringLiteral("%TamrelData%\\english.vorq"));
+    EXPECT_EQ(fileIdentity(), before);
     script.expectOpen(QStringLiteral("C:\\Data\\Other.vorq"));
     window()->mnuFileOpenDataFile_Click();
     EXPECT_EQ(stored(QStringLiteral("Tamrel"), QStringLiteral("StartUpDataFile")), QStringLiteral("C:\\Data\\Other.vorq"));
