@@ -87,8 +87,10 @@ bool frmMain::HoldsKey(const pugi::xml_node& element) const
 
 void frmMain::BuildCategoryTree()
 {
-    // 1.
-    TreeView1->setUpdatesEnabled(false);
+    // 1. Only the viewports' repaints wait: the frames and scroll bars repaint
+    // themselves when they change, and a whole control let paint again
+    // repaints all of them.
+    TreeView1->viewport()->setUpdatesEnabled(false);
     TreeView1->clear();
     ListView1->clear();
     mlvSelectedItem.reset();
@@ -97,35 +99,40 @@ void frmMain::BuildCategoryTree()
     m_KeyListPath.clear();
     // 2.
     const pugi::xml_node root = m_Document->Document().document_element();
+    TreeView1->beginBatch();
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
         if (!Named(child, "main_category"))
             continue;
-        const Node node = TreeView1->add({}, platform::ui::Relation::Last, m_Document->GetAttributeValue(child, QStringLiteral("pid")),
-                                         m_Document->GetAttributeValue(child, QStringLiteral("title")), 1, 1);
+        const auto [id, title] = m_Document->GetIdAndTitle(child);
+        const Node node = TreeView1->add({}, platform::ui::Relation::Last, id, title, 1, 1);
         if (node)
             AddTreeChildren(node, child);
     }
+    TreeView1->endBatch();
     // 3.
     if (const pugi::xml_node key = FindKeyNodeByPath(m_LastKey))
         SelectKeyElement(key);
     else if (const Node first = TreeView1->node(1))
         SelectTreeNode(first);
     // 4.
-    TreeView1->setUpdatesEnabled(true);
+    TreeView1->viewport()->setUpdatesEnabled(true);
 }
 
 void frmMain::AddTreeChildren(const Node& parent, const pugi::xml_node& element)
 {
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         // Keys are most of the children (a generated category holds a whole
-        // section's): they are no tree nodes, so their texts are not asked for.
+        // section's): they are no tree nodes, so their texts are not asked
+        // for, and their first letter turns them away.
         if (child.type() != pugi::node_element)
+            continue;
+        const char first = *child.name();
+        if (first != 'c' && first != 's')
             continue;
         const bool category = Named(child, "category");
         if (!category && !Named(child, "separator"))
             continue;
-        const QString id = m_Document->GetAttributeValue(child, QStringLiteral("pid"));
-        const QString title = m_Document->GetAttributeValue(child, QStringLiteral("title"));
+        const auto [id, title] = m_Document->GetIdAndTitle(child);
         if (category) {
             if (ReadOnlyListedKeys == 1 && !HoldsKey(child))
                 continue;
@@ -165,9 +172,9 @@ void frmMain::TreeView1_NodeClick(const Node& node)
     if (!node->key().startsWith(QLatin1Char('c')))
         mnuEditRename->setEnabled(false);
     HideInplaceEditor();
-    ListView1->setUpdatesEnabled(false);
+    ListView1->viewport()->setUpdatesEnabled(false);
     ShowCategoryKeys(node->key());
-    ListView1->setUpdatesEnabled(true);
+    ListView1->viewport()->setUpdatesEnabled(true);
 }
 
 // ---- The key list -----------------------------------------------------------------------

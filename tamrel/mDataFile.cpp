@@ -524,6 +524,15 @@ QString DataDocument::GetAttributeValue(const pugi::xml_node& xNode, const QStri
     return Q(xNode.attribute(U(strAttributeName).c_str()).value());
 }
 
+std::pair<QString, QString> DataDocument::GetIdAndTitle(const pugi::xml_node& xNode) const
+{
+    const RunTime* record = FindRecord(xNode);
+    QString id = record && (record->present & 1u) ? RunTimeText(*record, kPid) : QString();
+    if (record && record->keySet)
+        return {std::move(id), record->keyName};
+    return {std::move(id), Q(xNode.attribute("title").value())};
+}
+
 bool DataDocument::HasAttribute(const pugi::xml_node& xNode, const QString& strName) const
 {
     const int index = RunTimeIndex(strName);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/result.h"
@@ -100,6 +101,9 @@ public:
     bool IsLoaded() const { return bool(m_doc->document_element()); }
     // The attribute's value, empty when missing.
     QString GetAttributeValue(const pugi::xml_node& xNode, const QString& strAttributeName) const;
+    // Its "pid" and "title" as GetAttributeValue gives them, from one look-up
+    // of the element's record: the category tree asks for both of every node.
+    std::pair<QString, QString> GetIdAndTitle(const pugi::xml_node& xNode) const;
     // Sets the attribute, creating it when missing; keeps the lookups in step.
     void SetAttributeValue(pugi::xml_node xNode, const QString& strName, const QString& strValue);
     // Removes the attribute when the element has it.

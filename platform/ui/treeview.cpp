@@ -3,6 +3,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/screen.h"
 
@@ -95,6 +96,12 @@ void TreeNode::changed()
         m_item->refresh();
 }
 
+void TreeNode::settle() const
+{
+    if (m_tree)
+        m_tree->settle();
+}
+
 QString TreeNode::text() const { return m_item ? m_item->text(0) : QString(); }
 
 void TreeNode::setText(const QString& text)
@@ -133,11 +140,20 @@ void TreeNode::setSelectedImage(const ImageRef& image)
     changed();
 }
 
-bool TreeNode::expanded() const { return m_item && m_item->isExpanded(); }
+bool TreeNode::expanded() const
+{
+    settle();
+    return m_item && m_item->isExpanded();
+}
 
 void TreeNode::setExpanded(bool expanded)
 {
-    if (m_item)
+    if (!m_item)
+        return;
+    // An item out of the view keeps no expansion: it is set once the item is in.
+    if (!m_item->treeWidget() && m_tree)
+        m_tree->m_heldExpansion.emplace_back(m_item, expanded);
+    else
         m_item->setExpanded(expanded);
 }
 
@@ -177,7 +193,11 @@ void TreeNode::setCheckState(Qt::CheckState state)
     m_tree->setCheckQuietly(m_item, state);
 }
 
-bool TreeNode::selected() const { return m_item && m_item->isSelected(); }
+bool TreeNode::selected() const
+{
+    settle();
+    return m_item && m_item->isSelected();
+}
 
 Node TreeNode::parent() const { return m_item ? nodeOf(m_item->parent()) : Node(); }
 
@@ -185,6 +205,7 @@ bool TreeNode::setParent(const Node& newParent)
 {
     if (!m_item || !m_tree)
         return false;
+    settle();
     if (newParent) {
         if (!newParent->isValid() || newParent->m_tree != m_tree)
             return false;
@@ -217,6 +238,7 @@ Node TreeNode::firstSibling() const
 {
     if (!m_item)
         return {};
+    settle();
     return nodeOf(parentOf(m_item)->child(0));
 }
 
@@ -224,6 +246,7 @@ Node TreeNode::lastSibling() const
 {
     if (!m_item)
         return {};
+    settle();
     QTreeWidgetItem* p = parentOf(m_item);
     return nodeOf(p->child(p->childCount() - 1));
 }
@@ -232,6 +255,7 @@ Node TreeNode::next() const
 {
     if (!m_item)
         return {};
+    settle();
     QTreeWidgetItem* p = parentOf(m_item);
     return nodeOf(p->child(p->indexOfChild(m_item) + 1));
 }
@@ -240,6 +264,7 @@ Node TreeNode::previous() const
 {
     if (!m_item)
         return {};
+    settle();
     QTreeWidgetItem* p = parentOf(m_item);
     const int i = p->indexOfChild(m_item);
     return i > 0 ? nodeOf(p->child(i - 1)) : Node();
@@ -267,6 +292,7 @@ QString TreeNode::fullPath() const
 
 void TreeNode::sortChildren()
 {
+    settle();
     if (m_item)
         m_item->sortChildren(0, Qt::AscendingOrder);
 }
@@ -275,6 +301,7 @@ void TreeNode::ensureVisible()
 {
     if (!m_item || !m_tree)
         return;
+    settle();
     for (QTreeWidgetItem* p = m_item->parent(); p; p = p->parent())
         if (!p->isExpanded())
             p->setExpanded(true);
@@ -303,6 +330,7 @@ TreeView::~TreeView()
         n->m_item = nullptr;
         n->m_tree = nullptr;
     }
+    qDeleteAll(m_held);
 }
 
 Node TreeView::nodeOf(QTreeWidgetItem* item) const
@@ -321,6 +349,11 @@ Node TreeView::add(const Node& relative, Relation relation, const QString& key,
     const QString folded = key.toCaseFolded();
     if (!key.isEmpty() && m_byKey.contains(folded))
         return {};
+    // A child goes under its parent wherever that is; a top-level node added
+    // last waits while a batch is open; any other place is among nodes in the view.
+    const bool held = !relative && relation != Relation::First && m_batchDepth > 0;
+    if (!held && relation != Relation::Child)
+        settle();
 
     auto node = std::make_shared<TreeNode>();
     node->m_tree = this;
@@ -352,13 +385,32 @@ Node TreeView::add(const Node& relative, Relation relation, const QString& key,
         case Relation::Child: break;
         }
     }
-    parentItem->insertChild(pos, item);
+    if (held)
+        m_held.append(item);
+    else
+        parentItem->insertChild(pos, item);
 
     m_nodes.push_back(node);
     node->m_index = int(m_nodes.size());
     if (!key.isEmpty())
         m_byKey.insert(folded, node);
     return node;
+}
+
+void TreeView::endBatch()
+{
+    if (m_batchDepth > 0 && --m_batchDepth == 0)
+        settle();
+}
+
+void TreeView::settle()
+{
+    if (m_held.isEmpty())
+        return;
+    const QList<QTreeWidgetItem*> held = std::exchange(m_held, {});
+    insertTopLevelItems(topLevelItemCount(), held);
+    for (const auto& [item, open] : std::exchange(m_heldExpansion, {}))
+        item->setExpanded(open);
 }
 
 void TreeView::collectSubtree(QTreeWidgetItem* item, std::vector<Node>& out) const
@@ -407,6 +459,7 @@ bool TreeView::move(const Node& node, const Node& relative, Relation relation)
     if (!node || !node->isValid() || node->m_tree != this || !relative || !relative->isValid()
         || relative->m_tree != this)
         return false;
+    settle();
     for (QTreeWidgetItem* p = relative->m_item; p; p = p->parent())
         if (p == node->m_item)
             return false;
@@ -436,6 +489,7 @@ bool TreeView::remove(const Node& node)
 {
     if (!node || !node->isValid() || node->m_tree != this)
         return false;
+    settle();
     std::vector<Node> gone;
     collectSubtree(node->m_item, gone);
     delete node->m_item;
@@ -455,6 +509,8 @@ bool TreeView::remove(const Node& node)
 void TreeView::clear()
 {
     QTreeWidget::clear();
+    qDeleteAll(std::exchange(m_held, {}));
+    m_heldExpansion.clear();
     for (const Node& n : m_nodes) {
         n->m_item = nullptr;
         n->m_index = 0;
@@ -480,6 +536,7 @@ Node TreeView::selectedItem() const
 
 void TreeView::setSelectedItem(const Node& node)
 {
+    settle();
     if (node && node->isValid() && node->m_tree == this) {
         setCurrentItem(node->m_item);
     } else {
@@ -490,6 +547,7 @@ void TreeView::setSelectedItem(const Node& node)
 
 void TreeView::setDropHighlight(const Node& node)
 {
+    settle();
     setDropHighlightItem(node && node->isValid() && node->m_tree == this ? node->m_item : nullptr);
 }
 
@@ -518,11 +576,13 @@ void TreeView::itemSelectedByKey(QTreeWidgetItem* item)
 
 Node TreeView::hitTest(double xTwips, double yTwips) const
 {
+    const_cast<TreeView*>(this)->settle();
     return nodeOf(itemAtTwips(xTwips, yTwips));
 }
 
 Node TreeView::nodeAtPixel(const QPoint& viewportPos) const
 {
+    const_cast<TreeView*>(this)->settle();
     return nodeOf(itemAt(viewportPos));
 }
 
@@ -535,6 +595,7 @@ void TreeView::setImageList(ImageList* images)
 
 void TreeView::sortTopLevel()
 {
+    settle();
     invisibleRootItem()->sortChildren(0, Qt::AscendingOrder);
 }
 

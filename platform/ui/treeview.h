@@ -87,6 +87,8 @@ private:
     Node self() const;
     Node nodeOf(QTreeWidgetItem* item) const;
     void changed();
+    // Puts the tree's held nodes into the view, for what needs them there.
+    void settle() const;
 
     TreeView* m_tree = nullptr;
     NodeItem* m_item = nullptr;
@@ -124,6 +126,14 @@ public:
     // Removes a node with its subtree.
     bool remove(const Node& node);
     void clear();
+    // Bulk building. While a batch is open, a top-level node added last is
+    // held out of the view, with the nodes then added under it, and all held
+    // nodes go in together when the batch ends: one notification of the view
+    // instead of one for each node. Whatever needs a held node in the view
+    // (its siblings, selection, expansion asked for, moving) puts them in at
+    // once, so every call works as outside a batch. Batches nest.
+    void beginBatch() { ++m_batchDepth; }
+    void endBatch();
 
     // The node collection, in the order the nodes were added; index from 1.
     int count() const { return int(m_nodes.size()); }
@@ -168,6 +178,7 @@ private:
     friend class TreeNode;
     friend class NodeItem;
     void collectSubtree(QTreeWidgetItem* item, std::vector<Node>& out) const;
+    void settle();
     void renumber();
     // Takes the item out and inserts it where `where` says (asked once the
     // item is out), keeping its subtree's expansion and the current item.
@@ -177,6 +188,11 @@ private:
     QHash<QString, Node> m_byKey; // case-folded keys
     QPointer<ImageList> m_images;
     QString m_pathSeparator = QStringLiteral("\\");
+    int m_batchDepth = 0;
+    // Top-level items waiting out of the view, in order, and the expansion
+    // asked for their subtrees' items meanwhile.
+    QList<QTreeWidgetItem*> m_held;
+    std::vector<std::pair<QTreeWidgetItem*, bool>> m_heldExpansion;
 };
 
 } // namespace platform::ui

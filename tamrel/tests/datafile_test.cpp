@@ -31,6 +31,9 @@ protected:
         return list;
     }
     QStringList attributeNames(const pugi::xml_node& node) const { return document.AttributeNames(node); }
+    // The templates' file over host files with one connection, SrvB, of these
+    // lines; the category of the templates.
+    pugi::xml_node loadConnection(const char* srvBLines);
     QByteArray fileBytes(const QString& windowsPath)
     {
         return sandbox.readFile(QStringLiteral("c/") + windowsPath.mid(3).replace(QLatin1Char('\\'), QLatin1Char('/')));
@@ -307,6 +310,14 @@ const QByteArray kTemplates =
     "<section name=\"Nowhere\" title=\"Missing\" file=\"Wincmd.ini\"/>"
     "</category></main_category></orvane_tc_editors_data_file>";
 
+pugi::xml_node DataFile::loadConnection(const char* srvBLines)
+{
+    WincmdIni = put(QStringLiteral("TC\\wincmd.ini"), "[Layout]\r\nButtonBar=1\r\n");
+    WcxftpIni = put(QStringLiteral("TC\\wcx_ftp.ini"), QByteArray("[Connections]\r\n1=SrvB\r\n[SrvB]\r\n") + srvBLines);
+    EXPECT_TRUE(document.LoadDataFile(put(QStringLiteral("Data\\t.vorq"), kTemplates)));
+    return document.GetXmlNodeByID(QStringLiteral("b2"));
+}
+
 TEST_F(DataFile, TemplatesBecomeCategoriesWhereTheyStand)
 {
     WincmdIni = put(QStringLiteral("TC\\wincmd.ini"), "[Layout]\r\nButtonBar=1\r\n,StatusBar=0\r\n"
@@ -350,6 +361,48 @@ TEST_F(DataFile, TemplatesBecomeCategoriesWhereTheyStand)
     EXPECT_EQ(children(document.GetXmlNodeByID(QStringLiteral("f8")).previous_sibling()).size(), 0);
     // Generated keys join the key list after the listed ones, in document order.
     EXPECT_EQ(document.KeyElements().size(), 1u + 2 + 1 + 1 + 0 + 1 + 2 + 1 + 1 + 2 + 1 + 2 + 0);
+}
+
+TEST_F(DataFile, IdAndTitleTogetherAreWhatEachGivesAlone)
+{
+    const pugi::xml_node category = loadConnection("host=b\r\nport=21\r\n");
+    ASSERT_TRUE(category);
+    const pugi::xml_node srvB = category.child("key").next_sibling();
+    const pugi::xml_node port = srvB.last_child();
+    using Pair = std::pair<QString, QString>;
+    // A generated category, a key made in bulk (its title lives in its record)
+    // and a category read from the file.
+    EXPECT_EQ(document.GetIdAndTitle(srvB), (Pair{"c10", "SrvB"}));
+    EXPECT_EQ(document.GetIdAndTitle(port), (Pair{"d12", "port"}));
+    EXPECT_EQ(document.GetIdAndTitle(category), (Pair{"b2", "C"}));
+    const auto sameAsAlone = [this] {
+        int elements = 0;
+        for (pugi::xml_node node = document.Document().first_child(); node;) {
+            SCOPED_TRACE(node.name());
+            elements += node.type() == pugi::node_element;
+            EXPECT_EQ(document.GetIdAndTitle(node), (Pair{document.GetAttributeValue(node, QStringLiteral("pid")),
+                                                          document.GetAttributeValue(node, QStringLiteral("title"))}));
+            if (node.first_child()) {
+                node = node.first_child();
+                continue;
+            }
+            while (node && !node.next_sibling())
+                node = node.parent();
+            if (node)
+                node = node.next_sibling();
+        }
+        return elements;
+    };
+    EXPECT_GT(sameAsAlone(), 20);
+    // A key written out into the tree, an id that is no letter and number,
+    // and an element without an id.
+    document.SetAttributeValue(port, QStringLiteral("title"), QStringLiteral("Port number"));
+    document.SetAttributeValue(srvB, QStringLiteral("pid"), QStringLiteral("c010"));
+    document.RemoveAttribute(category, QStringLiteral("pid"));
+    EXPECT_EQ(document.GetIdAndTitle(port), (Pair{"d12", "Port number"}));
+    EXPECT_EQ(document.GetIdAndTitle(srvB), (Pair{"c010", "SrvB"}));
+    EXPECT_EQ(document.GetIdAndTitle(category), (Pair{QString(), "C"}));
+    sameAsAlone();
 }
 
 TEST_F(DataFile, GeneratedKeysGetTheStatesOfListedKeysAlsoWhenTheHostFilesAreReadAgain)
@@ -433,10 +486,8 @@ TEST_F(DataFile, GeneratedKeysBesideOnesNotStampedAsTheyAreMadeAllGetTheirStates
 TEST_F(DataFile, AQueuedCategoryLeavesTheDocumentAndItsKeysWaitAsPresentKeys)
 {
     // SrvB's keys: one present, one commented; both are queued as present.
-    WincmdIni = put(QStringLiteral("TC\\wincmd.ini"), "[Layout]\r\nButtonBar=1\r\n");
-    WcxftpIni = put(QStringLiteral("TC\\wcx_ftp.ini"), "[Connections]\r\n1=SrvB\r\n[SrvB]\r\nhost=b\r\n,port=21\r\n");
-    ASSERT_TRUE(document.LoadDataFile(put(QStringLiteral("Data\\t.vorq"), kTemplates)));
-    const pugi::xml_node category = document.GetXmlNodeByID(QStringLiteral("b2"));
+    const pugi::xml_node category = loadConnection("host=b\r\n,port=21\r\n");
+    ASSERT_TRUE(category);
     const pugi::xml_node srvB = category.child("key").next_sibling();
     ASSERT_EQ(document.GetAttributeValue(srvB, QStringLiteral("title")), QStringLiteral("SrvB"));
     const QString srvBId = document.GetAttributeValue(srvB, QStringLiteral("pid"));

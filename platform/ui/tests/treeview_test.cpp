@@ -5,6 +5,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "platform/ui/tests/qt_print.h"
 #include "platform/core/paths.h"
 #include "platform/ui/dragdrop.h"
@@ -157,6 +160,149 @@ TEST_F(TreeFixture, RemovingTakesTheSubtreeRenumbersAndLeavesSafeHandles)
     EXPECT_EQ(tree.count(), 0);
     EXPECT_FALSE(root->isValid());
     EXPECT_EQ(tree.node("b"), nullptr);
+}
+
+namespace {
+
+// Every node in collection order: key, index, parent, expansion and path,
+// then the top level's order and the order of each node's children.
+QStringList shapeOf(TreeView& tree)
+{
+    QStringList out;
+    for (const Node& n : tree.nodes())
+        out << QStringLiteral("%1 %2 %3 %4 %5 [%6]")
+                   .arg(n->key())
+                   .arg(n->index())
+                   .arg(n->parent() ? n->parent()->key() : QStringLiteral("-"))
+                   .arg(n->expanded())
+                   .arg(n->fullPath(), keysOf(n->childNodes()).join(QLatin1Char(',')));
+    QStringList top;
+    for (Node n = tree.node(1) ? tree.node(1)->root()->firstSibling() : Node(); n; n = n->next())
+        top << n->key();
+    return out << top.join(QLatin1Char(','));
+}
+
+// Two top-level nodes with subtrees after the fixture's, some expanded while
+// they are built, and one added before the tree's first node.
+void addMore(TreeView& tree, const Node& root)
+{
+    const Node m = tree.add({}, Relation::Last, "m", "Main");
+    tree.add(m, Relation::Child, "m1", "First");
+    const Node m2 = tree.add(m, Relation::Child, "m2", "Second");
+    m->setExpanded(true);
+    tree.add(m2, Relation::Child, "m21", "Deep");
+    m2->setExpanded(true);
+    m2->setExpanded(false);
+    tree.add(m, Relation::Child, "m3", "Third")->setExpanded(true);
+    tree.add(root, Relation::Child, "c", "Gamma");
+    const Node n = tree.add({}, Relation::Last, "n", "Next");
+    tree.add(n, Relation::Child, "n1", "Under");
+    n->setExpanded(true);
+    tree.add({}, Relation::Last, "o", "Other");
+}
+
+} // namespace
+
+TEST_F(TreeFixture, ABatchBuildsTheSameTreeAndTellsTheViewOnce)
+{
+    // The expand and collapse events of both trees, in order.
+    const auto logOf = [](TreeView& t, std::vector<QString>& log) {
+        QObject::connect(&t, &TreeView::expand, [&log](const Node& n) { log.push_back("+" + n->key()); });
+        QObject::connect(&t, &TreeView::collapse, [&log](const Node& n) { log.push_back("-" + n->key()); });
+    };
+    TreeView plain;
+    std::vector<QString> plainLog, batchedLog;
+    logOf(plain, plainLog);
+    const Node plainRoot = plain.add({}, Relation::Last, "root", "Root");
+    plain.add(plainRoot, Relation::Child, "a", "Alpha");
+    plain.add(plainRoot, Relation::Child, "b", "Beta");
+    plain.add(plain.node("a"), Relation::Child, "a1", "One");
+    plainRoot->setExpanded(true);
+    plain.node("a")->setExpanded(true);
+    plainLog.clear();
+    addMore(plain, plainRoot);
+
+    logOf(tree, batchedLog);
+    QSignalSpy inserted(tree.model(), &QAbstractItemModel::rowsInserted);
+    tree.beginBatch();
+    tree.beginBatch();
+    addMore(tree, root);
+    // Only the child of a node in the view went in; the rest waits for the end.
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(tree.topLevelItemCount(), 1);
+    EXPECT_EQ(tree.count(), plain.count());
+    EXPECT_EQ(tree.node("M21")->fullPath(), "Main\\Second\\Deep");
+    tree.endBatch();
+    EXPECT_EQ(tree.topLevelItemCount(), 1) << "batches nest";
+    tree.endBatch();
+    EXPECT_EQ(inserted.count(), 2);
+    EXPECT_EQ(tree.topLevelItemCount(), 4);
+    EXPECT_EQ(batchedLog, (std::vector<QString>{"+m", "+m2", "-m2", "+m3", "+n"}));
+    EXPECT_EQ(batchedLog, plainLog);
+    EXPECT_EQ(shapeOf(tree), shapeOf(plain));
+}
+
+TEST_F(TreeFixture, WhatNeedsAHeldNodeInTheViewPutsTheBatchInFirst)
+{
+    using Step = std::function<void(TreeView&)>;
+    const std::pair<const char*, Step> steps[] = {
+        {"next", [](TreeView& t) { EXPECT_EQ(t.node("m")->next(), t.node("n")); }},
+        {"previous", [](TreeView& t) { EXPECT_EQ(t.node("m")->previous(), t.node("root")); }},
+        {"siblings", [](TreeView& t) { EXPECT_EQ(t.node("n")->firstSibling(), t.node("root")); }},
+        {"expanded", [](TreeView& t) { EXPECT_TRUE(t.node("m3")->expanded()); }},
+        {"select", [](TreeView& t) {
+             t.setSelectedItem(t.node("m2"));
+             EXPECT_EQ(t.selectedItem(), t.node("m2"));
+             EXPECT_TRUE(t.node("m2")->selected());
+         }},
+        {"add next to", [](TreeView& t) { EXPECT_EQ(t.add(t.node("m"), Relation::Next, "x")->next(), t.node("n")); }},
+        {"add first", [](TreeView& t) { EXPECT_EQ(t.add({}, Relation::First, "x")->next(), t.node("root")); }},
+        {"move", [](TreeView& t) { EXPECT_TRUE(t.move(t.node("n"), t.node("root"), Relation::Previous)); }},
+        {"reparent", [](TreeView& t) { EXPECT_TRUE(t.node("n")->setParent(t.node("m"))); }},
+        {"remove", [](TreeView& t) { EXPECT_TRUE(t.remove(t.node("m2"))); }},
+        {"sort", [](TreeView& t) { t.sortTopLevel(); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        TreeView plain;
+        const Node plainRoot = plain.add({}, Relation::Last, "root", "Root");
+        addMore(plain, plainRoot);
+        step(plain);
+        TreeView batched;
+        const Node batchedRoot = batched.add({}, Relation::Last, "root", "Root");
+        batched.beginBatch();
+        addMore(batched, batchedRoot);
+        step(batched);
+        EXPECT_EQ(batched.topLevelItemCount(), plain.topLevelItemCount()) << "in the view before the step";
+        batched.add({}, Relation::Last, "late", "Late");
+        batched.endBatch();
+        plain.add({}, Relation::Last, "late", "Late");
+        EXPECT_EQ(shapeOf(batched), shapeOf(plain));
+    }
+}
+
+TEST_F(TreeFixture, HeldNodesGoWithAClearOrTheTree)
+{
+    auto other = std::make_unique<TreeView>();
+    other->beginBatch();
+    const Node gone = other->add({}, Relation::Last, "g", "Gone");
+    const Node below = other->add(gone, Relation::Child, "g1", "Below");
+    other.reset();
+    EXPECT_FALSE(gone->isValid());
+    EXPECT_FALSE(below->isValid());
+
+    tree.beginBatch();
+    const Node held = tree.add({}, Relation::Last, "h", "Held");
+    tree.add(held, Relation::Child, "h1", "Below")->setExpanded(true);
+    tree.clear();
+    EXPECT_FALSE(held->isValid());
+    tree.endBatch();
+    EXPECT_EQ(tree.topLevelItemCount(), 0);
+    EXPECT_EQ(tree.count(), 0);
+    // The keys are free again and the tree fills as before.
+    const Node again = tree.add({}, Relation::Last, "h", "Again");
+    EXPECT_EQ(again->index(), 1);
+    EXPECT_EQ(tree.topLevelItemCount(), 1);
 }
 
 TEST_F(TreeFixture, ReparentingPutsTheSubtreeFirstAndRefusesItsOwnDescendants)
