@@ -527,7 +527,7 @@ QString DataDocument::GetAttributeValue(const pugi::xml_node& xNode, const QStri
 std::pair<QString, QString> DataDocument::GetIdAndTitle(const pugi::xml_node& xNode) const
 {
     const RunTime* record = FindRecord(xNode);
-    QString id = record && (record->present & 1u) ? RunTimeText(*record, kPid) : QString();
+    QString id = record && (record->present & (1u << kPid)) ? RunTimeText(*record, kPid) : QString();
     if (record && record->keySet)
         return {std::move(id), record->keyName};
     return {std::move(id), Q(xNode.attribute("title").value())};
