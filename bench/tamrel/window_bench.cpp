@@ -223,7 +223,9 @@ void BM_OpenAgainstLoad(benchmark::State& state)
     state.counters["ratio"] = double(open.count()) / double(load.count());
     state.counters["load_ms"] = std::chrono::duration<double, std::milli>(load).count() / double(state.iterations());
 }
-BENCHMARK(BM_OpenAgainstLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Ten rounds: a round takes well under a tenth of a second, and one spike of
+// the machine's other work in one of three rounds moved the ratio by 0.1-0.2.
+BENCHMARK(BM_OpenAgainstLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Branch View of "All sections": every generated key of the host file (100 a
 // section, and the one key of [Configuration]). The list is emptied first,
