@@ -238,8 +238,19 @@ void frmChooseIcon::ListIcons(const QString& strFile)
     ListView1->clear();
     ListView1->setSmallIcons(ImageList1);
     platform::ui::Item preselected;
-    for (int i = 0; ImageList1->indexOf(CacheKey(loaded, i)) > 0; ++i) {
-        platform::ui::Item row = ListView1->add(0, QString(), QString::number(i), CacheKey(loaded, i));
+    // A file's pictures went in one after another, so the next key is
+    // looked for beside the last one before the whole list is asked.
+    int picture = 0;
+    for (int i = 0;; ++i) {
+        const QString key = CacheKey(loaded, i);
+        if (picture > 0 && picture < ImageList1->count() &&
+            ImageList1->key(picture + 1).compare(key, Qt::CaseInsensitive) == 0)
+            ++picture;
+        else
+            picture = ImageList1->indexOf(key);
+        if (picture <= 0)
+            break;
+        platform::ui::Item row = ListView1->add(0, QString(), QString::number(i), key);
         if (i == m_PreselectedIndex)
             preselected = row;
     }
