@@ -23,7 +23,10 @@
 #include "qorrin/mProgramSettings.h"
 #include "common/mStartup.h"
 #include "common/cProfile.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/responder.h"
+#include "platform/ui/toolbar.h"
+#include "platform/ui/treeview.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,6 +35,12 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -322,6 +331,87 @@ Cost QorrinRun()
     return cost;
 }
 
+// What Qorrin's window shows at the end of its start: its size, the menu
+// bar's titles, the buttons of each toolbar in sight and the fields.
+struct Shown {
+    QSize size;
+    QStringList menus;
+    QList<int> toolbarButtons;
+    int labels = 0, fields = 0, boxes = 0;
+};
+
+Shown WhatQorrinShows()
+{
+    Shown shown;
+    qorrin::QorrinProgram program({QStringLiteral("/s")});
+    Main(program);
+    qorrin::frmMain* w = program.Main();
+    while (!w->Activated())
+        QCoreApplication::processEvents();
+    shown.size = w->size();
+    for (QAction* menu : w->menuBar()->actions())
+        if (menu->isVisible())
+            shown.menus << menu->text();
+    for (auto* bar : w->findChildren<platform::ui::Toolbar*>())
+        if (bar->isVisible()) {
+            int buttons = 0;
+            for (auto* button : bar->findChildren<QToolButton*>())
+                buttons += button->isVisible() ? 1 : 0;
+            shown.toolbarButtons << buttons;
+        }
+    for (auto* label : w->findChildren<QLabel*>())
+        shown.labels += label->isVisible() ? 1 : 0;
+    for (auto* field : w->findChildren<QLineEdit*>())
+        shown.fields += field->isVisible() && !qobject_cast<QComboBox*>(field->parentWidget()) ? 1 : 0;
+    for (auto* box : w->findChildren<platform::ui::ImageCombo*>())
+        shown.boxes += box->isVisible() ? 1 : 0;
+    w->close();
+    QCoreApplication::processEvents();
+    LinkedProgram = nullptr;
+    CreateProfile(QStringLiteral("Qorrin"));
+    return shown;
+}
+
+// The same controls built with plain Qt and our own toolbar, tree and
+// image box, with no program behind them: empty menus, buttons without
+// pictures, an empty tree. What Qt takes for them is the floor under any
+// start of Qorrin ("controls_ratio" beside "ratio"; no goal of its own).
+Cost ControlsRun(const Shown& shown)
+{
+    const double c0 = CpuMs();
+    const auto t0 = std::chrono::steady_clock::now();
+    auto* w = new QMainWindow;
+    w->resize(shown.size);
+    for (const QString& title : shown.menus)
+        w->menuBar()->addMenu(title);
+    auto* client = new QWidget(w);
+    auto* column = new QVBoxLayout(client);
+    for (int buttons : shown.toolbarButtons) {
+        auto* bar = new platform::ui::Toolbar(client);
+        bar->setBorder(platform::ui::ToolbarBorder::Bottom);
+        for (int i = 0; i < buttons; ++i)
+            bar->add(0, QStringLiteral("b%1").arg(i));
+        column->addWidget(bar);
+    }
+    column->addWidget(new platform::ui::TreeView(client), 1);
+    auto* grid = new QGridLayout;
+    column->addLayout(grid);
+    for (int i = 0; i < shown.labels; ++i)
+        grid->addWidget(new QLabel(QStringLiteral("&Label %1:").arg(i), client), i, 0);
+    for (int i = 0; i < shown.fields; ++i)
+        grid->addWidget(new QLineEdit(client), i, 1);
+    for (int i = 0; i < shown.boxes; ++i)
+        grid->addWidget(new platform::ui::ImageCombo(client), shown.fields, i + 1);
+    w->setCentralWidget(client);
+    w->show();
+    QCoreApplication::processEvents();
+    const Cost cost{std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
+                    CpuMs() - c0};
+    delete w;
+    QCoreApplication::processEvents();
+    return cost;
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -338,7 +428,7 @@ void BM_StartUp(benchmark::State& state)
     PutExampleHost(world);
     BareRun();
     QorrinRun();
-    std::vector<double> bareWall, qorrinWall, bareCpu, qorrinCpu;
+    std::vector<double> bareWall, qorrinWall, bareCpu, qorrinCpu, controlsWall, controlsBareWall;
     for (auto _ : state) {
         for (int i = 0; i < 9; ++i) {
             const Cost bare = BareRun();
@@ -348,6 +438,14 @@ void BM_StartUp(benchmark::State& state)
             qorrinWall.push_back(qorrin.wall);
             qorrinCpu.push_back(qorrin.cpu);
         }
+        // The floor apart, after the goal's own rounds, so as not to
+        // change what they run after.
+        const Shown shown = WhatQorrinShows();
+        ControlsRun(shown);
+        for (int i = 0; i < 9; ++i) {
+            controlsBareWall.push_back(BareRun().wall);
+            controlsWall.push_back(ControlsRun(shown).wall);
+        }
     }
     state.counters["bare_window_ms"] = Median(bareWall);
     state.counters["qorrin_ms"] = Median(qorrinWall);
@@ -356,6 +454,8 @@ void BM_StartUp(benchmark::State& state)
     // Goal: at most 3 (wall clock; the processor-time ratio beside it).
     state.counters["ratio"] = Median(qorrinWall) / Median(bareWall);
     state.counters["cpu_ratio"] = Median(qorrinCpu) / Median(bareCpu);
+    state.counters["controls_ms"] = Median(controlsWall);
+    state.counters["controls_ratio"] = Median(controlsWall) / Median(controlsBareWall);
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(1);
 
