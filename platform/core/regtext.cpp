@@ -223,6 +223,8 @@ public:
                 skipValues = current == nullptr;
                 if (!current)
                     error(m_index, why);
+                else
+                    current->reserveValues(valueLinesAhead());
                 continue;
             }
             if (line.startsWith(QLatin1Char('['))) {
@@ -247,6 +249,7 @@ public:
                     continue;
                 }
                 current = ensureKey(m_store, *kp);
+                current->reserveValues(valueLinesAhead());
                 skipValues = false;
                 continue;
             }
@@ -265,6 +268,25 @@ public:
     }
 
 private:
+    // The lines after the current one up to the next key line that begin
+    // as a value does.
+    qsizetype valueLinesAhead() const
+    {
+        qsizetype values = 0;
+        for (qsizetype i = m_index + 1; i < m_lines.size(); ++i) {
+            const QString& l = m_lines[i];
+            qsizetype at = 0;
+            while (at < l.size() && l[at].isSpace())
+                ++at;
+            if (at == l.size())
+                continue;
+            if (l[at] == QLatin1Char('['))
+                break;
+            values += l[at] == QLatin1Char('"') || l[at] == QLatin1Char('@') ? 1 : 0;
+        }
+        return values;
+    }
+
     void splitLines(const QByteArray& bytes)
     {
         if (bytes.startsWith("\xff\xfe")) {

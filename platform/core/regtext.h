@@ -43,6 +43,9 @@ public:
     const NamedValue* value(const QString& n) const;
     void setValue(const QString& n, const Value& v); // the name keeps the case first written
     bool removeValue(const QString& n);
+    // Room for `more` values to come, so that the index of a large key is
+    // not rebuilt again and again while it fills.
+    void reserveValues(qsizetype more) { m_valueIndex.reserve(m_valueIndex.size() + more); }
 
 private:
     static QString fold(const QString& n) { return n.toCaseFolded(); }
