@@ -4,7 +4,10 @@
 #include "platform/ui/listview.h"
 #include "platform/ui/modellistview.h"
 
+#include <QStringTokenizer>
 #include <QPalette>
+
+#include <algorithm>
 
 namespace {
 
@@ -125,6 +128,11 @@ QString& cIncFile::FieldOf(CommandRecord& row, Field field)
 int cIncFile::FindInField(Field field, const QString& strHotkey) const
 {
     const CatalogueDisplaySettings& settings = m_Owner.DisplaySettings();
+    // A separator of ASCII characters other than letters (" = ") is found
+    // alike with or without case, and far faster without.
+    const bool separatorHasCase = !std::all_of(settings.MultiHotkeySeparator.cbegin(), settings.MultiHotkeySeparator.cend(),
+                                               [](QChar c) { return c.unicode() < 128 && !c.isLetter(); });
+    const Qt::CaseSensitivity separatorCase = separatorHasCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int i = 0; i <= LinesCount(); ++i) {
         const CommandRecord& row = m_Records[i];
         if (!IsCommandRow(row))
@@ -132,7 +140,16 @@ int cIncFile::FindInField(Field field, const QString& strHotkey) const
         const QString& text = FieldOf(row, field);
         if (text.compare(settings.UndefinedHotkey, Qt::CaseInsensitive) == 0)
             continue;
-        for (const QString& value : text.split(settings.MultiHotkeySeparator, Qt::KeepEmptyParts, Qt::CaseInsensitive))
+        // Runs over every row for each hotkey asked for: the pieces are
+        // looked at in place rather than split out.
+        if (settings.MultiHotkeySeparator.isEmpty()) {
+            for (const QString& value : text.split(settings.MultiHotkeySeparator, Qt::KeepEmptyParts, Qt::CaseInsensitive))
+                if (value.compare(strHotkey, Qt::CaseInsensitive) == 0)
+                    return i;
+            continue;
+        }
+        for (const QStringView value :
+             qTokenize(text, settings.MultiHotkeySeparator, Qt::KeepEmptyParts, separatorCase))
             if (value.compare(strHotkey, Qt::CaseInsensitive) == 0)
                 return i;
     }

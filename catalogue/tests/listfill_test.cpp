@@ -299,6 +299,17 @@ TEST_F(EditTest, LookupsAndLocalizedGrayKeys)
     cIncFileTestPeer::MutableRecord(file, 1).UserHotkeys = "F11";
     EXPECT_EQ(file.IsHotkeyExistInDefaultHotkeysList("F12"), -1);
     EXPECT_EQ(file.IsHotkeyExistInUserHotkeysList("F11"), -1);
+    // A separator of letters divides the values in any case; an empty value
+    // is one too.
+    owner.settings.MultiHotkeySeparator = " or ";
+    setRow(3, "F2", "Alt + F4 OR Ctrl + F7 or ", "bar");
+    EXPECT_EQ(file.IsHotkeyExistInUserHotkeysList("ctrl + f7"), 3);
+    EXPECT_EQ(file.IsHotkeyExistInUserHotkeysList("Alt + F4 OR Ctrl + F7"), -1);
+    EXPECT_EQ(file.IsHotkeyExistInUserHotkeysList(""), 3);
+    EXPECT_EQ(file.IsHotkeyExistInUserHotkeysList("Alt + F3"), -1); // " = " divides nothing now
+    owner.settings.MultiHotkeySeparator = " = ";
+    EXPECT_EQ(file.IsHotkeyExistInUserHotkeysList("Ctrl + F6"), 2);
+    setRow(3, "F2", "Alt + F3", "bar");
 
     // A hotkey built from a localized gray-key name is stored in English.
     program.defaultStrings.insert(430, "Einfg|Entf|Pos1|Ende|BildHoch|BildRunter|Leer|Rueck|Tab|Eingabe|Esc|Links|"
