@@ -19,6 +19,9 @@
 #include <QEvent>
 #include <QMenu>
 
+#include <utility>
+#include <vector>
+
 namespace drusk {
 
 using platform::ui::Item;
@@ -161,16 +164,29 @@ void frmMain::AddOrRemoveSelectedCommands(bool blnAdd)
     };
     if (HasMultipleSelection()) {
         const int rows = ListView1->count();
+        // The selected rows are taken before any changes and deselected
+        // together: one by one, Qt went over the whole selection for each
+        // (a thousand rows cost twenty times a hundred), and a sorted list
+        // moves a row whose caption changes past the ones still to come.
+        std::vector<std::pair<int, Item>> chosen;
+        for (int i = 1; i <= rows; ++i)
+            if (const Item row = ListView1->item(i); row && row->selected())
+                chosen.emplace_back(i, row);
+        ListView1->clearSelection();
         ProgressStart(GetResourceString(blnAdd ? 3028 : 3029), rows);
-        for (int i = 1; i <= rows; ++i) {
-            ProgressIncrease();
-            const Item row = ListView1->item(i);
-            if (!row || !row->selected())
+        int passed = 0;
+        const auto passRowsTo = [this, &passed](int index) {
+            for (; passed < index; ++passed)
+                ProgressIncrease();
+        };
+        for (const auto& [index, row] : chosen) {
+            passRowsTo(index);
+            if (!row->isValid())
                 continue;
             mliCurrentListItem = row;
-            row->setSelected(false);
             toggle(row, false);
         }
+        passRowsTo(rows);
         ProgressFinish();
     } else if (mliCurrentListItem && mliCurrentListItem->isValid()) {
         toggle(mliCurrentListItem, true);

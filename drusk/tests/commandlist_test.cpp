@@ -819,6 +819,41 @@ TEST_F(DruskDragTest, RemoveSelectedCommandsAndRefusedDrags)
     frm.Document->mblnDocumentChanged = false;
 }
 
+TEST_F(DruskDragTest, EverySelectedRowOfASortedListGoesIn)
+{
+    frmMain& frm = startShown();
+    // Rows of one caption, sorted: a row whose caption gains its hotkey as
+    // it goes in moves below the others, past rows still to come.
+    frm.ListView1->setSortKey(0);
+    frm.ListView1->setSortOrder(Qt::AscendingOrder);
+    frm.ListView1->setSorted(true);
+    std::vector<Item> chosen;
+    for (const Item& r : frm.ListView1->items()) {
+        bool numeric = false;
+        const int tag = r->tag().toString().toInt(&numeric);
+        if (numeric && !frm.Catalogue.GetCommandExistInMenu(tag))
+            chosen.push_back(r);
+    }
+    ASSERT_GE(chosen.size(), 3u);
+    for (const Item& r : chosen)
+        r->setText(QStringLiteral("Same caption"));
+    emit frm.TreeView1->nodeClick(find(TagPopup, QStringLiteral("&Mark")));
+    for (const Item& r : chosen)
+        r->setSelected(true);
+    const int items = frm.Document->mlngCommandsInMenu;
+    frm.AddOrRemoveSelectedCommands(true);
+    int moved = 0;
+    for (const Item& r : chosen) {
+        EXPECT_TRUE(frm.Catalogue.GetCommandExistInMenu(r->tag().toInt())) << r->subItem(1).toStdString();
+        EXPECT_FALSE(r->selected());
+        moved += r->text() != QLatin1String("Same caption") ? 1 : 0;
+    }
+    EXPECT_GT(moved, 0) << "no caption changed: the case this test is for did not arise";
+    EXPECT_EQ(frm.Document->mlngCommandsInMenu, items + int(chosen.size()));
+    expectMarksMatchTree();
+    frm.Document->mblnDocumentChanged = false;
+}
+
 TEST_F(DruskDragTest, TreeHelpers)
 {
     frmMain& frm = startShown();
