@@ -356,6 +356,7 @@ bool DataDocument::LoadDataFile(const QString& strPath)
     m_records.clear();
     m_keySets.clear();
     m_byNumber.clear();
+    m_idBase = m_idCounter;
     m_byOtherId.clear();
     m_keys.clear();
     m_byPath.clear();
@@ -483,19 +484,20 @@ void DataDocument::IndexId(const QString& strId, const pugi::xml_node& xNode, bo
     // cannot make it huge; any other id goes to the map. A removal looks in
     // both, since the counter may have passed a stray number since.
     const int number = IdNumber(strId);
-    const bool inArray = number >= 0 && std::size_t(number) < m_byNumber.size();
+    const std::size_t slot = number > m_idBase ? std::size_t(number - m_idBase) : 0;
+    const bool inArray = slot > 0 && slot < m_byNumber.size();
     if (blnAdd) {
-        if (number >= 0 && number <= m_idCounter) {
-            if (std::size_t(number) >= m_byNumber.size())
-                m_byNumber.resize(std::size_t(number) + 1);
-            m_byNumber[std::size_t(number)] = xNode;
+        if (IdSlot(number) > 0) {
+            if (slot >= m_byNumber.size())
+                m_byNumber.resize(slot + 1);
+            m_byNumber[slot] = xNode;
         } else {
             m_byOtherId.insert(strId, xNode);
         }
         return;
     }
-    if (inArray && m_byNumber[std::size_t(number)] == xNode)
-        m_byNumber[std::size_t(number)] = pugi::xml_node();
+    if (inArray && m_byNumber[slot] == xNode)
+        m_byNumber[slot] = pugi::xml_node();
     if (m_byOtherId.value(strId) == xNode)
         m_byOtherId.remove(strId);
 }
@@ -651,9 +653,9 @@ void DataDocument::RemoveAttribute(pugi::xml_node xNode, const QString& strName)
 
 pugi::xml_node DataDocument::GetXmlNodeByID(const QString& strID) const
 {
-    const int number = IdNumber(strID);
-    if (number >= 0 && std::size_t(number) < m_byNumber.size()) {
-        const pugi::xml_node node = m_byNumber[std::size_t(number)];
+    const std::size_t slot = IdSlot(IdNumber(strID));
+    if (slot > 0 && slot < m_byNumber.size()) {
+        const pugi::xml_node node = m_byNumber[slot];
         const RunTime* record = node ? FindRecord(node) : nullptr;
         if (record && PidIs(*record, strID))
             return node;
@@ -799,12 +801,12 @@ void DataDocument::ReadHostValues()
                 hostKeys += section.Keys().Count() + 1;
         m_records.reserve(m_records.size() + std::size_t(hostKeys));
         m_runTime.reserve(qsizetype(m_records.capacity()));
-        m_byNumber.reserve(std::size_t(m_idCounter) + 1 + std::size_t(hostKeys));
+        m_byNumber.reserve(std::size_t(m_idCounter - m_idBase) + 1 + std::size_t(hostKeys));
         // A generated key has no default: the text image when present.
         const StateNumbers stamp{present,       commented,   icons[GetCorrectIcon(QString(), false)], icons[4],
                                  inactiveColor, wincmdColor, wcxftpColor};
         m_stamp = &stamp;
-        m_stampedIds.assign(std::size_t(m_idCounter) + 1 + std::size_t(hostKeys), false);
+        m_stampedIds.assign(std::size_t(m_idCounter - m_idBase) + 1 + std::size_t(hostKeys), false);
         ExpandSectionTemplates(wincmd, wcxftp);
         m_stamp = nullptr;
     }
@@ -981,9 +983,10 @@ void DataDocument::AddGeneratedKeys(pugi::xml_node xCategory, const TemplateFiel
         if (!stamp || !roundTrips)
             continue;
         RunTime& record = m_records.back();
-        if (m_stampedIds.size() <= record.pid)
-            m_stampedIds.resize(std::size_t(record.pid) + 1, false);
-        m_stampedIds[record.pid] = true;
+        const std::size_t slot = IdSlot(record.pid);
+        if (m_stampedIds.size() <= slot)
+            m_stampedIds.resize(slot + 1, false);
+        m_stampedIds[slot] = true;
         const uint32_t state = key.Commented ? m_stamp->commented : m_stamp->present;
         record.texts[TextSlot(kPistate)] = record.texts[TextSlot(kPcstate)] = state;
         record.value = key.Value;
@@ -1027,9 +1030,10 @@ pugi::xml_node DataDocument::AppendGeneratedKey(pugi::xml_node xParent, const Ge
     static const QString textIcon = QString::number(GetCorrectIcon(QString(), false));
     // Its id, "d" and the next number, is made as text only when asked for.
     const uint32_t number = uint32_t(++m_idCounter);
-    if (m_byNumber.size() <= number)
-        m_byNumber.resize(std::size_t(number) + 1);
-    m_byNumber[number] = key;
+    const std::size_t slot = IdSlot(number);
+    if (m_byNumber.size() <= slot)
+        m_byNumber.resize(slot + 1);
+    m_byNumber[slot] = key;
     // A new element has no record yet (a removed one's entry went with it).
     m_runTime.insert(key.internal_object(), quint32(m_records.size()));
     RunTime& record = m_records.emplace_back();

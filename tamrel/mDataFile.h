@@ -267,6 +267,12 @@ private:
     // The first id number from lngFrom on of a key stamped as it was
     // generated; past the marks when none.
     std::size_t NextStamped(std::size_t lngFrom) const;
+    // The slot in m_byNumber (and m_stampedIds) of an id number given out
+    // since the load; 0 for any other number, which has none.
+    std::size_t IdSlot(long long lngNumber) const
+    {
+        return lngNumber > m_idBase && lngNumber <= m_idCounter ? std::size_t(lngNumber - m_idBase) : 0;
+    }
     void SetRunTime(const pugi::xml_node& xNode, int lngIndex, const QString& strValue);
     // With a key set, strKeyName is the name as an attribute stores it.
     pugi::xml_node AppendGeneratedKey(pugi::xml_node xParent, const GeneratedKeyTexts& texts,
@@ -293,13 +299,18 @@ private:
     pugi::xml_encoding m_encoding = pugi::encoding_utf8;
     bool m_bom = false;
     int m_idCounter = 0;
+    // The counter when the document was loaded. The counter runs on across
+    // documents; the array below holds only the numbers given out since, so
+    // that it does not grow, and is not filled again, with every reload.
+    int m_idBase = 0;
     // Records found by element; a removed element's record stays, emptied.
     std::vector<RunTime> m_records;
     std::vector<KeySet> m_keySets;
     std::vector<QString> m_texts;
     QHash<QString, uint32_t> m_textNumbers;
     QHash<const void*, quint32> m_runTime;
-    // Elements by the number of their id ("d17": slot 17); other ids by text.
+    // Elements by the number of their id ("d17": slot 17 - m_idBase); other
+    // ids by text.
     std::vector<pugi::xml_node> m_byNumber;
     QHash<QString, pugi::xml_node> m_byOtherId;
     std::vector<pugi::xml_node> m_keys;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 namespace {
 
 using namespace tamrel;
@@ -284,6 +286,55 @@ TEST_F(DataFile, CorrectIconTellsNumbersFromText)
         EXPECT_EQ(GetCorrectIcon(QString::fromUtf8(value), false), icon);
         EXPECT_EQ(GetCorrectIcon(QString::fromUtf8(value), true), icon + 2);
     }
+}
+
+// The ids go on from document to document, but what finds an element by its
+// id holds the loaded document's alone: reloading does not make it grow.
+TEST_F(DataFile, ReloadsFindTheirOwnIdsAndLeaveNoIndexBehind)
+{
+    WincmdIni = put(QStringLiteral("TC\\wincmd.ini"), "[Layout]\r\nButtonBar=1\r\n");
+    QByteArray text = "<orvane_tc_editors_data_file><main_category title=\"M\">";
+    for (int i = 0; i < 10000; ++i)
+        text += "<key name=\"k" + QByteArray::number(i) + "\" file=\"Wincmd.ini\" section=\"S\"/>";
+    // Generated keys take the path that stamps their states as they are made.
+    text += "<section name=\"[%Entire_File_Sections%]\" file=\"Wincmd.ini\"/>";
+    text += "</main_category></orvane_tc_editors_data_file>";
+    const QString path = put(QStringLiteral("Data\\reload.vorq"), text);
+    const auto numberOf = [](const QString& id) { return QStringView(id).mid(1).toInt(); };
+    QString firstKey;
+    int step = 0;
+    // Bytes in use, also in blocks the C library maps apart.
+    const auto inUseNow = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    std::size_t inUse = 0;
+    for (int load = 0; load < 25; ++load) {
+        SCOPED_TRACE(load);
+        ASSERT_TRUE(document.LoadDataFile(path));
+        const pugi::xml_node main = document.Document().document_element().first_child();
+        const QString mainId = document.GetIdAndTitle(main).first;
+        const QString keyId = document.GetIdAndTitle(main.first_child()).first;
+        if (load == 1)
+            step = numberOf(mainId) - 1;
+        if (load > 0) {
+            EXPECT_EQ(numberOf(mainId), 1 + load * step) << "ids go on by one document's count";
+            EXPECT_FALSE(document.GetXmlNodeByID(firstKey)) << "an id of the document before";
+        }
+        EXPECT_EQ(document.GetXmlNodeByID(mainId), main);
+        EXPECT_EQ(attr(keyId, "name"), QStringLiteral("k0"));
+        EXPECT_EQ(attr(QStringLiteral("d%1").arg(numberOf(keyId) + 9999), "name"), QStringLiteral("k9999"));
+        const std::vector<pugi::xml_node> generated =
+            document.FindKeyElements(QStringLiteral("Wincmd.ini"), QStringLiteral("Layout"), QStringLiteral("ButtonBar"));
+        ASSERT_EQ(generated.size(), 1u);
+        EXPECT_EQ(document.GetAttributeValue(generated[0], QStringLiteral("pistate")), QStringLiteral("1"));
+        EXPECT_EQ(document.GetXmlNodeByID(document.GetIdAndTitle(generated[0]).first), generated[0]);
+        firstKey = keyId;
+        if (load == 4)
+            inUse = inUseNow();
+    }
+    // Kept for every id ever given out, the index grew by 80 kB a load.
+    EXPECT_LT(inUseNow(), inUse + (256 << 10));
 }
 
 TEST_F(DataFile, ProgressAdvancesOncePerHundredKeys)
