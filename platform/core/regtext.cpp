@@ -309,12 +309,20 @@ private:
             m_store.encoding = Encoding::Utf8Bom;
             body.remove(0, 3);
         }
-        for (QByteArray l : body.split('\n')) {
+        // Each line decoded where it stands in the file's bytes.
+        const QByteArrayView text(body);
+        m_lines.reserve(text.count('\n') + 1);
+        for (qsizetype start = 0;;) {
+            const qsizetype end = text.indexOf('\n', start);
+            QByteArrayView l = text.sliced(start, (end < 0 ? text.size() : end) - start);
             if (l.endsWith('\r'))
                 l.chop(1);
             QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             m_lines << dec(l);
             m_badLine.push_back(dec.hasError());
+            if (end < 0)
+                break;
+            start = end + 1;
         }
     }
 
