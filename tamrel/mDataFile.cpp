@@ -356,12 +356,15 @@ bool DataDocument::LoadDataFile(const QString& strPath)
     m_records.clear();
     m_keySets.clear();
     m_byNumber.clear();
-    m_idBase = m_idCounter;
+    m_idBase = m_readBase = m_idCounter;
+    m_fixedSlots = 0;
     m_byOtherId.clear();
     m_keys.clear();
     m_byPath.clear();
     m_byPathStale = true;
     AssignRunTimeIds();
+    m_fixedSlots = m_idCounter - m_idBase;
+    m_readBase = m_idCounter;
     ReadHostValues();
     m_window.BuildCategoryTree();
     return true;
@@ -484,7 +487,7 @@ void DataDocument::IndexId(const QString& strId, const pugi::xml_node& xNode, bo
     // cannot make it huge; any other id goes to the map. A removal looks in
     // both, since the counter may have passed a stray number since.
     const int number = IdNumber(strId);
-    const std::size_t slot = number > m_idBase ? std::size_t(number - m_idBase) : 0;
+    const std::size_t slot = IdSlot(number, true);
     const bool inArray = slot > 0 && slot < m_byNumber.size();
     if (blnAdd) {
         if (IdSlot(number) > 0) {
@@ -801,12 +804,12 @@ void DataDocument::ReadHostValues()
                 hostKeys += section.Keys().Count() + 1;
         m_records.reserve(m_records.size() + std::size_t(hostKeys));
         m_runTime.reserve(qsizetype(m_records.capacity()));
-        m_byNumber.reserve(std::size_t(m_idCounter - m_idBase) + 1 + std::size_t(hostKeys));
+        m_byNumber.reserve(UsedSlots() + 1 + std::size_t(hostKeys));
         // A generated key has no default: the text image when present.
         const StateNumbers stamp{present,       commented,   icons[GetCorrectIcon(QString(), false)], icons[4],
                                  inactiveColor, wincmdColor, wcxftpColor};
         m_stamp = &stamp;
-        m_stampedIds.assign(std::size_t(m_idCounter - m_idBase) + 1 + std::size_t(hostKeys), false);
+        m_stampedIds.assign(UsedSlots() + 1 + std::size_t(hostKeys), false);
         ExpandSectionTemplates(wincmd, wcxftp);
         m_stamp = nullptr;
     }
@@ -1067,7 +1070,18 @@ void DataDocument::RemoveGeneratedElements()
         UnindexSubtree(*it);
         it->parent().remove_child(*it);
     }
-    // A reload of the host files makes them all again.
+    // A reload of the host files makes them all again, with new ids: the
+    // array starts their run anew. What else was made since the last reading
+    // (elements the user added) is found through the map from now on.
+    for (std::size_t slot = std::size_t(m_fixedSlots) + 1; slot < m_byNumber.size(); ++slot) {
+        const pugi::xml_node node = m_byNumber[slot];
+        const RunTime* record = node ? FindRecord(node) : nullptr;
+        if (record && (record->present & 1u))
+            m_byOtherId.insert(RunTimeText(*record, kPid), node);
+    }
+    if (m_byNumber.size() > std::size_t(m_fixedSlots) + 1)
+        m_byNumber.resize(std::size_t(m_fixedSlots) + 1);
+    m_readBase = m_idCounter;
     CompactRecords();
     // The list must not hold keys that no longer exist.
     CollectKeyElements();

@@ -267,12 +267,19 @@ private:
     // The first id number from lngFrom on of a key stamped as it was
     // generated; past the marks when none.
     std::size_t NextStamped(std::size_t lngFrom) const;
-    // The slot in m_byNumber (and m_stampedIds) of an id number given out
-    // since the load; 0 for any other number, which has none.
-    std::size_t IdSlot(long long lngNumber) const
+    // The slot in m_byNumber (and m_stampedIds) of an id number of the two
+    // runs; 0 for any other number, which has none. Numbers the counter has
+    // not reached yet get theirs only when asked for with blnAhead.
+    std::size_t IdSlot(long long lngNumber, bool blnAhead = false) const
     {
-        return lngNumber > m_idBase && lngNumber <= m_idCounter ? std::size_t(lngNumber - m_idBase) : 0;
+        if (lngNumber <= m_idBase || (!blnAhead && lngNumber > m_idCounter))
+            return 0;
+        if (lngNumber <= m_idBase + m_fixedSlots)
+            return std::size_t(lngNumber - m_idBase);
+        return lngNumber > m_readBase ? std::size_t(m_fixedSlots + (lngNumber - m_readBase)) : 0;
     }
+    // Slots in use: the load's and those of the ids given out since the host files were read.
+    std::size_t UsedSlots() const { return std::size_t(m_fixedSlots + (m_idCounter - m_readBase)); }
     void SetRunTime(const pugi::xml_node& xNode, int lngIndex, const QString& strValue);
     // With a key set, strKeyName is the name as an attribute stores it.
     pugi::xml_node AppendGeneratedKey(pugi::xml_node xParent, const GeneratedKeyTexts& texts,
@@ -299,10 +306,14 @@ private:
     pugi::xml_encoding m_encoding = pugi::encoding_utf8;
     bool m_bom = false;
     int m_idCounter = 0;
-    // The counter when the document was loaded. The counter runs on across
-    // documents; the array below holds only the numbers given out since, so
-    // that it does not grow, and is not filled again, with every reload.
+    // The counter runs on across documents and readings of the host files;
+    // the array below holds two runs of its numbers, so that it neither grows
+    // nor is filled again with every reload: the ids the load gave out (after
+    // m_idBase, m_fixedSlots of them), then those given out since the host
+    // files were last read (after m_readBase).
     int m_idBase = 0;
+    int m_fixedSlots = 0;
+    int m_readBase = 0;
     // Records found by element; a removed element's record stays, emptied.
     std::vector<RunTime> m_records;
     std::vector<KeySet> m_keySets;

@@ -337,6 +337,58 @@ TEST_F(DataFile, ReloadsFindTheirOwnIdsAndLeaveNoIndexBehind)
     EXPECT_LT(inUseNow(), inUse + (256 << 10));
 }
 
+// Reading the host files again makes the generated keys anew, with new ids;
+// the index keeps to the ids in use.
+TEST_F(DataFile, HostFilesReadAgainFindTheirIdsAndLeaveNoIndexBehind)
+{
+    QByteArray host = "[Layout]\r\n";
+    for (int i = 0; i < 5000; ++i)
+        host += "Key" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n";
+    WincmdIni = put(QStringLiteral("TC\\wincmd.ini"), host);
+    ASSERT_TRUE(document.LoadDataFile(put(QStringLiteral("Data\\hosts.vorq"),
+                                          "<orvane_tc_editors_data_file><main_category title=\"M\">"
+                                          "<key name=\"Key7\" file=\"Wincmd.ini\" section=\"Layout\"/>"
+                                          "<section name=\"[%Entire_File_Sections%]\" file=\"Wincmd.ini\"/>"
+                                          "</main_category></orvane_tc_editors_data_file>")));
+    pugi::xml_node main = document.Document().document_element().first_child();
+    const pugi::xml_node listed = main.first_child();
+    const QString listedId = document.GetIdAndTitle(listed).first;
+    // An element made after the load, as the user's edits make them.
+    pugi::xml_node added = main.append_child("separator");
+    const QString addedId = document.NewRunTimeId(QStringLiteral("e"));
+    document.SetAttributeValue(added, QStringLiteral("pid"), addedId);
+    const auto inUseNow = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    std::size_t inUse = 0;
+    QString lastId;
+    for (int reading = 0; reading < 30; ++reading) {
+        SCOPED_TRACE(reading);
+        document.RemoveGeneratedElements();
+        document.ReadHostValues();
+        EXPECT_EQ(document.GetXmlNodeByID(listedId), listed);
+        EXPECT_EQ(document.GetXmlNodeByID(addedId), added);
+        const std::vector<pugi::xml_node> keys =
+            document.FindKeyElements(QStringLiteral("Wincmd.ini"), QStringLiteral("Layout"), QStringLiteral("Key4999"));
+        ASSERT_EQ(keys.size(), 1u);
+        const QString id = document.GetIdAndTitle(keys[0]).first;
+        EXPECT_NE(id, lastId) << "made anew";
+        EXPECT_EQ(document.GetXmlNodeByID(id), keys[0]);
+        EXPECT_EQ(document.GetAttributeValue(keys[0], QStringLiteral("pvalue")), QStringLiteral("4999"));
+        if (!lastId.isEmpty()) {
+            EXPECT_FALSE(document.GetXmlNodeByID(lastId));
+        }
+        lastId = id;
+        if (reading == 4)
+            inUse = inUseNow();
+    }
+    // A slot kept for every key ever made grew the index by 40 kB a reading.
+    EXPECT_LT(inUseNow(), inUse + (256 << 10));
+    document.RemoveElement(added);
+    EXPECT_FALSE(document.GetXmlNodeByID(addedId));
+}
+
 TEST_F(DataFile, ProgressAdvancesOncePerHundredKeys)
 {
     QByteArray text = "<orvane_tc_editors_data_file><main_category title=\"M\">";
