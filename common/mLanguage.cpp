@@ -1,5 +1,7 @@
 #include "common/mLanguage.h"
 
+#include "common/mCommonStrings.h"
+
 #include "common/NumberText.h"
 #include "common/ProgramServices.h"
 #include "common/cProfile.h"
@@ -37,7 +39,8 @@ constexpr int kTextRoom = 4096;
 
 QString DefaultString(int lngID)
 {
-    return LinkedProgram ? LinkedProgram->GetDefaultString(lngID) : QString();
+    QString text = LinkedProgram ? LinkedProgram->GetDefaultString(lngID) : QString();
+    return text.isEmpty() ? CommonDefaultString(lngID) : text;
 }
 
 QString Title()

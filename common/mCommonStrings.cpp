@@ -1,0 +1,20 @@
+#include "common/mCommonStrings.h"
+
+#include "common/mDefaultStrings.h"
+
+namespace {
+
+const DefaultStringTable& Table()
+{
+    static const DefaultStringTable table{
+        QStringLiteral("3700=The file %s was changed by another program since it was read.\\n\\nIt changed the same entry as this save: %s\\n\\nYes: overwrite the other program's change. No: keep the other program's change. Cancel: save nothing."),
+    };
+    return table;
+}
+
+} // namespace
+
+QString CommonDefaultString(int lngID)
+{
+    return Table().find(lngID);
+}
