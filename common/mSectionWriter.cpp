@@ -1,0 +1,206 @@
+#include "common/mSectionWriter.h"
+
+#include "common/cProfile.h"
+#include "common/globals.h"
+#include "common/mLanguage.h"
+#include "common/ProgramServices.h"
+#include "platform/ui/responder.h"
+
+#include <QHash>
+
+namespace {
+
+struct Entry {
+    QString Name;
+    QString Value;
+};
+
+// The key lines of a section by folded name, first of a name wins (as the
+// host reads), in line order.
+struct KeyLines {
+    std::vector<Entry> Order;
+    QHash<QString, qsizetype> Index;
+
+    explicit KeyLines(const QStringList& lines)
+    {
+        Order.reserve(lines.size());
+        Index.reserve(lines.size());
+        for (const QString& line : lines) {
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            if (equals < 0)
+                continue;
+            const QString name = line.left(equals).trimmed();
+            if (name.isEmpty())
+                continue;
+            const QString folded = name.toCaseFolded();
+            if (Index.contains(folded))
+                continue;
+            Index.insert(folded, qsizetype(Order.size()));
+            Order.push_back({name, line.mid(equals + 1)});
+        }
+    }
+
+    const Entry* find(const QString& folded) const
+    {
+        const auto it = Index.constFind(folded);
+        return it == Index.cend() ? nullptr : &Order[std::size_t(*it)];
+    }
+};
+
+// A line the user switched off with a comment mark: never deleted on a
+// save, since an editor that does not show comments drops it from its lines.
+bool IsCommentName(const QString& name)
+{
+    return name.startsWith(QLatin1Char(';'));
+}
+
+struct Change {
+    QString Name;
+    QString Old;  // null: not in the section as read
+    QString Ours; // null: delete
+};
+
+std::vector<Change> Differences(const QStringList& oldLines, const QStringList& newLines)
+{
+    std::vector<Change> changes;
+    if (oldLines == newLines)
+        return changes;
+    const KeyLines before(oldLines);
+    const KeyLines after(newLines);
+    for (const Entry& entry : after.Order) {
+        const Entry* old = before.find(entry.Name.toCaseFolded());
+        if (old && old->Value == entry.Value)
+            continue;
+        changes.push_back({entry.Name, old ? old->Value : QString(), entry.Value});
+    }
+    for (const Entry& entry : before.Order) {
+        if (IsCommentName(entry.Name) || after.find(entry.Name.toCaseFolded()))
+            continue;
+        changes.push_back({entry.Name, entry.Value, QString()});
+    }
+    return changes;
+}
+
+// The key's value in the file now, as a section line hands it out (trimmed,
+// quotes kept); null when the key is missing.
+QString ValueNow(const KeyLines& now, const QString& name)
+{
+    const Entry* entry = now.find(name.toCaseFolded());
+    return entry ? entry->Value : QString();
+}
+
+bool SameValue(const QString& a, const QString& b)
+{
+    return a.isNull() == b.isNull() && a.trimmed() == b.trimmed();
+}
+
+} // namespace
+
+ClashAnswer AskAboutClash(const SectionClash& clash)
+{
+    QString entry = QStringLiteral("[%1] %2").arg(clash.Section, clash.Key);
+    const QString text = InsertText(InsertText(GetResourceString(3700), clash.File), entry);
+    const QString title = LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
+    switch (platform::ui::msgBox(text, platform::ui::Buttons::YesNoCancel, platform::ui::MessageIcon::Exclamation, 3,
+                                 title)) {
+    case platform::ui::Answer::Yes:
+        return ClashAnswer::Overwrite;
+    case platform::ui::Answer::No:
+        return ClashAnswer::KeepTheirs;
+    default:
+        return ClashAnswer::Cancel;
+    }
+}
+
+cSectionWriter::cSectionWriter(cProfile& profile, ClashQuestion ask)
+    : m_Profile(profile)
+    , m_Ask(std::move(ask))
+{
+}
+
+void cSectionWriter::Add(const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
+                         const QString& strFile)
+{
+    m_Sections.push_back({strSection, oldLines, newLines, strFile});
+}
+
+platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
+{
+    struct Planned {
+        const Pending* Section;
+        std::vector<Change> Changes;
+        std::vector<bool> Clashes;
+        std::vector<bool> Skips;
+    };
+    std::vector<Planned> plan;
+    SectionClash first;
+    int clashes = 0;
+    for (const Pending& section : m_Sections) {
+        std::vector<Change> changes = Differences(section.OldLines, section.NewLines);
+        if (changes.empty())
+            continue;
+        // The section as it is on disk now: the engine sees another
+        // program's change at this read.
+        m_Profile.ReadSectionKeysNameAndValue(section.Section, section.File, cProfile::WholeSectionRoom);
+        QStringList nowLines;
+        for (int i = 0; i <= m_Profile.SectionKeysNameAndValueCount; ++i)
+            nowLines.append(m_Profile.SectionKeysNameAndValueList(i));
+        const KeyLines now(nowLines);
+        std::vector<bool> clash(changes.size(), false);
+        std::vector<bool> skip(changes.size(), false);
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            const QString theirs = ValueNow(now, changes[i].Name);
+            if (SameValue(theirs, changes[i].Ours)) {
+                // The file holds our value already (another program made
+                // the same change): nothing to write.
+                skip[i] = true;
+                continue;
+            }
+            if (SameValue(theirs, changes[i].Old))
+                continue;
+            clash[i] = true;
+            if (clashes++ == 0)
+                first = {section.File, section.Section, changes[i].Name, theirs, changes[i].Ours, 0};
+        }
+        plan.push_back({&section, std::move(changes), std::move(clash), std::move(skip)});
+    }
+    if (plan.empty())
+        return SectionWriteOutcome::Unchanged;
+
+    bool overwrite = true;
+    if (clashes > 0) {
+        first.Count = clashes;
+        const ClashAnswer answer = m_Ask ? m_Ask(first) : ClashAnswer::Cancel;
+        if (answer == ClashAnswer::Cancel)
+            return SectionWriteOutcome::Cancelled;
+        overwrite = answer == ClashAnswer::Overwrite;
+    }
+
+    bool written = false;
+    for (const Planned& planned : plan) {
+        for (std::size_t i = 0; i < planned.Changes.size(); ++i) {
+            if (planned.Skips[i] || (planned.Clashes[i] && !overwrite))
+                continue;
+            const Change& change = planned.Changes[i];
+            const platform::Result<> result =
+                change.Ours.isNull()
+                    ? m_Profile.DeleteValue(planned.Section->Section, change.Name, planned.Section->File)
+                    : m_Profile.WriteValueAsItIs(planned.Section->Section, change.Name, change.Ours,
+                                                 planned.Section->File);
+            if (!result)
+                return platform::Result<SectionWriteOutcome>::failure(result.error());
+            written = true;
+        }
+    }
+    return written ? SectionWriteOutcome::Written : SectionWriteOutcome::Unchanged;
+}
+
+platform::Result<SectionWriteOutcome> WriteSectionDifference(cProfile& profile, const QString& strSection,
+                                                             const QStringList& oldLines,
+                                                             const QStringList& newLines, const QString& strFile,
+                                                             ClashQuestion ask)
+{
+    cSectionWriter writer(profile, std::move(ask));
+    writer.Add(strSection, oldLines, newLines, strFile);
+    return writer.Commit();
+}
