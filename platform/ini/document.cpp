@@ -893,7 +893,6 @@ void Document::changed()
     std::vector<QString>().swap(m_kept);
     std::vector<uint32_t>().swap(m_readSections);
     m_readsUnindexed = 0;
-    m_changed = true;
 }
 
 QString Document::valueText(const char* p, uint32_t len) const
@@ -952,10 +951,11 @@ std::optional<QString> Document::unindexedValue(QStringView section, QStringView
 
 [[gnu::hot]] std::optional<QString> Document::value(QStringView section, QStringView key) const
 {
-    // After a change the index is made again only once reads outnumber the
-    // writes between them (one read per 16 keys): a write between every two
-    // reads must not pay for it.
-    if (m_readIndex.empty() && (!m_changed || ++m_readsUnindexed > m_indexAfter))
+    // The index is made only once reads outnumber what it costs: after a
+    // change one read per 16 keys (a write between every two reads must not
+    // pay for it), after the parse 16 reads (a program's first read of a
+    // file, often its only one, must not pay for every key).
+    if (m_readIndex.empty() && ++m_readsUnindexed > m_indexAfter)
         buildReadIndex();
     const QStringView k = trimBlanks(key);
     if (m_readIndex.empty())

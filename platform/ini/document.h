@@ -130,10 +130,10 @@ private:
     // header, to check its name) instead of along a chain of tables and
     // lines, which after the stat of every read are far from the processor.
     // The section names are checked against a compact list of them, folded.
-    // A cache of the lines: dropped at every change and made again at a
-    // read, at once for a freshly parsed file, else after a run of reads
-    // without a change (one per 16 keys), so that writes between reads do
-    // not pay for it; meanwhile reads take the section and key tables.
+    // A cache of the lines: made after a run of reads without a change (16
+    // after the parse, one per 16 keys after a change), so that neither a
+    // program's first read of a file nor writes between reads pay for it;
+    // meanwhile reads take the section and key tables.
     struct ReadSlot {
         uint32_t hash = 0;         // of the section's and the key's name hashes
         uint32_t section : 29 = 0; // its section's record in m_readSections + 1; 0: free
@@ -177,7 +177,6 @@ private:
     bool readSectionIs(const uint32_t* record, uint32_t sectionHash, QStringView name) const;
     mutable uint32_t m_readsUnindexed = 0; // since the last change
     mutable uint32_t m_indexAfter = 16;
-    bool m_changed = false; // since the parse
     // A value's text: decoded, without one pair of enclosing quotes.
     QString valueText(const char* p, uint32_t len) const;
 
