@@ -11,6 +11,7 @@
 // comments, text other than ASCII), side by side with QSettings in one run:
 //   WincmdColdRead   ratio = our cold read / QSettings' cold read <= 0.5
 //   WincmdParse      GB_per_s of Document::parse               >= 1
+//                    (WincmdParseEveryLine: with every line made)
 //   WincmdCachedRead ratio = random key read / bare stat()        <= 1.3
 #include "platform/core/fileio.h"
 #include "platform/core/paths.h"
@@ -230,6 +231,22 @@ void BM_WincmdParse(benchmark::State& state)
                                                     benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WincmdParse);
+
+// The same with every line made, as a write or a run of reads needs them
+// (the parse makes a section's lines at its first use): parse and write back.
+void BM_WincmdParseEveryLine(benchmark::State& state)
+{
+    const World& w = world();
+    const auto codec = platform::Codec::forCodePage(1252);
+    for (auto _ : state) {
+        auto doc = platform::ini::Document::parse(w.wincmd, codec);
+        benchmark::DoNotOptimize(doc.serialize());
+    }
+    state.SetBytesProcessed(state.iterations() * w.wincmd.size());
+    state.counters["GB_per_s"] = benchmark::Counter(double(state.iterations()) * double(w.wincmd.size()) / 1e9,
+                                                    benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WincmdParseEveryLine);
 
 // The first read of one key as a program starting makes it: ours from an
 // emptied cache, QSettings from a name it has not seen (it keeps every file

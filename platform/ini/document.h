@@ -106,7 +106,11 @@ private:
     struct Section {
         bool hasHeader = false; // false only for the lines before the first header
         Line header;
-        std::vector<Line> body;
+        // Made from the bytes [lazyBegin, lazyEnd) of the source at the
+        // section's first use while `lazy` (see settle()).
+        mutable std::vector<Line> body;
+        mutable bool lazy = false;
+        uint32_t lazyBegin = 0, lazyEnd = 0;
         // The key lines of a long section by name hash, open addressing
         // (body index + 1, 0 = free), in line order so that the first of a
         // name is met first. Made at the first lookup, dropped when lines
@@ -115,6 +119,18 @@ private:
     };
     // Sections with fewer lines are searched line by line.
     static constexpr size_t kKeyTableFrom = 16;
+    // A file of one byte per character whose bytes never hide a "[" (no
+    // double-byte characters) is parsed in two steps: the parse finds the
+    // section headers only, each section's lines are made at its first use,
+    // so that a read of one key does not pay for every line of the file.
+    // Every change, and a read of every key, settles all sections first.
+    void settle(const Section& section) const;
+    void settleAll() const;
+    // The lines of [begin, end) appended to `body`, line ends counted.
+    void parseLines(uint32_t begin, uint32_t end, std::vector<Line>& body) const;
+    void decideEol() const;
+    mutable uint32_t m_lazySections = 0;
+    mutable uint32_t m_crlfCount = 0, m_lfCount = 0, m_crCount = 0;
     static void buildKeyTable(const Section& section);
     struct Shape {
         LineKind kind = LineKind::Blank;
@@ -215,7 +231,7 @@ private:
     QByteArray m_source;
     QByteArray m_bom;
     QByteArray m_tail; // an odd last byte of a UTF-16 file
-    QByteArray m_eol;  // the file's line end, encoded
+    mutable QByteArray m_eol; // the file's line end, encoded
     std::vector<Section> m_sections; // [0]: lines before the first header
     std::vector<QByteArray> m_owned;
     // Sections by name hash, open addressing (index into m_sections; 0, the
