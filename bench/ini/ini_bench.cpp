@@ -232,15 +232,16 @@ void BM_WincmdParse(benchmark::State& state)
 }
 BENCHMARK(BM_WincmdParse);
 
-// The same with every line made, as a write or a run of reads needs them
-// (the parse makes a section's lines at its first use): parse and write back.
+// The same with every line made, as a change or a run of reads needs them
+// (the parse makes a section's lines at their first use; a change, here the
+// removal of a key of no section, makes them all first).
 void BM_WincmdParseEveryLine(benchmark::State& state)
 {
     const World& w = world();
     const auto codec = platform::Codec::forCodePage(1252);
     for (auto _ : state) {
         auto doc = platform::ini::Document::parse(w.wincmd, codec);
-        benchmark::DoNotOptimize(doc.serialize());
+        benchmark::DoNotOptimize(doc.removeKey(u"no such section", u"no such key"));
     }
     state.SetBytesProcessed(state.iterations() * w.wincmd.size());
     state.counters["GB_per_s"] = benchmark::Counter(double(state.iterations()) * double(w.wincmd.size()) / 1e9,

@@ -343,6 +343,7 @@ Document::Document(std::shared_ptr<const Codec> ansi)
     , m_codec(m_ansi)
 {
     m_asciiBytes = m_codec->unitSize() == 1 && m_codec->asciiTransparent();
+    m_leadBytes = m_codec->unitSize() == 1 && m_codec->isLeadByte(0x81);
     m_eol = *m_codec->encode(u"\r\n", nullptr);
     m_sections.emplace_back();
 }
@@ -370,7 +371,8 @@ Document Document::parse(QByteArray bytes, std::shared_ptr<const Codec> ansi)
     }
     d.m_bom = d.m_source.left(begin);
     d.m_asciiBytes = d.m_codec->unitSize() == 1 && d.m_codec->asciiTransparent();
-    if (d.m_codec->unitSize() != 1 || d.m_codec->isLeadByte(0x81)) {
+    d.m_leadBytes = d.m_codec->unitSize() == 1 && d.m_codec->isLeadByte(0x81);
+    if (d.m_codec->unitSize() != 1 || d.m_leadBytes) {
         d.parseLines(begin, end, d.m_sections.back().body);
         // Headers made lines of the section before: split them out.
         std::vector<Line> all = std::move(d.m_sections.back().body);
@@ -530,7 +532,7 @@ Document::Shape Document::shape(const char* p, uint32_t len) const
     RawShape r;
     int u = m_codec->unitSize();
     if (u == 1)
-        r = shapeOf<1>(p, len, m_codec->isLeadByte(0x81), *m_codec);
+        r = shapeOf<1>(p, len, m_leadBytes, *m_codec);
     else
         r = shapeOf<2>(p, len / 2, false, *m_codec);
     Shape s;
@@ -597,9 +599,7 @@ uint32_t Document::nameHash(const char* p, uint32_t len) const
 {
     // Names are nearly always ASCII: fold and hash the units directly.
     uint32_t h = kFnvBasis;
-    if (!m_codec->asciiTransparent())
-        return foldedHash(decodeName(p, len));
-    if (m_codec->unitSize() == 1) {
+    if (m_asciiBytes) {
         for (uint32_t i = 0; i < len; ++i) {
             unsigned char c = static_cast<unsigned char>(p[i]);
             if (c >= 0x80)
@@ -610,6 +610,8 @@ uint32_t Document::nameHash(const char* p, uint32_t len) const
         }
         return h;
     }
+    if (!m_codec->asciiTransparent() || m_codec->unitSize() == 1)
+        return foldedHash(decodeName(p, len));
     for (uint32_t i = 0; i < len / 2; ++i) {
         char16_t c = unitAt<2>(p, i);
         if (c >= 0x80)

@@ -227,6 +227,7 @@ private:
     std::shared_ptr<const Codec> m_codec;
     // Of m_codec, asked once: a read compares names without a call into it.
     bool m_asciiBytes = true; // one byte per unit, ASCII as itself
+    bool m_leadBytes = false; // double-byte characters (a "]" may be a second byte)
     Encoding m_encoding = Encoding::Ansi;
     QByteArray m_source;
     QByteArray m_bom;
