@@ -217,35 +217,34 @@ void BM_WincmdCachedRead(benchmark::State& state)
 }
 BENCHMARK(BM_WincmdCachedRead);
 
-// Parsing the host-shaped file's bytes with the codec of its code page.
-void BM_WincmdParse(benchmark::State& state)
+// Parsing the host-shaped file's bytes with the codec of its code page;
+// with `everyLine` every line is made too, as a change or a run of reads
+// needs them (the parse makes a section's lines at their first use; a
+// change, here the removal of a key of no section, makes them all first).
+void wincmdParse(benchmark::State& state, bool everyLine)
 {
     const World& w = world();
     const auto codec = platform::Codec::forCodePage(1252);
     for (auto _ : state) {
         auto doc = platform::ini::Document::parse(w.wincmd, codec);
+        if (everyLine)
+            benchmark::DoNotOptimize(doc.removeKey(u"no such section", u"no such key"));
         benchmark::DoNotOptimize(doc);
     }
     state.SetBytesProcessed(state.iterations() * w.wincmd.size());
     state.counters["GB_per_s"] = benchmark::Counter(double(state.iterations()) * double(w.wincmd.size()) / 1e9,
                                                     benchmark::Counter::kIsRate);
 }
+
+void BM_WincmdParse(benchmark::State& state)
+{
+    wincmdParse(state, false);
+}
 BENCHMARK(BM_WincmdParse);
 
-// The same with every line made, as a change or a run of reads needs them
-// (the parse makes a section's lines at their first use; a change, here the
-// removal of a key of no section, makes them all first).
 void BM_WincmdParseEveryLine(benchmark::State& state)
 {
-    const World& w = world();
-    const auto codec = platform::Codec::forCodePage(1252);
-    for (auto _ : state) {
-        auto doc = platform::ini::Document::parse(w.wincmd, codec);
-        benchmark::DoNotOptimize(doc.removeKey(u"no such section", u"no such key"));
-    }
-    state.SetBytesProcessed(state.iterations() * w.wincmd.size());
-    state.counters["GB_per_s"] = benchmark::Counter(double(state.iterations()) * double(w.wincmd.size()) / 1e9,
-                                                    benchmark::Counter::kIsRate);
+    wincmdParse(state, true);
 }
 BENCHMARK(BM_WincmdParseEveryLine);
 
