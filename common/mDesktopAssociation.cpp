@@ -2,8 +2,10 @@
 
 #include "common/ProgramServices.h"
 #include "common/globals.h"
+#include "common/mLanguage.h"
 #include "platform/icons/iconfile.h"
 
+#include <QImage>
 #include <QWidget>
 
 namespace {
@@ -20,8 +22,8 @@ platform::Result<> WithNote(const platform::Result<QString>& done)
     return {};
 }
 
-} // namespace
-
+// A picture of the suite's icon library beside the program, else the main
+// window's icon; null when there is neither.
 QImage ProgramPicture(int picture)
 {
     platform::IconFile library;
@@ -33,6 +35,20 @@ QImage ProgramPicture(int picture)
     if (QWidget* main = LinkedProgram ? LinkedProgram->MainWindow() : nullptr; main && !main->windowIcon().isNull())
         return main->windowIcon().pixmap(kPictureSize, kPictureSize).toImage();
     return {};
+}
+
+} // namespace
+
+platform::desktop::Association ProgramAssociation(const QString& id, int nameId, int picture,
+                                                  std::vector<platform::desktop::FileType> types)
+{
+    platform::desktop::Association a;
+    a.id = id;
+    a.name = GetResourceString(nameId);
+    a.arguments = {QStringLiteral("%f")};
+    a.icon = ProgramPicture(picture);
+    a.types = std::move(types);
+    return a;
 }
 
 platform::Result<> AssociateOnDesktop(const platform::desktop::Association& association, bool blnForce)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QImage>
+#include <vector>
 
 #include "platform/core/result.h"
 #include "platform/desktop/association.h"
@@ -9,9 +9,13 @@
 // beside the registry keys the programs keep for the host's own kind of
 // association.
 
-// A picture of the suite's icon library beside the program, else the main
-// window's icon; null when there is neither.
-QImage ProgramPicture(int picture);
+// The running program as the one that opens files of these types, a file
+// given as its one argument (the form of its open command in the registry),
+// named by the program's text nameId and shown with its picture in the
+// suite's icon library (else the main window's icon, else none). `id` names
+// its desktop entry.
+platform::desktop::Association ProgramAssociation(const QString& id, int nameId, int picture,
+                                                  std::vector<platform::desktop::FileType> types);
 
 // Forced, makes the association; else only when its desktop entry is
 // missing or starts another program (a default the user chose since stays).

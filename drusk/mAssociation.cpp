@@ -34,17 +34,12 @@ QString OpenCommand()
     return quote + ProgramPath() + quote + QLatin1Char(' ') + quote + QStringLiteral("%1") + quote;
 }
 
-// The same on the desktop: menu files open with the running program, which
-// takes the file as its one argument, as the open command gives it.
+// The same on the desktop: menu files open with the running program.
 platform::desktop::Association DesktopAssociation()
 {
-    platform::desktop::Association a;
-    a.id = QStringLiteral("orvane-tc-drusk");
-    a.name = GetResourceString(kDesktopNameId);
-    a.arguments = {QStringLiteral("%f")};
-    a.icon = ProgramPicture(kSuitePicture);
-    a.types = {{QStringLiteral("application/x-orvane-tc-menu"), QStringLiteral("*.mnu"), GetResourceString(500)}};
-    return a;
+    return ProgramAssociation(QStringLiteral("orvane-tc-drusk"), kDesktopNameId, kSuitePicture,
+                              {{QStringLiteral("application/x-orvane-tc-menu"), QStringLiteral("*.mnu"),
+                                GetResourceString(500)}});
 }
 
 bool Same(const QString& a, const QString& b)

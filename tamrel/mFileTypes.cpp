@@ -34,20 +34,14 @@ QString OpenCommand()
     return quote + ProgramPath() + quote + QLatin1Char(' ') + quote + QStringLiteral("%1") + quote;
 }
 
-// The same on the desktop: both kinds of file open with the running program,
-// which takes the file as its one argument, as the open command gives it.
+// The same on the desktop: both kinds of file open with the running program.
 platform::desktop::Association DesktopAssociation()
 {
-    platform::desktop::Association a;
-    a.id = QStringLiteral("orvane-tc-tamrel");
-    a.name = GetResourceString(kDesktopNameId);
-    a.arguments = {QStringLiteral("%f")};
-    a.icon = ProgramPicture(kSuitePicture);
-    a.types = {{QStringLiteral("application/x-orvane-tc-tamrel-data"), QStringLiteral("*.vorq"),
-                GetResourceString(kDataTypeTextId)},
-               {QStringLiteral("application/x-orvane-tc-tamrel-script"), QStringLiteral("*.quib"),
-                GetResourceString(kScriptTypeTextId)}};
-    return a;
+    return ProgramAssociation(QStringLiteral("orvane-tc-tamrel"), kDesktopNameId, kSuitePicture,
+                              {{QStringLiteral("application/x-orvane-tc-tamrel-data"), QStringLiteral("*.vorq"),
+                                GetResourceString(kDataTypeTextId)},
+                               {QStringLiteral("application/x-orvane-tc-tamrel-script"), QStringLiteral("*.quib"),
+                                GetResourceString(kScriptTypeTextId)}});
 }
 
 bool Same(const QString& a, const QString& b)
