@@ -46,7 +46,7 @@ platform::desktop::Association ProgramAssociation(const QString& id, int nameId,
     a.id = id;
     a.name = GetResourceString(nameId);
     a.arguments = {QStringLiteral("%f")};
-    a.icon = ProgramPicture(picture);
+    a.icon = [picture] { return ProgramPicture(picture); };
     a.types = std::move(types);
     return a;
 }

@@ -23,8 +23,11 @@ protected:
         a.id = QStringLiteral("orvane-tc-test");
         a.name = QStringLiteral("Test Editor");
         a.arguments = {QStringLiteral("%f")};
-        a.icon = QImage(16, 16, QImage::Format_ARGB32);
-        a.icon.fill(Qt::darkCyan);
+        a.icon = [] {
+            QImage picture(16, 16, QImage::Format_ARGB32);
+            picture.fill(Qt::darkCyan);
+            return picture;
+        };
         a.types = {{QStringLiteral("application/x-orvane-tc-test"), QStringLiteral("*.tstm"),
                     QStringLiteral("Test Menu")}};
         return a;
@@ -165,6 +168,26 @@ TEST_F(DesktopAssociation, AUserDefaultChosenSinceStaysWhenSwitchedOff)
     sandbox.writeFile(QStringLiteral("config/mimeapps.list"), chosen);
     ASSERT_TRUE(desk::dissociate(menuFiles()).has_value());
     EXPECT_EQ(sandbox.readFile(QStringLiteral("config/mimeapps.list")), chosen);
+}
+
+// An entry that starts another copy of the program is renewed; its picture
+// alone makes no difference.
+TEST_F(DesktopAssociation, AnEntryOfAnotherCopyIsNotOurs)
+{
+    ASSERT_TRUE(desk::associate(menuFiles()).has_value());
+    const QByteArray ours = sandbox.readFile(QStringLiteral("data/applications/orvane-tc-test.desktop"));
+    QByteArray moved = ours;
+    moved.replace("\nExec=", "\nExec=/opt/old");
+    sandbox.writeFile(QStringLiteral("data/applications/orvane-tc-test.desktop"), moved);
+    EXPECT_FALSE(desk::isAssociated(menuFiles()));
+
+    desk::Association plain = menuFiles();
+    plain.icon = {};
+    sandbox.writeFile(QStringLiteral("data/applications/orvane-tc-test.desktop"), ours);
+    EXPECT_TRUE(desk::isAssociated(plain));
+    ASSERT_TRUE(desk::associate(plain).has_value());
+    EXPECT_FALSE(sandbox.readFile(QStringLiteral("data/applications/orvane-tc-test.desktop")).contains("Icon="));
+    EXPECT_FALSE(QFile::exists(icon()));
 }
 
 } // namespace
