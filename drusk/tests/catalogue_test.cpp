@@ -211,8 +211,9 @@ TEST_F(DruskCatalogueTest, AReloadShiftingRowsRebindsTheOpenMenu)
     EXPECT_EQ(dump(), QStringList({"popup:&A", "  command:t =cm_SrcTree", "  command:n xem_notes", "  command:g xcm_Gone"}));
     EXPECT_TRUE(catalogue.GetCommandExistInMenu(3));
     EXPECT_EQ(document.mlngCommandsInMenu, 1);
-    EXPECT_EQ(document.BuildLines(), QStringList({"POPUP \"&A\"", "    MENUITEM \"t\", cm_SrcTree",
-                                                  "    MENUITEM \"n\", em_notes", "    MENUITEM \"g\", cm_Gone",
+    // The lines stay as the file has them.
+    EXPECT_EQ(document.BuildLines(), QStringList({"POPUP \"&A\"", "MENUITEM \"t\", cm_SrcTree",
+                                                  "MENUITEM \"n\", em_notes", "MENUITEM \"g\", cm_Gone",
                                                   "END_POPUP"}));
 }
 
