@@ -266,6 +266,14 @@ MergeResult MergeLines(const std::vector<QByteArray>& base, const std::vector<QB
             result.Lines.push_back(theirs[k]);
     };
 
+    const auto clash = [&](int line, const QByteArray& o, const QByteArray& t) {
+        if (result.Clashes++ == 0) {
+            result.FirstClashLine = line;
+            result.FirstOurs = o;
+            result.FirstTheirs = t;
+        }
+    };
+
     int i = 0;
     int j = 0;
     int k = 0;
@@ -281,12 +289,28 @@ MergeResult MergeLines(const std::vector<QByteArray>& base, const std::vector<QB
                 takeTheirs(k, k2);
             } else if (SameRun(base, i, stable, theirs, k, k2) || SameRun(ours, j, j2, theirs, k, k2)) {
                 takeOurs(j, j2);
-            } else {
-                if (result.Clashes++ == 0) {
-                    result.FirstClashLine = i;
-                    result.FirstOurs = j < j2 ? ours[j] : QByteArray();
-                    result.FirstTheirs = k < k2 ? theirs[k] : QByteArray();
+            } else if (stable - i == j2 - j && stable - i == k2 - k) {
+                // Lines changed in place on both sides (neighbours, say):
+                // line by line, so that only a line both changed clashes.
+                for (int d = 0; d < stable - i; ++d) {
+                    const QByteArray& b = base[i + d];
+                    const QByteArray& o = ours[j + d];
+                    const QByteArray& t = theirs[k + d];
+                    if (o == b) {
+                        takeTheirs(k + d, k + d + 1);
+                        continue;
+                    }
+                    if (t != b && t != o) {
+                        clash(i + d, o, t);
+                        if (choice == MergeChoice::Theirs) {
+                            takeTheirs(k + d, k + d + 1);
+                            continue;
+                        }
+                    }
+                    takeOurs(j + d, j + d + 1);
                 }
+            } else {
+                clash(i, j < j2 ? ours[j] : QByteArray(), k < k2 ? theirs[k] : QByteArray());
                 if (choice == MergeChoice::Ours)
                     takeOurs(j, j2);
                 else
