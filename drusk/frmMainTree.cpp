@@ -13,6 +13,8 @@
 #include "platform/ui/imagelist.h"
 #include "platform/ui/screen.h"
 
+#include <vector>
+
 namespace drusk {
 
 using platform::ui::Item;
@@ -34,11 +36,20 @@ bool IsComment(const Node& node)
 
 void frmMain::CountCommandItems(const Node& first)
 {
-    for (Node node = first; node && node->isValid(); node = node->next()) {
+    // The nodes still to visit, without recursion: menus nest as deep as
+    // the file says.
+    std::vector<Node> pending{first};
+    while (!pending.empty()) {
+        const Node node = pending.back();
+        pending.pop_back();
+        if (!node || !node->isValid())
+            continue;
+        if (Node next = node->next())
+            pending.push_back(next);
         if (TagIs(node, TagCommand))
             ++mlngSubtreeCommandCount;
         if (node->children() > 0)
-            CountCommandItems(node->child());
+            pending.push_back(node->child());
     }
 }
 

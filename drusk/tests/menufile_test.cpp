@@ -297,6 +297,37 @@ TEST_F(DruskFixture, AMenuTheFileLeftOpenIsClosedOnlyWhenAnItemFollowsIt)
                            "END_POPUP", "", "POPUP \"&C\"", "END_POPUP", ""}));
 }
 
+// Nesting as deep as a file says: far beyond real menus the file is
+// refused, up to the limit every walk copes without recursion.
+TEST_F(DruskFixture, DeepNesting)
+{
+    const auto nested = [](int depth) {
+        QByteArray bytes;
+        for (int i = 0; i < depth; ++i)
+            bytes += "POPUP \"a\"\r\n";
+        bytes += "MENUITEM \"t\", cm_SrcTree\r\n";
+        for (int i = 0; i < depth; ++i)
+            bytes += "END_POPUP\r\n";
+        return bytes;
+    };
+    script.expectMessage("Cannot open the file C:\\Menus\\m0.mnu\r\n\r\nIts menus nest deeper than 1000 levels.",
+                         Answer::OK);
+    EXPECT_FALSE(document.ParseMenuFile(menuFile(nested(100000))));
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(window.calls.contains("new"));
+    EXPECT_EQ(window.progressOpen, 0);
+
+    const QByteArray bytes = nested(drusk::kMaxMenuDepth);
+    const QString file = menuFile(bytes);
+    ASSERT_TRUE(document.ParseMenuFile(file));
+    EXPECT_EQ(tree.count(), drusk::kMaxMenuDepth + 2);
+    tree.node(tree.count())->setText("u");
+    ASSERT_EQ(document.SaveMenuFile(file, 1), drusk::SaveOutcome::Saved);
+    QByteArray expected = bytes;
+    expected.replace("MENUITEM \"t\"", "MENUITEM \"u\""); // the file indents nothing
+    EXPECT_EQ(bytesOf(file), expected);
+}
+
 TEST_F(DruskFixture, AFileThatCannotBeReadIsReportedAndGivesANewDocument)
 {
     script.expectMessage("Cannot open the file C:\\Menus\\none.mnu\r\n\r\n", Answer::OK);

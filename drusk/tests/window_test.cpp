@@ -400,6 +400,23 @@ TEST_F(DruskWindowTest, SaveAsAddsTheExtensionAndAsksAboutTheFinalName)
     EXPECT_EQ(script.pending(), 0);
 }
 
+// A click on a menu counts the commands of its whole subtree, however deep.
+TEST_F(DruskWindowTest, AMenuNestedToTheLimitCountsItsCommands)
+{
+    QByteArray bytes;
+    for (int i = 0; i < kMaxMenuDepth; ++i)
+        bytes += "POPUP \"a\"\r\n";
+    bytes += "MENUITEM \"t\", cm_SrcTree\r\nMENUITEM \"u\", cm_SrcLong\r\n";
+    for (int i = 0; i < kMaxMenuDepth; ++i)
+        bytes += "END_POPUP\r\n";
+    const QString file = put(QStringLiteral("Menus\\deep.mnu"), bytes);
+    frmMain& frm = start();
+    frm.OpenMenuFile(false, file, false, true, false);
+    ASSERT_EQ(frm.TreeView1->count(), kMaxMenuDepth + 3);
+    frm.TreeNodeClick(frm.Document->mtvRootNode->child());
+    EXPECT_EQ(frm.mlngSubtreeCommandCount, 2);
+}
+
 // Saved without a change, the host's menu keeps every byte.
 TEST_F(DruskWindowTest, TheHostsMenuSavedUnchangedKeepsItsBytes)
 {
