@@ -13,6 +13,7 @@
 #include "platform/ui/imagelist.h"
 #include "platform/ui/screen.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace drusk {
@@ -37,19 +38,23 @@ bool IsComment(const Node& node)
 void frmMain::CountCommandItems(const Node& first)
 {
     // The nodes still to visit, without recursion: menus nest as deep as
-    // the file says.
-    std::vector<Node> pending{first};
+    // the file says. Siblings are taken at once: stepping to the next one
+    // costs a search through them.
+    if (!first || !first->isValid())
+        return;
+    const Node parent = first->parent();
+    std::vector<Node> pending = parent ? parent->childNodes() : std::vector<Node>{first};
+    pending.erase(pending.begin(), std::find(pending.begin(), pending.end(), first));
+    std::reverse(pending.begin(), pending.end());
     while (!pending.empty()) {
         const Node node = pending.back();
         pending.pop_back();
-        if (!node || !node->isValid())
-            continue;
-        if (Node next = node->next())
-            pending.push_back(next);
         if (TagIs(node, TagCommand))
             ++mlngSubtreeCommandCount;
-        if (node->children() > 0)
-            pending.push_back(node->child());
+        if (node->children() > 0) {
+            const std::vector<Node> children = node->childNodes();
+            pending.insert(pending.end(), children.rbegin(), children.rend());
+        }
     }
 }
 

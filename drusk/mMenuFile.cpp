@@ -176,13 +176,8 @@ QString MenuDocument::MakeCommandNodeKey(const QString& strLine)
     if (row < 0)
         return QLatin1Char('x') + MakeNodeKey(command);
     if (command.startsWith(QLatin1String("em_"), Qt::CaseInsensitive)) {
-        bool met = false;
-        for (const QString& name : std::as_const(m_EmNames))
-            if (Is(name, command)) {
-                met = true;
-                break;
-            }
-        if (!met) {
+        if (!m_EmSeen.contains(command.toCaseFolded())) {
+            m_EmSeen.insert(command.toCaseFolded());
             // Each user command met in the file its own icon, in the order met.
             m_EmNames << command;
             m_Catalogue.SetCommandIconKey(
@@ -228,10 +223,12 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
     FileEncoding = file.Encoding;
     gblnHadUtf8Mark = FileEncoding == TextFileEncoding::Utf8Bom;
     const int lineCount = static_cast<int>(file.Lines.size());
+    const QStringList texts = DecodeMenuLines(file);
 
     m_Window.ProgressStart(GetResourceString(kReadingText), lineCount - 1);
     m_Tree.clear();
     m_EmNames.clear();
+    m_EmSeen.clear();
     mtvSelectedNode.reset();
     mtvRootNode = AddNode({}, MakeNodeKey(QString()), GetResourceString(kRootText), TagRoot);
     mtvCurrentMenuNode = mtvRootNode;
@@ -242,6 +239,7 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
     const QString commentsCaption = GetResourceString(kCommentsText);
     // The line each node came from (and each menu's END_POPUP), for the save.
     std::unordered_map<const platform::ui::TreeNode*, std::pair<int, int>> lineOf;
+    lineOf.reserve(size_t(lineCount));
     const auto mark = [&](const Node& node, int line) {
         if (node)
             lineOf[node.get()] = {line, -1};
@@ -252,7 +250,7 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
 
     for (int i = 0; i < lineCount; ++i) {
         m_Window.ProgressIncrease();
-        const QString raw = DecodeMenuText(file.Lines[i].Bytes, file.Encoding);
+        const QString& raw = texts.at(i);
         const QString line = TrimBlanksAndTabs(raw);
         if (line.isEmpty())
             continue;
@@ -353,8 +351,8 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
         m_Tree.setSelectedItem(chosen);
         m_Window.TreeNodeClick(chosen);
         m_Window.UpdateCommandCountStatus();
-        for (const RawLine& rawLine : file.Lines) {
-            const QString line = TrimBlanksAndTabs(DecodeMenuText(rawLine.Bytes, file.Encoding));
+        for (const QString& text : texts) {
+            const QString line = TrimBlanksAndTabs(text);
             if (!line.startsWith(QLatin1String("menuitem"), Qt::CaseInsensitive) || Is(line, TagSeparator))
                 continue;
             const QString command = GetMenuItemCommand(line);
@@ -530,17 +528,19 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
     };
 
     // The levels being walked, innermost last: menus nest as deep as the
-    // file says, so no recursion.
+    // file says, so no recursion. Each level's children are taken at once:
+    // stepping to a sibling costs a search through them.
     struct Level {
-        Node next;
+        std::vector<Node> children;
         Node parent;
         int level;
         bool topOrBlock;
         int position;
     };
-    std::vector<Level> stack{{mtvRootNode->child(), mtvRootNode, 0, true, 0}};
+    std::vector<Level> stack;
+    stack.push_back({mtvRootNode->childNodes(), mtvRootNode, 0, true, 0});
     while (!stack.empty()) {
-        if (!stack.back().next) {
+        if (stack.back().position >= int(stack.back().children.size())) {
             const Node parent = stack.back().parent;
             const int level = stack.back().level - 1;
             stack.pop_back();
@@ -549,8 +549,7 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
             continue;
         }
         Level& top = stack.back();
-        const Node node = top.next;
-        top.next = node->next();
+        const Node node = top.children[top.position];
         const int position = ++top.position;
         const int level = top.level;
         const bool topOrBlock = top.topOrBlock;
@@ -570,7 +569,7 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
             add({sig(u'P', level, node->text()), line, indent + QStringLiteral("POPUP \"") + node->text() + QLatin1Char('"'),
                  {}, topOrBlock && position > 1});
             if (node->children() > 0)
-                stack.push_back({node->child(), node, level + 1, false, 0});
+                stack.push_back({node->childNodes(), node, level + 1, false, 0});
             else
                 add({sig(u'E', level), linesOf(node).second, indent + QStringLiteral("END_POPUP"), {}, false, true});
         } else if (Is(tag, TagCommand)) {
@@ -590,7 +589,7 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
             if (header)
                 add({sig(u'B', level, node->text()), line, commentIndent + QStringLiteral(";... ") + node->text(), {}});
             if (node->children() > 0)
-                stack.push_back({node->child(), node, level + 1, true, 0});
+                stack.push_back({node->childNodes(), node, level + 1, true, 0});
         } else if (Is(tag, TagCommentLine)) {
             add({sig(u'c', level, node->text()), line, commentIndent + QLatin1Char(';') + node->text(), {}});
         }

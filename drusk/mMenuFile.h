@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -162,6 +163,7 @@ private:
 
     // Per read: the em_ names met, in order.
     QStringList m_EmNames;
+    QSet<QString> m_EmSeen; // the same, case-folded
     // The file as read or last saved, and the entries its lines stand for.
     bool m_HasBase = false;
     QString m_BaseFile;

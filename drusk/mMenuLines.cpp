@@ -79,6 +79,21 @@ QString DecodeMenuText(const QByteArray& bytes, TextFileEncoding encoding)
     return {};
 }
 
+QStringList DecodeMenuLines(const MenuFileLines& file)
+{
+    QStringList out;
+    out.reserve(qsizetype(file.Lines.size()));
+    if (file.Encoding != TextFileEncoding::Ansi) {
+        for (const RawLine& line : file.Lines)
+            out << DecodeMenuText(line.Bytes, file.Encoding);
+        return out;
+    }
+    const auto codec = platform::Codec::systemAnsi();
+    for (const RawLine& line : file.Lines)
+        out << codec->decode(line.Bytes.constData(), line.Bytes.size());
+    return out;
+}
+
 QByteArray EncodeMenuText(const QString& text, TextFileEncoding encoding, QString* unencodable)
 {
     switch (encoding) {

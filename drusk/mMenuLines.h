@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <utility>
@@ -37,6 +38,8 @@ MenuFileLines SplitMenuFile(const QByteArray& bytes, bool useUtf8);
 QByteArray JoinMenuFile(const MenuFileLines& file);
 
 QString DecodeMenuText(const QByteArray& bytes, TextFileEncoding encoding);
+// Every line's text, the code page looked up once.
+QStringList DecodeMenuLines(const MenuFileLines& file);
 // Text in the encoding; for ANSI the characters the code page lacks become
 // "?" and are added to *unencodable.
 QByteArray EncodeMenuText(const QString& text, TextFileEncoding encoding, QString* unencodable);
