@@ -334,6 +334,33 @@ TEST_F(DruskFixture, AFileThatCannotBeReadIsReportedAndGivesANewDocument)
     EXPECT_FALSE(document.ParseMenuFile("C:\\Menus\\none.mnu"));
     EXPECT_EQ(window.calls, QStringList({"new"}));
     EXPECT_TRUE(script.messages().back().text.contains("none.mnu"));
+
+    // The reason names the file as the user gave it, not where it lies on
+    // this system.
+    put("Menus\\folder.mnu\\inside", "");
+    script.expectMessage("Cannot open the file C:\\Menus\\folder.mnu\r\n\r\n", Answer::OK);
+    EXPECT_FALSE(document.ParseMenuFile("C:\\Menus\\folder.mnu"));
+    const QString text = script.messages().back().text;
+    EXPECT_TRUE(text.mid(text.indexOf("\r\n\r\n")).contains("C:\\Menus\\folder.mnu")) << text.toStdString();
+    EXPECT_FALSE(text.contains(sandbox.path("c"))) << text.toStdString();
+}
+
+// Garbage gives one message with the count and the first bad line; the bad
+// lines stay in the file through an edit and a save.
+TEST_F(DruskFixture, BadLinesAreToldOnceAndKept)
+{
+    QByteArray bytes = "POPUP \"&A\"\r\n    MENUITEM \"t\", cm_SrcTree\r\nEND_POPUP\r\n";
+    for (int i = 0; i < 3000; ++i)
+        bytes += "garbage " + QByteArray::number(i) + "\r\n";
+    const QString file = menuFile(bytes);
+    script.expectMessage("Line: 4\r\ngarbage 0\r\n\r\nLines that are not menu lines: 3000.", Answer::OK);
+    ASSERT_TRUE(document.ParseMenuFile(file));
+    EXPECT_EQ(script.messages().size(), 1u);
+    document.mtvRootNode->child()->child()->setText("u");
+    ASSERT_EQ(document.SaveMenuFile(file, 1), drusk::SaveOutcome::Saved);
+    QByteArray expected = bytes;
+    expected.replace("\"t\"", "\"u\"");
+    EXPECT_EQ(bytesOf(file), expected);
 }
 
 TEST_F(DruskFixture, ExampleHostMenuReadsDecoratesAndWrites)
