@@ -461,8 +461,23 @@ bool MenuDocument::SaveExtendedCommands(const QString& fileNodeKey)
         const MenuItemRecord& r = MenuItems[index];
         commands.push_back({child->text(), r.Cmd, r.Param, r.Path, r.Iconic, r.Menu, r.Button, r.Source});
     }
-    return WriteExtendedCommands(isUsercmd ? UsercmdPath : CompanionPath, isUsercmd ? UsercmdFile : CompanionFile,
-                                 commands, Settings.Title);
+    ExtendedCommandFile& file = isUsercmd ? UsercmdFile : CompanionFile;
+    const QString& path = isUsercmd ? UsercmdPath : CompanionPath;
+    if (!WriteExtendedCommands(path, file, commands, Settings.Title, Ask))
+        return false;
+    // The next save compares with the file as it is now.
+    file.Read(path);
+    for (Node child = fileNode->child(); child; child = child->next()) {
+        const int index = FindItemIndex(child->key());
+        if (index > MenuItemsCount)
+            continue;
+        MenuItemRecord& r = MenuItems[index];
+        r.Source = -1;
+        for (int i = 0; i < int(file.Sections.size()); ++i)
+            if (file.Sections[size_t(i)].IsCommand && file.Sections[size_t(i)].Name.compare(child->text(), Qt::CaseInsensitive) == 0)
+                r.Source = i;
+    }
+    return true;
 }
 
 QString GetCommandBeforeSwitches(const QString& text)

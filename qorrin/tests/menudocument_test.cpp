@@ -406,7 +406,7 @@ TEST_F(MenuDocumentTest, ExtendedCommandFilesUnderTheirNodes)
     doc->MenuItems[b].Cmd = QStringLiteral("b.exe");
     tree.remove(tree.node(QStringLiteral("k1")));
     ASSERT_TRUE(doc->SaveExtendedCommands(QStringLiteral("Usercmd.ini")));
-    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/Usercmd.ini")), QByteArray("[em_b]\r\ncmd=b.exe\r\nmenu=b\r\n\r\n\r\n"));
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/Usercmd.ini")), QByteArray("[em_b]\r\nmenu=b\r\ncmd=b.exe\r\n"));
     // An empty companion file gets no items, and an empty Usercmd.ini leaves the file node selected.
     put(QStringLiteral("TC\\Usercmd.ini"), "");
     doc->LoadExtendedCommandFiles(WincmdIni, false, true);
