@@ -315,7 +315,10 @@ void MenuDocument::WriteMenuLines(const Node& first)
     };
     const Node parent = first->parent();
     const bool topLevel = parent == mtvRootNode;
-    for (Node node = first; node; node = node->next()) {
+    // The level as a list: a step to the next sibling looks for the node
+    // among its parent's children.
+    const std::vector<Node> level = parent ? parent->childNodes() : std::vector<Node>{first};
+    for (const Node& node : level) {
         m_host.StepProgress();
         const int index = FindItemIndex(node->key());
         if (topLevel && index <= MenuItemsCount)
@@ -530,6 +533,8 @@ platform::Result<SectionWriteOutcome> WriteMenuSection(const QString& section, c
     if (!outcome || *outcome != SectionWriteOutcome::Written)
         return outcome;
     // A menu emptied to its root leaves no empty section behind.
+    if (!treeLines.isEmpty())
+        return outcome;
     Profile->ReadSectionKeysNameAndValue(section, file, cProfile::WholeSectionRoom);
     if (Profile->SectionKeysNameAndValueCount < 0)
         if (platform::Result<> deleted = Profile->DeleteSection(section, file); !deleted)
@@ -561,7 +566,7 @@ QStringList MenuSectionLines(const QStringList& treeLines, const QStringList& ol
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         const auto old = firstOld.constFind(line.left(eq).toCaseFolded());
         // The user's own quoting and spelling of a value that reads the same.
-        if (old != firstOld.constEnd() && ValueAsRead(oldLines[*old]) == ValueAsRead(line))
+        if (old != firstOld.constEnd() && (oldLines[*old] == line || ValueAsRead(oldLines[*old]) == ValueAsRead(line)))
             lines << oldLines[*old];
         else
             lines << line;
