@@ -545,6 +545,13 @@ void frmMain::OpenHostSettingsFile(bool showDialog, QString fileName, bool addTo
     }
     if (fileName.isEmpty())
         return;
+    // A file Fennox cannot read, or one that is no settings file, never
+    // becomes the document: a save would write shortcut sections into it.
+    if (const QString problem = SettingsFileProblem(fileName); !problem.isEmpty()) {
+        platform::ui::msgBox(problem, platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
+        UpdateSaveCommands();
+        return;
+    }
     WincmdIni = fileName;
     LoadCatalogue();
     SetMainWindowTitle(WincmdIni);
