@@ -163,7 +163,10 @@ bool frmMain::mnuFileSave_Click()
         if (HistoryList1->ListView2().IsSectionChanged(m_sections->SectionsList(i)))
             left << m_sections->SectionsList(i);
     SetSaveButtonState(!left.isEmpty());
-    if (!left.isEmpty()) {
+    // A save the user cancelled at the question about another program's
+    // changes wrote nothing and needs no word.
+    const bool cancelled = !saved && saved.error().isEmpty() && !ftpLeft;
+    if (!left.isEmpty() && !cancelled) {
         const QString files = HistoryList1->GetFilesChanged();
         QString text = files.isEmpty() || ftpLeft ? QString() : files + QStringLiteral("\r\n");
         if (ftpLeft)
@@ -278,7 +281,7 @@ void frmMain::ImportExportSection(bool blnExport)
         platform::Result<> written = store.SaveHistorySection(section, file, file);
         if (written)
             written = ProgramProfile().Flush();
-        if (!written)
+        if (!written && !written.error().isEmpty())
             TellFailure(file + QStringLiteral("\r\n\r\n") + written.error());
         return;
     }
