@@ -368,7 +368,7 @@ bool frmMain::ExportToCommandList(bool blnShowDialog)
         }
         EndProgress();
         if (failure.isEmpty() && ConfirmAnsiLoss(rewrite.Unencodable, file, WindowTitle)) {
-            if (const platform::Result<> saved = platform::writeFileAtomic(file, rewrite.Bytes))
+            if (const platform::Result<> saved = platform::writeFileAtomic(file, rewrite.Bytes, platform::ReadOnlyTarget::Replace))
                 written = true;
             else
                 failure = saved.error();

@@ -5,8 +5,25 @@
 
 namespace orvane::test {
 
+using platform::host::ProcessHostControl;
+
+namespace {
+
+ProcessHostControl::Options FakeHostOptions(const QString& name, FakeHostControl* control)
+{
+    ProcessHostControl::Options options;
+    options.programNames = {name};
+    options.confirmEnd = [control](const QString& question) {
+        control->endQuestions << question;
+        return control->endAnswer;
+    };
+    return options;
+}
+
+} // namespace
+
 FakeHostControl::FakeHostControl(const QString& name, QString fakeHostWindowsPath)
-    : ProcessHostControl(Options{{name}, QStringLiteral("/proc"), -1}), m_fakeHost(std::move(fakeHostWindowsPath))
+    : ProcessHostControl(FakeHostOptions(name, this)), m_fakeHost(std::move(fakeHostWindowsPath))
 {
 }
 
