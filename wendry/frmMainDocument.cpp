@@ -27,6 +27,7 @@
 #include "wendry/cSectionsData.h"
 #include "wendry/frmOptions.h"
 #include "wendry/mModule1.h"
+#include "wendry/mSettingsFile.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -103,6 +104,15 @@ void frmMain::OpenIniFiles(bool blnShowDialog, QString strWincmd, QString strWcx
     // 3.
     if (strWincmd.isEmpty())
         return;
+    // A file that cannot be read, or is not a settings file (a bar, a pipe,
+    // garbage), never becomes the document: the user hears which and why.
+    platform::Result<> usable = CheckSettingsFile(strWincmd, *m_sections);
+    if (usable && FileExists(strWcxftp))
+        usable = CheckFtpSettingsFile(strWcxftp);
+    if (!usable) {
+        TellFailure(usable.error());
+        return;
+    }
     // 4. to 7.
     m_wincmd = strWincmd;
     m_wcxftp = strWcxftp;

@@ -295,8 +295,9 @@ TEST_F(WendrySaves, TheHostReadsTheSameHistoryAfterASaveAsWhatTheWindowShowed)
             store.SetSaveFlag(section);
             ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
             EXPECT_EQ(hostReading(section), edit.reading(before));
-            if (QLatin1String(edit.name) == QLatin1String("none"))
+            if (QLatin1String(edit.name) == QLatin1String("none")) {
                 EXPECT_EQ(hostFile("wincmd.ini"), text);
+            }
             // Lines past the point where the host stopped stay unless the
             // entries now reach them.
             EXPECT_TRUE(hostFile("wincmd.ini").endsWith("[Next]\r\n0=z\r\n"));
@@ -350,12 +351,14 @@ TEST_F(WendrySaves, WhatAnotherProgramWroteSinceTheReadIsKept)
             script.expectMessage(QStringLiteral("C:\\H\\wincmd.ini was changed by another program"), *row.answer);
         const platform::Result<> saved = store.SaveAllHistorySections(wincmd, wcxftp);
         EXPECT_EQ(saved.has_value(), row.saved);
-        if (!saved)
+        if (!saved) {
             EXPECT_TRUE(saved.error().isEmpty()) << saved.error().toStdString();
+        }
         EXPECT_EQ(store.IsSectionChanged(QStringLiteral("SearchIn")), !row.saved);
         EXPECT_EQ(script.pending(), 0);
-        if (row.answer)
+        if (row.answer) {
             EXPECT_TRUE(script.messages().front().text.contains(QStringLiteral("[SearchIn] 0")));
+        }
         EXPECT_EQ(hostFile("wincmd.ini"), row.expected);
     }
 }
