@@ -54,6 +54,10 @@ BatchCommandLine ParseBatchCommandLine(const QStringList& arguments);
 // editor opens as usual); true when a job ran or stopped with a message.
 bool ProcessCommandLine(const QStringList& arguments, const cSectionsData& sections);
 
+// 0 when the last job did all it was asked; 1 when it stopped or failed
+// (every such failure was shown and written to standard error).
+int BatchExitStatus();
+
 // The section's block for the backup file, from the file that holds it:
 // "[name]", each line as the file holds it, an empty line; each line ended
 // by CR LF. Empty text when the section has no lines.

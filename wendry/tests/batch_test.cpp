@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
 #include <optional>
+#include <sstream>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +38,16 @@ QByteArray block(const QByteArray& sections)
 {
     return "; ===\r\n; === Total Commander history [12/14/26 1:02:03 AM]\r\n; ===\r\n" + sections + "\r\n; " +
            QByteArray(90, '|') + "\r\n\r\n";
+}
+
+// What the call writes to standard error.
+std::string standardError(const std::function<void()>& call)
+{
+    std::ostringstream captured;
+    std::streambuf* const old = std::cerr.rdbuf(captured.rdbuf());
+    call();
+    std::cerr.rdbuf(old);
+    return captured.str();
 }
 
 // ASCII text as UTF-16 LE.
@@ -135,7 +150,15 @@ TEST_F(BatchTest, Jobs)
         {"a section named twice is backed up once", {QStringLiteral("/s=2;1;1"), backup}, {}, block(kCommandLines),
          "[Configuration]\r\nfirstmnu=1\r\n[SearchIn]\r\n0=C:\\\r\n[LeftTabs]\r\n0_path=C:\\a\\\r\nActiveTab=0\r\n",
          kWcxftp},
-        {"/s=0;20;x changes nothing", {QStringLiteral("/s=0;20;x"), backup}, {}, {}, kWincmd, kWcxftp},
+        // A mistyped section number is told and clears nothing, not even the good ones.
+        {"/s=99", {QStringLiteral("/s=99"), backup}, {}, {}, kWincmd, kWcxftp,
+         {QStringLiteral("/s=99: \"99\" is not a section number from 1 to 19 nor \"all\". Nothing was changed.")}},
+        {"/s=0", {QStringLiteral("/s=0"), backup}, {}, {}, kWincmd, kWcxftp, {QStringLiteral("/s=0: \"0\" is not")}},
+        {"/s=-1", {QStringLiteral("/s=-1"), backup}, {}, {}, kWincmd, kWcxftp, {QStringLiteral("/s=-1: \"-1\" is not")}},
+        {"/s=abc", {QStringLiteral("/s=abc"), backup}, {}, {}, kWincmd, kWcxftp,
+         {QStringLiteral("/s=abc: \"abc\" is not")}},
+        {"/s=1;20;x", {QStringLiteral("/s=1;20;x"), backup}, {}, {}, kWincmd, kWcxftp,
+         {QStringLiteral("/s=1;20;x: \"20\" is not")}},
         {"no known switch changes nothing",
          {QStringLiteral("/restart"), QStringLiteral("/overwrite"), QStringLiteral("/x=1"), QStringLiteral("s=all"),
           backup},
@@ -158,8 +181,8 @@ TEST_F(BatchTest, Jobs)
          "[LeftTabs]\r\n0_path=C:\\a\\\r\nActiveTab=0\r\n",
          kWcxftp, {}, "[Configuration]\r\nfirstmnu=1\r\n[Command line history]\r\n0=dir\r\n1=ls\r\n"
                       "[LeftTabs]\r\n0_path=C:\\a\\\r\nActiveTab=0\r\n"},
-        {"a missing backup folder stops the job", {QStringLiteral("/s=all"), QStringLiteral("/b=C:\\Nope\\h.txt")},
-         {}, {}, kWincmd, kWcxftp, {QStringLiteral("C:\\Nope\\h.txt: Cannot find this file")}},
+        {"a missing backup folder stops the job and is named", {QStringLiteral("/s=all"), QStringLiteral("/b=C:\\Nope\\h.txt")},
+         {}, {}, kWincmd, kWcxftp, {QStringLiteral("C:\\Nope\\h.txt: Cannot find the folder C:\\Nope")}},
         {"a missing i= file stops the job",
          {QStringLiteral("/i=C:\\H\\gone.ini"), QStringLiteral("/f=") + QStringLiteral("C:\\H\\wcx_ftp.ini"),
           QStringLiteral("/s=all"), backup},
@@ -195,8 +218,17 @@ TEST_F(BatchTest, Jobs)
         ScriptedResponder script;
         for (const QString& message : row.messages)
             script.expectMessage(message, Answer::OK);
-        EXPECT_TRUE(ProcessCommandLine(row.noFiles ? row.arguments : job(row.arguments), sections));
+        const std::string errors = standardError([&] {
+            EXPECT_TRUE(ProcessCommandLine(row.noFiles ? row.arguments : job(row.arguments), sections));
+        });
         EXPECT_EQ(script.pending(), 0);
+        // What a script sees: the messages on standard error, a failure in the exit status.
+        EXPECT_EQ(wendry::BatchExitStatus(), row.messages.isEmpty() ? 0 : 1);
+        for (const QString& message : row.messages)
+            EXPECT_NE(errors.find(message.toStdString()), std::string::npos) << errors;
+        if (row.messages.isEmpty()) {
+            EXPECT_EQ(errors, std::string());
+        }
         EXPECT_EQ(int(script.messages().size()), int(row.messages.size()));
         for (const auto& m : script.messages()) {
             EXPECT_EQ(m.icon, platform::ui::MessageIcon::Critical);
