@@ -140,8 +140,8 @@ TEST_F(VelmotAdd, AddingButtonsSeparatorsLineBreaksAndMe)
             + (folder + "Velmot").toLocal8Bit() + "\r\npath" + k + "=" + folder.toLocal8Bit() + "\r\nmenu" + k
             + "=Orvane TC Velmot\r\n";
     };
-    EXPECT_EQ(bytesOf("C:\\Bars\\five.bar"),
-              "[Buttonbar]\r\nButtoncount=11\r\n"
+    EXPECT_EQ(barAsHostReads("C:\\Bars\\five.bar"),
+              "Buttoncount=11\r\n"
               "button1=a.ico\r\ncmd1=C:\\Tools\\a.exe\r\nmenu1=A\r\n"
               "button2=\r\niconic2=0\r\n"
               "button3=b.ico\r\ncmd3=C:\\Bars\\sub.bar\r\nmenu3=Sub\r\n"
@@ -212,7 +212,7 @@ TEST_F(VelmotAdd, AddSubBar)
               QByteArray("[Buttonbar]\r\nButtoncount=1\r\nbutton1=%Commander_Path%\\wcmicons.dll,15\r\n"
                          "cmd1=C:\\Bars\\five.bar\r\nmenu1=Back to the main button bar\r\n"));
     EXPECT_EQ(bytesOf("C:\\TC\\linked.bar"), linked);
-    EXPECT_TRUE(bytesOf("C:\\Bars\\five.bar").contains("button2=%Commander_Path%\\wcmicons.dll,14\r\n"
+    EXPECT_TRUE(barAsHostReads("C:\\Bars\\five.bar").contains("button2=%Commander_Path%\\wcmicons.dll,14\r\n"
                                                        "cmd2=C:\\Bars\\five.bar\r\niconic2=1\r\nmenu2=five.bar\r\n"));
     EXPECT_EQ(bytesOf("C:\\Bars\\sub.bar"), kSub);
 }
