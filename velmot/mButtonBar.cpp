@@ -553,7 +553,11 @@ void cButtonBars::ReadSubBars(const Node& item)
             continue;
         child->setTag(TagSubBar);
         m_barLookup.insert(p.toCaseFolded(), child);
-        ReadButtonBar(p, child);
+        if (!ReadButtonBar(p, child)) {
+            // Refused: a plain button that leads to it.
+            child->setTag(TagButton);
+            m_barLookup.remove(p.toCaseFolded());
+        }
     }
 }
 

@@ -309,18 +309,26 @@ TEST_F(ButtonBarTest, ReadSubBarsLoadsEachBarOnce)
 {
     put("bars\\a.bar", "[Buttonbar]\r\nButtoncount=1\r\nbutton1=x.ico\r\ncmd1=C:\\bars\\B.BAR\r\n");
     put("bars\\b.bar", "[Buttonbar]\r\nButtoncount=1\r\nbutton1=x.ico\r\ncmd1=C:\\bars\\a.bar\r\n");
-    const QString main = put("bars\\main.bar", "[Buttonbar]\r\nButtoncount=4\r\n"
+    put("bars\\notabar.bar", "[Configuration]\r\nx=1\r\n");
+    const QString main = put("bars\\main.bar", "[Buttonbar]\r\nButtoncount=5\r\n"
                                                "button1=x.ico\r\ncmd1=\"C:\\bars\\a.bar\"\r\n"
                                                "button2=x.ico\r\ncmd2=c:\\BARS\\A.bar\r\n"
                                                "button3=x.ico\r\ncmd3=C:\\bars\\missing.bar\r\n"
-                                               "button4=x.ico\r\ncmd4=C:\\bars\\MAIN.bar\r\n");
+                                               "button4=x.ico\r\ncmd4=C:\\bars\\MAIN.bar\r\n"
+                                               "button5=x.ico\r\ncmd5=C:\\bars\\notabar.bar\r\n");
     const Node root = load(main);
-    bars.ReadSubBars(root);
+    {
+        // A file that is no bar: said, and its button stays a button.
+        platform::ui::ScriptedResponder script;
+        script.expectMessage("C:\\bars\\notabar.bar is not a button bar", Answer::OK);
+        bars.ReadSubBars(root);
+    }
     const std::vector<Node> items = root->childNodes();
-    ASSERT_EQ(items.size(), 4u);
+    ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0]->tag().toString(), "t3");
     ASSERT_EQ(items[0]->children(), 1);
-    for (int i = 1; i < 4; ++i) {
+    EXPECT_FALSE(bars.FindBarNode("C:\\bars\\notabar.bar"));
+    for (int i = 1; i < 5; ++i) {
         EXPECT_EQ(items[size_t(i)]->tag().toString(), "t2") << i;
         EXPECT_EQ(items[size_t(i)]->children(), 0) << i;
     }
