@@ -203,6 +203,10 @@ public:
     // Writes every changed bar; the failures, one line each (file and
     // reason), or nothing.
     QStringList SaveChangedBars();
+    // The icon reference a button without one gets on save: its program's
+    // own icon, else the host's icon library.
+    QString DefaultButtonIcon(const ButtonItem& r) const;
+    void GiveButtonsIcons();
     void SeedEmptyBar(const platform::ui::Node& bar);
     void UpdateBarListButton();
     void ApplyReadAllBarsOnStartup();

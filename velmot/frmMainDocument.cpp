@@ -24,6 +24,7 @@
 #include "velmot/mProgramSettings.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QGuiApplication>
 
 namespace velmot {
@@ -360,8 +361,45 @@ QString frmMain::ChangedFilesList() const
     return list;
 }
 
+QString frmMain::DefaultButtonIcon(const ButtonItem& r) const
+{
+    if (!IsDataNotFound(r.Cmd) && !r.Cmd.trimmed().isEmpty()) {
+        // The program's own icon, as the host takes icon 0 of a program file.
+        const QString found = Resolution.ResolveCommandPath(r.Cmd.trimmed(), true);
+        static const QStringList withIcons = {QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("dll"),
+                                              QStringLiteral("cpl"), QStringLiteral("icl"), QStringLiteral("ico")};
+        if (!IsDataNotFound(found) && withIcons.contains(GetFileExtension(found), Qt::CaseInsensitive))
+            return qorrin::ContractHostPath(found);
+    }
+    return HostIconLibrary + QStringLiteral(",0");
+}
+
+void frmMain::GiveButtonsIcons()
+{
+    // The host reads a button without an icon as a separator: every button
+    // of a bar about to be written gets one, so none turns into a separator.
+    for (const platform::ui::Node& node : TreeView1->nodes()) {
+        const QString tag = node->tag().toString();
+        if (tag != TagButton && tag != TagSubBar)
+            continue;
+        const ButtonItem* bar = Bars.Record(node->parent());
+        ButtonItem* r = Bars.Record(node);
+        if (!bar || bar->Changed != -1 || !r || (!IsDataNotFound(r->Button) && !r->Button.trimmed().isEmpty()))
+            continue;
+        r->Button = DefaultButtonIcon(*r);
+        r->ButtonExpanded = ExpandItemPath(r->Button);
+        (void)Icons->SetItemImage(node, r->ButtonExpanded, r->CmdExpanded); // a missing picture keeps the old one
+        SyncPreviewImage(node);
+        if (node == mtvSelectedNode) {
+            const QSignalBlocker quiet(txtIconFile);
+            txtIconFile->setText(r->Button);
+        }
+    }
+}
+
 QStringList frmMain::SaveChangedBars()
 {
+    GiveButtonsIcons();
     StartProgress(GetResourceString(3251), TreeView1->count() + 2);
     Bars.Progress = &ProgressWindow();
     QStringList failures;

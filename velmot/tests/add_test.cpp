@@ -366,7 +366,55 @@ TEST_F(VelmotAdd, AnEmptyMainBarGetsOneSeparator)
     w.mnuEditAddCommand_Click();
     ASSERT_TRUE(w.mnuFileSave_Click());
     EXPECT_EQ(bytesOf("C:\\Bars\\empty.bar"),
-              QByteArray("[Buttonbar]\r\nButtoncount=2\r\nbutton1=\r\niconic1=0\r\nmenu2=Button 2\r\n"));
+              QByteArray("[Buttonbar]\r\nButtoncount=2\r\nbutton1=\r\niconic1=0\r\n"
+                         "button2=%Commander_Path%\\wcmicons.dll,0\r\nmenu2=Button 2\r\n"));
+}
+
+} // namespace
+
+namespace {
+
+// A button added or edited without an icon stays a button in the file: it
+// gets its program's own icon, else the host's icon library; separators and
+// buttons that have an icon are left as they are.
+TEST_F(VelmotAdd, AButtonWithoutAnIconGetsOneOnSave)
+{
+    put("Tools\\own.exe", "MZ");
+    frmMain& w = startFive();
+    struct Row {
+        const char* command; // empty: none typed
+        const char* icon;
+    };
+    const Row rows[] = {
+        {"C:\\Tools\\own.exe", "C:\\Tools\\own.exe"},
+        {"cm_SrcShort", "%Commander_Path%\\wcmicons.dll,0"},
+        {"C:\\Tools\\missing.exe", "%Commander_Path%\\wcmicons.dll,0"},
+        {"", "%Commander_Path%\\wcmicons.dll,0"},
+    };
+    for (const Row& row : rows) {
+        select(item(5));
+        w.AddNewButton(frmMain::AddPosition::After);
+        if (*row.command)
+            w.txtCommand->setText(QString::fromLatin1(row.command));
+    }
+    // An existing button whose icon the user emptied.
+    select(item(1));
+    w.txtIconFile->clear();
+    ASSERT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(w.txtIconFile->text(), "%Commander_Path%\\wcmicons.dll,0") << "the pane shows what was written";
+    const QByteArray saved = barAsHostReads("C:\\Bars\\five.bar");
+    stop();
+    start(QStringLiteral("C:\\Bars\\five.bar"));
+    EXPECT_TRUE(saved.contains("button1=%Commander_Path%\\wcmicons.dll,0\r\ncmd1=C:\\Tools\\a.exe\r\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("button4=\r\niconic4=0\r\n")) << "a separator stays one";
+    // Added after item 5 one by one: the last added comes first.
+    for (int i = 0; i < 4; ++i) {
+        const Row& row = rows[3 - i];
+        const QByteArray n = QByteArray::number(6 + i);
+        SCOPED_TRACE(row.command);
+        EXPECT_TRUE(saved.contains("button" + n + "=" + row.icon + "\r\n")) << saved.toStdString();
+        EXPECT_EQ(item(6 + i)->tag().toString(), "t2");
+    }
 }
 
 } // namespace
