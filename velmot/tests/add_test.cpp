@@ -8,6 +8,7 @@
 #include "platform/core/paths.h"
 #include "platform/ui/imagelist.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -325,7 +326,7 @@ TEST_F(VelmotAdd, BrowseForCommandFileAndFolder)
     script.expectMessage("Save changes to", Answer::No);
 }
 
-// The preview's width is its buttons'; the scroll bar's page step counts
+// The preview is as wide as its buttons need; the scroll bar's page step counts
 // the buttons the window shows, at least one.
 TEST_F(VelmotAdd, PreviewWidthAndPageStep)
 {
@@ -339,7 +340,10 @@ TEST_F(VelmotAdd, PreviewWidthAndPageStep)
     int total = 0;
     for (int n = 1; n <= w.tlbPreview->count(); ++n)
         total += w.tlbPreview->button(n)->rect().width();
-    EXPECT_EQ(w.tlbPreview->width(), total);
+    // Its buttons and the toolbar's own margins: none goes behind the arrow.
+    EXPECT_GE(w.tlbPreview->width(), total);
+    for (const QWidget* more : w.tlbPreview->findChildren<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
+        EXPECT_FALSE(more->isVisible());
 }
 
 // A missing or empty main bar: one separator, nothing to save, no recent entry.
@@ -415,6 +419,37 @@ TEST_F(VelmotAdd, AButtonWithoutAnIconGetsOneOnSave)
         EXPECT_TRUE(saved.contains("button" + n + "=" + row.icon + "\r\n")) << saved.toStdString();
         EXPECT_EQ(item(6 + i)->tag().toString(), "t2");
     }
+}
+
+} // namespace
+
+namespace {
+
+// While the window has room, every preview button shows after an add: the
+// preview grows with its buttons and hides none behind the "more" arrow.
+TEST_F(VelmotAdd, ThePreviewShowsEveryAddedButtonWhileThereIsRoom)
+{
+    frmMain& w = startFive();
+    w.showNormal();
+    w.resize(1200, w.height());
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 4; ++i) {
+        select(item(5 + i));
+        w.AddNewButton(frmMain::AddPosition::After);
+        QCoreApplication::processEvents();
+        int right = 0;
+        for (int n = 1; n <= w.tlbPreview->count(); ++n) {
+            SCOPED_TRACE(n);
+            const platform::ui::Button b = w.tlbPreview->button(n);
+            ASSERT_TRUE(b->widget());
+            EXPECT_TRUE(b->widget()->isVisible());
+            right = std::max(right, b->widget()->geometry().right());
+        }
+        ASSERT_LT(right, w.picPreview->width()) << "the test needs a window with room";
+        for (const QWidget* more : w.tlbPreview->findChildren<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
+            EXPECT_FALSE(more->isVisible());
+    }
+    script.expectMessage("Save changes to", Answer::No);
 }
 
 } // namespace
