@@ -75,6 +75,9 @@ void frmMain::NewDocument()
     mlngNewSubmenuCounter = 0;
     UpdateCommandCountStatus();
     ApplyListSortSettings();
+    // The catalogue forgot the host's own shortcuts and aliases with the old
+    // document: commands put into the new one show them again.
+    HotkeyTexts.ReadCurrentShortcuts(Catalogue);
 }
 
 void frmMain::ToggleFixedItem(bool blnStartMenu)

@@ -253,8 +253,9 @@ TEST_F(DruskWholeMenuTest, CreateFullMenu)
                                QStringLiteral("  command:Brief view"),
                                QStringLiteral("  command:Odd code"),
                                QStringLiteral("popup:Usercmd.ini"),
-                               QStringLiteral("  command:Open the file under the cursor in the text editor"),
-                               QStringLiteral("  command:Command prompt in the current folder"),
+                               // The host's own shortcuts and aliases, read again by New.
+                               QStringLiteral("  command:Open the file under the cursor in the text editor\\tAlt + Shift + N = notes"),
+                               QStringLiteral("  command:Command prompt in the current folder\\tCtrl + Win + E"),
                                QStringLiteral("  command:Pack the selected files"),
                                QStringLiteral("  command:Compare the two marked files"),
                                QStringLiteral("popup:Untitled.ini"),
