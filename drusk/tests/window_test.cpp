@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QSet>
 
@@ -401,6 +402,25 @@ TEST_F(DruskWindowTest, SaveAsAddsTheExtensionAndAsksAboutTheFinalName)
     EXPECT_EQ(bytesOf(existing), QByteArray("MENUITEM SEPARATOR\r\n"));
     EXPECT_EQ(frm.gstrCurrentFile, QStringLiteral("C:\\Menus\\copy.mnu"));
     EXPECT_EQ(script.pending(), 0);
+}
+
+// At its default size the mnemonic result window shows its caption and
+// rows whole, and it opens over the main window.
+TEST_F(DruskWindowTest, TheMnemonicResultWindowShowsItsCaptionAndRowsWhole)
+{
+    frmMain& frm = start();
+    frmDuplicateMnemonics& result = DuplicateMnemonicsWindow();
+    const QString longest = QStringLiteral("Compare by &content of the two marked files...\\tCtrl+Shift+F10");
+    result.ListView1->add(0, QStringLiteral("k1"), QStringLiteral("&Files"));
+    result.ListView1->add(0, QStringLiteral("k2"), longest);
+    result.ShowResult(false);
+    result.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(result.ListView1->columnWidthPixels(1), QFontMetrics(result.ListView1->font()).horizontalAdvance(longest));
+    EXPECT_GE(result.ListView1->width(), result.ListView1->columnWidthPixels(1));
+    EXPECT_GT(result.width(), QFontMetrics(result.font()).horizontalAdvance(result.windowTitle()));
+    EXPECT_TRUE(frm.frameGeometry().contains(result.frameGeometry().center()));
+    UnloadDuplicateMnemonics();
 }
 
 // Closing with the tool windows open unloads them: the mnemonic result
