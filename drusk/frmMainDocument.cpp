@@ -57,13 +57,19 @@ void frmMain::mnuFileNew_Click()
 
 void frmMain::NewDocument()
 {
+    StartNewDocument(false);
+}
+
+void frmMain::StartNewDocument(bool blnKeepCompanion)
+{
     gstrCurrentFile = QStringLiteral("Untitled.mnu");
     UpdateWindowTitle();
     mnuEditInsertStartMenu->setChecked(false);
     mnuEditInsertHelpBreak->setChecked(false);
     BuildTemplateMenu();
     Catalogue.UncheckAllCommandList();
-    Catalogue.RemoveExtendedCommands();
+    if (!blnKeepCompanion)
+        Catalogue.RemoveExtendedCommands();
     Catalogue.CreateCategoryList();
     FillCategoryList();
     ShowAllCategory();
