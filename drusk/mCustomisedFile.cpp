@@ -236,9 +236,11 @@ void cCustomisedLines::AddCommandsOutOfMenu()
                        m_Catalogue.GetCommandMenuDescription(i), 2);
         any = true;
     }
+    // Without such commands the header goes: a blank line in its place
+    // would stand before the next block as a leftover.
     if (!any) {
-        PreviewLines[at] = QString();
-        FileLines[at] = QString();
+        PreviewLines.removeLast();
+        FileLines.removeAt(at);
     }
 }
 
