@@ -7,7 +7,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+# Only what running needs: the launcher, the six editors and the files they
+# read beside them. Tests and benchmarks are the test command's.
+programs=(launcher Drusk qorrin Velmot fennox tamrel Wendry
+          toolbar_icon_library qorrin_icon_library tamrel_data_file)
+cmake --build build -j "$(nproc)" --target "${programs[@]}"
 
 # Windows form of a host path: drive Z: is the file-system root.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
@@ -22,6 +26,8 @@ host_found() {
   grep -qi 'Ghisler\\Total Commander\]' "$registry" 2>/dev/null && return 0
   [ -f "$prefix/system.reg" ] && grep -qi '^\[Software\\\\Ghisler\\\\Total Commander\]' "$prefix/user.reg" 2>/dev/null
 }
+host_folder="the host installation named in the registry"
+[ -n "${COMMANDER_PATH:-}" ] && host_folder="$COMMANDER_PATH"
 if ! host_found; then
   example="${XDG_DATA_HOME:-$HOME/.local/share}/orvane-tc-editors/example-host"
   if [ ! -d "$example" ]; then
@@ -31,6 +37,7 @@ if ! host_found; then
   fi
   export COMMANDER_PATH
   COMMANDER_PATH=$(winpath "$example")
+  host_folder="$example (the example host)"
   export COMMANDER_INI
   COMMANDER_INI=$(winpath "$example/wincmd.ini")
   # The example's FTP settings file is the one the user chose (Tamrel and
@@ -50,12 +57,5 @@ if ! host_found; then
   fi
 fi
 
-if [ -x build/bin/orvane-tc-editors ]; then
-  exec build/bin/orvane-tc-editors "$@"
-fi
-echo "Built. The launcher is not part of this build yet; programs built so far:"
-found=0
-for p in Drusk Qorrin Velmot Fennox Tamrel Wendry; do
-  if [ -x "build/bin/$p" ]; then echo "  build/bin/$p"; found=1; fi
-done
-[ "$found" = 1 ] || echo "  (none yet: the libraries and their tests are built)"
+echo "Opening the launcher (build/bin/orvane-tc-editors) on $host_folder"
+exec build/bin/orvane-tc-editors "$@"
