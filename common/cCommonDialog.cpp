@@ -78,7 +78,7 @@ void cCommonDialog::Setup(const QString& strInitDir)
         kAllFiles,
         one.arg(QStringLiteral("Wincmd.ini (*.ini)"), QStringLiteral("*.ini")),
         one.arg(QStringLiteral("Wcx_ftp.ini (*.ini)"), QStringLiteral("*.ini")),
-        one.arg(QStringLiteral("TC Intenal Command File (*.inc)"), QStringLiteral("*.inc")),
+        one.arg(QStringLiteral("TC Internal Command File (*.inc)"), QStringLiteral("*.inc")),
         one.arg(QStringLiteral("TC Main Menu File (*.mnu)"), QStringLiteral("*.mnu")),
         one.arg(QStringLiteral("Language File (*.lng)"), QStringLiteral("*.lng")),
         one.arg(QStringLiteral("Configuration Data File(*.vorq)"), QStringLiteral("*.vorq")),

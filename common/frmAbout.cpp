@@ -7,6 +7,7 @@
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
 #include "common/mStartup.h"
+#include "platform/core/paths.h"
 #include "platform/host/process.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/responder.h"
@@ -55,7 +56,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int ln
 frmAbout::frmAbout(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    platform::ui::setFixedDialog(this);
     setWindowTitle(QStringLiteral("About"));
     platform::ui::setTag(this, 1501);
 
@@ -170,11 +171,12 @@ void frmAbout::Form_Load()
     CenterForm(this);
 
     // Only a settings file other than the default one is worth pointing at.
+    // The default one lives in the suite's config folder, not the program's.
     const bool defaultName =
         GetFileNameFromPath(SuiteSettingsFile).compare(DefaultSettingsFileName, Qt::CaseInsensitive) == 0;
-    const bool inProgramFolder =
-        AddBackslash(GetFolderFromPath(SuiteSettingsFile)).compare(ProgramFolder, Qt::CaseInsensitive) == 0;
-    cmdIniFile->setVisible(!defaultName || !inProgramFolder);
+    const bool inDefaultFolder = AddBackslash(GetFolderFromPath(SuiteSettingsFile))
+                                     .compare(AddBackslash(platform::suiteConfigFolder()), Qt::CaseInsensitive) == 0;
+    cmdIniFile->setVisible(!defaultName || !inDefaultFolder);
 
     if (QWidget* main = LinkedProgram ? LinkedProgram->MainWindow() : nullptr)
         setWindowIcon(main->windowIcon());

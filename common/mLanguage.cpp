@@ -276,7 +276,8 @@ void ShowHelpFile(QWidget* frm)
             help = own;
     }
     if (!FileExists(help)) {
-        platform::ui::msgBox(GetResourceString(3056), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical,
+        // Which file was looked for, and where: the user can put it there.
+        platform::ui::msgBox(GetResourceString(3056) + QStringLiteral("\r\n") + help, platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical,
                              1, Title());
         return;
     }

@@ -179,15 +179,57 @@ QString PathKey(const QString& file, const QString& section, const QString& name
 }
 
 // Every element below the node (not the node itself) in document order.
+// A loop, not a recursion: a file's nesting must not reach the stack.
 template <class F>
 void ForEachElement(const pugi::xml_node& node, F&& f)
 {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        f(child);
-        ForEachElement(child, f);
+    pugi::xml_node at = node.first_child();
+    while (at) {
+        if (at.type() == pugi::node_element) {
+            f(at);
+            if (const pugi::xml_node child = at.first_child()) {
+                at = child;
+                continue;
+            }
+        }
+        while (!at.next_sibling()) {
+            at = at.parent();
+            if (at == node)
+                return;
+        }
+        at = at.next_sibling();
     }
+}
+
+// How deep the elements of a data file may nest. Real files nest a handful
+// of levels; the tree, the lists and the copies made at a save walk the
+// nesting by recursion, so a deeper file is refused before they see it.
+constexpr int kMaxNesting = 1000;
+
+// The first element nested deeper than kMaxNesting, or none.
+pugi::xml_node TooDeep(const pugi::xml_node& root)
+{
+    int depth = 0;
+    pugi::xml_node at = root.first_child();
+    while (at) {
+        if (at.type() == pugi::node_element) {
+            if (++depth > kMaxNesting)
+                return at;
+            if (const pugi::xml_node child = at.first_child()) {
+                at = child;
+                continue;
+            }
+            --depth;
+        }
+        while (!at.next_sibling()) {
+            at = at.parent();
+            if (at == root)
+                return {};
+            --depth;
+        }
+        at = at.next_sibling();
+    }
+    return {};
 }
 
 // The elements of `generated` below the root, in document order.
@@ -286,9 +328,11 @@ DataDocument::~DataDocument() = default;
 
 // ---- Loading -------------------------------------------------------------------
 
-void DataDocument::ShowLoadError(int lngLine, int lngPosition, const QString& strReason) const
+void DataDocument::ShowLoadError(int lngLine, int lngPosition, const QString& strReason, const QString& strPath) const
 {
-    const QString text = InsertText(InsertNumber(InsertNumber(GetResourceString(3149), lngLine), lngPosition), strReason);
+    // The file is named: the dialog or the command line that chose it may be long gone.
+    const QString text = InsertText(InsertNumber(InsertNumber(GetResourceString(3149), lngLine), lngPosition), strReason) +
+                         InsertText(GetResourceString(3950), strPath);
     platform::ui::msgBox(text, platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Title());
 }
 
@@ -296,7 +340,7 @@ bool DataDocument::LoadDataFile(const QString& strPath)
 {
     platform::Result<QByteArray> bytes = platform::readFile(strPath);
     if (!bytes) {
-        ShowLoadError(0, 0, bytes.error());
+        ShowLoadError(0, 0, bytes.error(), strPath);
         return false;
     }
     // Parsed where it was read, without a copy; the document's texts point
@@ -314,6 +358,10 @@ bool DataDocument::LoadDataFile(const QString& strPath)
         fault = std::pair{parsed.offset, Q(parsed.description())};
     else
         fault = CheckSingleRoot(*doc);
+    if (!fault) {
+        if (const pugi::xml_node deep = TooDeep(*doc))
+            fault = std::pair{deep.offset_debug(), InsertNumber(GetResourceString(3951), kMaxNesting)};
+    }
     if (fault) {
         // The parse changed the text it read; the line is counted in the
         // file as it stands.
@@ -328,14 +376,15 @@ bool DataDocument::LoadDataFile(const QString& strPath)
                  parsed.encoding == pugi::encoding_utf16)
             utf8 = QString::fromUtf16(reinterpret_cast<const char16_t*>(original.constData()), original.size() / 2).toUtf8();
         const auto [line, position] = LineAndPosition(utf8, qsizetype(qMax<std::ptrdiff_t>(0, fault->first)));
-        ShowLoadError(line, position, fault->second);
+        ShowLoadError(line, position, fault->second, strPath);
         return false;
     }
     QString root = Q(doc->document_element().name());
     root = root.mid(root.indexOf(QLatin1Char(':')) + 1);
     if (!Same(root, Q(RootName))) {
         ShowLoadError(1, 1, QStringLiteral("The root element <") + root + QStringLiteral("> is invalid, it must be <") +
-                                Q(RootName) + QStringLiteral(">"));
+                                Q(RootName) + QStringLiteral(">"),
+                      strPath);
         return false;
     }
 

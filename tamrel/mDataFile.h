@@ -297,7 +297,7 @@ private:
     uint32_t TextNumber(const QString& strText);
     void IndexId(const QString& strId, const pugi::xml_node& xNode, bool blnAdd);
     const cIniCache* CacheOf(const QString& strFile, const cIniCache& wincmd, const cIniCache& wcxftp) const;
-    void ShowLoadError(int lngLine, int lngPosition, const QString& strReason) const;
+    void ShowLoadError(int lngLine, int lngPosition, const QString& strReason, const QString& strPath) const;
 
     DataFileWindow& m_window;
     std::unique_ptr<pugi::xml_document> m_doc;

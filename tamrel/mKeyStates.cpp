@@ -339,7 +339,8 @@ KeyStates::Outcome KeyStates::SaveKeyToHost(cProfile& profile, const QString& st
         written = written && done;
     };
     const auto write = [&](const QString& name) {
-        const platform::Result<> done = profile.WriteValue(section, name, strValue, file);
+        // A key that reads as the value already keeps its line's bytes.
+        const platform::Result<> done = profile.WriteValueIfChanged(section, name, strValue, file);
         Note(errors, done);
         written = written && done;
     };

@@ -116,6 +116,9 @@ cDefaultStrings::cDefaultStrings()
           QStringLiteral("3251=Saving... Please wait."),
           QStringLiteral("3252=Importing... Please wait."),
           QStringLiteral("3253=Exporting... Please wait."),
+          QStringLiteral("3952=Cannot find the folder %s"),
+          QStringLiteral("3953=%s\\n\\nis not a settings file of Total Commander: it has none of its sections ([Configuration], [Layout], [Left], [Right] or a history section)."),
+          QStringLiteral("3954=/s=%s: \"%s\" is not a section number from 1 to 19 nor \"all\". Nothing was changed."),
       }
 {
 }

@@ -5,7 +5,10 @@
 #include "common/NumberText.h"
 #include "common/cProfile.h"
 #include "common/globals.h"
+#include "common/mCommonSubsLines.h"
+#include "common/mSectionWriter.h"
 #include "common/mSettings.h"
+#include "platform/ini/profile.h"
 #include "wendry/cSectionsData.h"
 
 #include <QRegularExpression>
@@ -21,6 +24,9 @@ const QString kActiveTabMark = QStringLiteral("_ActiveTabMark");
 const QString kDash = QStringLiteral("-");
 // Reads take the whole section or value: a part read would be saved without the rest.
 constexpr int kWhole = cProfile::WholeSectionRoom;
+const QString kActiveTab = QStringLiteral("ActiveTab");
+const QString kActiveCaption = QStringLiteral("ActiveCaption");
+const QString kActiveLocked = QStringLiteral("ActiveLocked");
 
 // The suffixes of a name-keyed section's entry keys, in the order of col2 to col6.
 QStringList Suffixes(const QString& strSection)
@@ -46,24 +52,134 @@ std::optional<int> RoundedLeadingNumber(const QString& strText)
     return WholeNumber(*number);
 }
 
-// A numbered section's key: a whole decimal number, blanks around it allowed.
-bool IsWholeNumberKey(const QString& strKey)
+// The name of a "name=value" line as the engine reads it; empty for a line without "=".
+QStringView LineName(const QString& strLine)
 {
-    const QString key = strKey.trimmed();
-    return !key.isEmpty() && std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
+    const qsizetype equals = strLine.indexOf(QLatin1Char('='));
+    return equals < 0 ? QStringView() : QStringView(strLine).left(equals).trimmed();
 }
 
-// A key the tab format reads: N_path, N_options, N_caption and the active tab's.
-bool IsTabKey(const QString& strKey)
+// The value of a section line as it holds it (quotes kept).
+QString LineValue(const QString& strLine)
 {
-    static const QRegularExpression tabKey(QStringLiteral("^\\d+_(path|options|caption)$|^Active(Tab|Caption|Locked)$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return tabKey.match(strKey.trimmed()).hasMatch();
+    return strLine.mid(strLine.indexOf(QLatin1Char('=')) + 1);
 }
 
-QString Value(const QString& strSection, const QString& strKey, const QString& strFile)
+// The number a key is when the host asks for "0", "1", "2" ...: decimal
+// digits without a leading zero; -1 for a name the host never asks for.
+int HostNumber(QStringView name)
 {
-    return ProgramProfile().ReadValue(strSection, strKey, DataNotFoundString, strFile, kWhole);
+    if (name.isEmpty() || name.size() > 9 || (name.size() > 1 && name.front() == u'0'))
+        return -1;
+    int number = 0;
+    for (const QChar c : name) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    return number;
+}
+
+// The number of a tab key the host reads (N_path, N_options, N_caption); -1 otherwise.
+int TabKeyNumber(QStringView name)
+{
+    const qsizetype underscore = name.indexOf(QLatin1Char('_'));
+    if (underscore < 0)
+        return -1;
+    const QStringView suffix = name.mid(underscore + 1);
+    if (suffix.compare(QLatin1String("path"), Qt::CaseInsensitive) != 0 &&
+        suffix.compare(QLatin1String("options"), Qt::CaseInsensitive) != 0 &&
+        suffix.compare(QLatin1String("caption"), Qt::CaseInsensitive) != 0)
+        return -1;
+    return HostNumber(name.left(underscore));
+}
+
+// The lines of a numbered section the host reads as its entries: it asks for
+// "0", "1", ... until a number is missing, and the first line of a number
+// answers. Repeated numbers and numbers past a gap stay unread.
+std::vector<int> HostEntries(const QStringList& lines)
+{
+    std::vector<int> first(std::size_t(lines.size()) + 1, -1);
+    for (int i = 0; i < lines.size(); ++i) {
+        const int number = HostNumber(LineName(lines.at(i)));
+        if (number >= 0 && std::size_t(number) < first.size() && first[std::size_t(number)] < 0)
+            first[std::size_t(number)] = i;
+    }
+    std::vector<int> read;
+    for (const int line : first) {
+        if (line < 0)
+            break;
+        read.push_back(line);
+    }
+    return read;
+}
+
+// A section's lines with the first line of each name, as the host reads them.
+class ReadLines {
+public:
+    explicit ReadLines(const QStringList& lines)
+        : m_lines(lines)
+    {
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString name = LineName(lines.at(i)).toString().toCaseFolded();
+            if (!name.isEmpty() && !m_first.contains(name))
+                m_first.insert(name, i);
+        }
+    }
+    // The value of the name's first line as the line holds it; null when absent.
+    QString raw(const QString& strName) const
+    {
+        const auto it = m_first.constFind(strName.toCaseFolded());
+        return it == m_first.cend() ? QString() : LineValue(m_lines.at(*it));
+    }
+    // What the host reads for the name; DataNotFoundString when absent.
+    QString value(const QString& strName) const
+    {
+        const QString line = raw(strName);
+        return line.isNull() ? DataNotFoundString : platform::profile::unquotedValue(line).toString();
+    }
+    // The line for a key whose value the editor holds as the host reads it:
+    // the line as read while that reading is the same, so its quotes and
+    // blanks stay and the writer sees nothing to write.
+    QString line(const QString& strName, const QString& strValue) const
+    {
+        const QString old = raw(strName);
+        if (!old.isNull() && platform::profile::unquotedValue(old) == strValue)
+            return strName + QLatin1Char('=') + old;
+        return strName + QLatin1Char('=') + QuoteValueIfNeeded(strValue);
+    }
+    // The line for a number the editor derives from the key with a default:
+    // the line as read (or none) while the number is the same.
+    void number(QStringList& out, const QString& strName, const char* fallback, int lngNumber, bool blnWriteZero = true) const
+    {
+        const QString old = raw(strName);
+        const QString read = old.isNull() ? QLatin1String(fallback) : platform::profile::unquotedValue(old).toString();
+        if (RoundedLeadingNumber(read).value_or(0) == lngNumber) {
+            if (!old.isNull())
+                out << strName + QLatin1Char('=') + old;
+        } else if (lngNumber != 0 || blnWriteZero) {
+            out << strName + QLatin1Char('=') + QString::number(lngNumber);
+        }
+    }
+
+private:
+    QStringList m_lines;
+    QHash<QString, int> m_first;
+};
+
+// Whether a key of a name-keyed section belongs to an entry.
+bool IsEntryKey(QStringView name, bool blnPlain, const QStringList& suffixes)
+{
+    if (name.isEmpty())
+        return false;
+    if (blnPlain)
+        return true;
+    const qsizetype underscore = name.lastIndexOf(QLatin1Char('_'));
+    if (underscore < 0)
+        return false;
+    const QStringView suffix = name.mid(underscore);
+    return std::any_of(suffixes.cbegin(), suffixes.cend(),
+                       [&](const QString& known) { return suffix.compare(known, Qt::CaseInsensitive) == 0; });
 }
 
 platform::Result<> NoFile(const QString& strSection)
@@ -73,32 +189,6 @@ platform::Result<> NoFile(const QString& strSection)
 }
 
 } // namespace
-
-QStringList cHistoryStore::KeptLines(const QString& strSection) const
-{
-    return m_kept.value(strSection.toCaseFolded());
-}
-
-void cHistoryStore::Keep(const QString& strSection, const QString& strLine)
-{
-    // A section read again (an import) adds only lines not kept yet.
-    QStringList& lines = m_kept[strSection.toCaseFolded()];
-    if (!lines.contains(strLine))
-        lines << strLine;
-}
-
-platform::Result<> cHistoryStore::WriteKeptLines(const QString& strSection, const QString& strFile)
-{
-    const QStringList kept = KeptLines(strSection);
-    if (kept.isEmpty())
-        return platform::Result<>::success();
-    cProfile& profile = ProgramProfile();
-    profile.ReadSectionKeysNameAndValue(strSection, strFile, kWhole);
-    QStringList lines;
-    for (int i = 0; i <= profile.SectionKeysNameAndValueCount; ++i)
-        lines << profile.SectionKeysNameAndValueList(i);
-    return profile.WriteSection(strSection, (lines + kept).join(QStringLiteral("\r\n")), strFile);
-}
 
 QString cHistoryStore::GetEntryBaseName(const QString& strKeyName)
 {
@@ -121,6 +211,36 @@ int cHistoryStore::InsertionPoint(const QString& strSection) const
     // Directly before the next slot's marker; none while the store has no markers.
     const int end = GetStartEnd(strSection).second;
     return end >= 1 ? end + 1 : 0;
+}
+
+
+QStringList cHistoryStore::SectionLines(const QString& strSection, const QString& strFile) const
+{
+    cProfile& profile = ProgramProfile();
+    profile.ReadSectionKeysNameAndValue(strSection, strFile, kWhole);
+    QStringList lines;
+    lines.reserve(profile.SectionKeysNameAndValueCount + 1);
+    for (int i = 0; i <= profile.SectionKeysNameAndValueCount; ++i)
+        lines << profile.SectionKeysNameAndValueList(i);
+    return lines;
+}
+
+QStringList cHistoryStore::ReadSection(const QString& strSection, const QString& strFile)
+{
+    QStringList lines = SectionLines(strSection, strFile);
+    if (m_loading)
+        m_asRead.insert(strSection.toCaseFolded(), {strFile, lines, strSection, false});
+    return lines;
+}
+
+QStringList cHistoryStore::LinesAsRead(const QString& strSection, const QString& strFile) const
+{
+    // What the document's own file held when it was read; any other file
+    // (an export) as it is now.
+    const auto it = m_asRead.constFind(strSection.toCaseFolded());
+    if (it != m_asRead.cend() && it->file.compare(strFile, Qt::CaseInsensitive) == 0)
+        return it->lines;
+    return SectionLines(strSection, strFile);
 }
 
 void cHistoryStore::ReadHistorySection(const QString& strSectionName, const QString& strWincmdFileName,
@@ -151,6 +271,20 @@ void cHistoryStore::ReadHistorySection(const QString& strSectionName, const QStr
 platform::Result<> cHistoryStore::SaveHistorySection(const QString& strSectionName, const QString& strWincmdFileName,
                                                      const QString& strWcxftpFileName)
 {
+    cSectionWriter writer(ProgramProfile());
+    QList<LinesRead> planned;
+    if (platform::Result<> plan = PlanSection(strSectionName, strWincmdFileName, strWcxftpFileName, writer, planned); !plan)
+        return plan;
+    platform::Result<> written = CommitPlan(writer, planned);
+    if (written)
+        TakeAsRead(planned);
+    return written;
+}
+
+platform::Result<> cHistoryStore::PlanSection(const QString& strSectionName, const QString& strWincmdFileName,
+                                              const QString& strWcxftpFileName, cSectionWriter& writer,
+                                              QList<LinesRead>& planned)
+{
     const int index = m_sections.GetSectionIndex(strSectionName);
     if (index < 0 || index >= cSectionsData::SectionsCount)
         return platform::Result<>::success();
@@ -160,18 +294,64 @@ platform::Result<> cHistoryStore::SaveHistorySection(const QString& strSectionNa
         return platform::Result<>::failure(
             QStringLiteral("The section [%1] was not written: its entries were never read.").arg(section));
     const QString file = m_sections.InFtpFile(index) ? strWcxftpFileName : strWincmdFileName;
+    if (file.isEmpty())
+        return NoFile(section);
+    const auto add = [&](const QString& strSection, const QStringList& oldLines, const QStringList& newLines) {
+        writer.Add(strSection, oldLines, newLines, file);
+        planned.append({file, newLines, strSection, !oldLines.isEmpty() && newLines.isEmpty()});
+    };
     switch (m_sections.Kind(index)) {
     case SectionKind::Numbered:
-        return SaveNumberedSection(section, file);
+        PlanNumberedSection(section, file, add);
+        break;
     case SectionKind::NameKeyed:
     case SectionKind::PlainNameKeyed:
-        return SaveKeyedSection(section, file);
+        PlanKeyedSection(section, file, add);
+        break;
     case SectionKind::Tabs:
-        return SaveTabsSection(section, file);
+        PlanTabsSection(section, file, add);
+        break;
     case SectionKind::Root:
         break;
     }
     return platform::Result<>::success();
+}
+
+platform::Result<> cHistoryStore::CommitPlan(cSectionWriter& writer, const QList<LinesRead>& planned)
+{
+    cProfile& profile = ProgramProfile();
+    const platform::Result<SectionWriteOutcome> outcome = writer.Commit();
+    if (!outcome) {
+        // All or nothing: what was queued before the refused write goes too.
+        profile.Discard();
+        return platform::Result<>::failure(outcome.error());
+    }
+    if (*outcome == SectionWriteOutcome::Cancelled)
+        return platform::Result<>::failure(QString());
+    // A history section emptied of every line goes with its header, as
+    // the host drops an empty history; one that keeps a line stays.
+    for (const LinesRead& section : planned) {
+        const int index = m_sections.GetSectionIndex(section.section);
+        if (!section.emptied || index < 0 || index >= cSectionsData::SectionsCount ||
+            !SectionLines(section.section, section.file).isEmpty())
+            continue;
+        if (platform::Result<> deleted = profile.DeleteSection(section.section, section.file); !deleted) {
+            profile.Discard();
+            return deleted;
+        }
+    }
+    return platform::Result<>::success();
+}
+
+void cHistoryStore::TakeAsRead(const QList<LinesRead>& planned)
+{
+    // What was written is what the next save compares with; only the
+    // document's own sections have lines as read.
+    for (const LinesRead& lines : planned) {
+        const auto it = m_asRead.find(lines.section.toCaseFolded());
+        if (it != m_asRead.end() && it->file.compare(lines.file, Qt::CaseInsensitive) == 0)
+            it->lines = lines.lines;
+    }
 }
 
 void cHistoryStore::ReadNumberedSection(const QString& strSection, const QString& strFile)
@@ -182,48 +362,53 @@ void cHistoryStore::ReadNumberedSection(const QString& strSection, const QString
     int next = InsertionPoint(strSection);
     if (next == 0)
         return;
-    cProfile& profile = ProgramProfile();
-    profile.ReadSectionKeysNameAndValue(strSection, strFile, kWhole);
-    // Every numbered line is an entry in file order: a gap or a repeated
-    // number in a user's file must not hide the lines after it, or the next
-    // save would drop them. The save numbers the entries 0 to n-1 again.
-    int number = 0;
-    for (int i = 0; i <= profile.SectionKeysNameAndValueCount; ++i) {
+    // The entries are what the host reads; lines it leaves unread stay in
+    // the file as they are and are not shown.
+    const QStringList lines = ReadSection(strSection, strFile);
+    const std::vector<int> read = HostEntries(lines);
+    for (std::size_t n = 0; n < read.size(); ++n) {
         Step();
-        const QString line = profile.SectionKeysNameAndValueList(i);
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0 || !IsWholeNumberKey(line.left(equals))) {
-            Keep(strSection, line);
-            continue;
-        }
         HistoryItem& entry = AppendEntry(strSection, next);
-        entry.text = QString::number(number++);
-        entry.setCol(2, line.mid(equals + 1));
-        for (int n = 3; n <= 6; ++n)
-            entry.setCol(n, kDash);
+        entry.text = QString::number(n);
+        entry.setCol(2, LineValue(lines.at(read[n])));
+        for (int c = 3; c <= 6; ++c)
+            entry.setCol(c, kDash);
     }
 }
 
-platform::Result<> cHistoryStore::SaveNumberedSection(const QString& strSection, const QString& strFile)
+void cHistoryStore::PlanNumberedSection(const QString& strSection, const QString& strFile, const AddSection& add)
 {
-    if (strFile.isEmpty())
-        return NoFile(strSection);
-    cProfile& profile = ProgramProfile();
-    platform::FirstFailure written;
-    written.keep(profile.DeleteSection(strSection, strFile));
+    const QStringList old = LinesAsRead(strSection, strFile);
     const auto [start, end] = GetStartEnd(strSection);
-    if (start > 0) {
+    QStringList lines;
+    int count = 0;
+    for (int p = start; start > 0 && p <= end; ++p) {
+        Step();
         // Values are kept as their lines hold them, quotes included.
-        for (int p = start; p <= end; ++p) {
-            Step();
-            written.keep(profile.WriteValueAsItIs(strSection, QString::number(p - start), Item(p).col(2), strFile));
-        }
-    } else if (strSection.compare(m_sections.Selection(), Qt::CaseInsensitive) == 0) {
-        written.keep(profile.DeleteValue(QStringLiteral("Left"), QStringLiteral("userspec"), strFile));
-        written.keep(profile.DeleteValue(QStringLiteral("Right"), QStringLiteral("userspec"), strFile));
+        lines << QString::number(count++) + QLatin1Char('=') + Item(p).col(2);
     }
-    written.keep(WriteKeptLines(strSection, strFile));
-    return written.result();
+    // The numbers the host read are ours, and so is the one after our last
+    // entry: it must stay missing, or the host would read on into lines it
+    // did not read before. Every other line stays as it is.
+    const int ours = std::max(int(HostEntries(old).size()), count + 1);
+    for (const QString& line : old) {
+        const int number = HostNumber(LineName(line));
+        if (number < 0 || number >= ours)
+            lines << line;
+    }
+    add(strSection, old, lines);
+
+    if (count == 0 && strSection.compare(m_sections.Selection(), Qt::CaseInsensitive) == 0) {
+        for (const QString& panel : {QStringLiteral("Left"), QStringLiteral("Right")}) {
+            const QStringList panelLines = SectionLines(panel, strFile);
+            QStringList kept;
+            for (const QString& line : panelLines)
+                if (LineName(line).compare(QLatin1String("userspec"), Qt::CaseInsensitive) != 0)
+                    kept << line;
+            if (kept.size() != panelLines.size())
+                add(panel, panelLines, kept);
+        }
+    }
 }
 
 void cHistoryStore::ReadKeyedSection(const QString& strSection, const QString& strFile)
@@ -231,28 +416,16 @@ void cHistoryStore::ReadKeyedSection(const QString& strSection, const QString& s
     int next = InsertionPoint(strSection);
     if (strFile.isEmpty() || next == 0)
         return;
-    cProfile& profile = ProgramProfile();
-    profile.ReadSectionKeysNameAndValue(strSection, strFile, kWhole);
+    const QStringList lines = ReadSection(strSection, strFile);
+    const ReadLines read(lines);
     const bool plain = strSection.compare(m_sections.AttrPlugin(), Qt::CaseInsensitive) == 0;
     const QStringList suffixes = Suffixes(strSection);
-    // The keys that belong to an entry; every other line is kept as it is.
+    // The keys that belong to an entry; other lines stay in the file as they are.
     QStringList names;
-    for (int i = 0; i <= profile.SectionKeysNameAndValueCount; ++i) {
-        const QString line = profile.SectionKeysNameAndValueList(i);
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        const QString name = equals < 0 ? QString() : line.left(equals).trimmed();
-        bool placed = !name.isEmpty();
-        if (placed && !plain) {
-            const QString base = GetEntryBaseName(name);
-            placed = !IsDataNotFound(base) &&
-                     std::any_of(suffixes.cbegin(), suffixes.cend(), [&](const QString& suffix) {
-                         return name.mid(base.size()).compare(suffix, Qt::CaseInsensitive) == 0;
-                     });
-        }
-        if (placed)
-            names << name;
-        else
-            Keep(strSection, line);
+    for (const QString& line : lines) {
+        const QStringView name = LineName(line);
+        if (IsEntryKey(name, plain, suffixes))
+            names << name.toString();
     }
     std::stable_sort(names.begin(), names.end(),
                      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
@@ -267,37 +440,38 @@ void cHistoryStore::ReadKeyedSection(const QString& strSection, const QString& s
         HistoryItem& entry = AppendEntry(strSection, next);
         entry.text = entryName;
         if (plain) {
-            entry.setCol(2, Value(strSection, name, strFile));
+            entry.setCol(2, read.value(name));
             continue;
         }
         for (int n = 0; n < suffixes.size(); ++n)
-            entry.setCol(n + 2, Value(strSection, entryName + suffixes.at(n), strFile));
+            entry.setCol(n + 2, read.value(entryName + suffixes.at(n)));
     }
 }
 
-platform::Result<> cHistoryStore::SaveKeyedSection(const QString& strSection, const QString& strFile)
+void cHistoryStore::PlanKeyedSection(const QString& strSection, const QString& strFile, const AddSection& add)
 {
-    if (strFile.isEmpty())
-        return NoFile(strSection);
-    cProfile& profile = ProgramProfile();
-    platform::FirstFailure written;
-    written.keep(profile.DeleteSection(strSection, strFile));
+    const QStringList old = LinesAsRead(strSection, strFile);
+    const ReadLines read(old);
     const auto [start, end] = GetStartEnd(strSection);
     const bool plain = strSection.compare(m_sections.AttrPlugin(), Qt::CaseInsensitive) == 0;
     const QStringList suffixes = Suffixes(strSection);
+    QStringList lines;
     for (int p = start; start > 0 && p <= end; ++p) {
         Step();
         const HistoryItem& entry = Item(p);
         if (plain) {
-            written.keep(profile.WriteValue(strSection, entry.text, entry.col(2), strFile));
+            if (!IsDataNotFound(entry.col(2)))
+                lines << read.line(entry.text, entry.col(2));
             continue;
         }
         for (int n = 0; n < suffixes.size(); ++n)
-            if (entry.hasCol(n + 2))
-                written.keep(profile.WriteValue(strSection, entry.text + suffixes.at(n), entry.col(n + 2), strFile));
+            if (entry.hasCol(n + 2) && !IsDataNotFound(entry.col(n + 2)))
+                lines << read.line(entry.text + suffixes.at(n), entry.col(n + 2));
     }
-    written.keep(WriteKeptLines(strSection, strFile));
-    return written.result();
+    for (const QString& line : old)
+        if (!IsEntryKey(LineName(line), plain, suffixes))
+            lines << line;
+    add(strSection, old, lines);
 }
 
 void cHistoryStore::ReadTabsSection(const QString& strSection, const QString& strFile)
@@ -310,50 +484,42 @@ void cHistoryStore::ReadTabsSection(const QString& strSection, const QString& st
     const int first = InsertionPoint(strSection);
     if (first == 0)
         return;
+    const ReadLines read(ReadSection(strSection, strFile));
+    const ReadLines panelRead(ReadSection(panel, strFile));
     int next = first;
     int tabs = 0;
     for (;; ++tabs) {
         Step();
         const QString number = QString::number(tabs);
-        const QString path = Value(strSection, number + QStringLiteral("_path"), strFile);
+        const QString path = read.value(number + QStringLiteral("_path"));
         if (IsDataNotFound(path))
             break;
         HistoryItem& entry = AppendEntry(strSection, next);
         entry.text = number;
         entry.setCol(2, path);
-        entry.setCol(3, Value(strSection, number + QStringLiteral("_options"), strFile));
-        entry.setCol(4, Value(strSection, number + QStringLiteral("_caption"), strFile));
+        entry.setCol(3, read.value(number + QStringLiteral("_options")));
+        entry.setCol(4, read.value(number + QStringLiteral("_caption")));
         entry.setCol(5, kDash);
         entry.setCol(6, kDash);
     }
 
-    // Keys of tabs beyond the first missing path are not kept: the save
-    // numbers the tabs anew and such a key would then name one of them.
-    cProfile& profile = ProgramProfile();
-    profile.ReadSectionKeysNameAndValue(strSection, strFile, kWhole);
-    for (int i = 0; i <= profile.SectionKeysNameAndValueCount; ++i) {
-        const QString line = profile.SectionKeysNameAndValueList(i);
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0 || !IsTabKey(line.left(equals)))
-            Keep(strSection, line);
-    }
-
-    const QString activeTab = Value(strSection, QStringLiteral("ActiveTab"), strFile);
+    const QString activeTab = read.value(kActiveTab);
     if (IsDataNotFound(activeTab))
         return;
     // Out of range goes to the nearer end; not a number to the start. The
-    // active index is where the entry then stands, so it is written back so.
+    // active index is where the entry then stands.
     const int position = std::clamp(RoundedLeadingNumber(activeTab).value_or(0), 0, tabs);
     const auto panelValue = [&](const char* key, const char* fallback) {
-        return ProgramProfile().ReadValue(panel, QLatin1String(key), QLatin1String(fallback), strFile, kWhole);
+        const QString value = panelRead.value(QLatin1String(key));
+        return IsDataNotFound(value) ? QString::fromLatin1(fallback) : value;
     };
+    const QString locked = read.value(kActiveLocked);
     const QString options = QStringList{panelValue("ShowAllDetails", "1"),
                                         panelValue("SortOrder", "0"),
                                         panelValue("negative Sortorder", "0"),
                                         QStringLiteral("0"),
                                         QStringLiteral("0"),
-                                        ProgramProfile().ReadValue(strSection, QStringLiteral("ActiveLocked"),
-                                                                   QStringLiteral("0"), strFile, kWhole),
+                                        IsDataNotFound(locked) ? QStringLiteral("0") : locked,
                                         panelValue("customsortorder", "0")}
                                 .join(QLatin1Char('|'));
     int at = first + position;
@@ -361,75 +527,119 @@ void cHistoryStore::ReadTabsSection(const QString& strSection, const QString& st
     active.text = activeTab;
     active.tag = strSection + kActiveTabMark;
     active.dimmed = true;
-    active.setCol(2, Value(panel, QStringLiteral("path"), strFile));
+    active.setCol(2, panelRead.value(QStringLiteral("path")));
     active.setCol(3, options);
-    active.setCol(4, Value(strSection, QStringLiteral("ActiveCaption"), strFile));
+    active.setCol(4, read.value(kActiveCaption));
     active.setCol(5, QString::number(position));
     active.setCol(6, kDash);
 }
 
-platform::Result<> cHistoryStore::SaveTabsSection(const QString& strSection, const QString& strFile)
+void cHistoryStore::PlanTabsSection(const QString& strSection, const QString& strFile, const AddSection& add)
 {
-    if (strFile.isEmpty())
-        return NoFile(strSection);
-    platform::FirstFailure written;
-    written.keep(SaveTabEntries(strSection, strFile));
-    written.keep(WriteKeptLines(strSection, strFile));
-    return written.result();
-}
-
-platform::Result<> cHistoryStore::SaveTabEntries(const QString& strSection, const QString& strFile)
-{
-    cProfile& profile = ProgramProfile();
-    platform::FirstFailure written;
-    written.keep(profile.DeleteSection(strSection, strFile));
+    const QStringList old = LinesAsRead(strSection, strFile);
+    const ReadLines read(old);
     const auto [start, end] = GetStartEnd(strSection);
-    if (start < 0)
-        return written.result();
     const QString panel =
         strSection.compare(m_sections.RightTabs(), Qt::CaseInsensitive) == 0 ? QStringLiteral("Right")
                                                                             : QStringLiteral("Left");
     const QString activeTag = strSection + kActiveTabMark;
     int active = 0;
-    for (int p = start; p <= end && active == 0; ++p)
-        if (Item(p).tag.compare(activeTag, Qt::CaseInsensitive) == 0)
-            active = p;
-
-    // Without an active tab the panel section is left alone and only the
-    // ordinary tabs are written.
-    if (active > 0) {
-        const HistoryItem& entry = Item(active);
-        const QString options = entry.col(3);
-        written.keep(profile.WriteValue(panel, QStringLiteral("path"), entry.col(2), strFile));
-        const std::pair<const char*, int> fields[] = {
-            {"ShowAllDetails", 0}, {"SortOrder", 1}, {"negative Sortorder", 2}, {"customsortorder", 6}};
-        for (const auto& [key, field] : fields)
-            written.keep(profile.WriteValue(panel, QLatin1String(key), QString::number(GetTabOption(options, field)),
-                                            strFile));
-    }
-    int number = 0;
-    for (int p = start; p <= end; ++p) {
+    QStringList lines;
+    int tabs = 0;
+    for (int p = start; start > 0 && p <= end; ++p) {
         Step();
         const HistoryItem& entry = Item(p);
+        if (entry.tag.compare(activeTag, Qt::CaseInsensitive) == 0) {
+            if (active == 0)
+                active = p;
+            continue;
+        }
         if (entry.tag.compare(strSection, Qt::CaseInsensitive) != 0)
             continue;
-        const QString prefix = QString::number(number++);
-        written.keep(profile.WriteValue(strSection, prefix + QStringLiteral("_path"), entry.col(2), strFile));
-        written.keep(profile.WriteValue(strSection, prefix + QStringLiteral("_options"), entry.col(3), strFile));
-        written.keep(profile.WriteValue(strSection, prefix + QStringLiteral("_caption"), entry.col(4), strFile));
+        const QString number = QString::number(tabs++);
+        const std::pair<const char*, int> keys[] = {{"_path", 2}, {"_options", 3}, {"_caption", 4}};
+        for (const auto& [suffix, col] : keys)
+            if (!IsDataNotFound(entry.col(col)))
+                lines << read.line(number + QLatin1String(suffix), entry.col(col));
     }
-    if (active == 0)
-        return written.result();
+    int tabsRead = 0;
+    while (!IsDataNotFound(read.value(QString::number(tabsRead) + QStringLiteral("_path"))))
+        ++tabsRead;
 
-    const HistoryItem& entry = Item(active);
-    written.keep(profile.WriteValue(strSection, QStringLiteral("ActiveTab"),
-                                    QString::number(RoundedLeadingNumber(entry.col(5)).value_or(0)), strFile));
-    written.keep(profile.WriteValue(strSection, QStringLiteral("ActiveCaption"), entry.col(4), strFile));
-    if (!IsDataNotFound(entry.col(3))) {
-        if (const int locked = GetTabOption(entry.col(3), 5); locked > 0)
-            written.keep(profile.WriteValue(strSection, QStringLiteral("ActiveLocked"), QString::number(locked), strFile));
+    if (active > 0) {
+        const HistoryItem& entry = Item(active);
+        // The active index as the read placed it: the line as read while
+        // the tab stays where it was.
+        const int position = RoundedLeadingNumber(entry.col(5)).value_or(0);
+        const QString activeRead = read.raw(kActiveTab);
+        if (!activeRead.isNull() &&
+            std::clamp(RoundedLeadingNumber(platform::profile::unquotedValue(activeRead).toString()).value_or(0), 0,
+                       tabsRead) == position)
+            lines << kActiveTab + QLatin1Char('=') + activeRead;
+        else
+            lines << kActiveTab + QLatin1Char('=') + QString::number(position);
+        if (!IsDataNotFound(entry.col(4)))
+            lines << read.line(kActiveCaption, entry.col(4));
+        const QString options = entry.col(3);
+        if (IsDataNotFound(options)) {
+            const QString lockedRead = read.raw(kActiveLocked);
+            if (!lockedRead.isNull())
+                lines << kActiveLocked + QLatin1Char('=') + lockedRead;
+        } else {
+            // Lock state 0 is written as no key.
+            read.number(lines, kActiveLocked, "0", GetTabOption(options, 5), false);
+        }
+        PlanPanel(panel, strFile, entry, add);
     }
-    return written.result();
+    // Tab numbers the host read are ours, and so is the one after our last
+    // tab, which must stay missing; the active tab's keys are ours.
+    const int ours = std::max(tabsRead, tabs + 1);
+    for (const QString& line : old) {
+        const QStringView name = LineName(line);
+        const int number = TabKeyNumber(name);
+        if (number >= 0 && number < ours)
+            continue;
+        if (name.compare(kActiveTab, Qt::CaseInsensitive) == 0 || name.compare(kActiveCaption, Qt::CaseInsensitive) == 0 ||
+            name.compare(kActiveLocked, Qt::CaseInsensitive) == 0)
+            continue;
+        lines << line;
+    }
+    add(strSection, old, lines);
+}
+
+void cHistoryStore::PlanPanel(const QString& strPanel, const QString& strFile, const HistoryItem& active,
+                              const AddSection& add)
+{
+    // The panel keys the active tab's options came from; a key is written
+    // only when its field changed, so no default is ever added.
+    const QStringList old = LinesAsRead(strPanel, strFile);
+    const ReadLines read(old);
+    QStringList lines;
+    if (!IsDataNotFound(active.col(2)))
+        lines << read.line(QStringLiteral("path"), active.col(2));
+    else if (const QString path = read.raw(QStringLiteral("path")); !path.isNull())
+        lines << QStringLiteral("path=") + path;
+    const QString options = active.col(3);
+    const std::tuple<const char*, const char*, int> fields[] = {
+        {"ShowAllDetails", "1", 0}, {"SortOrder", "0", 1}, {"negative Sortorder", "0", 2}, {"customsortorder", "0", 6}};
+    for (const auto& [key, fallback, field] : fields) {
+        const QString name = QLatin1String(key);
+        if (IsDataNotFound(options)) {
+            if (const QString value = read.raw(name); !value.isNull())
+                lines << name + QLatin1Char('=') + value;
+            continue;
+        }
+        read.number(lines, name, fallback, GetTabOption(options, field));
+    }
+    static const QStringList ours{QStringLiteral("path"), QStringLiteral("ShowAllDetails"), QStringLiteral("SortOrder"),
+                                  QStringLiteral("negative Sortorder"), QStringLiteral("customsortorder")};
+    for (const QString& line : old) {
+        const QStringView name = LineName(line);
+        if (!std::any_of(ours.cbegin(), ours.cend(),
+                         [&](const QString& key) { return name.compare(key, Qt::CaseInsensitive) == 0; }))
+            lines << line;
+    }
+    add(strPanel, old, lines);
 }
 
 } // namespace wendry

@@ -2,6 +2,7 @@
 
 #include "common/cProfile.h"
 #include "common/globals.h"
+#include "common/mSectionWriter.h"
 #include "common/mSettings.h"
 #include "wendry/cSectionsData.h"
 
@@ -66,7 +67,7 @@ void cHistoryStore::Step()
 void cHistoryStore::ReadAllHistorySections(const QString& strWincmdFileName, const QString& strWcxftpFileName)
 {
     m_items.clear();
-    m_kept.clear();
+    m_asRead.clear();
     m_indexValid = false;
     m_keyCounter = 0;
     for (int i = 0; i <= cSectionsData::SectionsCount; ++i) {
@@ -79,8 +80,10 @@ void cHistoryStore::ReadAllHistorySections(const QString& strWincmdFileName, con
     }
     if (m_progress)
         m_progress->ShowProgress(3250, 500);
+    m_loading = true;
     for (int i = 0; i <= cSectionsData::SectionsCount; ++i)
         ReadHistorySection(m_sections.SectionsList(i), strWincmdFileName, strWcxftpFileName);
+    m_loading = false;
     if (m_progress)
         m_progress->HideProgress();
 }
@@ -92,21 +95,32 @@ platform::Result<> cHistoryStore::SaveAllHistorySections(const QString& strWincm
         m_progress->ShowProgress(3251, Count() + 10);
     platform::FirstFailure saved;
     QList<int> written;
+    // One writer for all sections: one question about another program's changes.
+    cSectionWriter writer(ProgramProfile());
+    QList<LinesRead> planned;
     for (int i = 0; i <= cSectionsData::SectionsCount; ++i) {
         const QString section = m_sections.SectionsList(i);
         if (!IsSectionChanged(section))
             continue;
-        const platform::Result<> result = SaveHistorySection(section, strWincmdFileName, strWcxftpFileName);
+        const platform::Result<> result = PlanSection(section, strWincmdFileName, strWcxftpFileName, writer, planned);
         if (result)
             written << i;
         saved.keep(result);
     }
+    if (const platform::Result<> committed = CommitPlan(writer, planned); !committed) {
+        if (m_progress)
+            m_progress->HideProgress();
+        // Nothing was written: every flagged section stays flagged.
+        return committed;
+    }
     // A section counts as saved only once its file is on disk.
     const platform::Result<> flushed = ProgramProfile().Flush();
     saved.keep(flushed);
-    if (flushed)
+    if (flushed) {
         for (int i : std::as_const(written))
             Item(MarkerPosition(m_sections.SectionsList(i))).setCol(2, QStringLiteral("0"));
+        TakeAsRead(planned);
+    }
     if (m_progress)
         m_progress->HideProgress();
     return saved.result();

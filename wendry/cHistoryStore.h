@@ -7,8 +7,11 @@
 #include "platform/core/result.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
+
+class cSectionWriter;
 
 namespace wendry {
 
@@ -107,14 +110,6 @@ public:
     void ReadNumberedSection(const QString& strSection, const QString& strFile);
     void ReadKeyedSection(const QString& strSection, const QString& strFile);
     void ReadTabsSection(const QString& strSection, const QString& strFile);
-    platform::Result<> SaveNumberedSection(const QString& strSection, const QString& strFile);
-    platform::Result<> SaveKeyedSection(const QString& strSection, const QString& strFile);
-    platform::Result<> SaveTabsSection(const QString& strSection, const QString& strFile);
-
-    // The lines of a section the store cannot place (no "=", a key its
-    // format does not know), in file order; written back unchanged after the
-    // section's entries, so a save loses nothing the user wrote.
-    QStringList KeptLines(const QString& strSection) const;
 
     // The entry name of a name-keyed key: the text before its last "_";
     // DataNotFoundString when it has none.
@@ -131,18 +126,44 @@ private:
     // Appends an entry of the section after the ones read so far.
     HistoryItem& AppendEntry(const QString& strSection, int& lngNext);
     void Step();
-    platform::Result<> SaveTabEntries(const QString& strSection, const QString& strFile);
-    void Keep(const QString& strSection, const QString& strLine);
-    // Appends the kept lines to the section just written.
-    platform::Result<> WriteKeptLines(const QString& strSection, const QString& strFile);
+    // A save writes what differs between the lines of a section as read
+    // and the lines the store makes of it now (common's section writer), so
+    // every line the user did not change keeps its bytes. Lines as read are
+    // kept per section of the document's own files.
+    struct LinesRead {
+        QString file;
+        QStringList lines;
+        QString section;
+        bool emptied = false; // lines as read, none now
+    };
+    using AddSection = std::function<void(const QString& strSection, const QStringList& oldLines,
+                                          const QStringList& newLines)>;
+    // The section's lines as the file holds them now.
+    QStringList SectionLines(const QString& strSection, const QString& strFile) const;
+    // SectionLines, kept as the lines read while the document is loaded.
+    QStringList ReadSection(const QString& strSection, const QString& strFile);
+    // The lines kept at the load for that file, else the file's lines now.
+    QStringList LinesAsRead(const QString& strSection, const QString& strFile) const;
+    platform::Result<> PlanSection(const QString& strSectionName, const QString& strWincmdFileName,
+                                   const QString& strWcxftpFileName, cSectionWriter& writer, QList<LinesRead>& planned);
+    // Commits the writer and drops the history sections left without a
+    // line; a cancelled question is a failure without text.
+    platform::Result<> CommitPlan(cSectionWriter& writer, const QList<LinesRead>& planned);
+    // The lines written become the lines as read for the next save.
+    void TakeAsRead(const QList<LinesRead>& planned);
+    void PlanNumberedSection(const QString& strSection, const QString& strFile, const AddSection& add);
+    void PlanKeyedSection(const QString& strSection, const QString& strFile, const AddSection& add);
+    void PlanTabsSection(const QString& strSection, const QString& strFile, const AddSection& add);
+    void PlanPanel(const QString& strPanel, const QString& strFile, const HistoryItem& active, const AddSection& add);
 
     const cSectionsData& m_sections;
     QList<HistoryItem> m_items;
     mutable QHash<QString, int> m_index;
     mutable bool m_indexValid = false;
     int m_keyCounter = 0;
-    // Kept lines by case-folded section name.
-    QHash<QString, QStringList> m_kept;
+    // Lines as read by case-folded section name, taken while m_loading.
+    QHash<QString, LinesRead> m_asRead;
+    bool m_loading = false;
     HistoryProgress* m_progress = nullptr;
 };
 

@@ -177,6 +177,8 @@ void frmImportExport::ExportSections(const QStringList& sections, const QString&
             written = profile.Flush();
         if (!written) {
             profile.Discard();
+            if (written.error().isEmpty())
+                return; // cancelled at the question: nothing written
             Tell(file + QStringLiteral("\r\n\r\n") + written.error(), platform::ui::MessageIcon::Critical);
             return;
         }

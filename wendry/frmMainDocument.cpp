@@ -27,6 +27,7 @@
 #include "wendry/cSectionsData.h"
 #include "wendry/frmOptions.h"
 #include "wendry/mModule1.h"
+#include "wendry/mSettingsFile.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -103,6 +104,15 @@ void frmMain::OpenIniFiles(bool blnShowDialog, QString strWincmd, QString strWcx
     // 3.
     if (strWincmd.isEmpty())
         return;
+    // A file that cannot be read, or is not a settings file (a bar, a pipe,
+    // garbage), never becomes the document: the user hears which and why.
+    platform::Result<> usable = CheckSettingsFile(strWincmd, *m_sections);
+    if (usable && FileExists(strWcxftp))
+        usable = CheckFtpSettingsFile(strWcxftp);
+    if (!usable) {
+        TellFailure(usable.error());
+        return;
+    }
     // 4. to 7.
     m_wincmd = strWincmd;
     m_wcxftp = strWcxftp;
@@ -163,7 +173,10 @@ bool frmMain::mnuFileSave_Click()
         if (HistoryList1->ListView2().IsSectionChanged(m_sections->SectionsList(i)))
             left << m_sections->SectionsList(i);
     SetSaveButtonState(!left.isEmpty());
-    if (!left.isEmpty()) {
+    // A save the user cancelled at the question about another program's
+    // changes wrote nothing and needs no word.
+    const bool cancelled = !saved && saved.error().isEmpty() && !ftpLeft;
+    if (!left.isEmpty() && !cancelled) {
         const QString files = HistoryList1->GetFilesChanged();
         QString text = files.isEmpty() || ftpLeft ? QString() : files + QStringLiteral("\r\n");
         if (ftpLeft)
@@ -278,7 +291,7 @@ void frmMain::ImportExportSection(bool blnExport)
         platform::Result<> written = store.SaveHistorySection(section, file, file);
         if (written)
             written = ProgramProfile().Flush();
-        if (!written)
+        if (!written && !written.error().isEmpty())
             TellFailure(file + QStringLiteral("\r\n\r\n") + written.error());
         return;
     }

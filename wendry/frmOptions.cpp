@@ -31,7 +31,8 @@ frmOptions::frmOptions(frmMain& main) : QDialog(&main), m_main(main)
 {
     SetUpOptionsDialog(this);
     setWindowTitle(QStringLiteral("1001"));
-    resize(440, 330);
+    // Fixed: a window manager's frame taken off a free size cut the buttons.
+    setFixedSize(440, 330);
     tbsOptions = BuildOptionsTabs(this, kTabs, picOptions, 250);
     const int pageWidth = picOptions[0]->width();
 
@@ -64,13 +65,14 @@ frmOptions::frmOptions(frmMain& main) : QDialog(&main), m_main(main)
     cmdBrowseForLangFile->setText(QStringLiteral(">>"));
     cmdBrowseForLangFile->setGeometry(pageWidth - 48, 74, 36, 24);
 
+    const int top = height() - 36;
     cmdOK = OptionsControl<QPushButton>(this, "cmdOK", 1008);
-    cmdOK->setGeometry(182, 294, 80, 28);
     cmdOK->setDefault(true);
     cmdCancel = OptionsControl<QPushButton>(this, "cmdCancel", 1009);
-    cmdCancel->setGeometry(268, 294, 80, 28);
     cmdApply = OptionsControl<QPushButton>(this, "cmdApply", 1010);
-    cmdApply->setGeometry(354, 294, 80, 28);
+    cmdApply->setGeometry(width() - 8 - 80, top, 80, 28);
+    cmdCancel->setGeometry(cmdApply->x() - 86, top, 80, 28);
+    cmdOK->setGeometry(cmdCancel->x() - 86, top, 80, 28);
 
     for (QCheckBox* box : {chkShowgridlines, chkFixedBorders, chkFlatUserInterface, chkAlwaysRestartTC})
         connect(box, &QCheckBox::clicked, this, [this] { cmdApply->setEnabled(true); });

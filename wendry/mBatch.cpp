@@ -4,6 +4,7 @@
 #include "common/ProgramServices.h"
 #include "common/cProfile.h"
 #include "common/globals.h"
+#include "common/mCommandLineSwitches.h"
 #include "common/mHostLocation.h"
 #include "common/mHostRestart.h"
 #include "common/mLanguage.h"
@@ -16,11 +17,13 @@
 #include "platform/ui/responder.h"
 #include "tamrel/shared/mWcxFtpIni.h"
 #include "wendry/cSectionsData.h"
+#include "wendry/mSettingsFile.h"
 
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <limits>
 
 namespace wendry {
@@ -40,9 +43,36 @@ QString Title()
     return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
 }
 
+int& ExitStatus()
+{
+    static int status = 0;
+    return status;
+}
+
+// A batch runs from scripts too: each failure also goes to standard error
+// and into the exit status.
 void ShowError(const QString& strText)
 {
+    ExitStatus() = 1;
+    std::cerr << QString(strText).replace(QLatin1String("\r\n"), QLatin1String("\n")).toLocal8Bit().constData()
+              << std::endl;
     platform::ui::msgBox(strText, platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Title());
+}
+
+// The first part of a "s=" value that names no section (empty parts aside);
+// none when every part does.
+std::optional<QString> BadSectionPart(const QString& strValue)
+{
+    if (strValue.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    for (const QString& part : strValue.split(QLatin1Char(';'))) {
+        if (part.trimmed().isEmpty())
+            continue;
+        const std::optional<int> number = WholeNumber(part);
+        if (!number || *number < 1 || *number > cSectionsData::SectionsCount)
+            return part;
+    }
+    return std::nullopt;
 }
 
 // The system's general date form: short date, a blank, long time (without
@@ -86,7 +116,9 @@ QList<int> ChosenSlots(const QString& strValue)
 BatchCommandLine ParseBatchCommandLine(const QStringList& arguments)
 {
     BatchCommandLine line;
-    for (const QString& argument : arguments) {
+    const QStringList switches =
+        SplitJoinedSwitches(arguments, {{"i="}, {"f="}, {"s="}, {"b="}, {"m="}, {"r"}, {"o"}});
+    for (const QString& argument : switches) {
         if (!argument.startsWith(QLatin1Char('/')))
             continue;
         const QString part = argument.mid(1).trimmed();
@@ -185,12 +217,26 @@ void SetBatchClock(std::function<QDateTime()> clock)
     Clock() = std::move(clock);
 }
 
+int BatchExitStatus()
+{
+    return ExitStatus();
+}
+
 bool ProcessCommandLine(const QStringList& arguments, const cSectionsData& sections)
 {
     if (arguments.join(QString()).trimmed().isEmpty())
         return false;
+    ExitStatus() = 0;
     const BatchCommandLine line = ParseBatchCommandLine(arguments);
     const QString notFound = QStringLiteral(": ") + GetResourceString(3021);
+
+    // A mistyped section number clears nothing rather than part of what was meant.
+    if (line.sections) {
+        if (const std::optional<QString> bad = BadSectionPart(*line.sections)) {
+            ShowError(InsertText(InsertText(GetResourceString(3954), *line.sections), *bad));
+            return true;
+        }
+    }
 
     QString wincmd;
     if (line.wincmd) {
@@ -208,6 +254,10 @@ bool ProcessCommandLine(const QStringList& arguments, const cSectionsData& secti
         }
         WincmdIni = wincmd;
     }
+    if (const platform::Result<> usable = CheckSettingsFile(wincmd, sections); !usable) {
+        ShowError(usable.error());
+        return true;
+    }
 
     QString wcxftp;
     if (line.wcxftp) {
@@ -219,6 +269,12 @@ bool ProcessCommandLine(const QStringList& arguments, const cSectionsData& secti
     } else {
         wcxftp = tamrel::LocateWcxFtpIni(StandbyWcxftpName, WcxftpDialogFilter);
     }
+    if (platform::fileExists(wcxftp)) {
+        if (const platform::Result<> usable = CheckFtpSettingsFile(wcxftp); !usable) {
+            ShowError(usable.error());
+            return true;
+        }
+    }
     tamrel::WcxftpIni = wcxftp;
 
     // The backup's folder must be there before anything is touched.
@@ -226,8 +282,12 @@ bool ProcessCommandLine(const QStringList& arguments, const cSectionsData& secti
     if (line.backup) {
         backup = CommandLinePath(*line.backup);
         const QString folder = GetFolderFromPath(backup);
-        if (backup.isEmpty() || (backup.contains(QLatin1Char('\\')) && !platform::folderExists(folder))) {
+        if (backup.isEmpty()) {
             ShowError(backup + notFound);
+            return true;
+        }
+        if (backup.contains(QLatin1Char('\\')) && !platform::folderExists(folder)) {
+            ShowError(backup + QStringLiteral(": ") + InsertText(GetResourceString(3952), folder));
             return true;
         }
     }

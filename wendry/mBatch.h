@@ -42,7 +42,8 @@ inline constexpr qint64 MinimumBackupLimit = 65536;
 inline const QString StandbyWcxftpName = QStringLiteral("wcx_ftp.ini");
 inline constexpr int WcxftpDialogFilter = 1;
 
-// Reads the program's arguments one element at a time: an element that
+// Reads the program's arguments one element at a time, joined switches taken
+// apart ("/s=all/b=C:\h.txt" is "/s=all" and "/b=C:\h.txt"): an element that
 // begins with "/" is a switch when the text after it (blanks around it
 // removed) is "r" or "o", or begins with "i=", "f=", "s=", "b=" or "m="
 // (ignoring case); its value is the rest, blanks around it removed, quotes
@@ -52,6 +53,10 @@ BatchCommandLine ParseBatchCommandLine(const QStringList& arguments);
 // Runs the job the arguments describe. False when there are none (the
 // editor opens as usual); true when a job ran or stopped with a message.
 bool ProcessCommandLine(const QStringList& arguments, const cSectionsData& sections);
+
+// 0 when the last job did all it was asked; 1 when it stopped or failed
+// (every such failure was shown and written to standard error).
+int BatchExitStatus();
 
 // The section's block for the backup file, from the file that holds it:
 // "[name]", each line as the file holds it, an empty line; each line ended

@@ -4,6 +4,7 @@
 #include "wendry/frmMain.h"
 #include "platform/instance/instance.h"
 #include "wendry/cWendryProgram.h"
+#include "wendry/mBatch.h"
 
 int main(int argc, char** argv)
 {
@@ -16,5 +17,7 @@ int main(int argc, char** argv)
     platform::instance::ProcessListener listener;
     Main(program);
     listener.setWindow(program.MainWindow());
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A batch job that failed says so to the script that ran it.
+    return status != 0 ? status : wendry::BatchExitStatus();
 }

@@ -54,7 +54,7 @@ TEST_F(CommonDialogTest, TheFifteenFilters)
         QStringLiteral("All Files (*.*)|*.*"),
         QStringLiteral("Wincmd.ini (*.ini)|*.ini") + all,
         QStringLiteral("Wcx_ftp.ini (*.ini)|*.ini") + all,
-        QStringLiteral("TC Intenal Command File (*.inc)|*.inc") + all,
+        QStringLiteral("TC Internal Command File (*.inc)|*.inc") + all,
         QStringLiteral("TC Main Menu File (*.mnu)|*.mnu") + all,
         QStringLiteral("Language File (*.lng)|*.lng") + all,
         QStringLiteral("Configuration Data File(*.vorq)|*.vorq") + all,

@@ -247,7 +247,7 @@ TEST_F(HostLocationTest, FindTotalcmdInc)
         ASSERT_EQ(script.files().size(), 1u);
         EXPECT_EQ(script.files()[0].initialFolder, CommanderPath);
         EXPECT_EQ(script.files()[0].fileName, QStringLiteral("Totalcmd.inc"));
-        EXPECT_TRUE(script.files()[0].filter.startsWith(QStringLiteral("TC Intenal Command File (*.inc)|*.inc|")));
+        EXPECT_TRUE(script.files()[0].filter.startsWith(QStringLiteral("TC Internal Command File (*.inc)|*.inc|")));
         EXPECT_TRUE(script.files()[0].fileMustExist);
     }
     ASSERT_TRUE(Profile->DeleteValue(QStringLiteral("Common"), key, SuiteSettingsFile));

@@ -327,11 +327,12 @@ TEST_F(HelpFileTest, HelpFileOfTheLanguageOrTheDefaultOpensOrIsReported)
     useLanguage(QStringLiteral("German.lng"), {});
 
     {
-        SCOPED_TRACE("neither file: text 3056");
+        SCOPED_TRACE("neither file: text 3056 naming the file looked for");
         ScriptedResponder script;
-        script.expectMessage(QStringLiteral("File not found."), Answer::OK);
+        script.expectMessage(QString(), Answer::OK);
         ShowHelpFile(&window);
         ASSERT_EQ(script.messages().size(), 1u);
+        EXPECT_EQ(script.messages().front().text, QStringLiteral("File not found.\r\nC:\\Program\\Readme.chm"));
         EXPECT_EQ(script.messages().front().icon, platform::ui::MessageIcon::Critical);
         EXPECT_EQ(opened(), QString());
     }

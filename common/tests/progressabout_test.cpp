@@ -4,6 +4,7 @@
 #include "common/mSettings.h"
 #include "testsupport/editor/SuiteSettingsTest.h"
 #include "common/tests/printers.h"
+#include "platform/core/paths.h"
 #include "platform/core/registry.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/testing/scripted_responder.h"
@@ -197,11 +198,16 @@ TEST_F(AboutTest, SettingsFileButtonOnlyForAnotherFile)
         QString file;
         bool shown;
     };
+    // The default file is in the suite's config folder; the program's
+    // folder is just another place.
+    const QString config = platform::suiteConfigFolder();
+    ASSERT_TRUE(config.endsWith(QLatin1Char('\\'))) << config.toStdString();
     const std::vector<Row> rows = {
-        {QStringLiteral("C:\\Program\\orvane tc editors.ini"), false},
-        {QStringLiteral("C:\\Program\\ORVANE TC EDITORS.INI"), false},
-        {QStringLiteral("C:\\program\\orvane tc editors.ini"), false},
-        {QStringLiteral("C:\\Program\\other.ini"), true},
+        {config + QStringLiteral("orvane tc editors.ini"), false},
+        {config + QStringLiteral("ORVANE TC EDITORS.INI"), false},
+        {config.toUpper() + QStringLiteral("orvane tc editors.ini"), false},
+        {config + QStringLiteral("other.ini"), true},
+        {ProgramFolder + QStringLiteral("orvane tc editors.ini"), true},
         {QStringLiteral("C:\\Settings\\orvane tc editors.ini"), true},
     };
     for (const Row& row : rows) {
@@ -219,6 +225,16 @@ TEST_F(AboutTest, SettingsFileButtonOnlyForAnotherFile)
         EXPECT_EQ(script.messages()[0].icon, platform::ui::MessageIcon::Information);
         EXPECT_EQ(script.messages()[0].title, QStringLiteral("Drusk"));
     }
+}
+
+TEST_F(AboutTest, IsAFixedDialog)
+{
+    frmAbout about;
+    about.show();
+    EXPECT_FALSE(about.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(about.windowFlags() & Qt::CustomizeWindowHint);
+    EXPECT_EQ(about.minimumSize(), about.maximumSize());
+    EXPECT_EQ(about.size(), about.minimumSize());
 }
 
 TEST_F(AboutTest, ShowsTheProgramAndItsOwner)

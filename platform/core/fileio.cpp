@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -121,12 +123,33 @@ Result<> createFileExclusive(const QString& windowsPath)
     return Result<>::success();
 }
 
+QString accessProblem(const QByteArray& path, const struct stat& st, bool folder)
+{
+    const QString what = folder ? QStringLiteral("its folder") : QStringLiteral("the file");
+    const QString reach = folder ? QStringLiteral("entered") : QStringLiteral("read");
+    auto denied = [&](const QString& verb) { return QStringLiteral("permission denied: %1 cannot be %2.").arg(what, verb); };
+    if ((st.st_mode & (folder ? 0111 : 0444)) == 0)
+        return denied(reach);
+    if ((st.st_mode & 0222) == 0)
+        return QStringLiteral("%1 is read-only.").arg(what);
+    const std::pair<int, QString> needs[] = {{folder ? X_OK : R_OK, reach}, {W_OK, QStringLiteral("written")}};
+    for (const auto& [mode, verb] : needs) {
+        if (::access(path.constData(), mode) == 0)
+            continue;
+        const int err = errno;
+        if (err == EACCES || err == EPERM)
+            return denied(verb);
+        return QStringLiteral("%1: %2.").arg(what, QString::fromLocal8Bit(std::strerror(err)));
+    }
+    return {};
+}
+
 void failNextAtomicWriteAt(WriteStep step)
 {
     g_failAt.store(step);
 }
 
-Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes)
+Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes, ReadOnlyTarget readOnly)
 {
     // An armed fault belongs to this write, whatever step it reaches.
     const WriteStep fault = g_failAt.exchange(WriteStep::None);
@@ -140,9 +163,22 @@ Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes)
         return failure(QStringLiteral("the link cannot be followed"), err);
 
     struct stat st {};
-    const bool exists = ::stat(encodeHost(target).constData(), &st) == 0;
+    const QByteArray targetEncoded = encodeHost(target);
+    const bool exists = ::stat(targetEncoded.constData(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
         return failure(QStringLiteral("it is a folder"), EISDIR);
+    // A device, pipe or socket is no file to replace: the rename would put a
+    // text file in its place.
+    auto refused = [&](const QString& why) {
+        return Result<>::failure(QStringLiteral("Cannot save \"%1\": %2").arg(hostPath, why));
+    };
+    if (exists && !S_ISREG(st.st_mode))
+        return refused(QStringLiteral("it is not a file."));
+    // The rename would replace a read-only file as if it were writable.
+    if (exists && readOnly == ReadOnlyTarget::Refuse) {
+        if (const QString problem = accessProblem(targetEncoded, st, false); !problem.isEmpty())
+            return refused(problem);
+    }
 
     const QString folder = folderOf(target);
     // The temporary name must fit where the target's own name just fits:
@@ -177,6 +213,16 @@ Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes)
         return failure(what, e);
     };
 
+    // Owner and group first: a change of owner clears the set-id bits the
+    // mode then restores. Where the owner cannot be kept the file stays
+    // as it is rather than passing to whoever saves it.
+    if (exists) {
+        struct stat made {};
+        if (::fstat(fd, &made) != 0)
+            return abandon(QStringLiteral("the temporary file cannot be examined"), errno);
+        if ((made.st_uid != st.st_uid || made.st_gid != st.st_gid) && ::fchown(fd, st.st_uid, st.st_gid) != 0)
+            return abandon(QStringLiteral("its owner and group cannot be kept"), errno);
+    }
     if (exists && ::fchmod(fd, st.st_mode & 07777) != 0)
         return abandon(QStringLiteral("the mode cannot be kept"), errno);
     if (fault == WriteStep::Write) {
@@ -196,7 +242,7 @@ Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes)
         return abandon(QStringLiteral("closing failed"), errno);
     if (fault == WriteStep::Rename)
         return abandon(QStringLiteral("replacing the file failed"), EIO);
-    if (::rename(encodeHost(temp).constData(), encodeHost(target).constData()) != 0)
+    if (::rename(encodeHost(temp).constData(), targetEncoded.constData()) != 0)
         return abandon(QStringLiteral("replacing the file failed"), errno);
 
     // Make the rename itself durable; a failure here loses nothing already
@@ -209,12 +255,12 @@ Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes)
     return Result<>::success();
 }
 
-Result<> writeFileAtomic(const QString& windowsPath, const QByteArray& bytes)
+Result<> writeFileAtomic(const QString& windowsPath, const QByteArray& bytes, ReadOnlyTarget readOnly)
 {
     const auto host = resolveHostPath(windowsPath);
     if (!host)
         return Result<>::failure(QStringLiteral("Cannot save \"%1\": %2").arg(windowsPath, host.error()));
-    const Result<> r = writeFileAtomicHost(*host, bytes);
+    const Result<> r = writeFileAtomicHost(*host, bytes, readOnly);
     if (!r) // name the file as the user knows it
         return Result<>::failure(QString(r.error()).replace(*host, windowsPath));
     return r;

@@ -5,6 +5,8 @@
 
 #include "platform/core/result.h"
 
+struct stat;
+
 // Whole-file reads and atomic replacement. These take host paths: they are the
 // layer's own building blocks; programs reach them through Windows-form APIs.
 namespace platform {
@@ -25,16 +27,37 @@ Result<QByteArray> readFile(const QString& windowsPath);
 // files in shared folders, such as the private temporary folder.
 Result<> createFileExclusive(const QString& windowsPath);
 
+// What stands in the way of reading and replacing a file (or of writing in a
+// folder), judged by its mode as the system judges it, also for a user (root)
+// whom the file system would let through: nobody may read it (enter the
+// folder) -> permission denied; nobody may write it -> read-only; else what
+// the system says for this user. Empty when nothing does. `st` is the
+// stat() of the encoded host path `path`.
+QString accessProblem(const QByteArray& path, const struct stat& st, bool folder);
+
+// What an atomic write does with a target whose mode says read-only.
+// Refuse: as every save of a user's file (the same message as the INI
+// engine's). Replace: for the few writers whose steps say to clear the
+// read-only attribute, write and set it again; the mode is kept, so the new
+// file is read-only too.
+enum class ReadOnlyTarget { Refuse, Replace };
+
 // Replaces the file atomically: a temporary file in the same folder, written,
-// flushed, then renamed over the target, keeping the target's mode. A file
-// reached through a link is written through to its target. On any failure the
-// old file is untouched, the temporary file is removed and the reason,
-// naming the file, comes back. A new file gets the usual mode (umask).
-Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes);
+// flushed, then renamed over the target, keeping the target's mode, owner and
+// group. A file reached through a link is written through to its target. A
+// target that is not a regular file, or (unless `readOnly` says Replace) that
+// accessProblem() refuses, is refused untouched; so is one whose owner or
+// group cannot be given to the new file (it is never handed to another
+// owner). On any failure the old file is untouched, the temporary file is
+// removed and the reason, naming the file, comes back. A new file gets the
+// usual mode (umask).
+Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes,
+                             ReadOnlyTarget readOnly = ReadOnlyTarget::Refuse);
 
 // The same for a Windows-form path (text files, exports, backups); the path
 // is resolved ignoring case, so an existing file keeps its name's case.
-Result<> writeFileAtomic(const QString& windowsPath, const QByteArray& bytes);
+Result<> writeFileAtomic(const QString& windowsPath, const QByteArray& bytes,
+                         ReadOnlyTarget readOnly = ReadOnlyTarget::Refuse);
 
 // Fault injection for tests: the next atomic write fails at this step (the
 // fault is spent by that write, whichever step it reaches).

@@ -1,6 +1,8 @@
 #include "platform/host/hostcontrol.h"
 
 #include "platform/host/process.h"
+#include "platform/host/x11windows.h"
+#include "platform/ui/responder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -144,22 +147,90 @@ bool ProcessHostControl::isRunning()
     return !hostProcesses().isEmpty();
 }
 
-Result<> ProcessHostControl::askToClose()
+bool ProcessHostControl::isHostWindow(const x11::TopLevel& window, const QList<qint64>& pids) const
 {
-    // Every instance is asked: one left running would write its old
-    // settings back over the changed files when it ends.
+    // A window of another process (another user's host, another program) is
+    // never the host's, whatever its class.
+    if (window.pid >= 0)
+        return pids.contains(window.pid);
+    return matchesName(window.instance) || matchesName(window.windowClass);
+}
+
+bool ProcessHostControl::confirmEnd(const QString& reason)
+{
+    const QString crLf = QStringLiteral("\r\n");
+    const QString question =
+        QStringLiteral("Total Commander cannot be closed the way its close button does: %1.").arg(reason) + crLf +
+        crLf +
+        QStringLiteral("It can only be ended. Then what it keeps until it closes is lost: the changes to its "
+                       "history lists, the folders of its panels and its window layout since it was started.") +
+        crLf + crLf + QStringLiteral("End Total Commander anyway?");
+    if (m_options.confirmEnd)
+        return m_options.confirmEnd(question);
+    return platform::ui::msgBox(question, platform::ui::Buttons::YesNo, platform::ui::MessageIcon::Exclamation, 2) ==
+           platform::ui::Answer::Yes;
+}
+
+Result<> ProcessHostControl::end(const QList<qint64>& pids, const QString& reason)
+{
+    if (!confirmEnd(reason))
+        return Result<>::failure(QStringLiteral("Total Commander was not closed: %1.").arg(reason));
     QStringList failed;
-    for (const qint64 pid : hostProcesses()) {
+    for (const qint64 pid : pids) {
+        m_asked.removeAll(pid);
         if (::kill(static_cast<pid_t>(pid), SIGTERM) != 0 && errno != ESRCH)
             failed << QStringLiteral("%1 (%2)").arg(pid).arg(QString::fromLocal8Bit(std::strerror(errno)));
+        else
+            m_report << QStringLiteral("process %1 ended: %2").arg(pid).arg(reason);
     }
     if (!failed.isEmpty())
-        return Result<>::failure(QStringLiteral("Cannot ask Total Commander to close: process %1.")
+        return Result<>::failure(QStringLiteral("Cannot end Total Commander: process %1.")
                                    .arg(failed.join(QStringLiteral(", "))));
     return Result<>::success();
 }
 
-Result<> ProcessHostControl::waitForExit(int timeoutMs)
+Result<> ProcessHostControl::askToClose()
+{
+    m_asked.clear();
+    m_report.clear();
+    // Every instance is asked: one left running would write its old
+    // settings back over the changed files when it ends.
+    const QList<qint64> pids = hostProcesses();
+    if (pids.isEmpty())
+        return Result<>::success();
+
+    QString reason;
+    bool askedUnknown = false;
+    if (const auto display = x11::Display::open(m_options.display, &reason)) {
+        for (const x11::TopLevel& window : display->topLevels()) {
+            if (!isHostWindow(window, pids))
+                continue;
+            display->askToClose(window.id);
+            m_report << QStringLiteral("window 0x%1 (%2) asked to close")
+                            .arg(window.id, 0, 16)
+                            .arg(window.pid < 0 ? QStringLiteral("its class") : QStringLiteral("process %1").arg(window.pid));
+            if (window.pid < 0)
+                askedUnknown = true;
+            else if (!m_asked.contains(window.pid))
+                m_asked << window.pid;
+        }
+        display->sync();
+        reason = QStringLiteral("no window of it was found on the X display %1").arg(display->name());
+    }
+    // A window that names no process may be any of them: each gets its time.
+    if (askedUnknown)
+        m_asked = pids;
+    QList<qint64> unreached;
+    for (const qint64 pid : pids) {
+        if (!m_asked.contains(pid))
+            unreached << pid;
+    }
+    if (unreached.isEmpty())
+        return Result<>::success();
+    return end(unreached, reason);
+}
+
+Result<> ProcessHostControl::waitUntilGone(int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -185,10 +256,50 @@ Result<> ProcessHostControl::waitForExit(int timeoutMs)
     return Result<>::success();
 }
 
+Result<> ProcessHostControl::waitForExit(int timeoutMs)
+{
+    const Result<> gone = waitUntilGone(timeoutMs);
+    QList<qint64> unanswered;
+    if (!gone.has_value()) {
+        for (const qint64 pid : hostProcesses()) {
+            if (m_asked.contains(pid))
+                unanswered << pid;
+        }
+    }
+    m_asked.clear();
+    if (unanswered.isEmpty())
+        return gone;
+    const Result<> ended =
+        end(unanswered, QStringLiteral("it did not answer its close request within %1 seconds").arg(timeoutMs / 1000.0));
+    if (!ended.has_value())
+        return ended;
+    return waitUntilGone(m_options.endWaitMs);
+}
+
 Result<> ProcessHostControl::bringToFront()
 {
-    return Result<>::failure(
-        QStringLiteral("Bringing Total Commander's window to the front is not supported on this system."));
+    const QString cannot = QStringLiteral("Cannot bring Total Commander's window to the front: %1.");
+    const QList<qint64> pids = hostProcesses();
+    if (pids.isEmpty())
+        return Result<>::failure(cannot.arg(QStringLiteral("it is not running")));
+    QString reason;
+    const auto display = x11::Display::open(m_options.display, &reason);
+    if (!display)
+        return Result<>::failure(cannot.arg(reason));
+    std::optional<x11::TopLevel> main;
+    for (const x11::TopLevel& window : display->topLevels()) {
+        if (!isHostWindow(window, pids))
+            continue;
+        // The main window is shown and belongs to no other window.
+        if (!main || (window.viewable && !window.transient && (!main->viewable || main->transient)))
+            main = window;
+    }
+    if (!main)
+        return Result<>::failure(
+            cannot.arg(QStringLiteral("no window of it was found on the X display %1").arg(display->name())));
+    display->activate(main->id);
+    display->sync();
+    return Result<>::success();
 }
 
 Result<> ProcessHostControl::start(const QString& windowsProgramPath, const QStringList& arguments)

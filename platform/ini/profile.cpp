@@ -472,32 +472,6 @@ void forgetLast(State& st)
     return e;
 }
 
-// What stands in the way of reading and replacing a file (or of writing in a
-// folder), judged by its mode as the system judges it, also for a user (root)
-// whom the file system would let through: nobody may read it (enter the
-// folder) -> permission denied; nobody may write it -> read-only; else what
-// the system says for this user. Empty when nothing does.
-QString accessProblem(const QByteArray& path, const struct stat& st, bool folder)
-{
-    const QString what = folder ? QStringLiteral("its folder") : QStringLiteral("the file");
-    const QString reach = folder ? QStringLiteral("entered") : QStringLiteral("read");
-    auto denied = [&](const QString& verb) { return QStringLiteral("permission denied: %1 cannot be %2.").arg(what, verb); };
-    if ((st.st_mode & (folder ? 0111 : 0444)) == 0)
-        return denied(reach);
-    if ((st.st_mode & 0222) == 0)
-        return QStringLiteral("%1 is read-only.").arg(what);
-    const std::pair<int, QString> needs[] = {{folder ? X_OK : R_OK, reach}, {W_OK, QStringLiteral("written")}};
-    for (const auto& [mode, verb] : needs) {
-        if (::access(path.constData(), mode) == 0)
-            continue;
-        const int err = errno;
-        if (err == EACCES || err == EPERM)
-            return denied(verb);
-        return QStringLiteral("%1: %2.").arg(what, QString::fromLocal8Bit(std::strerror(err)));
-    }
-    return {};
-}
-
 // A file or folder that cannot be read and written is refused, as the system
 // refuses it, also for a user (root) whom the file system would let through.
 Result<> checkWritable(const Entry& e)

@@ -1,5 +1,6 @@
 #include "platform/ui/treeview.h"
 
+#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -603,6 +604,73 @@ void TreeView::scrollLines(int lines)
 {
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->value() + lines);
+}
+
+void TreeView::setLinesVisible(bool visible)
+{
+    if (m_linesVisible == visible)
+        return;
+    m_linesVisible = visible;
+    viewport()->update();
+}
+
+void TreeView::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const
+{
+    // Lines first: the expand sign goes over them.
+    if (m_linesVisible)
+        drawLines(painter, rect, index);
+    ItemView::drawBranches(painter, rect, index);
+}
+
+bool TreeView::hasNextSibling(const QModelIndex& index) const
+{
+    const int rows = model()->rowCount(index.parent());
+    for (int row = index.row() + 1; row < rows; ++row)
+        if (!isRowHidden(row, index.parent()))
+            return true;
+    return false;
+}
+
+// One column of the indentation per level: in the node's own column a line
+// from above to its middle, on to the right towards the node, and down when
+// a sibling follows; in an ancestor's column a line through the row when that
+// ancestor has a sibling below. The styles in use draw none of this.
+void TreeView::drawLines(QPainter* painter, const QRect& rect, const QModelIndex& index) const
+{
+    const int indent = indentation();
+    if (indent <= 0)
+        return;
+    int depth = 0;
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        ++depth;
+    const int outer = rootIsDecorated() ? 0 : 1;
+    if (depth < outer)
+        return;
+    const bool reverse = isRightToLeft();
+    painter->save();
+    // Every other pixel, aligned to the view so that rows join up.
+    painter->setBrushOrigin(0, 0);
+    const QBrush dots(palette().color(QPalette::Dark), Qt::Dense4Pattern);
+    const int middleY = rect.top() + rect.height() / 2;
+    QModelIndex at = index;
+    for (int level = depth; level >= outer; --level, at = at.parent()) {
+        const int steps = depth - level; // columns out from the node's own
+        const int left = reverse ? rect.left() + steps * indent : rect.right() + 1 - (steps + 1) * indent;
+        const int middleX = left + indent / 2;
+        const bool sibling = hasNextSibling(at);
+        if (level == depth) {
+            const bool first = !at.parent().isValid() && at.row() == 0;
+            const int top = first ? middleY : rect.top();
+            const int bottom = sibling ? rect.bottom() : middleY;
+            painter->fillRect(QRect(QPoint(middleX, top), QPoint(middleX, bottom)), dots);
+            const QRect across = reverse ? QRect(QPoint(left, middleY), QPoint(middleX, middleY))
+                                         : QRect(QPoint(middleX, middleY), QPoint(left + indent - 1, middleY));
+            painter->fillRect(across, dots);
+        } else if (sibling) {
+            painter->fillRect(QRect(QPoint(middleX, rect.top()), QPoint(middleX, rect.bottom())), dots);
+        }
+    }
+    painter->restore();
 }
 
 } // namespace platform::ui

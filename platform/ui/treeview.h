@@ -155,6 +155,11 @@ public:
     QString pathSeparator() const { return m_pathSeparator; }
     void setPathSeparator(const QString& s) { m_pathSeparator = s; }
     void sortTopLevel();
+    // Dotted lines joining each node to its parent and siblings (and, with
+    // the root decorated, the top-level nodes to each other), drawn under
+    // the expand signs whatever the style draws itself. Off at first.
+    bool linesVisible() const { return m_linesVisible; }
+    void setLinesVisible(bool visible);
     // Scrolls by whole lines (negative: up).
     void scrollLines(int lines);
 
@@ -173,11 +178,14 @@ protected:
     void itemSelectedByKey(QTreeWidgetItem* item) override;
     // A right click leaves the selection where it was.
     bool rightClickSelects() const override { return false; }
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
 
 private:
     friend class TreeNode;
     friend class NodeItem;
     void collectSubtree(QTreeWidgetItem* item, std::vector<Node>& out) const;
+    void drawLines(QPainter* painter, const QRect& rect, const QModelIndex& index) const;
+    bool hasNextSibling(const QModelIndex& index) const;
     void settle();
     void renumber();
     // Takes the item out and inserts it where `where` says (asked once the
@@ -189,6 +197,7 @@ private:
     QPointer<ImageList> m_images;
     QString m_pathSeparator = QStringLiteral("\\");
     int m_batchDepth = 0;
+    bool m_linesVisible = false;
     // Top-level items waiting out of the view, in order, and the expansion
     // asked for their subtrees' items meanwhile.
     QList<QTreeWidgetItem*> m_held;

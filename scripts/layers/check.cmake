@@ -16,7 +16,7 @@
 set(layer_table
   "platform/core=0"
   "platform/ini=1" "platform/ui=1" "platform/icons=1" "platform/instance=1"
-  "platform/host=2"
+  "platform/host=2" "platform/desktop=2"
   "testsupport=2"
   "testsupport/editor=4"
   "common=3" "catalogue=3" "commandlist=3"
@@ -28,7 +28,7 @@ set(layer_table
 list(APPEND layer_table ${EXTRA_TABLE})
 set(layer_name_0 "core")
 set(layer_name_1 "ini, ui, icons, instance")
-set(layer_name_2 "host")
+set(layer_name_2 "host, desktop")
 set(layer_name_3 "shared libraries")
 set(layer_name_4 "program libraries")
 set(layer_name_5 "programs")

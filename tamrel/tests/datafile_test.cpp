@@ -122,13 +122,42 @@ TEST_F(DataFile, AFileThatDoesNotLoadIsToldAndTheDocumentStays)
         script.expectMessage(QStringLiteral("The data file contains the following error:"), Answer::OK);
         EXPECT_FALSE(document.LoadDataFile(c.path));
         ASSERT_EQ(script.messages().size(), 1u);
-        for (const QString& part : c.messageParts)
+        for (const QString& part : c.messageParts + QStringList{QStringLiteral("\r\nFile: ") + c.path})
             EXPECT_TRUE(script.messages().front().text.contains(part)) << script.messages().front().text.toStdString();
         EXPECT_EQ(script.messages().front().icon, platform::ui::MessageIcon::Critical);
         EXPECT_EQ(attr(QStringLiteral("a1"), "title"), QStringLiteral("M1"));
         EXPECT_EQ(document.KeyElements().size(), 4u);
         EXPECT_TRUE(window.calls.isEmpty());
     }
+}
+
+TEST_F(DataFile, NestingFarBeyondRealFilesIsRefusedAndNestingUpToTheLimitLoads)
+{
+    const auto nested = [](int depth) {
+        QByteArray text = "<orvane_tc_editors_data_file>\n<main_category title=\"M\">";
+        for (int i = 2; i < depth; ++i)
+            text += "<category title=\"C\">";
+        text += "<key name=\"k\" file=\"Wincmd.ini\" section=\"S\"/>";
+        for (int i = 2; i < depth; ++i)
+            text += "</category>";
+        return text + "</main_category>\n</orvane_tc_editors_data_file>\n";
+    };
+    // The root, the main category, the categories and the key: 1000 levels.
+    ASSERT_TRUE(document.LoadDataFile(put(QStringLiteral("Data\\deepest.vorq"), nested(999))));
+    EXPECT_EQ(document.KeyElements().size(), 1u);
+    window.calls.clear();
+
+    const QString path = put(QStringLiteral("Data\\deep.vorq"), nested(100000));
+    ScriptedResponder script;
+    script.expectMessage(QStringLiteral("The data file contains the following error:"), Answer::OK);
+    EXPECT_FALSE(document.LoadDataFile(path));
+    ASSERT_EQ(script.messages().size(), 1u);
+    const QString text = script.messages().front().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Line: 2\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Reason: The elements are nested deeper than 1000 levels"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(path)) << text.toStdString();
+    EXPECT_EQ(document.KeyElements().size(), 1u);
+    EXPECT_TRUE(window.calls.isEmpty());
 }
 
 TEST_F(DataFile, ADoctypeNeitherFetchesNorExpandsAnything)

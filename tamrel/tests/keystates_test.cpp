@@ -254,6 +254,7 @@ TEST_F(KeyStatesTest, SaveWritesEachKeyByItsTwoStates)
         const char* what;
         std::function<void()> edit;
         QByteArray wincmd;
+        QByteArray before = kWincmd;
     };
     const auto set = [&](const char* name, const char* v, int nth = 0) { states.SetValue(key(name, nth), QString::fromUtf8(v)); };
     const Case cases[] = {
@@ -263,6 +264,14 @@ TEST_F(KeyStatesTest, SaveWritesEachKeyByItsTwoStates)
         {"value present", [&] { set("A", "9"); }, "[S]\r\nA=9\r\n,B=2\r\n2=two\r\n"},
         {"value commented", [&] { set("B", "9"); }, "[S]\r\nA=1\r\n2=two\r\nB=9\r\n"},
         {"value absent", [&] { set("C", "v"); }, "[S]\r\nA=1\r\n,B=2\r\n2=two\r\nC=v\r\n"},
+        {"value the key has already: its line stays as it is", [&] { set("A", "1"); },
+         "[S]\r\nA=1 \r\n,B=2\r\n2=two\r\n", "[S]\r\nA=1 \r\n,B=2\r\n2=two\r\n"},
+        {"value of a renamed key the new name has already",
+         [&] {
+             (void)states.Rename(key("A"), QStringLiteral("Z"));
+             set("Z", "1");
+         },
+         "[S]\r\n,B=2\r\n2=two\r\nZ=\"1\" \r\n", "[S]\r\nA=1\r\n,B=2\r\n2=two\r\nZ=\"1\" \r\n"},
         {"comment present", [&] { states.Comment(key("A")); }, "[S]\r\n,B=2\r\n2=two\r\n,A=1\r\n"},
         {"comment a valued absent key",
          [&] {
@@ -321,7 +330,7 @@ TEST_F(KeyStatesTest, SaveWritesEachKeyByItsTwoStates)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CommentString = QStringLiteral(",");
-        load();
+        load(c.before);
         c.edit();
         const std::size_t changed = states.ChangedKeys().size();
         window.progressSteps = 0;

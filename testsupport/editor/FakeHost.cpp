@@ -1,12 +1,31 @@
 #include "testsupport/editor/FakeHost.h"
 
+#include <QFile>
+
 #include <csignal>
 #include <memory>
 
 namespace orvane::test {
 
+using platform::host::ProcessHostControl;
+
+namespace {
+
+ProcessHostControl::Options FakeHostOptions(const QString& name, FakeHostControl* control)
+{
+    ProcessHostControl::Options options;
+    options.programNames = {name};
+    options.confirmEnd = [control](const QString& question) {
+        control->endQuestions << question;
+        return control->endAnswer;
+    };
+    return options;
+}
+
+} // namespace
+
 FakeHostControl::FakeHostControl(const QString& name, QString fakeHostWindowsPath)
-    : ProcessHostControl(Options{{name}, QStringLiteral("/proc"), -1}), m_fakeHost(std::move(fakeHostWindowsPath))
+    : ProcessHostControl(FakeHostOptions(name, this)), m_fakeHost(std::move(fakeHostWindowsPath))
 {
 }
 
@@ -49,6 +68,20 @@ bool FakeHost::runAsUser(const char* mode)
 void FakeHost::setMode(const char* mode)
 {
     m_env.set("FAKE_HOST_MODE", QString::fromLatin1(mode));
+}
+
+void FakeHost::setWindow(const char* behaviour)
+{
+    m_env.set("FAKE_HOST_WINDOW", QString::fromLatin1(behaviour));
+    m_env.set("FAKE_HOST_LOG", m_sandbox.path(QStringLiteral("fake host log")));
+}
+
+QStringList FakeHost::log() const
+{
+    QFile f(m_sandbox.path(QStringLiteral("fake host log")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void FakeHost::recordNextStart(const QString& name)

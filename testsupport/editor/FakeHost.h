@@ -18,7 +18,10 @@ namespace orvane::test {
 // fake host (platform/host/tests/fake_host.cpp, linked into the sandbox under
 // a name of its own). Every start is recorded; with `launch` on, the fake
 // host runs in place of the program asked for, with exactly the arguments
-// given.
+// given. A fake host without a window on a display can only be ended: the
+// question before that is answered with endAnswer here (and recorded), so
+// the editors' tests go on as the user who agrees; the question itself is
+// the host control's own test's.
 class FakeHostControl : public platform::host::ProcessHostControl {
 public:
     FakeHostControl(const QString& name, QString fakeHostWindowsPath);
@@ -29,6 +32,9 @@ public:
     bool launch = true;
     // Program path (Windows form) and arguments of each start, in order.
     std::vector<std::pair<QString, QStringList>> starts;
+    // The questions before a host was ended without its close request.
+    QStringList endQuestions;
+    bool endAnswer = true;
 
 private:
     QString m_fakeHost;
@@ -58,6 +64,13 @@ public:
     bool runAsUser(const char* mode = "");
     // Sets the mode of the fake hosts started from now on.
     void setMode(const char* mode);
+    // The fake hosts started from now on show a window on $DISPLAY, as Wine
+    // shows the host's, that answers its close request ("closes") or
+    // ignores it ("ignores"); "" for none. What happens to them is logged
+    // (see log()).
+    void setWindow(const char* behaviour);
+    // The lines the fake hosts logged ("<pid> close request", "<pid> terminated", ...).
+    QStringList log() const;
     // The next fake host started writes its arguments to sandbox file `name`.
     void recordNextStart(const QString& name);
     // The arguments recorded in sandbox file `name`, waiting for them; none

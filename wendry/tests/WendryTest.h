@@ -3,6 +3,7 @@
 #include "testsupport/editor/HostFixture.h"
 #include "platform/ini/profile.h"
 #include "tamrel/shared/mWcxFtpIni.h"
+#include "wendry/cDefaultStrings.h"
 #include "wendry/cSectionsData.h"
 
 #include <QStringList>
@@ -21,6 +22,9 @@ protected:
         program.title = QStringLiteral("Orvane TC Wendry");
         program.defaultStrings.insert(3021, QStringLiteral("Cannot find this file"));
         program.defaultStrings.insert(3045, QStringLiteral("Cannot find Total Commander settings file [Wcx_ftp.ini]"));
+        const wendry::cDefaultStrings own;
+        for (const int id : {3952, 3953, 3954})
+            program.defaultStrings.insert(id, own.GetDefaultString(id));
         tamrel::WcxftpIni.clear();
         tamrel::UserDefinedWcxftp = kMarker;
     }

@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
 #include <optional>
+#include <sstream>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +38,16 @@ QByteArray block(const QByteArray& sections)
 {
     return "; ===\r\n; === Total Commander history [12/14/26 1:02:03 AM]\r\n; ===\r\n" + sections + "\r\n; " +
            QByteArray(90, '|') + "\r\n\r\n";
+}
+
+// What the call writes to standard error.
+std::string standardError(const std::function<void()>& call)
+{
+    std::ostringstream captured;
+    std::streambuf* const old = std::cerr.rdbuf(captured.rdbuf());
+    call();
+    std::cerr.rdbuf(old);
+    return captured.str();
 }
 
 // ASCII text as UTF-16 LE.
@@ -119,6 +134,13 @@ TEST_F(BatchTest, Jobs)
     const std::vector<Row> rows = {
         {"/s=all /b= creates the backup", {QStringLiteral("/s=all"), backup}, {}, block(allSections), cleared,
          "[General]\r\nx=1\r\n"},
+        {"/s=all/b= joined in one argument", {QStringLiteral("/s=all") + backup}, {}, block(allSections), cleared,
+         "[General]\r\nx=1\r\n"},
+        {"every switch joined in one argument",
+         {QStringLiteral("/i=C:\\H\\wincmd.ini/f=C:\\H\\wcx_ftp.ini/s=1;19") + backup}, {},
+         block(kCommandLines + kOldConnections),
+         "[Configuration]\r\nfirstmnu=1\r\n[SearchIn]\r\n0=C:\\\r\n[LeftTabs]\r\n0_path=C:\\a\\\r\nActiveTab=0\r\n",
+         "[General]\r\nx=1\r\n", {}, kWincmd, true},
         {"/s=all /b= appends to it", {QStringLiteral("/S=ALL"), backup}, "earlier\r\n",
          "earlier\r\n" + block(allSections), cleared, "[General]\r\nx=1\r\n"},
         {"/s=1;19 on two files, in that order", {QStringLiteral("/s=1;19"), backup}, {},
@@ -128,7 +150,15 @@ TEST_F(BatchTest, Jobs)
         {"a section named twice is backed up once", {QStringLiteral("/s=2;1;1"), backup}, {}, block(kCommandLines),
          "[Configuration]\r\nfirstmnu=1\r\n[SearchIn]\r\n0=C:\\\r\n[LeftTabs]\r\n0_path=C:\\a\\\r\nActiveTab=0\r\n",
          kWcxftp},
-        {"/s=0;20;x changes nothing", {QStringLiteral("/s=0;20;x"), backup}, {}, {}, kWincmd, kWcxftp},
+        // A mistyped section number is told and clears nothing, not even the good ones.
+        {"/s=99", {QStringLiteral("/s=99"), backup}, {}, {}, kWincmd, kWcxftp,
+         {QStringLiteral("/s=99: \"99\" is not a section number from 1 to 19 nor \"all\". Nothing was changed.")}},
+        {"/s=0", {QStringLiteral("/s=0"), backup}, {}, {}, kWincmd, kWcxftp, {QStringLiteral("/s=0: \"0\" is not")}},
+        {"/s=-1", {QStringLiteral("/s=-1"), backup}, {}, {}, kWincmd, kWcxftp, {QStringLiteral("/s=-1: \"-1\" is not")}},
+        {"/s=abc", {QStringLiteral("/s=abc"), backup}, {}, {}, kWincmd, kWcxftp,
+         {QStringLiteral("/s=abc: \"abc\" is not")}},
+        {"/s=1;20;x", {QStringLiteral("/s=1;20;x"), backup}, {}, {}, kWincmd, kWcxftp,
+         {QStringLiteral("/s=1;20;x: \"20\" is not")}},
         {"no known switch changes nothing",
          {QStringLiteral("/restart"), QStringLiteral("/overwrite"), QStringLiteral("/x=1"), QStringLiteral("s=all"),
           backup},
@@ -151,8 +181,8 @@ TEST_F(BatchTest, Jobs)
          "[LeftTabs]\r\n0_path=C:\\a\\\r\nActiveTab=0\r\n",
          kWcxftp, {}, "[Configuration]\r\nfirstmnu=1\r\n[Command line history]\r\n0=dir\r\n1=ls\r\n"
                       "[LeftTabs]\r\n0_path=C:\\a\\\r\nActiveTab=0\r\n"},
-        {"a missing backup folder stops the job", {QStringLiteral("/s=all"), QStringLiteral("/b=C:\\Nope\\h.txt")},
-         {}, {}, kWincmd, kWcxftp, {QStringLiteral("C:\\Nope\\h.txt: Cannot find this file")}},
+        {"a missing backup folder stops the job and is named", {QStringLiteral("/s=all"), QStringLiteral("/b=C:\\Nope\\h.txt")},
+         {}, {}, kWincmd, kWcxftp, {QStringLiteral("C:\\Nope\\h.txt: Cannot find the folder C:\\Nope")}},
         {"a missing i= file stops the job",
          {QStringLiteral("/i=C:\\H\\gone.ini"), QStringLiteral("/f=") + QStringLiteral("C:\\H\\wcx_ftp.ini"),
           QStringLiteral("/s=all"), backup},
@@ -188,8 +218,17 @@ TEST_F(BatchTest, Jobs)
         ScriptedResponder script;
         for (const QString& message : row.messages)
             script.expectMessage(message, Answer::OK);
-        EXPECT_TRUE(ProcessCommandLine(row.noFiles ? row.arguments : job(row.arguments), sections));
+        const std::string errors = standardError([&] {
+            EXPECT_TRUE(ProcessCommandLine(row.noFiles ? row.arguments : job(row.arguments), sections));
+        });
         EXPECT_EQ(script.pending(), 0);
+        // What a script sees: the messages on standard error, a failure in the exit status.
+        EXPECT_EQ(wendry::BatchExitStatus(), row.messages.isEmpty() ? 0 : 1);
+        for (const QString& message : row.messages)
+            EXPECT_NE(errors.find(message.toStdString()), std::string::npos) << errors;
+        if (row.messages.isEmpty()) {
+            EXPECT_EQ(errors, std::string());
+        }
         EXPECT_EQ(int(script.messages().size()), int(row.messages.size()));
         for (const auto& m : script.messages()) {
             EXPECT_EQ(m.icon, platform::ui::MessageIcon::Critical);
@@ -300,6 +339,30 @@ TEST(BatchCommandLine, Switches)
     EXPECT_EQ(wendry::ParseBatchCommandLine({QStringLiteral("/o")}).sizeLimit, 67108864);
     EXPECT_EQ(wendry::ParseBatchCommandLine({QStringLiteral("/m=-5")}).sizeLimit, 65536);
     EXPECT_FALSE(wendry::ParseBatchCommandLine({QStringLiteral("/overwrite")}).overwrite);
+}
+
+// Joined switches choose what the same switches apart choose; a value in
+// host form runs to the end of its argument.
+TEST(BatchCommandLine, JoinedSwitchesChooseAsSeparateOnes)
+{
+    const auto same = [](const wendry::BatchCommandLine& a, const wendry::BatchCommandLine& b) {
+        return a.wincmd == b.wincmd && a.wcxftp == b.wcxftp && a.sections == b.sections && a.backup == b.backup &&
+               a.sizeLimit == b.sizeLimit && a.restart == b.restart && a.overwrite == b.overwrite;
+    };
+    const std::pair<QStringList, QStringList> cases[] = {
+        {{"/s=all/b=C:\\h.txt"}, {"/s=all", "/b=C:\\h.txt"}},
+        {{"/r/o/m=70000", "/I=C:\\a.ini/F=C:\\b.ini"}, {"/r", "/o", "/m=70000", "/I=C:\\a.ini", "/F=C:\\b.ini"}},
+        {{"/s=1;2/b=/home/u/s=1/r"}, {"/s=1;2", "/b=/home/u/s=1/r"}},
+        {{"/b=/srv/d/o"}, {"/b=/srv/d/o"}},
+    };
+    for (const auto& [joined, apart] : cases) {
+        SCOPED_TRACE(joined.join(QLatin1Char(' ')).toStdString());
+        const wendry::BatchCommandLine line = wendry::ParseBatchCommandLine(joined);
+        EXPECT_TRUE(same(line, wendry::ParseBatchCommandLine(apart)));
+        EXPECT_TRUE(line.restart == apart.contains(QStringLiteral("/r")));
+    }
+    EXPECT_EQ(wendry::ParseBatchCommandLine({QStringLiteral("/s=1;2/b=/home/u/s=1/r")}).backup,
+              QStringLiteral("/home/u/s=1/r"));
 }
 
 } // namespace

@@ -236,16 +236,15 @@ TEST_F(WendryDeleteAll, TheRootAndTheLockedTabsRules)
     EXPECT_EQ(entries(QStringLiteral("RightTabs")), 1);
     EXPECT_EQ(entries(QStringLiteral("SearchName")), 1);
     EXPECT_EQ(stored(QStringLiteral("Wendry"), QStringLiteral("DelAllSelection")), QStringLiteral("11,12"));
-    // The first locked tab left becomes the active one; the tab sections are written anew at the end.
+    // The first locked tab left becomes the active one; only the keys that
+    // changed are written, in place, and no panel key gets a default.
     ASSERT_TRUE(w()->mnuFileSave_Click());
     EXPECT_EQ(tcFile("wincmd.ini"),
               QByteArray("[Left]\r\npath=C:\\A\\\r\nShowAllDetails=1\r\nSortOrder=0\r\nnegative Sortorder=0\r\n"
-                         "customsortorder=0\r\n"
-                         "[Right]\r\npath=C:\\F\\\r\nShowAllDetails=1\r\nSortOrder=0\r\nnegative Sortorder=0\r\n"
-                         "customsortorder=0\r\n"
-                         "[SearchName]\r\n0=*.ini\r\n"
                          "[LeftTabs]\r\n0_path=C:\\C\\\r\n0_options=1|0|0|0|0|2|0\r\nActiveTab=0\r\nActiveLocked=1\r\n"
-                         "[RightTabs]\r\nActiveTab=0\r\nActiveLocked=1\r\n"));
+                         "[Right]\r\npath=C:\\F\\\r\n"
+                         "[RightTabs]\r\nActiveTab=0\r\nActiveLocked=1\r\n"
+                         "[SearchName]\r\n0=*.ini\r\n"));
 
     // With Check1 on, every tab goes.
     deleteAll([this] { ctrlShiftDel(); }, [](wendry::frmDeleteAll& d) {

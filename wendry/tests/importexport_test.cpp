@@ -169,8 +169,8 @@ TEST_F(WendryImportExport, ExportIntoTheOpenPairLeavesTheOtherChangesPending)
     copy(true, {QStringLiteral("LeftHistory")},
          {{}, {}, true, QStringLiteral("C:\\TC\\wincmd.ini"), QStringLiteral("C:\\TC\\wcx_ftp.ini")});
     const QByteArray wincmd = tcFile("wincmd.ini");
-    // The section written anew stands at the end.
-    EXPECT_TRUE(wincmd.endsWith("[LeftHistory]\r\n0=C:\\Projects\\\r\n1=C:\\\r\n")) << wincmd.toStdString();
+    // The section keeps its place; only its changed lines differ.
+    EXPECT_TRUE(wincmd.contains("[LeftHistory]\r\n0=C:\\Projects\\\r\n1=C:\\\r\n[RightHistory]")) << wincmd.toStdString();
     EXPECT_TRUE(wincmd.contains("[SearchName]\r\n0=*.ini\r\n1=report*.doc\r\n"));
     // The store, its marks and the changed flag stay as they were.
     EXPECT_TRUE(w()->Changed());

@@ -76,11 +76,9 @@ TEST_F(StoreTest, OnlyFlaggedSectionsAreWritten)
     EXPECT_TRUE(store.IsSectionChanged(QStringLiteral("SearchIn")));
     ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
     EXPECT_FALSE(store.IsSectionChanged(QStringLiteral("SearchIn")));
+    // Flagged but unchanged: the section stays where and as it is.
     const QByteArray saved = hostFile("wincmd.ini");
-    EXPECT_EQ(saved,
-              QByteArray("; the user's note\r\n[Configuration]\r\nfirstmnu=1\r\n\r\n"
-                         "[Searches]\r\nodd line\r\nx_SearchFor=  1\r\n[LeftTabs]\r\n0_path=C:\\\r\nkeep=me\r\n"
-                         "[Command line history]\r\n0=\"q\"\r\n[SearchIn]\r\n0=a\r\n1=gap\r\n"));
+    EXPECT_EQ(saved, wincmdText);
     EXPECT_EQ(hostFile("wcx_ftp.ini"), wcxText);
 
     ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QAbstractButton>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
@@ -610,6 +611,51 @@ TEST_F(WendryWindow, TheTreePicturesComeFromTheIconTheme)
     // Every node of the tree shows one of them.
     for (const platform::ui::Node& node : w()->TreeView1->nodes())
         EXPECT_FALSE(w()->ilsTreeIcons->picture(node->image()).isNull()) << node->key().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Every control of the dialog, on each page, lies inside the dialog's
+// visible area at its default size, and no text control is narrower or
+// lower than its text needs. The area is what the dialog keeps whatever frame
+// a window manager puts around it: its size, and never less than its minimum.
+TEST_F(WendryOptions, EveryControlShowsWholeAtTheDefaultSize)
+{
+    start();
+    options([](wendry::frmOptions& d) {
+        const QRect area(QPoint(0, 0), d.size().boundedTo(d.minimumSize()));
+        for (int page = 1; page <= d.tbsOptions->count(); ++page) {
+            d.tbsOptions->setSelectedIndex(page);
+            ShowSelectedOptionsPage();
+            QCoreApplication::processEvents();
+            for (QWidget* child : d.findChildren<QWidget*>()) {
+                if (!child->isVisibleTo(&d) || child->isWindow())
+                    continue;
+                // The pages not shown wait outside the dialog.
+                bool otherPage = false;
+                for (int i = 0; i < int(std::size(d.picOptions)); ++i)
+                    otherPage = otherPage || (i != page - 1 && (child == d.picOptions[i] || d.picOptions[i]->isAncestorOf(child)));
+                if (otherPage)
+                    continue;
+                SCOPED_TRACE(child->objectName().toStdString() + " on page " + std::to_string(page));
+                const QRect at(child->mapTo(&d, QPoint(0, 0)), child->size());
+                EXPECT_TRUE(area.contains(at)) << "at " << at.x() << "," << at.y() << " " << at.width() << "x"
+                                               << at.height() << " in " << area.width() << "x" << area.height();
+                // A push button's hint holds the style's least width; its text is what must fit.
+                if (auto* button = qobject_cast<QPushButton*>(child)) {
+                    EXPECT_GE(button->width(),
+                              button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QLatin1Char('&'))) + 8);
+                    EXPECT_GE(button->height(), button->fontMetrics().height() + 4);
+                } else if (qobject_cast<QAbstractButton*>(child) || qobject_cast<QLabel*>(child)) {
+                    EXPECT_GE(child->width(), child->minimumSizeHint().width());
+                    EXPECT_GE(child->height(), child->minimumSizeHint().height());
+                }
+            }
+        }
+        d.cmdCancel->click();
+    });
 }
 
 } // namespace

@@ -9,10 +9,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -107,6 +113,105 @@ TEST_F(FileIoTest, WritesThroughALinkToItsTarget)
     ASSERT_EQ(::symlink("../real/later.ini", QFile::encodeName(sandbox.path(QStringLiteral("links/later.ini"))).constData()), 0);
     ASSERT_TRUE(platform::writeFileAtomicHost(sandbox.path(QStringLiteral("links/later.ini")), "made").has_value());
     EXPECT_EQ(sandbox.readFile(QStringLiteral("real/later.ini")), QByteArray("made"));
+}
+
+// What stands at the target and is no file one may replace is refused as it
+// is: the rename would turn a device or pipe into a text file, or write over a
+// read-only file.
+TEST_F(FileIoTest, RefusesATargetThatIsNoWritableFile)
+{
+    QDir().mkpath(sandbox.path(QStringLiteral("data")));
+    const QByteArray kKept("kept\r\n");
+    struct Case {
+        const char* name;
+        const char* reason;
+        std::function<bool(const QByteArray&)> make; // false: not possible here
+        mode_t type;
+    };
+    const Case cases[] = {
+        {"device", "it is not a file.",
+         [](const QByteArray& p) { return ::mknod(p.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, S_IFCHR},
+        {"fifo", "it is not a file.", [](const QByteArray& p) { return ::mkfifo(p.constData(), 0666) == 0; }, S_IFIFO},
+        {"readonly", "the file is read-only.",
+         [&](const QByteArray& p) {
+             QFile f(QFile::decodeName(p));
+             return f.open(QIODevice::WriteOnly) && f.write(kKept) == kKept.size() && (f.close(), true)
+                 && ::chmod(p.constData(), 0444) == 0;
+         },
+         S_IFREG},
+    };
+    for (const Case& c : cases) {
+        const QString file = sandbox.path(QStringLiteral("data/") + QLatin1String(c.name));
+        const QByteArray native = QFile::encodeName(file);
+        if (!c.make(native)) {
+            ASSERT_EQ(std::string(c.name), "device") << std::strerror(errno);
+            continue; // no device nodes in this sandbox
+        }
+        const platform::Result<> r = platform::writeFileAtomicHost(file, "new");
+        ASSERT_FALSE(r.has_value()) << c.name;
+        EXPECT_EQ(r.error(), QStringLiteral("Cannot save \"%1\": %2").arg(file, QLatin1String(c.reason)));
+        struct stat st {};
+        ASSERT_EQ(::lstat(native.constData(), &st), 0) << c.name;
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.name;
+        if (c.type == S_IFREG) {
+            EXPECT_EQ(sandbox.readFile(QStringLiteral("data/") + QLatin1String(c.name)), kKept);
+        }
+    }
+    EXPECT_EQ(entries(QStringLiteral("data")).filter(QStringLiteral(".tmp-")), QStringList{});
+
+    // A writer whose steps clear the read-only mark and set it again.
+    const QString readOnly = sandbox.path(QStringLiteral("data/readonly"));
+    const platform::Result<> replaced = platform::writeFileAtomicHost(readOnly, "new", platform::ReadOnlyTarget::Replace);
+    ASSERT_TRUE(replaced.has_value()) << replaced.error().toStdString();
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("data/readonly")), QByteArray("new"));
+    EXPECT_EQ(modeOf(readOnly), 0444u);
+}
+
+// A save by another user (root here) leaves the file with its owner and
+// group; who may not give the file to its owner leaves it untouched.
+TEST_F(FileIoTest, KeepsTheOwnerOrRefuses)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make files of another owner";
+    constexpr uid_t kOwner = 12345;
+    constexpr gid_t kGroup = 12346;
+    const QString file = sandbox.writeFile(QStringLiteral("shared/wincmd.ini"), "old\r\n");
+    const QByteArray native = QFile::encodeName(file);
+    ASSERT_EQ(::chown(native.constData(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(native.constData(), 04666), 0); // set-id bit: lost by a later chown unless restored
+    auto ownerOf = [&] {
+        struct stat st {};
+        ::stat(native.constData(), &st);
+        return std::pair<uid_t, gid_t>(st.st_uid, st.st_gid);
+    };
+
+    ASSERT_TRUE(platform::writeFileAtomicHost(file, "by root\r\n").has_value());
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("shared/wincmd.ini")), QByteArray("by root\r\n"));
+    EXPECT_EQ(ownerOf(), std::make_pair(kOwner, kGroup));
+    EXPECT_EQ(modeOf(file), 04666u);
+
+    // A saver who may write the file but not give a file to another owner
+    // (root without the right to change owners): refused, the file as it was.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2]{};
+        if (::syscall(SYS_capget, &header, caps) != 0)
+            ::_exit(3);
+        caps[0].effective &= ~(1u << CAP_CHOWN);
+        if (::syscall(SYS_capset, &header, caps) != 0)
+            ::_exit(3);
+        const platform::Result<> r = platform::writeFileAtomicHost(file, "by another\r\n");
+        ::_exit(r.has_value() ? 1 : r.error().contains(QStringLiteral("owner and group cannot be kept")) ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0); // 1: written, 2: another reason, 3: the right could not be dropped
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("shared/wincmd.ini")), QByteArray("by root\r\n"));
+    EXPECT_EQ(ownerOf(), std::make_pair(kOwner, kGroup));
+    EXPECT_EQ(entries(QStringLiteral("shared")), QStringList{QStringLiteral("wincmd.ini")});
 }
 
 TEST_F(FileIoTest, WindowsPathIsResolvedIgnoringCase)

@@ -1,5 +1,6 @@
 #include "platform/host/hostcontrol.h"
 #include "platform/host/tests/fakehost.h"
+#include "platform/ui/testing/scripted_responder.h"
 #include "testsupport/sandbox.h"
 
 #include <QFile>
@@ -12,13 +13,16 @@ namespace {
 
 using namespace orvane::test;
 using platform::host::ProcessHostControl;
+using platform::ui::Answer;
+using platform::ui::ScriptedResponder;
 
 class HostControlTest : public SandboxTest {
 protected:
     // Starts the fake host under a name of its own through the control and
     // waits until it runs; returns that name.
-    QString startFakeHost(ProcessHostControl& control, const char* mode)
+    QString startFake(ProcessHostControl& control, const char* mode)
     {
+        QFile::remove(sandbox.path(QStringLiteral("record")));
         env.set("FAKE_HOST_RECORD", sandbox.path(QStringLiteral("record")));
         env.set("FAKE_HOST_MODE", QString::fromLatin1(mode));
         const QString program = linkFakeHost(sandbox, QStringLiteral("Host Folder"), name);
@@ -43,30 +47,62 @@ protected:
     ScopedEnv env;
 };
 
-TEST_F(HostControlTest, FakeHostIsFoundAskedToCloseAndWaitedFor)
+// With no display to reach the host's window on, ending the process is the
+// only way left, and the user decides.
+TEST_F(HostControlTest, WithoutDisplayTheHostIsEndedOnlyWithTheUsersWord)
 {
-    ProcessHostControl control(options());
-    EXPECT_FALSE(control.isRunning());
-    EXPECT_TRUE(control.askToClose().has_value()); // nothing to close
+    struct Row {
+        const char* name;
+        QString display;
+        const char* reason;
+        Answer answer;
+    } rows[] = {
+        {"no display set, ended", QString(), "no X display is set", Answer::Yes},
+        {"display unreachable, left running", QStringLiteral(":65000"), "the X display :65000 cannot be reached",
+         Answer::No},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        env.set("DISPLAY", row.display);
+        ProcessHostControl control(options());
+        EXPECT_FALSE(control.isRunning());
+        EXPECT_TRUE(control.askToClose().has_value()); // nothing to close, nobody asked
 
-    startFakeHost(control, "");
-    ASSERT_TRUE(control.isRunning());
-    EXPECT_EQ(control.hostProcesses().size(), 1);
+        startFake(control, "");
+        const QList<qint64> pids = control.hostProcesses();
+        ASSERT_EQ(pids.size(), 1);
 
-    const auto asked = control.askToClose();
-    ASSERT_TRUE(asked.has_value()) << asked.error().toStdString();
-    const auto waited = control.waitForExit(10000);
-    EXPECT_TRUE(waited.has_value()) << waited.error().toStdString();
-    EXPECT_FALSE(control.isRunning());
+        ScriptedResponder script;
+        script.expectMessage(QString::fromLatin1(row.reason), row.answer);
+        const auto asked = control.askToClose();
+        EXPECT_EQ(script.pending(), 0);
+        if (row.answer == Answer::Yes) {
+            ASSERT_TRUE(asked.has_value()) << asked.error().toStdString();
+            EXPECT_EQ(control.closeReport().join(u'\n').toStdString(),
+                      QStringLiteral("process %1 ended: %2").arg(pids[0]).arg(QLatin1String(row.reason)).toStdString());
+            const auto waited = control.waitForExit(10000);
+            EXPECT_TRUE(waited.has_value()) << waited.error().toStdString();
+            EXPECT_FALSE(control.isRunning());
+        } else {
+            ASSERT_FALSE(asked.has_value());
+            EXPECT_TRUE(asked.error().contains(QLatin1String(row.reason))) << asked.error().toStdString();
+            EXPECT_TRUE(control.isRunning());
+            ::kill(static_cast<pid_t>(pids[0]), SIGKILL);
+            EXPECT_TRUE(control.waitForExit(10000).has_value());
+        }
+    }
 }
 
 TEST_F(HostControlTest, HostThatDoesNotCloseWithinTheBoundIsReported)
 {
     ProcessHostControl control(options());
-    startFakeHost(control, "stubborn");
+    startFake(control, "stubborn");
     const QList<qint64> pids = control.hostProcesses();
     ASSERT_EQ(pids.size(), 1);
 
+    env.set("DISPLAY", QString());
+    ScriptedResponder script;
+    script.expectMessage(QStringLiteral("End Total Commander anyway?"), Answer::Yes);
     ASSERT_TRUE(control.askToClose().has_value());
     // Events of the program keep running during the wait.
     bool eventRan = false;

@@ -676,3 +676,85 @@ TEST_F(TreeFixture, AStartDragHandlerThatAllowsNoEffectStopsTheDrag)
     allowedByHandler = DropEffectNone;
     EXPECT_EQ(tree.makeDragData(allowed), nullptr);
 }
+
+namespace {
+
+// Dotted lines of the branches, in a colour nothing else in the tree uses.
+TEST(TreeLines, DrawnBetweenNodesWhenAskedFor)
+{
+    TreeView tree;
+    QPalette palette = tree.palette();
+    palette.setColor(QPalette::Dark, Qt::red);
+    palette.setColor(QPalette::Base, Qt::white);
+    tree.setPalette(palette);
+    tree.setIndentation(20);
+    tree.setRootIsDecorated(true);
+    tree.resize(300, 200);
+    // root
+    //   a
+    //     a1
+    //   b
+    const Node root = tree.add({}, Relation::Last, "root", "Root");
+    const Node a = tree.add(root, Relation::Child, "a", "Alpha");
+    tree.add(a, Relation::Child, "a1", "Alpha one");
+    tree.add(root, Relation::Child, "b", "Beta");
+    root->setExpanded(true);
+    a->setExpanded(true);
+    tree.show();
+
+    const auto rect = [&](const QString& key) {
+        QTreeWidgetItem* item = tree.topLevelItem(0);
+        if (key == "a1")
+            item = item->child(0)->child(0);
+        else if (key == "b")
+            item = item->child(1);
+        return tree.visualItemRect(item);
+    };
+    // Red pixels on a segment of one column or one row of the picture.
+    const auto redOn = [](const QImage& shot, QPoint from, QPoint to) {
+        int red = 0;
+        for (int x = from.x(); x <= to.x(); ++x)
+            for (int y = from.y(); y <= to.y(); ++y)
+                red += shot.pixelColor(x, y) == QColor(Qt::red);
+        return red;
+    };
+    const int column1 = 20 + 10; // the middle of the column of root's children
+    const int column2 = 40 + 10; // of a's children
+    const QRect rowA1 = rect("a1"), rowB = rect("b");
+    ASSERT_GT(rowB.height(), 6);
+    const int middleB = rowB.top() + rowB.height() / 2;
+    const int middleA1 = rowA1.top() + rowA1.height() / 2;
+
+    const QImage plain = tree.viewport()->grab().toImage();
+    EXPECT_EQ(redOn(plain, QPoint(0, 0), QPoint(plain.width() - 1, plain.height() - 1)), 0);
+
+    tree.setLinesVisible(true);
+    const QImage lined = tree.viewport()->grab().toImage();
+    struct Segment {
+        const char* what;
+        QPoint from, to;
+        bool drawn;
+    };
+    const Segment segments[] = {
+        {"a's line to b, through a1's row", {column1, rowA1.top()}, {column1, rowA1.bottom()}, true},
+        {"b from above", {column1, rowB.top()}, {column1, middleB - 1}, true},
+        {"nothing below the last child", {column1, middleB + 1}, {column1, rowB.bottom()}, false},
+        {"b across to its text", {column1 + 1, middleB}, {39, middleB}, true},
+        {"a1 from above", {column2, rowA1.top()}, {column2, middleA1 - 1}, true},
+        {"nothing below a1, a's only child", {column2, middleA1 + 1}, {column2, rowA1.bottom()}, false},
+        {"no line at the top level: root has no siblings", {10, rowA1.top()}, {10, rowB.bottom()}, false},
+    };
+    for (const Segment& s : segments) {
+        const int length = std::max(s.to.x() - s.from.x(), s.to.y() - s.from.y()) + 1;
+        const int red = redOn(lined, s.from, s.to);
+        if (s.drawn)
+            EXPECT_GE(red, length / 2 - 1) << s.what; // dotted: every other pixel
+        else
+            EXPECT_EQ(red, 0) << s.what;
+    }
+
+    tree.setLinesVisible(false);
+    EXPECT_EQ(tree.viewport()->grab().toImage(), plain);
+}
+
+} // namespace

@@ -1,0 +1,366 @@
+// What a save writes: only the lines of what the user changed, in every form
+// a host file comes in; the host's own reading of a history stays; what
+// another program wrote since the read is kept.
+#include "platform/core/registry.h"
+#include "platform/ini/profile.h"
+#include "platform/ui/testing/scripted_responder.h"
+#include "wendry/cHistoryStore.h"
+#include "wendry/tests/WendryTest.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+using orvane::test::WendryTest;
+using platform::ui::Answer;
+using platform::ui::ScriptedResponder;
+using wendry::cHistoryStore;
+using wendry::HistoryItem;
+
+class WendrySaves : public WendryTest {
+protected:
+    void SetUp() override
+    {
+        WendryTest::SetUp();
+        platform::registry::Value acp;
+        acp.text = QStringLiteral("1251");
+        ASSERT_TRUE(platform::registry::setValue(
+            QStringLiteral("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage"),
+            QStringLiteral("ACP"), acp));
+    }
+
+    // The entries of a numbered section as the host reads them: key "0",
+    // "1", ... until one is missing.
+    QStringList hostReading(const QString& section) const
+    {
+        QStringList read;
+        for (int i = 0;; ++i) {
+            const QString value =
+                platform::profile::readString(section, QString::number(i), QStringLiteral("\x01"), 0x7FFFFFFF, wincmd);
+            if (value == QStringLiteral("\x01"))
+                return read;
+            read << value;
+        }
+    }
+
+    static HistoryItem entry(cHistoryStore& store, const QString& section, const QString& value)
+    {
+        HistoryItem item;
+        item.key = store.NewKey();
+        item.tag = section;
+        item.text = QStringLiteral("new");
+        item.setCol(2, value);
+        for (int n = 3; n <= 6; ++n)
+            item.setCol(n, QStringLiteral("-"));
+        return item;
+    }
+    static int first(const cHistoryStore& store, const char* section)
+    {
+        return store.GetStartEnd(QLatin1String(section)).first;
+    }
+};
+
+// The host's file in one of its forms.
+struct Form {
+    const char* name;
+    const char* eol;
+    QByteArray (*encode)(const QString& text);
+};
+
+QByteArray Cp1251(const QString& text)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            bytes += char(c.unicode());
+        else if (c.unicode() >= 0x410 && c.unicode() <= 0x44F)
+            bytes += char(0xC0 + (c.unicode() - 0x410));
+        else
+            ADD_FAILURE() << "no cp1251 byte for U+" << std::hex << int(c.unicode());
+    }
+    return bytes;
+}
+
+QByteArray Utf16(const QString& text)
+{
+    QByteArray bytes("\xFF\xFE");
+    for (const QChar c : text) {
+        bytes += char(c.unicode() & 0xFF);
+        bytes += char(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
+const Form kForms[] = {
+    {"cp1251, CR LF", "\r\n", &Cp1251},
+    {"cp1251, LF", "\n", &Cp1251},
+    {"UTF-16 LE with mark, CR LF", "\r\n", &Utf16},
+    {"UTF-8 with mark, CR LF", "\r\n", [](const QString& text) { return QByteArray("\xEF\xBB\xBF") + text.toUtf8(); }},
+    // Without a mark the engine takes the bytes as ANSI: they must still come back as they were.
+    {"UTF-8 without mark, LF", "\n", [](const QString& text) { return text.toUtf8(); }},
+};
+
+// A settings file as users have them: a note, lower-case headers, a quoted
+// value with a blank, a value with a trailing blank, a repeated number and a
+// gap, a line without "=", panels the tabs use.
+const QStringList kFixture = {
+    QStringLiteral("; notes of the user"),
+    QStringLiteral("[Configuration]"),
+    QStringLiteral("x=1"),
+    QString(),
+    QStringLiteral("[left]"),
+    QStringLiteral("path=C:\\"),
+    QStringLiteral("ShowAllDetails=1"),
+    QStringLiteral("[right]"),
+    QStringLiteral("path=D:\\"),
+    QStringLiteral("[searches]"),
+    QStringLiteral("b_SearchFor=Жук"),
+    QStringLiteral("a_SearchFor=*.txt"),
+    QStringLiteral("a_SearchIn=\"C:\\x \""),
+    QStringLiteral("[SearchIn]"),
+    QStringLiteral("0=C:\\one"),
+    QStringLiteral("note without equals"),
+    QStringLiteral("1=D:\\два"),
+    QStringLiteral("2=E:\\three"),
+    QStringLiteral("[LeftTabs]"),
+    QStringLiteral("0_path=C:\\t0\\"),
+    QStringLiteral("0_options=1|0|0|0|0|0|0"),
+    QStringLiteral("ActiveTab=1"),
+    QStringLiteral("ActiveCaption=Act"),
+    QStringLiteral("[RightTabs]"),
+    QStringLiteral("ActiveTab=0"),
+    QStringLiteral("[Command line history]"),
+    QStringLiteral("0=dir "),
+    QStringLiteral("1=ls"),
+    QStringLiteral("1=shadow"),
+    QStringLiteral("3=past the gap"),
+};
+
+QByteArray Encoded(const Form& form, const QStringList& lines)
+{
+    return form.encode(lines.join(QLatin1String(form.eol)) + QLatin1String(form.eol));
+}
+
+TEST_F(WendrySaves, ASaveChangesExactlyTheLinesOfTheEditInEveryFormOfTheFile)
+{
+    struct Edit {
+        const char* name;
+        std::function<void(cHistoryStore&)> apply;
+        std::function<void(QStringList&)> expected; // what the edit does to the fixture's lines
+    };
+    const auto setLine = [](QStringList& l, const char* from, const QString& to) {
+        const qsizetype at = l.indexOf(QString::fromUtf8(from));
+        ASSERT_GE(at, 0) << from;
+        l[at] = to;
+    };
+    const Edit edits[] = {
+        {"nothing, every section flagged",
+         [this](cHistoryStore& s) {
+             for (int i = 0; i < wendry::cSectionsData::SectionsCount; ++i)
+                 s.SetSaveFlag(sections.SectionsList(i));
+         },
+         [](QStringList&) {}},
+        {"a value changed",
+         [](cHistoryStore& s) {
+             s.Item(first(s, "SearchIn") + 1).setCol(2, QStringLiteral("F:\\x"));
+             s.SetSaveFlag(QStringLiteral("SearchIn"));
+         },
+         [&](QStringList& l) { setLine(l, "1=D:\\два", QStringLiteral("1=F:\\x")); }},
+        {"an entry added at the end",
+         [](cHistoryStore& s) {
+             s.Insert(s.GetStartEnd(QStringLiteral("SearchIn")).second + 1,
+                      entry(s, QStringLiteral("SearchIn"), QStringLiteral("G:\\new")));
+             s.SetSaveFlag(QStringLiteral("SearchIn"));
+         },
+         [](QStringList& l) { l.insert(l.indexOf(QStringLiteral("2=E:\\three")) + 1, QStringLiteral("3=G:\\new")); }},
+        {"an entry deleted: the entries after it are renumbered",
+         [](cHistoryStore& s) {
+             s.Remove(first(s, "SearchIn") + 1);
+             s.SetSaveFlag(QStringLiteral("SearchIn"));
+         },
+         [&](QStringList& l) {
+             setLine(l, "1=D:\\два", QStringLiteral("1=E:\\three"));
+             l.removeAll(QStringLiteral("2=E:\\three"));
+         }},
+        {"two entries swapped",
+         [](cHistoryStore& s) {
+             const int at = first(s, "SearchIn");
+             HistoryItem moved = s.Item(at);
+             s.Remove(at);
+             s.Insert(at + 1, moved);
+             s.SetSaveFlag(QStringLiteral("SearchIn"));
+         },
+         [&](QStringList& l) {
+             setLine(l, "0=C:\\one", QStringLiteral("0=D:\\два"));
+             setLine(l, "1=D:\\два", QStringLiteral("1=C:\\one"));
+         }},
+        {"a named entry renamed",
+         [](cHistoryStore& s) {
+             const auto [start, end] = s.GetStartEnd(QStringLiteral("Searches"));
+             for (int p = start; p <= end; ++p)
+                 if (s.Item(p).text == QLatin1String("b"))
+                     s.Item(p).text = QStringLiteral("c");
+             s.SetSaveFlag(QStringLiteral("Searches"));
+         },
+         [](QStringList& l) {
+             l.removeAll(QStringLiteral("b_SearchFor=Жук"));
+             l.insert(l.indexOf(QStringLiteral("a_SearchIn=\"C:\\x \"")) + 1, QStringLiteral("c_SearchFor=Жук"));
+         }},
+        {"the active tab's sort order",
+         [](cHistoryStore& s) {
+             const auto [start, end] = s.GetStartEnd(QStringLiteral("LeftTabs"));
+             for (int p = start; p <= end; ++p)
+                 if (s.Item(p).dimmed)
+                     s.Item(p).setCol(3, QStringLiteral("1|3|0|0|0|0|0"));
+             s.SetSaveFlag(QStringLiteral("LeftTabs"));
+         },
+         [](QStringList& l) { l.insert(l.indexOf(QStringLiteral("ShowAllDetails=1")) + 1, QStringLiteral("SortOrder=3")); }},
+    };
+    const QByteArray wcxText = "[OldConnections]\r\n0=ftp://a\r\n";
+    for (const Form& form : kForms) {
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(std::string(form.name) + ": " + edit.name);
+            putHost(Encoded(form, kFixture), wcxText);
+            cHistoryStore store(sections);
+            store.ReadAllHistorySections(wincmd, wcxftp);
+            edit.apply(store);
+            ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
+            QStringList expected = kFixture;
+            edit.expected(expected);
+            EXPECT_EQ(hostFile("wincmd.ini"), Encoded(form, expected));
+            EXPECT_EQ(hostFile("wcx_ftp.ini"), wcxText);
+            // A second save compares with what the first one wrote: nothing more.
+            store.SetSaveFlag(QStringLiteral("SearchIn"));
+            store.SetSaveFlag(QStringLiteral("Searches"));
+            ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
+            EXPECT_EQ(hostFile("wincmd.ini"), Encoded(form, expected));
+        }
+    }
+}
+
+TEST_F(WendrySaves, TheHostReadsTheSameHistoryAfterASaveAsWhatTheWindowShowed)
+{
+    const char* const fixtures[] = {
+        "0=a\r\n1=b\r\n1=repeated\r\n2=c\r\n",
+        "0=a\r\n1=b\r\n3=past a gap\r\n4=further\r\n",
+        "0=a\r\n1=b\r\n2=past a gap\r\n",
+        "1=b\r\n0=a\r\n2=c\r\n",
+        "0=a\r\n01=not a number the host asks for\r\n1=b\r\n",
+        "0=a\r\n0=repeated\r\n2=past a gap\r\n",
+        "1=no entry 0\r\n",
+    };
+    struct Edit {
+        const char* name;
+        std::function<void(cHistoryStore&)> apply;
+        std::function<QStringList(QStringList)> reading; // from the reading before
+    };
+    const QString section = QStringLiteral("SearchIn");
+    const Edit edits[] = {
+        {"none", [](cHistoryStore&) {}, [](QStringList r) { return r; }},
+        {"one added at the end",
+         [&](cHistoryStore& s) { s.Insert(s.GetStartEnd(section).second + 1, entry(s, section, QStringLiteral("new"))); },
+         [](QStringList r) { return r << QStringLiteral("new"); }},
+        {"two added at the start",
+         [&](cHistoryStore& s) {
+             const auto [start, end] = s.GetStartEnd(section);
+             const int at = start > 0 ? start : end + 1;
+             s.Insert(at, entry(s, section, QStringLiteral("y")));
+             s.Insert(at, entry(s, section, QStringLiteral("x")));
+         },
+         [](QStringList r) { return QStringList{QStringLiteral("x"), QStringLiteral("y")} + r; }},
+        {"the first deleted",
+         [&](cHistoryStore& s) {
+             if (s.GetStartEnd(section).first > 0)
+                 s.Remove(s.GetStartEnd(section).first);
+         },
+         [](QStringList r) { return r.mid(1); }},
+    };
+    for (const char* fixture : fixtures) {
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(std::string(fixture) + " / " + edit.name);
+            const QByteArray text = QByteArray("[SearchIn]\r\n") + fixture + "[Next]\r\n0=z\r\n";
+            putHost(text);
+            const QStringList before = hostReading(section);
+            cHistoryStore store(sections);
+            store.ReadAllHistorySections(wincmd, wcxftp);
+            // The window shows what the host reads.
+            QStringList shown;
+            for (int p = store.GetStartEnd(section).first; p > 0 && p <= store.GetStartEnd(section).second; ++p)
+                shown << store.Item(p).col(2);
+            EXPECT_EQ(shown, before);
+            edit.apply(store);
+            store.SetSaveFlag(section);
+            ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
+            EXPECT_EQ(hostReading(section), edit.reading(before));
+            if (QLatin1String(edit.name) == QLatin1String("none")) {
+                EXPECT_EQ(hostFile("wincmd.ini"), text);
+            }
+            // Lines past the point where the host stopped stay unless the
+            // entries now reach them.
+            EXPECT_TRUE(hostFile("wincmd.ini").endsWith("[Next]\r\n0=z\r\n"));
+        }
+    }
+}
+
+TEST_F(WendrySaves, WhatAnotherProgramWroteSinceTheReadIsKept)
+{
+    const QByteArray read = "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\one\r\n1=D:\\two\r\n";
+    struct Row {
+        const char* name;
+        QByteArray theirs;                    // the file as the other program left it
+        std::function<void(cHistoryStore&)> ours;
+        std::optional<Answer> answer;         // the question and its answer; none: no question
+        QByteArray expected;
+        bool saved;                           // the section's flag cleared
+    };
+    const auto changeFirst = [](cHistoryStore& s) {
+        s.Item(s.GetStartEnd(QStringLiteral("SearchIn")).first).setCol(2, QStringLiteral("C:\\mine"));
+        s.SetSaveFlag(QStringLiteral("SearchIn"));
+    };
+    const Row rows[] = {
+        {"the host rewrote a history the user did not edit",
+         "[Command line history]\r\n0=ping\r\n1=dir\r\n2=ls\r\n[SearchIn]\r\n0=C:\\one\r\n1=D:\\two\r\n", changeFirst,
+         std::nullopt, "[Command line history]\r\n0=ping\r\n1=dir\r\n2=ls\r\n[SearchIn]\r\n0=C:\\mine\r\n1=D:\\two\r\n",
+         true},
+        {"another key of the edited section",
+         "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\one\r\n1=D:\\two\r\n2=host\r\n", changeFirst,
+         std::nullopt, "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\mine\r\n1=D:\\two\r\n2=host\r\n",
+         true},
+        {"the same key, overwritten",
+         "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\host\r\n1=D:\\two\r\n", changeFirst, Answer::Yes,
+         "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\mine\r\n1=D:\\two\r\n", true},
+        {"the same key, theirs kept",
+         "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\host\r\n1=D:\\two\r\n", changeFirst, Answer::No,
+         "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\host\r\n1=D:\\two\r\n", true},
+        {"the same key, cancelled",
+         "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\host\r\n1=D:\\two\r\n", changeFirst,
+         Answer::Cancel, "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\host\r\n1=D:\\two\r\n", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        putHost(read);
+        cHistoryStore store(sections);
+        store.ReadAllHistorySections(wincmd, wcxftp);
+        row.ours(store);
+        putHost(row.theirs);
+        ScriptedResponder script;
+        if (row.answer)
+            script.expectMessage(QStringLiteral("C:\\H\\wincmd.ini was changed by another program"), *row.answer);
+        const platform::Result<> saved = store.SaveAllHistorySections(wincmd, wcxftp);
+        EXPECT_EQ(saved.has_value(), row.saved);
+        if (!saved) {
+            EXPECT_TRUE(saved.error().isEmpty()) << saved.error().toStdString();
+        }
+        EXPECT_EQ(store.IsSectionChanged(QStringLiteral("SearchIn")), !row.saved);
+        EXPECT_EQ(script.pending(), 0);
+        if (row.answer) {
+            EXPECT_TRUE(script.messages().front().text.contains(QStringLiteral("[SearchIn] 0")));
+        }
+        EXPECT_EQ(hostFile("wincmd.ini"), row.expected);
+    }
+}
+
+} // namespace
