@@ -456,6 +456,9 @@ private:
     void ConnectSaveCommands();
     // Open and a recent file: the chosen host settings file becomes the document.
     void OpenChosenFile(const QString& file);
+    // False, with the reason shown, when the file cannot be read or is no
+    // settings file of the host; nothing of the document changes then.
+    bool CheckChosenFile(const QString& file, bool settingsFile);
     void ApplyStoredAlwaysOnTop();
     void BuildPane();
     void BuildTreeEvents();

@@ -7,6 +7,8 @@
 #include "common/mHostLocation.h"
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
+#include "platform/core/fileio.h"
+#include "platform/core/paths.h"
 #include "platform/ui/responder.h"
 #include "qorrin/shared/cIniSection.h"
 
@@ -159,6 +161,17 @@ void MenuDocument::ResetTreeHighlight()
 void MenuDocument::ReadMenuSection(const QString& file, bool addToRecentFiles, int progressTextId)
 {
     ResetTree();
+    ReadError.clear();
+    // The INI engine reads a file it cannot open as an empty one: say why
+    // instead of "does not contain", and keep the file from being saved over.
+    if (platform::pathExists(file))
+        if (const platform::Result<QByteArray> bytes = platform::readFile(file); !bytes) {
+            ReadError = bytes.error();
+            platform::ui::msgBox(GetResourceString(3800) + kCrLf + ReadError, platform::ui::Buttons::OK,
+                                 platform::ui::MessageIcon::Critical, 1, Settings.Title);
+            m_host.SetDocumentChanged(false, {});
+            return;
+        }
     if (m_host.CheckHostRestriction(file))
         return;
     Node parent = mtvRootNode;
@@ -374,6 +387,11 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
                                             "and the host would read it as another kind of line. Please rename the item.")
                                  .arg(bad->text()),
                              platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, Settings.Title);
+        return false;
+    }
+    if (!ReadError.isEmpty()) {
+        platform::ui::msgBox(GetResourceString(3800) + kCrLf + ReadError, platform::ui::Buttons::OK,
+                             platform::ui::MessageIcon::Critical, 1, Settings.Title);
         return false;
     }
     // Only the lines that differ from the section as read are written, so

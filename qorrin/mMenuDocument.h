@@ -90,6 +90,8 @@ public:
     // The section of the host settings file as it was read (its lines as
     // the INI engine gives them): what a save compares the tree with.
     QStringList SectionAsRead;
+    // Why the file could not be read (empty: it was read); such a menu is not saved.
+    QString ReadError;
     // Asked when another program changed the keys a save writes.
     ClashQuestion Ask = AskAboutClash;
     void RememberSection(const QString& hostSettingsFile);
