@@ -121,6 +121,10 @@ void frmMain::BuildPane()
 {
     m_Pane = std::make_shared<PaneParts>(*this);
     ItemIcons = new cItemIcons(Resolver, this);
+    m_IconRefresh = new QTimer(this);
+    m_IconRefresh->setSingleShot(true);
+    m_IconRefresh->setInterval(300);
+    connect(m_IconRefresh, &QTimer::timeout, this, [this] { RefreshItemIcon(m_IconRefreshNode); });
     auto* events = new FieldEvents(this);
     for (QLineEdit* field : {txtCommand, txtParameters, txtStartPath, txtToolTip, txtIconFile}) {
         field->installEventFilter(events);
@@ -264,7 +268,12 @@ void frmMain::PaneField_Change(QLineEdit* field)
     } else if (field == txtIconFile) {
         record->Button = value;
     }
-    // 3. The item's image stays as it is.
+    // 3. The item shows the picture its command has elsewhere in the tree
+    // (a new item would keep its broken-link picture otherwise).
+    if (field == txtCommand || field == txtIconFile) {
+        m_IconRefreshNode = m_Document ? m_Document->mtvSelectedNode : platform::ui::Node();
+        m_IconRefresh->start();
+    }
     SetDocumentChanged(true, mtvCurrentMenu ? mtvCurrentMenu->key() : QString());
 }
 
