@@ -758,12 +758,14 @@ TEST_F(QorrinLook, ASecondClickOnTheSelectedItemLeavesDelToDelete)
         if (w->TreeView1->nodeAtPixel(QPoint(40, y)) == first)
             at = QPoint(40, y);
     ASSERT_FALSE(at.isNull());
+    QSignalSpy editing(w->TreeView1, &platform::ui::TreeView::beforeLabelEdit);
+    w->activateWindow();
     w->TreeView1->setFocus();
     QTest::mouseClick(w->TreeView1->viewport(), Qt::LeftButton, {}, at);
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     QTest::mouseClick(w->TreeView1->viewport(), Qt::LeftButton, {}, at);
     QTest::qWait(2 * QApplication::doubleClickInterval() + 50);
-    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "a label editor opened";
+    EXPECT_EQ(editing.count(), 0) << "a label edit started";
     platform::ui::ScriptedResponder script;
     QTest::keyClick(w->TreeView1, Qt::Key_Delete);
     EXPECT_FALSE(first->isValid());
