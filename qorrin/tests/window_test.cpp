@@ -795,3 +795,26 @@ TEST_F(QorrinLook, ANewItemShowsThePictureOfItsCommand)
 }
 
 } // namespace
+
+#include "common/frmMnemonics.h"
+
+namespace {
+
+using namespace orvane::test;
+
+TEST_F(QorrinClosing, TheMnemonicResultWindowKeepsItsPlace)
+{
+    start({QStringLiteral("/s")});
+    frmDuplicateMnemonics& result = DuplicateMnemonicsWindow();
+    result.show();
+    result.move(345, 123);
+    QCoreApplication::processEvents();
+    const QPoint place = result.pos();
+    ASSERT_NE(place, QPoint(0, 0));
+    stop(); // closed as the user closes it, the result window still open
+    EXPECT_FALSE(DuplicateMnemonicsLoaded());
+    start({QStringLiteral("/s")});
+    EXPECT_EQ(DuplicateMnemonicsWindow().pos(), place);
+}
+
+} // namespace
