@@ -81,6 +81,9 @@ public:
     platform::ui::TreeView* TreeView1() const override { return m_frm.TreeView1; }
     Node& mtvSelectedNode() override { return m_frm.Document()->mtvSelectedNode; }
     QString GroupRowTag() const override { return QStringLiteral("i4"); }
+    // Every listed item stays marked in the tree, so the user sees all the
+    // items of a clash while stepping through them.
+    bool MarksListedItems() const override { return true; }
 
 private:
     frmMain& m_frm;
