@@ -400,7 +400,9 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
     m_host.BeginProgress(GetResourceString(3026), Tree.count() + 2);
     const QStringList lines = MenuLines();
     m_host.EndProgress();
-    const platform::Result<SectionWriteOutcome> outcome = WriteMenuSection(HostSection(), SectionAsRead, lines, hostSettingsFile, Ask);
+    QStringList written;
+    const platform::Result<SectionWriteOutcome> outcome =
+        WriteMenuSection(HostSection(), SectionAsRead, lines, hostSettingsFile, Ask, &written);
     platform::Result<> result;
     if (!outcome)
         result = platform::Result<>::failure(outcome.error());
@@ -414,7 +416,9 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
                              platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Settings.Title);
         return false;
     }
-    RememberSection(hostSettingsFile);
+    // The next save compares with what this one wrote; a key another program
+    // changed and the user kept is asked about again only if edited again.
+    SectionAsRead = written;
     m_host.SetDocumentChanged(false, {});
     m_host.AddRecentFile(hostSettingsFile);
     return true;
@@ -544,10 +548,12 @@ QString ValueAsRead(const QString& line)
 
 platform::Result<SectionWriteOutcome> WriteMenuSection(const QString& section, const QStringList& asRead,
                                                        const QStringList& treeLines, const QString& file,
-                                                       const ClashQuestion& ask)
+                                                       const ClashQuestion& ask, QStringList* written)
 {
-    platform::Result<SectionWriteOutcome> outcome =
-        WriteSectionDifference(*Profile, section, asRead, MenuSectionLines(treeLines, asRead), file, ask);
+    const QStringList lines = MenuSectionLines(treeLines, asRead);
+    platform::Result<SectionWriteOutcome> outcome = WriteSectionDifference(*Profile, section, asRead, lines, file, ask);
+    if (written)
+        *written = lines;
     if (!outcome || *outcome != SectionWriteOutcome::Written)
         return outcome;
     // A menu emptied to its root leaves no empty section behind.

@@ -141,8 +141,10 @@ QString GetCommandBeforeSwitches(const QString& text);
 QStringList MenuSectionLines(const QStringList& treeLines, const QStringList& oldLines);
 // Writes the menu's lines into the section of the file through the section
 // writer against the section as read; a section left empty is deleted.
+// `written` receives the section's lines as handed to the writer.
 platform::Result<SectionWriteOutcome> WriteMenuSection(const QString& section, const QStringList& asRead,
                                                        const QStringList& treeLines, const QString& file,
-                                                       const ClashQuestion& ask = AskAboutClash);
+                                                       const ClashQuestion& ask = AskAboutClash,
+                                                       QStringList* written = nullptr);
 
 } // namespace qorrin
