@@ -82,6 +82,17 @@ TEST_F(ExportTest, BlockLinesNumberAsTheMenuWriterDoes)
     EXPECT_EQ(BuildExportLines(doc.mtvRootNode, options, {}).value(1), QStringLiteral("cm_mine3=802;Calculator"));
 }
 
+TEST_F(ExportTest, LevelEndsKeptAtTheTopLevelCountAsTheHostCountsThem)
+{
+    // The host passes over the level ends on lines 1 and 4, but they take numbers.
+    MenuDocument& doc = read("menu1=--\r\nmenu2=A\r\nmenu3=B\r\nmenu4=--\r\nmenu5=C\r\n");
+    ASSERT_EQ(doc.MenuLines(), (QStringList{"menu1=--", "menu2=A", "menu3=B", "menu4=--", "menu5=C"}));
+    ExportLineOptions options;
+    options.LinesBefore = [&doc](const Node& node) { return doc.LinesBefore(node); };
+    EXPECT_EQ(BuildExportLines(doc.mtvRootNode, options, {}),
+              (QStringList{"cm_usermenu2=702;A", "cm_usermenu3=703;B", "cm_usermenu5=705;C"}));
+}
+
 TEST_F(ExportTest, ASubmenuCalledLikeTheRootIsStillASubmenu)
 {
     MenuDocument& doc = read("menu1=-X\r\nmenu2=A\r\nmenu3=--\r\nmenu4=B\r\n");
