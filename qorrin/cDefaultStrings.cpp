@@ -263,7 +263,10 @@ cDefaultStrings::cDefaultStrings()
           QStringLiteral("3642=%UF  like %F, but with an UTF-8 Unicode list file"),
           QStringLiteral("3643=%WF  like %F, but with an UTF-16 Unicode list file"),
           QStringLiteral("3644=%v Inserts virtual file name in case of file system plugins like 'Virtual Panel'"),
-          QStringLiteral("3645=%V Like %v, but including the full path (including the plugin name)")
+          QStringLiteral("3645=%V Like %v, but including the full path (including the plugin name)"),
+          QStringLiteral("3800=The menu could not be read, so the file is left as it is:"),
+          QStringLiteral("3801=%s is not a settings file of Total Commander: it has none of the sections [Configuration], [Layout], [user], [DirMenu], [Shortcuts] or [Alias]. It was not opened."),
+          QStringLiteral("3802=This value is %s characters long: it is shown shortened, cannot be edited here and is kept whole.")
       }
 {
 }

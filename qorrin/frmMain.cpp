@@ -224,6 +224,13 @@ void frmMain::BuildControls()
     Toolbar2->setImageList(ilsToolbar2);
     for (int i = 1; i <= 3; ++i)
         Toolbar2->add(0, QStringLiteral("b%1").arg(i), QString(), platform::ui::ButtonStyle::Default, i);
+    // Their "&" marks the key that reaches the field; the shortcut-key
+    // label's field follows the mode (set with the labels' texts).
+    Label2[0]->setBuddy(txtCommand);
+    Label2[1]->setBuddy(txtParameters);
+    Label2[2]->setBuddy(txtStartPath);
+    Label2[3]->setBuddy(cboShortcutKeys);
+    Label2[4]->setBuddy(txtIconFile);
     tlbParamList = NewSmallToolbar(Picture1, "tlbParamList");
     tlbBrowseForFolder = NewSmallToolbar(Picture1, "tlbBrowseForFolder");
     tlbBrowseForIcon = NewSmallToolbar(Picture1, "tlbBrowseForIcon");
@@ -471,6 +478,10 @@ void frmMain::FillBoxes()
     cboProgramMode->addItem(0, QString(), GetResourceString(3110), 7);
     if (selected >= 1)
         cboProgramMode->setSelectedIndex(selected);
+    // As wide as its longest text in this language, so none is cut.
+    cboProgramMode->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cboProgramMode->resize(std::max(cboProgramMode->minimumWidth(), cboProgramMode->sizeHint().width()),
+                           cboProgramMode->height());
 }
 
 void frmMain::FillShortcutKeys()
@@ -936,6 +947,7 @@ void frmMain::RefreshLanguageTexts()
     // 4.
     m_RecentFiles->ChangeLanguage();
     SetModeFieldLabels(Label2, Mode);
+    Label2[3]->setBuddy(Mode == 3 ? static_cast<QWidget*>(txtToolTip) : cboShortcutKeys);
     if (ChooseCommand)
         ChooseCommand->SwitchLanguage();
     // 5.
@@ -1038,6 +1050,7 @@ void frmMain::LoadModeSettings()
     // 10.
     ApplyLanguageToForm(this);
     SetModeFieldLabels(Label2, Mode);
+    Label2[3]->setBuddy(Mode == 3 ? static_cast<QWidget*>(txtToolTip) : cboShortcutKeys);
     ApplyMenuCaptionSuffixes();
     // 11.
     ShowFileIconInForce = Settings.ShowFileIcon;

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QStringList>
 
 #include <array>
@@ -287,6 +288,9 @@ public:
     // The selection state the item click sets.
     platform::ui::Node mtvCurrentMenu;
     int mlngSelectedItemIndex = -1;
+    // A typed command shows its picture once the typing pauses.
+    QTimer* m_IconRefresh = nullptr;
+    platform::ui::Node m_IconRefreshNode;
     int mlngNewItemRelation = 4;
     QString mstrLastPath;
     QString mstrShownShortcutKey;
@@ -302,6 +306,9 @@ public:
     void TreeView1_AfterLabelEdit(bool& cancel, QString& newText);
     void TreeView1_Collapse(const platform::ui::Node& node);
     void TreeView1_Expand(const platform::ui::Node& node);
+    // The item's picture from its command (or its icon reference in mode 3),
+    // as the expansion of its menu shows it.
+    void RefreshItemIcon(const platform::ui::Node& node);
     void TreeView1_KeyDown(int& keyCode, int shift);
     void TreeView1_KeyUp(int& keyCode, int shift);
     void TreeView1_MouseDown(int button, int shift, double x, double y);
@@ -456,6 +463,9 @@ private:
     void ConnectSaveCommands();
     // Open and a recent file: the chosen host settings file becomes the document.
     void OpenChosenFile(const QString& file);
+    // False, with the reason shown, when the file cannot be read or is no
+    // settings file of the host; nothing of the document changes then.
+    bool CheckChosenFile(const QString& file, bool settingsFile);
     void ApplyStoredAlwaysOnTop();
     void BuildPane();
     void BuildTreeEvents();

@@ -13,6 +13,8 @@
 #include "commandlist/frmChooseParameter.h"
 #include "common/globals.h"
 #include "common/mLanguage.h"
+#include "common/cProfile.h"
+#include "common/frmMnemonics.h"
 #include "common/mSettings.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/imagelist.h"
@@ -134,7 +136,11 @@ void frmMain::UnloadChooserWindows()
         TcInc = nullptr;
         delete ChooseCommand.data();
     }
+    // The mnemonic windows store their places as they unload.
+    UnloadDuplicateMnemonics();
+    UnloadMnemonicsOption();
     UnloadParameterDialog();
+    TellFailure(ProgramProfile().Flush());
 }
 
 // ---- Parameters -------------------------------------------------------------------------------

@@ -49,6 +49,19 @@ QString Shown(const QString& value)
     return IsDataNotFound(value) ? QString() : value;
 }
 
+// Longer values are shown cut and cannot be typed into: a field holds at most
+// its maximum length, and an edit would store the cut text over the value.
+constexpr int kLongestShownValue = 4096;
+
+void ShowValue(QLineEdit* field, const QString& value)
+{
+    const QString shown = Shown(value);
+    const bool tooLong = shown.size() > kLongestShownValue;
+    field->setReadOnly(tooLong);
+    field->setToolTip(tooLong ? InsertText(GetResourceString(3802), QString::number(shown.size())) : QString());
+    field->setText(tooLong ? shown.left(kLongestShownValue) + QChar(0x2026) : shown);
+}
+
 // The last path a command gives: the folder of a "cd " command, else the command.
 QString LastPathOf(const QString& strCommand)
 {
@@ -121,6 +134,10 @@ void frmMain::BuildPane()
 {
     m_Pane = std::make_shared<PaneParts>(*this);
     ItemIcons = new cItemIcons(Resolver, this);
+    m_IconRefresh = new QTimer(this);
+    m_IconRefresh->setSingleShot(true);
+    m_IconRefresh->setInterval(300);
+    connect(m_IconRefresh, &QTimer::timeout, this, [this] { RefreshItemIcon(m_IconRefreshNode); });
     auto* events = new FieldEvents(this);
     for (QLineEdit* field : {txtCommand, txtParameters, txtStartPath, txtToolTip, txtIconFile}) {
         field->installEventFilter(events);
@@ -204,7 +221,7 @@ void frmMain::NodeClick(const platform::ui::Node& clicked)
         mnuEditOpenInTC->setEnabled(false);
         SetPaneEnabled(false);
         for (QLineEdit* field : {txtCommand, txtParameters, txtStartPath, txtToolTip, txtIconFile})
-            field->clear();
+            ShowValue(field, QString());
         cboShortcutKeys->setSelectedIndex(1);
         cboWindowState->setSelectedIndex(1);
         if (record)
@@ -216,11 +233,11 @@ void frmMain::NodeClick(const platform::ui::Node& clicked)
         mnuEditOpenInTC->setEnabled(!internal);
         SetPaneEnabled(true);
         const MenuItemRecord shown = record ? *record : MenuItemRecord{};
-        txtCommand->setText(Shown(shown.Cmd));
-        txtParameters->setText(Shown(shown.Param));
-        txtStartPath->setText(Shown(shown.Path));
-        txtToolTip->setText(Shown(shown.Menu));
-        txtIconFile->setText(Shown(shown.Button));
+        ShowValue(txtCommand, shown.Cmd);
+        ShowValue(txtParameters, shown.Param);
+        ShowValue(txtStartPath, shown.Path);
+        ShowValue(txtToolTip, shown.Menu);
+        ShowValue(txtIconFile, shown.Button);
         // A number the box has no entry for shows none, never the last item's.
         const int key = LeadingWhole(shown.ShortcutKey);
         cboShortcutKeys->setSelectedIndex(key >= 0 && key < cboShortcutKeys->count() ? key + 1 : 0);
@@ -244,6 +261,11 @@ void frmMain::PaneField_Change(QLineEdit* field)
 {
     if (m_FillingPane)
         return;
+    // Only code sets a field shown cut (a drop, the chooser): its text is whole again.
+    if (field->isReadOnly()) {
+        field->setReadOnly(false);
+        field->setToolTip(QString());
+    }
     MenuItemRecord* record = SelectedRecord();
     if (!record)
         return;
@@ -264,7 +286,12 @@ void frmMain::PaneField_Change(QLineEdit* field)
     } else if (field == txtIconFile) {
         record->Button = value;
     }
-    // 3. The item's image stays as it is.
+    // 3. The item shows the picture its command has elsewhere in the tree
+    // (a new item would keep its broken-link picture otherwise).
+    if (field == txtCommand || field == txtIconFile) {
+        m_IconRefreshNode = m_Document ? m_Document->mtvSelectedNode : platform::ui::Node();
+        m_IconRefresh->start();
+    }
     SetDocumentChanged(true, mtvCurrentMenu ? mtvCurrentMenu->key() : QString());
 }
 

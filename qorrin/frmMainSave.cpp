@@ -96,8 +96,32 @@ void frmMain::mnuFile_Click()
         UpdateRestartCommandState(QStringLiteral("b"), 1);
 }
 
+bool frmMain::CheckChosenFile(const QString& file, bool settingsFile)
+{
+    const platform::Result<QByteArray> bytes = platform::readFile(file);
+    if (!bytes) {
+        platform::ui::msgBox(GetResourceString(3800) + kCrLf + bytes.error(), platform::ui::Buttons::OK,
+                             platform::ui::MessageIcon::Critical, 1, WindowTitle);
+        return false;
+    }
+    if (!settingsFile || bytes->trimmed().isEmpty())
+        return true;
+    // A button bar, a menu file or a user-command file is no settings file:
+    // taken as one, a save would write menu sections into it.
+    Profile->ReadFileSectionsName(file);
+    for (int i = 0; i <= Profile->FileSectionsNameCount; ++i)
+        for (const char* name : {"Configuration", "Layout", "user", "DirMenu", "Shortcuts", "Alias"})
+            if (Profile->FileSectionsNameList(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return true;
+    platform::ui::msgBox(InsertText(GetResourceString(3801), file), platform::ui::Buttons::OK,
+                         platform::ui::MessageIcon::Exclamation, 1, WindowTitle);
+    return false;
+}
+
 void frmMain::OpenChosenFile(const QString& file)
 {
+    if (!CheckChosenFile(file, true))
+        return;
     // 3.
     WincmdIni = file;
     SetMainWindowTitle(WincmdIni, WindowTitle);
@@ -290,6 +314,8 @@ void frmMain::mnuFileImportMenu_Click()
     const QString file = dialog.FileName;
     // 2.
     if (CheckHostRestriction(file, false))
+        return;
+    if (!CheckChosenFile(file, false))
         return;
     // 3.
     m_Document->ResetNodeKeyCounter();

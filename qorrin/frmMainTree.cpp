@@ -81,6 +81,9 @@ public:
     platform::ui::TreeView* TreeView1() const override { return m_frm.TreeView1; }
     Node& mtvSelectedNode() override { return m_frm.Document()->mtvSelectedNode; }
     QString GroupRowTag() const override { return QStringLiteral("i4"); }
+    // Every listed item stays marked in the tree, so the user sees all the
+    // items of a clash while stepping through them.
+    bool MarksListedItems() const override { return true; }
 
 private:
     frmMain& m_frm;
@@ -108,7 +111,10 @@ MnemonicServices* frmMain::MnemonicChecks()
 void frmMain::BuildTreeEvents()
 {
     m_Tree = std::make_shared<TreeParts>(*this);
-    TreeView1->setLabelEdit(platform::ui::ItemView::Automatic);
+    // Renaming starts from F2 or the menu only: a second click on the selected
+    // item started it unasked, and the Del that followed emptied the label
+    // instead of deleting the item.
+    TreeView1->setLabelEdit(platform::ui::ItemView::Manual);
     connect(TreeView1, &platform::ui::TreeView::beforeLabelEdit, this, &frmMain::TreeView1_BeforeLabelEdit);
     connect(TreeView1, &platform::ui::TreeView::afterLabelEdit, this, &frmMain::TreeView1_AfterLabelEdit);
     connect(TreeView1, &platform::ui::TreeView::collapse, this, &frmMain::TreeView1_Collapse);
@@ -178,6 +184,20 @@ void frmMain::TreeView1_Collapse(const Node& node)
         node->setExpanded(true);
 }
 
+void frmMain::RefreshItemIcon(const Node& node)
+{
+    if (!m_Document || !node || !node->isValid() || !HasTag(node, "t2"))
+        return;
+    const int record = m_Document->FindItemIndex(node->key());
+    if (record < 0 || record > m_Document->MenuItemsCount)
+        return;
+    const MenuItemRecord& item = m_Document->MenuItems[size_t(record)];
+    if (Mode == 3 && !IsDataNotFound(item.Button) && !item.Button.isEmpty())
+        ItemIcons->SetItemIconFromReference(node, ExpandPath(item.Button), ExpandPath(item.Cmd));
+    else
+        Resolver.SetItemIconFromCommand(node, GetCommandBeforeSwitches(item.Cmd), ItemIcons);
+}
+
 void frmMain::TreeView1_Expand(const Node& node)
 {
     // 1. and 2.
@@ -197,14 +217,10 @@ void frmMain::TreeView1_Expand(const Node& node)
             const int record = document.FindItemIndex(child->key());
             if (record < 0 || record >= int(document.MenuItems.size()))
                 continue;
-            const MenuItemRecord& item = document.MenuItems[size_t(record)];
             // The picture is new, a mark on the item stays: a find or a
             // mnemonic check may open the menu to show an item it marked.
             const QColor mark = child->backColor();
-            if (Mode == 3 && !IsDataNotFound(item.Button) && !item.Button.isEmpty())
-                ItemIcons->SetItemIconFromReference(child, ExpandPath(item.Button), ExpandPath(item.Cmd));
-            else
-                Resolver.SetItemIconFromCommand(child, GetCommandBeforeSwitches(item.Cmd), ItemIcons);
+            RefreshItemIcon(child);
             if (mark.isValid())
                 child->setBackColor(mark);
         }

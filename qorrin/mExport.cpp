@@ -206,7 +206,7 @@ CommandListRewrite RewriteCommandList(const QByteArray& file, const CommandListE
     const QString lastPrefix = block.LastPrefix.trimmed().isEmpty() ? DefaultUserCommandPrefix : block.LastPrefix;
 
     std::vector<const FileLine*> kept;
-    qsizetype insertAt = 0;
+    qsizetype insertAt = -1; // where the old block stood, when there was one
     bool categoryGone = false;
     const auto isCategory = [&](const QString& text) {
         return StartsWithNonEmpty(text, lastCategory) || StartsWithNonEmpty(text, category);
@@ -246,9 +246,13 @@ CommandListRewrite RewriteCommandList(const QByteArray& file, const CommandListE
         }
         kept.push_back(&line);
     }
-    if (insertAt == 0) {
+    // A first export: after the last category's commands (its last line
+    // that is not blank), so that no command of that category comes to
+    // stand under the user's block.
+    if (insertAt < 0) {
+        insertAt = 0;
         for (qsizetype i = qsizetype(kept.size()) - 1; i >= 0; --i) {
-            if (kept[i]->Text.trimmed().startsWith(QLatin1Char('['))) {
+            if (!kept[i]->Text.trimmed().isEmpty()) {
                 insertAt = i + 1;
                 break;
             }

@@ -7,6 +7,8 @@
 #include "common/mHostLocation.h"
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
+#include "platform/core/fileio.h"
+#include "platform/core/paths.h"
 #include "platform/ui/responder.h"
 #include "qorrin/shared/cIniSection.h"
 
@@ -159,6 +161,17 @@ void MenuDocument::ResetTreeHighlight()
 void MenuDocument::ReadMenuSection(const QString& file, bool addToRecentFiles, int progressTextId)
 {
     ResetTree();
+    ReadError.clear();
+    // The INI engine reads a file it cannot open as an empty one: say why
+    // instead of "does not contain", and keep the file from being saved over.
+    if (platform::pathExists(file))
+        if (const platform::Result<QByteArray> bytes = platform::readFile(file); !bytes) {
+            ReadError = bytes.error();
+            platform::ui::msgBox(GetResourceString(3800) + kCrLf + ReadError, platform::ui::Buttons::OK,
+                                 platform::ui::MessageIcon::Critical, 1, Settings.Title);
+            m_host.SetDocumentChanged(false, {});
+            return;
+        }
     if (m_host.CheckHostRestriction(file))
         return;
     Node parent = mtvRootNode;
@@ -376,13 +389,20 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
                              platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, Settings.Title);
         return false;
     }
+    if (!ReadError.isEmpty()) {
+        platform::ui::msgBox(GetResourceString(3800) + kCrLf + ReadError, platform::ui::Buttons::OK,
+                             platform::ui::MessageIcon::Critical, 1, Settings.Title);
+        return false;
+    }
     // Only the lines that differ from the section as read are written, so
     // the rest of the user's section, and another program's changes to it,
     // stay as they are.
     m_host.BeginProgress(GetResourceString(3026), Tree.count() + 2);
     const QStringList lines = MenuLines();
     m_host.EndProgress();
-    const platform::Result<SectionWriteOutcome> outcome = WriteMenuSection(HostSection(), SectionAsRead, lines, hostSettingsFile, Ask);
+    QStringList written;
+    const platform::Result<SectionWriteOutcome> outcome =
+        WriteMenuSection(HostSection(), SectionAsRead, lines, hostSettingsFile, Ask, &written);
     platform::Result<> result;
     if (!outcome)
         result = platform::Result<>::failure(outcome.error());
@@ -396,7 +416,9 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
                              platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Settings.Title);
         return false;
     }
-    RememberSection(hostSettingsFile);
+    // The next save compares with what this one wrote; a key another program
+    // changed and the user kept is asked about again only if edited again.
+    SectionAsRead = written;
     m_host.SetDocumentChanged(false, {});
     m_host.AddRecentFile(hostSettingsFile);
     return true;
@@ -526,10 +548,12 @@ QString ValueAsRead(const QString& line)
 
 platform::Result<SectionWriteOutcome> WriteMenuSection(const QString& section, const QStringList& asRead,
                                                        const QStringList& treeLines, const QString& file,
-                                                       const ClashQuestion& ask)
+                                                       const ClashQuestion& ask, QStringList* written)
 {
-    platform::Result<SectionWriteOutcome> outcome =
-        WriteSectionDifference(*Profile, section, asRead, MenuSectionLines(treeLines, asRead), file, ask);
+    const QStringList lines = MenuSectionLines(treeLines, asRead);
+    platform::Result<SectionWriteOutcome> outcome = WriteSectionDifference(*Profile, section, asRead, lines, file, ask);
+    if (written)
+        *written = lines;
     if (!outcome || *outcome != SectionWriteOutcome::Written)
         return outcome;
     // A menu emptied to its root leaves no empty section behind.

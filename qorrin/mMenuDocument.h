@@ -90,6 +90,8 @@ public:
     // The section of the host settings file as it was read (its lines as
     // the INI engine gives them): what a save compares the tree with.
     QStringList SectionAsRead;
+    // Why the file could not be read (empty: it was read); such a menu is not saved.
+    QString ReadError;
     // Asked when another program changed the keys a save writes.
     ClashQuestion Ask = AskAboutClash;
     void RememberSection(const QString& hostSettingsFile);
@@ -139,8 +141,10 @@ QString GetCommandBeforeSwitches(const QString& text);
 QStringList MenuSectionLines(const QStringList& treeLines, const QStringList& oldLines);
 // Writes the menu's lines into the section of the file through the section
 // writer against the section as read; a section left empty is deleted.
+// `written` receives the section's lines as handed to the writer.
 platform::Result<SectionWriteOutcome> WriteMenuSection(const QString& section, const QStringList& asRead,
                                                        const QStringList& treeLines, const QString& file,
-                                                       const ClashQuestion& ask = AskAboutClash);
+                                                       const ClashQuestion& ask = AskAboutClash,
+                                                       QStringList* written = nullptr);
 
 } // namespace qorrin

@@ -1,5 +1,8 @@
 #include "qorrin/tests/QorrinTest.h"
 
+#include "catalogue/cIncFile.h"
+#include "catalogue/tests/TestOwner.h"
+
 #include "common/globals.h"
 #include "qorrin/mExport.h"
 #include "qorrin/mMenuDocument.h"
@@ -79,6 +82,17 @@ TEST_F(ExportTest, BlockLinesNumberAsTheMenuWriterDoes)
     EXPECT_EQ(BuildExportLines(doc.mtvRootNode, options, {}).value(1), QStringLiteral("cm_mine3=802;Calculator"));
 }
 
+TEST_F(ExportTest, LevelEndsKeptAtTheTopLevelCountAsTheHostCountsThem)
+{
+    // The host passes over the level ends on lines 1 and 4, but they take numbers.
+    MenuDocument& doc = read("menu1=--\r\nmenu2=A\r\nmenu3=B\r\nmenu4=--\r\nmenu5=C\r\n");
+    ASSERT_EQ(doc.MenuLines(), (QStringList{"menu1=--", "menu2=A", "menu3=B", "menu4=--", "menu5=C"}));
+    ExportLineOptions options;
+    options.LinesBefore = [&doc](const Node& node) { return doc.LinesBefore(node); };
+    EXPECT_EQ(BuildExportLines(doc.mtvRootNode, options, {}),
+              (QStringList{"cm_usermenu2=702;A", "cm_usermenu3=703;B", "cm_usermenu5=705;C"}));
+}
+
 TEST_F(ExportTest, ASubmenuCalledLikeTheRootIsStillASubmenu)
 {
     MenuDocument& doc = read("menu1=-X\r\nmenu2=A\r\nmenu3=--\r\nmenu4=B\r\n");
@@ -131,10 +145,10 @@ TEST(CommandListRewrite, WhereTheBlockGoesAndWhatIsRemoved)
         QByteArray file, expected;
     };
     const Case cases[] = {
-        {"no old block: after the last [ line",
-         "; head\r\n[_File_]=0\r\ncm_A=1;a\r\n[_View_]=0\r\ncm_B=2;b\r\n",
-         "; head\r\n[_File_]=0\r\ncm_A=1;a\r\n[_View_]=0\r\n" + kBlock + "cm_B=2;b\r\n"},
-        {"no [ line: at the top", "; only\ncm_A=1;a\n", kBlock + "; only\r\ncm_A=1;a\r\n"},
+        {"no old block: after the last category's commands",
+         "; head\r\n[_File_]=0\r\ncm_A=1;a\r\n[_View_]=0\r\ncm_B=2;b\r\n\r\n",
+         "; head\r\n[_File_]=0\r\ncm_A=1;a\r\n[_View_]=0\r\ncm_B=2;b\r\n" + kBlock + "\r\n"},
+        {"no [ line: at the end", "; only\ncm_A=1;a\n", "; only\r\ncm_A=1;a\r\n" + kBlock},
         {"the old block in place",
          "[_File_]=0\ncm_A=1;a\n[________________User________________]=0\ncm_usermenu1=701;Old\ncm_usermenu2=702;Old2\n[_View_]=0\ncm_B=2;b\n",
          "[_File_]=0\r\ncm_A=1;a\r\n" + kBlock + "[_View_]=0\r\ncm_B=2;b\r\n"},
@@ -143,16 +157,57 @@ TEST(CommandListRewrite, WhereTheBlockGoesAndWhatIsRemoved)
          "[_File_]=0\r\ncm_A=1;a\r\n" + kBlock + "; note\r\n\r\n[_View_]=0\r\n"},
         {"the look-back stops at a cm_ line",
          "[_File_]=0\r\ncm_A=1;a\r\ncm_usermenu1=701;Old\r\n",
-         "[_File_]=0\r\n" + kBlock + "cm_A=1;a\r\n"},
-        {"an old block at line 1 counts as not found",
+         "[_File_]=0\r\ncm_A=1;a\r\n" + kBlock},
+        {"an old block at line 1 stays there",
          "[________________User________________]=0\r\ncm_usermenu1=701;Old\r\n[_View_]=0\r\ncm_B=2;b\r\n",
-         "[_View_]=0\r\n" + kBlock + "cm_B=2;b\r\n"},
+         kBlock + "[_View_]=0\r\ncm_B=2;b\r\n"},
         {"start-menu codes under another name go too",
          "[_X_]=0\r\ncm_Keep=900;x\r\ncm_Other=705;x\r\n",
-         "[_X_]=0\r\n" + kBlock + "cm_Keep=900;x\r\n"},
+         "[_X_]=0\r\ncm_Keep=900;x\r\n" + kBlock},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Rewrite(c.file, kRows), c.expected) << c.what;
+}
+
+// Each command of the command list with the category the catalogue reader
+// puts it under ("" before the first category).
+QMap<QString, QString> CategoriesOf(const QString& file)
+{
+    orvane::test::TestOwner owner;
+    cIncFile list(owner);
+    list.ReadTotalcmdInc(file);
+    QMap<QString, QString> categories;
+    QString category;
+    for (int i = 0; i <= list.LinesCount(); ++i) {
+        const int type = list.GetCommandType(i);
+        if (type == CommandRecord::TypeCategory)
+            category = list.GetCommandName(i);
+        else if (type == CommandRecord::TypeCommand || type == CommandRecord::TypeOther)
+            categories.insert(list.GetCommandName(i), category);
+    }
+    return categories;
+}
+
+TEST_F(ExportTest, EveryCommandKeepsItsCategory)
+{
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"the last category has commands", "[_File_]=0\r\ncm_A=1;a\r\n[_With parameters_]=0\r\ncd \\=-1;root\r\ncd ..=-2;up\r\n"},
+        {"the last category has none", "[_File_]=0\r\ncm_A=1;a\r\n[_Empty_]=0\r\n"},
+        {"no category at all", "cm_A=1;a\r\ncm_B=2;b\r\n"},
+    };
+    for (const auto& [what, file] : cases) {
+        SCOPED_TRACE(what);
+        const QString before = put(QStringLiteral("TC\\before.inc"), file);
+        const QString after = put(QStringLiteral("TC\\after.inc"), Rewrite(file, kRows));
+        QMap<QString, QString> expected = CategoriesOf(before);
+        ASSERT_FALSE(expected.isEmpty());
+        const QMap<QString, QString> read = CategoriesOf(after);
+        const QString user = read.value(QStringLiteral("cm_usermenu1"));
+        EXPECT_TRUE(user.contains(QStringLiteral("User"))) << user.toStdString();
+        expected.insert(QStringLiteral("cm_usermenu1"), user);
+        expected.insert(QStringLiteral("cm_usermenu3"), user);
+        EXPECT_EQ(read, expected);
+    }
 }
 
 TEST(CommandListRewrite, ExportingTwiceChangesNothingOutsideTheBlock)
@@ -193,7 +248,7 @@ TEST(CommandListRewrite, AnEmptyStoredPrefixOrCategoryTakesNoLineForTheBlock)
     block.LastPrefix = QString();
     block.IdentifyByCode = false;
     const QByteArray file = "[_A_]=0\r\ncm_A=1;a\r\n";
-    EXPECT_EQ(Rewrite(file, kRows, block), "[_A_]=0\r\n" + kBlock + "cm_A=1;a\r\n");
+    EXPECT_EQ(Rewrite(file, kRows, block), "[_A_]=0\r\ncm_A=1;a\r\n" + kBlock);
 }
 
 TEST(CommandListRewrite, OnlyStartMenuCodesWithTheFirst199Switch)
@@ -213,14 +268,14 @@ TEST(CommandListRewrite, EncodingsAndBytesOfKeptLines)
     const CommandListRewrite out = RewriteCommandList(ansi, {DefaultUserCommandCategory, DefaultUserCommandCategory,
                                                              DefaultUserCommandPrefix, true, 701, 899,
                                                              {QStringLiteral("cm_usermenu1=701;Caf\u00e9 \u0416")}, true});
-    EXPECT_EQ(out.Bytes, "[_\xC4nderung_]=0\r\n[________________User________________]=0\r\ncm_usermenu1=701;Caf\xE9 ?\r\ncm_A=1;\xE9t\xE9\r\n");
+    EXPECT_EQ(out.Bytes, "[_\xC4nderung_]=0\r\ncm_A=1;\xE9t\xE9\r\n[________________User________________]=0\r\ncm_usermenu1=701;Caf\xE9 ?\r\n");
     EXPECT_EQ(out.Unencodable, QStringLiteral("\u0416"));
     // UTF-8 after its mark: the mark stays first, new lines in UTF-8.
     const QByteArray utf8 = "\xEF\xBB\xBF; \xC3\xA9\r\ncm_usermenu1=701;Old\r\n";
     const CommandListRewrite u = RewriteCommandList(utf8, {DefaultUserCommandCategory, DefaultUserCommandCategory,
                                                            DefaultUserCommandPrefix, true, 701, 899,
                                                            {QStringLiteral("cm_usermenu1=701;\u0416")}, true});
-    EXPECT_EQ(u.Bytes, "\xEF\xBB\xBF[________________User________________]=0\r\ncm_usermenu1=701;\xD0\x96\r\n; \xC3\xA9\r\n");
+    EXPECT_EQ(u.Bytes, "\xEF\xBB\xBF; \xC3\xA9\r\n[________________User________________]=0\r\ncm_usermenu1=701;\xD0\x96\r\n");
     EXPECT_TRUE(u.Unencodable.isEmpty());
     // UTF-16 LE after its mark.
     const QString text = QStringLiteral("[_A_]=0\ncm_A=1;\u0416\n");
@@ -230,7 +285,7 @@ TEST(CommandListRewrite, EncodingsAndBytesOfKeptLines)
                                                          DefaultUserCommandPrefix, true, 701, 899, kRows, true}).Bytes;
     ASSERT_TRUE(written.startsWith("\xFF\xFE"));
     const QString back = QString::fromUtf16(reinterpret_cast<const char16_t*>(written.constData() + 2), (written.size() - 2) / 2);
-    EXPECT_EQ(back, QStringLiteral("[_A_]=0\r\n") + QString::fromLatin1(kBlock) + QStringLiteral("cm_A=1;\u0416\r\n"));
+    EXPECT_EQ(back, QStringLiteral("[_A_]=0\r\ncm_A=1;\u0416\r\n") + QString::fromLatin1(kBlock));
 }
 
 TEST_F(ExportTest, HotkeyReferencesAsOneTable)

@@ -366,6 +366,25 @@ TEST_F(MenuDocumentTest, ItemLimit)
     EXPECT_TRUE(dir->CheckItemLimit(1));
 }
 
+TEST_F(MenuDocumentTest, UnreadableFileIsSaidSoAndNotSavedOver)
+{
+    program.defaultStrings.insert(3800, QStringLiteral("The menu could not be read, so the file is left as it is:"));
+    sandbox.writeFile(QStringLiteral("c/TC/folder.ini/.keep"), {});
+    const QString folder = QStringLiteral("C:\\TC\\folder.ini");
+    auto doc = document();
+    ScriptedResponder script;
+    // Which file and why, in the form the user knows it; never "does not contain".
+    script.expectMessage(QStringLiteral("The menu could not be read, so the file is left as it is:\r\nCannot read \"") + folder
+                             + QStringLiteral("\": "),
+                         Answer::OK);
+    doc->ReadMenuSection(folder, false, 3027);
+    EXPECT_EQ(script.pending(), 0);
+    script.expectMessage(QStringLiteral("The menu could not be read"), Answer::OK);
+    EXPECT_FALSE(doc->SaveMenuSection(folder));
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(script.messages().size(), 2u);
+}
+
 TEST_F(MenuDocumentTest, TextHelpers)
 {
     EXPECT_EQ(GetCommandBeforeSwitches(QStringLiteral(" prog.exe /s /x")), QStringLiteral("prog.exe"));

@@ -308,3 +308,30 @@ TEST_F(QorrinPane, FocusSelectsTheWholeText)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QorrinPane, AVeryLongValueIsShownCutAndKeptWhole)
+{
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    const Node notes = item(QStringLiteral("Notes"));
+    const QString longValue = QStringLiteral("p") + QString(200000, QLatin1Char('x'));
+    record(notes).Param = longValue;
+    w->NodeClick(notes);
+    EXPECT_LE(w->txtParameters->text().size(), 4097);
+    EXPECT_TRUE(w->txtParameters->isReadOnly());
+    EXPECT_TRUE(w->txtParameters->toolTip().contains(QStringLiteral("200001")));
+    // Typing changes nothing: the value stays whole in the document.
+    w->txtParameters->setFocus();
+    QTest::keyClicks(w->txtParameters, QStringLiteral("typed"));
+    EXPECT_EQ(record(notes).Param, longValue);
+    EXPECT_FALSE(w->DocumentChanged());
+    EXPECT_TRUE(w->Document()->MenuLines().contains(QStringLiteral("param1=") + longValue));
+    // A short value makes the field editable again.
+    w->NodeClick(item(QStringLiteral("Calculator")));
+    EXPECT_FALSE(w->txtParameters->isReadOnly());
+    EXPECT_TRUE(w->txtParameters->toolTip().isEmpty());
+}
+
+} // namespace

@@ -228,6 +228,47 @@ TEST_F(QorrinSave, ExtendedCommandsWriteOnlyTheChangedFileAndNeverOneThatCouldNo
     EXPECT_TRUE(w->DocumentChanged());
 }
 
+TEST_F(QorrinSave, FilesOfAnotherKindOrUnreadableAreRefused)
+{
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    const QStringList captions = topCaptions();
+    const QString bar = put(QStringLiteral("Other\\tools.bar"), "[Buttonbar]\r\nButtoncount=1\r\nbutton1=x.exe\r\ncmd1=x.exe\r\n");
+    const QString menu = put(QStringLiteral("Other\\menu.mnu"), "POPUP \"&Files\"\r\nEND_POPUP\r\n");
+    sandbox.writeFile(QStringLiteral("c/Other/folder.ini/.keep"), {});
+    const QString folder = QStringLiteral("C:\\Other\\folder.ini");
+    struct Case {
+        QString file;
+        QString message; // a part of the one message shown
+    };
+    const Case cases[] = {
+        {bar, bar + QStringLiteral(" is not a settings file of Total Commander")},
+        {menu, menu + QStringLiteral(" is not a settings file of Total Commander")},
+        {folder, QStringLiteral("The menu could not be read, so the file is left as it is:\r\nCannot read \"") + folder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        ScriptedResponder script;
+        script.expectOpen(c.file);
+        script.expectMessage(c.message, Answer::OK);
+        w->mnuFileOpen_Click();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(script.messages().size(), 1u);
+        // The document stays the one it was.
+        EXPECT_EQ(WincmdIni, QStringLiteral("C:\\TC\\wincmd.ini"));
+        EXPECT_EQ(topCaptions(), captions);
+        EXPECT_NE(w->RecentFiles()->ListItems(1), c.file);
+    }
+    // Imported, the unreadable file leaves the document too.
+    ScriptedResponder script;
+    script.expectOpen(folder);
+    script.expectMessage(QStringLiteral("Cannot read \"") + folder, Answer::OK);
+    w->mnuFileImportMenu_Click();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(topCaptions(), captions);
+    EXPECT_FALSE(w->DocumentChanged());
+}
+
 TEST_F(QorrinSave, OpenAndTheRecentFiles)
 {
     start({QStringLiteral("/s")});
@@ -643,11 +684,10 @@ TEST_F(QorrinExport, EndToEndOnTheExampleHost)
     QByteArray expectedWincmd = wincmdBefore;
     expectedWincmd.replace("menu1=Notes\r\ncmd1=notepad.exe\r\nkey1=1\r\n", "menu1=Notes\r\ncmd1=gedit.exe\r\nkey1=2\r\n");
     EXPECT_EQ(QString::fromLatin1(wincmd()), QString::fromLatin1(expectedWincmd));
-    QByteArray expectedInc = incBefore;
-    const QByteArray last = "[_____Commands with parameters_____]=0\r\n";
-    expectedInc.replace(last, last + kUserBlock
-                                  + "cm_usermenu1=701;Notes\r\ncm_usermenu3=703;Calculator\r\ncm_usermenu4=704;Compare folders\r\n"
-                                    "cm_usermenu7=707;Command prompt here\r\ncm_usermenu8=708;Edit the file under the cursor\r\n");
+    // The block follows the last category's commands.
+    const QByteArray expectedInc = incBefore + kUserBlock
+                                   + "cm_usermenu1=701;Notes\r\ncm_usermenu3=703;Calculator\r\ncm_usermenu4=704;Compare folders\r\n"
+                                     "cm_usermenu7=707;Command prompt here\r\ncm_usermenu8=708;Edit the file under the cursor\r\n";
     EXPECT_EQ(QString::fromLatin1(inc()), QString::fromLatin1(expectedInc));
     EXPECT_FALSE(w->DocumentChanged());
 }

@@ -580,6 +580,9 @@ TEST_F(QorrinTree, MnemonicChecksInTheWindow)
     const Node first = item(QStringLiteral("&Edit files"));
     const QColor highlight = result.HighlightColor();
     EXPECT_EQ(first->backColor(), highlight);
+    // The other listed item is marked in the tree too, on the text colour.
+    const Node second = item(QStringLiteral("&Ed"));
+    EXPECT_EQ(second->backColor(), platform::ui::colorFromValue(ForegroundColor));
     result.cmdOK->click();
     EXPECT_FALSE(DuplicateMnemonicsLoaded() && DuplicateMnemonicsWindow().isVisible());
     EXPECT_EQ(first->backColor(), highlight);

@@ -5,8 +5,10 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/testing/scripted_responder.h"
 #include "qorrin/mProgramSettings.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -706,6 +708,113 @@ TEST_F(QorrinServices, PropertiesNextCommandAndHighWord)
     EXPECT_EQ(high, 0x1234);
     qorrin::frmMain::GetHighWord(-1, high);
     EXPECT_EQ(high, 0xFFFF);
+}
+
+} // namespace
+
+namespace {
+
+using namespace orvane::test;
+
+class QorrinLook : public QorrinFixture {};
+
+TEST_F(QorrinLook, LabelsShowTheirMnemonicsAndTheModeBoxItsWholeText)
+{
+    for (const char* mode : {"/s", "/d", "/e"}) {
+        SCOPED_TRACE(mode);
+        start({QString::fromLatin1(mode)});
+        qorrin::frmMain* w = window();
+        int marked = 0;
+        for (QLabel* label : w->findChildren<QLabel*>()) {
+            const QString text = label->text();
+            if (label->textFormat() == Qt::RichText || !text.contains(QLatin1Char('&'))
+                || QString(text).remove(QStringLiteral("&&")).indexOf(QLatin1Char('&')) < 0)
+                continue;
+            ++marked;
+            // Without a buddy QLabel shows the "&" itself.
+            EXPECT_NE(label->buddy(), nullptr) << label->objectName().toStdString() << ": " << text.toStdString();
+        }
+        EXPECT_GE(marked, 4);
+        // Every mode's name fits the box.
+        const QFontMetrics metrics(w->cboProgramMode->font());
+        for (int i = 0; i < w->cboProgramMode->count(); ++i)
+            EXPECT_GT(w->cboProgramMode->width(),
+                      metrics.horizontalAdvance(w->cboProgramMode->itemText(i)) + w->cboProgramMode->iconSize().width())
+                << w->cboProgramMode->itemText(i).toStdString();
+        EXPECT_GE(w->cboProgramMode->width(), w->cboProgramMode->sizeHint().width());
+        stop();
+    }
+}
+
+TEST_F(QorrinLook, ASecondClickOnTheSelectedItemLeavesDelToDelete)
+{
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    const platform::ui::Node first = w->Document()->mtvRootNode->child();
+    ASSERT_TRUE(first);
+    const QString caption = first->text();
+    QPoint at;
+    for (int y = 0; y < w->TreeView1->viewport()->height() && at.isNull(); ++y)
+        if (w->TreeView1->nodeAtPixel(QPoint(40, y)) == first)
+            at = QPoint(40, y);
+    ASSERT_FALSE(at.isNull());
+    QSignalSpy editing(w->TreeView1, &platform::ui::TreeView::beforeLabelEdit);
+    w->activateWindow();
+    w->TreeView1->setFocus();
+    QTest::mouseClick(w->TreeView1->viewport(), Qt::LeftButton, {}, at);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(w->TreeView1->viewport(), Qt::LeftButton, {}, at);
+    QTest::qWait(2 * QApplication::doubleClickInterval() + 50);
+    EXPECT_EQ(editing.count(), 0) << "a label edit started";
+    platform::ui::ScriptedResponder script;
+    QTest::keyClick(w->TreeView1, Qt::Key_Delete);
+    EXPECT_FALSE(first->isValid());
+    EXPECT_NE(w->Document()->mtvRootNode->child()->text(), caption);
+}
+
+TEST_F(QorrinLook, ANewItemShowsThePictureOfItsCommand)
+{
+    start({QStringLiteral("/s")});
+    qorrin::frmMain* w = window();
+    // An existing item's picture (an internal command of the host), shown as its menu is opened.
+    const platform::ui::Node existing = w->TreeView1->node(QStringLiteral("k4"));
+    ASSERT_TRUE(existing);
+    const int index = w->Document()->FindItemIndex(existing->key());
+    const QString command = w->Document()->MenuItems[index].Cmd;
+    ASSERT_FALSE(command.isEmpty());
+    w->RefreshItemIcon(existing);
+    const QString picture = existing->image().toString();
+    ASSERT_NE(picture, QStringLiteral("i8"));
+    w->mnuEditAddCommand->trigger();
+    const platform::ui::Node added = w->Document()->mtvSelectedNode;
+    ASSERT_NE(added, existing);
+    EXPECT_EQ(added->image().toString(), QStringLiteral("i8")); // no command yet: a broken link
+    QTest::keyClicks(w->txtCommand, command);
+    QTest::qWait(500);
+    EXPECT_EQ(added->image().toString(), picture);
+}
+
+} // namespace
+
+#include "common/frmMnemonics.h"
+
+namespace {
+
+using namespace orvane::test;
+
+TEST_F(QorrinClosing, TheMnemonicResultWindowKeepsItsPlace)
+{
+    start({QStringLiteral("/s")});
+    frmDuplicateMnemonics& result = DuplicateMnemonicsWindow();
+    result.show();
+    result.move(345, 123);
+    QCoreApplication::processEvents();
+    const QPoint place = result.pos();
+    ASSERT_NE(place, QPoint(0, 0));
+    stop(); // closed as the user closes it, the result window still open
+    EXPECT_FALSE(DuplicateMnemonicsLoaded());
+    start({QStringLiteral("/s")});
+    EXPECT_EQ(DuplicateMnemonicsWindow().pos(), place);
 }
 
 } // namespace
