@@ -260,6 +260,28 @@ TEST_F(TamrelFavorites, TheAddDialogRefusesEmptyAndDashNamesAndBlanksTheSeparato
     EXPECT_EQ(w()->FavoritesCount, 1);
 }
 
+// A separator's text is drawn beside its line: the menu's lines have none.
+TEST_F(TamrelFavorites, TheMenuLinesCarryNoText)
+{
+    startSmall("[Favorites]\r\n1=-line\r\n2=Wincmd.ini<>Layout<>A<>My A\r\n");
+    int lines = 0;
+    QStringList entries;
+    for (const QAction* action : w()->mnuFavorites->actions()) {
+        if (!action->isVisible())
+            continue;
+        if (action->isSeparator()) {
+            ++lines;
+            EXPECT_EQ(action->text(), QString());
+        } else {
+            entries << action->text();
+        }
+    }
+    EXPECT_EQ(lines, 2);
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries.last(), QStringLiteral("My A"));
+    EXPECT_FALSE(entries.contains(QStringLiteral("-")));
+}
+
 TEST_F(TamrelFavorites, TheOldListIsConvertedOnce)
 {
     startSmall("[FavoritesList]\r\nsp1=x\r\nwincmd][Layout][A=My A\r\njunk=zzz\r\n[Favorites]\r\n1=old\r\n4=-kept\r\n");

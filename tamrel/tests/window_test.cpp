@@ -465,7 +465,11 @@ TEST_F(TamrelViews, SeparatorAndMainCategory)
 {
     startSmall();
     tamrel::frmMain* w = window();
+    showCategory(QStringLiteral("Keys"));
+    EXPECT_NE(w->StatusBar1->panel(1)->text(), QStringLiteral("   0 Key(s)"));
+    // The status bar counts what the list shows: nothing.
     showCategory(QStringLiteral("-"));
+    EXPECT_EQ(w->StatusBar1->panel(1)->text(), QStringLiteral("   0 Key(s)"));
     EXPECT_EQ(w->ListView1->count(), 0);
     EXPECT_FALSE(w->ListView1->isEnabled());
     EXPECT_FALSE(w->txtDescriptionBox->isEnabled());
