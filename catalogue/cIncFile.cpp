@@ -92,6 +92,9 @@ void cIncFile::Reset()
     }
     m_Records.clear();
     m_Records.reserve(1001);
+    // The shortcut lines read belong to the rows they filled.
+    m_ShortcutsRead = false;
+    m_SavedShortcutLines.reset();
     InvalidateIndex();
     m_AllCaption = QStringLiteral("All");
 }

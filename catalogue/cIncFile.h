@@ -7,11 +7,13 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "catalogue/cCategoryList.h"
+#include "common/mSectionWriter.h"
 
 #include "platform/core/result.h"
 
@@ -146,14 +148,29 @@ public:
     // a section only the first counts, as for the host. Profile's line list
     // holds [ShortcutsWin] afterwards.
     void ReadCurrentShortcuts();
-    // Rewrites [Shortcuts], [ShortcutsWin] and [Alias] of strFile from the
+    // Writes [Shortcuts], [ShortcutsWin] and [Alias] of strFile from the
     // rows, each command named as lngSaveMode says (1 name, 2 code, 3 "$" and
-    // hexadecimal code). Lines the catalogue did not take up (unknown or
-    // shadowed commands, other lines) are written back after the catalogue's
-    // lines of their section unless a catalogue line took their key; a
-    // section whose lines do not change is not written. The first failed
-    // write comes back; the caller flushes.
-    platform::Result<> SaveHotkeys(const QString& strFile, int lngSaveMode);
+    // hexadecimal code), as the difference from the lines ReadCurrentShortcuts
+    // read of that file (of another file: from its lines now), through the
+    // common section writer: a line whose hotkey and command the rows still
+    // hold stays as it stands, whatever its spelling; a changed binding is
+    // written in place, a new one after the section's last key, a dropped one
+    // deleted; lines the catalogue did not take up (comments, unknown or
+    // shadowed commands, other lines) stay, unless a catalogue line took
+    // their key. Nothing differing, nothing is written. `ask` decides about
+    // another program's change of the same keys since the read.
+    // blnRespell: every binding the rows hold names its command in
+    // lngSaveMode's form, also where the line stays otherwise (the user chose
+    // the form). The first failed write comes back; the caller flushes, then
+    // calls AcceptSavedHotkeys.
+    platform::Result<SectionWriteOutcome> SaveHotkeys(const QString& strFile, int lngSaveMode,
+                                                      const ClashQuestion& ask = AskAboutClash,
+                                                      bool blnRespell = false);
+    // After the caller's flush put the last save on disk: its lines become
+    // what the next save compares with.
+    void AcceptSavedHotkeys();
+
+    enum : int { kShortcutsIndex = 0, kShortcutsWinIndex = 1, kAliasIndex = 2 };
 
     // ---- Command list -------------------------------------------------------
 
@@ -225,19 +242,32 @@ private:
 
     // One line of a shortcut section and whether the catalogue took it up.
     struct ShortcutLine {
-        QString Text;    // as the section read gave it
-        QString Key;     // trimmed; empty for a line without "="
-        bool Taken = false;   // its command is a cm_/em_ row of the catalogue
+        QString Text;          // as the section read gave it
+        QString Key;           // trimmed; empty for a line without "="
+        int Row = -1;          // its command's cm_/em_ row, when the catalogue takes it up
         bool Shadowed = false; // an earlier line of the section has its key
+        bool Commented = false; // its key begins with ";"
     };
-    // The section's lines, whole, each classified.
-    std::vector<ShortcutLine> ReadShortcutSection(const QString& strSection, const QString& strFile);
+    // The section's lines, whole.
+    QStringList ReadShortcutSection(const QString& strSection, const QString& strFile);
+    std::vector<ShortcutLine> ClassifyShortcutLines(const QStringList& lines) const;
+    QString ComparedShortcutKey(const QString& strKey, int lngSection) const;
     // Rows whose lines the catalogue writes (Type 0 and 1).
     int FindShortcutCommand(const QString& strReference) const;
     QString CommandReference(int lngIndex, int lngSaveMode) const;
     struct SectionLines;
     void WriteUserHotkeys(SectionLines& shortcuts, SectionLines& shortcutsWin, int lngIndex, int lngSaveMode) const;
     void WriteAliases(SectionLines& aliases, int lngIndex, int lngSaveMode, bool blnAsText) const;
+    // The section's lines after a save: the read lines with the rows' changes.
+    QStringList NewShortcutLines(const QStringList& read, const SectionLines& lines, int lngSection,
+                                 bool blnRespell) const;
+
+    // The shortcut sections as read from m_ShortcutsFile (by the indexes
+    // above), and the lines of a save not yet accepted.
+    QString m_ShortcutsFile;
+    bool m_ShortcutsRead = false;
+    std::array<QStringList, 3> m_ShortcutLines;
+    std::optional<std::array<QStringList, 3>> m_SavedShortcutLines;
 
     // Hotkey edits.
     enum class Field { Default, User, Alias };

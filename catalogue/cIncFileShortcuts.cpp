@@ -9,6 +9,7 @@
 #include "common/mCommonSubsLines.h"
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
+#include "common/mSectionWriter.h"
 #include "common/mStoredPaths.h"
 
 #include <QSet>
@@ -27,25 +28,46 @@ QString FoldedKey(const QString& key)
     return key.toCaseFolded();
 }
 
+const QString& ShortcutSectionName(int section)
+{
+    static const QString names[] = {kShortcuts, kShortcutsWin, kAlias};
+    return names[section];
+}
+
+int ShortcutSectionIndex(const QString& section)
+{
+    return section == kShortcuts ? cIncFile::kShortcutsIndex
+         : section == kShortcutsWin ? cIncFile::kShortcutsWinIndex
+                                    : cIncFile::kAliasIndex;
+}
+
 } // namespace
 
-// The lines one section will hold: a repeated key replaces the earlier
-// line's value where that line stands.
+// The catalogue's lines of one section, by the key the host compares: of
+// two rows with one key the later wins, and the key keeps its first place.
 struct cIncFile::SectionLines {
-    QStringList Lines;
-    QHash<QString, qsizetype> Position; // folded key -> index in Lines
+    struct Line {
+        QString Key;
+        QString Reference;
+        int Row = -1;
+    };
+    std::vector<Line> Lines;
+    QHash<QString, size_t> Position; // folded key -> index in Lines
+    QSet<QPair<QString, int>> Held;  // every (folded key, row) a row holds
+    QHash<int, QString> References;  // row -> its command as this section names it
 
-    void Set(const QString& key, const QString& reference)
+    void Set(const QString& key, const QString& reference, int row)
     {
-        const QString line = key + QLatin1Char('=') + QuoteValueIfNeeded(reference);
         const QString folded = FoldedKey(key);
+        Held.insert({folded, row});
+        References.insert(row, reference);
         const auto it = Position.constFind(folded);
         if (it != Position.constEnd()) {
-            Lines[*it] = line;
+            Lines[*it] = {key, reference, row};
             return;
         }
         Position.insert(folded, Lines.size());
-        Lines << line;
+        Lines.push_back({key, reference, row});
     }
 };
 
@@ -79,28 +101,40 @@ int cIncFile::FindShortcutCommand(const QString& strReference) const
     return type == CommandRecord::TypeCommand || type == CommandRecord::TypeUserCommand ? row : -1;
 }
 
-std::vector<cIncFile::ShortcutLine> cIncFile::ReadShortcutSection(const QString& strSection,
-                                                                   const QString& strFile)
+QStringList cIncFile::ReadShortcutSection(const QString& strSection, const QString& strFile)
 {
-    std::vector<ShortcutLine> lines;
     // Whole: these sections are written back, and a cut would lose their tail.
     Profile->ReadSectionKeysNameAndValue(strSection, strFile, cProfile::WholeSectionRoom);
-    lines.reserve(static_cast<size_t>(Profile->SectionKeysNameAndValueCount + 1));
+    QStringList lines;
+    lines.reserve(Profile->SectionKeysNameAndValueCount + 1);
+    for (int i = 0; i <= Profile->SectionKeysNameAndValueCount; ++i)
+        lines << Profile->SectionKeysNameAndValueList(i);
+    return lines;
+}
+
+std::vector<cIncFile::ShortcutLine> cIncFile::ClassifyShortcutLines(const QStringList& lines) const
+{
+    std::vector<ShortcutLine> classified;
+    classified.reserve(static_cast<size_t>(lines.size()));
     QSet<QString> seen;
-    for (int i = 0; i <= Profile->SectionKeysNameAndValueCount; ++i) {
+    for (const QString& text : lines) {
         ShortcutLine line;
-        line.Text = Profile->SectionKeysNameAndValueList(i);
-        if (line.Text.contains(QLatin1Char('='))) {
-            line.Key = GetLineKey(line.Text);
+        line.Text = text;
+        if (text.contains(QLatin1Char('='))) {
+            line.Key = GetLineKey(text);
             const QString folded = FoldedKey(line.Key);
             // The host uses the first line of a key; later ones never count.
             line.Shadowed = seen.contains(folded);
             seen.insert(folded);
-            line.Taken = !line.Shadowed && FindShortcutCommand(GetLineValue(line.Text)) >= 0;
+            // A binding the user switched off, whatever its comment mark
+            // (";", ";;", with or without a blank), is no binding.
+            line.Commented = line.Key.startsWith(QLatin1Char(';'));
+            if (!line.Shadowed && !line.Commented)
+                line.Row = FindShortcutCommand(GetLineValue(text));
         }
-        lines.push_back(line);
+        classified.push_back(line);
     }
-    return lines;
+    return classified;
 }
 
 void cIncFile::ReadCurrentShortcuts()
@@ -109,15 +143,19 @@ void cIncFile::ReadCurrentShortcuts()
         return;
     const QString& separator = m_Owner.DisplaySettings().MultiHotkeySeparator;
     const QString& undefined = m_Owner.DisplaySettings().UndefinedHotkey;
+    // The lines as read are what a save compares with: only the keys that
+    // differ from them are written.
+    m_ShortcutsFile = WincmdIni;
+    m_ShortcutsRead = true;
     for (const QString& section : {kAlias, kShortcuts, kShortcutsWin}) {
         const bool alias = section == kAlias;
         const bool win = section == kShortcutsWin;
-        for (const ShortcutLine& line : ReadShortcutSection(section, WincmdIni)) {
-            if (line.Key.isEmpty() || line.Shadowed)
-                continue;
+        QStringList& read = m_ShortcutLines[ShortcutSectionIndex(section)];
+        read = ReadShortcutSection(section, WincmdIni);
+        for (const ShortcutLine& line : ClassifyShortcutLines(read)) {
             // Only the commands the save writes take a line up: a category
             // caption or a command of another kind stays a line kept as read.
-            const int row = FindShortcutCommand(GetLineValue(line.Text));
+            const int row = line.Row;
             if (row < 0)
                 continue;
             CommandRecord& record = m_Records[row];
@@ -153,7 +191,7 @@ void cIncFile::WriteUserHotkeys(SectionLines& shortcuts, SectionLines& shortcuts
          m_Records[lngIndex].UserHotkeys.split(separator, Qt::KeepEmptyParts, Qt::CaseInsensitive)) {
         SectionLines& target =
             value.contains(QLatin1String("Win + "), Qt::CaseInsensitive) ? shortcutsWin : shortcuts;
-        target.Set(HotkeyToHostKey(value), reference);
+        target.Set(HotkeyToHostKey(value), reference, lngIndex);
     }
 }
 
@@ -163,13 +201,69 @@ void cIncFile::WriteAliases(SectionLines& aliases, int lngIndex, int lngSaveMode
     const QString& separator = m_Owner.DisplaySettings().MultiHotkeySeparator;
     for (const QString& alias :
          m_Records[lngIndex].Aliases.split(separator, Qt::KeepEmptyParts, Qt::CaseInsensitive))
-        aliases.Set(alias, reference);
+        aliases.Set(alias, reference, lngIndex);
 }
 
-platform::Result<> cIncFile::SaveHotkeys(const QString& strFile, int lngSaveMode)
+QString cIncFile::ComparedShortcutKey(const QString& strKey, int lngSection) const
+{
+    // The key the catalogue writes for the hotkey the line holds, so that a
+    // line spelled otherwise ("SC+F5", "c+f5") is found as the same hotkey.
+    if (lngSection == kAliasIndex)
+        return FoldedKey(strKey);
+    return FoldedKey(HotkeyToHostKey(HostKeyToHotkey(strKey, lngSection == kShortcutsWinIndex)));
+}
+
+QStringList cIncFile::NewShortcutLines(const QStringList& read, const SectionLines& lines, int lngSection,
+                                       bool blnRespell) const
+{
+    // Every line stays as read unless the catalogue changed its key: a line
+    // whose hotkey and command the catalogue still holds keeps its spelling
+    // (the key's, and the command's as name, number or "$" code unless the
+    // user asked for every command in the save mode's form); comments, other
+    // lines and lines of unknown commands stay where they are.
+    QStringList result;
+    result.reserve(read.size() + static_cast<qsizetype>(lines.Lines.size()));
+    QSet<QString> written;
+    QSet<QString> dropped;
+    for (const ShortcutLine& line : ClassifyShortcutLines(read)) {
+        // A shadowed line goes with its key, rather than becoming the
+        // binding the host uses.
+        if (line.Shadowed && dropped.contains(FoldedKey(line.Key)))
+            continue;
+        if (line.Key.isEmpty() || line.Shadowed || line.Commented) {
+            result << line.Text;
+            continue;
+        }
+        const QString key = ComparedShortcutKey(line.Key, lngSection);
+        if (line.Row >= 0 && lines.Held.contains({key, line.Row})) {
+            written.insert(key);
+            result << (blnRespell ? line.Key + QLatin1Char('=') + QuoteValueIfNeeded(lines.References.value(line.Row))
+                                  : line.Text);
+            continue;
+        }
+        const auto it = lines.Position.constFind(key);
+        if (it != lines.Position.constEnd() && !written.contains(key)) {
+            written.insert(key);
+            result << line.Key + QLatin1Char('=') + QuoteValueIfNeeded(lines.Lines[*it].Reference);
+            continue;
+        }
+        // A binding the catalogue no longer holds goes; any other line stays.
+        if (line.Row < 0)
+            result << line.Text;
+        else
+            dropped.insert(FoldedKey(line.Key));
+    }
+    for (const SectionLines::Line& line : lines.Lines)
+        if (!written.contains(FoldedKey(line.Key)))
+            result << line.Key + QLatin1Char('=') + QuoteValueIfNeeded(line.Reference);
+    return result;
+}
+
+platform::Result<SectionWriteOutcome> cIncFile::SaveHotkeys(const QString& strFile, int lngSaveMode,
+                                                            const ClashQuestion& ask, bool blnRespell)
 {
     if (!Profile)
-        return platform::Result<>::failure(QStringLiteral("No settings access for %1").arg(strFile));
+        return platform::Result<SectionWriteOutcome>::failure(QStringLiteral("No settings access for %1").arg(strFile));
 
     // A value that is no number counts as 0.
     const bool aliasAsText =
@@ -178,9 +272,7 @@ platform::Result<> cIncFile::SaveHotkeys(const QString& strFile, int lngSaveMode
             .value_or(0)
         != 0;
 
-    SectionLines shortcuts;
-    SectionLines shortcutsWin;
-    SectionLines aliases;
+    std::array<SectionLines, 3> lines;
     const QString& undefined = m_Owner.DisplaySettings().UndefinedHotkey;
     frmProgress& progress = ProgressWindow();
     progress.Start(GetResourceString(kSavingText), LinesCount());
@@ -190,40 +282,35 @@ platform::Result<> cIncFile::SaveHotkeys(const QString& strFile, int lngSaveMode
         if (row.Type != CommandRecord::TypeCommand && row.Type != CommandRecord::TypeUserCommand)
             continue;
         if (row.UserHotkeys.compare(undefined, Qt::CaseInsensitive) != 0)
-            WriteUserHotkeys(shortcuts, shortcutsWin, i, lngSaveMode);
+            WriteUserHotkeys(lines[kShortcutsIndex], lines[kShortcutsWinIndex], i, lngSaveMode);
         if (row.Aliases.compare(undefined, Qt::CaseInsensitive) != 0)
-            WriteAliases(aliases, i, lngSaveMode, aliasAsText);
+            WriteAliases(lines[kAliasIndex], i, lngSaveMode, aliasAsText);
     }
     progress.Finish();
 
-    platform::Result<> firstFailure = platform::Result<>::success();
-    for (auto [section, lines] :
-         {std::pair{&kShortcuts, &shortcuts}, {&kShortcutsWin, &shortcutsWin}, {&kAlias, &aliases}}) {
-        // What the catalogue did not take up goes back after its lines: a
-        // line of an unknown command unless a catalogue line took its key; a
-        // shadowed line only behind a line of its key, so that it never
-        // becomes the one the host uses.
-        const std::vector<ShortcutLine> read = ReadShortcutSection(*section, strFile);
-        QStringList oldLines;
-        oldLines.reserve(static_cast<qsizetype>(read.size()));
-        for (const ShortcutLine& line : read) {
-            oldLines << line.Text;
-            if (line.Taken)
-                continue;
-            const QString folded = FoldedKey(line.Key);
-            const bool keyWritten = !line.Key.isEmpty() && lines->Position.contains(folded);
-            if (line.Shadowed ? !keyWritten : keyWritten)
-                continue;
-            if (!line.Key.isEmpty() && !keyWritten)
-                lines->Position.insert(folded, lines->Lines.size());
-            lines->Lines << line.Text;
-        }
-        if (lines->Lines == oldLines)
-            continue;
-        const platform::Result<> result =
-            Profile->WriteSection(*section, lines->Lines.join(QStringLiteral("\r\n")), strFile);
-        if (!result && firstFailure)
-            firstFailure = result;
+    // Compared with the lines read from this file; another file (or none
+    // read) is compared with what it holds now.
+    const bool readHere = m_ShortcutsRead && m_ShortcutsFile.compare(strFile, Qt::CaseInsensitive) == 0;
+    cSectionWriter writer(*Profile, ask);
+    std::array<QStringList, 3> saved;
+    for (int section = 0; section < 3; ++section) {
+        const QString& name = ShortcutSectionName(section);
+        const QStringList read = readHere ? m_ShortcutLines[section] : ReadShortcutSection(name, strFile);
+        saved[section] = NewShortcutLines(read, lines[section], section, blnRespell);
+        writer.Add(name, read, saved[section], strFile);
     }
-    return firstFailure;
+    const platform::Result<SectionWriteOutcome> outcome = writer.Commit();
+    m_SavedShortcutLines.reset();
+    if (outcome && *outcome != SectionWriteOutcome::Cancelled && readHere)
+        m_SavedShortcutLines = saved;
+    return outcome;
+}
+
+void cIncFile::AcceptSavedHotkeys()
+{
+    // What is on disk is what the next save compares with: a key another
+    // program changed and the user kept stays theirs.
+    if (m_SavedShortcutLines)
+        m_ShortcutLines = *m_SavedShortcutLines;
+    m_SavedShortcutLines.reset();
 }

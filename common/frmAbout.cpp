@@ -56,7 +56,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int ln
 frmAbout::frmAbout(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    platform::ui::setFixedDialog(this);
     setWindowTitle(QStringLiteral("About"));
     platform::ui::setTag(this, 1501);
 

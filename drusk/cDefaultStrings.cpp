@@ -210,6 +210,11 @@ cDefaultStrings::cDefaultStrings()
           QStringLiteral("3342=Import captions for &all commands."),
           QStringLiteral("3343=Import captions for &commands under '%s' menu only."),
           QStringLiteral("3350=%s\\nThis file is UTF-8 encoded.\\n\\nWARNING: Any item contains characters from a code page different from your system's default code page will lose these characters if it had been renamed within the program.\\n\\nNote: Items that contains such characters but never renamed within the program will not be affected. Continue?"),
+          QStringLiteral("3750=Lines that are not menu lines: %s (the first is shown above). They are not shown in the tree and stay in the file as they are when it is saved."),
+          QStringLiteral("3751=Its menus nest deeper than %s levels."),
+          QStringLiteral("3752=Cannot save the file %s"),
+          QStringLiteral("3753=the whole file (its encoding was changed)"),
+          QStringLiteral("4000=Orvane TC Drusk"),
       }
 {
 }

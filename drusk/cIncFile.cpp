@@ -322,6 +322,7 @@ void cIncFile::UncheckAllCommandList()
         row.ExistInMenu = false;
         row.TreeNodeKey.clear();
         row.HolderKeys.clear();
+        row.HolderSet.clear();
         row.MenuDescription = row.DefaultDescription;
         row.Hotkeys.ShortcutsHotkeys.clear();
         row.Hotkeys.ShortcutsWinHotkeys.clear();
@@ -496,9 +497,13 @@ void cIncFile::SetCommandTreeNodeKey(int lngIndex, const QString& strTreeNodeKey
 
 void cIncFile::AddCommandHolder(int lngIndex, const QString& strTreeNodeKey)
 {
+    // A menu may hold one command in many items: the look-up is hashed, not
+    // a scan of the keys so far.
     if (MenuCommandRecord* row = Row(lngIndex))
-        if (!row->HolderKeys.contains(strTreeNodeKey, Qt::CaseInsensitive))
+        if (!row->HolderSet.contains(strTreeNodeKey.toCaseFolded())) {
+            row->HolderSet.insert(strTreeNodeKey.toCaseFolded());
             row->HolderKeys << strTreeNodeKey;
+        }
 }
 
 QStringList cIncFile::RemoveCommandHolder(int lngIndex, const QString& strTreeNodeKey)
@@ -506,7 +511,9 @@ QStringList cIncFile::RemoveCommandHolder(int lngIndex, const QString& strTreeNo
     MenuCommandRecord* row = Row(lngIndex);
     if (!row)
         return {};
-    row->HolderKeys.removeIf([&](const QString& key) { return key.compare(strTreeNodeKey, Qt::CaseInsensitive) == 0; });
+    if (row->HolderSet.remove(strTreeNodeKey.toCaseFolded()))
+        row->HolderKeys.removeIf(
+            [&](const QString& key) { return key.compare(strTreeNodeKey, Qt::CaseInsensitive) == 0; });
     return row->HolderKeys;
 }
 

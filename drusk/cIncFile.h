@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,7 @@ struct MenuCommandRecord {
     QString MenuDescription; // the caption the command has in the open menu
     QString TreeNodeKey;     // the tree item holding the command; empty when none
     QStringList HolderKeys;  // every command item holding the command, in the order they came
+    QSet<QString> HolderSet; // the same keys case-folded, as keys compare
     QString ListItemKey;     // the command-list item last built for the row
     QString CommandName;
     QString CommandCode;

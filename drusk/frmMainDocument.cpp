@@ -67,6 +67,7 @@ void frmMain::NewDocument()
     Catalogue.CreateCategoryList();
     FillCategoryList();
     ShowAllCategory();
+    Document->ForgetFile();
     Document->mblnDocumentChanged = false;
     Document->mblnDocumentHasFile = false;
     Document->mlngCommandsInMenu = 0;

@@ -13,6 +13,9 @@
 #include "platform/ui/imagelist.h"
 #include "platform/ui/screen.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace drusk {
 
 using platform::ui::Item;
@@ -34,11 +37,24 @@ bool IsComment(const Node& node)
 
 void frmMain::CountCommandItems(const Node& first)
 {
-    for (Node node = first; node && node->isValid(); node = node->next()) {
+    // The nodes still to visit, without recursion: menus nest as deep as
+    // the file says. Siblings are taken at once: stepping to the next one
+    // costs a search through them.
+    if (!first || !first->isValid())
+        return;
+    const Node parent = first->parent();
+    std::vector<Node> pending = parent ? parent->childNodes() : std::vector<Node>{first};
+    pending.erase(pending.begin(), std::find(pending.begin(), pending.end(), first));
+    std::reverse(pending.begin(), pending.end());
+    while (!pending.empty()) {
+        const Node node = pending.back();
+        pending.pop_back();
         if (TagIs(node, TagCommand))
             ++mlngSubtreeCommandCount;
-        if (node->children() > 0)
-            CountCommandItems(node->child());
+        if (node->children() > 0) {
+            const std::vector<Node> children = node->childNodes();
+            pending.insert(pending.end(), children.rbegin(), children.rend());
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include "common/cRegistry.h"
 #include "common/globals.h"
 #include "common/mAppVersion.h"
+#include "common/mDesktopAssociation.h"
+#include "common/mLanguage.h"
 #include "drusk/mProgramSettings.h"
 
 namespace drusk {
@@ -16,6 +18,9 @@ const QString kCommandKey = QStringLiteral("HKEY_CLASSES_ROOT\\Orvane_TC_Drusk\\
 const QString kIconKey = QStringLiteral("HKEY_CLASSES_ROOT\\Orvane_TC_Drusk\\DefaultIcon");
 const QString kBuild = QStringLiteral("40");
 constexpr int kText = 1;
+constexpr int kDesktopNameId = 4000;
+// Drusk's picture in the suite's icon library.
+constexpr int kSuitePicture = 23;
 
 // The running program in Windows form; the programs have no ".exe" here.
 QString ProgramPath()
@@ -27,6 +32,14 @@ QString OpenCommand()
 {
     const QChar quote = QLatin1Char('"');
     return quote + ProgramPath() + quote + QLatin1Char(' ') + quote + QStringLiteral("%1") + quote;
+}
+
+// The same on the desktop: menu files open with the running program.
+platform::desktop::Association DesktopAssociation()
+{
+    return ProgramAssociation(QStringLiteral("orvane-tc-drusk"), kDesktopNameId, kSuitePicture,
+                              {{QStringLiteral("application/x-orvane-tc-menu"), QStringLiteral("*.mnu"),
+                                GetResourceString(500)}});
 }
 
 bool Same(const QString& a, const QString& b)
@@ -51,22 +64,24 @@ platform::Result<> RegisterMnuAssociation(bool blnForce)
         rewrite = true;
 
     if (AssociateFiles != 0) {
-        if (!rewrite)
-            return {};
         platform::FirstFailure outcome;
-        outcome.keep(registry.WriteValue(kExtensionKey, QString(), kTypeName, kText));
-        outcome.keep(registry.WriteValue(kTypeKey, QString(), QStringLiteral("Total Commander Main Menu"), kText));
-        outcome.keep(registry.WriteValue(kCommandKey, QStringLiteral("CurrentVersion"),
-                                         QStringLiteral("Version ") + GetAppVersion(), kText));
-        outcome.keep(registry.WriteValue(kCommandKey, QStringLiteral("Build"), kBuild, kText));
-        outcome.keep(registry.WriteValue(kCommandKey, QString(), command, kText));
-        outcome.keep(registry.WriteValue(kIconKey, QString(), ProgramPath(), kText));
+        if (rewrite) {
+            outcome.keep(registry.WriteValue(kExtensionKey, QString(), kTypeName, kText));
+            outcome.keep(registry.WriteValue(kTypeKey, QString(), QStringLiteral("Total Commander Main Menu"), kText));
+            outcome.keep(registry.WriteValue(kCommandKey, QStringLiteral("CurrentVersion"),
+                                             QStringLiteral("Version ") + GetAppVersion(), kText));
+            outcome.keep(registry.WriteValue(kCommandKey, QStringLiteral("Build"), kBuild, kText));
+            outcome.keep(registry.WriteValue(kCommandKey, QString(), command, kText));
+            outcome.keep(registry.WriteValue(kIconKey, QString(), ProgramPath(), kText));
+        }
+        outcome.keep(AssociateOnDesktop(DesktopAssociation(), rewrite));
         return outcome.result();
     }
     if (blnForce) {
         platform::FirstFailure outcome;
         outcome.keep(registry.Deletekey(kExtensionKey));
         outcome.keep(registry.Deletekey(kTypeKey));
+        outcome.keep(DissociateFromDesktop(DesktopAssociation()));
         return outcome.result();
     }
     return {};

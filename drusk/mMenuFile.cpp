@@ -10,7 +10,10 @@
 #include "drusk/mGlobals.h"
 #include "platform/core/codec.h"
 #include "platform/core/fileio.h"
+#include "platform/core/paths.h"
 #include "platform/ui/responder.h"
+
+#include <unordered_map>
 
 namespace drusk {
 
@@ -30,8 +33,10 @@ constexpr int kSavingText = 3026;       // "Saving menu... Please wait."
 constexpr int kReadingText = 3027;      // "Reading menu... Please wait."
 constexpr int kCommentsText = 3160;     // "Comments"
 
-// Our own message: the built-in table has no text for it.
-const QString kCannotSaveText = QStringLiteral("Cannot save the file");
+constexpr int kInvalidLinesText = 3750; // "%s lines of this file are no menu lines..."
+constexpr int kTooDeepText = 3751;      // "Its menus nest deeper than %s levels."
+constexpr int kCannotSaveText = 3752;   // "Cannot save the file %s"
+constexpr int kWholeFileText = 3753;    // "the whole file (its encoding changed)"
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -48,6 +53,27 @@ QString TagOf(const Node& node)
 bool HasTag(const Node& node, const QString& tag)
 {
     return node && Is(node->tag().toString(), tag);
+}
+
+// The blanks and TABs a line begins with.
+QString LeadingBlanks(const QString& strLine)
+{
+    qsizetype n = 0;
+    while (n < strLine.size() && (strLine.at(n) == QLatin1Char(' ') || strLine.at(n) == QLatin1Char('\t')))
+        ++n;
+    return strLine.left(n);
+}
+
+int IndentCommentsSetting()
+{
+    if (!Profile)
+        return 0;
+    bool ok = false;
+    const int value = Profile->ReadValue(QStringLiteral("Drusk"), QStringLiteral("IndentComments"), QStringLiteral("0"),
+                                         SuiteSettingsFile, 4096)
+                          .trimmed()
+                          .toInt(&ok);
+    return ok ? value : 0;
 }
 
 } // namespace
@@ -150,13 +176,8 @@ QString MenuDocument::MakeCommandNodeKey(const QString& strLine)
     if (row < 0)
         return QLatin1Char('x') + MakeNodeKey(command);
     if (command.startsWith(QLatin1String("em_"), Qt::CaseInsensitive)) {
-        bool met = false;
-        for (const QString& name : std::as_const(m_EmNames))
-            if (Is(name, command)) {
-                met = true;
-                break;
-            }
-        if (!met) {
+        if (!m_EmSeen.contains(command.toCaseFolded())) {
+            m_EmSeen.insert(command.toCaseFolded());
             // Each user command met in the file its own icon, in the order met.
             m_EmNames << command;
             m_Catalogue.SetCommandIconKey(
@@ -174,11 +195,12 @@ Node MenuDocument::AddNode(const Node& parent, const QString& key, const QString
     return node;
 }
 
-bool MenuDocument::ReportInvalidLine(const QString& strFile, int lngIndex, const QString& strLine)
+bool MenuDocument::ReportInvalidLines(const QString& strFile, int lngCount, int lngFirst, const QString& strLine)
 {
     const QString text = GetResourceString(kInvalidFormatText) + kCrLf + kCrLf + GetResourceString(kErrorInFileText)
                        + QLatin1Char(' ') + strFile + kCrLf + GetResourceString(kLineText) + QLatin1Char(' ')
-                       + QString::number(lngIndex + 1) + kCrLf + strLine + kCrLf + kCrLf;
+                       + QString::number(lngFirst + 1) + kCrLf + strLine + kCrLf + kCrLf
+                       + InsertText(GetResourceString(kInvalidLinesText), QString::number(lngCount));
     return platform::ui::msgBox(text, platform::ui::Buttons::OKCancel, platform::ui::MessageIcon::Exclamation)
         == platform::ui::Answer::OK;
 }
@@ -188,71 +210,108 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
     mstrStartMenuNodeKey.clear();
     mstrHelpBreakNodeKey.clear();
 
-    QString error;
-    const auto read = ReadTextLinesDetailed(strFile, gblnUseUtf8, &error);
-    FileEncoding = read ? read->encoding : TextFileEncoding::Ansi;
-    gblnHadUtf8Mark = FileEncoding == TextFileEncoding::Utf8Bom;
-    if (!read) {
-        platform::ui::msgBox(GetResourceString(kCannotOpenText) + QLatin1Char(' ') + strFile + kCrLf + kCrLf + error,
+    // Read by the name the user gave, so that a failure names it so.
+    const platform::Result<QByteArray> bytes = platform::readFile(strFile);
+    if (!bytes) {
+        platform::ui::msgBox(GetResourceString(kCannotOpenText) + QLatin1Char(' ') + strFile + kCrLf + kCrLf
+                                 + bytes.error(),
                              platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
         m_Window.NewDocument();
         return false;
     }
-    const QStringList& lines = read->lines;
+    MenuFileLines file = SplitMenuFile(*bytes, gblnUseUtf8);
+    FileEncoding = file.Encoding;
+    gblnHadUtf8Mark = FileEncoding == TextFileEncoding::Utf8Bom;
+    const int lineCount = static_cast<int>(file.Lines.size());
+    const QStringList texts = DecodeMenuLines(file);
 
-    m_Window.ProgressStart(GetResourceString(kReadingText), static_cast<int>(lines.size()) - 1);
+    m_Window.ProgressStart(GetResourceString(kReadingText), lineCount - 1);
     m_Tree.clear();
     m_EmNames.clear();
+    m_EmSeen.clear();
     mtvSelectedNode.reset();
     mtvRootNode = AddNode({}, MakeNodeKey(QString()), GetResourceString(kRootText), TagRoot);
     mtvCurrentMenuNode = mtvRootNode;
     Node currentMenu = mtvRootNode;
     Node commentBlock;
+    int depth = 0;
+    std::optional<QString> indentUnit;
     const QString commentsCaption = GetResourceString(kCommentsText);
+    // The line each node came from (and each menu's END_POPUP), for the save.
+    std::unordered_map<const platform::ui::TreeNode*, std::pair<int, int>> lineOf;
+    lineOf.reserve(size_t(lineCount));
+    const auto mark = [&](const Node& node, int line) {
+        if (node)
+            lineOf[node.get()] = {line, -1};
+    };
+    int invalidCount = 0;
+    int firstInvalid = -1;
+    QString firstInvalidText;
 
-    for (int i = 0; i < lines.size(); ++i) {
+    for (int i = 0; i < lineCount; ++i) {
         m_Window.ProgressIncrease();
-        const QString line = TrimBlanksAndTabs(lines.at(i));
+        const QString& raw = texts.at(i);
+        const QString line = TrimBlanksAndTabs(raw);
         if (line.isEmpty())
             continue;
 
         if (line.startsWith(QLatin1Char(';'))) {
             const QString comment = line.mid(1);
             if (Settings.CommentsInGroup != 1) {
-                AddNode(currentMenu, MakeNodeKey(QString()), comment, TagCommentLine);
+                mark(AddNode(currentMenu, MakeNodeKey(QString()), comment, TagCommentLine), i);
             } else if (commentBlock) {
-                AddNode(commentBlock, MakeNodeKey(QString()), comment, TagCommentLine);
+                mark(AddNode(commentBlock, MakeNodeKey(QString()), comment, TagCommentLine), i);
             } else if (comment.startsWith(QLatin1String("..."))) {
                 // The header's caption keeps its first letter also without
                 // the blank the writer puts after the dots.
                 commentBlock = AddNode(currentMenu, MakeNodeKey(QString()), comment.mid(3).trimmed(), TagCommentBlock);
+                mark(commentBlock, i);
             } else {
                 commentBlock = AddNode(currentMenu, MakeNodeKey(QString()), commentsCaption, TagCommentBlock);
-                AddNode(commentBlock, MakeNodeKey(QString()), comment, TagCommentLine);
+                mark(AddNode(commentBlock, MakeNodeKey(QString()), comment, TagCommentLine), i);
             }
             continue;
         }
 
         commentBlock.reset();
+        if (depth == 1 && !indentUnit && !line.startsWith(QLatin1String("end_popup"), Qt::CaseInsensitive))
+            indentUnit = LeadingBlanks(raw);
         bool valid = true;
         if (Is(line, TagSeparator)) {
-            AddNode(currentMenu, MakeNodeKey(QString()), Settings.SeparatorCaption, TagSeparator);
+            mark(AddNode(currentMenu, MakeNodeKey(QString()), Settings.SeparatorCaption, TagSeparator), i);
         } else if (Is(line, TagStartMenu)) {
-            AddNode(currentMenu, MakeNodeKey(QString()), GetResourceString(kStartMenuText), TagStartMenu);
+            mark(AddNode(currentMenu, MakeNodeKey(QString()), GetResourceString(kStartMenuText), TagStartMenu), i);
         } else if (Is(line, TagHelpBreak)) {
-            AddNode(currentMenu, MakeNodeKey(QString()), GetResourceString(kHelpBreakText), TagHelpBreak);
+            mark(AddNode(currentMenu, MakeNodeKey(QString()), GetResourceString(kHelpBreakText), TagHelpBreak), i);
         } else if (line.startsWith(QLatin1String("popup"), Qt::CaseInsensitive)) {
             const auto caption = GetQuotedCaption(line);
             if (caption) {
-                if (Node menu = AddNode(currentMenu, MakeNodeKey(QString()), *caption, TagPopup))
+                if (depth >= kMaxMenuDepth) {
+                    m_Window.ProgressFinish();
+                    platform::ui::msgBox(GetResourceString(kCannotOpenText) + QLatin1Char(' ') + strFile + kCrLf
+                                             + kCrLf + InsertText(GetResourceString(kTooDeepText),
+                                                                  QString::number(kMaxMenuDepth)),
+                                         platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
+                    m_Tree.clear();
+                    m_Window.NewDocument();
+                    return false;
+                }
+                if (Node menu = AddNode(currentMenu, MakeNodeKey(QString()), *caption, TagPopup)) {
+                    mark(menu, i);
                     currentMenu = menu;
+                    ++depth;
+                }
             }
             valid = caption.has_value();
         } else if (line.startsWith(QLatin1String("end_popup"), Qt::CaseInsensitive)) {
-            // At the top level there is no menu to close: the line would vanish on save.
+            // At the top level there is no menu to close: the line stays in
+            // the file as it is, like every line the reader cannot use.
             valid = currentMenu != mtvRootNode;
-            if (valid)
+            if (valid) {
+                lineOf[currentMenu.get()].second = i;
                 currentMenu = currentMenu->parent() ? currentMenu->parent() : mtvRootNode;
+                --depth;
+            }
         } else if (line.startsWith(QLatin1String("menuitem"), Qt::CaseInsensitive)) {
             // The command follows the caption's closing quote and a comma;
             // without one the line would come back from the writer with its
@@ -260,17 +319,23 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
             const auto caption = GetQuotedCaption(line);
             valid = caption && line.lastIndexOf(QLatin1Char(',')) > line.lastIndexOf(QLatin1Char('"'));
             if (valid)
-                AddNode(currentMenu, MakeCommandNodeKey(line), *caption, TagCommand);
+                mark(AddNode(currentMenu, MakeCommandNodeKey(line), *caption, TagCommand), i);
         } else {
             valid = false;
         }
-        if (!valid && !ReportInvalidLine(strFile, i, line)) {
-            m_Window.ProgressFinish();
-            m_Window.NewDocument();
-            return false;
+        if (!valid && invalidCount++ == 0) {
+            firstInvalid = i;
+            firstInvalidText = line;
         }
     }
     mtvCurrentMenuNode = currentMenu;
+    // One message for all the lines the reader cannot use: they give no
+    // node and the save keeps them in the file where they are.
+    if (invalidCount > 0 && !ReportInvalidLines(strFile, invalidCount, firstInvalid, firstInvalidText)) {
+        m_Window.ProgressFinish();
+        m_Window.NewDocument();
+        return false;
+    }
 
     if (mtvRootNode->children() > 0) {
         mtvRootNode->setExpanded(true);
@@ -286,8 +351,8 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
         m_Tree.setSelectedItem(chosen);
         m_Window.TreeNodeClick(chosen);
         m_Window.UpdateCommandCountStatus();
-        for (const QString& raw : lines) {
-            const QString line = TrimBlanksAndTabs(raw);
+        for (const QString& text : texts) {
+            const QString line = TrimBlanksAndTabs(text);
             if (!line.startsWith(QLatin1String("menuitem"), Qt::CaseInsensitive) || Is(line, TagSeparator))
                 continue;
             const QString command = GetMenuItemCommand(line);
@@ -297,6 +362,16 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
             break;
         }
     }
+
+    m_IndentUnit = indentUnit;
+    m_LineEnd = MostUsedLineEnd(file);
+    m_IndentComments = IndentCommentsSetting();
+    std::vector<Entry> entries = BuildMenuLines([&lineOf](const platform::ui::TreeNode* node) {
+        const auto found = lineOf.find(node);
+        return found == lineOf.end() ? std::pair<int, int>(-1, -1) : found->second;
+    });
+    m_BaseSaveMode = SaveMode;
+    Rebase(std::move(file), *bytes, std::move(entries), strFile);
     m_Window.ProgressFinish();
     return true;
 }
@@ -416,152 +491,413 @@ void MenuDocument::RestoreFolderIcons()
 
 // ---- Writing ------------------------------------------------------------
 
-void MenuDocument::BuildMenuLines(const Node& first, bool blnTopOrBlock)
+QString MenuDocument::IndentOf(int level) const
 {
-    const auto indent = [this] { return QString(m_Indentation, QLatin1Char(' ')); };
+    if (level <= 0)
+        return QString();
+    return m_IndentUnit ? m_IndentUnit->repeated(level) : QString(level * Settings.IndentSpaces, QLatin1Char(' '));
+}
+
+QString MenuDocument::CommandIdentity(const QString& strKey) const
+{
+    // A command the catalogue lost on a reload is still the same command.
+    if (strKey.startsWith(QLatin1Char('x'), Qt::CaseInsensitive))
+        return KeyCommandText(strKey).toLower();
+    return m_Catalogue.GetCommandName(NodeKeyRow(strKey)).toLower();
+}
+
+std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
+    const std::function<std::pair<int, int>(const platform::ui::TreeNode*)>& lineOf)
+{
+    std::vector<Entry> out;
+    if (!mtvRootNode || !mtvRootNode->isValid())
+        return out;
+    const bool saving = !lineOf;
     const QString commentsCaption = GetResourceString(kCommentsText);
-    const Node parent = first ? first->parent() : Node();
-    int position = 0;
-    for (Node node = first; node; node = node->next()) {
-        ++position;
-        m_Window.ProgressIncrease();
+    const auto linesOf = [&](const Node& node) { return lineOf ? lineOf(node.get()) : std::pair<int, int>(-1, -1); };
+    const auto sig = [](QChar kind, int level, const QString& rest = QString()) {
+        return kind + QString::number(level) + QChar(0x1F) + rest;
+    };
+    // A blank line the writer puts before a comment block without header
+    // goes before the block's first line.
+    bool blankNext = false;
+    const auto add = [&](Entry entry) {
+        entry.BlankBefore = entry.BlankBefore || blankNext;
+        blankNext = false;
+        out.push_back(std::move(entry));
+    };
+
+    // The levels being walked, innermost last: menus nest as deep as the
+    // file says, so no recursion. Each level's children are taken at once:
+    // stepping to a sibling costs a search through them.
+    struct Level {
+        std::vector<Node> children;
+        Node parent;
+        int level;
+        bool topOrBlock;
+        int position;
+    };
+    std::vector<Level> stack;
+    stack.push_back({mtvRootNode->childNodes(), mtvRootNode, 0, true, 0});
+    while (!stack.empty()) {
+        if (stack.back().position >= int(stack.back().children.size())) {
+            const Node parent = stack.back().parent;
+            const int level = stack.back().level - 1;
+            stack.pop_back();
+            if (HasTag(parent, TagPopup))
+                add({sig(u'E', level), linesOf(parent).second, IndentOf(level) + QStringLiteral("END_POPUP"), {}});
+            continue;
+        }
+        Level& top = stack.back();
+        const Node node = top.children[top.position];
+        const int position = ++top.position;
+        const int level = top.level;
+        const bool topOrBlock = top.topOrBlock;
+        if (saving)
+            m_Window.ProgressIncrease();
         const QString tag = TagOf(node);
+        const int line = linesOf(node).first;
+        const QString indent = IndentOf(level);
+        const QString commentIndent = m_IndentComments != 0 ? indent : QString();
         if (Is(tag, TagSeparator)) {
-            m_Lines << indent() + TagSeparator;
+            add({sig(u'S', level), line, indent + TagSeparator, {}});
         } else if (Is(tag, TagStartMenu)) {
-            m_Lines << QString() << indent() + TagStartMenu;
+            add({sig(u'M', level), line, indent + TagStartMenu, {}, true});
         } else if (Is(tag, TagHelpBreak)) {
-            m_Lines << QString() << TagHelpBreak;
+            add({sig(u'H', level), line, TagHelpBreak, {}, true});
         } else if (Is(tag, TagPopup)) {
-            if (blnTopOrBlock && position > 1)
-                m_Lines << QString();
-            m_Lines << indent() + QStringLiteral("POPUP \"") + node->text() + QLatin1Char('"');
-            if (node->children() > 0) {
-                m_Indentation += Settings.IndentSpaces;
-                BuildMenuLines(node->child(), false);
-            } else {
-                m_Lines << indent() + QStringLiteral("END_POPUP") << QString();
-            }
+            add({sig(u'P', level, node->text()), line, indent + QStringLiteral("POPUP \"") + node->text() + QLatin1Char('"'),
+                 {}, topOrBlock && position > 1});
+            if (node->children() > 0)
+                stack.push_back({node->childNodes(), node, level + 1, false, 0});
+            else
+                add({sig(u'E', level), linesOf(node).second, indent + QStringLiteral("END_POPUP"), {}, false, true});
         } else if (Is(tag, TagCommand)) {
             const QString key = node->key();
-            const QString command = key.startsWith(QLatin1Char('x'), Qt::CaseInsensitive)
-                                        ? KeyCommandText(key)
-                                        : GetCommandTextBySaveMode(key);
-            m_Lines << indent() + QStringLiteral("MENUITEM \"") + node->text() + QStringLiteral("\", ") + command;
+            const bool unknown = key.startsWith(QLatin1Char('x'), Qt::CaseInsensitive);
+            const QString command = unknown ? KeyCommandText(key) : GetCommandTextBySaveMode(key);
+            add({sig(u'C', level, node->text() + QChar(0x1F) + CommandIdentity(key)), line,
+                 indent + QStringLiteral("MENUITEM \"") + node->text() + QStringLiteral("\", ") + command,
+                 unknown ? QString() : command});
         } else if (Is(tag, TagCommentBlock)) {
-            if (blnTopOrBlock && position > 1)
-                m_Lines << QString();
+            blankNext = blankNext || (topOrBlock && position > 1);
             // Without its header a block would read back differently when it
             // is empty or its first line begins with "...": keep it then.
             const Node firstLine = node->child();
             const bool header = !Is(node->text(), commentsCaption) || !firstLine
                              || firstLine->text().startsWith(QLatin1String("..."));
             if (header)
-                m_Lines << (m_IndentComments != 0 ? indent() : QString()) + QStringLiteral(";... ") + node->text();
-            if (node->children() > 0) {
-                m_Indentation += Settings.IndentSpaces;
-                BuildMenuLines(node->child(), true);
-            }
+                add({sig(u'B', level, node->text()), line, commentIndent + QStringLiteral(";... ") + node->text(), {}});
+            if (node->children() > 0)
+                stack.push_back({node->childNodes(), node, level + 1, true, 0});
         } else if (Is(tag, TagCommentLine)) {
-            m_Lines << (m_IndentComments != 0 ? indent() : QString()) + QLatin1Char(';') + node->text();
+            add({sig(u'c', level, node->text()), line, commentIndent + QLatin1Char(';') + node->text(), {}});
         }
     }
-    m_Indentation = qMax(0, m_Indentation - Settings.IndentSpaces);
-    if (parent && HasTag(parent, TagPopup))
-        m_Lines << indent() + QStringLiteral("END_POPUP");
+    return out;
+}
+
+std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<Entry>& entries) const
+{
+    const std::vector<Entry>& old = m_BaseEntries;
+    std::vector<size_t> oldHash(old.size());
+    std::vector<size_t> newHash(entries.size());
+    for (size_t i = 0; i < old.size(); ++i)
+        oldHash[i] = qHash(old[i].Sig);
+    for (size_t i = 0; i < entries.size(); ++i)
+        newHash[i] = qHash(entries[i].Sig);
+    const auto pairs = MatchSequences(int(old.size()), int(entries.size()), [&](int i, int j) {
+        return oldHash[i] == newHash[j] && old[i].Sig == entries[j].Sig;
+    });
+
+    // A save mode other than the file's spells the catalogue's commands anew.
+    const bool respell = SaveMode != m_BaseSaveMode;
+    const auto spelledAsRead = [&](int raw, const Entry& entry) {
+        if (!respell || entry.Command.isEmpty())
+            return true;
+        const QString line = DecodeMenuText(m_Base.Lines[raw].Bytes, m_Base.Encoding);
+        return Is(GetMenuItemCommand(line), entry.Command);
+    };
+
+    std::vector<PlanLine> plan;
+    plan.reserve(m_Base.Lines.size() + entries.size());
+    int next = 0; // the first line read not yet planned
+    bool lastDeleted = false;
+    // Lines between two lines of entries: blank lines and lines the reader
+    // could not use stay, unless both neighbours are deleted.
+    const auto keepUpTo = [&](int line, bool drop) {
+        for (; next < line; ++next)
+            if (!drop)
+                plan.push_back({PlanLine::Raw, next, -1});
+    };
+    size_t o = 0;
+    size_t e = 0;
+    for (size_t p = 0; p <= pairs.size(); ++p) {
+        const size_t po = p < pairs.size() ? size_t(pairs[p].first) : old.size();
+        const size_t pe = p < pairs.size() ? size_t(pairs[p].second) : entries.size();
+        for (; o < po; ++o) {
+            const int raw = old[o].Raw;
+            if (raw < 0)
+                continue;
+            keepUpTo(raw, lastDeleted);
+            next = raw + 1;
+            lastDeleted = true;
+        }
+        for (; e < pe; ++e)
+            plan.push_back({PlanLine::Made, int(e), int(e)});
+        if (p == pairs.size())
+            break;
+        const int raw = old[po].Raw;
+        if (raw < 0) {
+            plan.push_back({PlanLine::Missing, int(pe), int(pe)});
+        } else {
+            keepUpTo(raw, false);
+            next = raw + 1;
+            lastDeleted = false;
+            if (spelledAsRead(raw, entries[pe]))
+                plan.push_back({PlanLine::Raw, raw, int(pe)});
+            else
+                plan.push_back({PlanLine::Made, int(pe), int(pe)});
+        }
+        o = po + 1;
+        e = pe + 1;
+    }
+    keepUpTo(int(m_Base.Lines.size()), false);
+
+    // A line the file lacks (the END_POPUP of a menu it left open) stays
+    // missing unless a line made anew comes after it.
+    bool madeAfter = false;
+    for (auto it = plan.rbegin(); it != plan.rend(); ++it) {
+        if (it->kind == PlanLine::Made)
+            madeAfter = true;
+        else if (it->kind == PlanLine::Missing && madeAfter)
+            it->kind = PlanLine::Made;
+    }
+    std::erase_if(plan, [](const PlanLine& line) { return line.kind == PlanLine::Missing; });
+    return plan;
 }
 
 QStringList MenuDocument::BuildLines()
 {
-    m_Lines.clear();
-    m_Indentation = 0;
-    m_IndentComments = 0;
-    if (Profile) {
-        bool ok = false;
-        const int value = Profile->ReadValue(QStringLiteral("Drusk"), QStringLiteral("IndentComments"),
-                                             QStringLiteral("0"), SuiteSettingsFile, 4096)
-                              .trimmed()
-                              .toInt(&ok);
-        m_IndentComments = ok ? value : 0;
-    }
-    if (mtvRootNode && mtvRootNode->isValid() && mtvRootNode->child())
-        BuildMenuLines(mtvRootNode->child(), true);
+    m_IndentComments = IndentCommentsSetting();
+    const std::vector<Entry> entries = BuildMenuLines();
     QStringList lines;
-    lines.swap(m_Lines);
+    for (const PlanLine& line : PlanLines(entries)) {
+        if (line.kind == PlanLine::Raw) {
+            lines << DecodeMenuText(m_Base.Lines[line.index].Bytes, m_Base.Encoding);
+            continue;
+        }
+        const Entry& entry = entries[line.index];
+        if (entry.BlankBefore)
+            lines << QString();
+        lines << entry.Text;
+        if (entry.BlankAfter)
+            lines << QString();
+    }
     return lines;
 }
 
-std::optional<QByteArray> MenuDocument::EncodeLines(const QStringList& lines, bool& cancelled) const
+void MenuDocument::ForgetFile()
 {
-    cancelled = false;
-    QString text;
-    qsizetype size = 0;
-    for (const QString& line : lines)
-        size += line.size() + 2;
-    text.reserve(size);
-    for (const QString& line : lines)
-        text += line + kCrLf;
-
-    if (FileEncoding == TextFileEncoding::Utf16LeBom) {
-        auto bytes = platform::Codec::utf16le()->encode(text, nullptr);
-        return bytes ? QByteArray("\xFF\xFE", 2) + *bytes : std::optional<QByteArray>();
-    }
-    if (gblnUseUtf8 || gblnHadUtf8Mark) {
-        QByteArray out;
-        out.reserve(size * 3 + 3);
-        if (gblnHadUtf8Mark)
-            out += "\xEF\xBB\xBF";
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            char32_t ch = text.at(i).unicode();
-            if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-                ch = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-                ++i;
-            }
-            out += EncodeUtf8Char(ch);
-        }
-        return out;
-    }
-    QString missing;
-    QByteArray bytes = StringToAnsi(text, &missing);
-    if (!ConfirmAnsiLoss(missing, QStringLiteral("the menu"))) {
-        cancelled = true;
-        return std::nullopt;
-    }
-    return bytes;
+    m_HasBase = false;
+    m_BaseFile.clear();
+    m_BaseBytes.clear();
+    m_Base = MenuFileLines();
+    m_BaseEntries.clear();
+    m_IndentUnit.reset();
+    m_LineEnd = kCrLf;
 }
+
+void MenuDocument::Rebase(MenuFileLines lines, const QByteArray& bytes, std::vector<Entry> entries,
+                          const QString& strFile)
+{
+    m_HasBase = true;
+    m_BaseFile = strFile;
+    m_BaseBytes = bytes;
+    m_Base = std::move(lines);
+    m_BaseEntries = std::move(entries);
+    for (Entry& entry : m_BaseEntries) {
+        // Only what matching needs stays.
+        entry.Text.clear();
+        entry.Command.clear();
+    }
+}
+
+namespace {
+
+bool SameFile(const QString& a, const QString& b)
+{
+    const auto hostA = platform::resolveHostPath(a);
+    const auto hostB = platform::resolveHostPath(b);
+    if (hostA && hostB)
+        return *hostA == *hostB;
+    return Is(a, b);
+}
+
+// A line's end: the CR and LF units at its close.
+RawLine SplitEnd(const QByteArray& whole, qsizetype unit)
+{
+    qsizetype end = whole.size();
+    while (end >= unit && (whole.at(end - unit) == '\r' || whole.at(end - unit) == '\n')
+           && (unit == 1 || whole.at(end - 1) == 0))
+        end -= unit;
+    return {whole.left(end), whole.mid(end)};
+}
+
+} // namespace
 
 SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
 {
     SaveMode = lngSaveMode;
     m_Window.ProgressStart(GetResourceString(kSavingText), m_Tree.count());
-    const QStringList lines = BuildLines();
+    const auto finish = [this](SaveOutcome outcome) {
+        m_Window.ProgressFinish();
+        m_Window.SetSaveButtonImage();
+        return outcome;
+    };
+    m_IndentComments = IndentCommentsSetting();
+    std::vector<Entry> entries = BuildMenuLines();
+    const std::vector<PlanLine> plan = PlanLines(entries);
 
-    bool cancelled = false;
-    const auto bytes = EncodeLines(lines, cancelled);
-    SaveOutcome outcome = SaveOutcome::Cancelled;
-    if (bytes) {
-        const platform::Result<> written = platform::writeFileAtomic(strFile, *bytes);
-        if (written.has_value()) {
-            mblnDocumentChanged = false;
-            mblnDocumentHasFile = true;
-            m_Window.AddRecentFile(strFile);
-            outcome = SaveOutcome::Saved;
-        } else {
+    // A document read keeps its file's encoding; a new one takes that of the
+    // last read.
+    TextFileEncoding encoding = m_Base.Encoding;
+    QByteArray mark = m_Base.Mark;
+    if (!m_HasBase) {
+        encoding = FileEncoding == TextFileEncoding::Utf16LeBom ? TextFileEncoding::Utf16LeBom
+                 : gblnHadUtf8Mark                              ? TextFileEncoding::Utf8Bom
+                 : gblnUseUtf8                                  ? TextFileEncoding::Utf8
+                                                                : TextFileEncoding::Ansi;
+        mark = encoding == TextFileEncoding::Utf16LeBom ? QByteArray("\xFF\xFE", 2)
+             : encoding == TextFileEncoding::Utf8Bom    ? QByteArray("\xEF\xBB\xBF")
+                                                        : QByteArray();
+    }
+    const qsizetype unit = encoding == TextFileEncoding::Utf16LeBom ? 2 : 1;
+    QString missing;
+    const QByteArray lineEnd = EncodeMenuText(m_LineEnd, encoding, nullptr);
+
+    // Our lines, each with its end; where each entry's line stands.
+    std::vector<RawLine> ours;
+    ours.reserve(plan.size());
+    std::vector<int> entryAt(entries.size(), -1);
+    for (const PlanLine& line : plan) {
+        if (line.kind == PlanLine::Raw) {
+            if (line.entry >= 0)
+                entryAt[line.entry] = int(ours.size());
+            ours.push_back(m_Base.Lines[line.index]);
+            continue;
+        }
+        const Entry& entry = entries[line.index];
+        if (entry.BlankBefore)
+            ours.push_back({QByteArray(), lineEnd});
+        entryAt[line.index] = int(ours.size());
+        ours.push_back({EncodeMenuText(entry.Text, encoding, &missing), lineEnd});
+        if (entry.BlankAfter)
+            ours.push_back({QByteArray(), lineEnd});
+    }
+    // The file's last line may have had no end: it gets one when lines follow.
+    for (size_t i = 0; i + 1 < ours.size(); ++i)
+        if (ours[i].End.isEmpty())
+            ours[i].End = lineEnd;
+    if (encoding == TextFileEncoding::Ansi && !ConfirmAnsiLoss(missing, QStringLiteral("the menu")))
+        return finish(SaveOutcome::Cancelled);
+
+    std::vector<QByteArray> ourWholes;
+    ourWholes.reserve(ours.size());
+    for (const RawLine& line : ours)
+        ourWholes.push_back(line.Whole());
+    std::vector<QByteArray> written = ourWholes;
+    std::vector<int> oursAt(ours.size());
+    for (size_t i = 0; i < oursAt.size(); ++i)
+        oursAt[i] = int(i);
+
+    // Another program may have changed the file since it was read: its
+    // changes stay, ours go onto them, and where both changed the same lines
+    // the user decides once.
+    std::optional<QByteArray> onDisk;
+    if (m_HasBase && SameFile(strFile, m_BaseFile)) {
+        if (auto now = platform::readFile(strFile))
+            onDisk = std::move(*now);
+    }
+    if (onDisk && *onDisk != m_BaseBytes) {
+        const MenuFileLines theirs = SplitMenuFile(*onDisk, m_Base.Encoding == TextFileEncoding::Utf8);
+        SectionClash clash;
+        clash.File = strFile;
+        if (theirs.Encoding != m_Base.Encoding || theirs.Mark != m_Base.Mark) {
+            // Another encoding: no line can be set beside another.
+            clash.Key = GetResourceString(kWholeFileText);
             m_Window.ProgressFinish();
-            platform::ui::msgBox(kCannotSaveText + QLatin1Char(' ') + strFile + kCrLf + kCrLf + written.error(),
+            const ClashAnswer answer = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
+            m_Window.ProgressStart(GetResourceString(kSavingText), m_Tree.count());
+            if (answer != ClashAnswer::Overwrite)
+                return finish(SaveOutcome::Cancelled);
+        } else {
+            std::vector<QByteArray> base;
+            base.reserve(m_Base.Lines.size());
+            for (const RawLine& line : m_Base.Lines)
+                base.push_back(line.Whole());
+            std::vector<QByteArray> other;
+            other.reserve(theirs.Lines.size());
+            for (const RawLine& line : theirs.Lines)
+                other.push_back(line.Whole());
+            MergeResult merged = MergeLines(base, ourWholes, other, MergeChoice::Ours);
+            if (merged.Clashes > 0) {
+                const auto text = [&](const QByteArray& whole) {
+                    return whole.isNull() ? QString()
+                                          : DecodeMenuText(SplitEnd(whole, unit).Bytes, m_Base.Encoding);
+                };
+                clash.Ours = text(merged.FirstOurs);
+                clash.Theirs = text(merged.FirstTheirs);
+                // The question names the line and shows it as the other
+                // program left it (ours where it deleted the line).
+                clash.Section = GetResourceString(kLineText) + QLatin1Char(' ')
+                              + QString::number(merged.FirstClashLine + 1);
+                clash.Key = TrimBlanksAndTabs(clash.Theirs.isNull() ? clash.Ours : clash.Theirs);
+                clash.Count = merged.Clashes;
+                m_Window.ProgressFinish();
+                const ClashAnswer answer = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
+                m_Window.ProgressStart(GetResourceString(kSavingText), m_Tree.count());
+                if (answer == ClashAnswer::Cancel)
+                    return finish(SaveOutcome::Cancelled);
+                if (answer == ClashAnswer::KeepTheirs)
+                    merged = MergeLines(base, ourWholes, other, MergeChoice::Theirs);
+            }
+            written = std::move(merged.Lines);
+            oursAt = std::move(merged.OursAt);
+        }
+    }
+
+    MenuFileLines result;
+    result.Encoding = encoding;
+    result.Mark = mark;
+    result.Lines.reserve(written.size());
+    for (const QByteArray& whole : written)
+        result.Lines.push_back(SplitEnd(whole, unit));
+    const QByteArray bytes = JoinMenuFile(result);
+
+    // Nothing to change on disk: the file keeps its bytes and its time.
+    if (!(onDisk && *onDisk == bytes)) {
+        const platform::Result<> done = platform::writeFileAtomic(strFile, bytes);
+        if (!done.has_value()) {
+            m_Window.ProgressFinish();
+            platform::ui::msgBox(InsertText(GetResourceString(kCannotSaveText), strFile) + kCrLf + kCrLf + done.error(),
                                  platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
             m_Window.SetSaveButtonImage();
             return SaveOutcome::Failed;
         }
-    } else if (!cancelled) {
-        m_Window.ProgressFinish();
-        platform::ui::msgBox(kCannotSaveText + QLatin1Char(' ') + strFile, platform::ui::Buttons::OK,
-                             platform::ui::MessageIcon::Critical);
-        return SaveOutcome::Failed;
     }
-    m_Window.ProgressFinish();
-    m_Window.SetSaveButtonImage();
-    return outcome;
+    mblnDocumentChanged = false;
+    mblnDocumentHasFile = true;
+    m_Window.AddRecentFile(strFile);
+
+    // The file as written is what the next save compares with.
+    for (size_t e = 0; e < entries.size(); ++e) {
+        const int at = entryAt[e];
+        entries[e].Raw = at >= 0 ? oursAt[at] : -1;
+    }
+    m_BaseSaveMode = SaveMode;
+    Rebase(std::move(result), bytes, std::move(entries), strFile);
+    return finish(SaveOutcome::Saved);
 }
 
 // ---- Catalogue reload ---------------------------------------------------

@@ -1,14 +1,19 @@
 #pragma once
 
 #include <QColor>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "common/mSectionWriter.h"
 #include "common/mTextLines.h"
+#include "drusk/mMenuLines.h"
 #include "platform/ui/treeview.h"
 
 namespace drusk {
@@ -59,6 +64,10 @@ QByteArray EncodeUtf8Char(char32_t ch);
 // How a save ended.
 enum class SaveOutcome { Saved, Cancelled, Failed };
 
+// Menus nest deeper than this nowhere but in a broken or hostile file: such
+// a file is refused rather than read into a tree every walk must descend.
+constexpr int kMaxMenuDepth = 1000;
+
 // The document of the menu editor: the main window's tree TreeView1 as the
 // contents of a main-menu file, with its reader, writer and decoration. It
 // works on the tree and the catalogue it is given and calls the window's
@@ -68,14 +77,21 @@ public:
     MenuDocument(platform::ui::TreeView& tree, cIncFile& catalogue, MenuWindow& window);
 
     // Replaces the tree by the file's contents. False when the user cancelled
-    // at an invalid line or the file could not be read: the window then
-    // started a new document. The file is never written.
+    // at the invalid lines' message or the file could not be read: the
+    // window then started a new document. The file is never written.
     bool ParseMenuFile(const QString& strFile);
-    // Writes the tree to the file in the save mode; the old file stays whole
-    // when anything fails, and a failure is reported to the user.
+    // Writes the tree to the file in the save mode: lines of items the user
+    // did not change keep their bytes (also lines the reader could not use),
+    // new and changed items take the file's indentation and line end. When
+    // the file was changed on disk since it was read, the changes are merged
+    // and a clash is asked about once. The old file stays whole when
+    // anything fails, and a failure is reported to the user.
     [[nodiscard]] SaveOutcome SaveMenuFile(const QString& strFile, int lngSaveMode);
-    // The lines SaveMenuFile writes, without writing them.
+    // The lines SaveMenuFile writes, without writing them (not merged with
+    // changes on disk).
     QStringList BuildLines();
+    // The document no longer stands for a file read (File > New).
+    void ForgetFile();
     void DecorateMenuTree();
     void DetectSaveMode(const QString& strCommand);
     QString GetCommandTextBySaveMode(const QString& strKey) const;
@@ -103,14 +119,43 @@ public:
     bool mblnDocumentHasFile = false;
     // The encoding of the menu file read last (UTF-16 LE is written back as such).
     TextFileEncoding FileEncoding = TextFileEncoding::Ansi;
+    // Asked when the file changed on disk where this save changes it too.
+    ClashQuestion AskClash = AskAboutClash;
 
 private:
+    // One line the tree stands for: an item, a menu's opening or closing,
+    // a comment block's header or a comment. Sig tells two lines of the same
+    // meaning apart from all others, whatever their spelling in the file.
+    struct Entry {
+        QString Sig;
+        int Raw = -1;        // its line among the lines read; -1 when the file has none
+        QString Text;        // the line as the writer makes it
+        QString Command;     // a catalogue command in the save mode, else empty
+        bool BlankBefore = false;
+        bool BlankAfter = false;
+    };
+    // What the save writes: a line read (Raw), an entry made anew (Made) or
+    // an entry the file lacks that is written only when needed (Missing).
+    struct PlanLine {
+        enum Kind { Raw, Made, Missing } kind;
+        int index; // a line read (Raw) or an entry
+        int entry; // the entry a line read stands for; -1 for other lines
+    };
+
     QString MakeCommandNodeKey(const QString& strLine);
-    bool ReportInvalidLine(const QString& strFile, int lngIndex, const QString& strLine);
-    void BuildMenuLines(const platform::ui::Node& first, bool blnTopOrBlock);
+    bool ReportInvalidLines(const QString& strFile, int lngCount, int lngFirst, const QString& strLine);
+    // The entries of the tree in file order, walked without recursion.
+    // lineOf gives the line each node came from (opening, closing); empty
+    // at a save.
+    std::vector<Entry> BuildMenuLines(
+        const std::function<std::pair<int, int>(const platform::ui::TreeNode*)>& lineOf = {});
+    // The lines read, kept where the entries match, changed where not.
+    std::vector<PlanLine> PlanLines(const std::vector<Entry>& entries) const;
     platform::ui::Node AddNode(const platform::ui::Node& parent, const QString& key, const QString& text,
                                const QString& tag);
-    std::optional<QByteArray> EncodeLines(const QStringList& lines, bool& cancelled) const;
+    QString IndentOf(int level) const;
+    QString CommandIdentity(const QString& strKey) const;
+    void Rebase(MenuFileLines lines, const QByteArray& bytes, std::vector<Entry> entries, const QString& strFile);
 
     platform::ui::TreeView& m_Tree;
     cIncFile& m_Catalogue;
@@ -118,9 +163,18 @@ private:
 
     // Per read: the em_ names met, in order.
     QStringList m_EmNames;
-    // Per save.
-    QStringList m_Lines;
-    int m_Indentation = 0;
+    QSet<QString> m_EmSeen; // the same, case-folded
+    // The file as read or last saved, and the entries its lines stand for.
+    bool m_HasBase = false;
+    QString m_BaseFile;
+    QByteArray m_BaseBytes;
+    MenuFileLines m_Base;
+    std::vector<Entry> m_BaseEntries;
+    int m_BaseSaveMode = 1;
+    // The file's style for the lines made anew; without an indented line
+    // the setting IndentSpaces.
+    std::optional<QString> m_IndentUnit;
+    QString m_LineEnd = QStringLiteral("\r\n");
     int m_IndentComments = 0;
 };
 

@@ -70,6 +70,13 @@ platform::Result<> SaveProgramSettings();
 // positions and widths, the sorting, the splitter and the category list.
 platform::Result<> SaveViewState();
 
+// Why the file cannot be Fennox's host settings file, as a message naming it
+// (in the form given) and the reason: it cannot be read (missing, a folder, a
+// pipe, no permission) or holds none of the host's settings sections (a
+// button bar, a menu, anything else). Empty when it can: an empty file
+// counts as a new settings file.
+QString SettingsFileProblem(const QString& strFile);
+
 // A stored colour (red + 256 green + 65536 blue, or a system colour) as a colour.
 QColor ColorOf(int lngValue);
 

@@ -168,6 +168,11 @@ cDefaultStrings::cDefaultStrings()
           QStringLiteral("3250=Reading... Please wait."),
           QStringLiteral("3251=Saving... Please wait."),
           QStringLiteral("3253=Exporting... Please wait."),
+          QStringLiteral("3900=Cannot open the Total Commander settings file %s"),
+          QStringLiteral("3901=%s is not a Total Commander settings file: it has none of the settings sections ([Configuration], [Layout], [Shortcuts], [ShortcutsWin], [Alias] and the like).\\n\\nIt was not opened, and nothing is written to it."),
+          QStringLiteral("3902=%s\\n\\nCaptions changed: %s"),
+          QStringLiteral("3903=No caption needed a change in %s: the file was left as it was."),
+          QStringLiteral("3904=OK writes the hotkeys into:"),
           QStringLiteral("3351=%s\\nThis file is UTF-8 encoded.\\n\\nExporting hotkeys to UTF-8 encoded file may be corrupting it. Continue?")
       }
 {

@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "common/cCommonDialog.h"
 #include "common/globals.h"
+#include "common/mHostLocation.h"
 #include "common/mLanguage.h"
 #include "common/cProfile.h"
 #include "common/mSettings.h"
@@ -106,7 +107,7 @@ frmExportToMainMenu::frmExportToMainMenu(frmMain* owner) : QDialog(owner), m_Own
 
 void frmExportToMainMenu::BuildControls()
 {
-    setFixedSize(330, 380);
+    setFixedSize(330, 430);
     Frame1 = Named<QGroupBox>(this, "Frame1", 407);
     Frame1->setGeometry(8, 8, 314, 96);
     const char* columnNames[3] = {"chkColumn(0)", "chkColumn(1)", "chkColumn(2)"};
@@ -139,13 +140,19 @@ void frmExportToMainMenu::BuildControls()
     Text1->setGeometry(136, 196, 80, 22);
     Label2->setBuddy(Text1);
     Text1->installEventFilter(new SeparatorFilter(Text1));
+    // The file OK writes, named before the user commits to it.
+    Label3 = Named<QLabel>(this, "Label3", 3904);
+    Label3->setGeometry(8, 342, 314, 18);
+    Text2 = Named<QLineEdit>(this, "Text2");
+    Text2->setGeometry(8, 362, 314, 22);
+    Text2->setReadOnly(true);
     cmdOK = Named<QPushButton>(this, "cmdOK", 1008);
-    cmdOK->setGeometry(8, 346, 96, 26);
+    cmdOK->setGeometry(8, 396, 96, 26);
     cmdOK->setDefault(true);
     cmdCancel = Named<QPushButton>(this, "cmdCancel", 1009);
-    cmdCancel->setGeometry(116, 346, 96, 26);
+    cmdCancel->setGeometry(116, 396, 96, 26);
     cmdBrowse = Named<QPushButton>(this, "cmdBrowse", 426);
-    cmdBrowse->setGeometry(226, 346, 96, 26);
+    cmdBrowse->setGeometry(226, 396, 96, 26);
 
     connect(chkExportOneColumn, &QCheckBox::clicked, this, [this] {
         SetLabel1Caption();
@@ -182,6 +189,10 @@ void frmExportToMainMenu::Form_Load()
     tick(chkExportRedefined, fields[9]);
     tick(chkMarkRedefined, fields[10]);
     SetLabel1Caption();
+    const QString menu = GetHostMenuOrLanguageFile(false, false);
+    Text2->setText(menu);
+    Text2->setToolTip(menu);
+    Text2->setCursorPosition(0);
     FillColumnsOrderList();
     bool ok = false;
     const int row = fields[7].trimmed().toInt(&ok);

@@ -47,6 +47,8 @@ public:
     QComboBox* Combo1 = nullptr;
     QLabel* Label2 = nullptr;
     QLineEdit* Text1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* Text2 = nullptr; // the file OK writes, read-only
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdBrowse = nullptr;

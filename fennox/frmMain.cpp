@@ -545,6 +545,13 @@ void frmMain::OpenHostSettingsFile(bool showDialog, QString fileName, bool addTo
     }
     if (fileName.isEmpty())
         return;
+    // A file Fennox cannot read, or one that is no settings file, never
+    // becomes the document: a save would write shortcut sections into it.
+    if (const QString problem = SettingsFileProblem(fileName); !problem.isEmpty()) {
+        platform::ui::msgBox(problem, platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
+        UpdateSaveCommands();
+        return;
+    }
     WincmdIni = fileName;
     LoadCatalogue();
     SetMainWindowTitle(WincmdIni);
@@ -651,30 +658,35 @@ void frmMain::DetectSaveMode()
     SetSaveButtonImage();
 }
 
-platform::Result<> frmMain::SaveShortcuts(const QString& file)
+platform::Result<SectionWriteOutcome> frmMain::SaveShortcuts(const QString& file)
 {
+    using Outcome = platform::Result<SectionWriteOutcome>;
     cProfile& profile = ProgramProfile();
     // The save reaches the file whole or not at all: what was queued before
     // goes first, and a refused write drops the sections written before it.
     if (const platform::Result<> earlier = profile.Flush(); !earlier)
-        return earlier;
-    if (const platform::Result<> written = m_IncFile->SaveHotkeys(file, SaveMode); !written) {
+        return Outcome::failure(earlier.error());
+    const Outcome written = m_IncFile->SaveHotkeys(file, SaveMode, AskAboutClash, m_RespellCommands);
+    if (!written) {
         profile.Discard();
         return written;
     }
+    if (*written == SectionWriteOutcome::Cancelled)
+        return written;
     for (int n = 1; n <= 24; ++n)
         if (StartMenuHotkeys[n].Reassigned)
             if (const platform::Result<> deleted = profile.DeleteValue(kUserSection, StartMenuHotkeys[n].KeyName, file); !deleted) {
                 profile.Discard();
-                return deleted;
+                return Outcome::failure(deleted.error());
             }
     if (const platform::Result<> flushed = profile.Flush(); !flushed)
-        return flushed;
+        return Outcome::failure(flushed.error());
+    m_IncFile->AcceptSavedHotkeys();
     // Only what is on disk ends the reassignment.
     for (int n = 1; n <= 24; ++n)
         if (StartMenuHotkeys[n].Reassigned)
             StartMenuHotkeys[n] = StartMenuHotkey();
-    return platform::Result<>::success();
+    return written;
 }
 
 void frmMain::TellSaveFailure(const QString& reason) const
@@ -690,11 +702,14 @@ void frmMain::Save(bool blnRestart, bool* ok)
         return;
     if (blnRestart && CloseCommander(-1) == CloseCommanderResult::Cancelled)
         return;
-    const platform::Result<> saved = SaveShortcuts(WincmdIni);
+    const platform::Result<SectionWriteOutcome> outcome = SaveShortcuts(WincmdIni);
+    // Cancelled at the question about another program's change: nothing was
+    // written, and the document keeps its changes.
+    const bool saved = outcome && *outcome != SectionWriteOutcome::Cancelled;
     if (saved)
         SetDocumentChanged(false);
-    else
-        TellSaveFailure(saved.error());
+    else if (!outcome)
+        TellSaveFailure(outcome.error());
     SetSaveButtonImage();
     if (saved) {
         if (AlwaysExport != 0)
@@ -704,7 +719,7 @@ void frmMain::Save(bool blnRestart, bool* ok)
     }
     if (blnRestart) // a failed save wrote nothing, so the host finds its files whole
         (void)StartCommander({QStringLiteral("/i=") + WincmdIni}, -1); // StartCommander tells the user its failures
-    *ok = bool(saved);
+    *ok = saved;
 }
 
 bool frmMain::mnuFileSave_Click()
@@ -1090,7 +1105,10 @@ void frmMain::Toolbar1_ButtonMenuClick(const platform::ui::Button& Button, const
     for (int mode : modes)
         if (mode > 0 && key == modeKeys[mode]) {
             SaveMode = mode;
+            // The user chose the form: every command is written in it.
+            m_RespellCommands = true;
             (void)mnuFileSave_Click(); // a failure was told to the user
+            m_RespellCommands = false;
             return;
         }
     if (key == QLatin1String("sr"))

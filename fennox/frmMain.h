@@ -11,6 +11,7 @@
 #include "catalogue/CatalogueOwner.h"
 #include "common/MainWindowServices.h"
 #include "common/cSplitter.h"
+#include "common/mSectionWriter.h"
 #include "platform/core/result.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/modellistview.h"
@@ -81,9 +82,11 @@ public:
     void LoadCatalogue();
     void ReadStartMenuHotkeys();
     void DetectSaveMode();
-    // Rewrites the three shortcut sections in SaveMode, deletes the start-menu
-    // keys of reassigned hotkeys and flushes; stops at the first failure.
-    platform::Result<> SaveShortcuts(const QString& file);
+    // Writes what changed in the three shortcut sections in SaveMode, deletes
+    // the start-menu keys of reassigned hotkeys and flushes; stops at the
+    // first failure, and writes nothing when the user cancels at the question
+    // about another program's change.
+    platform::Result<SectionWriteOutcome> SaveShortcuts(const QString& file);
     void SetDocumentChanged(bool value);
     bool DocumentChanged() const { return m_Changed; }
     // True once a load has read the current shortcuts of the open file; until
@@ -325,6 +328,8 @@ private:
     mutable CatalogueDisplaySettings m_Display;
     bool m_Changed = false;
     bool m_LoadComplete = false;
+    // A save from the Save button's form entries: every command in that form.
+    bool m_RespellCommands = false;
     bool m_Activated = false;
     bool m_Loaded = false;
     bool m_Unloaded = false;

@@ -19,7 +19,10 @@
 #include "platform/host/process.h"
 
 #include <QCheckBox>
+
+#include <vector>
 #include "platform/ui/listview.h"
+#include "platform/core/codec.h"
 #include "platform/core/fileio.h"
 #include "platform/ui/responder.h"
 
@@ -103,12 +106,92 @@ QString JoinInOrder(const QString& code, const QString& d, const QString& u, con
     return QString();
 }
 
-QByteArray EncodeUtf8(const QString& text, bool blnBom)
-{
-    // QString's UTF-8 keeps a character beyond the BMP as its four bytes.
-    QByteArray bytes = blnBom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-    return bytes + text.toUtf8();
-}
+// A menu file's lines as byte ranges, so that a line the export does not
+// change goes back byte for byte. Lines end at CR LF, LF or CR (in UTF-16
+// code units for a UTF-16 file), as the text readers split them; the last
+// line may have no end.
+struct MenuFileText {
+    struct Line {
+        qsizetype Start = 0;
+        qsizetype Size = 0;    // bytes of the text
+        qsizetype EndSize = 0; // bytes of its line end
+    };
+    TextFileEncoding Encoding = TextFileEncoding::Ansi;
+    qsizetype MarkSize = 0;
+    std::vector<Line> Lines;
+
+    MenuFileText(const QByteArray& bytes, bool blnUtf8)
+        : m_Bytes(bytes)
+    {
+        if (bytes.startsWith("\xEF\xBB\xBF")) {
+            Encoding = TextFileEncoding::Utf8Bom;
+            MarkSize = 3;
+        } else if (bytes.startsWith("\xFF\xFE")) {
+            Encoding = TextFileEncoding::Utf16LeBom;
+            MarkSize = 2;
+        } else if (blnUtf8) {
+            Encoding = TextFileEncoding::Utf8;
+        }
+        const int unit = Encoding == TextFileEncoding::Utf16LeBom ? 2 : 1;
+        const auto codeUnit = [&](qsizetype i) -> char {
+            if (i + unit > bytes.size())
+                return 0;
+            return unit == 1 || bytes[i + 1] == 0 ? bytes[i] : char(0x7F);
+        };
+        qsizetype start = MarkSize;
+        for (qsizetype i = MarkSize; i + unit <= bytes.size(); i += unit) {
+            const char c = codeUnit(i);
+            if (c != '\r' && c != '\n')
+                continue;
+            const qsizetype end = c == '\r' && codeUnit(i + unit) == '\n' ? 2 * unit : unit;
+            Lines.push_back({start, i - start, end});
+            i += end - unit;
+            start = i + unit;
+        }
+        if (start < bytes.size())
+            Lines.push_back({start, bytes.size() - start, 0});
+    }
+
+    QString Text(const Line& line) const
+    {
+        const char* data = m_Bytes.constData() + line.Start;
+        switch (Encoding) {
+        case TextFileEncoding::Utf16LeBom:
+            return platform::Codec::utf16le()->decode(data, line.Size);
+        case TextFileEncoding::Utf8Bom:
+        case TextFileEncoding::Utf8:
+            return Utf8ToString(QByteArray(data, line.Size));
+        case TextFileEncoding::Ansi:
+            break;
+        }
+        return AnsiToString(QByteArray(data, line.Size));
+    }
+
+    // A changed line in the file's encoding; characters ANSI lacks are
+    // added to *unencodable.
+    QByteArray Encode(const QString& text, QString* unencodable) const
+    {
+        switch (Encoding) {
+        case TextFileEncoding::Utf16LeBom:
+            return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        case TextFileEncoding::Utf8Bom:
+        case TextFileEncoding::Utf8:
+            // QString's UTF-8 keeps a character beyond the BMP as its four bytes.
+            return text.toUtf8();
+        case TextFileEncoding::Ansi:
+            break;
+        }
+        QString missing;
+        const QByteArray bytes = StringToAnsi(text, &missing);
+        for (const QChar c : missing)
+            if (!unencodable->contains(c))
+                *unencodable += c;
+        return bytes;
+    }
+
+private:
+    const QByteArray& m_Bytes;
+};
 
 } // namespace
 
@@ -188,24 +271,28 @@ void frmMain::ExportToMainMenuFile(const QString& strMenuFile)
     const int preserveZero = WholeNumber(ReadSetting(QStringLiteral("PreserveZeroCmdHotkey"), QStringLiteral("1"))).value_or(1);
     const QString mark = ReadSetting(QStringLiteral("ExportRedefinedHotkeyMarkChr"), QStringLiteral(" (*)"));
 
-    QString error;
-    const std::optional<TextFileLines> read = ReadTextLinesDetailed(file, Utf8Flag, &error);
+    const platform::Result<QByteArray> read = platform::readFile(file);
     if (!read) {
         // Nothing read must not become an empty file.
-        platform::ui::msgBox(error, platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
+        platform::ui::msgBox(read.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
         return;
     }
-    FileHadBom = read->encoding == TextFileEncoding::Utf8Bom;
-    QStringList lines = read->lines;
+    MenuFileText menu(*read, Utf8Flag);
+    FileHadBom = menu.Encoding == TextFileEncoding::Utf8Bom;
+    std::vector<QString> lines;
+    lines.reserve(menu.Lines.size());
+    for (const MenuFileText::Line& line : menu.Lines)
+        lines.push_back(menu.Text(line));
 
     frmProgress& progress = ProgressWindow();
     progress.Start(GetResourceString(3253), 2 * int(lines.size()));
-    for (QString& line : lines) {
+    std::vector<QString> captions = lines;
+    for (QString& line : captions) {
         line = RemoveHotkeyText(line, preserveZero);
         progress.Increase();
     }
     const QStringList fields = SplitExportOptions(ExportToMainMenuOptions);
-    for (QString& line : lines) {
+    for (QString& line : captions) {
         progress.Increase();
         if (!IsMenuItem(line))
             continue;
@@ -220,25 +307,33 @@ void frmMain::ExportToMainMenuFile(const QString& strMenuFile)
     }
     progress.Finish();
 
-    const QString text = lines.join(QStringLiteral("\r\n"));
-    QByteArray bytes;
-    if (read->encoding == TextFileEncoding::Utf16LeBom) {
-        // Written back as it came: ANSI would lose what the code page lacks.
-        bytes = QByteArray("\xFF\xFE");
-        for (const QChar c : text) {
-            bytes.append(char(c.unicode() & 0xFF));
-            bytes.append(char(c.unicode() >> 8));
+    // Only the captions that change are written; every other byte of the
+    // file (line ends, spacing, the mark, the last line's end) stays.
+    QString unencodable;
+    int changed = 0;
+    QByteArray bytes = read->left(menu.MarkSize);
+    for (size_t i = 0; i < captions.size(); ++i) {
+        const MenuFileText::Line& line = menu.Lines[i];
+        if (captions[i] == lines[i]) {
+            bytes += read->mid(line.Start, line.Size + line.EndSize);
+            continue;
         }
-    } else if (Utf8Flag || FileHadBom) {
-        bytes = EncodeUtf8(text, FileHadBom);
-    } else {
-        QString unencodable;
-        bytes = StringToAnsi(text + QStringLiteral("\r\n"), &unencodable);
-        if (!ConfirmAnsiLoss(unencodable, file))
-            return;
+        ++changed;
+        bytes += menu.Encode(captions[i], &unencodable) + read->mid(line.Start + line.Size, line.EndSize);
     }
-    if (const platform::Result<> written = platform::writeFileAtomic(file, bytes); !written)
+    if (changed == 0) {
+        platform::ui::msgBox(InsertText(GetResourceString(3903), file), platform::ui::Buttons::OK,
+                             platform::ui::MessageIcon::Information);
+        return;
+    }
+    if (!ConfirmAnsiLoss(unencodable, file))
+        return;
+    if (const platform::Result<> written = platform::writeFileAtomic(file, bytes); !written) {
         platform::ui::msgBox(written.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
+        return;
+    }
+    platform::ui::msgBox(InsertText(InsertText(GetResourceString(3902), file), QString::number(changed)),
+                         platform::ui::Buttons::OK, platform::ui::MessageIcon::Information);
 }
 
 } // namespace fennox

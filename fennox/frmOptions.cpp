@@ -98,17 +98,22 @@ void frmOptions::BuildControls()
     chkReverseOrderHotkey = check(effects, "chkReverseOrderHotkey", 1123, 116);
     chkShowInternalCommandIcon = check(effects, "chkShowInternalCommandIcon", 1031, 140);
     QGroupBox* modifiers = OptionsFrame(picOptions[0], "fraModifiers", 412, QRect(0, 176, 438, 90));
-    OptionsControl<QLabel>(modifiers, "lblSequence", 413)->setGeometry(12, 22, 90, 22);
+    auto* lblSequence = OptionsControl<QLabel>(modifiers, "lblSequence", 413);
+    lblSequence->setGeometry(12, 22, 90, 22);
     List1 = OptionsControl<QListWidget>(modifiers, "List1");
+    // The label's mnemonic goes to its control, and shows underlined.
+    lblSequence->setBuddy(List1);
     List1->setGeometry(104, 20, 320, 26);
     List1->setFlow(QListView::LeftToRight);
     List1->setWrapping(false);
     List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     List1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     List1->setGridSize(QSize(78, 22));
-    OptionsControl<QLabel>(modifiers, "lblSeparator", 414)->setGeometry(12, 54, 90, 22);
+    auto* lblSeparator = OptionsControl<QLabel>(modifiers, "lblSeparator", 414);
+    lblSeparator->setGeometry(12, 54, 90, 22);
     cboModifiersSep = OptionsControl<QComboBox>(modifiers, "cboModifiersSep");
     cboModifiersSep->setGeometry(104, 52, 120, 24);
+    lblSeparator->setBuddy(cboModifiersSep);
     // Icons.
     QGroupBox* icons = OptionsFrame(picOptions[1], "fraIconsStyle", 1041, QRect(0, 0, 438, 100));
     chkUseDefaultIcons = check(icons, "chkUseDefaultIcons", 1042, 20);

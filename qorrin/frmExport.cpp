@@ -159,6 +159,7 @@ void frmExport::AddUserMenu()
         options.CommandOnly = m_ExportCommandOnly != 0;
         options.AddCode = m_AddCode != 0;
         options.CodeBase = m_CodeBase;
+        options.LinesBefore = [document](const platform::ui::Node& node) { return document->LinesBefore(node); };
         const QStringList rows = BuildExportLines(root, options, [this, document, &options](const platform::ui::Node& node, int n) {
             m_Owner.HotkeyRefs.Renumber(document->FindItemIndex(node->key()), n, options.Prefix, options.CodeBase);
         });

@@ -15,6 +15,7 @@
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
 #include "common/mSettings.h"
+#include "common/mSectionWriter.h"
 #include "common/mStoredPaths.h"
 #include "platform/core/fileio.h"
 #include "platform/ui/controls.h"
@@ -260,17 +261,17 @@ void frmMain::mnuFileExportMenu_Click()
                              platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, WindowTitle);
         return;
     }
+    // The file's section becomes the menu; only the lines that differ are written.
     const QString section = m_Document->HostSection();
-    platform::Result<> result;
-    if (m_Document->mtvRootNode && m_Document->mtvRootNode->child()) {
-        BeginProgress(GetResourceString(3253), TreeView1->count() + 2);
-        result = Profile->WriteSection(section, m_Document->MenuLines().join(kCrLf), file);
-        EndProgress();
-    } else {
-        result = Profile->DeleteSection(section, file);
-    }
-    if (result)
-        result = Profile->Flush();
+    Profile->ReadSectionKeysNameAndValue(section, file, cProfile::WholeSectionRoom);
+    QStringList present;
+    for (int i = 0; i <= Profile->SectionKeysNameAndValueCount; ++i)
+        present << Profile->SectionKeysNameAndValueList(i);
+    BeginProgress(GetResourceString(3253), TreeView1->count() + 2);
+    const QStringList lines = m_Document->MenuLines();
+    EndProgress();
+    const platform::Result<SectionWriteOutcome> outcome = WriteMenuSection(section, present, lines, file);
+    platform::Result<> result = outcome ? Profile->Flush() : platform::Result<>::failure(outcome.error());
     if (!result)
         platform::ui::msgBox(QStringLiteral("I/O error!") + kCrLf + result.error() + kCrLf + file, platform::ui::Buttons::OK,
                              platform::ui::MessageIcon::Critical, 1, WindowTitle);
@@ -296,6 +297,8 @@ void frmMain::mnuFileImportMenu_Click()
     ClearfrmMainIcons();
     // 4.
     m_Document->ReadMenuSection(file, false, 3252);
+    // The save compares with the host settings file's section, not the imported one.
+    m_Document->RememberSection(WincmdIni);
     // 5. The next Save writes the imported menu into the host settings file.
     SetDocumentChanged(true, QString());
 }

@@ -1,5 +1,6 @@
 #include "qorrin/mCommandLine.h"
 
+#include "common/mCommandLineSwitches.h"
 #include "common/mStoredPaths.h"
 #include "platform/core/paths.h"
 
@@ -8,7 +9,9 @@ namespace qorrin {
 CommandLineChoice ParseCommandLine(const QStringList& arguments)
 {
     CommandLineChoice choice;
-    for (const QString& argument : arguments) {
+    const QStringList switches =
+        SplitJoinedSwitches(arguments, {{"i="}, {"so", true}, {"do", true}, {"eo", true}, {"s"}, {"d"}, {"e"}});
+    for (const QString& argument : switches) {
         if (!argument.startsWith(QLatin1Char('/')))
             continue;
         const QString part = argument.mid(1);

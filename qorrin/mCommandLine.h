@@ -12,7 +12,8 @@ struct CommandLineChoice {
     QString HostSettingsFile;      // empty: none given
 };
 
-// Reads the argument vector (program name excluded) one element at a time:
+// Reads the argument vector (program name excluded) one element at a time,
+// joined switches taken apart ("/s/i=C:\x.ini" is "/s" and "/i=C:\x.ini"):
 // an element beginning with "/" is one switch, told by its first two
 // characters ignoring case ("i=", "s", "so", "d", "do", "e", "eo"); the rest
 // of an "i=" element is the host settings file, whatever it holds, put in

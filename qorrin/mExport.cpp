@@ -151,6 +151,8 @@ QStringList BuildExportLines(const Node& root, const ExportLineOptions& options,
     const QString bar = QString(16, QLatin1Char('-')) + QLatin1Char(' ');
     std::function<void(const Node&)> level = [&](const Node& first) {
         for (Node node = first; node; node = node->next()) {
+            if (options.LinesBefore)
+                n += options.LinesBefore(node);
             ++n;
             if (HasTag(node, "t1")) {
                 if (!options.CommandOnly)

@@ -32,6 +32,8 @@ struct ExportLineOptions {
     bool CommandOnly = true;
     bool AddCode = false;
     int CodeBase = 700;
+    // The lines the menu writer puts before an item beyond its own.
+    std::function<int(const platform::ui::Node&)> LinesBefore;
 };
 
 // The block lines of the tree under root, numbered as the menu writer numbers

@@ -3,6 +3,8 @@
 #include "common/AnsiText.h"
 #include "common/globals.h"
 #include "common/mCommonSubsLines.h"
+#include "common/mPaths.h"
+#include "common/mTextLines.h"
 #include "platform/core/codec.h"
 #include "platform/core/fileio.h"
 #include "platform/ui/responder.h"
@@ -34,16 +36,19 @@ bool IsSectionLine(const QString& line, QString* name)
     return true;
 }
 
-bool IsKnownKeyLine(const QString& line)
+// The field a key line sets (-1: none of the six).
+int KnownKey(const QString& line)
 {
+    if (IsComment(line))
+        return -1;
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (eq < 0)
-        return false;
+        return -1;
     const QString key = line.left(eq).trimmed();
-    for (const char* name : kKeyNames)
-        if (key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    for (int k = 0; k < 6; ++k)
+        if (key.compare(QLatin1String(kKeyNames[k]), Qt::CaseInsensitive) == 0)
+            return k;
+    return -1;
 }
 
 QString* Field(ExtendedCommand& c, int i)
@@ -52,78 +57,179 @@ QString* Field(ExtendedCommand& c, int i)
     return fields[i];
 }
 
+const QString& Field(const ExtendedCommand& c, int i)
+{
+    return *Field(const_cast<ExtendedCommand&>(c), i);
+}
+
 bool IsPresent(const QString& value)
 {
     return !value.isEmpty() && value.compare(DataNotFoundString, Qt::CaseInsensitive) != 0;
 }
 
 // Absent and empty mean the same in this format.
-bool SameValues(const ExtendedCommand& a, const ExtendedCommand& b)
+bool SameValue(const QString& a, const QString& b)
 {
-    if (a.Name != b.Name)
-        return false;
-    for (int i = 0; i < 6; ++i) {
-        const QString* x = Field(const_cast<ExtendedCommand&>(a), i);
-        const QString* y = Field(const_cast<ExtendedCommand&>(b), i);
-        if (IsPresent(*x) != IsPresent(*y) || (IsPresent(*x) && *x != *y))
-            return false;
-    }
-    return true;
+    return IsPresent(a) == IsPresent(b) && (!IsPresent(a) || a == b);
 }
 
-void AppendLine(QString& text, const QString& line)
+using Line = ExtendedCommandFile::Line;
+using Section = ExtendedCommandFile::Section;
+
+const Section* FindCommand(const ExtendedCommandFile& file, const QString& name)
 {
-    text += line;
-    text += kCrLf;
+    for (const Section& s : file.Sections)
+        if (s.IsCommand && s.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return &s;
+    return nullptr;
+}
+
+// What a save does with one command of the tree.
+struct Plan {
+    const ExtendedCommand* Ours = nullptr;
+    const Section* Read = nullptr;   // its section as read (null: new)
+    const Section* Now = nullptr;    // that section in the file now (null: none)
+    bool Fields[6] = {};             // the keys to write
+    bool Rename = false;
+    bool Write = true;               // false: left out (the other program deleted it)
+};
+
+void AppendLine(std::vector<Line>& out, Line line, const QString& lineEnd)
+{
+    if (!out.empty() && out.back().End.isEmpty())
+        out.back().End = lineEnd;
+    out.push_back(std::move(line));
+}
+
+// True when the file sets its sections apart with a blank line.
+bool BlankBeforeHeaders(const ExtendedCommandFile& file)
+{
+    for (const Section& s : file.Sections)
+        if (s.Header > 0 && file.Lines[size_t(s.Header - 1)].Text.trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+void EmitCommand(std::vector<Line>& out, const ExtendedCommandFile& now, const Plan& plan, const QString& lineEnd)
+{
+    const ExtendedCommand& c = *plan.Ours;
+    auto keyLine = [&](int k) {
+        return QLatin1String(kKeyNames[k]) + QLatin1Char('=') + QuoteValueIfNeeded(Field(c, k));
+    };
+    if (!plan.Now) {
+        if (!out.empty() && !out.back().Text.trimmed().isEmpty() && BlankBeforeHeaders(now))
+            AppendLine(out, {QString(), lineEnd}, lineEnd);
+        AppendLine(out, {QLatin1Char('[') + c.Name + QLatin1Char(']'), lineEnd}, lineEnd);
+        for (int k = 0; k < 6; ++k)
+            if (IsPresent(Field(c, k)))
+                AppendLine(out, {keyLine(k), lineEnd}, lineEnd);
+        return;
+    }
+    const Section& s = *plan.Now;
+    Line header = now.Lines[size_t(s.Header)];
+    if (plan.Rename)
+        header.Text = QLatin1Char('[') + c.Name + QLatin1Char(']');
+    AppendLine(out, header, lineEnd);
+    bool seen[6] = {};
+    int lastKey = int(out.size()) - 1;
+    for (int i = s.Header + 1; i < s.End; ++i) {
+        Line line = now.Lines[size_t(i)];
+        const int k = KnownKey(line.Text);
+        if (k >= 0 && !seen[k]) {
+            seen[k] = true;
+            if (plan.Fields[k]) {
+                if (!IsPresent(Field(c, k)))
+                    continue;
+                const QString name = line.Text.left(line.Text.indexOf(QLatin1Char('='))).trimmed();
+                line.Text = name + QLatin1Char('=') + QuoteValueIfNeeded(Field(c, k));
+            }
+        }
+        AppendLine(out, line, lineEnd);
+        if (!IsComment(line.Text) && line.Text.contains(QLatin1Char('=')))
+            lastKey = int(out.size()) - 1;
+    }
+    // Keys the section did not have go after its last key.
+    std::vector<Line> added;
+    for (int k = 0; k < 6; ++k)
+        if (plan.Fields[k] && !seen[k] && IsPresent(Field(c, k)))
+            added.push_back({keyLine(k), lineEnd});
+    if (added.empty())
+        return;
+    if (out[size_t(lastKey)].End.isEmpty())
+        out[size_t(lastKey)].End = lineEnd;
+    out.insert(out.begin() + lastKey + 1, added.begin(), added.end());
 }
 
 } // namespace
 
 void ExtendedCommandFile::Read(const QString& strPath)
 {
-    QString error;
-    const auto read = ReadTextLinesDetailed(strPath, false, &error);
-    ReadError = read ? QString() : error;
-    ReadLines(read ? read->lines : QStringList(), read ? read->encoding : TextFileEncoding::Ansi);
+    Bytes.clear();
+    ReadError.clear();
+    if (const platform::Result<QByteArray> bytes = platform::readFile(strPath)) {
+        ReadBytes(*bytes);
+        return;
+    } else if (FileExists(strPath)) {
+        ReadError = bytes.error();
+    }
+    ReadText(QString());
 }
 
-void ExtendedCommandFile::ReadLines(const QStringList& lines, TextFileEncoding encoding)
+void ExtendedCommandFile::ReadBytes(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        ReadText(Utf8ToString(bytes.mid(3)), TextFileEncoding::Utf8Bom);
+    else if (bytes.startsWith("\xFF\xFE"))
+        ReadText(platform::Codec::utf16le()->decode(bytes.constData() + 2, bytes.size() - 2), TextFileEncoding::Utf16LeBom);
+    else
+        ReadText(AnsiToString(bytes), TextFileEncoding::Ansi);
+    Bytes = bytes;
+}
+
+void ExtendedCommandFile::ReadText(const QString& text, TextFileEncoding encoding)
 {
     Encoding = encoding;
-    Comments.clear();
-    Leading.clear();
+    Bytes.clear();
+    Lines.clear();
     Sections.clear();
-    QSet<QString> seen;
-    for (const QString& line : lines) {
-        QString name;
-        if (IsComment(line)) {
-            Comments << line;
-        } else if (IsSectionLine(line, &name)) {
-            Section s;
-            s.Header = line;
-            s.Name = name;
-            // The host uses the first section of a name; a second one is kept
-            // but is no command. Sections of other names (settings, plugins)
-            // are no user commands either.
-            const QString folded = name.toCaseFolded();
-            s.IsCommand = name.startsWith(QLatin1String("em_"), Qt::CaseInsensitive) && !seen.contains(folded);
-            seen.insert(folded);
-            Sections.push_back(std::move(s));
-        } else if (line.trimmed().isEmpty()) {
-            continue;
-        } else if (Sections.empty()) {
-            Leading << line;
-        } else {
-            Sections.back().Lines << line;
-        }
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype at = from;
+        while (at < text.size() && text[at] != QLatin1Char('\r') && text[at] != QLatin1Char('\n'))
+            ++at;
+        qsizetype end = at;
+        if (end < text.size())
+            end += text[end] == QLatin1Char('\r') && end + 1 < text.size() && text[end + 1] == QLatin1Char('\n') ? 2 : 1;
+        Lines.push_back({text.mid(from, at - from), text.mid(at, end - at)});
+        from = end;
     }
+    QSet<QString> seen;
+    for (int i = 0; i < int(Lines.size()); ++i) {
+        QString name;
+        if (IsComment(Lines[size_t(i)].Text) || !IsSectionLine(Lines[size_t(i)].Text, &name))
+            continue;
+        if (!Sections.empty())
+            Sections.back().End = i;
+        Section s;
+        s.Name = name;
+        s.Header = i;
+        // The host uses the first section of a name; a second one is kept
+        // but is no command. Sections of other names (settings, plugins)
+        // are no user commands either.
+        const QString folded = name.toCaseFolded();
+        s.IsCommand = name.startsWith(QLatin1String("em_"), Qt::CaseInsensitive) && !seen.contains(folded);
+        seen.insert(folded);
+        Sections.push_back(std::move(s));
+    }
+    if (!Sections.empty())
+        Sections.back().End = int(Lines.size());
     for (int i = 0; i < int(Sections.size()); ++i) {
-        Section& s = Sections[i];
+        Section& s = Sections[size_t(i)];
         if (!s.IsCommand)
             continue;
         cIniSection keys;
-        for (const QString& line : s.Lines)
-            keys.AddKey(line);
+        for (int l = s.Header + 1; l < s.End; ++l)
+            if (!IsComment(Lines[size_t(l)].Text))
+                keys.AddKey(Lines[size_t(l)].Text);
         s.AsRead.Name = s.Name;
         s.AsRead.Source = i;
         for (int k = 0; k < 6; ++k)
@@ -140,47 +246,178 @@ std::vector<ExtendedCommand> ExtendedCommandFile::Commands() const
     return out;
 }
 
-QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& commands) const
+QString ExtendedCommandFile::Text() const
 {
     QString text;
-    for (const QString& line : Comments)
-        AppendLine(text, line);
-    for (const QString& line : Leading)
-        AppendLine(text, line);
-    for (const ExtendedCommand& c : commands) {
-        const Section* source = c.Source >= 0 && c.Source < int(Sections.size()) && Sections[c.Source].IsCommand
-                                    ? &Sections[c.Source] : nullptr;
-        if (source && SameValues(c, source->AsRead)) {
-            // Untouched: as the user wrote it.
-            AppendLine(text, source->Header);
-            for (const QString& line : source->Lines)
-                AppendLine(text, line);
-        } else {
-            AppendLine(text, QLatin1Char('[') + c.Name + QLatin1Char(']'));
-            for (int k = 0; k < 6; ++k) {
-                const QString value = *Field(const_cast<ExtendedCommand&>(c), k);
-                if (IsPresent(value))
-                    AppendLine(text, QLatin1String(kKeyNames[k]) + QLatin1Char('=') + QuoteValueIfNeeded(value));
-            }
-            // Keys this editor does not edit stay with their command.
-            if (source)
-                for (const QString& line : source->Lines)
-                    if (!IsKnownKeyLine(line))
-                        AppendLine(text, line);
-        }
-        text += kCrLf;
-        text += kCrLf;
-    }
-    for (const Section& s : Sections) {
-        if (s.IsCommand)
-            continue;
-        AppendLine(text, s.Header);
-        for (const QString& line : s.Lines)
-            AppendLine(text, line);
-        text += kCrLf;
-        text += kCrLf;
-    }
+    for (const Line& line : Lines)
+        text += line.Text + line.End;
     return text;
+}
+
+QString ExtendedCommandFile::LineEnd() const
+{
+    int crlf = 0, lf = 0, cr = 0;
+    for (const Line& line : Lines) {
+        crlf += line.End == QLatin1String("\r\n");
+        lf += line.End == QLatin1String("\n");
+        cr += line.End == QLatin1String("\r");
+    }
+    if (lf > crlf && lf >= cr)
+        return QStringLiteral("\n");
+    if (cr > crlf && cr > lf)
+        return QStringLiteral("\r");
+    return kCrLf;
+}
+
+QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& commands, const ExtendedCommandFile& now,
+                                     const QString& strPath, const ClashQuestion& ask) const
+{
+    // What differs from the file as read, and where another program changed it too.
+    std::vector<Plan> plans;
+    std::vector<bool> kept(Sections.size(), false);
+    std::vector<SectionClash> clashes;
+    std::vector<std::pair<size_t, int>> clashAt; // plan, field (-1: the command itself)
+    for (const ExtendedCommand& c : commands) {
+        Plan plan;
+        plan.Ours = &c;
+        if (c.Source >= 0 && c.Source < int(Sections.size()) && Sections[size_t(c.Source)].IsCommand) {
+            plan.Read = &Sections[size_t(c.Source)];
+            kept[size_t(c.Source)] = true;
+            plan.Now = &now == this ? plan.Read : FindCommand(now, plan.Read->Name);
+        }
+        bool changed = false;
+        for (int k = 0; k < 6; ++k) {
+            plan.Fields[k] = !plan.Read || !SameValue(Field(c, k), Field(plan.Read->AsRead, k));
+            changed = changed || plan.Fields[k];
+        }
+        plan.Rename = plan.Read && c.Name != plan.Read->Name;
+        if (plan.Read && plan.Now) {
+            for (int k = 0; k < 6; ++k) {
+                const QString& theirs = Field(plan.Now->AsRead, k);
+                if (plan.Fields[k] && !SameValue(theirs, Field(plan.Read->AsRead, k)) && !SameValue(theirs, Field(c, k))) {
+                    clashes.push_back({strPath, c.Name, QLatin1String(kKeyNames[k]), theirs, Field(c, k)});
+                    clashAt.emplace_back(plans.size(), k);
+                }
+            }
+        } else if (plan.Read) {
+            // The other program deleted it: left so, unless the user changed it.
+            plan.Write = changed || plan.Rename;
+            if (plan.Write) {
+                clashes.push_back({strPath, c.Name, QLatin1String(kKeyNames[0]), QString(), c.Cmd});
+                clashAt.emplace_back(plans.size(), -1);
+                for (bool& f : plan.Fields)
+                    f = true;
+            }
+        }
+        plans.push_back(plan);
+    }
+    // Commands the user deleted, unless the other program changed them since.
+    QSet<const Section*> deleted;
+    for (size_t i = 0; i < Sections.size(); ++i) {
+        if (!Sections[i].IsCommand || kept[i])
+            continue;
+        const Section* there = &now == this ? &Sections[i] : FindCommand(now, Sections[i].Name);
+        if (!there)
+            continue;
+        bool theirs = false;
+        for (int k = 0; k < 6; ++k)
+            theirs = theirs || !SameValue(Field(there->AsRead, k), Field(Sections[i].AsRead, k));
+        if (theirs) {
+            clashes.push_back({strPath, Sections[i].Name, QString(), Field(there->AsRead, 0), QString()});
+            clashAt.emplace_back(size_t(-1), -1);
+        }
+        deleted.insert(there);
+    }
+    if (!clashes.empty()) {
+        clashes.front().Count = int(clashes.size());
+        const ClashAnswer answer = ask ? ask(clashes.front()) : ClashAnswer::Overwrite;
+        if (answer == ClashAnswer::Cancel)
+            return QString();
+        if (answer == ClashAnswer::KeepTheirs) {
+            for (const auto& [plan, k] : clashAt) {
+                if (plan == size_t(-1))
+                    continue;
+                if (k < 0)
+                    plans[plan].Write = false;
+                else
+                    plans[plan].Fields[k] = false;
+            }
+            // Deleted commands the other program changed stay.
+            for (size_t i = 0; i < Sections.size(); ++i) {
+                if (!Sections[i].IsCommand || kept[i])
+                    continue;
+                const Section* there = &now == this ? &Sections[i] : FindCommand(now, Sections[i].Name);
+                if (!there)
+                    continue;
+                for (int k = 0; k < 6; ++k)
+                    if (!SameValue(Field(there->AsRead, k), Field(Sections[i].AsRead, k))) {
+                        deleted.remove(there);
+                        break;
+                    }
+            }
+        }
+    }
+
+    // The file now, its command sections in the tree's order.
+    QHash<const Section*, size_t> slotOf;
+    std::vector<size_t> order; // plans that have a section now, in tree order
+    for (size_t i = 0; i < plans.size(); ++i) {
+        if (!plans[i].Write || !plans[i].Now)
+            continue;
+        // A second command made from the same section is a new one.
+        if (slotOf.contains(plans[i].Now)) {
+            plans[i].Now = nullptr;
+            for (bool& f : plans[i].Fields)
+                f = true;
+            continue;
+        }
+        slotOf.insert(plans[i].Now, i);
+        order.push_back(i);
+    }
+    const QString lineEnd = now.LineEnd();
+    std::vector<Line> out;
+    const int firstHeader = now.Sections.empty() ? int(now.Lines.size()) : now.Sections.front().Header;
+    for (int i = 0; i < firstHeader; ++i)
+        AppendLine(out, now.Lines[size_t(i)], lineEnd);
+    // A new command goes after the command before it in the tree (before
+    // the first one when it leads), else at the end.
+    std::vector<std::vector<size_t>> after(plans.size());
+    std::vector<size_t> leading;
+    {
+        std::vector<size_t>* group = &leading;
+        for (size_t i = 0; i < plans.size(); ++i) {
+            if (!plans[i].Write)
+                continue;
+            if (plans[i].Now)
+                group = &after[i];
+            else
+                group->push_back(i);
+        }
+    }
+    size_t next = 0;
+    for (const Section& s : now.Sections) {
+        if (slotOf.contains(&s)) {
+            if (next == 0)
+                for (size_t i : leading)
+                    EmitCommand(out, now, plans[i], lineEnd);
+            const size_t i = order[next++];
+            EmitCommand(out, now, plans[i], lineEnd);
+            for (size_t j : after[i])
+                EmitCommand(out, now, plans[j], lineEnd);
+            continue;
+        }
+        if (deleted.contains(&s))
+            continue;
+        for (int i = s.Header; i < s.End; ++i)
+            AppendLine(out, now.Lines[size_t(i)], lineEnd);
+    }
+    if (order.empty())
+        for (size_t i : leading)
+            EmitCommand(out, now, plans[i], lineEnd);
+    QString text;
+    for (const Line& line : out)
+        text += line.Text + line.End;
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 QString MakeExtendedCommandName(const QString& strName)
@@ -213,20 +450,39 @@ QString MakeUniqueCommandName(const QString& strName, const QString& strKey, con
 }
 
 bool WriteExtendedCommands(const QString& strPath, const ExtendedCommandFile& original,
-                           const std::vector<ExtendedCommand>& commands, const QString& strTitle)
+                           const std::vector<ExtendedCommand>& commands, const QString& strTitle, const ClashQuestion& ask)
 {
     using namespace platform::ui;
-    const QString text = original.Compose(commands);
+    auto fail = [&](const QString& why) {
+        msgBox(QStringLiteral("I/O error!") + kCrLf + why + kCrLf + strPath, Buttons::OK, MessageIcon::Critical, 1, strTitle);
+        return false;
+    };
+    // The file as it is now: another program may have changed it since the read.
+    ExtendedCommandFile changed;
+    const ExtendedCommandFile* now = &original;
+    if (const platform::Result<QByteArray> bytes = platform::readFile(strPath)) {
+        if (*bytes != original.Bytes) {
+            changed.ReadBytes(*bytes);
+            now = &changed;
+        }
+    } else if (FileExists(strPath)) {
+        return fail(bytes.error());
+    } else if (!original.Bytes.isEmpty()) {
+        changed.ReadText(QString(), original.Encoding);
+        now = &changed;
+    }
+    const QString text = original.Compose(commands, *now, strPath, ask);
+    if (text.isNull())
+        return false;
+    if (text == now->Text())
+        return true; // nothing differs: the file stays as it is
     QByteArray bytes;
-    switch (original.Encoding) {
+    switch (now->Encoding) {
     case TextFileEncoding::Utf16LeBom: {
         QString missing;
         const auto encoded = platform::Codec::utf16le()->encode(text, &missing);
-        if (!encoded) {
-            msgBox(QStringLiteral("I/O error!") + kCrLf + QStringLiteral("UTF-16 cannot hold ") + CodePointList(missing) + kCrLf + strPath,
-                   Buttons::OK, MessageIcon::Critical, 1, strTitle);
-            return false;
-        }
+        if (!encoded)
+            return fail(QStringLiteral("UTF-16 cannot hold ") + CodePointList(missing));
         bytes = QByteArray("\xFF\xFE", 2) + *encoded;
         break;
     }
@@ -245,10 +501,8 @@ bool WriteExtendedCommands(const QString& strPath, const ExtendedCommandFile& or
     }
     }
     const platform::Result<> written = platform::writeFileAtomic(strPath, bytes);
-    if (!written.has_value()) {
-        msgBox(QStringLiteral("I/O error!") + kCrLf + written.error() + kCrLf + strPath, Buttons::OK, MessageIcon::Critical, 1, strTitle);
-        return false;
-    }
+    if (!written.has_value())
+        return fail(written.error());
     return true;
 }
 

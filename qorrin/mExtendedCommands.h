@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/mSectionWriter.h"
 #include "common/mTextLines.h"
 
 #include <QString>
@@ -23,10 +24,16 @@ struct ExtendedCommand {
 
 class ExtendedCommandFile {
 public:
+    // A line of the file as read, with its own line end ("" for a last line
+    // without one).
+    struct Line {
+        QString Text;
+        QString End;
+    };
     struct Section {
-        QString Header;     // the "[name]" line as read
         QString Name;
-        QStringList Lines;  // after the header: no comments, no empty lines
+        int Header = 0; // the index of its "[name]" line
+        int End = 0;    // one past its last line: the next header or the file's end
         bool IsCommand = false;
         ExtendedCommand AsRead;
     };
@@ -34,17 +41,33 @@ public:
     // Reads the file; a missing or unreadable file reads as empty (its reason
     // in ReadError), so its first save creates it.
     void Read(const QString& strPath);
-    void ReadLines(const QStringList& lines, TextFileEncoding encoding = TextFileEncoding::Ansi);
+    void ReadBytes(const QByteArray& bytes);
+    void ReadText(const QString& text, TextFileEncoding encoding = TextFileEncoding::Ansi);
 
     // The commands of the file in file order, each tied to its section.
     std::vector<ExtendedCommand> Commands() const;
-    // The file's text for these commands in this order (CR LF line ends).
-    QString Compose(const std::vector<ExtendedCommand>& commands) const;
+
+    // The text of `now` (the file as it is at the save; *this when no other
+    // program changed it) with these commands in this order, changed against
+    // the file as this object read it: only what the user changed is
+    // written. Unchanged sections keep their lines, a changed one keeps
+    // every line but the keys that changed (an empty key, a key of another
+    // name, comments, blank lines), sections other than commands and lines
+    // before the first section stay where they are, new commands go at the
+    // end in the file's line end. When another program changed what the
+    // user changed, `ask` is asked once; Cancel gives no text (null).
+    QString Compose(const std::vector<ExtendedCommand>& commands, const ExtendedCommandFile& now,
+                    const QString& strPath = {}, const ClashQuestion& ask = {}) const;
+    QString Compose(const std::vector<ExtendedCommand>& commands) const { return Compose(commands, *this); }
+    // The file's text as read.
+    QString Text() const;
+    // The line end the file uses most (CR LF for a file without one).
+    QString LineEnd() const;
 
     TextFileEncoding Encoding = TextFileEncoding::Ansi;
     QString ReadError;
-    QStringList Comments; // every comment line, in file order
-    QStringList Leading;  // other lines before the first section
+    QByteArray Bytes; // as read: a change by another program shows as other bytes
+    std::vector<Line> Lines;
     std::vector<Section> Sections;
 };
 
@@ -63,11 +86,13 @@ struct NamedItem {
 // itself. Outside mode 3 the name comes back unchanged.
 QString MakeUniqueCommandName(const QString& strName, const QString& strKey, const std::vector<NamedItem>& items, int mode);
 
-// Writes the commands into the file in its encoding, replacing it atomically.
-// Characters an ANSI file cannot hold are asked about first (Cancel writes
-// nothing). A failure is shown as "I/O error!" with the reason and the path.
-// True only when the file was written.
+// Writes what the user changed into the file (Compose against the file as it
+// is now) in its encoding, replacing it atomically; a file that would not
+// change is not written. Characters an ANSI file cannot hold are asked about
+// first (Cancel writes nothing). A failure is shown as "I/O error!" with the
+// reason and the path. False when nothing was saved (failure or Cancel).
 bool WriteExtendedCommands(const QString& strPath, const ExtendedCommandFile& original,
-                           const std::vector<ExtendedCommand>& commands, const QString& strTitle);
+                           const std::vector<ExtendedCommand>& commands, const QString& strTitle,
+                           const ClashQuestion& ask = AskAboutClash);
 
 } // namespace qorrin

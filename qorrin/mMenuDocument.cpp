@@ -2,12 +2,15 @@
 
 #include "common/cProfile.h"
 #include "common/globals.h"
+#include "common/mSectionWriter.h"
 #include "common/mCommonSubsLines.h"
 #include "common/mHostLocation.h"
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
 #include "platform/ui/responder.h"
 #include "qorrin/shared/cIniSection.h"
+
+#include <algorithm>
 
 namespace qorrin {
 
@@ -91,6 +94,8 @@ void MenuDocument::ResetTree()
     Tree.clear();
     MenuItemsCount = -1;
     m_keyIndex.clear();
+    m_trailingLevelEnds.clear();
+    m_openAtEnd = 0;
     MenuItems.assign(kRoomStep + 1, MenuItemRecord());
     const QString caption = Settings.RootCaption.isEmpty() ? GetResourceString(509 + Settings.Mode) : Settings.RootCaption;
     mtvRootNode = Tree.add({}, Relation::Last, QStringLiteral("i1"), caption, QStringLiteral("i1"));
@@ -158,8 +163,15 @@ void MenuDocument::ReadMenuSection(const QString& file, bool addToRecentFiles, i
         return;
     Node parent = mtvRootNode;
     bool nothingRead = true;
+    Profile->ReadSectionKeysNameAndValue(HostSection(), file, cProfile::WholeSectionRoom);
+    SectionAsRead.clear();
+    for (int i = 0; i <= Profile->SectionKeysNameAndValueCount; ++i)
+        SectionAsRead << Profile->SectionKeysNameAndValueList(i);
     cIniSection section;
-    section.Read(HostSection(), file);
+    for (const QString& line : SectionAsRead)
+        section.AddKey(line);
+    QStringList strays;
+    int depth = 0;
     m_host.BeginProgress(GetResourceString(progressTextId), section.Keys().Count() + 1);
     for (;;) {
         m_host.StepProgress();
@@ -186,13 +198,22 @@ void MenuDocument::ReadMenuSection(const QString& file, bool addToRecentFiles, i
             *f = DataNotFoundString;
 
         if (value.startsWith(QLatin1String("--"))) {
-            // A level end at the top level ends nothing.
+            // A level end at the top level ends nothing; it is kept for the
+            // next top-level item, so that a save leaves it where it was.
             if (parent != mtvRootNode) {
+                const int closed = FindItemIndex(parent->key());
+                if (closed <= MenuItemsCount)
+                    MenuItems[closed].LevelEnd = value;
                 parent = parent->parent();
+                --depth;
                 nothingRead = false;
+            } else {
+                strays << value;
             }
             continue;
         }
+        if (parent == mtvRootNode)
+            record.StrayLevelEnds.swap(strays);
         if (value == QLatin1String("-")) {
             const Node node = Tree.add(parent, Relation::Child, key, Settings.SeparatorCaption, QStringLiteral("i4"));
             node->setTag(QStringLiteral("t1"));
@@ -204,12 +225,15 @@ void MenuDocument::ReadMenuSection(const QString& file, bool addToRecentFiles, i
             node->setForeColor(Settings.ForegroundColor);
             node->setBackColor(Settings.BackgroundColor);
             parent = node;
+            ++depth;
         } else {
             const Node node = Tree.add(parent, Relation::Child, key, value, QStringLiteral("i6"));
             node->setTag(QStringLiteral("t2"));
         }
         nothingRead = false;
     }
+    m_trailingLevelEnds = strays;
+    m_openAtEnd = depth;
     if (nothingRead)
         ShowInfo(GetResourceString(Settings.Mode == 1 ? 3062 : 3061), Settings.Title);
     mtvRootNode->setExpanded(true);
@@ -247,22 +271,59 @@ Node MenuDocument::FindUnsavableItem() const
 QStringList MenuDocument::MenuLines()
 {
     m_lines.clear();
+    m_closings.clear();
     m_lineNumber = 0;
     if (mtvRootNode && mtvRootNode->child())
         WriteMenuLines(mtvRootNode->child());
+    for (const QString& value : m_trailingLevelEnds) {
+        m_lines << QStringLiteral("menu") + QString::number(++m_lineNumber) + QLatin1Char('=') + value;
+        m_closings.push_back(false);
+    }
+    // The end of the section closed these when the menu was read; the host
+    // reads the same without their level ends, so none are added.
+    for (int open = m_openAtEnd; open > 0 && !m_closings.empty() && m_closings.back(); --open) {
+        m_lines.removeLast();
+        m_closings.pop_back();
+    }
     QStringList lines;
     lines.swap(m_lines);
+    m_closings.clear();
     return lines;
+}
+
+int MenuDocument::LinesBefore(const Node& node) const
+{
+    if (!node || node->parent() != mtvRootNode)
+        return 0;
+    const int index = FindItemIndex(node->key());
+    return index <= MenuItemsCount ? int(MenuItems[index].StrayLevelEnds.size()) : 0;
 }
 
 void MenuDocument::WriteMenuLines(const Node& first)
 {
     auto add = [this](const char* key, int n, const QString& value) {
         m_lines << QLatin1String(key) + QString::number(n) + QLatin1Char('=') + value;
+        m_closings.push_back(false);
     };
-    for (Node node = first; node; node = node->next()) {
+    // The submenu's own level end as read, else "--" (one the writer made up).
+    auto close = [this](const Node& submenu) {
+        const int index = FindItemIndex(submenu->key());
+        const QString read = index <= MenuItemsCount ? MenuItems[index].LevelEnd : QString();
+        m_lines << QStringLiteral("menu") + QString::number(++m_lineNumber) + QLatin1Char('=')
+                       + (read.isEmpty() ? QStringLiteral("--") : read);
+        m_closings.push_back(read.isEmpty());
+    };
+    const Node parent = first->parent();
+    const bool topLevel = parent == mtvRootNode;
+    // The level as a list: a step to the next sibling looks for the node
+    // among its parent's children.
+    const std::vector<Node> level = parent ? parent->childNodes() : std::vector<Node>{first};
+    for (const Node& node : level) {
         m_host.StepProgress();
         const int index = FindItemIndex(node->key());
+        if (topLevel && index <= MenuItemsCount)
+            for (const QString& value : MenuItems[index].StrayLevelEnds)
+                add("menu", ++m_lineNumber, value);
         const int n = ++m_lineNumber;
         if (HasTag(node, "t1")) {
             add("menu", n, QStringLiteral("-"));
@@ -272,7 +333,7 @@ void MenuDocument::WriteMenuLines(const Node& first)
             if (node->child())
                 WriteMenuLines(node->child());
             else
-                add("menu", ++m_lineNumber, QStringLiteral("--"));
+                close(node);
         } else {
             add("menu", n, QuoteValueIfNeeded(node->text()));
             if (index <= MenuItemsCount) {
@@ -291,9 +352,16 @@ void MenuDocument::WriteMenuLines(const Node& first)
             }
         }
     }
-    const Node parent = first->parent();
-    if (parent && parent != mtvRootNode)
-        add("menu", ++m_lineNumber, QStringLiteral("--"));
+    if (parent && !topLevel)
+        close(parent);
+}
+
+void MenuDocument::RememberSection(const QString& hostSettingsFile)
+{
+    Profile->ReadSectionKeysNameAndValue(HostSection(), hostSettingsFile, cProfile::WholeSectionRoom);
+    SectionAsRead.clear();
+    for (int i = 0; i <= Profile->SectionKeysNameAndValueCount; ++i)
+        SectionAsRead << Profile->SectionKeysNameAndValueList(i);
 }
 
 bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
@@ -308,25 +376,27 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
                              platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, Settings.Title);
         return false;
     }
-    const QString section = HostSection();
-    // Replacing the section whole keeps its place among the others, so the
-    // rest of the user's file stays as it was.
+    // Only the lines that differ from the section as read are written, so
+    // the rest of the user's section, and another program's changes to it,
+    // stay as they are.
+    m_host.BeginProgress(GetResourceString(3026), Tree.count() + 2);
+    const QStringList lines = MenuLines();
+    m_host.EndProgress();
+    const platform::Result<SectionWriteOutcome> outcome = WriteMenuSection(HostSection(), SectionAsRead, lines, hostSettingsFile, Ask);
     platform::Result<> result;
-    if (mtvRootNode->child()) {
-        m_host.BeginProgress(GetResourceString(3026), Tree.count() + 2);
-        const QStringList lines = MenuLines();
-        result = Profile->WriteSection(section, lines.join(kCrLf), hostSettingsFile);
-        m_host.EndProgress();
-    } else {
-        result = Profile->DeleteSection(section, hostSettingsFile);
-    }
+    if (!outcome)
+        result = platform::Result<>::failure(outcome.error());
+    else if (*outcome == SectionWriteOutcome::Cancelled)
+        return false;
     if (result)
         result = Profile->Flush();
     if (!result) {
+        Profile->Discard();
         platform::ui::msgBox(QStringLiteral("I/O error!") + kCrLf + result.error() + kCrLf + hostSettingsFile,
                              platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Settings.Title);
         return false;
     }
+    RememberSection(hostSettingsFile);
     m_host.SetDocumentChanged(false, {});
     m_host.AddRecentFile(hostSettingsFile);
     return true;
@@ -394,14 +464,142 @@ bool MenuDocument::SaveExtendedCommands(const QString& fileNodeKey)
         const MenuItemRecord& r = MenuItems[index];
         commands.push_back({child->text(), r.Cmd, r.Param, r.Path, r.Iconic, r.Menu, r.Button, r.Source});
     }
-    return WriteExtendedCommands(isUsercmd ? UsercmdPath : CompanionPath, isUsercmd ? UsercmdFile : CompanionFile,
-                                 commands, Settings.Title);
+    ExtendedCommandFile& file = isUsercmd ? UsercmdFile : CompanionFile;
+    const QString& path = isUsercmd ? UsercmdPath : CompanionPath;
+    if (!WriteExtendedCommands(path, file, commands, Settings.Title, Ask))
+        return false;
+    // The next save compares with the file as it is now.
+    file.Read(path);
+    for (Node child = fileNode->child(); child; child = child->next()) {
+        const int index = FindItemIndex(child->key());
+        if (index > MenuItemsCount)
+            continue;
+        MenuItemRecord& r = MenuItems[index];
+        r.Source = -1;
+        for (int i = 0; i < int(file.Sections.size()); ++i)
+            if (file.Sections[size_t(i)].IsCommand && file.Sections[size_t(i)].Name.compare(child->text(), Qt::CaseInsensitive) == 0)
+                r.Source = i;
+    }
+    return true;
 }
 
 QString GetCommandBeforeSwitches(const QString& text)
 {
     const qsizetype slash = text.indexOf(QLatin1Char('/'));
     return slash < 0 ? text : text.left(slash).trimmed();
+}
+
+} // namespace qorrin
+
+namespace qorrin {
+
+namespace {
+
+// The keys a menu line owns: menuN and the five keys of its command.
+int OwnedLineNumber(QStringView name)
+{
+    static const char* const prefixes[] = {"menu", "cmd", "param", "path", "key", "iconic"};
+    for (const char* prefix : prefixes) {
+        const qsizetype length = qsizetype(qstrlen(prefix));
+        if (name.size() <= length || !name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive))
+            continue;
+        const QStringView digits = name.mid(length);
+        // The host looks keys up by their name: "menu01" is no line.
+        if (digits.front() == QLatin1Char('0'))
+            return 0;
+        bool ok = false;
+        const int n = digits.toInt(&ok);
+        return ok && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }) ? n : 0;
+    }
+    return 0;
+}
+
+QString ValueAsRead(const QString& line)
+{
+    cIniSection section;
+    section.AddKey(line);
+    const cIniKey* key = section.Keys().Item(0);
+    return key ? key->Value : QString();
+}
+
+} // namespace
+
+platform::Result<SectionWriteOutcome> WriteMenuSection(const QString& section, const QStringList& asRead,
+                                                       const QStringList& treeLines, const QString& file,
+                                                       const ClashQuestion& ask)
+{
+    platform::Result<SectionWriteOutcome> outcome =
+        WriteSectionDifference(*Profile, section, asRead, MenuSectionLines(treeLines, asRead), file, ask);
+    if (!outcome || *outcome != SectionWriteOutcome::Written)
+        return outcome;
+    // A menu emptied to its root leaves no empty section behind.
+    if (!treeLines.isEmpty())
+        return outcome;
+    Profile->ReadSectionKeysNameAndValue(section, file, cProfile::WholeSectionRoom);
+    if (Profile->SectionKeysNameAndValueCount < 0)
+        if (platform::Result<> deleted = Profile->DeleteSection(section, file); !deleted)
+            return platform::Result<SectionWriteOutcome>::failure(deleted.error());
+    return outcome;
+}
+
+QStringList MenuSectionLines(const QStringList& treeLines, const QStringList& oldLines)
+{
+    // Case-folded name -> its first line: the first of a name counts.
+    QHash<QString, int> firstOld;
+    for (int i = int(oldLines.size()) - 1; i >= 0; --i) {
+        const qsizetype eq = oldLines[i].indexOf(QLatin1Char('='));
+        if (eq > 0)
+            firstOld[oldLines[i].left(eq).trimmed().toCaseFolded()] = i;
+    }
+    int read = 0; // the lines the host reads: up to the first missing menuN
+    while (firstOld.contains(QStringLiteral("menu") + QString::number(read + 1)))
+        ++read;
+    int written = 0;
+    for (const QString& line : treeLines)
+        if (line.startsWith(QLatin1String("menu")))
+            written = std::max(written, OwnedLineNumber(QStringView(line).left(line.indexOf(QLatin1Char('=')))));
+    const int owned = std::max(read, written);
+
+    QStringList lines;
+    lines.reserve(treeLines.size() + oldLines.size());
+    for (const QString& line : treeLines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const auto old = firstOld.constFind(line.left(eq).toCaseFolded());
+        // The user's own quoting and spelling of a value that reads the same.
+        if (old != firstOld.constEnd() && (oldLines[*old] == line || ValueAsRead(oldLines[*old]) == ValueAsRead(line)))
+            lines << oldLines[*old];
+        else
+            lines << line;
+    }
+    // Keys after the gap: moved on when the menu grew up to them.
+    int firstAfterGap = 0;
+    for (const QString& line : oldLines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const int n = eq > 0 ? OwnedLineNumber(QStringView(line).left(eq).trimmed()) : 0;
+        if (n > owned && (firstAfterGap == 0 || n < firstAfterGap))
+            firstAfterGap = n;
+    }
+    const int shift = firstAfterGap > 0 && firstAfterGap <= written + 1 ? written + 2 - firstAfterGap : 0;
+    for (const QString& line : oldLines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0) {
+            lines << line;
+            continue;
+        }
+        const QString name = line.left(eq).trimmed();
+        const int n = OwnedLineNumber(name);
+        if (n == 0) {
+            lines << line;
+        } else if (n > owned) {
+            if (shift == 0) {
+                lines << line;
+            } else {
+                const QString prefix = name.left(name.size() - QString::number(n).size());
+                lines << prefix + QString::number(n + shift) + line.mid(eq);
+            }
+        }
+    }
+    return lines;
 }
 
 } // namespace qorrin

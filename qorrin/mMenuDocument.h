@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/mSectionWriter.h"
 #include "platform/ui/treeview.h"
 #include "qorrin/mExtendedCommands.h"
 
@@ -19,6 +20,11 @@ struct MenuItemRecord {
     QString Caption, NodeKey, Cmd, Param, Path, ShortcutKey, Iconic;
     QString ShortcutsRefKey, ShortcutsRefValue, ShortcutsWinRefKey, ShortcutsWinRefValue, AliasRefKey, AliasRefValue;
     QString Menu, Button;
+    // As read, so that a save writes them back: the level ends that stood at
+    // the top level right before this item (the host passes over them), and
+    // the line that closed this submenu (any text beginning with "--").
+    QStringList StrayLevelEnds;
+    QString LevelEnd;
     bool IconsLoaded = false;
     // Extended commands: the section of the file the command was read from
     // (-1: a new command), so that a save keeps what the editor did not change.
@@ -81,6 +87,15 @@ public:
     bool SaveMenuSection(const QString& hostSettingsFile);
     // The numbered lines of the tree, as SaveMenuSection writes them.
     QStringList MenuLines();
+    // The section of the host settings file as it was read (its lines as
+    // the INI engine gives them): what a save compares the tree with.
+    QStringList SectionAsRead;
+    // Asked when another program changed the keys a save writes.
+    ClashQuestion Ask = AskAboutClash;
+    void RememberSection(const QString& hostSettingsFile);
+    // The lines the writer puts before the item beyond its own (the level
+    // ends kept before it at the top level), for the numbering of the export.
+    int LinesBefore(const platform::ui::Node& node) const;
     // Extended-commands mode: both files under their nodes. autoExpand
     // selects the first command of Usercmd.ini when it has one.
     void LoadExtendedCommandFiles(const QString& hostSettingsFile, bool addToRecentFiles, bool autoExpand);
@@ -108,9 +123,24 @@ private:
     // that a key changed by an editing command only costs a walk.
     QHash<QString, int> m_keyIndex;
     QStringList m_lines;
+    std::vector<bool> m_closings; // per line of m_lines: a level end the writer made up
     int m_lineNumber = 0;
+    QStringList m_trailingLevelEnds; // top-level level ends after the last item
+    int m_openAtEnd = 0;             // submenus the end of the section closed
 };
 
 QString GetCommandBeforeSwitches(const QString& text);
+
+// What a save of a menu section hands the section writer: the tree's lines,
+// each in the form the file holds it where it reads the same, and every line
+// of the section that the tree does not own, as it is: keys of other names
+// and the keys after the gap where the host stops reading. Those stay past a
+// gap, so that the host never starts reading them because the menu grew.
+QStringList MenuSectionLines(const QStringList& treeLines, const QStringList& oldLines);
+// Writes the menu's lines into the section of the file through the section
+// writer against the section as read; a section left empty is deleted.
+platform::Result<SectionWriteOutcome> WriteMenuSection(const QString& section, const QStringList& asRead,
+                                                       const QStringList& treeLines, const QString& file,
+                                                       const ClashQuestion& ask = AskAboutClash);
 
 } // namespace qorrin

@@ -2,6 +2,7 @@
 
 #include "common/cProfile.h"
 #include "common/globals.h"
+#include "common/mCommandLineSwitches.h"
 #include "common/mCommonSubsLines.h"
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
@@ -32,7 +33,9 @@ CommandLineResult ProcessCommandLine(const QStringList& arguments)
 
     QString scriptName, scriptFile, keep, wincmd, wcxftp;
     bool askFirst = false;
-    for (const QString& element : arguments) {
+    const QStringList elements =
+        SplitJoinedSwitches(arguments, {{"sn="}, {"sf="}, {"df="}, {"tc="}, {"i="}, {"f="}, {"c"}});
+    for (const QString& element : elements) {
         const QString part = element.startsWith(QLatin1Char('/')) ? element.mid(1) : QString();
         const QString name3 = part.left(3).toLower();
         const QString name2 = part.left(2).toLower();
@@ -51,7 +54,7 @@ CommandLineResult ProcessCommandLine(const QStringList& arguments)
             wcxftp = CommandLinePath(GetLineValue(part));
         else if (part.compare(QLatin1String("c"), Qt::CaseInsensitive) == 0)
             keep = QStringLiteral("c");
-        else if (arguments.size() == 1) {
+        else if (elements.size() == 1) {
             const QString path = CommandLinePath(RemoveQuotes(element));
             if (path.isEmpty())
                 continue;

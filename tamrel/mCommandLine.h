@@ -25,7 +25,7 @@ struct CommandLineResult {
 };
 
 // Reads the program's arguments (without its own name) one element at a
-// time. An element is a switch when, after its "/", it begins with "sn=",
+// time, joined switches taken apart ("/sf=a.quib/sn=Block/c" is three). An element is a switch when, after its "/", it begins with "sn=",
 // "sf=", "df=", "tc=", "i=" or "f=", or is exactly "c" (any case); a later
 // switch replaces an earlier one, and each value is expanded when it is met,
 // so "tc=" changes "%Commander_Path%" only for the elements after it. Any

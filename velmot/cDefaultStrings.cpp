@@ -224,6 +224,12 @@ cDefaultStrings::cDefaultStrings()
           QStringLiteral("3643=%WF  like %F, but with an UTF-16 Unicode list file"),
           QStringLiteral("3644=%v Inserts virtual file name in case of file system plugins like 'Virtual Panel'"),
           QStringLiteral("3645=%V Like %v, but including the full path (including the plugin name)"),
+          QStringLiteral("3850=The file %s holds more than %i items. It is not opened, so that no save can drop the items that were not read."),
+          QStringLiteral("3851=The file %s is not a button bar: it has no [Buttonbar] section. It is not opened, and nothing is written to it."),
+          QStringLiteral("3852=The button bar cannot be opened. %s"),
+          QStringLiteral("3853=This bar has no Buttoncount line: its first save adds one, so that the host reads all of its buttons."),
+          QStringLiteral("3854=The file %s was not opened as a button bar and is not saved."),
+          QStringLiteral("3855=The file %s is not a button bar: its [Buttonbar] section has neither Buttoncount nor buttons. It is not opened, and nothing is written to it."),
       }
 {
 }

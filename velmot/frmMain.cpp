@@ -141,6 +141,11 @@ void frmMain::CreateControls()
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setMovable(false);
     addToolBar(Qt::TopToolBarArea, Toolbar1);
+    StatusBar1 = new platform::ui::StatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->addPanel(QStringLiteral("note"), QString(), platform::ui::StatusPanel::Spring);
+    setStatusBar(StatusBar1);
+    StatusBar1->hide();
 
     // The panes are placed by Form_Resize: no layouts below this.
     auto* client = new QWidget(this);

@@ -31,6 +31,7 @@ class cRecentFiles;
 
 namespace platform::ui {
 class ImageCombo;
+class StatusBar;
 class ImageList;
 class MenuArray;
 class Timer;
@@ -65,6 +66,8 @@ public:
 
     // ---- Controls, each under its name ----
     platform::ui::Toolbar* Toolbar1 = nullptr;
+    // One panel, shown only while it has a note about the loaded bar.
+    platform::ui::StatusBar* StatusBar1 = nullptr;
     platform::ui::TreeView* TreeView1 = nullptr;
     QFrame* picBarFrame = nullptr;
     QFrame* Shape1 = nullptr;
@@ -189,12 +192,21 @@ public:
     // ---- Document ----
     enum class SaveAnswer { NothingToAsk = 0, Yes = 6, No = 7, Cancel = 2 };
     void LoadBarFile(const QString& strFile, bool blnAddToRecent);
+    // Tells why a file is no bar to open (naming it) and answers true; false
+    // for a bar, or a missing or empty file, which becomes a new bar.
+    bool RefuseBarFile(const QString& strFile);
+    // The status bar's note about the loaded bar; empty hides it.
+    void ShowBarNote(const QString& strNote);
     void SetDocumentChanged(bool blnChanged);
     SaveAnswer AskSaveChanges();
     QString ChangedFilesList() const;
     // Writes every changed bar; the failures, one line each (file and
     // reason), or nothing.
     QStringList SaveChangedBars();
+    // The icon reference a button without one gets on save: its program's
+    // own icon, else the host's icon library.
+    QString DefaultButtonIcon(const ButtonItem& r) const;
+    void GiveButtonsIcons();
     void SeedEmptyBar(const platform::ui::Node& bar);
     void UpdateBarListButton();
     void ApplyReadAllBarsOnStartup();

@@ -389,7 +389,9 @@ void frmMain::UpdatePreviewBarWidth()
     }
     if (buttonWidth <= 0)
         buttonWidth = ButtonBarIconsSize + 8;
-    tlbPreview->resize(total, tlbPreview->height());
+    // Never below what the toolbar needs for every button (its margins and
+    // spacing too): a narrower toolbar hides the last ones behind its arrow.
+    tlbPreview->resize(std::max(total, tlbPreview->sizeHint().width()), tlbPreview->height());
     if (row)
         row->activate();
     HScroll1->setMaximum(tlbPreview->count());

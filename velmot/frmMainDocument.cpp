@@ -16,6 +16,7 @@
 #include "common/mSettings.h"
 #include "common/mStoredPaths.h"
 #include "common/mCommonSubsLines.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/screen.h"
@@ -23,6 +24,7 @@
 #include "velmot/mProgramSettings.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QGuiApplication>
 
 namespace velmot {
@@ -94,6 +96,8 @@ void frmMain::Form_Activate()
                 pane->hide();
             ShowMissingFile(start, kCrLf);
             start = HostMainBar();
+        } else if (RefuseBarFile(start)) {
+            start = HostMainBar();
         }
     }
     LoadBarFile(start, true);
@@ -134,6 +138,21 @@ void frmMain::ShowMissingFile(const QString& strPath, const QString& strBreak)
                          platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, Title());
 }
 
+bool frmMain::RefuseBarFile(const QString& strFile)
+{
+    const QString why = CheckBarFile(strFile);
+    if (why.isEmpty())
+        return false;
+    platform::ui::msgBox(why, platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, Title());
+    return true;
+}
+
+void frmMain::ShowBarNote(const QString& strNote)
+{
+    StatusBar1->panel(1)->setText(strNote);
+    StatusBar1->setVisible(!strNote.isEmpty());
+}
+
 void frmMain::LoadBarFile(const QString& strFile, bool blnAddToRecent)
 {
     Icons->ClearfrmMainIcons(TreeView1, tlbPreview);
@@ -158,8 +177,13 @@ void frmMain::LoadBarFile(const QString& strFile, bool blnAddToRecent)
     frmProgress& progress = ProgressWindow();
     progress.Start(GetResourceString(3250), 50);
     Bars.Progress = &progress;
-    Bars.ReadButtonBar(strFile, mtvRootNode);
+    const bool read = Bars.ReadButtonBar(strFile, mtvRootNode);
     Bars.Progress = nullptr;
+    // A bar the reader refused stays empty and unsaved: no seed, and the
+    // status bar says so for as long as it is shown.
+    ShowBarNote(!read                                 ? InsertText(GetResourceString(3854), strFile)
+                    : Bars.ReadWithoutCount(mtvRootNode) ? GetResourceString(3853)
+                                                         : QString());
 
     if (mtvRootNode->children() > 0) {
         mstrPreviewBarKey = DataNotFoundString;
@@ -174,7 +198,7 @@ void frmMain::LoadBarFile(const QString& strFile, bool blnAddToRecent)
                 platform::ui::msgBox(saved.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation,
                                      1, Title());
         }
-    } else {
+    } else if (read) {
         SeedEmptyBar(mtvRootNode);
     }
     SetDocumentChanged(false);
@@ -337,16 +361,53 @@ QString frmMain::ChangedFilesList() const
     return list;
 }
 
+QString frmMain::DefaultButtonIcon(const ButtonItem& r) const
+{
+    if (!IsDataNotFound(r.Cmd) && !r.Cmd.trimmed().isEmpty()) {
+        // The program's own icon, as the host takes icon 0 of a program file.
+        const QString found = Resolution.ResolveCommandPath(r.Cmd.trimmed(), true);
+        static const QStringList withIcons = {QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("dll"),
+                                              QStringLiteral("cpl"), QStringLiteral("icl"), QStringLiteral("ico")};
+        if (!IsDataNotFound(found) && withIcons.contains(GetFileExtension(found), Qt::CaseInsensitive))
+            return qorrin::ContractHostPath(found);
+    }
+    return HostIconLibrary + QStringLiteral(",0");
+}
+
+void frmMain::GiveButtonsIcons()
+{
+    // The host reads a button without an icon as a separator: every button
+    // of a bar about to be written gets one, so none turns into a separator.
+    for (const platform::ui::Node& node : TreeView1->nodes()) {
+        const QString tag = node->tag().toString();
+        if (tag != TagButton && tag != TagSubBar)
+            continue;
+        const ButtonItem* bar = Bars.Record(node->parent());
+        ButtonItem* r = Bars.Record(node);
+        if (!bar || bar->Changed != -1 || !r || (!IsDataNotFound(r->Button) && !r->Button.trimmed().isEmpty()))
+            continue;
+        r->Button = DefaultButtonIcon(*r);
+        r->ButtonExpanded = ExpandItemPath(r->Button);
+        (void)Icons->SetItemImage(node, r->ButtonExpanded, r->CmdExpanded); // a missing picture keeps the old one
+        SyncPreviewImage(node);
+        if (node == mtvSelectedNode) {
+            const QSignalBlocker quiet(txtIconFile);
+            txtIconFile->setText(r->Button);
+        }
+    }
+}
+
 QStringList frmMain::SaveChangedBars()
 {
+    GiveButtonsIcons();
     StartProgress(GetResourceString(3251), TreeView1->count() + 2);
     Bars.Progress = &ProgressWindow();
     QStringList failures;
-    for (const platform::ui::Node& node : TreeView1->nodes())
-        if (const platform::Result<> written = Bars.WriteButtonBar(node); !written) {
-            const ButtonItem* r = Bars.Record(node);
-            failures << (r ? r->CmdExpanded : node->key()) + QStringLiteral(": ") + written.error();
-        }
+    const platform::Result<SectionWriteOutcome> written = Bars.WriteButtonBars(TreeView1->nodes());
+    if (!written)
+        failures << written.error();
+    else if (*written == SectionWriteOutcome::Cancelled)
+        failures << QString(); // the user's choice: the changes stay, nothing to tell
     Bars.Progress = nullptr;
     SetDocumentChanged(!failures.isEmpty());
     FinishProgress();
@@ -379,8 +440,11 @@ bool frmMain::mnuFileSave_Click()
     // The host comes back whether or not every file was written.
     if (restart)
         (void)StartCommander({QStringLiteral("/i=") + WincmdIni}, -1);
-    if (!failures.isEmpty()) {
+    failures.removeAll(QString());
+    if (!failures.isEmpty() || mblnChanged) {
         SetDocumentChanged(true);
+        if (failures.isEmpty())
+            return false;
         platform::ui::msgBox(failures.join(kCrLf), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1,
                              Title());
         return false;
@@ -411,6 +475,9 @@ void frmMain::mnuFileOpen_Click()
         return;
     const QString file = dialog.FileName;
     const bool shift = (platform::ui::currentShiftState() & platform::ui::ShiftMask) != 0;
+    // A file that is no bar is left as it is, and never offered as the main bar.
+    if (RefuseBarFile(file))
+        return;
     if (file.compare(HostMainBar(), Qt::CaseInsensitive) == 0) {
         LoadBarFile(file, true);
         return;
@@ -455,7 +522,8 @@ void frmMain::OpenRecentFile(int lngIndex)
         const QString stored = RecentFiles->ListItems(lngIndex);
         const QString path = ExpandPath(stored);
         if (FileExists(path)) {
-            LoadBarFile(path, true);
+            if (!RefuseBarFile(path))
+                LoadBarFile(path, true);
             return;
         }
         ShowMissingFile(stored, QStringLiteral("\n"));

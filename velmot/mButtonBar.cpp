@@ -8,10 +8,13 @@
 #include "common/frmProgress.h"
 #include "common/globals.h"
 #include "common/mCommonSubsLines.h"
+#include "common/mLanguage.h"
 #include "common/mPaths.h"
 #include "common/mStoredPaths.h"
+#include "platform/core/fileio.h"
 #include "platform/ui/responder.h"
-#include "qorrin/shared/cIniSection.h"
+
+#include <algorithm>
 
 namespace velmot {
 
@@ -36,11 +39,16 @@ bool IsAbsent(const QString& strValue)
     return IsDataNotFound(strValue);
 }
 
+const QString kCount = QStringLiteral("Buttoncount");
+// The six numbered fields in the order a bar lists them.
+const char* const kFields[] = {"button", "cmd", "param", "path", "iconic", "menu"};
+constexpr int kFieldCount = 6;
+
 // The leading decimal number of a text, 0 when it begins with none; held at
 // MaxBarItems + 1 so that no count overflows.
-int LeadingCount(const QString& strText)
+int LeadingCount(QStringView text)
 {
-    const QString text = strText.trimmed();
+    text = text.trimmed();
     qint64 n = 0;
     for (const QChar c : text) {
         if (!c.isDigit() || c.unicode() > 127)
@@ -52,23 +60,29 @@ int LeadingCount(const QString& strText)
     return int(n);
 }
 
-// The highest N of the numbered item lines the section holds (button1,
-// cmd12, ...); users' bars exist with lines but no or a too small count.
-int HighestNumberedLine(const qorrin::cIniKeys& keys)
+// The position of a numbered item key (button1, CMD12): 1 and up, written
+// without leading zeros as the host reads them; 0 for any other name. Held
+// at MaxBarItems + 1.
+int ItemPosition(QStringView name)
 {
-    static const QRegularExpression numbered(QStringLiteral("^(button|cmd|param|path|iconic|menu)([0-9]+)$"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    int highest = 0;
-    for (int i = 0; i < keys.Count(); ++i) {
-        const QRegularExpressionMatch m = numbered.match(keys.Item(i)->Name);
-        if (!m.hasMatch())
+    for (const char* field : kFields) {
+        const QLatin1StringView prefix(field);
+        if (name.size() <= prefix.size() || !name.startsWith(prefix, Qt::CaseInsensitive))
             continue;
-        bool ok = false;
-        const qint64 n = m.captured(2).toLongLong(&ok);
-        const int held = (!ok || n > MaxBarItems) ? MaxBarItems + 1 : int(n);
-        highest = std::max(highest, held);
+        const QStringView digits = name.sliced(prefix.size());
+        if (digits.front() == QLatin1Char('0'))
+            return 0;
+        for (const QChar c : digits)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return 0;
+        return LeadingCount(digits);
     }
-    return highest;
+    return 0;
+}
+
+QStringView LineName(const QString& line, qsizetype equals)
+{
+    return QStringView(line).first(equals).trimmed();
 }
 
 // The reader's error box; false when the user cancels the reading of the bar.
@@ -80,6 +94,98 @@ bool ReportReadError(const QString& strDescription, int lngNumber)
     return answer != platform::ui::Answer::Cancel;
 }
 
+// The section of a bar file as read, with the positions the host reads.
+struct BarSection {
+    QStringList Lines; // as cProfile hands them out: name=value, quotes kept
+    int Positions = 0;
+    bool HasCount = false;
+    bool Refused = false; // the file is no bar to open
+    QString Refusal;      // why
+};
+
+bool HasBarSection(const QString& file)
+{
+    Profile->ReadFileSectionsName(file);
+    for (int i = 0; i <= Profile->FileSectionsNameCount; ++i)
+        if (Profile->FileSectionsNameList(i).trimmed().compare(kSection, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+BarSection ReadBarSection(const QString& file)
+{
+    BarSection bar;
+    if (!Profile || !FileExists(file))
+        return bar; // a new bar
+    if (!HasBarSection(file)) {
+        // The engine reads what it cannot read as an empty file: the file
+        // itself says why.
+        const platform::Result<QByteArray> bytes = platform::readFile(file);
+        bar.Refused = !bytes || !bytes->trimmed().isEmpty();
+        if (!bytes)
+            bar.Refusal = InsertText(GetResourceString(3852), bytes.error());
+        else if (bar.Refused)
+            bar.Refusal = InsertText(GetResourceString(3851), file);
+        return bar;
+    }
+    Profile->ReadSectionKeysNameAndValue(kSection, file, cProfile::WholeSectionRoom);
+    bar.Lines.reserve(Profile->SectionKeysNameAndValueCount + 1);
+    for (int i = 0; i <= Profile->SectionKeysNameAndValueCount; ++i)
+        bar.Lines.append(Profile->SectionKeysNameAndValueList(i));
+    // The host reads positions 1 to Buttoncount; lines numbered beyond stay
+    // unread. Without a count the highest numbered line decides.
+    int highest = 0;
+    for (const QString& line : bar.Lines) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        const QStringView name = LineName(line, equals);
+        if (!bar.HasCount && name.compare(kCount, Qt::CaseInsensitive) == 0) {
+            bar.HasCount = true;
+            bar.Positions = LeadingCount(QStringView(line).sliced(equals + 1));
+        }
+        highest = std::max(highest, ItemPosition(name));
+    }
+    if (!bar.HasCount)
+        bar.Positions = highest;
+    // The host's settings file has a [Buttonbar] too, of other keys: a bar
+    // has its count or its buttons.
+    if (!bar.HasCount && highest == 0
+        && std::any_of(bar.Lines.cbegin(), bar.Lines.cend(),
+                       [](const QString& line) { return line.contains(QLatin1Char('=')); })) {
+        bar.Refused = true;
+        bar.Refusal = InsertText(GetResourceString(3855), file);
+        return bar;
+    }
+    bar.Refused = bar.Positions > MaxBarItems;
+    if (bar.Refused)
+        bar.Refusal = InsertNumber(InsertText(GetResourceString(3850), file), MaxBarItems);
+    return bar;
+}
+
+// The key's value as read (trimmed, one pair of enclosing double quotes
+// removed); a lone quote both begins and ends it.
+QString ValueAsRead(QStringView raw)
+{
+    if (raw.size() >= 2 && raw.front() == QLatin1Char('"') && raw.back() == QLatin1Char('"'))
+        return raw.sliced(1, raw.size() - 2).toString();
+    if (raw == QLatin1String("\""))
+        return QString();
+    return raw.toString();
+}
+
+// How a value goes into the file: its own form when it is the value read,
+// else as QuoteValueIfNeeded writes it.
+QString StoredForm(const ButtonItem& r, int field, const QString& value)
+{
+    if (!r.AsRead.isEmpty()) {
+        const QString& read = r.AsRead.at(field);
+        if (!read.isNull() && ValueAsRead(read) == value)
+            return read;
+    }
+    return QuoteValueIfNeeded(value);
+}
+
 } // namespace
 
 void cButtonBars::ResetItemTable()
@@ -88,6 +194,7 @@ void cButtonBars::ResetItemTable()
     LastItemIndex = -1;
     m_keyCounter = 0;
     m_keyIndex.clear();
+    m_asRead.clear();
 }
 
 void cButtonBars::RememberKey(int index)
@@ -123,6 +230,7 @@ void cButtonBars::NewItemRecord(const QString& key)
     ButtonItem& r = ItemTable[size_t(LastItemIndex)];
     r.Button = r.ButtonExpanded = r.Cmd = r.CmdExpanded = r.Param = r.Path = r.Iconic = r.Menu = DataNotFoundString;
     r.Key = key;
+    r.AsRead.clear();
     RememberKey(LastItemIndex);
     r.ExpandedOnce = 0;
 }
@@ -158,25 +266,36 @@ void cButtonBars::MarkBarChanged(const Node& selected)
         bar->Changed = -1;
 }
 
-void cButtonBars::ReadButtonBar(const QString& file, const Node& parent)
+bool cButtonBars::ReadButtonBar(const QString& file, const Node& parent)
 {
     const BusyPointer busy;
-    qorrin::cIniSection section;
-    section.Read(kSection, file);
-
-    int n = LeadingCount(section.GetKeyValue(QStringLiteral("Buttoncount")));
-    if (IsAbsent(section.GetKeyValue(QStringLiteral("Buttoncount"))))
-        n = 0;
-    n = std::max(n, HighestNumberedLine(section.Keys()));
-    if (n > MaxBarItems) {
-        n = MaxBarItems;
-        if (!ReportReadError(QStringLiteral("The bar %1 holds more than %2 items; only the first %2 are read.")
-                                 .arg(file)
-                                 .arg(MaxBarItems),
-                             6))
-            return;
+    BarSection section = ReadBarSection(file);
+    // The bar item's own file is the baseline its save writes against; an
+    // imported file is not.
+    // (The key, not the record: the table may move as it grows.)
+    const ButtonItem* bar = Record(parent);
+    const QString barKey =
+        bar && bar->CmdExpanded.compare(file, Qt::CaseInsensitive) == 0 ? bar->Key.toCaseFolded() : QString();
+    if (section.Refused) {
+        if (!barKey.isEmpty())
+            m_asRead.insert(barKey, BarAsRead{{}, 0, false, true});
+        platform::ui::msgBox(section.Refusal, platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation);
+        return false;
     }
 
+    // The first line of a name wins, as the host reads.
+    QHash<QString, QStringView> values;
+    values.reserve(section.Lines.size());
+    for (const QString& line : section.Lines) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        const QString folded = LineName(line, equals).toString().toCaseFolded();
+        if (!values.contains(folded))
+            values.insert(folded, QStringView(line).sliced(equals + 1));
+    }
+
+    const int n = section.Positions;
     if (Progress)
         Progress->setMaxValue(Progress->MaxValue() + n);
     for (int i = 1; i <= n; ++i) {
@@ -188,14 +307,27 @@ void cButtonBars::ReadButtonBar(const QString& file, const Node& parent)
         r = ButtonItem{};
         r.Key = NewItemKey();
         RememberKey(LastItemIndex);
-        r.Button = section.GetKeyValue(QStringLiteral("button") + number);
+        QString* const fields[kFieldCount] = {&r.Button, &r.Cmd, &r.Param, &r.Path, &r.Iconic, &r.Menu};
+        for (int f = 0; f < kFieldCount; ++f) {
+            const auto hit = values.constFind(QLatin1String(kFields[f]) + number);
+            if (hit == values.constEnd()) {
+                *fields[f] = DataNotFoundString;
+                continue;
+            }
+            const QStringView raw = *hit;
+            *fields[f] = ValueAsRead(raw);
+            const QChar ends[] = {raw.isEmpty() ? QChar() : raw.front(), raw.isEmpty() ? QChar() : raw.back()};
+            const bool quoted = std::any_of(std::begin(ends), std::end(ends), [](QChar c) {
+                return c == QLatin1Char('"') || c == QLatin1Char('\'');
+            });
+            if (quoted && QuoteValueIfNeeded(*fields[f]) != raw) {
+                if (r.AsRead.isEmpty())
+                    r.AsRead = QList<QString>(kFieldCount);
+                r.AsRead[f] = raw.toString();
+            }
+        }
         r.ButtonExpanded = ExpandItemPath(r.Button);
-        r.Cmd = section.GetKeyValue(QStringLiteral("cmd") + number);
         r.CmdExpanded = ExpandItemPath(r.Cmd);
-        r.Param = section.GetKeyValue(QStringLiteral("param") + number);
-        r.Path = section.GetKeyValue(QStringLiteral("path") + number);
-        r.Iconic = section.GetKeyValue(QStringLiteral("iconic") + number);
-        r.Menu = section.GetKeyValue(QStringLiteral("menu") + number);
 
         QString text;
         QString image;
@@ -217,25 +349,72 @@ void cButtonBars::ReadButtonBar(const QString& file, const Node& parent)
         if (!node) {
             // Key taken or parent gone: the record stays, without a tree item.
             if (!ReportReadError(QStringLiteral("The item %1 cannot be added.").arg(r.Key), 35602))
-                return;
+                break;
             continue;
         }
         node->setTag(tag);
     }
+    if (!barKey.isEmpty())
+        m_asRead.insert(barKey, BarAsRead{std::move(section.Lines), n, section.HasCount, false});
+    return true;
 }
 
-platform::Result<> cButtonBars::WriteButtonBar(const Node& item)
+bool cButtonBars::ReadWithoutCount(const Node& item) const
+{
+    if (!item || !item->isValid())
+        return false;
+    const auto read = m_asRead.constFind(item->key().toCaseFolded());
+    return read != m_asRead.constEnd() && !read->Refused && !read->HasCount && !read->Lines.isEmpty();
+}
+
+bool cButtonBars::BarLines(const Node& item, QStringList& oldLines, QStringList& newLines)
 {
     if (!item || !item->isValid() || item->children() == 0)
-        return {};
-    ButtonItem* bar = Record(item);
+        return false;
+    const ButtonItem* bar = Record(item);
     if (!bar || bar->Changed != -1)
-        return {};
-    const QString file = bar->CmdExpanded;
+        return false;
+    const auto read = m_asRead.constFind(bar->Key.toCaseFolded());
+    BarAsRead asRead;
+    if (read != m_asRead.constEnd()) {
+        asRead = *read;
+    } else {
+        // Never read (made by the user): the file as it is now.
+        BarSection now = ReadBarSection(bar->CmdExpanded);
+        asRead = BarAsRead{std::move(now.Lines), now.Positions, now.HasCount, now.Refused};
+    }
+    if (asRead.Refused)
+        return false;
+    oldLines = asRead.Lines;
 
     const std::vector<Node> children = item->childNodes();
-    cStringArray lines;
-    lines.AddItem(QStringLiteral("Buttoncount=") + QString::number(children.size()));
+    const int count = int(children.size());
+    // Every key of a position read or written is the items' to decide;
+    // anything else (keys we do not know, lines past the count the host
+    // does not read either) stays as it is.
+    const int decided = std::max(count, asRead.Positions);
+    newLines.clear();
+    newLines.reserve(oldLines.size() + count);
+    bool counted = false;
+    for (const QString& line : oldLines) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        const QStringView name = LineName(line, equals);
+        if (!counted && name.compare(kCount, Qt::CaseInsensitive) == 0) {
+            counted = true;
+            // The count as the user wrote it while it is the same number.
+            newLines.append(LeadingCount(QStringView(line).sliced(equals + 1)) == count
+                                ? line
+                                : kCount + QLatin1Char('=') + QString::number(count));
+            continue;
+        }
+        const int position = ItemPosition(name);
+        if (position == 0 || position > decided)
+            newLines.append(line);
+    }
+    if (!counted)
+        newLines.append(kCount + QLatin1Char('=') + QString::number(count));
     int n = 0;
     for (const Node& child : children) {
         if (Progress)
@@ -244,23 +423,65 @@ platform::Result<> cButtonBars::WriteButtonBar(const Node& item)
         const ButtonItem* r = Record(child);
         if (!r)
             continue; // a tree item without a record: its position stays empty
-        const std::pair<const char*, const QString*> fields[] = {
-            {"button", &r->Button}, {"cmd", &r->Cmd},       {"param", &r->Param},
-            {"path", &r->Path},     {"iconic", &r->Iconic}, {"menu", &r->Menu},
-        };
-        for (const auto& [name, value] : fields)
-            if (!IsAbsent(*value))
-                lines.AddItem(QLatin1String(name) + number + QLatin1Char('=') + QuoteValueIfNeeded(*value));
+        const QString* const fields[kFieldCount] = {&r->Button, &r->Cmd, &r->Param, &r->Path, &r->Iconic, &r->Menu};
+        for (int f = 0; f < kFieldCount; ++f)
+            if (!IsAbsent(*fields[f]))
+                newLines.append(QLatin1String(kFields[f]) + number + QLatin1Char('=') + StoredForm(*r, f, *fields[f]));
     }
+    return true;
+}
 
-    // Rewriting the section in place keeps it where it was in the file, and
-    // the flush makes it one replacement of the whole file.
-    if (auto written = Profile->WriteSection(kSection, lines.ToString(), file); !written)
-        return written;
+platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBar(const Node& item, ClashQuestion ask)
+{
+    return WriteButtonBars({item}, std::move(ask));
+}
+
+platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::vector<Node>& items, ClashQuestion ask)
+{
+    using Outcome = platform::Result<SectionWriteOutcome>;
+    struct Bar {
+        ButtonItem* Record;
+        QStringList NewLines;
+        int Positions;
+    };
+    std::vector<Bar> bars;
+    cSectionWriter writer(*Profile, std::move(ask));
+    for (const Node& item : items) {
+        QStringList oldLines;
+        QStringList newLines;
+        if (!BarLines(item, oldLines, newLines)) {
+            const ButtonItem* r = item && item->isValid() ? Record(item) : nullptr;
+            const auto read = r ? m_asRead.constFind(r->Key.toCaseFolded()) : m_asRead.constEnd();
+            if (r && r->Changed == -1 && read != m_asRead.constEnd() && read->Refused)
+                return Outcome::failure(InsertText(GetResourceString(3854), r->CmdExpanded));
+            continue;
+        }
+        ButtonItem* r = Record(item);
+        writer.Add(kSection, oldLines, newLines, r->CmdExpanded);
+        bars.push_back({r, std::move(newLines), item->children()});
+    }
+    if (bars.empty())
+        return SectionWriteOutcome::Unchanged;
+    // Nothing of another save may go out with this one, nor stay queued
+    // when a write of it is refused.
     if (auto flushed = Profile->Flush(); !flushed)
-        return flushed;
-    bar->Changed = 0;
-    return {};
+        return Outcome::failure(flushed.error());
+    const Outcome outcome = writer.Commit();
+    if (!outcome) {
+        Profile->Discard();
+        return outcome;
+    }
+    if (*outcome == SectionWriteOutcome::Cancelled)
+        return outcome;
+    if (auto flushed = Profile->Flush(); !flushed)
+        return Outcome::failure(flushed.error());
+    // What is on disk now is the baseline of the next save.
+    for (Bar& bar : bars) {
+        bar.Record->Changed = 0;
+        BarAsRead& read = m_asRead[bar.Record->Key.toCaseFolded()];
+        read = BarAsRead{std::move(bar.NewLines), bar.Positions, true, false};
+    }
+    return outcome;
 }
 
 namespace {
@@ -332,8 +553,18 @@ void cButtonBars::ReadSubBars(const Node& item)
             continue;
         child->setTag(TagSubBar);
         m_barLookup.insert(p.toCaseFolded(), child);
-        ReadButtonBar(p, child);
+        if (!ReadButtonBar(p, child)) {
+            // Refused: a plain button that leads to it.
+            child->setTag(TagButton);
+            m_barLookup.remove(p.toCaseFolded());
+        }
     }
+}
+
+QString CheckBarFile(const QString& file)
+{
+    const BarSection bar = ReadBarSection(file);
+    return bar.Refused && bar.Refusal.isEmpty() ? file : bar.Refusal;
 }
 
 bool IsBarFile(const QString& strPath)

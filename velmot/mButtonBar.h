@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/mSectionWriter.h"
 #include "platform/core/result.h"
 #include "platform/ui/treeview.h"
 
@@ -27,6 +28,11 @@ struct ButtonItem {
     QString Key;  // "k<n>", "i1" for the root; empty once deleted
     std::int16_t Changed = 0;      // -1: the bar's file must be rewritten
     std::int16_t ExpandedOnce = 0; // -1: children's sub-bars and icons read
+    // The texts of button, cmd, param, path, iconic and menu as the file held
+    // them, kept only when one of them is not what its value would write
+    // (quotes of the user's own): an unchanged value goes back in the
+    // file's form. Empty for most items.
+    QStringList AsRead;
 };
 
 // Tags of tree items.
@@ -36,8 +42,8 @@ inline const QString TagSubBar = QStringLiteral("t3");
 inline const QString TagRoot = QStringLiteral("t4");
 inline const QString TagLineBreak = QStringLiteral("t5");
 
-// A count above this reads only this many positions: a corrupt count would
-// otherwise keep the reader busy for ever.
+// A bar of more positions is refused whole: a bar read in part would lose
+// the rest at its next save.
 constexpr int MaxBarItems = 10000;
 
 // The item table of one loaded main bar with its sub-bars, and the reading
@@ -69,11 +75,23 @@ public:
     void MarkBarChanged(const platform::ui::Node& selected);
 
     // Appends the items of the file's section Buttonbar under parent. Items
-    // run to Buttoncount, or further when the file numbers lines beyond it.
-    void ReadButtonBar(const QString& file, const platform::ui::Node& parent);
-    // Rewrites the bar file of a bar item marked changed, as one file
-    // replacement; on failure the old file stays and the mark too.
-    platform::Result<> WriteButtonBar(const platform::ui::Node& item);
+    // run to Buttoncount as the host reads them; a bar without the count
+    // runs to its highest numbered line. A file that is not a bar, or holds
+    // more than MaxBarItems positions, is refused whole after a message
+    // naming it (false); a bar item so refused is never written.
+    bool ReadButtonBar(const QString& file, const platform::ui::Node& parent);
+    // Writes the differences between what the bar item's file held when it
+    // was read and its items now, as one file replacement: keys the items do
+    // not hold, comments, notes and values left as they were stay byte for
+    // byte. On failure the old file stays and the mark too.
+    platform::Result<SectionWriteOutcome> WriteButtonBar(const platform::ui::Node& item,
+                                                         ClashQuestion ask = AskAboutClash);
+    // The same for every changed bar among the items, with one question
+    // about another program's changes for them all.
+    platform::Result<SectionWriteOutcome> WriteButtonBars(const std::vector<platform::ui::Node>& items,
+                                                          ClashQuestion ask = AskAboutClash);
+    // Whether the bar item's file had no Buttoncount when it was read.
+    bool ReadWithoutCount(const platform::ui::Node& item) const;
     // Loads the sub-bars among the children of an item.
     void ReadSubBars(const platform::ui::Node& item);
 
@@ -106,6 +124,18 @@ public:
 
 private:
     void RememberKey(int index);
+    // The section lines the bar item's file held when read, and those its
+    // items make now; false when the item is no changed bar.
+    bool BarLines(const platform::ui::Node& item, QStringList& oldLines, QStringList& newLines);
+
+    // What a bar item's file held when it was read: the writer's baseline.
+    struct BarAsRead {
+        QStringList Lines;
+        int Positions = 0; // positions read
+        bool HasCount = false;
+        bool Refused = false;
+    };
+    QHash<QString, BarAsRead> m_asRead; // folded key of the bar item -> its file as read
 
     platform::ui::TreeView& m_tree;
     int m_keyCounter = 0;
@@ -117,6 +147,10 @@ private:
     QHash<QString, platform::ui::Node> m_barLookup;
     int m_barLookupDepth = 0;
 };
+
+// Why the file cannot be opened as a bar, naming it; empty when it can (a
+// missing or empty file is a bar without items).
+QString CheckBarFile(const QString& file);
 
 // Whether the path's extension is "bar", any case.
 bool IsBarFile(const QString& strPath);

@@ -4,6 +4,7 @@
 #include "common/ProgramServices.h"
 #include "common/cProfile.h"
 #include "common/globals.h"
+#include "common/mCommandLineSwitches.h"
 #include "common/mHostLocation.h"
 #include "common/mHostRestart.h"
 #include "common/mLanguage.h"
@@ -115,7 +116,9 @@ QList<int> ChosenSlots(const QString& strValue)
 BatchCommandLine ParseBatchCommandLine(const QStringList& arguments)
 {
     BatchCommandLine line;
-    for (const QString& argument : arguments) {
+    const QStringList switches =
+        SplitJoinedSwitches(arguments, {{"i="}, {"f="}, {"s="}, {"b="}, {"m="}, {"r"}, {"o"}});
+    for (const QString& argument : switches) {
         if (!argument.startsWith(QLatin1Char('/')))
             continue;
         const QString part = argument.mid(1).trimmed();

@@ -42,7 +42,8 @@ inline constexpr qint64 MinimumBackupLimit = 65536;
 inline const QString StandbyWcxftpName = QStringLiteral("wcx_ftp.ini");
 inline constexpr int WcxftpDialogFilter = 1;
 
-// Reads the program's arguments one element at a time: an element that
+// Reads the program's arguments one element at a time, joined switches taken
+// apart ("/s=all/b=C:\h.txt" is "/s=all" and "/b=C:\h.txt"): an element that
 // begins with "/" is a switch when the text after it (blanks around it
 // removed) is "r" or "o", or begins with "i=", "f=", "s=", "b=" or "m="
 // (ignoring case); its value is the rest, blanks around it removed, quotes

@@ -120,6 +120,43 @@ void BM_MenuScaling(benchmark::State& state)
 }
 BENCHMARK(BM_MenuScaling)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Opening a menu whose items share few commands: each command stands in
+// many items, and the work per item must not grow with that number. A menu
+// of 200,000 items over 100 commands may cost at most 10 times one of 20,000
+// ("ratio" of BM_SharedCommandsScaling).
+std::chrono::nanoseconds Open(const Files& files)
+{
+    Icons icons;
+    QuietWindow window;
+    drusk::cIncFile catalogue(icons);
+    platform::ui::TreeView tree;
+    drusk::MenuDocument document(tree, catalogue, window);
+    catalogue.ReadTotalcmdInc(files.commandFile);
+    catalogue.RemoveCommandsWithParameters();
+    catalogue.CreateCategoryList();
+    const auto start = std::chrono::steady_clock::now();
+    if (!document.ParseMenuFile(files.menuFile))
+        qFatal("the benchmark menu reads wrong");
+    document.DecorateMenuTree();
+    return std::chrono::steady_clock::now() - start;
+}
+
+void BM_SharedCommandsScaling(benchmark::State& state)
+{
+    const Files small(20000, 100);
+    const Files large(200000, 100);
+    std::chrono::nanoseconds smallTime{}, largeTime{};
+    for (auto _ : state) {
+        smallTime += Open(small);
+        largeTime += Open(large);
+    }
+    state.counters["small_ms"] = std::chrono::duration<double, std::milli>(smallTime).count();
+    state.counters["large_ms"] = std::chrono::duration<double, std::milli>(largeTime).count();
+    // Goal: at most 10.
+    state.counters["ratio"] = double(largeTime.count()) / double(smallTime.count());
+}
+BENCHMARK(BM_SharedCommandsScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // A host of 5,000 commands as C:\TC\ in a private folder, with its own
 // home, settings and registry store, the suite settings file C:\suite.ini
 // naming it, and two menus to open: 1,000 and 10,000 items.

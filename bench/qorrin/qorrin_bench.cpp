@@ -7,6 +7,11 @@
 // expansion: ten times the commands must cost at most twelve times the time
 // ("expand_ratio"), measured in one run.
 //
+// A save of one changed key of a 2,000-item start menu (the section read
+// when the document was opened, the rest of the file untouched) must cost
+// at most twice writing that one key with the INI engine alone
+// ("save_ratio" at most 2), measured in one run.
+//
 // The icon chooser's image cache. Showing a cached 1,000-icon library again
 // must cost at most a tenth of its first showing ("cached_ratio" at most
 // 0.1), and a first showing of 10,000 icons at most 12 times one of 1,000
@@ -14,6 +19,7 @@
 #include "common/globals.h"
 #include "common/mSettings.h"
 #include "platform/core/paths.h"
+#include "platform/ini/profile.h"
 #include "platform/icons/resourcewriter.h"
 #include "qorrin/shared/IconChooserOwner.h"
 #include "qorrin/shared/frmChooseIcon.h"
@@ -270,6 +276,57 @@ void BM_Documents(benchmark::State& state)
     state.counters["usercmd_ratio"] = double(userLarge.count()) / double(userSmall.count());
 }
 BENCHMARK(BM_Documents)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A start menu of 2,000 commands among other sections of a settings file.
+QByteArray LargeStartMenu()
+{
+    QByteArray text = "[Configuration]\r\nMainMenu=WCMD_ENG.MNU\r\n[user]\r\n";
+    for (int n = 1; n <= 2000; ++n)
+        text += "menu" + QByteArray::number(n) + "=Item " + QByteArray::number(n) + "\r\ncmd" + QByteArray::number(n)
+                + "=tool" + QByteArray::number(n) + ".exe\r\n";
+    return text + "[Shortcuts]\r\nC+D=cm_SrcTree\r\n";
+}
+
+void BM_SaveOneKey(benchmark::State& state)
+{
+    World& world = TheWorld();
+    Put(world, QStringLiteral("large.ini"), LargeStartMenu());
+    const QString path = QStringLiteral("C:\\large.ini");
+    platform::ui::TreeView tree;
+    QuietHost host;
+    qorrin::MenuDocumentSettings settings;
+    settings.Mode = 1;
+    settings.MaxItems = 2100;
+    qorrin::MenuDocument doc(tree, host, settings);
+    doc.ResetNodeKeyCounter();
+    doc.ReadMenuSection(path, false, 3027);
+    if (doc.MenuItemsCount != 2000)
+        qFatal("the benchmark menu was not read");
+    std::chrono::nanoseconds engine{}, editor{};
+    int round = 0;
+    for (auto _ : state) {
+        const QString value = QStringLiteral("changed%1.exe").arg(++round);
+        auto start = std::chrono::steady_clock::now();
+        if (!platform::profile::writeString(QStringLiteral("user"), QStringLiteral("cmd1000"), value, path)
+            || !platform::profile::flush(path))
+            qFatal("the engine did not write the benchmark key");
+        engine += std::chrono::steady_clock::now() - start;
+        // The document was read before the engine's write: take the file as
+        // it is now, so that the save is one changed key and no clash.
+        doc.SectionAsRead.clear();
+        doc.RememberSection(path);
+        doc.MenuItems[1000].Cmd = value + QStringLiteral("x");
+        start = std::chrono::steady_clock::now();
+        if (!doc.SaveMenuSection(path))
+            qFatal("the benchmark menu was not saved");
+        editor += std::chrono::steady_clock::now() - start;
+    }
+    state.counters["engine_key_ms"] = double(engine.count()) / 1e6 / double(state.iterations());
+    state.counters["editor_save_ms"] = double(editor.count()) / 1e6 / double(state.iterations());
+    // Goal: at most 2.
+    state.counters["save_ratio"] = double(editor.count()) / double(engine.count());
+}
+BENCHMARK(BM_SaveOneKey)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The example host as C:\TC\ of the benchmark's drive.
 void PutExampleHost(World& world)

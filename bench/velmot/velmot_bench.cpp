@@ -153,7 +153,7 @@ std::chrono::nanoseconds Round(World& world, int buttons)
             (void)icons.SetItemImage(child, r->ButtonExpanded, r->CmdExpanded); // "i8" is a result too
     }
     bars.ItemTable[0].Changed = -1;
-    const platform::Result<> written = bars.WriteButtonBar(root);
+    const auto written = bars.WriteButtonBar(root);
     const auto time = std::chrono::steady_clock::now() - start;
     if (!written || root->children() != buttons || icons.ilsTreeView->count() != 7 + buttons - buttons / 10)
         qFatal("the benchmark bar did not round-trip");

@@ -1,5 +1,9 @@
 #include "catalogue/tests/CatalogueFixture.h"
 #include "common/tests/printers.h"
+#include "platform/core/codec.h"
+#include "platform/core/registry.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -190,14 +194,15 @@ TEST_F(ShortcutTest, LinesTheCatalogueDoesNotTakeUpSurvive)
         const char* expected;
     };
     const std::vector<Row> rows = {
-        {"kept after the catalogue's lines", false,
-         "C+F5=cm_Foo\r\nA+T=em_tool\r\nC+U=cm_Unknown\r\nC+O=em_other\r\nC+P=cd ..\r\nC+K=Cat\r\n;note\r\n"
-         "C+INS=\r\nc+f5=cm_Bar\r\nC+X=cm_Unknown\r\nC+X=cm_Bar\r\n"},
+        // The catalogue's A+T takes the unknown command's key in its place.
+        {"kept where they stand", false,
+         "C+F5=cm_Foo\r\nC+U=cm_Unknown\r\nC+O=em_other\r\nC+P=cd ..\r\nC+K=Cat\r\n;note\r\n"
+         "C+INS=\r\nc+f5=cm_Bar\r\nA+T=em_tool\r\nC+X=cm_Unknown\r\nC+X=cm_Bar\r\n"},
         // Without the first C+F5 the shadowed one goes too, rather than
         // becoming the binding the host uses.
         {"a shadowed line goes with its key", true,
-         "A+T=em_tool\r\nC+U=cm_Unknown\r\nC+O=em_other\r\nC+P=cd ..\r\nC+K=Cat\r\n;note\r\n"
-         "C+INS=\r\nC+X=cm_Unknown\r\nC+X=cm_Bar\r\n"},
+         "C+U=cm_Unknown\r\nC+O=em_other\r\nC+P=cd ..\r\nC+K=Cat\r\n;note\r\n"
+         "C+INS=\r\nA+T=em_tool\r\nC+X=cm_Unknown\r\nC+X=cm_Bar\r\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -209,7 +214,7 @@ TEST_F(ShortcutTest, LinesTheCatalogueDoesNotTakeUpSurvive)
         if (row.deleteFoo)
             file.DeleteUserHotkey(1);
         ASSERT_TRUE(file.SaveHotkeys(WincmdIni, 1).has_value());
-        EXPECT_EQ(onDisk("TC\\wincmd.ini"), SectionsFile(row.expected, "", "foo=cm_Foo\r\nx=em_other\r\n"));
+        EXPECT_EQ(onDisk("TC\\wincmd.ini"), SectionsFile(row.expected, "", "x=em_other\r\nfoo=cm_Foo\r\n"));
     }
 }
 
@@ -228,9 +233,7 @@ TEST_F(ShortcutTest, LongSectionIsReadAndSavedWhole)
 
     file.AppendUserHotkey("Alt + Y", 1);
     ASSERT_TRUE(file.SaveHotkeys(WincmdIni, 3).has_value());
-    QByteArray unknown = shortcuts;
-    unknown.replace("C+Y=$7B\r\n", "");
-    EXPECT_EQ(onDisk("TC\\wincmd.ini"), SectionsFile("C+Y=$7B\r\nA+Y=$7B\r\n" + unknown, "", ""));
+    EXPECT_EQ(onDisk("TC\\wincmd.ini"), SectionsFile(shortcuts + "A+Y=$7B\r\n", "", ""));
 }
 
 TEST_F(ShortcutTest, SectionsInOneModeAndCatalogueOrderStayByteIdentical)
@@ -251,13 +254,8 @@ TEST_F(ShortcutTest, SectionsInOneModeAndCatalogueOrderStayByteIdentical)
         put("TC\\wincmd.ini", row.text);
         file.ReadCurrentShortcuts();
         ASSERT_TRUE(file.SaveHotkeys(WincmdIni, row.mode).has_value());
-        if (row.mode == 3) {
-            // Upper-case digits are the saved form: that line is rewritten.
-            QByteArray expected = row.text;
-            EXPECT_EQ(onDisk("TC\\wincmd.ini"), expected.replace("bar=$7d1", "bar=$7D1"));
-        } else {
-            EXPECT_EQ(onDisk("TC\\wincmd.ini"), row.text);
-        }
+        // Lower-case "$" digits name the command as well: the line stays.
+        EXPECT_EQ(onDisk("TC\\wincmd.ini"), row.text);
     }
 }
 
@@ -268,10 +266,211 @@ TEST_F(ShortcutTest, FailedWriteIsReturned)
     file.SetCommandUserHotkey(1, "Ctrl + F5");
     // The file is ANSI (code page 1252), which holds no Greek letters.
     file.SetCommandAliasHotkey(1, QStringLiteral("\u03A9mega"));
-    const platform::Result<> result = file.SaveHotkeys(WincmdIni, 1);
+    const auto result = file.SaveHotkeys(WincmdIni, 1);
     EXPECT_FALSE(result.has_value());
     EXPECT_FALSE(result.error().isEmpty());
     EXPECT_EQ(onDisk("TC\\wincmd.ini"), SectionsFile("C+F5=cm_Foo\r\n", "", ""));
+}
+
+
+namespace saves {
+
+// One host file in the forms real ones come in.
+struct Form {
+    const char* what;
+    int codePage;    // the system's ANSI code page
+    const char* bom; // the file's byte-order mark
+    bool utf16;
+    bool utf8;       // UTF-8 text (without a mark read as ANSI)
+    const char* lineEnd;
+    QString alias;   // an alias already in the file
+    QString added;   // an alias the edit adds
+};
+
+QByteArray Encode(const Form& form, const QStringList& lines)
+{
+    const QString text = lines.join(QString::fromLatin1(form.lineEnd)) + QString::fromLatin1(form.lineEnd);
+    QByteArray bytes = form.bom;
+    if (form.utf16)
+        bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    else if (form.utf8)
+        bytes += text.toUtf8();
+    else
+        bytes += *platform::Codec::forCodePage(form.codePage)->encode(text, nullptr);
+    return bytes;
+}
+
+// A [Shortcuts] section with bindings the user switched off in every comment
+// form, commands by name, code and "$" code, an oddly spelled key and an
+// unknown command.
+QStringList HostLines(const Form& form)
+{
+    return {"; the user's notes",
+            "[Configuration]",
+            "x=1",
+            "[Shortcuts]",
+            "C+F5=cm_Foo",
+            ";; A+F6=cm_Foo",
+            ";;F10=cm_Bar",
+            "; C+F7 = cm_Bar",
+            ";S+F1=cm_Foo",
+            "A+F5=2001",
+            "sc+f2 = $7b",
+            "C+U=cm_Unknown",
+            "",
+            "[ShortcutsWin]",
+            "F5=em_tool",
+            "[Alias]",
+            form.alias + "=cm_Foo",
+            "; end of the aliases",
+            "[Left]",
+            "path=C:\\"};
+}
+
+void SetCodePage(int codePage)
+{
+    platform::registry::Value acp;
+    acp.text = QString::number(codePage);
+    ASSERT_TRUE(platform::registry::setValue(
+                    QStringLiteral("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage"),
+                    QStringLiteral("ACP"), acp)
+                    .has_value());
+    (void)platform::profile::clearCache();
+}
+
+} // namespace saves
+
+TEST_F(ShortcutTest, SaveWritesOnlyTheEditedLinesInEveryFileForm)
+{
+    using saves::Form;
+    const QString cyrillic = QStringLiteral("\u0451\u0436");
+    const std::vector<Form> forms = {
+        {"ANSI, CR LF", 1252, "", false, false, "\r\n", QStringLiteral("gr\u00f6\u00dfe"), QStringLiteral("neu")},
+        {"ANSI, LF", 1252, "", false, false, "\n", QStringLiteral("gr\u00f6\u00dfe"), QStringLiteral("neu")},
+        {"cp1251", 1251, "", false, false, "\r\n", cyrillic, QStringLiteral("\u043d\u043e\u0432")},
+        {"UTF-8 with mark", 1252, "\xEF\xBB\xBF", false, true, "\r\n", cyrillic, QStringLiteral("\u65b0")},
+        // Read as ANSI: the alias's bytes come back as they were.
+        {"UTF-8 without mark", 1252, "", false, true, "\n", cyrillic, QStringLiteral("neu")},
+        {"UTF-16 LE with mark", 1252, "\xFF\xFE", true, false, "\r\n", cyrillic, QStringLiteral("\u65b0")},
+    };
+    struct Edit {
+        const char* what;
+        std::function<void(cIncFile&, const Form&)> apply;
+        std::function<void(QStringList&, const Form&)> expect;
+    };
+    const std::vector<Edit> edits = {
+        {"nothing", [](cIncFile&, const Form&) {}, [](QStringList&, const Form&) {}},
+        {"change",
+         [](cIncFile& f, const Form&) {
+             f.RemoveUserHotkey("Ctrl + F5", 1);
+             f.AppendUserHotkey("Ctrl + F5", 2);
+         },
+         [](QStringList& lines, const Form&) { lines.replace(lines.indexOf("C+F5=cm_Foo"), "C+F5=cm_Bar"); }},
+        {"add", [](cIncFile& f, const Form& form) { f.AppendAliasHotkey(form.added, 1); },
+         [](QStringList& lines, const Form& form) {
+             lines.insert(lines.indexOf(form.alias + "=cm_Foo") + 1, form.added + "=cm_Foo");
+         }},
+        {"delete", [](cIncFile& f, const Form&) { f.RemoveUserHotkey("Alt + F5", 2); },
+         [](QStringList& lines, const Form&) { lines.removeOne("A+F5=2001"); }},
+    };
+    for (const Form& form : forms)
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(std::string(form.what) + ", " + edit.what);
+            saves::SetCodePage(form.codePage);
+            loadSmall();
+            QStringList lines = saves::HostLines(form);
+            put("TC\\wincmd.ini", saves::Encode(form, lines));
+            file.ReadCurrentShortcuts();
+            // A switched-off binding is no hotkey of its command.
+            ASSERT_EQ(file.GetCommandUserHotkey(1), "Ctrl + F5 = Ctrl + Shift + f2");
+            ASSERT_EQ(file.GetCommandUserHotkey(2), "Alt + F5");
+            edit.apply(file, form);
+            const auto saved = file.SaveHotkeys(WincmdIni, 1);
+            ASSERT_TRUE(saved.has_value()) << saved.error().toStdString();
+            EXPECT_EQ(*saved, std::string(edit.what) == "nothing" ? SectionWriteOutcome::Unchanged
+                                                                 : SectionWriteOutcome::Written);
+            edit.expect(lines, form);
+            EXPECT_EQ(onDisk("TC\\wincmd.ini"), saves::Encode(form, lines));
+        }
+    saves::SetCodePage(1252);
+}
+
+TEST_F(ShortcutTest, CommentedBindingsStayCommentsAfterEveryEdit)
+{
+    const QByteArray comments = ";; A+F6=cm_Foo\r\n;;F10=cm_Foo\r\n; C+F7=cm_Bar\r\n;S+F1=cm_Foo\r\n";
+    loadSmall();
+    put("TC\\wincmd.ini", SectionsFile("C+F5=cm_Foo\r\n" + comments, ";F5=cm_Bar\r\n", ";; foo=cm_Foo\r\n"));
+    file.ReadCurrentShortcuts();
+    EXPECT_EQ(file.GetCommandUserHotkey(1), "Ctrl + F5");
+    EXPECT_EQ(file.GetCommandUserHotkey(2), "---");
+    EXPECT_EQ(file.GetCommandAliasHotkey(1), "---");
+    // Every binding of the sections gone, and the very keys the comments
+    // hold bound anew: the comments stay as they are.
+    file.DeleteAllUserHotkey();
+    file.AppendUserHotkey("Alt + F6", 2);
+    file.AppendUserHotkey("Win + F5", 1);
+    file.AppendAliasHotkey("foo", 2);
+    ASSERT_TRUE(file.SaveHotkeys(WincmdIni, 1).has_value());
+    EXPECT_EQ(onDisk("TC\\wincmd.ini"), SectionsFile(comments + "A+F6=cm_Bar\r\n", ";F5=cm_Bar\r\nF5=cm_Foo\r\n",
+                                                     ";; foo=cm_Foo\r\nfoo=cm_Bar\r\n"));
+}
+
+TEST_F(ShortcutTest, AnotherProgramsChangeSinceTheRead)
+{
+    const QByteArray read = SectionsFile("C+F5=cm_Foo\r\nC+U=cm_Unknown\r\nA+F5=cm_Bar\r\n", "", "");
+    const QByteArray sameKey = SectionsFile("C+F5=cm_Theirs\r\nC+U=cm_Unknown\r\nA+F5=cm_Bar\r\n", "", "");
+    struct Row {
+        const char* what;
+        QByteArray theirs; // the file when Fennox saves
+        ClashAnswer answer;
+        bool asked;
+        SectionWriteOutcome outcome;
+        QByteArray expected;
+    };
+    const std::vector<Row> rows = {
+        {"another key", SectionsFile("C+F5=cm_Foo\r\nC+U=cm_Other\r\nA+F5=cm_Bar\r\n", "", "x=1\r\n"),
+         ClashAnswer::Cancel, false, SectionWriteOutcome::Written,
+         SectionsFile("C+F5=cm_Bar\r\nC+U=cm_Other\r\nA+F5=cm_Bar\r\nF9=cm_Foo\r\n", "", "x=1\r\n")},
+        {"the same key, overwrite", sameKey, ClashAnswer::Overwrite, true, SectionWriteOutcome::Written,
+         SectionsFile("C+F5=cm_Bar\r\nC+U=cm_Unknown\r\nA+F5=cm_Bar\r\nF9=cm_Foo\r\n", "", "")},
+        {"the same key, keep theirs", sameKey, ClashAnswer::KeepTheirs, true, SectionWriteOutcome::Written,
+         SectionsFile("C+F5=cm_Theirs\r\nC+U=cm_Unknown\r\nA+F5=cm_Bar\r\nF9=cm_Foo\r\n", "", "")},
+        {"the same key, cancel", sameKey, ClashAnswer::Cancel, true, SectionWriteOutcome::Cancelled, sameKey},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        loadSmall();
+        put("TC\\wincmd.ini", read);
+        file.ReadCurrentShortcuts();
+        file.RemoveUserHotkey("Ctrl + F5", 1);
+        file.AppendUserHotkey("Ctrl + F5", 2);
+        file.AppendUserHotkey("F9", 1);
+        put("TC\\wincmd.ini", row.theirs);
+        std::vector<SectionClash> asked;
+        const auto saved = file.SaveHotkeys(WincmdIni, 1, [&](const SectionClash& clash) {
+            asked.push_back(clash);
+            return row.answer;
+        });
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(*saved, row.outcome);
+        ASSERT_EQ(asked.size(), row.asked ? 1u : 0u);
+        if (row.asked) {
+            EXPECT_EQ(asked[0].File, WincmdIni);
+            EXPECT_EQ(asked[0].Key, "C+F5");
+            EXPECT_EQ(asked[0].Theirs, "cm_Theirs");
+            EXPECT_EQ(asked[0].Ours, "cm_Bar");
+        }
+        EXPECT_EQ(onDisk("TC\\wincmd.ini"), row.expected);
+        if (row.outcome != SectionWriteOutcome::Written)
+            continue;
+        // The next save compares with what was saved: the change the user
+        // kept stays theirs, and nothing is written again.
+        file.AcceptSavedHotkeys();
+        const auto again = file.SaveHotkeys(WincmdIni, 1, [](const SectionClash&) { return ClashAnswer::Overwrite; });
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(*again, SectionWriteOutcome::Unchanged);
+        EXPECT_EQ(onDisk("TC\\wincmd.ini"), row.expected);
+    }
 }
 
 } // namespace

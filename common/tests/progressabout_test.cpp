@@ -227,6 +227,16 @@ TEST_F(AboutTest, SettingsFileButtonOnlyForAnotherFile)
     }
 }
 
+TEST_F(AboutTest, IsAFixedDialog)
+{
+    frmAbout about;
+    about.show();
+    EXPECT_FALSE(about.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(about.windowFlags() & Qt::CustomizeWindowHint);
+    EXPECT_EQ(about.minimumSize(), about.maximumSize());
+    EXPECT_EQ(about.size(), about.minimumSize());
+}
+
 TEST_F(AboutTest, ShowsTheProgramAndItsOwner)
 {
     const QString windows = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion");

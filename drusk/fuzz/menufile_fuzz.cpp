@@ -103,6 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     check(document.ParseMenuFile(platform::toWindowsPath(in)));
     document.DecorateMenuTree();
+    // Unchanged, the menu is written back byte for byte.
+    check(document.SaveMenuFile(platform::toWindowsPath(out), document.SaveMode) == drusk::SaveOutcome::Saved);
+    {
+        QFile file(out);
+        check(file.open(QIODevice::ReadOnly));
+        check(file.readAll() == QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
+    }
     check(document.SaveMenuFile(platform::toWindowsPath(out), 1) == drusk::SaveOutcome::Saved);
     // The first write may still change the tree's shape: comment blocks that
     // stood side by side (invalid lines between them) read back as one run.

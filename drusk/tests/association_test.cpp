@@ -3,6 +3,13 @@
 #include "drusk/mAssociation.h"
 #include "drusk/mProgramSettings.h"
 #include "drusk/tests/DruskTest.h"
+#include "platform/desktop/tests/desktopworld.h"
+#include "platform/icons/iconfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +92,60 @@ TEST_F(Association, DecidesFromTheBuildMarkAndTheCommand)
             break;
         }
     }
+}
+
+// On the desktop: menu files are of our type and open in Drusk, with the
+// suite's picture of Drusk; switched off, mimeapps.list is as it was.
+TEST_F(Association, MakesMenuFilesOpenInDruskOnTheDesktopAndTakesItOutAgain)
+{
+    orvane::test::DesktopWorld world(sandbox.path(QStringLiteral("system")));
+    const QString library =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/Orvane TC Editors.icl"));
+    ASSERT_TRUE(QFile::copy(library, sandbox.path(QStringLiteral("c/Program/Orvane TC Editors.icl"))));
+    const QByteArray before = "# chosen by hand\n[Default Applications]\ntext/html=firefox.desktop;\n";
+    sandbox.writeFile(QStringLiteral("config/mimeapps.list"), before);
+    const QString entry = sandbox.path(QStringLiteral("data/applications/orvane-tc-drusk.desktop"));
+
+    drusk::AssociateFiles = 1;
+    ASSERT_TRUE(drusk::RegisterMnuAssociation(true).has_value());
+    EXPECT_EQ(orvane::test::DesktopWorld::filetype(sandbox.writeFile(QStringLiteral("c/TC/wincmd.mnu"), "[x]\n")),
+              QStringLiteral("application/x-orvane-tc-menu"));
+    EXPECT_EQ(orvane::test::DesktopWorld::defaultFor(QStringLiteral("application/x-orvane-tc-menu")),
+              QStringLiteral("orvane-tc-drusk.desktop"));
+    EXPECT_TRUE(orvane::test::DesktopWorld::valid(entry));
+    const QByteArray text = sandbox.readFile(QStringLiteral("data/applications/orvane-tc-drusk.desktop"));
+    EXPECT_TRUE(text.contains("\nName=Orvane TC Drusk\n")) << text.constData();
+    EXPECT_TRUE(text.contains("\nExec=" + QCoreApplication::applicationFilePath().toUtf8() + " %f\n")) << text.constData();
+    EXPECT_TRUE(sandbox.readFile(QStringLiteral("data/mime/packages/orvane-tc-drusk.xml")).contains("Total Commander Main Menu"));
+    platform::IconFile icons;
+    ASSERT_TRUE(icons.open(QStringLiteral("C:\\Program\\Orvane TC Editors.icl")).has_value());
+    EXPECT_EQ(QImage(sandbox.path(QStringLiteral("data/applications/orvane-tc-drusk.png"))).convertToFormat(QImage::Format_ARGB32),
+              icons.image(23, QSize(48, 48))->convertToFormat(QImage::Format_ARGB32));
+
+    drusk::AssociateFiles = 0;
+    ASSERT_TRUE(drusk::RegisterMnuAssociation(true).has_value());
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("config/mimeapps.list")), before);
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_FALSE(QFile::exists(sandbox.path(QStringLiteral("data/mime/packages/orvane-tc-drusk.xml"))));
+}
+
+// A start-up renews a desktop entry that is gone, also when the registry's
+// registration needs nothing; a default the user chose since stays.
+TEST_F(Association, AStartUpMakesAMissingDesktopEntryAndLeavesTheUsersDefault)
+{
+    orvane::test::DesktopWorld world(sandbox.path(QStringLiteral("system")));
+    drusk::AssociateFiles = 1;
+    ASSERT_TRUE(drusk::RegisterMnuAssociation(true).has_value());
+    const QByteArray chosen = "[Default Applications]\napplication/x-orvane-tc-menu=vi.desktop;\n";
+    sandbox.writeFile(QStringLiteral("config/mimeapps.list"), chosen);
+    ASSERT_TRUE(drusk::RegisterMnuAssociation(false).has_value());
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("config/mimeapps.list")), chosen);
+
+    const QString entry = sandbox.path(QStringLiteral("data/applications/orvane-tc-drusk.desktop"));
+    ASSERT_TRUE(QFile::remove(entry));
+    ASSERT_TRUE(drusk::RegisterMnuAssociation(false).has_value());
+    EXPECT_TRUE(QFile::exists(entry));
+    EXPECT_EQ(value(kCmd, QStringLiteral("Build")), QStringLiteral("40"));
 }
 
 } // namespace

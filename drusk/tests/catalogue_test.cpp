@@ -190,6 +190,25 @@ TEST_F(DruskCatalogueTest, ShowCommandsFillsTheList)
     EXPECT_EQ(list.count(), catalogue.CommandCount());
 }
 
+// The items holding a command: keys compare ignoring case, in the order
+// they came; many items of one command stay cheap to add.
+TEST_F(DruskCatalogueTest, CommandHolders)
+{
+    const int row = catalogue.FindCommand("cm_SrcTree");
+    catalogue.AddCommandHolder(row, "cm_1;5");
+    catalogue.AddCommandHolder(row, "CM_1;5");
+    catalogue.AddCommandHolder(row, "cm_2;5");
+    for (int i = 0; i < 50000; ++i)
+        catalogue.AddCommandHolder(row, QStringLiteral("cm_%1;x").arg(i + 3));
+    EXPECT_EQ(catalogue.RemoveCommandHolder(row, "Cm_1;5").mid(0, 2), QStringList({"cm_2;5", "cm_3;x"}));
+    EXPECT_EQ(catalogue.RemoveCommandHolder(row, "cm_1;5").size(), 50001);
+    catalogue.AddCommandHolder(row, "cm_1;5");
+    EXPECT_EQ(catalogue.RemoveCommandHolder(row, "nothing").back(), "cm_1;5");
+    catalogue.UncheckAllCommandList();
+    catalogue.AddCommandHolder(row, "cm_2;5");
+    EXPECT_EQ(catalogue.RemoveCommandHolder(row, "nothing"), QStringList({"cm_2;5"}));
+}
+
 TEST_F(DruskCatalogueTest, AReloadShiftingRowsRebindsTheOpenMenu)
 {
     ASSERT_TRUE(document.ParseMenuFile(menuFile("POPUP \"&A\"\r\nMENUITEM \"t\", cm_SrcTree\r\n"
@@ -211,8 +230,9 @@ TEST_F(DruskCatalogueTest, AReloadShiftingRowsRebindsTheOpenMenu)
     EXPECT_EQ(dump(), QStringList({"popup:&A", "  command:t =cm_SrcTree", "  command:n xem_notes", "  command:g xcm_Gone"}));
     EXPECT_TRUE(catalogue.GetCommandExistInMenu(3));
     EXPECT_EQ(document.mlngCommandsInMenu, 1);
-    EXPECT_EQ(document.BuildLines(), QStringList({"POPUP \"&A\"", "    MENUITEM \"t\", cm_SrcTree",
-                                                  "    MENUITEM \"n\", em_notes", "    MENUITEM \"g\", cm_Gone",
+    // The lines stay as the file has them.
+    EXPECT_EQ(document.BuildLines(), QStringList({"POPUP \"&A\"", "MENUITEM \"t\", cm_SrcTree",
+                                                  "MENUITEM \"n\", em_notes", "MENUITEM \"g\", cm_Gone",
                                                   "END_POPUP"}));
 }
 

@@ -218,11 +218,16 @@ const std::vector<std::pair<int, const char*>> kTexts = {
     {3342, "Import captions for &all commands."},
     {3343, "Import captions for &commands under '%s' menu only."},
     {3350, "%s\\nThis file is UTF-8 encoded.\\n\\nWARNING: Any item contains characters from a code page different from your system's default code page will lose these characters if it had been renamed within the program.\\n\\nNote: Items that contains such characters but never renamed within the program will not be affected. Continue?"},
+    {3750, "Lines that are not menu lines: %s (the first is shown above). They are not shown in the tree and stay in the file as they are when it is saved."},
+    {3751, "Its menus nest deeper than %s levels."},
+    {3752, "Cannot save the file %s"},
+    {3753, "the whole file (its encoding was changed)"},
+    {4000, "Orvane TC Drusk"},
 };
 
 TEST(DefaultStrings, EveryIdGivesItsOwnText)
 {
-    ASSERT_EQ(kTexts.size(), 206u);
+    ASSERT_EQ(kTexts.size(), 211u);
     std::set<int> ids;
     const drusk::cDefaultStrings strings;
     for (const auto& [id, text] : kTexts) {
@@ -231,10 +236,10 @@ TEST(DefaultStrings, EveryIdGivesItsOwnText)
     }
     // Exactly these ids and no others.
     int defined = 0;
-    for (int id = -10; id < 5000; ++id)
+    for (int id = -10; id < 10000; ++id)
         if (!strings.GetDefaultString(id).isEmpty())
             ++defined;
-    EXPECT_EQ(defined, 206);
+    EXPECT_EQ(defined, 211);
 }
 
 TEST(DefaultStrings, UnknownIdsGiveEmptyText)

@@ -181,8 +181,10 @@ TEST_F(DruskFixture, EveryCatalogueCommandIsWrittenInTheOneSaveMode)
                                          Enc::Ansi));
     ASSERT_TRUE(document.ParseMenuFile(file));
     EXPECT_EQ(document.SaveMode, 1); // em_ and separators do not decide
+    // In the file's own mode each command stays as written; another mode
+    // spells every catalogue command anew.
     const std::vector<std::pair<int, QStringList>> modes = {
-        {1, {"em_notes", "cm_SrcTree", "cm_SrcShort", "cm_SrcLong", "cd .."}},
+        {1, {"em_notes", "cm_srctree", "301", "$12E", "cd .."}},
         {2, {"em_notes", "303", "301", "302", "cd .."}},
         {3, {"em_notes", "$12F", "$12D", "$12E", "cd .."}},
     };
@@ -190,12 +192,12 @@ TEST_F(DruskFixture, EveryCatalogueCommandIsWrittenInTheOneSaveMode)
         const QString out = menuFile({});
         ASSERT_EQ(document.SaveMenuFile(out, mode), drusk::SaveOutcome::Saved);
         const QStringList expected = {"POPUP \"&X\"",
-                                      "    MENUITEM SEPARATOR",
-                                      "    MENUITEM \"u\", " + commands[0],
-                                      "    MENUITEM \"a\", " + commands[1],
-                                      "    MENUITEM \"b\", " + commands[2],
-                                      "    MENUITEM \"c\", " + commands[3],
-                                      "    MENUITEM \"x\", " + commands[4],
+                                      "MENUITEM SEPARATOR",
+                                      "MENUITEM \"u\", " + commands[0],
+                                      "MENUITEM \"a\", " + commands[1],
+                                      "MENUITEM \"b\", " + commands[2],
+                                      "MENUITEM \"c\", " + commands[3],
+                                      "MENUITEM \"x\", " + commands[4],
                                       "END_POPUP"};
         EXPECT_EQ(bytesOf(out), Encode(expected, Enc::Ansi)) << mode;
         EXPECT_EQ(document.SaveMode, mode);
@@ -207,7 +209,7 @@ struct ReaderCase {
     QByteArray bytes;
     bool useUtf8 = false;
     QStringList tree;
-    // Each invalid line: a part of its message and the answer.
+    // The one message about the invalid lines: a part of it and the answer.
     std::vector<std::pair<QString, Answer>> invalid = {};
     bool completed = true;
 };
@@ -229,11 +231,11 @@ TEST_F(DruskFixture, ReaderCases)
          {{"Line: 2\r\nMENUITEM Tree\", cm_SrcTree", Answer::OK}}},
         {"MENUITEM without a command after its caption",
          "POPUP \"&A\"\r\nMENUITEM \"a\"\r\nMENUITEM \"a, b\"\r\nMENUITEM \"t\", cm_SrcTree\r\nEND_POPUP\r\n", false, menuA,
-         {{"Line: 2\r\nMENUITEM \"a\"\r\n", Answer::OK}, {"Line: 3\r\nMENUITEM \"a, b\"\r\n", Answer::OK}}},
+         {{"Line: 2\r\nMENUITEM \"a\"\r\n\r\nLines that are not menu lines: 2.", Answer::OK}}},
         {"END_POPUP at the top level",
          "END_POPUP\r\nPOPUP \"&A\"\r\nMENUITEM \"t\", cm_SrcTree\r\nEND_POPUP\r\nEND_POPUP\r\nHELP_BREAK\r\n", false,
          {"popup:&A", "  command:t =cm_SrcTree", "HELP_BREAK:Help_Break"},
-         {{"Line: 1\r\nEND_POPUP", Answer::OK}, {"Line: 5\r\nEND_POPUP", Answer::OK}}},
+         {{"Line: 1\r\nEND_POPUP\r\n\r\nLines that are not menu lines: 2.", Answer::OK}}},
         {"unclosed POPUP", "POPUP \"&A\"\r\nPOPUP \"&B\"\r\nMENUITEM \"t\", cm_SrcTree", false,
          {"popup:&A", "  popup:&B", "    command:t =cm_SrcTree"}},
         {"headers with and without the blank", ";...x y\r\n;one\r\n\r\n;... z\r\n", false,
@@ -248,7 +250,7 @@ TEST_F(DruskFixture, ReaderCases)
         {"empty file", "", false, {}},
         {"blank lines only", "\r\n  \t\r\n\r\n", true, {}},
         {"not a menu file", "hello\r\n\r\nworld = 1\r\n", false, {},
-         {{"Line: 1\r\nhello\r\n", Answer::OK}, {"Line: 3\r\nworld = 1\r\n", Answer::OK}}},
+         {{"Line: 1\r\nhello\r\n\r\nLines that are not menu lines: 2.", Answer::OK}}},
         {"Cancel at an invalid line", "POPUP \"&A\"\r\nwhat\r\nEND_POPUP\r\n", false, {"popup:&A"},
          {{"Line: 2\r\nwhat", Answer::Cancel}}, false},
     };
@@ -279,15 +281,51 @@ TEST_F(DruskFixture, ReaderCases)
     const auto& messages = script.messages();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.front().text, "Invalid menu file format!\r\n\r\nThere is an error in file C:\\Menus\\m1.mnu\r\n"
-                                     "Line: 2\r\nMENUITEM  SEPARATOR\r\n\r\n");
+                                     "Line: 2\r\nMENUITEM  SEPARATOR\r\n\r\nLines that are not menu lines: 1.");
     EXPECT_EQ(messages.front().buttons, platform::ui::Buttons::OKCancel);
 }
 
-TEST_F(DruskFixture, TheWriterClosesAMenuTheFileLeftOpen)
+TEST_F(DruskFixture, AMenuTheFileLeftOpenIsClosedOnlyWhenAnItemFollowsIt)
 {
-    ASSERT_TRUE(document.ParseMenuFile(menuFile("POPUP \"&A\"\r\nPOPUP \"&B\"\r\nMENUITEM \"t\", cm_SrcTree\r\n")));
-    EXPECT_EQ(document.BuildLines(), QStringList({"POPUP \"&A\"", "    POPUP \"&B\"", "        MENUITEM \"t\", cm_SrcTree",
-                                                  "    END_POPUP", "END_POPUP"}));
+    ASSERT_TRUE(document.ParseMenuFile(menuFile("POPUP \"&A\"\r\n  POPUP \"&B\"\r\n    MENUITEM \"t\", cm_SrcTree\r\n")));
+    EXPECT_EQ(document.BuildLines(), QStringList({"POPUP \"&A\"", "  POPUP \"&B\"", "    MENUITEM \"t\", cm_SrcTree"}));
+    // A menu added at the top level must not land inside them.
+    platform::ui::Node added = tree.add(document.mtvRootNode, platform::ui::Relation::Child, "new", "&C");
+    added->setTag(drusk::TagPopup);
+    EXPECT_EQ(document.BuildLines(),
+              QStringList({"POPUP \"&A\"", "  POPUP \"&B\"", "    MENUITEM \"t\", cm_SrcTree", "  END_POPUP",
+                           "END_POPUP", "", "POPUP \"&C\"", "END_POPUP", ""}));
+}
+
+// Nesting as deep as a file says: far beyond real menus the file is
+// refused, up to the limit every walk copes without recursion.
+TEST_F(DruskFixture, DeepNesting)
+{
+    const auto nested = [](int depth) {
+        QByteArray bytes;
+        for (int i = 0; i < depth; ++i)
+            bytes += "POPUP \"a\"\r\n";
+        bytes += "MENUITEM \"t\", cm_SrcTree\r\n";
+        for (int i = 0; i < depth; ++i)
+            bytes += "END_POPUP\r\n";
+        return bytes;
+    };
+    script.expectMessage("Cannot open the file C:\\Menus\\m0.mnu\r\n\r\nIts menus nest deeper than 1000 levels.",
+                         Answer::OK);
+    EXPECT_FALSE(document.ParseMenuFile(menuFile(nested(100000))));
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(window.calls.contains("new"));
+    EXPECT_EQ(window.progressOpen, 0);
+
+    const QByteArray bytes = nested(drusk::kMaxMenuDepth);
+    const QString file = menuFile(bytes);
+    ASSERT_TRUE(document.ParseMenuFile(file));
+    EXPECT_EQ(tree.count(), drusk::kMaxMenuDepth + 2);
+    tree.node(tree.count())->setText("u");
+    ASSERT_EQ(document.SaveMenuFile(file, 1), drusk::SaveOutcome::Saved);
+    QByteArray expected = bytes;
+    expected.replace("MENUITEM \"t\"", "MENUITEM \"u\""); // the file indents nothing
+    EXPECT_EQ(bytesOf(file), expected);
 }
 
 TEST_F(DruskFixture, AFileThatCannotBeReadIsReportedAndGivesANewDocument)
@@ -296,6 +334,33 @@ TEST_F(DruskFixture, AFileThatCannotBeReadIsReportedAndGivesANewDocument)
     EXPECT_FALSE(document.ParseMenuFile("C:\\Menus\\none.mnu"));
     EXPECT_EQ(window.calls, QStringList({"new"}));
     EXPECT_TRUE(script.messages().back().text.contains("none.mnu"));
+
+    // The reason names the file as the user gave it, not where it lies on
+    // this system.
+    put("Menus\\folder.mnu\\inside", "");
+    script.expectMessage("Cannot open the file C:\\Menus\\folder.mnu\r\n\r\n", Answer::OK);
+    EXPECT_FALSE(document.ParseMenuFile("C:\\Menus\\folder.mnu"));
+    const QString text = script.messages().back().text;
+    EXPECT_TRUE(text.mid(text.indexOf("\r\n\r\n")).contains("C:\\Menus\\folder.mnu")) << text.toStdString();
+    EXPECT_FALSE(text.contains(sandbox.path("c"))) << text.toStdString();
+}
+
+// Garbage gives one message with the count and the first bad line; the bad
+// lines stay in the file through an edit and a save.
+TEST_F(DruskFixture, BadLinesAreToldOnceAndKept)
+{
+    QByteArray bytes = "POPUP \"&A\"\r\n    MENUITEM \"t\", cm_SrcTree\r\nEND_POPUP\r\n";
+    for (int i = 0; i < 3000; ++i)
+        bytes += "garbage " + QByteArray::number(i) + "\r\n";
+    const QString file = menuFile(bytes);
+    script.expectMessage("Line: 4\r\ngarbage 0\r\n\r\nLines that are not menu lines: 3000.", Answer::OK);
+    ASSERT_TRUE(document.ParseMenuFile(file));
+    EXPECT_EQ(script.messages().size(), 1u);
+    document.mtvRootNode->child()->child()->setText("u");
+    ASSERT_EQ(document.SaveMenuFile(file, 1), drusk::SaveOutcome::Saved);
+    QByteArray expected = bytes;
+    expected.replace("\"t\"", "\"u\"");
+    EXPECT_EQ(bytesOf(file), expected);
 }
 
 TEST_F(DruskFixture, ExampleHostMenuReadsDecoratesAndWrites)
@@ -342,76 +407,10 @@ TEST_F(DruskFixture, ExampleHostMenuReadsDecoratesAndWrites)
     EXPECT_EQ(document.mtvRootNode->child()->foreColor(), QColor(0, 128, 0));
     EXPECT_EQ(document.mtvRootNode->child()->next()->selectedImage().toString(), "a3"); // the menu &Files
 
+    // Saved elsewhere without a change: the same bytes.
     const QString out = menuFile({});
     ASSERT_EQ(document.SaveMenuFile(out, document.SaveMode), drusk::SaveOutcome::Saved);
-    const QStringList expected = {
-        "; Main menu of the example host installation",
-        "",
-        "POPUP \"&Files\"",
-        "    MENUITEM \"&Pack...\\tAlt+F5\", cm_PackFiles",
-        "    MENUITEM \"&Unpack...\\tAlt+F9\", cm_UnpackFiles",
-        "    MENUITEM SEPARATOR",
-        "    MENUITEM \"Change &attributes...\", cm_SetAttrib",
-        "    MENUITEM \"P&roperties...\", cm_Properties",
-        "    MENUITEM SEPARATOR",
-        "    MENUITEM \"E&xit\\tAlt+F4\", cm_Exit",
-        "END_POPUP",
-        "",
-        "POPUP \"&Mark\"",
-        "    MENUITEM \"Select &group...\\tNum +\", cm_SpreadSelection",
-        "    MENUITEM \"&Unselect group...\\tNum -\", cm_ShrinkSelection",
-        "    MENUITEM \"Select &all\\tCtrl+Num +\", cm_SelectAll",
-        "    MENUITEM \"&Invert selection\\tNum *\", cm_ExchangeSelection",
-        "END_POPUP",
-        "",
-        "POPUP \"&Commands\"",
-        "    MENUITEM \"&Search...\\tAlt+F7\", cm_SearchFor",
-        "    MENUITEM \"&Compare folders\", cm_CompareDirs",
-        "    MENUITEM \"Compare by &content...\", cm_CompareFilesByContent",
-        "    MENUITEM \"&Multi-rename...\\tCtrl+M\", cm_MultiRenameFiles",
-        "    MENUITEM SEPARATOR",
-        "    POPUP \"&More\"",
-        "; Commands of this menu's own user-command file",
-        "        MENUITEM \"&Notes\", em_menu_notes",
-        "        MENUITEM \"&Open the settings folder\", em_menu_settings",
-        "    END_POPUP",
-        "END_POPUP",
-        "",
-        "POPUP \"&Net\"",
-        "    MENUITEM \"FTP &connect...\\tCtrl+F\", cm_FtpConnect",
-        "    MENUITEM \"&New FTP connection...\\tCtrl+N\", cm_FtpNew",
-        "    MENUITEM \"FTP &disconnect\", cm_FtpDisconnect",
-        "END_POPUP",
-        "",
-        "POPUP \"&Show\"",
-        "    MENUITEM \"&Brief\\tCtrl+F1\", cm_SrcShort",
-        "    MENUITEM \"&Full\\tCtrl+F2\", cm_SrcLong",
-        "    MENUITEM \"&Tree\\tCtrl+F8\", cm_SrcTree",
-        "    MENUITEM \"T&humbnails\", cm_SrcThumbs",
-        "    MENUITEM SEPARATOR",
-        "    MENUITEM \"&Reread source\\tCtrl+R\", cm_RereadSource",
-        "END_POPUP",
-        "",
-        "POPUP \"C&onfiguration\"",
-        "    MENUITEM \"&Options...\", cm_Config",
-        "    MENUITEM \"Change &button bar...\", cm_ButtonConfig",
-        "    MENUITEM \"&Save settings\", cm_ConfigSaveSettings",
-        "END_POPUP",
-        "",
-        "POPUP \"&Start\"",
-        "",
-        "    STARTMENU",
-        "END_POPUP",
-        "",
-        "HELP_BREAK",
-        "",
-        "POPUP \"&Help\"",
-        "    MENUITEM \"&Index\\tF1\", cm_HelpIndex",
-        "    MENUITEM SEPARATOR",
-        "    MENUITEM \"&About...\", cm_About",
-        "END_POPUP",
-    };
-    EXPECT_EQ(bytesOf(out), Encode(expected, Enc::Ansi));
+    EXPECT_EQ(bytesOf(out), bytesOf("C:\\TC\\Language\\WCMD_ENG.MNU"));
     EXPECT_FALSE(document.mblnDocumentChanged);
     EXPECT_TRUE(document.mblnDocumentHasFile);
     EXPECT_EQ(window.recentFiles, QStringList({out}));
@@ -457,7 +456,7 @@ TEST_F(DruskFixture, AnAnsiSaveWarnsAboutCharactersTheCodePageLacks)
 
     script.expectMessage("U+8000", Answer::OK);
     EXPECT_EQ(document.SaveMenuFile(file, 1), drusk::SaveOutcome::Saved);
-    EXPECT_EQ(bytesOf(file), QByteArray("POPUP \"?&A\xE9?\"\r\nEND_POPUP\r\n\r\n"));
+    EXPECT_EQ(bytesOf(file), QByteArray("POPUP \"?&A\xE9?\"\r\nEND_POPUP\r\n"));
     EXPECT_FALSE(document.mblnDocumentChanged);
 }
 

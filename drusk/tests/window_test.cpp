@@ -400,23 +400,36 @@ TEST_F(DruskWindowTest, SaveAsAddsTheExtensionAndAsksAboutTheFinalName)
     EXPECT_EQ(script.pending(), 0);
 }
 
-// The writer's form of the host's menu: blank lines between the top-level
-// menus, comment lines at the left margin (IndentComments 0).
-TEST_F(DruskWindowTest, TheHostsMenuSavedUnchangedIsTheExpectedFile)
+// A click on a menu counts the commands of its whole subtree, however deep.
+TEST_F(DruskWindowTest, AMenuNestedToTheLimitCountsItsCommands)
 {
-    const QByteArray source = qgetenv("ORVANE_SOURCE_DIR");
-    QFile expectedFile((source.isEmpty() ? QStringLiteral(ORVANE_SOURCE_TREE) : QString::fromLocal8Bit(source))
-                       + QStringLiteral("/drusk/tests/expected/WCMD_ENG.mnu"));
-    ASSERT_TRUE(expectedFile.open(QIODevice::ReadOnly)) << expectedFile.fileName().toStdString();
-    const QByteArray expected = expectedFile.readAll();
+    QByteArray bytes;
+    for (int i = 0; i < kMaxMenuDepth; ++i)
+        bytes += "POPUP \"a\"\r\n";
+    bytes += "MENUITEM \"t\", cm_SrcTree\r\nMENUITEM \"u\", cm_SrcLong\r\n";
+    for (int i = 0; i < kMaxMenuDepth; ++i)
+        bytes += "END_POPUP\r\n";
+    const QString file = put(QStringLiteral("Menus\\deep.mnu"), bytes);
+    frmMain& frm = start();
+    frm.OpenMenuFile(false, file, false, true, false);
+    ASSERT_EQ(frm.TreeView1->count(), kMaxMenuDepth + 3);
+    frm.TreeNodeClick(frm.Document->mtvRootNode->child());
+    EXPECT_EQ(frm.mlngSubtreeCommandCount, 2);
+}
+
+// Saved without a change, the host's menu keeps every byte.
+TEST_F(DruskWindowTest, TheHostsMenuSavedUnchangedKeepsItsBytes)
+{
     const QString file = QStringLiteral("C:\\TC\\Language\\WCMD_ENG.MNU");
+    const QByteArray original = bytesOf(file);
+    ASSERT_FALSE(original.isEmpty());
     frmMain& frm = start();
     ASSERT_TRUE(frm.mnuFileSave_Click());
-    EXPECT_EQ(bytesOf(file), expected);
+    EXPECT_EQ(bytesOf(file), original);
     // Read back and saved again, it stays the same.
     frm.OpenMenuFile(false, file, false, true, false);
     ASSERT_TRUE(frm.mnuFileSave_Click());
-    EXPECT_EQ(bytesOf(file), expected);
+    EXPECT_EQ(bytesOf(file), original);
 }
 
 TEST_F(DruskWindowTest, TheCloseQuestion)

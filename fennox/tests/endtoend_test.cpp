@@ -66,7 +66,12 @@ TEST_F(FennoxEndToEnd, EditSaveRestartReopenAndExport)
 
     // Into the host's own main menu: user hotkeys first, every value, redefined defaults dropped.
     fennox::ExportToMainMenuOptions = QStringLiteral("1,1,1,0,0,3, | ,0,1,0,1");
-    window()->ExportToMainMenuFile(QString());
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectMessage(QStringLiteral("C:\\TC\\Language\\WCMD_ENG.MNU"), Answer::OK);
+        window()->ExportToMainMenuFile(QString());
+        EXPECT_EQ(script.pending(), 0);
+    }
     EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/Language/WCMD_ENG.MNU")).toStdString(),
               expectedFile("WCMD_ENG.MNU").toStdString());
 

@@ -4,6 +4,8 @@
 
 #include <QAction>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace orvane::test;
@@ -91,6 +93,79 @@ TEST_F(FennoxLoad, WithoutACommandListNothingIsShownAndNothingCanBeSaved)
     w->mnuFile_Click();
     EXPECT_FALSE(w->mnuFileSavenRestartTC->isEnabled());
     EXPECT_EQ(wincmdOnDisk(), before);
+}
+
+// A file Fennox cannot take as the host settings file is named with the
+// reason and never becomes the document: the one open stays, and nothing is
+// written to the refused file.
+TEST_F(FennoxLoad, AFileThatIsNoReadableSettingsFileIsRefusedAndNamed)
+{
+    struct Case {
+        const char* what;
+        QString file;   // Windows form
+        const char* why; // part of the message after the file's name
+    };
+    const QByteArray bar = "[Buttonbar]\r\nButtoncount=1\r\nbutton1=cmd.exe\r\ncmd1=cm_SrcShort\r\n";
+    const QByteArray garbage("\x7F" "ELF\x02\x01\x01\0\0\0\x89PNG\r\n\x1A\n[\xFF\xFE", 24);
+    put(QStringLiteral("Bad\\default.bar"), bar);
+    put(QStringLiteral("Bad\\garbage.ini"), garbage);
+    ASSERT_EQ(::mkfifo(sandbox.path(QStringLiteral("c/Bad/fifo.ini")).toLocal8Bit().constData(), 0600), 0);
+    const Case cases[] = {
+        {"missing", QStringLiteral("C:\\Bad\\gone.ini"), "No such file"},
+        {"a pipe", QStringLiteral("C:\\Bad\\fifo.ini"), "it is not a file"},
+        {"a folder", QStringLiteral("C:\\Bad"), "it is not a file"},
+        {"garbage", QStringLiteral("C:\\Bad\\garbage.ini"), "is not a Total Commander settings file"},
+        {"a button bar", QStringLiteral("C:\\Bad\\default.bar"), "it has none of the settings sections"},
+    };
+    start();
+    fennox::frmMain* w = window();
+    ASSERT_TRUE(w->LoadComplete());
+    const int rows = IncFileRows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            platform::ui::ScriptedResponder script;
+            script.expectMessage(c.file, Answer::OK);
+            w->OpenHostSettingsFile(false, c.file, true);
+            EXPECT_EQ(script.pending(), 0);
+            ASSERT_EQ(script.messages().size(), 1u);
+            EXPECT_TRUE(script.messages().front().text.contains(QString::fromLatin1(c.why)))
+                << script.messages().front().text.toStdString();
+        }
+        EXPECT_EQ(WincmdIni, QStringLiteral("C:\\TC\\wincmd.ini"));
+        EXPECT_TRUE(w->LoadComplete());
+        EXPECT_EQ(IncFileRows(), rows);
+    }
+    // A save now goes to the open file only.
+    w->SetDocumentChanged(true);
+    EXPECT_TRUE(w->mnuFileSave_Click());
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/Bad/default.bar")), bar);
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/Bad/garbage.ini")), garbage);
+
+    // An empty file is a settings file not yet written.
+    const QString empty = put(QStringLiteral("New\\wincmd.ini"), "");
+    w->OpenHostSettingsFile(false, empty, false);
+    EXPECT_EQ(WincmdIni, empty);
+    EXPECT_TRUE(w->LoadComplete());
+}
+
+// The same at start-up, where the host's own setting names the file: told,
+// and nothing can be saved or exported.
+TEST_F(FennoxLoad, ABarNamedAsTheHostSettingsFileAtStartUpIsRefused)
+{
+    const QByteArray bar = "[Buttonbar]\r\nButtoncount=0\r\n";
+    put(QStringLiteral("TC\\default.bar"), bar);
+    qputenv("Commander_INI", "C:\\TC\\default.bar");
+    platform::ui::ScriptedResponder script;
+    script.expectMessage(QStringLiteral("C:\\TC\\default.bar is not a Total Commander settings file"), Answer::OK);
+    start();
+    EXPECT_EQ(script.pending(), 0);
+    fennox::frmMain* w = window();
+    EXPECT_FALSE(w->LoadComplete());
+    EXPECT_FALSE(w->mnuFileSave->isEnabled());
+    EXPECT_FALSE(w->mnuFileExportToMainMenu->isEnabled());
+    EXPECT_FALSE(w->mnuFileSave_Click());
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/default.bar")), bar);
 }
 
 } // namespace

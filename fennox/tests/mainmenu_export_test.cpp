@@ -7,6 +7,7 @@
 #include "platform/core/fileio.h"
 
 #include <QCheckBox>
+#include <functional>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,13 +48,22 @@ protected:
                                                 QString::fromLatin1(value), SuiteSettingsFile));
     }
 
-    QByteArray exported(const QByteArray& menu, const QString& options)
+    // The file after the export, which says what it changed.
+    // blnWarned: the UTF-8 warning comes first and is answered OK.
+    QByteArray exported(const QByteArray& menu, const QString& options, bool blnWarned = false)
     {
         put(QStringLiteral("TC\\Language\\test.mnu"), menu);
         fennox::ExportToMainMenuOptions = options;
+        platform::ui::ScriptedResponder script;
+        if (blnWarned)
+            script.expectMessage("This file is UTF-8 encoded", Answer::OK);
+        script.expectMessage(QStringLiteral("C:\\TC\\Language\\test.mnu"), Answer::OK);
         window()->ExportToMainMenuFile(QStringLiteral("C:\\TC\\Language\\test.mnu"));
+        EXPECT_EQ(script.pending(), 0);
+        told = script.messages().empty() ? QString() : script.messages().back().text;
         return sandbox.readFile(QStringLiteral("c/TC/Language/test.mnu"));
     }
+    QString told;
 };
 
 TEST_F(FennoxMainMenuExport, OptionsAndLinesGiveTheExpectedFile)
@@ -67,7 +77,7 @@ TEST_F(FennoxMainMenuExport, OptionsAndLinesGiveTheExpectedFile)
     const QByteArray tail = "    MENUITEM \"Odd\", cm_Exit ; \\tx\r\n"
                             "    MENUITEM \"&Gone\", cm_NoSuchCommand\r\n"
                             "    MENUITEM SEPARATOR\r\n"
-                            "END_POPUP\r\n";
+                            "END_POPUP";
     const QByteArray head = "; comment \\tAlt+F1, cm_Exit\r\nPOPUP \"&Files\"\r\n";
     const Case cases[] = {
         {"defaults", "1,1,0,1,1,0, = ,0,0,1,1", "1",
@@ -113,13 +123,12 @@ TEST_F(FennoxMainMenuExport, Utf8FileKeepsItsMarkLineEndsAndWideCharacters)
 {
     const QByteArray menu = "\xEF\xBB\xBFPOPUP \"\xF0\x9F\x98\x80 \xD0\x96\"\r\n"
                             "    MENUITEM \"&Pack \xD0\x96\\tShift+F5\", cm_PackFiles";
-    platform::ui::ScriptedResponder script;
-    script.expectMessage("This file is UTF-8 encoded", Answer::OK);
-    EXPECT_EQ(exported(menu, QStringLiteral("1,1,0,1,1,0, = ,0,0,1,1")),
+    EXPECT_EQ(exported(menu, QStringLiteral("1,1,0,1,1,0, = ,0,0,1,1"), true),
               QByteArray("\xEF\xBB\xBFPOPUP \"\xF0\x9F\x98\x80 \xD0\x96\"\r\n"
                          "    MENUITEM \"&Pack \xD0\x96\\tAlt + F5\", cm_PackFiles"));
 
     // Cancelled: nothing is written.
+    platform::ui::ScriptedResponder script;
     script.expectMessage("This file is UTF-8 encoded", Answer::Cancel);
     put(QStringLiteral("TC\\Language\\test.mnu"), menu);
     window()->ExportToMainMenuFile(QStringLiteral("C:\\TC\\Language\\test.mnu"));
@@ -220,6 +229,7 @@ TEST_F(FennoxMainMenuExport, BrowseStoresTheOptionsAndReadsAFileWithoutMarkAsAns
         d.cmdBrowse->click();
     });
     script.expectOpen(QStringLiteral("C:\\TC\\Language\\test.mnu"));
+    script.expectMessage(QStringLiteral("Captions changed: 1"), Answer::OK);
     window()->mnuFileExportToMainMenu->trigger();
     EXPECT_EQ(script.pending(), 0);
     EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/Language/test.mnu")),
@@ -245,7 +255,12 @@ TEST_F(FennoxSaveExport, SaveExportsOrRemindsAsTheOptionsSay)
     const QByteArray before = sandbox.readFile(QStringLiteral("c/TC/Language/WCMD_ENG.MNU"));
     ASSERT_TRUE(before.contains("\"&Pack...\\tAlt+F5\", cm_PackFiles"));
     fennox::AlwaysExport = 1;
-    ASSERT_TRUE(window()->mnuFileSave_Click());
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectMessage(QStringLiteral("C:\\TC\\Language\\WCMD_ENG.MNU"), Answer::OK);
+        ASSERT_TRUE(window()->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+    }
     const QByteArray after = sandbox.readFile(QStringLiteral("c/TC/Language/WCMD_ENG.MNU"));
     EXPECT_TRUE(after.contains("\"&Pack...\\tAlt + F5\", cm_PackFiles")) << after.constData();
 
@@ -262,8 +277,83 @@ TEST_F(FennoxSaveExport, SaveExportsOrRemindsAsTheOptionsSay)
 
 } // namespace
 
-// Read as ANSI, an empty file is one empty line, written back with its line end.
-TEST_F(FennoxMainMenuExport, AnEmptyAnsiFileBecomesOneLineEnd)
+namespace {
+
+using namespace orvane::test;
+using platform::ui::Answer;
+
+// Only the captions that change are written: the menu file's other bytes
+// (line ends of either kind, spacing, the last line without its end) stay,
+// in every encoding; the message names the file and the count.
+TEST_F(FennoxMainMenuExport, OnlyTheChangedCaptionsDifferFromTheFileAsItWas)
 {
-    EXPECT_EQ(exported(QByteArray(), QStringLiteral("1,1,0,1,1,0, = ,0,0,1,1")).toStdString(), "\r\n");
+    const QStringList lines = {"; the user's menu, spaced as they like it",
+                               "POPUP  \"&Files\"  ",
+                               "\tMENUITEM \"&Pack...\\tShift+F5\", cm_PackFiles",
+                               "",
+                               "  MENUITEM   \"&Tree\",   $12F ",
+                               "\tMENUITEM \"&Notepad\\tCtrl+N\", notepad.exe",
+                               "  MENUITEM \"&Odd\", cm_NoSuchCommand",
+                               "END_POPUP"};
+    const QStringList ends = {"\r\n", "\n", "\r\n", "\n", "\r\n", "\n", "\r", ""};
+    QStringList changed = lines;
+    changed[2] = "\tMENUITEM \"&Pack...\\tAlt + F5\", cm_PackFiles";
+    changed[4] = "  MENUITEM   \"&Tree\\tCtrl + F8\",   $12F ";
+    struct Form {
+        const char* what;
+        std::function<QByteArray(const QString&)> encode;
+    };
+    const Form forms[] = {
+        {"ANSI", [](const QString& t) { return t.toLatin1(); }},
+        {"UTF-8 with mark", [](const QString& t) { return "\xEF\xBB\xBF" + t.toUtf8(); }},
+        {"UTF-16 LE with mark",
+         [](const QString& t) {
+             return "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
+         }},
+    };
+    const auto join = [&](const QStringList& text) {
+        QString joined;
+        for (int i = 0; i < text.size(); ++i)
+            joined += text[i] + ends[i];
+        return joined;
+    };
+    setting("UTF8Warning", "0");
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.what);
+        EXPECT_EQ(exported(form.encode(join(lines)), QStringLiteral("1,1,0,1,1,0, = ,0,0,1,1")),
+                  form.encode(join(changed)));
+        EXPECT_TRUE(told.startsWith(QStringLiteral("C:\\TC\\Language\\test.mnu")));
+        EXPECT_TRUE(told.endsWith(QStringLiteral("Captions changed: 2"))) << told.toStdString();
+    }
+    // A second export has nothing to change: the file is not written, and that is said.
+    const QByteArray once = sandbox.readFile(QStringLiteral("c/TC/Language/test.mnu"));
+    EXPECT_EQ(exported(once, QStringLiteral("1,1,0,1,1,0, = ,0,0,1,1")), once);
+    EXPECT_TRUE(told.startsWith(QStringLiteral("No caption needed a change in C:\\TC\\Language\\test.mnu")));
+    // An empty file stays empty.
+    EXPECT_EQ(exported(QByteArray(), QStringLiteral("1,1,0,1,1,0, = ,0,0,1,1")), QByteArray());
 }
+
+// The dialog names the file OK writes before the user commits to it, and as
+// a fixed dialog it has no minimise or maximise button.
+TEST_F(FennoxMainMenuExport, TheDialogNamesItsFileAndIsAFixedDialog)
+{
+    platform::ui::ScriptedResponder script;
+    script.expectDialog("frmExportToMainMenu", [](QDialog& dialog) {
+        auto& d = static_cast<fennox::frmExportToMainMenu&>(dialog);
+        EXPECT_EQ(d.Text2->text(), QStringLiteral("C:\\TC\\Language\\WCMD_ENG.MNU"));
+        EXPECT_TRUE(d.Text2->isReadOnly());
+        EXPECT_TRUE(d.Label3->isVisible());
+        const Qt::WindowFlags flags = d.windowFlags();
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+        EXPECT_EQ(d.minimumSize(), d.maximumSize());
+        // Every control lies inside the dialog.
+        for (const QWidget* child : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(d.rect().contains(child->geometry())) << child->objectName().toStdString();
+        d.cmdCancel->click();
+    });
+    window()->mnuFileExportToMainMenu->trigger();
+    EXPECT_EQ(script.pending(), 0);
+}
+
+} // namespace

@@ -232,4 +232,44 @@ TEST_F(FennoxSave, ASaveRefusedHalfwayLeavesTheWholeFile)
     EXPECT_TRUE(section(wincmdOnDisk(), "Shortcuts").contains("C+Q=cm_SrcTree"));
 }
 
+// A plain save writes only what the user changed: the example host's
+// commands by name, number and "$" code stay as written; another program's
+// change of the same key is asked about, and Cancel saves nothing.
+TEST_F(FennoxSave, APlainSaveWritesOnlyTheChangesAndAsksAboutAnotherProgramsChange)
+{
+    fennox::frmMain* w = window();
+    w->SetDocumentChanged(true);
+    EXPECT_TRUE(w->mnuFileSave_Click());
+    EXPECT_EQ(wincmdOnDisk(), original);
+
+    cIncFile* file = w->IncFile();
+    const int tree = file->FindCommand(QStringLiteral("cm_SrcTree"));
+    ASSERT_EQ(file->GetCommandUserHotkey(tree), QStringLiteral("Ctrl + D"));
+    file->SetCommandUserHotkey(tree, QStringLiteral("Ctrl + Q"));
+    w->SetDocumentChanged(true);
+    QByteArray theirs = original;
+    theirs.replace("C+D=cm_SrcTree", "C+D=cm_SrcThumbs");
+    put(QStringLiteral("TC\\wincmd.ini"), theirs);
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectMessage(QStringLiteral("The file C:\\TC\\wincmd.ini was changed by another program"),
+                             Answer::Cancel);
+        EXPECT_FALSE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(wincmdOnDisk(), theirs);
+    EXPECT_TRUE(w->DocumentChanged());
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectMessage(QStringLiteral("[Shortcuts] C+D"), Answer::Yes);
+        EXPECT_TRUE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+    }
+    QByteArray expected = original;
+    expected.replace("C+D=cm_SrcTree\r\n", "").replace("F2=cm_MultiRenameFiles\r\n",
+                                                          "F2=cm_MultiRenameFiles\r\nC+Q=cm_SrcTree\r\n");
+    EXPECT_EQ(wincmdOnDisk(), expected);
+    EXPECT_FALSE(w->DocumentChanged());
+}
+
 } // namespace

@@ -1,17 +1,21 @@
 #include "fennox/tests/FennoxFixture.h"
 
 #include "common/cSplitter.h"
+#include "common/tests/printers.h"
 #include "common/mLanguage.h"
 #include "common/mSettings.h"
 #include "platform/icons/resourcewriter.h"
 #include "fennox/ctlIcons.h"
+#include "fennox/frmExportToClipboard.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/menus.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDirIterator>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
 
@@ -194,6 +198,44 @@ TEST_F(FennoxWindow, EveryTextIdTheWindowUsesHasItsText)
     EXPECT_EQ(w->Toolbar1->button(QStringLiteral("g"))->toolTipText(), QStringLiteral("&Find..."));
     EXPECT_EQ(w->Toolbar1->button(QStringLiteral("b"))->toolTipText(), QStringLiteral("Save Command As Text"));
     EXPECT_EQ(w->Toolbar1->button(QStringLiteral("b"))->menuEntry(5).text, QStringLiteral("Save and Restart Total &Commander"));
+}
+
+} // namespace
+
+namespace {
+
+using namespace orvane::test;
+
+// Labels of a window that would show a mnemonic's "&" as a character: a
+// label shows it underlined only when it has a buddy to give the focus to.
+QStringList LabelsShowingAmpersand(const QWidget& window)
+{
+    QStringList found;
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        const QString text = QString(label->text()).remove(QStringLiteral("&&"));
+        if (text.contains(QLatin1Char('&')) && !label->buddy())
+            found << label->objectName() + QStringLiteral(": ") + label->text();
+    }
+    return found;
+}
+
+TEST_F(FennoxWindow, NoLabelOfAnyWindowShowsAnAmpersand)
+{
+    start();
+    fennox::frmMain* w = window();
+    EXPECT_EQ(LabelsShowingAmpersand(*w), QStringList());
+    platform::ui::ScriptedResponder script;
+    for (const char* dialog : {"frmOptions", "frmExportToMainMenu"})
+        script.expectDialog(QString::fromLatin1(dialog), [dialog](QDialog& d) {
+            EXPECT_EQ(LabelsShowingAmpersand(d), QStringList()) << dialog;
+            d.reject();
+        });
+    w->mnuViewOptions->trigger();
+    w->mnuFileExportToMainMenu->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    w->mnuFileExportToClipboard->trigger();
+    ASSERT_NE(w->ExportListWindow(), nullptr);
+    EXPECT_EQ(LabelsShowingAmpersand(*w->ExportListWindow()), QStringList());
 }
 
 } // namespace

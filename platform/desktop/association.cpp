@@ -196,9 +196,9 @@ QString entryGroupText(const Association& a, const QStringList& types, bool with
     return text;
 }
 
-QByteArray entryBytes(const Association& a, const QStringList& types, const Record& record)
+QByteArray entryBytes(const Association& a, const QStringList& types, const Record& record, bool withIcon)
 {
-    QString text = entryGroupText(a, types, !a.icon.isNull());
+    QString text = entryGroupText(a, types, withIcon);
     text += QStringLiteral("\n[") + kRecordGroup + QStringLiteral("]\n");
     text += QStringLiteral("Defaults=") + record.types.join(QLatin1Char(';')) + QStringLiteral(";\n");
     text += QStringLiteral("AddedSection=") + QLatin1String(record.addedSection ? "true" : "false") + QLatin1Char('\n');
@@ -452,8 +452,12 @@ bool isAssociated(const Association& a)
     const Result<QByteArray> bytes = readFileHost(entryPath(a));
     if (!bytes)
         return false;
+    QByteArray withoutIcon;
+    for (const QByteArray& line : bytes->split('\n'))
+        if (!line.startsWith("Icon="))
+            withoutIcon += line + '\n';
     const Plan p = plan(a);
-    if (!bytes->startsWith(entryGroupText(a, p.types, !a.icon.isNull()).toUtf8()))
+    if (!withoutIcon.startsWith(entryGroupText(a, p.types, false).toUtf8()))
         return false;
     return p.declare.isEmpty() || QFileInfo::exists(packagePath(a));
 }
@@ -468,8 +472,8 @@ Result<QString> associate(const Association& a)
         if (Result<> made = ensureFolder(folder); !made)
             return Result<QString>::failure(made.error());
     QByteArray icon;
-    if (!a.icon.isNull()) {
-        Result<QByteArray> png = pngBytes(a.icon);
+    if (const QImage picture = a.icon ? a.icon() : QImage(); !picture.isNull()) {
+        Result<QByteArray> png = pngBytes(picture);
         if (!png)
             return Result<QString>::failure(png.error());
         icon = *png;
@@ -499,7 +503,7 @@ Result<QString> associate(const Association& a)
         outcome.keep(writeFileAtomicHost(packagePath(a), packageBytes(p.declare)));
     else
         outcome.keep(removeFile(packagePath(a)));
-    outcome.keep(writeFileAtomicHost(entryPath(a), entryBytes(a, p.types, record)));
+    outcome.keep(writeFileAtomicHost(entryPath(a), entryBytes(a, p.types, record, !icon.isEmpty())));
     if (Result<> written = outcome.result(); !written) {
         bool packageGone = false;
         (void)removeDefaults(record, ours); // the failure below is the one to tell

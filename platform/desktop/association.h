@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/result.h"
@@ -36,7 +37,9 @@ struct Association {
     QString id;            // the desktop entry's name without ".desktop"
     QString name;          // Name= of the entry
     QStringList arguments; // after the program; "%f" stands for the file
-    QImage icon;           // written as <id>.png beside the entry; none: no Icon=
+    // The picture written as <id>.png beside the entry, asked for only when
+    // the entry is written; none, or a null picture: no Icon=.
+    std::function<QImage()> icon;
     bool hidden = true;    // kept out of the desktop's menus (NoDisplay)
     std::vector<FileType> types;
 };
@@ -53,7 +56,8 @@ Result<QString> associate(const Association& association);
 Result<QString> dissociate(const Association& association);
 
 // Whether the desktop entry is there and starts the running program as this
-// association would; the user's choice of default is not looked at.
+// association would; its picture and the user's choice of default are not
+// looked at.
 bool isAssociated(const Association& association);
 
 // The type that the shared-mime-info databases in $XDG_DATA_DIRS (and

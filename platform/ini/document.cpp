@@ -343,6 +343,7 @@ Document::Document(std::shared_ptr<const Codec> ansi)
     , m_codec(m_ansi)
 {
     m_asciiBytes = m_codec->unitSize() == 1 && m_codec->asciiTransparent();
+    m_leadBytes = m_codec->unitSize() == 1 && m_codec->isLeadByte(0x81);
     m_eol = *m_codec->encode(u"\r\n", nullptr);
     m_sections.emplace_back();
 }
@@ -370,12 +371,77 @@ Document Document::parse(QByteArray bytes, std::shared_ptr<const Codec> ansi)
     }
     d.m_bom = d.m_source.left(begin);
     d.m_asciiBytes = d.m_codec->unitSize() == 1 && d.m_codec->asciiTransparent();
-    // Lines added later take the line end the file uses most: one stray
-    // lone CR must not decide it. CR LF on a tie and for a file without one.
-    uint32_t crlfCount = 0, lfCount = 0, crCount = 0;
+    d.m_leadBytes = d.m_codec->unitSize() == 1 && d.m_codec->isLeadByte(0x81);
+    if (d.m_codec->unitSize() != 1 || d.m_leadBytes) {
+        d.parseLines(begin, end, d.m_sections.back().body);
+        // Headers made lines of the section before: split them out.
+        std::vector<Line> all = std::move(d.m_sections.back().body);
+        d.m_sections.back().body.clear();
+        for (const Line& line : all) {
+            if (line.kind == LineKind::Header) {
+                Section s;
+                s.hasHeader = true;
+                s.header = line;
+                d.m_sections.push_back(std::move(s));
+                d.indexSection(uint32_t(d.m_sections.size() - 1));
+            } else {
+                d.m_sections.back().body.push_back(line);
+            }
+        }
+        d.decideEol();
+        return d;
+    }
+    // A header is a line whose first character other than a blank is "[":
+    // the search goes from one "[" to the next, and the lines between two
+    // headers wait for their section's first use.
+    auto closeSection = [&d](uint32_t from, uint32_t to) {
+        Section& last = d.m_sections.back();
+        if (from < to) {
+            last.lazy = true;
+            last.lazyBegin = from;
+            last.lazyEnd = to;
+            ++d.m_lazySections;
+        }
+    };
+    uint32_t bodyFrom = begin;
+    uint32_t at = begin;
+    while (at < end) {
+        const void* found = std::memchr(base + at, '[', end - at);
+        if (!found)
+            break;
+        const uint32_t bracket = uint32_t(static_cast<const char*>(found) - base);
+        uint32_t lineStart = bracket;
+        while (lineStart > bodyFrom && isBlank(static_cast<unsigned char>(base[lineStart - 1])))
+            --lineStart;
+        if (lineStart > bodyFrom && base[lineStart - 1] != '\n' && base[lineStart - 1] != '\r') {
+            at = bracket + 1;
+            continue;
+        }
+        closeSection(bodyFrom, lineStart);
+        std::vector<Line> header;
+        // One line: it ends at the first line end after the bracket.
+        const char* p = base + lineStart;
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - lineStart));
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', (nl ? nl : base + end) - p));
+        const uint32_t lineEnd = cr ? uint32_t(cr - base) + (cr + 1 == nl ? 2 : 1) : nl ? uint32_t(nl - base) + 1 : end;
+        d.parseLines(lineStart, lineEnd, header);
+        Section s;
+        s.hasHeader = true;
+        s.header = header.front();
+        d.m_sections.push_back(std::move(s));
+        d.indexSection(uint32_t(d.m_sections.size() - 1));
+        bodyFrom = at = lineEnd;
+    }
+    closeSection(bodyFrom, end);
+    if (d.m_lazySections == 0)
+        d.decideEol();
+    return d;
+}
 
-    const int unit = d.m_codec->unitSize();
-    uint32_t pos = begin;
+void Document::parseLines(uint32_t pos, uint32_t end, std::vector<Line>& body) const
+{
+    const char* base = m_source.constData();
+    const int unit = m_codec->unitSize();
     while (pos < end) {
         const char* p = base + pos;
         const uint32_t rem = end - pos;
@@ -406,34 +472,49 @@ Document Document::parse(QByteArray bytes, std::shared_ptr<const Codec> ansi)
             }
         }
         if (eol == 2 * unit)
-            ++crlfCount;
+            ++m_crlfCount;
         else if (eol && p[len] == '\n')
-            ++lfCount;
+            ++m_lfCount;
         else if (eol)
-            ++crCount;
+            ++m_crCount;
         Line line;
         line.off = pos;
         line.len = len;
         line.eol = eol;
-        d.describe(line, p);
-        if (line.kind == LineKind::Header) {
-            Section s;
-            s.hasHeader = true;
-            s.header = line;
-            d.m_sections.push_back(std::move(s));
-            d.indexSection(uint32_t(d.m_sections.size() - 1));
-        } else {
-            d.m_sections.back().body.push_back(line);
-        }
+        describe(line, p);
+        body.push_back(line);
         pos += len + eol;
     }
+}
+
+// Lines added later take the line end the file uses most: one stray lone CR
+// must not decide it. CR LF on a tie and for a file without one.
+void Document::decideEol() const
+{
     const char16_t* most = u"\r\n";
-    if (lfCount > crlfCount && lfCount > crCount)
+    if (m_lfCount > m_crlfCount && m_lfCount > m_crCount)
         most = u"\n";
-    else if (crCount > crlfCount && crCount > lfCount)
+    else if (m_crCount > m_crlfCount && m_crCount > m_lfCount)
         most = u"\r";
-    d.m_eol = *d.m_codec->encode(most, nullptr);
-    return d;
+    m_eol = *m_codec->encode(most, nullptr);
+}
+
+void Document::settle(const Section& section) const
+{
+    if (!section.lazy)
+        return;
+    section.lazy = false;
+    parseLines(section.lazyBegin, section.lazyEnd, section.body);
+    if (--m_lazySections == 0)
+        decideEol();
+}
+
+void Document::settleAll() const
+{
+    if (m_lazySections == 0)
+        return;
+    for (const Section& s : m_sections)
+        settle(s);
 }
 
 const char* Document::bytes(const Line& line) const
@@ -451,7 +532,7 @@ Document::Shape Document::shape(const char* p, uint32_t len) const
     RawShape r;
     int u = m_codec->unitSize();
     if (u == 1)
-        r = shapeOf<1>(p, len, m_codec->isLeadByte(0x81), *m_codec);
+        r = shapeOf<1>(p, len, m_leadBytes, *m_codec);
     else
         r = shapeOf<2>(p, len / 2, false, *m_codec);
     Shape s;
@@ -518,9 +599,7 @@ uint32_t Document::nameHash(const char* p, uint32_t len) const
 {
     // Names are nearly always ASCII: fold and hash the units directly.
     uint32_t h = kFnvBasis;
-    if (!m_codec->asciiTransparent())
-        return foldedHash(decodeName(p, len));
-    if (m_codec->unitSize() == 1) {
+    if (m_asciiBytes) {
         for (uint32_t i = 0; i < len; ++i) {
             unsigned char c = static_cast<unsigned char>(p[i]);
             if (c >= 0x80)
@@ -531,6 +610,8 @@ uint32_t Document::nameHash(const char* p, uint32_t len) const
         }
         return h;
     }
+    if (!m_codec->asciiTransparent() || m_codec->unitSize() == 1)
+        return foldedHash(decodeName(p, len));
     for (uint32_t i = 0; i < len / 2; ++i) {
         char16_t c = unitAt<2>(p, i);
         if (c >= 0x80)
@@ -629,6 +710,7 @@ void Document::buildKeyTable(const Section& section)
 
 int Document::findKey(const Section& section, QStringView name, uint32_t hash) const
 {
+    settle(section);
     if (section.body.size() >= kKeyTableFrom) {
         if (section.keyTable.empty())
             buildKeyTable(section);
@@ -678,6 +760,7 @@ void Document::rebuildSectionIndex()
 
 void Document::buildReadIndex() const
 {
+    settleAll();
     // Only the first section of a name is ever read.
     std::vector<std::pair<uint32_t, uint32_t>> first; // section, its record
     size_t keys = 0;
@@ -893,7 +976,6 @@ void Document::changed()
     std::vector<QString>().swap(m_kept);
     std::vector<uint32_t>().swap(m_readSections);
     m_readsUnindexed = 0;
-    m_changed = true;
 }
 
 QString Document::valueText(const char* p, uint32_t len) const
@@ -952,10 +1034,11 @@ std::optional<QString> Document::unindexedValue(QStringView section, QStringView
 
 [[gnu::hot]] std::optional<QString> Document::value(QStringView section, QStringView key) const
 {
-    // After a change the index is made again only once reads outnumber the
-    // writes between them (one read per 16 keys): a write between every two
-    // reads must not pay for it.
-    if (m_readIndex.empty() && (!m_changed || ++m_readsUnindexed > m_indexAfter))
+    // The index is made only once reads outnumber what it costs: after a
+    // change one read per 16 keys (a write between every two reads must not
+    // pay for it), after the parse 16 reads (a program's first read of a
+    // file, often its only one, must not pay for every key).
+    if (m_readIndex.empty() && ++m_readsUnindexed > m_indexAfter)
         buildReadIndex();
     const QStringView k = trimBlanks(key);
     if (m_readIndex.empty())
@@ -987,6 +1070,7 @@ QStringList Document::keyNames(QStringView section) const
     const int s = findSection(section);
     if (s < 0)
         return out;
+    settle(m_sections[s]);
     for (const Line& l : m_sections[s].body) {
         if (l.kind != LineKind::Key)
             continue;
@@ -1015,6 +1099,7 @@ bool Document::visitSectionLines(QStringView section, LineSink line, void* conte
     const int s = findSection(section);
     if (s < 0)
         return false;
+    settle(m_sections[s]);
     for (const Line& l : m_sections[s].body) {
         if (l.kind == LineKind::Blank)
             continue;
@@ -1067,6 +1152,7 @@ void Document::ensureEol(Line& line)
 
 void Document::ensureLastLineEnded()
 {
+    settleAll();
     for (auto it = m_sections.rbegin(); it != m_sections.rend(); ++it) {
         if (!it->body.empty()) {
             ensureEol(it->body.back());
@@ -1106,6 +1192,7 @@ Result<> checkNoLineEnd(QStringView text, const QString& what)
 
 Result<> Document::setValue(QStringView section, QStringView key, QStringView value)
 {
+    settleAll();
     changed();
     const QStringView s = trimBlanks(section);
     const QStringView k = trimBlanks(key);
@@ -1190,6 +1277,7 @@ Result<> Document::setValue(QStringView section, QStringView key, QStringView va
 
 bool Document::removeKey(QStringView section, QStringView key)
 {
+    settleAll();
     const int si = findSection(section);
     if (si < 0)
         return false;
@@ -1209,6 +1297,7 @@ bool Document::removeKey(QStringView section, QStringView key)
 
 bool Document::removeSection(QStringView section)
 {
+    settleAll();
     const QStringView s = trimBlanks(section);
     if (findSection(s) < 0)
         return false;
@@ -1223,6 +1312,7 @@ bool Document::removeSection(QStringView section)
 
 Result<> Document::replaceSection(QStringView section, const QStringList& lines)
 {
+    settleAll();
     changed();
     const QStringView s = trimBlanks(section);
     if (Result<> r = checkNoLineEnd(s, QStringLiteral("section name")); !r)
@@ -1270,6 +1360,7 @@ Result<> Document::replaceSection(QStringView section, const QStringList& lines)
 
 QByteArray Document::serialize() const
 {
+    settleAll();
     QByteArray out;
     qsizetype total = m_bom.size() + m_tail.size();
     for (const Section& s : m_sections) {
@@ -1292,6 +1383,7 @@ QByteArray Document::serialize() const
 
 void Document::rebase(QByteArray written)
 {
+    settleAll();
     changed();
     // The lines lie in `written` in order, as serialize() put them there.
     uint32_t off = uint32_t(m_bom.size());

@@ -106,7 +106,11 @@ private:
     struct Section {
         bool hasHeader = false; // false only for the lines before the first header
         Line header;
-        std::vector<Line> body;
+        // Made from the bytes [lazyBegin, lazyEnd) of the source at the
+        // section's first use while `lazy` (see settle()).
+        mutable std::vector<Line> body;
+        mutable bool lazy = false;
+        uint32_t lazyBegin = 0, lazyEnd = 0;
         // The key lines of a long section by name hash, open addressing
         // (body index + 1, 0 = free), in line order so that the first of a
         // name is met first. Made at the first lookup, dropped when lines
@@ -115,6 +119,18 @@ private:
     };
     // Sections with fewer lines are searched line by line.
     static constexpr size_t kKeyTableFrom = 16;
+    // A file of one byte per character whose bytes never hide a "[" (no
+    // double-byte characters) is parsed in two steps: the parse finds the
+    // section headers only, each section's lines are made at its first use,
+    // so that a read of one key does not pay for every line of the file.
+    // Every change, and a read of every key, settles all sections first.
+    void settle(const Section& section) const;
+    void settleAll() const;
+    // The lines of [begin, end) appended to `body`, line ends counted.
+    void parseLines(uint32_t begin, uint32_t end, std::vector<Line>& body) const;
+    void decideEol() const;
+    mutable uint32_t m_lazySections = 0;
+    mutable uint32_t m_crlfCount = 0, m_lfCount = 0, m_crCount = 0;
     static void buildKeyTable(const Section& section);
     struct Shape {
         LineKind kind = LineKind::Blank;
@@ -130,10 +146,10 @@ private:
     // header, to check its name) instead of along a chain of tables and
     // lines, which after the stat of every read are far from the processor.
     // The section names are checked against a compact list of them, folded.
-    // A cache of the lines: dropped at every change and made again at a
-    // read, at once for a freshly parsed file, else after a run of reads
-    // without a change (one per 16 keys), so that writes between reads do
-    // not pay for it; meanwhile reads take the section and key tables.
+    // A cache of the lines: made after a run of reads without a change (16
+    // after the parse, one per 16 keys after a change), so that neither a
+    // program's first read of a file nor writes between reads pay for it;
+    // meanwhile reads take the section and key tables.
     struct ReadSlot {
         uint32_t hash = 0;         // of the section's and the key's name hashes
         uint32_t section : 29 = 0; // its section's record in m_readSections + 1; 0: free
@@ -177,7 +193,6 @@ private:
     bool readSectionIs(const uint32_t* record, uint32_t sectionHash, QStringView name) const;
     mutable uint32_t m_readsUnindexed = 0; // since the last change
     mutable uint32_t m_indexAfter = 16;
-    bool m_changed = false; // since the parse
     // A value's text: decoded, without one pair of enclosing quotes.
     QString valueText(const char* p, uint32_t len) const;
 
@@ -212,11 +227,12 @@ private:
     std::shared_ptr<const Codec> m_codec;
     // Of m_codec, asked once: a read compares names without a call into it.
     bool m_asciiBytes = true; // one byte per unit, ASCII as itself
+    bool m_leadBytes = false; // double-byte characters (a "]" may be a second byte)
     Encoding m_encoding = Encoding::Ansi;
     QByteArray m_source;
     QByteArray m_bom;
     QByteArray m_tail; // an odd last byte of a UTF-16 file
-    QByteArray m_eol;  // the file's line end, encoded
+    mutable QByteArray m_eol; // the file's line end, encoded
     std::vector<Section> m_sections; // [0]: lines before the first header
     std::vector<QByteArray> m_owned;
     // Sections by name hash, open addressing (index into m_sections; 0, the

@@ -53,6 +53,39 @@ void placeTwips(QWidget* control, double left, double top, double width, double 
     control->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
 }
 
+namespace {
+
+// Fixes a dialog's size at its first showing, once its layout has settled.
+class FixAtShow : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* window = static_cast<QWidget*>(watched);
+            window->setFixedSize(window->size());
+            window->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void setFixedDialog(QWidget* window)
+{
+    const bool visible = window->isVisible();
+    window->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                           | Qt::WindowCloseButtonHint | (window->windowFlags() & Qt::WindowStaysOnTopHint));
+    if (visible) {
+        window->setFixedSize(window->size());
+        window->show(); // changing window flags hides the window
+    } else if (window->minimumSize() != window->maximumSize()) {
+        window->installEventFilter(new FixAtShow(window));
+    }
+}
+
 void setAlwaysOnTop(QWidget* window, bool on)
 {
     const bool visible = window->isVisible();

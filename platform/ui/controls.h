@@ -48,6 +48,14 @@ W* makeControl(QWidget* parent, const char* name)
     return control;
 }
 
+// Makes a window a fixed dialog: a title bar with the close button only (no
+// minimise or maximise), and a size that cannot change, fixed
+// when the window is first shown at whatever size its building gave it (or
+// now, when it is already shown). Both are said, so that every window
+// manager offers neither minimise nor maximise. Works for the window's
+// whole life; later flag changes (always on top) keep it.
+void setFixedDialog(QWidget* window);
+
 // Keeps a window above the others, or lets it go back among them.
 void setAlwaysOnTop(QWidget* window, bool on);
 

@@ -34,6 +34,12 @@ TEST_F(QorrinCommandLine, SwitchesAsOneTable)
         {{}, 0, true, {}},
         // The rest of an "i=" element is the path, slashes and blanks included.
         {{"/i=C:\\My Files/a.ini "}, 0, true, QStringLiteral("C:\\My Files/a.ini")},
+        // Switches joined in one argument, as button bars pass them.
+        {{"/s/i=C:\\TC\\wincmd.ini"}, 1, true, ini},
+        {{"/I=C:\\TC\\wincmd.ini/DO"}, 2, false, ini},
+        {{"/d/e"}, 3, true, {}},
+        {{"/eo/sox"}, 1, false, {}},
+        {{"/i=C:\\TC\\wincmd.ini/start"}, 0, true, QStringLiteral("C:\\TC\\wincmd.ini/start")},
         // Stored forms are expanded.
         {{"/i=%Commander_Path%\\wincmd.ini"}, 0, true, ini},
         // A missing file is still the choice; the first activation looks further.
@@ -53,6 +59,12 @@ TEST_F(QorrinCommandLine, HostFormPathsComeInWindowsForm)
     const QString host = sandbox.path(QStringLiteral("c/TC/wincmd.ini"));
     const qorrin::CommandLineChoice choice = qorrin::ParseCommandLine({QStringLiteral("/i=") + host});
     EXPECT_EQ(choice.HostSettingsFile, QStringLiteral("C:\\TC\\wincmd.ini"));
+
+    // A host-form path runs to the end of its argument, "/s" and "/d" in it too.
+    const QString odd = sandbox.path(QStringLiteral("c/TC/s/d"));
+    const qorrin::CommandLineChoice joined = qorrin::ParseCommandLine({QStringLiteral("/e/i=") + odd});
+    EXPECT_EQ(joined.Mode, 3);
+    EXPECT_EQ(joined.HostSettingsFile, QStringLiteral("C:\\TC\\s\\d"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/core/fileio.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "qorrin/mExtendedCommands.h"
+#include "qorrin/tests/FileForms.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +48,10 @@ TEST_F(ExtendedCommandsTest, NamingRules)
     EXPECT_EQ(MakeUniqueCommandName(a, {}, {item("k1", "em_a")}, 1), a);
 }
 
-TEST_F(ExtendedCommandsTest, NewFileLayout)
+TEST_F(ExtendedCommandsTest, NewCommandsInTheFilesLineEnd)
 {
     ExtendedCommandFile file;
-    file.ReadLines({QStringLiteral("; top"), QStringLiteral("[em_old]"), QStringLiteral("cmd=x"),
-                    QStringLiteral("   ; indented between")});
+    file.ReadText(QStringLiteral("; top\n[em_old]\ncmd=x\n   ; indented between"));
     ExtendedCommand a = command(QStringLiteral("em_a"));
     a.Button = QStringLiteral("a.ico,2");
     a.Cmd = QStringLiteral(" lead.exe");
@@ -60,11 +60,16 @@ TEST_F(ExtendedCommandsTest, NewFileLayout)
     a.Iconic = QStringLiteral("-1");
     ExtendedCommand b = command(QStringLiteral("em_b"));
     b.Param = QString();
-    // em_old is gone from the tree: its section goes with it.
+    // em_old is gone from the tree: its section goes with it, and its
+    // comment with it; the new commands follow in the file's line end, set
+    // apart by no blank line as the file's sections are not.
     EXPECT_EQ(file.Compose({a, b}),
-              QStringLiteral("; top\r\n   ; indented between\r\n"
-                             "[em_a]\r\ncmd=\" lead.exe\"\r\niconic=-1\r\nmenu=\"\"tip\"\"\r\nbutton=a.ico,2\r\n\r\n\r\n"
-                             "[em_b]\r\n\r\n\r\n"));
+              QStringLiteral("; top\n"
+                             "[em_a]\ncmd=\" lead.exe\"\niconic=-1\nmenu=\"\"tip\"\"\nbutton=a.ico,2\n"
+                             "[em_b]\n"));
+    ExtendedCommandFile empty;
+    empty.ReadText(QString());
+    EXPECT_EQ(empty.Compose({b}), QStringLiteral("[em_b]\r\n"));
 }
 
 TEST_F(ExtendedCommandsTest, WhatTheEditorDidNotChangeIsKept)
@@ -73,9 +78,9 @@ TEST_F(ExtendedCommandsTest, WhatTheEditorDidNotChangeIsKept)
                              "[Configuration]\r\nSetting=1\r\n\r\n"
                              "[em_keep]\r\nParam = /s\r\nCMD=\"keep.exe\"\r\nhotkey=F5\r\n\r\n"
                              "; about em_edit\r\n"
-                             "[em_edit]\r\ncmd=old.exe\r\nplugin=yes\r\nmenu=tip\r\n"
+                             "[em_edit]\r\ncmd=old.exe\r\nplugin=yes\r\nmenu=tip\r\nbutton=\r\n"
                              "[em_gone]\r\ncmd=gone.exe\r\n"
-                             "[EM_KEEP]\r\ncmd=second.exe\r\n");
+                             "[EM_KEEP]\r\ncmd=second.exe");
     ExtendedCommandFile file;
     file.Read(path);
     std::vector<ExtendedCommand> commands = file.Commands();
@@ -83,6 +88,7 @@ TEST_F(ExtendedCommandsTest, WhatTheEditorDidNotChangeIsKept)
     EXPECT_EQ(commands[0].Cmd, QStringLiteral("keep.exe"));
     EXPECT_EQ(commands[0].Param, QStringLiteral("/s"));
     commands[1].Cmd = QStringLiteral("new.exe");
+    commands[1].Param = QStringLiteral("-p");
     commands.erase(commands.begin() + 2);
     ExtendedCommand added = command(QStringLiteral("em_new"));
     added.Cmd = QStringLiteral("n.exe");
@@ -90,12 +96,12 @@ TEST_F(ExtendedCommandsTest, WhatTheEditorDidNotChangeIsKept)
 
     ASSERT_TRUE(WriteExtendedCommands(path, file, commands, kTitle));
     EXPECT_EQ(disk(QStringLiteral("Usercmd.ini")),
-              QByteArray("; about em_edit\r\n"
-                         "[em_keep]\r\nParam = /s\r\nCMD=\"keep.exe\"\r\nhotkey=F5\r\n\r\n\r\n"
-                         "[em_edit]\r\ncmd=new.exe\r\nmenu=tip\r\nplugin=yes\r\n\r\n\r\n"
-                         "[em_new]\r\ncmd=n.exe\r\n\r\n\r\n"
-                         "[Configuration]\r\nSetting=1\r\n\r\n\r\n"
-                         "[EM_KEEP]\r\ncmd=second.exe\r\n\r\n\r\n"));
+              QByteArray("[Configuration]\r\nSetting=1\r\n\r\n"
+                         "[em_keep]\r\nParam = /s\r\nCMD=\"keep.exe\"\r\nhotkey=F5\r\n\r\n"
+                         "; about em_edit\r\n"
+                         "[em_edit]\r\ncmd=new.exe\r\nplugin=yes\r\nmenu=tip\r\nbutton=\r\nparam=-p\r\n\r\n"
+                         "[em_new]\r\ncmd=n.exe\r\n"
+                         "[EM_KEEP]\r\ncmd=second.exe"));
 }
 
 TEST_F(ExtendedCommandsTest, MarkedFilesKeepTheirEncoding)
@@ -142,7 +148,7 @@ TEST_F(ExtendedCommandsTest, AnsiLossIsAskedAboutFirst)
         script.expectMessage(QStringLiteral("U+0416"), Answer::OK);
         EXPECT_TRUE(WriteExtendedCommands(path, file, commands, kTitle));
     }
-    EXPECT_EQ(disk(QStringLiteral("Usercmd.ini")), QByteArray("[em_a]\r\ncmd=x\r\nmenu=?\r\n\r\n\r\n"));
+    EXPECT_EQ(disk(QStringLiteral("Usercmd.ini")), QByteArray("[em_a]\r\ncmd=x\r\nmenu=?\r\n"));
 }
 
 TEST_F(ExtendedCommandsTest, FailedWriteKeepsTheOldFileAndIsReported)
@@ -161,6 +167,105 @@ TEST_F(ExtendedCommandsTest, FailedWriteKeepsTheOldFileAndIsReported)
     ASSERT_EQ(script.messages().size(), 1u);
     EXPECT_TRUE(script.messages()[0].text.endsWith(path));
     EXPECT_EQ(script.messages()[0].title, kTitle);
+}
+
+
+// A user-command file as users have it: a comment, a quoted value, an empty
+// key, a key of the user's own, a blank line and a section of settings.
+QString UserCommandFile(const QString& nonAscii)
+{
+    return QStringLiteral("; user commands %1\n[em_one]\ncmd=\"one.exe\"\nbutton=\nmyownkey=keep\n\n; two\n[em_two]\n"
+                          "cmd=two.exe\nmenu=Two %1\n[em_three]\ncmd=three.exe\n[Settings]\nx=1\n")
+        .arg(nonAscii);
+}
+
+TEST_F(ExtendedCommandsTest, EachEditWritesOnlyItsLines)
+{
+    using Commands = std::vector<ExtendedCommand>;
+    struct Edit {
+        const char* what;
+        std::function<void(Commands&)> edit;
+        std::vector<std::pair<const char*, const char*>> expected; // replacements in the file's text
+    };
+    const Edit edits[] = {
+        {"nothing", [](Commands&) {}, {}},
+        {"a value typed over and put back", [](Commands& c) { c[1].Cmd = QStringLiteral("two.exe"); }, {}},
+        {"rename", [](Commands& c) { c[1].Name = QStringLiteral("em_deux"); }, {{"[em_two]\n", "[em_deux]\n"}}},
+        {"change a value", [](Commands& c) { c[0].Cmd = QStringLiteral("uno.exe"); }, {{"cmd=\"one.exe\"\n", "cmd=uno.exe\n"}}},
+        {"add",
+         [this](Commands& c) {
+             ExtendedCommand added = command(QStringLiteral("em_four"));
+             added.Cmd = QStringLiteral("four.exe");
+             c.push_back(added);
+         },
+         {{"cmd=three.exe\n", "cmd=three.exe\n[em_four]\ncmd=four.exe\n"}}},
+        {"delete", [](Commands& c) { c.erase(c.begin() + 2); }, {{"[em_three]\ncmd=three.exe\n", ""}}},
+        {"move", [](Commands& c) { std::rotate(c.begin(), c.begin() + 2, c.end()); },
+         {{"[em_one]", "[em_three]\ncmd=three.exe\n[em_one]"}, {"\n[em_three]\ncmd=three.exe\n[Settings]", "\n[Settings]"}}},
+    };
+    for (const FileForm& form : kFileForms) {
+        CodePageScope codePage(form.codePage);
+        const QString text = UserCommandFile(QString::fromUtf8(form.nonAscii));
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(testing::Message() << form.name << ": " << e.what);
+            const QString path = put(QStringLiteral("TC\\Usercmd.ini"), Encode(form, text));
+            ExtendedCommandFile file;
+            file.Read(path);
+            Commands commands = file.Commands();
+            ASSERT_EQ(commands.size(), 3u);
+            if (form.coding != FileForm::Utf8) // read as ANSI, as the host reads it
+                EXPECT_EQ(commands[1].Menu, QStringLiteral("Two ") + QString::fromUtf8(form.nonAscii));
+            e.edit(commands);
+            ScriptedResponder none;
+            ASSERT_TRUE(WriteExtendedCommands(path, file, commands, kTitle));
+            QString expected = text;
+            for (const auto& [from, to] : e.expected) {
+                ASSERT_TRUE(expected.contains(QLatin1String(from)));
+                expected.replace(QLatin1String(from), QLatin1String(to));
+            }
+            EXPECT_EQ(disk(QStringLiteral("Usercmd.ini")), Encode(form, expected));
+        }
+    }
+}
+
+TEST_F(ExtendedCommandsTest, AnotherProgramsChangeSinceTheRead)
+{
+    const FileForm& form = kFileForms[1]; // LF
+    const QString text = UserCommandFile(QStringLiteral("x"));
+    struct Case {
+        const char* what;
+        const char* theirs;               // their change of the file's text
+        std::optional<Answer> answer;     // the question and its answer, when asked
+        bool saved;
+        const char* result;               // our change where it lands
+    };
+    const Case cases[] = {
+        {"another key: kept, nothing asked", "cmd=three-theirs.exe", {}, true, "cmd=uno.exe"},
+        {"the same key, overwrite", "cmd=one-theirs.exe", Answer::Yes, true, "cmd=uno.exe"},
+        {"the same key, keep theirs", "cmd=one-theirs.exe", Answer::No, true, "cmd=one-theirs.exe"},
+        {"the same key, cancel", "cmd=one-theirs.exe", Answer::Cancel, false, "cmd=one-theirs.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = put(QStringLiteral("TC\\Usercmd.ini"), Encode(form, text));
+        ExtendedCommandFile file;
+        file.Read(path);
+        std::vector<ExtendedCommand> commands = file.Commands();
+        commands[0].Cmd = QStringLiteral("uno.exe");
+        QString theirs = text;
+        const bool sameKey = QByteArray(c.theirs).startsWith("cmd=one");
+        theirs.replace(sameKey ? QStringLiteral("cmd=\"one.exe\"") : QStringLiteral("cmd=three.exe"), QLatin1String(c.theirs));
+        put(QStringLiteral("TC\\Usercmd.ini"), Encode(form, theirs));
+        ScriptedResponder script;
+        if (c.answer)
+            script.expectMessage(QStringLiteral("[em_one] cmd"), *c.answer);
+        EXPECT_EQ(WriteExtendedCommands(path, file, commands, kTitle), c.saved);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(script.messages().size(), c.answer ? 1u : 0u);
+        QString expected = theirs;
+        expected.replace(sameKey ? QLatin1String(c.theirs) : QLatin1String("cmd=\"one.exe\""), QLatin1String(c.result));
+        EXPECT_EQ(disk(QStringLiteral("Usercmd.ini")), Encode(form, expected));
+    }
 }
 
 } // namespace

@@ -240,10 +240,13 @@ TEST_F(MenuDocumentTest, WriterCases)
         {"menu1=\"  cap \"\r\ncmd1=\" c.exe\"\r\nparam2=x\r\nparam1=\"\"q\"\"\r\npath1=\"p \"\r\nkey1=3\r\n",
          "menu1=\"  cap \"|cmd1=\" c.exe\"|param1=\"\"q\"\"|path1=\"p \"|key1=3"},
         {"menu1=\"-S \"\r\nmenu2=a\r\nmenu3=--\r\n", "menu1=\"-S \"|menu2=a|menu3=--"},
-        // Attribute keys on a separator go; the unclosed submenu and the
-        // top-level level end lose no item.
+        // Attribute keys on a separator go; the top-level level end stays
+        // where it was, and the submenu the section's end closed gains no
+        // level end (the host reads the same).
         {"menu1=-\r\ncmd1=x\r\nmenu2=--\r\nmenu3=a\r\nmenu4=-S\r\nmenu5=b\r\n",
-         "menu1=-|menu2=a|menu3=-S|menu4=b|menu5=--"},
+         "menu1=-|menu2=--|menu3=a|menu4=-S|menu5=b"},
+        // A level end spelled with more than two dashes keeps its text.
+        {"menu1=-S\r\nmenu2=a\r\nmenu3=--- end of S\r\nmenu4=b\r\n", "menu1=-S|menu2=a|menu3=--- end of S|menu4=b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.section);
@@ -403,11 +406,182 @@ TEST_F(MenuDocumentTest, ExtendedCommandFilesUnderTheirNodes)
     doc->MenuItems[b].Cmd = QStringLiteral("b.exe");
     tree.remove(tree.node(QStringLiteral("k1")));
     ASSERT_TRUE(doc->SaveExtendedCommands(QStringLiteral("Usercmd.ini")));
-    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/Usercmd.ini")), QByteArray("[em_b]\r\ncmd=b.exe\r\nmenu=b\r\n\r\n\r\n"));
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/Usercmd.ini")), QByteArray("[em_b]\r\nmenu=b\r\ncmd=b.exe\r\n"));
     // An empty companion file gets no items, and an empty Usercmd.ini leaves the file node selected.
     put(QStringLiteral("TC\\Usercmd.ini"), "");
     doc->LoadExtendedCommandFiles(WincmdIni, false, true);
     EXPECT_EQ(host.clicked, QStringLiteral("Usercmd.ini"));
+}
+
+} // namespace
+} // namespace qorrin::test
+
+#include "qorrin/tests/FileForms.h"
+
+namespace qorrin::test {
+namespace {
+
+// A menu section as users' files have it: a level end the host passes over,
+// a quoted value, a key of the user's own, a comment, a submenu the
+// section's end closes and keys after a gap in the numbering.
+QString MenuFile(const QString& section, const QString& nonAscii)
+{
+    return QStringLiteral("; settings of %2\n[Configuration]\nx=1\n[%1]\n; tools first\nmenu1=--\nmenu2=Notes %2\n"
+                          "cmd2=\"notepad.exe\"\nmyownkey=keep\nmenu3=-Tools\nmenu4=Calculator\ncmd4=calc.exe\nmenu5=--\n"
+                          "menu6=Last\ncmd6=x.exe\nmenu7=-Open end\nmenu8=Inside\ncmd8=in.exe\nmenu12=After the gap\n"
+                          "cmd12=y.exe\n[Other]\nk=v\n")
+        .arg(section, nonAscii);
+}
+
+class MenuSaveDifference : public MenuDocumentTest {
+protected:
+    std::unique_ptr<MenuDocument> open(const FileForm& form, int mode, const QString& text)
+    {
+        EXPECT_TRUE(platform::profile::clearCache().has_value());
+        wincmd = put(QStringLiteral("TC\\wincmd.ini"), Encode(form, text));
+        auto doc = document(mode);
+        doc->ResetNodeKeyCounter();
+        doc->ReadMenuSection(wincmd, false, 3027);
+        return doc;
+    }
+    bool save(MenuDocument& doc)
+    {
+        const bool saved = doc.SaveMenuSection(wincmd);
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
+        return saved;
+    }
+};
+
+TEST_F(MenuSaveDifference, EachEditWritesOnlyItsLines)
+{
+    struct Edit {
+        const char* what;
+        std::function<void(MenuDocument&, platform::ui::TreeView&)> edit;
+        std::vector<std::pair<const char*, const char*>> expected; // replacements in the file's text
+    };
+    const Edit edits[] = {
+        {"nothing", [](MenuDocument&, platform::ui::TreeView&) {}, {}},
+        {"a caption typed over and put back",
+         [](MenuDocument&, platform::ui::TreeView& t) {
+             t.node(QStringLiteral("k6"))->setText(QStringLiteral("Other"));
+             t.node(QStringLiteral("k6"))->setText(QStringLiteral("Last"));
+         },
+         {}},
+        {"rename", [](MenuDocument&, platform::ui::TreeView& t) { t.node(QStringLiteral("k6"))->setText(QStringLiteral("Final")); },
+         {{"menu6=Last\n", "menu6=Final\n"}}},
+        {"change a value", [](MenuDocument& d, platform::ui::TreeView&) { d.MenuItems[4].Cmd = QStringLiteral("calc2.exe"); },
+         {{"cmd4=calc.exe\n", "cmd4=calc2.exe\n"}}},
+        {"add at the end of the open submenu",
+         [](MenuDocument& d, platform::ui::TreeView& t) {
+             const Node node = t.add(t.node(QStringLiteral("k7")), platform::ui::Relation::Child, QStringLiteral("k99"),
+                                     QStringLiteral("New"));
+             node->setTag(QStringLiteral("t2"));
+             d.NewItemRecord(QStringLiteral("k99"), QStringLiteral("New"));
+             d.MenuItems[d.MenuItemsCount].Cmd = QStringLiteral("new.exe");
+         },
+         {{"cmd12=y.exe\n", "cmd12=y.exe\nmenu9=New\ncmd9=new.exe\n"}}},
+        {"delete", [](MenuDocument&, platform::ui::TreeView& t) { t.remove(t.node(QStringLiteral("k8"))); },
+         {{"menu8=Inside\ncmd8=in.exe\n", ""}}},
+        {"move into the open submenu",
+         [](MenuDocument&, platform::ui::TreeView& t) {
+             t.move(t.node(QStringLiteral("k6")), t.node(QStringLiteral("k8")), platform::ui::Relation::Next);
+         },
+         {{"menu6=Last\ncmd6=x.exe\nmenu7=-Open end\nmenu8=Inside\ncmd8=in.exe\n",
+           "menu6=-Open end\nmenu7=Inside\nmenu8=Last\ncmd8=x.exe\n"},
+          {"cmd12=y.exe\n", "cmd12=y.exe\ncmd7=in.exe\n"}}},
+    };
+    for (const FileForm& form : kFileForms) {
+        CodePageScope codePage(form.codePage);
+        for (int mode : {1, 2}) {
+            const QString text = MenuFile(QLatin1String(mode == 1 ? "user" : "DirMenu"), QString::fromUtf8(form.nonAscii));
+            for (const Edit& e : edits) {
+                SCOPED_TRACE(testing::Message() << form.name << ", mode " << mode << ": " << e.what);
+                auto doc = open(form, mode, text);
+                const QString shapeBefore = shape(doc->mtvRootNode->child());
+                e.edit(*doc, tree);
+                ASSERT_TRUE(save(*doc));
+                QString expected = text;
+                for (const auto& [from, to] : e.expected) {
+                    ASSERT_TRUE(expected.contains(QLatin1String(from)));
+                    expected.replace(QLatin1String(from), QLatin1String(to));
+                }
+                EXPECT_EQ(disk(), Encode(form, expected));
+                // Read back, the file gives the tree that was saved.
+                const QString shapeSaved = shape(doc->mtvRootNode->child());
+                if (e.expected.empty())
+                    EXPECT_EQ(shapeSaved, shapeBefore);
+                doc = document(mode);
+                doc->ResetNodeKeyCounter();
+                doc->ReadMenuSection(wincmd, false, 3027);
+                EXPECT_EQ(shape(doc->mtvRootNode->child()), shapeSaved);
+            }
+        }
+    }
+}
+
+TEST_F(MenuSaveDifference, AnotherProgramsChangeSinceTheRead)
+{
+    const FileForm& form = kFileForms[0];
+    const QString text = MenuFile(QStringLiteral("user"), QStringLiteral("x"));
+    // Another key of the section: kept, nothing asked.
+    {
+        auto doc = open(form, 1, text);
+        QString theirs = text;
+        theirs.replace(QStringLiteral("cmd4=calc.exe"), QStringLiteral("cmd4=calc-theirs.exe"));
+        sandbox.writeFile(QStringLiteral("c/TC/wincmd.ini"), Encode(form, theirs));
+        tree.node(QStringLiteral("k6"))->setText(QStringLiteral("Final"));
+        ScriptedResponder script;
+        ASSERT_TRUE(save(*doc));
+        EXPECT_TRUE(script.messages().empty());
+        theirs.replace(QStringLiteral("menu6=Last"), QStringLiteral("menu6=Final"));
+        EXPECT_EQ(disk(), Encode(form, theirs));
+    }
+    // The same key: one question, and each answer does what it says.
+    struct Case {
+        Answer answer;
+        bool saved;
+        const char* menu6;
+    };
+    for (const Case& c : {Case{Answer::Yes, true, "Final"}, Case{Answer::No, true, "Theirs"}, Case{Answer::Cancel, false, "Theirs"}}) {
+        SCOPED_TRACE(c.menu6);
+        auto doc = open(form, 1, text);
+        QString theirs = text;
+        theirs.replace(QStringLiteral("menu6=Last"), QStringLiteral("menu6=Theirs"));
+        sandbox.writeFile(QStringLiteral("c/TC/wincmd.ini"), Encode(form, theirs));
+        tree.node(QStringLiteral("k6"))->setText(QStringLiteral("Final"));
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("[user] menu6"), c.answer);
+        EXPECT_EQ(save(*doc), c.saved);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(script.messages().size(), 1u);
+        theirs.replace(QStringLiteral("menu6=Theirs"), QStringLiteral("menu6=") + QLatin1String(c.menu6));
+        EXPECT_EQ(disk(), Encode(form, theirs));
+    }
+}
+
+TEST_F(MenuSaveDifference, GrowingMenuKeepsKeysAfterTheGapUnread)
+{
+    // Lines 1 and 2, a gap at 3, a line 4 the host does not read.
+    const QStringList old = {QStringLiteral("menu1=a"), QStringLiteral("menu2=b"), QStringLiteral("menu4=hidden"),
+                             QStringLiteral("cmd4=h.exe"), QStringLiteral("; note"), QStringLiteral("mine=1")};
+    struct Case {
+        QStringList tree;
+        QStringList written;
+    };
+    const Case cases[] = {
+        // Nothing changed: every line as it was.
+        {{QStringLiteral("menu1=a"), QStringLiteral("menu2=b")}, old},
+        // Line 3 filled: the unread keys move on past a gap of their own.
+        {{QStringLiteral("menu1=a"), QStringLiteral("menu2=b"), QStringLiteral("menu3=c")},
+         {QStringLiteral("menu1=a"), QStringLiteral("menu2=b"), QStringLiteral("menu3=c"), QStringLiteral("menu5=hidden"),
+          QStringLiteral("cmd5=h.exe"), QStringLiteral("; note"), QStringLiteral("mine=1")}},
+        // A shorter menu: its old lines go, the unread ones stay.
+        {{QStringLiteral("menu1=a")},
+         {QStringLiteral("menu1=a"), QStringLiteral("menu4=hidden"), QStringLiteral("cmd4=h.exe"), QStringLiteral("; note"),
+          QStringLiteral("mine=1")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MenuSectionLines(c.tree, old), c.written);
 }
 
 } // namespace

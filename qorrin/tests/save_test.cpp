@@ -642,9 +642,6 @@ TEST_F(QorrinExport, EndToEndOnTheExampleHost)
 
     QByteArray expectedWincmd = wincmdBefore;
     expectedWincmd.replace("menu1=Notes\r\ncmd1=notepad.exe\r\nkey1=1\r\n", "menu1=Notes\r\ncmd1=gedit.exe\r\nkey1=2\r\n");
-    // The menu writer quotes a value only where the quotes are needed to read
-    // it back; the host reads the same parameters.
-    expectedWincmd.replace("param8=\"%P%N\"\r\n", "param8=%P%N\r\n");
     EXPECT_EQ(QString::fromLatin1(wincmd()), QString::fromLatin1(expectedWincmd));
     QByteArray expectedInc = incBefore;
     const QByteArray last = "[_____Commands with parameters_____]=0\r\n";

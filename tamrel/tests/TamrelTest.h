@@ -39,7 +39,7 @@ protected:
         program.section = program.title = QStringLiteral("Tamrel");
         CreateProfile(program.section);
         const cDefaultStrings strings;
-        for (int id = 0; id < 4000; ++id)
+        for (int id = 0; id < 10000; ++id)
             if (const QString text = strings.GetDefaultString(id); !text.isEmpty())
                 program.defaultStrings.insert(id, text);
         m_useDefaultLanguage = UseDefaultLanguage;

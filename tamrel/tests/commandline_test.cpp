@@ -25,6 +25,7 @@ protected:
                                   "Script Second\r\nSet Wincmd.ini\\S\\ran=second\r\n";
         put(QStringLiteral("Scripts\\a.quib"), blocks);
         put(QStringLiteral("Scripts\\A.QUIB"), blocks);
+        put(QStringLiteral("Scripts\\c"), blocks);
         put(QStringLiteral("Other\\wincmd.ini"), "[Configuration]\r\nResolutionSpecific=0\r\n");
         m_override = OverrideCommanderPath;
     }
@@ -67,6 +68,17 @@ TEST_F(CommandLineTest, ArgumentVectorsChooseFilesFoldersAndScripts)
          {QStringLiteral("/SF=C:\\Scripts\\none.quib"), QStringLiteral("/sf=\"C:\\Scripts\\a.quib\" "),
           QStringLiteral("/sn=First"), QStringLiteral("/Sn=Second"), QStringLiteral("/C")},
          false, "second", false, startUp, false},
+        {"the same switches joined in one argument",
+         {QStringLiteral("/SF=C:\\Scripts\\none.quib/sf=\"C:\\Scripts\\a.quib\" /sn=First/Sn=Second/C")}, false,
+         "second", false, startUp, false},
+        {"a script path in host form runs to the end of its argument, \"/c\" in it too",
+         {QStringLiteral("/sf=") + sandbox.path(QStringLiteral("c/Scripts/c")), QStringLiteral("/sn=Second")}, false,
+         "second", true, startUp, false},
+        {"a data file and the files joined",
+         {QStringLiteral("/df=C:\\Data\\x.vorq/i=C:\\Other\\wincmd.ini/f=C:\\TC\\wcx_ftp.ini")}, false, "",
+         false, QStringLiteral("C:\\Data\\x.vorq"), true, QStringLiteral("C:\\TC"),
+         QStringLiteral("C:\\Other\\wincmd.ini"), QStringLiteral("C:\\TC\\wcx_ftp.ini"),
+         QStringLiteral("AllResolutions")},
         {"\"c\" followed by a blank is no switch", {QStringLiteral("/sf=C:\\Scripts\\a.quib"), QStringLiteral("/c ")},
          false, "first", true, startUp, false},
         {"sn= alone runs nothing", {QStringLiteral("/sn=Second")}, false, "", false, startUp, false},

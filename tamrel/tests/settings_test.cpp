@@ -2,10 +2,13 @@
 #include "common/cRegistry.h"
 #include "common/globals.h"
 #include "common/mAppVersion.h"
+#include "platform/desktop/tests/desktopworld.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "tamrel/mFileTypes.h"
 #include "tamrel/mProgramSettings.h"
 #include "tamrel/tests/TamrelTest.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -254,6 +257,39 @@ TEST_F(Settings, FileTypesAreRegisteredWhenTheBuildOrTheCommandAsks)
                       QString::fromLatin1(c.build));
         }
     }
+}
+
+// On the desktop, data files and script files are of our types and open in
+// Tamrel; the user's other defaults and comments stay.
+TEST_F(Settings, FileTypesOpenInTamrelOnTheDesktop)
+{
+    orvane::test::DesktopWorld world(sandbox.path(QStringLiteral("system")));
+    const QByteArray before = "[Default Applications]\n# mine\ntext/html=firefox.desktop;\n";
+    sandbox.writeFile(QStringLiteral("config/mimeapps.list"), before);
+
+    ASSERT_TRUE(RegisterFileTypes().has_value());
+    const struct {
+        const char* file;
+        QString type;
+    } kinds[] = {{"c/Data/settings.vorq", QStringLiteral("application/x-orvane-tc-tamrel-data")},
+                 {"c/Data/Setup.QUIB", QStringLiteral("application/x-orvane-tc-tamrel-script")}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.file);
+        EXPECT_EQ(orvane::test::DesktopWorld::filetype(sandbox.writeFile(QString::fromLatin1(kind.file), "x\n")), kind.type);
+        EXPECT_EQ(orvane::test::DesktopWorld::defaultFor(kind.type), QStringLiteral("orvane-tc-tamrel.desktop"));
+    }
+    const QString entry = sandbox.path(QStringLiteral("data/applications/orvane-tc-tamrel.desktop"));
+    EXPECT_TRUE(orvane::test::DesktopWorld::valid(entry));
+    const QByteArray text = sandbox.readFile(QStringLiteral("data/applications/orvane-tc-tamrel.desktop"));
+    EXPECT_TRUE(text.contains("\nName=Orvane TC Tamrel\n")) << text.constData();
+    EXPECT_TRUE(text.contains("\nExec=" + QCoreApplication::applicationFilePath().toUtf8() + " %f\n")) << text.constData();
+    const QByteArray after = sandbox.readFile(QStringLiteral("config/mimeapps.list"));
+    EXPECT_TRUE(after.startsWith(before)) << after.constData();
+
+    // A later start with everything in place writes nothing.
+    sandbox.writeFile(QStringLiteral("config/mimeapps.list"), before);
+    ASSERT_TRUE(RegisterFileTypes().has_value());
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("config/mimeapps.list")), before);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "testsupport/editor/FakeHost.h"
 
+#include <QFile>
+
 #include <csignal>
 #include <memory>
 
@@ -66,6 +68,20 @@ bool FakeHost::runAsUser(const char* mode)
 void FakeHost::setMode(const char* mode)
 {
     m_env.set("FAKE_HOST_MODE", QString::fromLatin1(mode));
+}
+
+void FakeHost::setWindow(const char* behaviour)
+{
+    m_env.set("FAKE_HOST_WINDOW", QString::fromLatin1(behaviour));
+    m_env.set("FAKE_HOST_LOG", m_sandbox.path(QStringLiteral("fake host log")));
+}
+
+QStringList FakeHost::log() const
+{
+    QFile f(m_sandbox.path(QStringLiteral("fake host log")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void FakeHost::recordNextStart(const QString& name)

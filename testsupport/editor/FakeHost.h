@@ -64,6 +64,13 @@ public:
     bool runAsUser(const char* mode = "");
     // Sets the mode of the fake hosts started from now on.
     void setMode(const char* mode);
+    // The fake hosts started from now on show a window on $DISPLAY, as Wine
+    // shows the host's, that answers its close request ("closes") or
+    // ignores it ("ignores"); "" for none. What happens to them is logged
+    // (see log()).
+    void setWindow(const char* behaviour);
+    // The lines the fake hosts logged ("<pid> close request", "<pid> terminated", ...).
+    QStringList log() const;
     // The next fake host started writes its arguments to sandbox file `name`.
     void recordNextStart(const QString& name);
     // The arguments recorded in sandbox file `name`, waiting for them; none

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QHash>
 #include <QStringList>
 
 #include "common/globals.h"
@@ -61,6 +62,29 @@ protected:
             return {};
         QFile file(*host);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // A bar file as the host reads it: "Buttoncount=N", then for each
+    // position its keys in the order button, cmd, param, path, iconic, menu,
+    // each with its value as the file holds it (the first copy of a key
+    // wins), CR LF after each. For saves whose lines keep their places.
+    QByteArray barAsHostReads(const QString& windowsPath) const
+    {
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
+        QHash<QString, QString> values;
+        for (const QString& line : platform::profile::readSectionLines(QStringLiteral("Buttonbar"), windowsPath)) {
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            if (equals > 0 && !values.contains(line.left(equals).trimmed().toLower()))
+                values.insert(line.left(equals).trimmed().toLower(), line.mid(equals + 1));
+        }
+        const QString count = values.value(QStringLiteral("buttoncount"));
+        QString out = QStringLiteral("Buttoncount=") + count + QStringLiteral("\r\n");
+        for (int n = 1; n <= count.toInt(); ++n)
+            for (const char* field : {"button", "cmd", "param", "path", "iconic", "menu"}) {
+                const QString key = QLatin1String(field) + QString::number(n);
+                if (values.contains(key))
+                    out += key + QLatin1Char('=') + values.value(key) + QStringLiteral("\r\n");
+            }
+        return out.toLocal8Bit();
     }
     // The children of a node as "tag:text".
     static QStringList children(const platform::ui::Node& node)

@@ -8,6 +8,7 @@
 #include "platform/core/paths.h"
 #include "platform/ui/imagelist.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -140,8 +141,8 @@ TEST_F(VelmotAdd, AddingButtonsSeparatorsLineBreaksAndMe)
             + (folder + "Velmot").toLocal8Bit() + "\r\npath" + k + "=" + folder.toLocal8Bit() + "\r\nmenu" + k
             + "=Orvane TC Velmot\r\n";
     };
-    EXPECT_EQ(bytesOf("C:\\Bars\\five.bar"),
-              "[Buttonbar]\r\nButtoncount=11\r\n"
+    EXPECT_EQ(barAsHostReads("C:\\Bars\\five.bar"),
+              "Buttoncount=11\r\n"
               "button1=a.ico\r\ncmd1=C:\\Tools\\a.exe\r\nmenu1=A\r\n"
               "button2=\r\niconic2=0\r\n"
               "button3=b.ico\r\ncmd3=C:\\Bars\\sub.bar\r\nmenu3=Sub\r\n"
@@ -212,7 +213,7 @@ TEST_F(VelmotAdd, AddSubBar)
               QByteArray("[Buttonbar]\r\nButtoncount=1\r\nbutton1=%Commander_Path%\\wcmicons.dll,15\r\n"
                          "cmd1=C:\\Bars\\five.bar\r\nmenu1=Back to the main button bar\r\n"));
     EXPECT_EQ(bytesOf("C:\\TC\\linked.bar"), linked);
-    EXPECT_TRUE(bytesOf("C:\\Bars\\five.bar").contains("button2=%Commander_Path%\\wcmicons.dll,14\r\n"
+    EXPECT_TRUE(barAsHostReads("C:\\Bars\\five.bar").contains("button2=%Commander_Path%\\wcmicons.dll,14\r\n"
                                                        "cmd2=C:\\Bars\\five.bar\r\niconic2=1\r\nmenu2=five.bar\r\n"));
     EXPECT_EQ(bytesOf("C:\\Bars\\sub.bar"), kSub);
 }
@@ -325,7 +326,7 @@ TEST_F(VelmotAdd, BrowseForCommandFileAndFolder)
     script.expectMessage("Save changes to", Answer::No);
 }
 
-// The preview's width is its buttons'; the scroll bar's page step counts
+// The preview is as wide as its buttons need; the scroll bar's page step counts
 // the buttons the window shows, at least one.
 TEST_F(VelmotAdd, PreviewWidthAndPageStep)
 {
@@ -339,7 +340,10 @@ TEST_F(VelmotAdd, PreviewWidthAndPageStep)
     int total = 0;
     for (int n = 1; n <= w.tlbPreview->count(); ++n)
         total += w.tlbPreview->button(n)->rect().width();
-    EXPECT_EQ(w.tlbPreview->width(), total);
+    // Its buttons and the toolbar's own margins: none goes behind the arrow.
+    EXPECT_GE(w.tlbPreview->width(), total);
+    for (const QWidget* more : w.tlbPreview->findChildren<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
+        EXPECT_FALSE(more->isVisible());
 }
 
 // A missing or empty main bar: one separator, nothing to save, no recent entry.
@@ -366,7 +370,86 @@ TEST_F(VelmotAdd, AnEmptyMainBarGetsOneSeparator)
     w.mnuEditAddCommand_Click();
     ASSERT_TRUE(w.mnuFileSave_Click());
     EXPECT_EQ(bytesOf("C:\\Bars\\empty.bar"),
-              QByteArray("[Buttonbar]\r\nButtoncount=2\r\nbutton1=\r\niconic1=0\r\nmenu2=Button 2\r\n"));
+              QByteArray("[Buttonbar]\r\nButtoncount=2\r\nbutton1=\r\niconic1=0\r\n"
+                         "button2=%Commander_Path%\\wcmicons.dll,0\r\nmenu2=Button 2\r\n"));
+}
+
+} // namespace
+
+namespace {
+
+// A button added or edited without an icon stays a button in the file: it
+// gets its program's own icon, else the host's icon library; separators and
+// buttons that have an icon are left as they are.
+TEST_F(VelmotAdd, AButtonWithoutAnIconGetsOneOnSave)
+{
+    put("Tools\\own.exe", "MZ");
+    frmMain& w = startFive();
+    struct Row {
+        const char* command; // empty: none typed
+        const char* icon;
+    };
+    const Row rows[] = {
+        {"C:\\Tools\\own.exe", "C:\\Tools\\own.exe"},
+        {"cm_SrcShort", "%Commander_Path%\\wcmicons.dll,0"},
+        {"C:\\Tools\\missing.exe", "%Commander_Path%\\wcmicons.dll,0"},
+        {"", "%Commander_Path%\\wcmicons.dll,0"},
+    };
+    for (const Row& row : rows) {
+        select(item(5));
+        w.AddNewButton(frmMain::AddPosition::After);
+        if (*row.command)
+            w.txtCommand->setText(QString::fromLatin1(row.command));
+    }
+    // An existing button whose icon the user emptied.
+    select(item(1));
+    w.txtIconFile->clear();
+    ASSERT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(w.txtIconFile->text(), "%Commander_Path%\\wcmicons.dll,0") << "the pane shows what was written";
+    const QByteArray saved = barAsHostReads("C:\\Bars\\five.bar");
+    stop();
+    start(QStringLiteral("C:\\Bars\\five.bar"));
+    EXPECT_TRUE(saved.contains("button1=%Commander_Path%\\wcmicons.dll,0\r\ncmd1=C:\\Tools\\a.exe\r\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("button4=\r\niconic4=0\r\n")) << "a separator stays one";
+    // Added after item 5 one by one: the last added comes first.
+    for (int i = 0; i < 4; ++i) {
+        const Row& row = rows[3 - i];
+        const QByteArray n = QByteArray::number(6 + i);
+        SCOPED_TRACE(row.command);
+        EXPECT_TRUE(saved.contains("button" + n + "=" + row.icon + "\r\n")) << saved.toStdString();
+        EXPECT_EQ(item(6 + i)->tag().toString(), "t2");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// While the window has room, every preview button shows after an add: the
+// preview grows with its buttons and hides none behind the "more" arrow.
+TEST_F(VelmotAdd, ThePreviewShowsEveryAddedButtonWhileThereIsRoom)
+{
+    frmMain& w = startFive();
+    w.showNormal();
+    w.resize(1200, w.height());
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 4; ++i) {
+        select(item(5 + i));
+        w.AddNewButton(frmMain::AddPosition::After);
+        QCoreApplication::processEvents();
+        int right = 0;
+        for (int n = 1; n <= w.tlbPreview->count(); ++n) {
+            SCOPED_TRACE(n);
+            const platform::ui::Button b = w.tlbPreview->button(n);
+            ASSERT_TRUE(b->widget());
+            EXPECT_TRUE(b->widget()->isVisible());
+            right = std::max(right, b->widget()->geometry().right());
+        }
+        ASSERT_LT(right, w.picPreview->width()) << "the test needs a window with room";
+        for (const QWidget* more : w.tlbPreview->findChildren<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
+            EXPECT_FALSE(more->isVisible());
+    }
+    script.expectMessage("Save changes to", Answer::No);
 }
 
 } // namespace

@@ -4,7 +4,16 @@
 #include "platform/core/fileio.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/testing/scripted_responder.h"
+#include "velmot/cDefaultStrings.h"
 #include "velmot/mButtonBar.h"
+
+#include "platform/core/registry.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +21,7 @@ namespace {
 
 using platform::ui::Answer;
 using platform::ui::Node;
+using velmot::ButtonItem;
 using velmot::cButtonBars;
 
 class ButtonBarTest : public orvane::test::SuiteSettingsTest {
@@ -19,6 +29,9 @@ protected:
     void SetUp() override
     {
         SuiteSettingsTest::SetUp();
+        const velmot::cDefaultStrings texts;
+        for (int id = 3850; id <= 3855; ++id)
+            program.defaultStrings[id] = texts.GetDefaultString(id);
         bars.ResetItemTable();
     }
 
@@ -109,8 +122,9 @@ TEST_F(ButtonBarTest, ReadsItemKindsTextsAndValueForms)
     EXPECT_EQ(again->child()->key(), "k1");
 }
 
-// How many positions a bar has: the count, unless the file numbers lines
-// beyond it (users' bars without a count exist).
+// How many positions a bar has: the count, as the host reads it; a bar
+// without one runs to its highest numbered line (users' bars without a count
+// exist).
 TEST_F(ButtonBarTest, PositionsRunToTheCountOrTheHighestNumberedLine)
 {
     struct Row {
@@ -119,98 +133,146 @@ TEST_F(ButtonBarTest, PositionsRunToTheCountOrTheHighestNumberedLine)
         int items;
     };
     const Row rows[] = {
-        {"count below the lines", "Buttoncount=2\r\nbutton1=a.ico\r\nbutton3=c.ico\r\n", 3},
+        {"count below the lines", "Buttoncount=2\r\nbutton1=a.ico\r\nbutton3=c.ico\r\n", 2},
         {"no count", "button1=a.ico\r\ncmd2=x\r\nMENU4=d\r\n", 4},
         {"count above the lines", "Buttoncount=5\r\nbutton1=a.ico\r\n", 5},
         {"count with a tail", "Buttoncount=2 items\r\n", 2},
-        {"count not a number", "Buttoncount=abc\r\nbutton1=a.ico\r\n", 1},
-        {"unnumbered keys only", "buttonx=a.ico\r\nbutton=b\r\n", 0},
-        {"no section", "", 0},
+        {"count not a number", "Buttoncount=abc\r\nbutton1=a.ico\r\n", 0},
+        {"a far line past the count", "Buttoncount=1\r\nbutton1=a.ico\r\nbutton999999999=x\r\n", 1},
+        {"leading zeros are no position", "button01=a.ico\r\nbutton2=b.ico\r\n", 2},
+        {"unnumbered keys and a count", "Buttoncount=0\r\nbuttonx=a.ico\r\nbutton=b\r\n", 0},
+        {"an empty section", "", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const QByteArray text = row.section.isEmpty() ? QByteArray("[Other]\r\na=1\r\n")
-                                                      : "[Buttonbar]\r\n" + row.section;
-        const Node root = load(put("bars\\count.bar", text));
+        const Node root = load(put("bars\\count.bar", "[Buttonbar]\r\n" + row.section));
         EXPECT_EQ(root->children(), row.items);
     }
 
-    // A bar without a count keeps every button on save, with the right count.
+    // A bar without a count keeps every line on save and gains the count,
+    // the one line the save adds.
     const QString file = put("bars\\nocount.bar", "[Buttonbar]\r\nbutton1=a.ico\r\nbutton3=c.ico\r\ncmd3=c.exe\r\n");
     const Node root = load(file);
+    EXPECT_TRUE(bars.ReadWithoutCount(root));
     bars.ItemTable[0].Changed = -1;
     ASSERT_TRUE(bars.WriteButtonBar(root).has_value());
     EXPECT_EQ(onDisk("bars/nocount.bar"),
-              "[Buttonbar]\r\nButtoncount=3\r\nbutton1=a.ico\r\nbutton3=c.ico\r\ncmd3=c.exe\r\n");
+              "[Buttonbar]\r\nbutton1=a.ico\r\nbutton3=c.ico\r\ncmd3=c.exe\r\nButtoncount=3\r\n");
+    EXPECT_FALSE(bars.ReadWithoutCount(load(file)));
+
+    // Lines past the count stay as they are: the host does not read them either.
+    const QString past = put("bars\\past.bar", "[Buttonbar]\r\nButtoncount=1\r\nbutton1=a.ico\r\nbutton3=c.ico\r\n");
+    const Node pastRoot = load(past);
+    bars.ItemTable[1].Menu = "A";
+    bars.ItemTable[0].Changed = -1;
+    ASSERT_TRUE(bars.WriteButtonBar(pastRoot).has_value());
+    EXPECT_EQ(onDisk("bars/past.bar"), "[Buttonbar]\r\nButtoncount=1\r\nbutton1=a.ico\r\nbutton3=c.ico\r\nmenu1=A\r\n");
 }
 
-// A huge count reads the first positions only, after telling the user; Cancel stops.
-TEST_F(ButtonBarTest, AHugeCountIsCappedAfterAnErrorBox)
+// Too many positions refuse the bar whole, with a message naming the file:
+// nothing is read, and a save never writes it, so nothing unread is lost.
+TEST_F(ButtonBarTest, TooManyPositionsRefuseTheBar)
 {
-    const QString file = put("bars\\huge.bar", "[Buttonbar]\r\nButtoncount=4000000000\r\nbutton1=a.ico\r\n");
-    {
+    const QByteArray rows[] = {
+        "[Buttonbar]\r\nButtoncount=4000000000\r\nbutton1=a.ico\r\n",
+        "[Buttonbar]\r\nbutton99999999999=a.ico\r\n",
+        "[Buttonbar]\r\nButtoncount=10001\r\n",
+    };
+    for (const QByteArray& text : rows) {
+        SCOPED_TRACE(text.toStdString());
+        const QString file = put("bars\\huge.bar", text);
         platform::ui::ScriptedResponder script;
-        script.expectMessage("Error in ReadButtonBar", Answer::OK);
-        EXPECT_EQ(load(file)->children(), velmot::MaxBarItems);
+        script.expectMessage("C:\\bars\\huge.bar holds more than 10000 items", Answer::OK);
+        const Node root = load(file);
+        EXPECT_EQ(root->children(), 0);
+        EXPECT_TRUE(velmot::CheckBarFile(file).contains("more than 10000 items"));
     }
-    {
-        platform::ui::ScriptedResponder script;
-        script.expectMessage("only the first 10000", Answer::Cancel);
-        EXPECT_EQ(load(file)->children(), 0);
-    }
-    // A numbered line far out counts the same way.
+    // Items added to a refused bar are never written over it.
+    const QString file = put("bars\\huge.bar", rows[0]);
     platform::ui::ScriptedResponder script;
-    script.expectMessage("Error in ReadButtonBar", Answer::OK);
-    EXPECT_EQ(load(put("bars\\far.bar", "[Buttonbar]\r\nbutton99999999999=a.ico\r\n"))->children(),
-              velmot::MaxBarItems);
+    script.expectMessage("holds more than", Answer::OK);
+    const Node root = load(file);
+    tree.add(root, platform::ui::Relation::Child, "k1", "x");
+    bars.NewItemRecord("k1");
+    bars.ItemTable[0].Changed = -1;
+    const auto written = bars.WriteButtonBar(root);
+    ASSERT_FALSE(written.has_value());
+    EXPECT_TRUE(written.error().contains("C:\\bars\\huge.bar")) << written.error().toStdString();
+    EXPECT_EQ(onDisk("bars/huge.bar"), rows[0]);
+    EXPECT_EQ(bars.ItemTable[0].Changed, -1);
 }
 
-// A changed bar is written in the host's form, its other sections kept as
-// they were; unchanged and childless bars are not written.
-TEST_F(ButtonBarTest, WritesAChangedBarAndLeavesTheRestOfTheFile)
+// Files that are no bar are refused by name and reason; a missing or empty
+// file is a new bar.
+TEST_F(ButtonBarTest, AFileThatIsNoBarIsRefusedByName)
+{
+    put("bars\\folder.bar\\x.txt", "x");
+    struct Row {
+        const char* name;
+        QString file;
+        const char* says; // empty: no refusal
+    };
+    const Row rows[] = {
+        {"settings file", put("TC\\wincmd.ini", "[Configuration]\r\nButtonbar=x\r\n"),
+         "C:\\TC\\wincmd.ini is not a button bar: it has no [Buttonbar] section"},
+        {"the host's settings file", put("TC\\wincmd2.ini", "[Configuration]\r\nx=1\r\n[Buttonbar]\r\nButtonbar=a.bar\r\n"),
+         "C:\\TC\\wincmd2.ini is not a button bar: its [Buttonbar] section has neither Buttoncount nor buttons"},
+        {"garbage", put("bars\\junk.bar", QByteArray("\x01\x02\xff\xfe garbage\x00\x7f", 13)),
+         "C:\\bars\\junk.bar is not a button bar"},
+        {"folder", "C:\\bars\\folder.bar", "\"C:\\bars\\folder.bar\": it is not a file"},
+        {"missing", "C:\\bars\\missing.bar", ""},
+        {"empty", put("bars\\empty.bar", ""), ""},
+        {"a bar", put("bars\\ok.bar", "[buttonbar]\r\n"), ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(velmot::CheckBarFile(row.file).contains(QString::fromLatin1(row.says)))
+            << velmot::CheckBarFile(row.file).toStdString();
+        EXPECT_EQ(velmot::CheckBarFile(row.file).isEmpty(), *row.says == 0);
+    }
+}
+
+// A changed bar is written as the difference to what was read: every line
+// the edit did not touch stays byte for byte (comments, notes, unknown keys,
+// quotes and blanks, other sections).
+TEST_F(ButtonBarTest, WritesOnlyWhatChanged)
 {
     const QByteArray before = "; my bar\r\n[Before]\r\nx = 1 \r\n\r\n";
     const QByteArray after = "[After]\r\ny=\"2\"\r\n";
-    const QString file = put("bars\\main.bar", before +
-                                                   "[buttonbar]\r\n"
-                                                   "buttoncount=4\r\n"
-                                                   "; a comment\r\n"
-                                                   "button1=a.ico\r\n"
-                                                   "menu1=\" lead\"\r\n"
-                                                   "cmd1=\"C:\\Program Files\\x.exe\"\r\n"
-                                                   "param1=\"\"q\"\"\r\n"
-                                                   "button2=\r\n"
-                                                   "cmd2=-2\r\n"
-                                                   "iconic2=0\r\n"
-                                                   "cmd3=kept\r\n"
-                                                   "button4=%COMMANDER_PATH%\\b.ico\r\n"
-                                                   "path4=\r\n"
-                                                   "other=lost\r\n" +
-                                                   after);
+    const QByteArray section = "[buttonbar]\r\n"
+                               "buttoncount=4\r\n"
+                               "; a comment\r\n"
+                               "button1=a.ico\r\n"
+                               "menu1=\" lead\"\r\n"
+                               "cmd1=\"C:\\Program Files\\x.exe\"  \r\n"
+                               "param1=\"\"q\"\"\r\n"
+                               "a note between buttons\r\n"
+                               "button2=\r\n"
+                               "cmd2=-2\r\n"
+                               "iconic2=0\r\n"
+                               "cmd3=kept\r\n"
+                               "button4=%COMMANDER_PATH%\\b.ico\r\n"
+                               "path4=\"\"%COMMANDER_PATH%\\x\\\"\r\n"
+                               "other=mine\r\n";
+    const QString file = put("bars\\main.bar", before + section + after);
     const Node root = load(file);
     const QByteArray original = onDisk("bars/main.bar");
 
     ASSERT_TRUE(bars.WriteButtonBar(root).has_value()); // not marked
     EXPECT_EQ(onDisk("bars/main.bar"), original);
-
     bars.MarkBarChanged(root->child());
     EXPECT_EQ(bars.ItemTable[0].Changed, -1);
-    ASSERT_TRUE(bars.WriteButtonBar(root).has_value());
+    ASSERT_EQ(*bars.WriteButtonBar(root), SectionWriteOutcome::Unchanged);
     EXPECT_EQ(bars.ItemTable[0].Changed, 0);
-    EXPECT_EQ(onDisk("bars/main.bar").toStdString(), (before +
-                                           "[buttonbar]\r\n"
-                                           "Buttoncount=4\r\n"
-                                           "button1=a.ico\r\n"
-                                           "cmd1=C:\\Program Files\\x.exe\r\n"
-                                           "param1=\"\"q\"\"\r\n" // reads back as "q"
-                                           "menu1=\" lead\"\r\n"
-                                           "button2=\r\n"
-                                           "cmd2=-2\r\n"
-                                           "iconic2=0\r\n"
-                                           "cmd3=kept\r\n"
-                                           "button4=%COMMANDER_PATH%\\b.ico\r\n"
-                                           "path4=\r\n" +
-                                           after).toStdString());
+    EXPECT_EQ(onDisk("bars/main.bar"), original);
+
+    // One value changed: its line only.
+    bars.ItemTable[3].Cmd = "new";
+    bars.ItemTable[0].Changed = -1;
+    ASSERT_EQ(*bars.WriteButtonBar(root), SectionWriteOutcome::Written);
+    QByteArray expected = original;
+    expected.replace("cmd3=kept", "cmd3=new");
+    EXPECT_EQ(onDisk("bars/main.bar"), expected);
 
     // A marked bar item without children writes nothing.
     const QString lone = put("bars\\lone.bar", "[Buttonbar]\r\nButtoncount=0\r\nkeep=1\r\n");
@@ -247,18 +309,26 @@ TEST_F(ButtonBarTest, ReadSubBarsLoadsEachBarOnce)
 {
     put("bars\\a.bar", "[Buttonbar]\r\nButtoncount=1\r\nbutton1=x.ico\r\ncmd1=C:\\bars\\B.BAR\r\n");
     put("bars\\b.bar", "[Buttonbar]\r\nButtoncount=1\r\nbutton1=x.ico\r\ncmd1=C:\\bars\\a.bar\r\n");
-    const QString main = put("bars\\main.bar", "[Buttonbar]\r\nButtoncount=4\r\n"
+    put("bars\\notabar.bar", "[Configuration]\r\nx=1\r\n");
+    const QString main = put("bars\\main.bar", "[Buttonbar]\r\nButtoncount=5\r\n"
                                                "button1=x.ico\r\ncmd1=\"C:\\bars\\a.bar\"\r\n"
                                                "button2=x.ico\r\ncmd2=c:\\BARS\\A.bar\r\n"
                                                "button3=x.ico\r\ncmd3=C:\\bars\\missing.bar\r\n"
-                                               "button4=x.ico\r\ncmd4=C:\\bars\\MAIN.bar\r\n");
+                                               "button4=x.ico\r\ncmd4=C:\\bars\\MAIN.bar\r\n"
+                                               "button5=x.ico\r\ncmd5=C:\\bars\\notabar.bar\r\n");
     const Node root = load(main);
-    bars.ReadSubBars(root);
+    {
+        // A file that is no bar: said, and its button stays a button.
+        platform::ui::ScriptedResponder script;
+        script.expectMessage("C:\\bars\\notabar.bar is not a button bar", Answer::OK);
+        bars.ReadSubBars(root);
+    }
     const std::vector<Node> items = root->childNodes();
-    ASSERT_EQ(items.size(), 4u);
+    ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0]->tag().toString(), "t3");
     ASSERT_EQ(items[0]->children(), 1);
-    for (int i = 1; i < 4; ++i) {
+    EXPECT_FALSE(bars.FindBarNode("C:\\bars\\notabar.bar"));
+    for (int i = 1; i < 5; ++i) {
         EXPECT_EQ(items[size_t(i)]->tag().toString(), "t2") << i;
         EXPECT_EQ(items[size_t(i)]->children(), 0) << i;
     }
@@ -380,3 +450,194 @@ TEST_F(ButtonBarTest, ReadingAndWritingStepTheProgressWindow)
 }
 
 } // namespace
+
+namespace {
+
+// The bar every save row starts from, in each of the forms users' files
+// have; W is a word the row's encoding can hold.
+QString SampleBar(const QString& w, const QString& eol)
+{
+    return QStringLiteral("; my bar\n[Buttonbar]\nButtoncount=3\nbutton1=a.ico\ncmd1=C:\\%1\\a.exe\nmenu1=%1\n"
+                          "a note between buttons\nbutton2=b.ico\ncmd2=b.exe  \nparam2=\"\" quoted \"\"\n"
+                          "path2=\"\"%COMMANDER_PATH%\\x\\\"\nmine=keep\nbutton3=\niconic3=0\n"
+                          "path38=\"\"%COMMANDER_PATH%\\x\\\"\n\n[Other]\nx=1\n")
+        .arg(w)
+        .replace(QLatin1String("\n"), eol);
+}
+
+struct Encoding {
+    const char* name;
+    const char* codec; // QStringConverter name
+    bool bom;
+    const char* eol;
+    QString word;
+};
+
+const Encoding kEncodings[] = {
+    {"LF, ANSI", "windows-1252", false, "\n", QStringLiteral("Premi\u00e8re")},
+    {"CR LF, ANSI", "windows-1252", false, "\r\n", QStringLiteral("Premi\u00e8re")},
+    {"UTF-16 LE with mark", "UTF-16LE", true, "\r\n", QStringLiteral("\u041f\u0435\u0440\u0432\u044b\u0439 \u20ac")},
+    {"UTF-8 with mark", "UTF-8", true, "\r\n", QStringLiteral("\u041f\u0435\u0440\u0432\u044b\u0439 \u20ac")},
+    {"UTF-8 without mark, LF", "UTF-8", false, "\n", QStringLiteral("Premi\u00e8re")},
+    {"cp1251", "windows-1251", false, "\r\n", QStringLiteral("\u041f\u0435\u0440\u0432\u044b\u0439")},
+};
+
+QByteArray Encode(const Encoding& e, const QString& text)
+{
+    QStringEncoder encoder(e.codec, e.bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return encoder.encode(text);
+}
+
+QString Decode(const Encoding& e, const QByteArray& bytes)
+{
+    QStringDecoder decoder(e.codec);
+    return decoder.decode(bytes);
+}
+
+// The lines of a file whose key is none of `touched` (lower case), each
+// with its line end: what an edit of those keys must leave as it was.
+QStringList Untouched(const QString& text, const QStringList& touched)
+{
+    QStringList kept;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0 || !touched.contains(line.left(equals).trimmed().toLower()))
+            kept << line;
+    }
+    return kept;
+}
+
+// The items of a bar as "field=value" per field present, position by position.
+QStringList Items(cButtonBars& bars, const Node& root)
+{
+    QStringList out;
+    for (const Node& child : root->childNodes()) {
+        const velmot::ButtonItem& r = *bars.Record(child);
+        QString item;
+        for (const QString* field : {&r.Button, &r.Cmd, &r.Param, &r.Path, &r.Iconic, &r.Menu})
+            item += (*field == DataNotFoundString ? QStringLiteral("-") : *field) + QLatin1Char('|');
+        out << item;
+    }
+    return out;
+}
+
+} // namespace
+
+// A save writes exactly the lines of the edit, in every encoding and line
+// end; a save with nothing changed leaves the file byte for byte.
+TEST_F(ButtonBarTest, ASaveChangesExactlyTheEditedLines)
+{
+    struct Edit {
+        const char* name;
+        QStringList touched; // the keys that may differ
+        std::function<void(const Node& root)> apply;
+    };
+    const Edit edits[] = {
+        {"nothing", {}, [](const Node&) {}},
+        {"typed over and put back", {}, [&](const Node&) {
+             const QString was = bars.ItemTable[2].Param;
+             bars.ItemTable[2].Param = "x";
+             bars.ItemTable[2].Param = was;
+         }},
+        {"rename", {"menu1"}, [&](const Node&) { bars.ItemTable[1].Menu = "Renamed"; }},
+        {"change a value", {"cmd2"}, [&](const Node&) { bars.ItemTable[2].Cmd = "c.exe"; }},
+        {"add", {"buttoncount", "button4", "cmd4"}, [&](const Node& root) {
+             tree.add(root, platform::ui::Relation::Child, "k99", "d");
+             bars.NewItemRecord("k99");
+             bars.ItemTable[size_t(bars.LastItemIndex)].Button = "d.ico";
+             bars.ItemTable[size_t(bars.LastItemIndex)].Cmd = "d.exe";
+         }},
+        {"delete", {"buttoncount", "button3", "iconic3"}, [&](const Node& root) { tree.remove(root->childNodes().back()); }},
+        {"move", {"button1", "cmd1", "menu1", "button2", "cmd2", "param2", "path2", "param1", "path1", "menu2"},
+         [&](const Node& root) {
+             const Node second = root->childNodes().at(1);
+             const Node moved = tree.add(root->child(), platform::ui::Relation::Previous, "k98", second->text());
+             bars.NewItemRecord("k98");
+             ButtonItem& copy = bars.ItemTable[size_t(bars.LastItemIndex)];
+             const QString key = copy.Key;
+             copy = *bars.Record(second);
+             copy.Key = key;
+             tree.remove(second);
+             ASSERT_TRUE(moved);
+         }},
+    };
+    platform::registry::Value acp;
+    for (const Encoding& e : kEncodings) {
+        const QString codec = QString::fromLatin1(e.codec);
+        acp.text = codec.startsWith(QLatin1String("windows-")) ? codec.mid(8) : QStringLiteral("1252");
+        ASSERT_TRUE(platform::registry::setValue(
+            QStringLiteral("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage"),
+            QStringLiteral("ACP"), acp));
+        const QString original = SampleBar(e.word, QString::fromLatin1(e.eol));
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(std::string(e.name) + ", " + edit.name);
+            const QString file = put("bars\\save.bar", Encode(e, original));
+            const Node root = load(file);
+            ASSERT_EQ(root->children(), 3);
+            edit.apply(root);
+            const QStringList meant = Items(bars, root);
+            bars.ItemTable[0].Changed = -1;
+            ASSERT_TRUE(bars.WriteButtonBar(root).has_value());
+            const QByteArray saved = onDisk("bars/save.bar");
+            if (edit.touched.isEmpty()) {
+                EXPECT_EQ(saved, Encode(e, original));
+                continue;
+            }
+            EXPECT_EQ(saved.startsWith("\xEF\xBB\xBF") || saved.startsWith("\xFF\xFE"), e.bom);
+            const QString now = Decode(e, saved);
+            EXPECT_NE(now, original);
+            EXPECT_EQ(Untouched(now, edit.touched), Untouched(original, edit.touched));
+            EXPECT_EQ(now.count(QLatin1String("\r\n")) == now.count(QLatin1Char('\n')), QByteArray(e.eol) == "\r\n");
+            // And the file means what the items meant.
+            EXPECT_EQ(Items(bars, load(file)), meant);
+        }
+    }
+}
+
+// Another program's change since the read: a key the save does not write is
+// kept without a word; the same key brings the question, and each answer
+// does what it says.
+TEST_F(ButtonBarTest, AnotherProgramsChangeIsKeptOrAskedAbout)
+{
+    const QByteArray original = "[Buttonbar]\r\nButtoncount=1\r\nbutton1=a.ico\r\ncmd1=a.exe\r\nmine=keep\r\n";
+    struct Row {
+        const char* name;
+        QByteArray theirs;              // what the other program made of the file
+        std::optional<ClashAnswer> answer; // none: no question
+        QByteArray result;
+        bool saved;
+    };
+    const Row rows[] = {
+        {"another key", "[Buttonbar]\r\nButtoncount=1\r\nbutton1=a.ico\r\ncmd1=a.exe\r\nmine=theirs!\r\n", std::nullopt,
+         "[Buttonbar]\r\nButtoncount=1\r\nbutton1=a.ico\r\ncmd1=ours.exe\r\nmine=theirs!\r\n", true},
+        {"same key, overwrite", "[Buttonbar]\r\nButtoncount=1\r\nbutton1=a.ico\r\ncmd1=theirs.exe\r\nmine=keep\r\n",
+         ClashAnswer::Overwrite, "[Buttonbar]\r\nButtoncount=1\r\nbutton1=a.ico\r\ncmd1=ours.exe\r\nmine=keep\r\n", true},
+        {"same key, keep theirs", "[Buttonbar]\r\nButtoncount=1\r\nbutton1=a.ico\r\ncmd1=theirs.exe\r\nmine=keep\r\n",
+         ClashAnswer::KeepTheirs, "[Buttonbar]\r\nButtoncount=1\r\nbutton1=a.ico\r\ncmd1=theirs.exe\r\nmine=keep\r\n",
+         true},
+        {"same key, cancel", "[Buttonbar]\r\nButtoncount=1\r\nbutton1=a.ico\r\ncmd1=theirs.exe\r\nmine=keep\r\n",
+         ClashAnswer::Cancel, "[Buttonbar]\r\nButtoncount=1\r\nbutton1=a.ico\r\ncmd1=theirs.exe\r\nmine=keep\r\n", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString file = put("bars\\shared.bar", original);
+        const Node root = load(file);
+        put("bars\\shared.bar", row.theirs);
+        bars.ItemTable[1].Cmd = "ours.exe";
+        bars.ItemTable[0].Changed = -1;
+        int asked = 0;
+        QString clashKey;
+        const auto written = bars.WriteButtonBar(root, [&](const SectionClash& clash) {
+            ++asked;
+            clashKey = clash.Key;
+            EXPECT_EQ(clash.File, file);
+            return row.answer.value_or(ClashAnswer::Cancel);
+        });
+        ASSERT_TRUE(written.has_value());
+        EXPECT_EQ(asked, row.answer ? 1 : 0);
+        if (row.answer)
+            EXPECT_EQ(clashKey, "cmd1");
+        EXPECT_EQ(onDisk("bars/shared.bar"), row.result);
+        EXPECT_EQ(bars.ItemTable[0].Changed, row.saved ? 0 : -1);
+    }
+}

@@ -5,8 +5,12 @@
 #include "platform/core/fileio.h"
 #include "platform/ui/screen.h"
 
+#include "platform/ui/controls.h"
+
 #include <QCheckBox>
 #include <QComboBox>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -143,14 +147,14 @@ TEST_F(VelmotDocument, AFailedWriteKeepsTheMarksAndSaysWhy)
     const QByteArray bar = bytesOf("C:\\TC\\default.bar");
     changeMainBar();
     platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
-    script.expectMessage(QStringLiteral("C:\\TC\\default.bar: "), Answer::OK);
+    script.expectMessage(QStringLiteral("Cannot save \"C:\\TC\\default.bar\""), Answer::OK);
     EXPECT_FALSE(w.mnuFileSave_Click());
     EXPECT_TRUE(w.mblnChanged);
     EXPECT_EQ(w.Bars.ItemTable[0].Changed, -1);
     EXPECT_EQ(bytesOf("C:\\TC\\default.bar"), bar);
     // A Yes to the question whose save fails counts as Cancel.
     platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
-    script.expectMessage(QStringLiteral("Save changes to"), Answer::Yes).expectMessage("default.bar: ", Answer::OK);
+    script.expectMessage(QStringLiteral("Save changes to"), Answer::Yes).expectMessage("default.bar\": ", Answer::OK);
     EXPECT_FALSE(run->close());
     EXPECT_TRUE(w.mnuFileSave_Click());
     EXPECT_TRUE(bytesOf("C:\\TC\\default.bar").contains("Buttoncount=10\r\n"));
@@ -231,6 +235,105 @@ TEST_F(VelmotDocument, AppearanceKeys)
     EXPECT_FALSE(w.picBarOptions->isVisible());
     EXPECT_FALSE(w.mnuFileSave->isEnabled());
     EXPECT_TRUE(bytesOf("C:\\Program\\orvane tc editors.ini").contains("ButtonBarOptionsVisible=0\r\n"));
+}
+
+} // namespace
+
+namespace {
+
+// Files that are no bar, chosen in Open, in the recent files or on the
+// command line: refused with a message naming the file (Windows form) and
+// why; the loaded bar stays, nothing is written, no main-bar question.
+TEST_F(VelmotDocument, FilesThatAreNoBarAreRefusedByName)
+{
+    put("Bars\\junk.bar", QByteArray("\x7f" "ELF\x02\x01\x01\x00 garbage \xff\xfe\x00", 20));
+    put("Bars\\folder.bar\\x.txt", "x");
+    ASSERT_EQ(::mkfifo(sandbox.path("c/Bars/pipe.bar").toLocal8Bit().constData(), 0600), 0);
+    frmMain& w = start();
+    const QStringList loaded = children(w.mtvRootNode);
+    const QByteArray ini = bytesOf("C:\\TC\\wincmd.ini");
+    struct Row {
+        const char* file;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"C:\\TC\\wincmd.ini", "C:\\TC\\wincmd.ini is not a button bar: its [Buttonbar] section has neither"},
+        {"C:\\TC\\usercmd.ini", "C:\\TC\\usercmd.ini is not a button bar: it has no [Buttonbar] section"},
+        {"C:\\Bars\\junk.bar", "C:\\Bars\\junk.bar is not a button bar"},
+        {"C:\\Bars\\folder.bar", "\"C:\\Bars\\folder.bar\": it is not a file"},
+        {"C:\\Bars\\pipe.bar", "\"C:\\Bars\\pipe.bar\": it is not a file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        script.expectOpen(QString::fromLatin1(row.file)).expectMessage(QString::fromLatin1(row.says), Answer::OK);
+        w.mnuFileOpen_Click();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(children(w.mtvRootNode), loaded);
+        EXPECT_EQ(bytesOf("C:\\TC\\wincmd.ini"), ini);
+    }
+    stop();
+
+    // On the command line: the message, then the host's main bar.
+    script.expectMessage("C:\\TC\\wincmd.ini is not a button bar", Answer::OK);
+    frmMain& again = start(QStringLiteral("C:\\TC\\wincmd.ini"));
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(children(again.mtvRootNode), loaded);
+    EXPECT_EQ(bytesOf("C:\\TC\\wincmd.ini"), ini);
+}
+
+// The stray far line of a small bar counts as nothing: the bar reads its
+// one button, and a save adds its own lines and keeps the stray one.
+TEST_F(VelmotDocument, AFarNumberedLineIsNoItem)
+{
+    const QByteArray text = "[Buttonbar]\r\nButtoncount=1\r\nbutton1=cmd.exe\r\ncmd1=cm_SrcShort\r\nbutton999999999=x\r\n";
+    put("Bars\\stray.bar", text);
+    frmMain& w = start(QStringLiteral("C:\\Bars\\stray.bar"));
+    EXPECT_EQ(children(w.mtvRootNode), QStringList{"t2:cm_SrcShort"});
+    changeMainBar();
+    ASSERT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(bytesOf("C:\\Bars\\stray.bar"),
+              "[Buttonbar]\r\nButtoncount=2\r\nbutton1=cmd.exe\r\ncmd1=cm_SrcShort\r\nbutton999999999=x\r\n"
+              "button2=\r\niconic2=0\r\n");
+}
+
+// A main bar of more items than the editor reads is not opened: no item
+// is shown or made, the status bar says so, and no save writes it.
+TEST_F(VelmotDocument, ABarOverTheItemLimitIsNotOpened)
+{
+    const QByteArray text = "[Buttonbar]\r\nButtoncount=20000\r\nbutton1=a.ico\r\ncmd1=cm_A\r\n";
+    put("TC\\default.bar", text);
+    script.expectMessage("C:\\TC\\default.bar holds more than 10000 items", Answer::OK);
+    frmMain& w = start();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(w.mtvRootNode->children(), 0);
+    EXPECT_FALSE(w.mblnChanged);
+    EXPECT_TRUE(w.StatusBar1->isVisible());
+    EXPECT_TRUE(w.StatusBar1->panel(1)->text().contains("C:\\TC\\default.bar")) << w.StatusBar1->panel(1)->text().toStdString();
+    w.mtvSelectedNode = w.mtvRootNode;
+    w.mnuEditAddseparator_Click();
+    w.Bars.ItemTable[0].Changed = -1;
+    w.SetDocumentChanged(true);
+    script.expectMessage("C:\\TC\\default.bar was not opened as a button bar", Answer::OK);
+    EXPECT_FALSE(w.mnuFileSave_Click());
+    EXPECT_EQ(bytesOf("C:\\TC\\default.bar"), text);
+    script.expectMessage("Save changes to", Answer::No);
+}
+
+// A bar without Buttoncount: the status bar says its first save adds the
+// line; a bar with one shows no note.
+TEST_F(VelmotDocument, ABarWithoutCountIsNoted)
+{
+    put("Bars\\nocount.bar", "[Buttonbar]\r\nbutton1=a.ico\r\ncmd1=cm_A\r\n");
+    frmMain& w = start(QStringLiteral("C:\\Bars\\nocount.bar"));
+    EXPECT_TRUE(w.StatusBar1->isVisible());
+    EXPECT_TRUE(w.StatusBar1->panel(1)->text().contains("no Buttoncount"));
+    changeMainBar();
+    ASSERT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(bytesOf("C:\\Bars\\nocount.bar"),
+              "[Buttonbar]\r\nbutton1=a.ico\r\ncmd1=cm_A\r\nButtoncount=2\r\nbutton2=\r\niconic2=0\r\n");
+    stop();
+    frmMain& again = start(QStringLiteral("C:\\Bars\\nocount.bar"));
+    EXPECT_FALSE(again.StatusBar1->isVisible());
 }
 
 } // namespace

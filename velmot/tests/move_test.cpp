@@ -255,8 +255,8 @@ TEST_F(VelmotMove, MoveUpAndDown)
     EXPECT_EQ(beeps, 1);
     ASSERT_TRUE(w.mnuFileSave_Click());
     EXPECT_EQ(bytesOf("C:\\Bars\\sub.bar"), kSub);
-    EXPECT_EQ(bytesOf("C:\\Bars\\five.bar"),
-              "[Buttonbar]\r\nButtoncount=5\r\n"
+    EXPECT_EQ(barAsHostReads("C:\\Bars\\five.bar"),
+              "Buttoncount=5\r\n"
               "button1=a.ico\r\ncmd1=C:\\Tools\\a.exe\r\nmenu1=A\r\n"
               "button2=b.ico\r\ncmd2=C:\\Bars\\sub.bar\r\nmenu2=Sub\r\n"
               "button3=\r\niconic3=0\r\n"

@@ -267,9 +267,9 @@ TEST_F(VelmotPane, StoreRulesAndTheSavedBar)
     }
 
     ASSERT_TRUE(w.mnuFileSave_Click());
-    EXPECT_EQ(bytesOf("C:\\Bars\\edit.bar"),
-              QByteArray("[Buttonbar]\r\nButtoncount=4\r\n"
-                         "button1=\r\ncmd1=C:\\Tools\\new.exe\r\npath1=%Commander_Path%\\work\r\niconic1=1\r\n"
+    EXPECT_EQ(barAsHostReads("C:\\Bars\\edit.bar"),
+              QByteArray("Buttoncount=4\r\n"
+                         "button1=%Commander_Path%\\wcmicons.dll,0\r\ncmd1=C:\\Tools\\new.exe\r\npath1=%Commander_Path%\\work\r\niconic1=1\r\n"
                          "button2=list.ico\r\nmenu2=List again\r\n"
                          "button3=b.ico\r\ncmd3=C:\\Bars\\x.bar\r\niconic3=1\r\n"
                          "button4=d.ico\r\ncmd4=C:\\Tools\\d.exe\r\nparam4=\"\" quoted\"\"\r\nmenu4=D\r\n"));

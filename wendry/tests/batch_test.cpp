@@ -134,6 +134,13 @@ TEST_F(BatchTest, Jobs)
     const std::vector<Row> rows = {
         {"/s=all /b= creates the backup", {QStringLiteral("/s=all"), backup}, {}, block(allSections), cleared,
          "[General]\r\nx=1\r\n"},
+        {"/s=all/b= joined in one argument", {QStringLiteral("/s=all") + backup}, {}, block(allSections), cleared,
+         "[General]\r\nx=1\r\n"},
+        {"every switch joined in one argument",
+         {QStringLiteral("/i=C:\\H\\wincmd.ini/f=C:\\H\\wcx_ftp.ini/s=1;19") + backup}, {},
+         block(kCommandLines + kOldConnections),
+         "[Configuration]\r\nfirstmnu=1\r\n[SearchIn]\r\n0=C:\\\r\n[LeftTabs]\r\n0_path=C:\\a\\\r\nActiveTab=0\r\n",
+         "[General]\r\nx=1\r\n", {}, kWincmd, true},
         {"/s=all /b= appends to it", {QStringLiteral("/S=ALL"), backup}, "earlier\r\n",
          "earlier\r\n" + block(allSections), cleared, "[General]\r\nx=1\r\n"},
         {"/s=1;19 on two files, in that order", {QStringLiteral("/s=1;19"), backup}, {},
@@ -332,6 +339,30 @@ TEST(BatchCommandLine, Switches)
     EXPECT_EQ(wendry::ParseBatchCommandLine({QStringLiteral("/o")}).sizeLimit, 67108864);
     EXPECT_EQ(wendry::ParseBatchCommandLine({QStringLiteral("/m=-5")}).sizeLimit, 65536);
     EXPECT_FALSE(wendry::ParseBatchCommandLine({QStringLiteral("/overwrite")}).overwrite);
+}
+
+// Joined switches choose what the same switches apart choose; a value in
+// host form runs to the end of its argument.
+TEST(BatchCommandLine, JoinedSwitchesChooseAsSeparateOnes)
+{
+    const auto same = [](const wendry::BatchCommandLine& a, const wendry::BatchCommandLine& b) {
+        return a.wincmd == b.wincmd && a.wcxftp == b.wcxftp && a.sections == b.sections && a.backup == b.backup &&
+               a.sizeLimit == b.sizeLimit && a.restart == b.restart && a.overwrite == b.overwrite;
+    };
+    const std::pair<QStringList, QStringList> cases[] = {
+        {{"/s=all/b=C:\\h.txt"}, {"/s=all", "/b=C:\\h.txt"}},
+        {{"/r/o/m=70000", "/I=C:\\a.ini/F=C:\\b.ini"}, {"/r", "/o", "/m=70000", "/I=C:\\a.ini", "/F=C:\\b.ini"}},
+        {{"/s=1;2/b=/home/u/s=1/r"}, {"/s=1;2", "/b=/home/u/s=1/r"}},
+        {{"/b=/srv/d/o"}, {"/b=/srv/d/o"}},
+    };
+    for (const auto& [joined, apart] : cases) {
+        SCOPED_TRACE(joined.join(QLatin1Char(' ')).toStdString());
+        const wendry::BatchCommandLine line = wendry::ParseBatchCommandLine(joined);
+        EXPECT_TRUE(same(line, wendry::ParseBatchCommandLine(apart)));
+        EXPECT_TRUE(line.restart == apart.contains(QStringLiteral("/r")));
+    }
+    EXPECT_EQ(wendry::ParseBatchCommandLine({QStringLiteral("/s=1;2/b=/home/u/s=1/r")}).backup,
+              QStringLiteral("/home/u/s=1/r"));
 }
 
 } // namespace

@@ -1,11 +1,10 @@
 #include "platform/desktop/association.h"
 
+#include "platform/desktop/tests/desktopworld.h"
 #include "testsupport/sandbox.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -14,37 +13,9 @@ namespace {
 using namespace orvane::test;
 namespace desk = platform::desktop;
 
-// The desktop's own tools, asked as a file manager would ask them.
-QString run(const QString& tool, const QStringList& arguments, int* exitCode = nullptr)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(tool, arguments);
-    if (!process.waitForStarted())
-        ADD_FAILURE() << "cannot start " << qPrintable(tool);
-    process.waitForFinished(60000);
-    if (exitCode)
-        *exitCode = process.exitCode();
-    return QString::fromUtf8(process.readAll()).trimmed();
-}
-
-// The sandbox also stands in for the system's data folders, and the
-// desktop is one whose file types come from shared-mime-info (GIO).
 class DesktopAssociation : public SandboxTest {
 protected:
-    void SetUp() override
-    {
-        for (const char* name : {"XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP", "PATH"})
-            m_saved.emplace_back(name, qgetenv(name));
-        qputenv("XDG_DATA_DIRS", sandbox.path(QStringLiteral("system")).toUtf8());
-        qputenv("XDG_CURRENT_DESKTOP", "GNOME");
-        QDir().mkpath(sandbox.path(QStringLiteral("system/mime")));
-    }
-    void TearDown() override
-    {
-        for (const auto& [name, value] : m_saved)
-            qputenv(name, value);
-    }
+    DesktopWorld world{sandbox.path(QStringLiteral("system"))};
 
     static desk::Association menuFiles()
     {
@@ -52,28 +23,22 @@ protected:
         a.id = QStringLiteral("orvane-tc-test");
         a.name = QStringLiteral("Test Editor");
         a.arguments = {QStringLiteral("%f")};
-        a.icon = QImage(16, 16, QImage::Format_ARGB32);
-        a.icon.fill(Qt::darkCyan);
+        a.icon = [] {
+            QImage picture(16, 16, QImage::Format_ARGB32);
+            picture.fill(Qt::darkCyan);
+            return picture;
+        };
         a.types = {{QStringLiteral("application/x-orvane-tc-test"), QStringLiteral("*.tstm"),
                     QStringLiteral("Test Menu")}};
         return a;
     }
 
-    QString filetype(const QString& name)
-    {
-        return run(QStringLiteral("xdg-mime"),
-                   {QStringLiteral("query"), QStringLiteral("filetype"), sandbox.writeFile(name, "x\n")});
-    }
-    static QString defaultFor(const QString& type)
-    {
-        return run(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type});
-    }
+    QString filetype(const QString& name) { return DesktopWorld::filetype(sandbox.writeFile(name, "x\n")); }
+    static QString defaultFor(const QString& type) { return DesktopWorld::defaultFor(type); }
     QString mimeapps() const { return sandbox.path(QStringLiteral("config/mimeapps.list")); }
     QString entry() const { return sandbox.path(QStringLiteral("data/applications/orvane-tc-test.desktop")); }
     QString package() const { return sandbox.path(QStringLiteral("data/mime/packages/orvane-tc-test.xml")); }
     QString icon() const { return sandbox.path(QStringLiteral("data/applications/orvane-tc-test.png")); }
-
-    std::vector<std::pair<const char*, QByteArray>> m_saved;
 };
 
 TEST_F(DesktopAssociation, OnNamesOurTypeAndEntryAndOffGivesMimeappsBackByteForByte)
@@ -105,9 +70,7 @@ TEST_F(DesktopAssociation, OnNamesOurTypeAndEntryAndOffGivesMimeappsBackByteForB
         EXPECT_EQ(filetype(QStringLiteral("work/main.TSTM")), QStringLiteral("application/x-orvane-tc-test"));
         EXPECT_EQ(defaultFor(QStringLiteral("application/x-orvane-tc-test")), QStringLiteral("orvane-tc-test.desktop"));
         EXPECT_TRUE(desk::isAssociated(menuFiles()));
-        int valid = -1;
-        EXPECT_EQ(run(QStringLiteral("desktop-file-validate"), {entry()}, &valid), QString());
-        EXPECT_EQ(valid, 0);
+        EXPECT_TRUE(DesktopWorld::valid(entry()));
         EXPECT_TRUE(QFile::exists(icon()));
         // The other lines are all still there, each as it was; an earlier
         // default of our type comes after ours.
@@ -150,7 +113,7 @@ TEST_F(DesktopAssociation, AGlobTheSystemKnowsKeepsItsTypeAndGetsOnlyTheDefault)
                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
                       "  <mime-type type=\"text/x-menu-of-others\"><glob pattern=\"*.tstm\"/></mime-type>\n"
                       "</mime-info>\n");
-    run(QStringLiteral("update-mime-database"), {sandbox.path(QStringLiteral("system/mime"))});
+    DesktopWorld::run(QStringLiteral("update-mime-database"), {sandbox.path(QStringLiteral("system/mime"))});
     ASSERT_EQ(desk::systemTypeOfGlob(QStringLiteral("*.TSTM"), QStringLiteral("application/x-orvane-tc-test")),
               QStringLiteral("text/x-menu-of-others"));
 
@@ -205,6 +168,26 @@ TEST_F(DesktopAssociation, AUserDefaultChosenSinceStaysWhenSwitchedOff)
     sandbox.writeFile(QStringLiteral("config/mimeapps.list"), chosen);
     ASSERT_TRUE(desk::dissociate(menuFiles()).has_value());
     EXPECT_EQ(sandbox.readFile(QStringLiteral("config/mimeapps.list")), chosen);
+}
+
+// An entry that starts another copy of the program is renewed; its picture
+// alone makes no difference.
+TEST_F(DesktopAssociation, AnEntryOfAnotherCopyIsNotOurs)
+{
+    ASSERT_TRUE(desk::associate(menuFiles()).has_value());
+    const QByteArray ours = sandbox.readFile(QStringLiteral("data/applications/orvane-tc-test.desktop"));
+    QByteArray moved = ours;
+    moved.replace("\nExec=", "\nExec=/opt/old");
+    sandbox.writeFile(QStringLiteral("data/applications/orvane-tc-test.desktop"), moved);
+    EXPECT_FALSE(desk::isAssociated(menuFiles()));
+
+    desk::Association plain = menuFiles();
+    plain.icon = {};
+    sandbox.writeFile(QStringLiteral("data/applications/orvane-tc-test.desktop"), ours);
+    EXPECT_TRUE(desk::isAssociated(plain));
+    ASSERT_TRUE(desk::associate(plain).has_value());
+    EXPECT_FALSE(sandbox.readFile(QStringLiteral("data/applications/orvane-tc-test.desktop")).contains("Icon="));
+    EXPECT_FALSE(QFile::exists(icon()));
 }
 
 } // namespace

@@ -58,12 +58,15 @@ void onTerm(int)
     closeAsked = 1;
 }
 
+// The line a signal handler logs, made before: it may not allocate.
+char terminatedLine[64];
+int terminatedLength = 0;
+
 // Under Wine a SIGTERM ends the program at once; it saves nothing.
 void onTermWindow(int)
 {
-    static const std::string line = std::to_string(getpid()) + " terminated\n";
     if (logFd >= 0)
-        (void)!write(logFd, line.data(), line.size());
+        (void)!write(logFd, terminatedLine, size_t(terminatedLength));
     _exit(0);
 }
 
@@ -135,6 +138,7 @@ private:
 
 int runWindow(int argc, char** argv, const std::vector<std::string>& args, const std::string& mode)
 {
+    terminatedLength = std::snprintf(terminatedLine, sizeof terminatedLine, "%d terminated\n", int(getpid()));
     std::signal(SIGTERM, mode == "stubborn" ? SIG_IGN : onTermWindow);
     // Wine names both parts of the class after the program file, in lower case.
     const std::string wmClass = env("FAKE_HOST_WM_CLASS", "totalcmd64.exe");

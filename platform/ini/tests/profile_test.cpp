@@ -879,8 +879,15 @@ TEST_F(IniTest, KeysReadOnceAreNotKeptAKeyReadAgainIs)
         bytes += "key" + QByteArray::number(i) + "=a value long enough to be seen " + QByteArray::number(i) + "\r\n";
     const QString ini = file("once.ini", bytes);
     ASSERT_EQ(readString("s", "key0", "-", 100, ini), "a value long enough to be seen 0");
+    const std::size_t cold = cacheInfo(ini).heapBytes;
+    // A run of reads makes the read index; the first read alone does not pay
+    // for it.
+    for (int i = 1; i < 40; ++i)
+        ASSERT_EQ(readString("s", QStringLiteral("key%1").arg(i), "-", 100, ini),
+                  QStringLiteral("a value long enough to be seen %1").arg(i));
     const std::size_t first = cacheInfo(ini).heapBytes;
-    for (int i = 1; i < 500; ++i)
+    EXPECT_GT(first, cold);
+    for (int i = 40; i < 500; ++i)
         ASSERT_EQ(readString("s", QStringLiteral("key%1").arg(i), "-", 100, ini),
                   QStringLiteral("a value long enough to be seen %1").arg(i));
     EXPECT_EQ(cacheInfo(ini).heapBytes, first);

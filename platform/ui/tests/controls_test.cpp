@@ -1,5 +1,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -264,6 +268,52 @@ TEST_F(FileListBoxTest, ListsTheMatchingFilesAndRaisesClickForASelection)
     QApplication::sendEvent(&list, &focusIn);
     EXPECT_EQ(list.listIndex(), 1);
     EXPECT_EQ(clicks, 2);
+}
+
+} // namespace
+
+namespace {
+
+// A fixed dialog offers neither minimise nor maximise, whatever the window
+// manager reads: not in its flags, and not by a size that could grow.
+TEST(FixedDialog, NoMinimiseNoMaximiseAndItsDefaultSizeKept)
+{
+    const auto check = [](QWidget& w, const char* what) {
+        const Qt::WindowFlags flags = w.windowFlags();
+        EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog) << what;
+        EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << what; // only the hints asked for
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << what;
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) << what;
+        EXPECT_EQ(w.minimumSize(), w.size()) << what;
+        EXPECT_EQ(w.maximumSize(), w.size()) << what;
+    };
+    {
+        // Laid out: the size its contents give it at the first showing.
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(new QLabel(QStringLiteral("A label wide enough to set the width")));
+        layout->addWidget(new QPushButton(QStringLiteral("OK")));
+        setFixedDialog(&dialog);
+        dialog.show();
+        const QSize shown = dialog.size();
+        EXPECT_EQ(shown, dialog.sizeHint());
+        check(dialog, "laid out");
+        dialog.resize(shown * 2);
+        EXPECT_EQ(dialog.size(), shown);
+        setAlwaysOnTop(&dialog, true);
+        check(dialog, "always on top");
+        EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+    {
+        // Already showing, at a size of its own.
+        QDialog dialog;
+        dialog.resize(321, 123);
+        dialog.show();
+        setFixedDialog(&dialog);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.size(), QSize(321, 123));
+        check(dialog, "shown before");
+    }
 }
 
 } // namespace

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "common/mTextLines.h"
+
+// A menu file as the lines of bytes it holds, so that a save can keep every
+// line the user did not change exactly as it was, and the line-level
+// matching and three-way merge the save builds on.
+namespace drusk {
+
+// One line: its bytes without the line end, and the end as it stood
+// (CR LF, LF, CR, or nothing for a last line without one), in the file's
+// encoding.
+struct RawLine {
+    QByteArray Bytes;
+    QByteArray End;
+    QByteArray Whole() const { return Bytes + End; }
+};
+
+struct MenuFileLines {
+    TextFileEncoding Encoding = TextFileEncoding::Ansi;
+    QByteArray Mark; // the byte-order mark as it stood, empty without one
+    std::vector<RawLine> Lines;
+};
+
+// Splits a file's bytes: a UTF-8 or UTF-16 LE mark decides the encoding,
+// else UTF-8 when useUtf8 is set, else ANSI. CR LF, a lone LF and a lone CR
+// each end a line (in UTF-16 LE by code units).
+MenuFileLines SplitMenuFile(const QByteArray& bytes, bool useUtf8);
+// The bytes again: the mark and every line with its end.
+QByteArray JoinMenuFile(const MenuFileLines& file);
+
+QString DecodeMenuText(const QByteArray& bytes, TextFileEncoding encoding);
+// Every line's text, the code page looked up once.
+QStringList DecodeMenuLines(const MenuFileLines& file);
+// Text in the encoding; for ANSI the characters the code page lacks become
+// "?" and are added to *unencodable.
+QByteArray EncodeMenuText(const QString& text, TextFileEncoding encoding, QString* unencodable);
+
+// The line end most used in the lines ("\r\n", "\n" or "\r"); CR LF on a tie
+// and when no line has an end.
+QString MostUsedLineEnd(const MenuFileLines& file);
+
+// Matched index pairs (i of the first sequence, j of the second) of a
+// longest common subsequence, in order. Common ends are matched first; a
+// middle that needs more than maxEdits insertions and deletions is taken as
+// replaced whole, so memory stays bounded on wholly different sequences.
+std::vector<std::pair<int, int>> MatchSequences(int n, int m, const std::function<bool(int, int)>& equal,
+                                                int maxEdits = 2000);
+
+// What a three-way merge of lines does where both sides changed the same
+// lines.
+enum class MergeChoice { Ours, Theirs };
+
+struct MergeResult {
+    std::vector<QByteArray> Lines;
+    // For each line of ours, where it stands in Lines (-1: not taken).
+    std::vector<int> OursAt;
+    int Clashes = 0;
+    // The first clash: the base line it begins at (from 0) and each side's
+    // first line there (null when that side has no line there).
+    int FirstClashLine = -1;
+    QByteArray FirstOurs;
+    QByteArray FirstTheirs;
+};
+
+// Applies the changes from base to ours and from base to theirs together.
+// Where both changed the same run of lines differently, `choice` decides;
+// a change on one side only is always taken.
+MergeResult MergeLines(const std::vector<QByteArray>& base, const std::vector<QByteArray>& ours,
+                       const std::vector<QByteArray>& theirs, MergeChoice choice);
+
+} // namespace drusk

@@ -1,0 +1,481 @@
+// A save writes what the user changed and keeps every other byte of the
+// menu file; a change another program made meanwhile is merged or asked about.
+#include "drusk/tests/DruskFixture.h"
+
+#include "drusk/mMenuLines.h"
+#include "platform/core/codec.h"
+#include "platform/core/registry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orvane::test::DruskFixture;
+using platform::ui::Answer;
+using platform::ui::Node;
+using platform::ui::Relation;
+
+enum class Enc { Ansi, Utf8, Utf8Bom, Utf16 };
+
+// A fixture file: its lines, end and encoding.
+struct Form {
+    const char* what;
+    QStringList lines;
+    QString end = QStringLiteral("\r\n");
+    Enc enc = Enc::Ansi;
+    QString unit = QStringLiteral("    "); // the indentation of its menus' items
+    bool finalEnd = true;
+    int codePage = 1252;
+};
+
+QByteArray EncodeText(const QString& text, Enc enc)
+{
+    switch (enc) {
+    case Enc::Ansi: return *platform::Codec::systemAnsi()->encode(text, nullptr);
+    case Enc::Utf8: return text.toUtf8();
+    case Enc::Utf8Bom: return text.toUtf8();
+    case Enc::Utf16: return *platform::Codec::utf16le()->encode(text, nullptr);
+    }
+    return {};
+}
+
+QByteArray Mark(Enc enc)
+{
+    return enc == Enc::Utf8Bom ? QByteArray("\xEF\xBB\xBF") : enc == Enc::Utf16 ? QByteArray("\xFF\xFE", 2) : QByteArray();
+}
+
+// The system code page the form's ANSI text is in.
+void SetCodePage(int codePage)
+{
+    platform::registry::Value acp;
+    acp.text = QString::number(codePage);
+    ASSERT_TRUE(platform::registry::setValue(
+        QStringLiteral("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage"), QStringLiteral("ACP"),
+        acp));
+}
+
+QByteArray Bytes(const Form& form)
+{
+    SetCodePage(form.codePage);
+    QString text = form.lines.join(form.end);
+    if (form.finalEnd && !form.lines.isEmpty())
+        text += form.end;
+    return Mark(form.enc) + EncodeText(text, form.enc);
+}
+
+// The lines of a file with their ends, decoded.
+QStringList Lines(const QByteArray& bytes, Enc enc)
+{
+    const drusk::MenuFileLines file = drusk::SplitMenuFile(bytes, enc == Enc::Utf8);
+    QStringList out;
+    for (const drusk::RawLine& line : file.Lines)
+        out << drusk::DecodeMenuText(line.Bytes + line.End, file.Encoding);
+    return out;
+}
+
+// Lines only in a (removed) and only in b (added), by a plain longest
+// common subsequence.
+std::pair<QStringList, QStringList> Difference(const QStringList& a, const QStringList& b)
+{
+    const qsizetype n = a.size();
+    const qsizetype m = b.size();
+    std::vector<std::vector<int>> lcs(n + 1, std::vector<int>(m + 1, 0));
+    for (qsizetype i = n - 1; i >= 0; --i)
+        for (qsizetype j = m - 1; j >= 0; --j)
+            lcs[i][j] = a[i] == b[j] ? lcs[i + 1][j + 1] + 1 : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+    QStringList removed;
+    QStringList added;
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < n || j < m) {
+        if (i < n && j < m && a[i] == b[j]) {
+            ++i;
+            ++j;
+        } else if (j < m && (i == n || lcs[i][j + 1] >= lcs[i + 1][j])) {
+            added << b[j++];
+        } else {
+            removed << a[i++];
+        }
+    }
+    return {removed, added};
+}
+
+// Every form has a menu "&Files" holding "&Pack", "&Tree" and "&Brief"
+// (commands by name, number or hexadecimal) and a separator, and a second
+// menu; the forms differ in what a rewrite would lose.
+std::vector<Form> Forms()
+{
+    const QStringList plain = {";; Menu of the tests",
+                               "POPUP \"&Files\"",
+                               "    MENUITEM \"&Pack\", cm_PackFiles",
+                               "    MENUITEM \"&Tree\", 303",
+                               "    MENUITEM \"&Brief\", $12D",
+                               "    MENUITEM SEPARATOR",
+                               "END_POPUP",
+                               "",
+                               "POPUP \"&Other\"",
+                               "    MENUITEM \"Go\", cd c:\\",
+                               "END_POPUP"};
+    QStringList odd = {"  ;comment without a blank",
+                       "",
+                       "",
+                       "popup \"&Files\"   ",
+                       "\tMENUITEM \"&Pack\",cm_PackFiles",
+                       "\tMenuItem \"&Tree\" ,   303",
+                       "\t;inside",
+                       "\tMENUITEM \"&Brief\",\t$12d",
+                       "\tmenuitem separator",
+                       "end_popup",
+                       "not a menu line",
+                       "POPUP \"&Other\"",
+                       "\tMENUITEM \"Go\",  cd c:\\",
+                       "END_POPUP   "};
+    QStringList cyrillic = plain;
+    cyrillic[8] = QStringLiteral("POPUP \"&\u0414\u0440\u0443\u0433\u043E\u0435\"");
+    return {
+        {"CR LF, ANSI", plain},
+        {"LF only", plain, "\n"},
+        {"CR only, no final end", plain, "\r", Enc::Ansi, "    ", false},
+        {"UTF-8 with the mark", cyrillic, "\r\n", Enc::Utf8Bom},
+        {"UTF-8 without the mark", cyrillic, "\n", Enc::Utf8},
+        {"UTF-16 LE", cyrillic, "\r\n", Enc::Utf16},
+        {"cp1251 ANSI", cyrillic, "\r\n", Enc::Ansi, "    ", true, 1251},
+        {"odd spacing, TABs, comments, a line that is no menu line", odd, "\r\n", Enc::Ansi, "\t"},
+    };
+}
+
+class DruskKeepLines : public DruskFixture {
+protected:
+    void SetUp() override
+    {
+        DruskFixture::SetUp();
+        document.AskClash = [this](const SectionClash& clash) {
+            clashes.push_back(clash);
+            return answer;
+        };
+    }
+
+    void useForm(const Form& form)
+    {
+        SetCodePage(form.codePage);
+        drusk::gblnUseUtf8 = form.enc == Enc::Utf8;
+    }
+
+    // Reads the form's file (answering OK to the invalid lines' message).
+    QString open(const Form& form, const QByteArray& bytes)
+    {
+        useForm(form);
+        const QString file = menuFile(bytes);
+        if (form.lines.contains("not a menu line"))
+            script.expectMessage("not a menu line", Answer::OK);
+        EXPECT_TRUE(document.ParseMenuFile(file));
+        return file;
+    }
+
+    Node find(const QString& text) const
+    {
+        for (const Node& node : tree.nodes())
+            if (node->text() == text)
+                return node;
+        ADD_FAILURE() << "no item " << text.toStdString();
+        return {};
+    }
+
+    std::vector<SectionClash> clashes;
+    ClashAnswer answer = ClashAnswer::Cancel;
+};
+
+TEST_F(DruskKeepLines, ASaveWithoutChangeKeepsEveryByte)
+{
+    for (const Form& form : Forms()) {
+        SCOPED_TRACE(form.what);
+        const QByteArray bytes = Bytes(form);
+        const QString file = open(form, bytes);
+        EXPECT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+        EXPECT_EQ(bytesOf(file), bytes);
+        // Renamed and renamed back is no change either.
+        find("&Tree")->setText("&Trees");
+        find("&Trees")->setText("&Tree");
+        EXPECT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+        EXPECT_EQ(bytesOf(file), bytes);
+    }
+    EXPECT_TRUE(clashes.empty());
+}
+
+struct Edit {
+    const char* what;
+    std::function<void()> apply;
+    int removed;
+    // The lines the edit adds, each after the form's indentation unit.
+    QStringList added;
+    QStringList menuAfter; // the captions of "&Files" read back
+};
+
+TEST_F(DruskKeepLines, OneEditChangesExactlyItsLines)
+{
+    const std::vector<Edit> edits = {
+        {"rename", [this] { find("&Tree")->setText("T&rees"); }, 1,
+         {"MENUITEM \"T&rees\", cm_SrcTree"}, {"&Pack", "T&rees", "&Brief", "--------------------------------"}},
+        {"add",
+         [this] {
+             const Node added = tree.add(find("&Files"), Relation::Child,
+                                         document.MakeNodeKey(QString::number(catalogue.FindCommand("cm_SrcLong"))),
+                                         "&Full");
+             added->setTag(drusk::TagCommand);
+         },
+         0, {"MENUITEM \"&Full\", cm_SrcLong"}, {"&Pack", "&Tree", "&Brief", "--------------------------------", "&Full"}},
+        {"delete", [this] { tree.remove(find("&Brief")); }, 1, {},
+         {"&Pack", "&Tree", "--------------------------------"}},
+    };
+    for (const Form& form : Forms()) {
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(std::string(form.what) + ", " + edit.what);
+            const QByteArray bytes = Bytes(form);
+            const QString file = open(form, bytes);
+            edit.apply();
+            ASSERT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+            const auto [removed, added] = Difference(Lines(bytes, form.enc), Lines(bytesOf(file), form.enc));
+            EXPECT_EQ(removed.size(), edit.removed) << removed.join('|').toStdString();
+            QStringList expected;
+            for (const QString& line : edit.added)
+                expected << form.unit + line + form.end;
+            EXPECT_EQ(added, expected);
+            // The mark stays.
+            EXPECT_TRUE(bytesOf(file).startsWith(Mark(form.enc)));
+
+            (void)open(form, bytesOf(file));
+            QStringList captions;
+            for (const Node& child : find("&Files")->childNodes())
+                if (child->tag().toString() != drusk::TagCommentBlock)
+                    captions << child->text();
+            EXPECT_EQ(captions, edit.menuAfter);
+        }
+    }
+}
+
+TEST_F(DruskKeepLines, AMoveChangesOnlyTheLinesOfWhatMoved)
+{
+    for (const Form& form : Forms()) {
+        SCOPED_TRACE(form.what);
+        const QByteArray bytes = Bytes(form);
+        const QString file = open(form, bytes);
+        // "&Pack" after "&Brief": one line goes, one comes.
+        ASSERT_TRUE(tree.move(find("&Pack"), find("&Brief"), Relation::Next));
+        ASSERT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+        const auto [removed, added] = Difference(Lines(bytes, form.enc), Lines(bytesOf(file), form.enc));
+        EXPECT_EQ(removed.size(), 1);
+        ASSERT_EQ(added.size(), 1);
+        EXPECT_TRUE(added[0].startsWith(form.unit + "MENUITEM \"&")) << added[0].toStdString();
+        EXPECT_TRUE(added[0].endsWith(form.end));
+    }
+}
+
+TEST_F(DruskKeepLines, AnotherSaveModeSpellsTheCommandsAnewAndNothingElse)
+{
+    const Form form = Forms().front();
+    const QByteArray bytes = Bytes(form);
+    const QString file = open(form, bytes);
+    ASSERT_EQ(document.SaveMenuFile(file, 2), drusk::SaveOutcome::Saved);
+    const auto [removed, added] = Difference(Lines(bytes, form.enc), Lines(bytesOf(file), form.enc));
+    EXPECT_EQ(removed, QStringList({"    MENUITEM \"&Pack\", cm_PackFiles\r\n", "    MENUITEM \"&Brief\", $12D\r\n"}));
+    EXPECT_EQ(added, QStringList({"    MENUITEM \"&Pack\", 508\r\n", "    MENUITEM \"&Brief\", 301\r\n"}));
+}
+
+struct Other {
+    const char* what;
+    int theirLine;          // the line of the fixture the other program changes
+    QString theirText;      // its new text; null deletes it
+    ClashAnswer answer;
+    bool asked;
+    bool saved;
+    QStringList expected;   // the lines then on disk
+};
+
+TEST_F(DruskKeepLines, AnotherProgramsChangeIsMergedOrAskedAbout)
+{
+    const Form form = Forms().front();
+    QStringList renamed = form.lines;
+    renamed[3] = "    MENUITEM \"T&rees\", cm_SrcTree";
+    const std::vector<Other> rows = {
+        {"another line: kept, no question", 9, "    MENUITEM \"Go\", cd d:\\", ClashAnswer::Cancel, false, true,
+         [&] { QStringList l = renamed; l[9] = "    MENUITEM \"Go\", cd d:\\"; return l; }()},
+        {"another line deleted: kept, no question", 0, QString(), ClashAnswer::Cancel, false, true, renamed.mid(1)},
+        {"the same line, overwrite", 3, "    MENUITEM \"&Tree!\", 303", ClashAnswer::Overwrite, true, true, renamed},
+        {"the same line, keep theirs", 3, "    MENUITEM \"&Tree!\", 303", ClashAnswer::KeepTheirs, true, true,
+         [&] { QStringList l = form.lines; l[3] = "    MENUITEM \"&Tree!\", 303"; l[4] = "    MENUITEM \"B&rief\", cm_SrcShort"; return l; }()},
+        {"the same line, cancel", 3, "    MENUITEM \"&Tree!\", 303", ClashAnswer::Cancel, true, false,
+         [&] { QStringList l = form.lines; l[3] = "    MENUITEM \"&Tree!\", 303"; return l; }()},
+    };
+    for (const Other& row : rows) {
+        SCOPED_TRACE(row.what);
+        clashes.clear();
+        answer = row.answer;
+        const QString file = open(form, Bytes(form));
+        find("&Tree")->setText("T&rees");
+        // In the keep-theirs row our second change goes through beside theirs.
+        if (row.answer == ClashAnswer::KeepTheirs)
+            find("&Brief")->setText("B&rief");
+        document.mblnDocumentChanged = true;
+
+        Form theirs = form;
+        if (row.theirText.isNull())
+            theirs.lines.removeAt(row.theirLine);
+        else
+            theirs.lines[row.theirLine] = row.theirText;
+        put(file.mid(3), Bytes(theirs));
+
+        const auto outcome = document.SaveMenuFile(file, document.SaveMode);
+        EXPECT_EQ(outcome, row.saved ? drusk::SaveOutcome::Saved : drusk::SaveOutcome::Cancelled);
+        EXPECT_EQ(document.mblnDocumentChanged, !row.saved);
+        ASSERT_EQ(clashes.size(), row.asked ? 1u : 0u);
+        if (row.asked) {
+            EXPECT_EQ(clashes[0].File, file);
+            EXPECT_EQ(clashes[0].Section, "Line: 4");
+            EXPECT_EQ(clashes[0].Key, "MENUITEM \"&Tree!\", 303");
+            EXPECT_EQ(clashes[0].Ours, "    MENUITEM \"T&rees\", cm_SrcTree");
+        }
+        Form now = form;
+        now.lines = row.expected;
+        EXPECT_EQ(bytesOf(file), Bytes(now));
+    }
+}
+
+TEST_F(DruskKeepLines, AfterAMergedSaveTheNextSaveKeepsTheOtherProgramsLines)
+{
+    const Form form = Forms().front();
+    const QString file = open(form, Bytes(form));
+    find("&Tree")->setText("T&rees");
+    Form theirs = form;
+    theirs.lines.insert(9, "    MENUITEM \"Theirs\", cm_SrcLong");
+    put(file.mid(3), Bytes(theirs));
+    ASSERT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+    // A further edit and save: their line stays where it was put.
+    find("&Pack")->setText("P&ack");
+    ASSERT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+    Form expected = theirs;
+    expected.lines[2] = "    MENUITEM \"P&ack\", cm_PackFiles";
+    expected.lines[3] = "    MENUITEM \"T&rees\", cm_SrcTree";
+    EXPECT_EQ(bytesOf(file), Bytes(expected));
+    EXPECT_TRUE(clashes.empty());
+}
+
+TEST_F(DruskKeepLines, AnotherEncodingOnDiskCannotBeMergedAndIsAskedAbout)
+{
+    const Form form = Forms().front();
+    for (const ClashAnswer choice : {ClashAnswer::Overwrite, ClashAnswer::KeepTheirs}) {
+        clashes.clear();
+        answer = choice;
+        const QString file = open(form, Bytes(form));
+        find("&Tree")->setText("T&rees");
+        Form theirs = form;
+        theirs.enc = Enc::Utf8Bom;
+        put(file.mid(3), Bytes(theirs));
+        const auto outcome = document.SaveMenuFile(file, document.SaveMode);
+        ASSERT_EQ(clashes.size(), 1u);
+        EXPECT_EQ(clashes[0].Key, "the whole file");
+        Form ours = form;
+        ours.lines[3] = "    MENUITEM \"T&rees\", cm_SrcTree";
+        if (choice == ClashAnswer::Overwrite) {
+            EXPECT_EQ(outcome, drusk::SaveOutcome::Saved);
+            EXPECT_EQ(bytesOf(file), Bytes(ours));
+        } else {
+            EXPECT_EQ(outcome, drusk::SaveOutcome::Cancelled);
+            EXPECT_EQ(bytesOf(file), Bytes(theirs));
+        }
+    }
+}
+
+TEST_F(DruskKeepLines, ANewDocumentIsWrittenInTheWritersForm)
+{
+    const Form form = Forms().front();
+    (void)open(form, Bytes(form));
+    document.ForgetFile();
+    const QString copy = menuFile({});
+    ASSERT_EQ(document.SaveMenuFile(copy, 1), drusk::SaveOutcome::Saved);
+    EXPECT_EQ(bytesOf(copy), QByteArray(";; Menu of the tests\r\n\r\nPOPUP \"&Files\"\r\n"
+                                        "    MENUITEM \"&Pack\", cm_PackFiles\r\n    MENUITEM \"&Tree\", cm_SrcTree\r\n"
+                                        "    MENUITEM \"&Brief\", cm_SrcShort\r\n    MENUITEM SEPARATOR\r\nEND_POPUP\r\n\r\n"
+                                        "POPUP \"&Other\"\r\n    MENUITEM \"Go\", cd c:\\\r\nEND_POPUP\r\n"));
+}
+
+TEST(DruskMenuLines, MatchingAndMerging)
+{
+    const auto match = [](const QString& a, const QString& b) {
+        QString out;
+        for (const auto& [i, j] : drusk::MatchSequences(int(a.size()), int(b.size()),
+                                                        [&](int x, int y) { return a[x] == b[y]; }))
+            out += a[i];
+        return out;
+    };
+    EXPECT_EQ(match("abcabba", "cbabac").size(), 4);
+    EXPECT_EQ(match("abc", "abc"), "abc");
+    EXPECT_EQ(match("", "abc"), "");
+    EXPECT_EQ(match("axxxb", "ayyyb"), "ab");
+    // Beyond the edit bound the middle counts as replaced.
+    EXPECT_EQ(drusk::MatchSequences(6, 6, [](int x, int y) { return x == 5 - y; }, 2).size(), 0u);
+
+    const auto lines = [](const char* text) {
+        std::vector<QByteArray> out;
+        for (const QByteArray& l : QByteArray(text).split('|'))
+            out.push_back(l);
+        return out;
+    };
+    const auto joined = [](const drusk::MergeResult& r) {
+        QByteArray s;
+        for (const QByteArray& l : r.Lines)
+            s += l + '|';
+        return s;
+    };
+    const auto base = lines("a|b|c|d|e");
+    // Apart: both taken.
+    auto r = drusk::MergeLines(base, lines("a|B|c|d|e"), lines("a|b|c|D|e"), drusk::MergeChoice::Ours);
+    EXPECT_EQ(joined(r), "a|B|c|D|e|");
+    EXPECT_EQ(r.Clashes, 0);
+    // The same change on both sides is no clash.
+    r = drusk::MergeLines(base, lines("a|X|c|d|e"), lines("a|X|c|d|e"), drusk::MergeChoice::Theirs);
+    EXPECT_EQ(joined(r), "a|X|c|d|e|");
+    EXPECT_EQ(r.Clashes, 0);
+    // The same line: the choice decides; the first clash is told.
+    r = drusk::MergeLines(base, lines("a|b|O|d|e"), lines("a|b|T|d|e"), drusk::MergeChoice::Ours);
+    EXPECT_EQ(joined(r), "a|b|O|d|e|");
+    EXPECT_EQ(r.Clashes, 1);
+    EXPECT_EQ(r.FirstClashLine, 2);
+    EXPECT_EQ(r.FirstOurs, "O");
+    EXPECT_EQ(r.FirstTheirs, "T");
+    r = drusk::MergeLines(base, lines("a|b|O|d|e"), lines("a|b|T|d|e"), drusk::MergeChoice::Theirs);
+    EXPECT_EQ(joined(r), "a|b|T|d|e|");
+    EXPECT_EQ(r.OursAt, std::vector<int>({0, 1, -1, 3, 4}));
+    // Neighbouring lines: each side's own line goes through, only the line
+    // both changed clashes.
+    r = drusk::MergeLines(base, lines("a|O|O|d|e"), lines("a|b|T|T|e"), drusk::MergeChoice::Theirs);
+    EXPECT_EQ(joined(r), "a|O|T|T|e|");
+    EXPECT_EQ(r.Clashes, 1);
+    EXPECT_EQ(r.FirstClashLine, 2);
+    // Deleted by them, changed by us: a clash with no line of theirs.
+    r = drusk::MergeLines(base, lines("a|b|O|d|e"), lines("a|b|d|e"), drusk::MergeChoice::Ours);
+    EXPECT_EQ(r.Clashes, 1);
+    EXPECT_TRUE(r.FirstTheirs.isNull());
+}
+
+TEST(DruskMenuLines, SplittingKeepsEveryByte)
+{
+    const std::vector<std::pair<QByteArray, bool>> rows = {
+        {"a\r\nb\nc\rd", false},
+        {"\r\n\r\n", false},
+        {"\xEF\xBB\xBF" "a\r\n", false},
+        {QByteArray("\xFF\xFE" "a\0\r\0\n\0\n\0\r\0b\0", 14), false},
+        {"\xE2\x82\xAC\n", true},
+        {"", false},
+    };
+    for (const auto& [bytes, utf8] : rows) {
+        const drusk::MenuFileLines file = drusk::SplitMenuFile(bytes, utf8);
+        EXPECT_EQ(drusk::JoinMenuFile(file), bytes);
+    }
+    const drusk::MenuFileLines utf16 = drusk::SplitMenuFile(QByteArray("\xFF\xFE" "a\0\r\0\n\0\n\0\r\0b\0", 14), false);
+    ASSERT_EQ(utf16.Lines.size(), 4u);
+    EXPECT_EQ(utf16.Lines[1].End, QByteArray("\n\0", 2));
+    EXPECT_EQ(drusk::MostUsedLineEnd(drusk::SplitMenuFile("a\nb\nc\r\n", false)), "\n");
+    EXPECT_EQ(drusk::MostUsedLineEnd(drusk::SplitMenuFile("a\nb\r\n", false)), "\r\n");
+}
+
+} // namespace
