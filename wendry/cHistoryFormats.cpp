@@ -67,19 +67,10 @@ QString LineValue(const QString& strLine)
     return strLine.mid(strLine.indexOf(QLatin1Char('=')) + 1);
 }
 
-// The number a key is when the host asks for "0", "1", "2" ...: decimal
-// digits without a leading zero; -1 for a name the host never asks for.
+// The number a key is when the host asks for "0", "1", "2" ...
 int HostNumber(QStringView name)
 {
-    if (name.isEmpty() || name.size() > 9 || (name.size() > 1 && name.front() == u'0'))
-        return -1;
-    int number = 0;
-    for (const QChar c : name) {
-        if (c < u'0' || c > u'9')
-            return -1;
-        number = number * 10 + (c.unicode() - u'0');
-    }
-    return number;
+    return DecimalNumber(name);
 }
 
 // The number of a tab key the host reads (N_path, N_options, N_caption); -1 otherwise.
@@ -200,6 +191,19 @@ platform::Result<> NoFile(const QString& strSection)
 }
 
 } // namespace
+
+int DecimalNumber(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 9 || (text.size() > 1 && text.front() == u'0'))
+        return -1;
+    int number = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    return number;
+}
 
 QString cHistoryStore::GetEntryBaseName(const QString& strKeyName)
 {

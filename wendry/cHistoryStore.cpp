@@ -6,8 +6,6 @@
 #include "common/mSettings.h"
 #include "wendry/cSectionsData.h"
 
-#include <limits>
-
 namespace wendry {
 
 namespace {
@@ -37,18 +35,7 @@ namespace {
 // ignoring case); -1 for any other key.
 int KeyNumber(const QString& strKey)
 {
-    if (strKey.size() < 5 || strKey.size() > 14 || !strKey.startsWith(QLatin1String("Key_"), Qt::CaseInsensitive))
-        return -1;
-    const QStringView digits = QStringView(strKey).mid(4);
-    if (digits.size() > 1 && digits.front() == u'0')
-        return -1;
-    qint64 number = 0;
-    for (const QChar c : digits) {
-        if (c < u'0' || c > u'9')
-            return -1;
-        number = number * 10 + (c.unicode() - u'0');
-    }
-    return number <= std::numeric_limits<int>::max() ? int(number) : -1;
+    return strKey.startsWith(QLatin1String("Key_"), Qt::CaseInsensitive) ? DecimalNumber(QStringView(strKey).mid(4)) : -1;
 }
 
 } // namespace

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include "platform/core/result.h"
-
-#include <QByteArray>
 
 #include <functional>
 #include <optional>
@@ -18,6 +17,10 @@ class cSectionWriter;
 namespace wendry {
 
 class cSectionsData;
+
+// A number written as the program writes numbers: decimal digits without a
+// leading zero, at most nine; -1 for any other text.
+int DecimalNumber(QStringView text);
 
 // One item of the history store: a section marker, an entry, or the entry
 // of a panel's active tab. Sub-texts "col2" to "col6" may be absent.

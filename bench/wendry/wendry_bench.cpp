@@ -4,7 +4,6 @@
 //   StoreMemory  ratio = heap held by the store (its key index included) and
 //                        the INI engine's cache after the read / the file's
 //                        size                                              <= 20
-//                engine_bytes: the INI engine's cache of the file alone
 //   SaveNothing  the same after a save with every section flagged and nothing
 //                changed (the lines as read are compared, nothing written)
 #include "common/cProfile.h"
@@ -20,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
 
 #include <malloc.h>
 
@@ -86,56 +87,52 @@ void Report(benchmark::State& state, size_t held, int entries)
     state.counters["entries"] = entries;
 }
 
-void BM_StoreMemory(benchmark::State& state)
+// The heap the store and the engine's cache hold once the store is read and
+// `then` has run, from cold caches.
+size_t HeldAfterLoad(const std::function<void(wendry::cHistoryStore&)>& then, int& entries)
 {
     World& w = TheWorld();
     const wendry::cSectionsData sections;
+    if (!platform::profile::clearCache())
+        qFatal("the INI cache cannot be cleared");
+    malloc_trim(0);
+    const size_t before = HeapInUse();
+    wendry::cHistoryStore store(sections);
+    store.ReadAllHistorySections(w.wincmd, w.wcxftp);
+    // The list looks its rows up by key: the index is part of the document.
+    benchmark::DoNotOptimize(store.PositionOfKey(store.Item(store.Count() / 2).key));
+    then(store);
+    entries = store.Count();
+    return HeapInUse() - before;
+}
+
+void BM_StoreMemory(benchmark::State& state)
+{
     size_t held = 0;
-    size_t engine = 0;
     int entries = 0;
-    for (auto _ : state) {
-        if (!platform::profile::clearCache())
-            qFatal("the INI cache cannot be cleared");
-        malloc_trim(0);
-        const size_t before = HeapInUse();
-        (void)platform::profile::readString(QStringLiteral("Configuration"), QStringLiteral("x"), QString(), 16, w.wincmd);
-        engine = HeapInUse() - before;
-        {
-            wendry::cHistoryStore store(sections);
-            store.ReadAllHistorySections(w.wincmd, w.wcxftp);
-            // The list looks its rows up by key: the index is part of the document.
-            benchmark::DoNotOptimize(store.PositionOfKey(store.Item(store.Count() / 2).key));
-            held = HeapInUse() - before;
-            entries = store.Count();
-        }
-    }
+    for (auto _ : state)
+        held = HeldAfterLoad([](wendry::cHistoryStore&) {}, entries);
     Report(state, held, entries);
-    state.counters["engine_bytes"] = double(engine);
 }
 BENCHMARK(BM_StoreMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SaveNothing(benchmark::State& state)
 {
-    World& w = TheWorld();
-    const wendry::cSectionsData sections;
     size_t held = 0;
     int entries = 0;
-    for (auto _ : state) {
-        if (!platform::profile::clearCache())
-            qFatal("the INI cache cannot be cleared");
-        malloc_trim(0);
-        const size_t before = HeapInUse();
-        {
-            wendry::cHistoryStore store(sections);
-            store.ReadAllHistorySections(w.wincmd, w.wcxftp);
-            for (int i = 0; i < wendry::cSectionsData::SectionsCount; ++i)
-                store.SetSaveFlag(sections.SectionsList(i));
-            if (!store.SaveAllHistorySections(w.wincmd, w.wcxftp))
-                state.SkipWithError("the save failed");
-            held = HeapInUse() - before;
-            entries = store.Count();
-        }
-    }
+    bool saved = true;
+    for (auto _ : state)
+        held = HeldAfterLoad(
+            [&](wendry::cHistoryStore& store) {
+                const World& w = TheWorld();
+                const wendry::cSectionsData sections;
+                for (int i = 0; i < wendry::cSectionsData::SectionsCount; ++i)
+                    store.SetSaveFlag(sections.SectionsList(i));
+                saved = store.SaveAllHistorySections(w.wincmd, w.wcxftp).has_value();
+            },
+            entries);
+    if (!saved)
+        state.SkipWithError("the save failed");
     Report(state, held, entries);
 }
 BENCHMARK(BM_SaveNothing)->Iterations(1)->Unit(benchmark::kMillisecond);
