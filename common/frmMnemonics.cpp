@@ -11,9 +11,12 @@
 #include "platform/ui/treeview.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <algorithm>
 
 using platform::ui::Item;
 using platform::ui::twipsToPixelsX;
@@ -210,8 +213,9 @@ void frmDuplicateMnemonics::Form_Load()
         setWindowTitle(LinkedProgram->ProgramTitle());
 
     cProfile& profile = ProgramProfile();
-    const QList<int> pos = PositionNumbers(
-        profile.ReadValue(Section(), kPositionKey, kDefaultPosition, SuiteSettingsFile, 4096));
+    const QString stored = profile.ReadValue(Section(), kPositionKey, kDefaultPosition, SuiteSettingsFile, 4096);
+    m_defaultPlace = stored == kDefaultPosition;
+    const QList<int> pos = PositionNumbers(stored);
     move(twipsToPixelsX(pos.at(1)), twipsToPixelsY(pos.at(0)));
     resize(twipsToPixelsX(pos.at(3)), twipsToPixelsY(pos.at(2)));
 
@@ -249,10 +253,41 @@ void frmDuplicateMnemonics::ShowResult(bool blnRemoveLastRow)
         for (const Item& row : ListView1->items())
             if (!IsGroupRow(row))
                 RestoreColours(row);
+    FitContents();
     // Row 1 is clicked from the start: nothing before it carries a highlight.
     m_current.reset();
     ListView1_ItemClick(first);
     first->ensureVisible();
+}
+
+void frmDuplicateMnemonics::FitContents()
+{
+    // The title bar's buttons and icon, and the list's frame, icon column
+    // and scroll bar, beside the texts themselves.
+    constexpr int kTitleExtra = 120;
+    constexpr int kRowExtra = 56;
+    int wanted = QFontMetrics(font()).horizontalAdvance(windowTitle()) + kTitleExtra;
+    const QFontMetrics rowMetrics(ListView1->font());
+    for (const Item& row : ListView1->items())
+        wanted = std::max(wanted, rowMetrics.horizontalAdvance(row->text()) + kRowExtra);
+    const QSize screen = platform::ui::screenSizePixels();
+    if (screen.width() > 0)
+        wanted = std::min(wanted, screen.width());
+    if (width() < wanted)
+        resize(wanted, height());
+    ListView1->resize(width() - 6, ListView1->height());
+    ListView1->setColumnWidthPixels(1, ListView1->width() - 24);
+
+    QWidget* owner = parentWidget();
+    if (!m_defaultPlace || !owner)
+        return;
+    // Over the owner, as a tool window of it, and on the screen.
+    QPoint place = owner->frameGeometry().center() - QPoint(width() / 2, height() / 2);
+    if (screen.width() > 0 && screen.height() > 0) {
+        place.setX(std::clamp(place.x(), 0, std::max(0, screen.width() - width())));
+        place.setY(std::clamp(place.y(), 0, std::max(0, screen.height() - height())));
+    }
+    move(place);
 }
 
 void frmDuplicateMnemonics::ListView1_ItemClick(const Item& item)

@@ -62,10 +62,14 @@ protected:
 private:
     void Form_Load();
     void SavePosition();
+    // Wide enough for the caption and every row without shortening them;
+    // at the default place, over the owner.
+    void FitContents();
 
     platform::ui::Item m_current;
     QColor m_highlight;
     bool m_unloading = false;
+    bool m_defaultPlace = false;
 };
 
 // The option dialog, loaded hidden (owned by the main window) on first use.

@@ -6,6 +6,7 @@
 #include "common/cRecentFiles.h"
 #include "common/cSplitter.h"
 #include "common/ctlIcons.h"
+#include "common/frmMnemonics.h"
 #include "common/frmProgress.h"
 #include "common/globals.h"
 #include "common/mHostLocation.h"
@@ -17,6 +18,7 @@
 #include "common/mStoredPaths.h"
 #include "common/mTextLines.h"
 #include "common/mToolbar.h"
+#include "drusk/frmImportOption.h"
 #include "drusk/mCatalogueLoad.h"
 #include "drusk/mGlobals.h"
 #include "drusk/mProgramSettings.h"
@@ -845,6 +847,11 @@ void frmMain::Form_Unload()
     for (const auto& [key, value] : keys)
         if (written.has_value())
             written = Profile->WriteValue(QStringLiteral("Drusk"), QString::fromLatin1(key), value, SuiteSettingsFile);
+    // The tool windows go before the settings reach the disk, so that the
+    // result window's position goes with them.
+    UnloadDuplicateMnemonics();
+    UnloadMnemonicsOption();
+    delete ImportOptionDialog.data();
     if (written.has_value())
         written = Profile->Flush();
     if (!written.has_value())

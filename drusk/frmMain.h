@@ -160,6 +160,9 @@ public:
     enum class SaveAnswer { NothingToAsk, Yes, No, Cancel };
     SaveAnswer AskSaveChanges();
     void NewDocument() override;
+    // New; keeping the companion file's user commands (Create Full Menu puts
+    // them into the full menu under their file's name).
+    void StartNewDocument(bool blnKeepCompanion);
     void BuildTemplateMenu();
     void OpenMenuFile(bool blnShowDialog, const QString& strPath, bool blnAddToRecent, bool blnUserOpen,
                       bool blnTakeShift);

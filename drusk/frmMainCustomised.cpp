@@ -230,7 +230,9 @@ void frmMain::mnuFileCreateFullMemu_Click()
     if (AskSaveChanges() == SaveAnswer::Cancel)
         return;
     ProgressStart(GetResourceString(3254), Catalogue.LinesCount());
-    NewDocument();
+    // The menu's companion commands stay in the catalogue: the full menu
+    // holds them, and the category list keeps their file's name.
+    StartNewDocument(true);
 
     TreeView1->beginUpdate();
     TreeView1->clear();
@@ -247,10 +249,26 @@ void frmMain::mnuFileCreateFullMemu_Click()
     Document->mtvSelectedNode = root;
     mlngInsertRelation = 4;
 
+    int lastCategory = -1;
+    bool lastCategoryHasCommands = false;
+    for (int i = 0; i <= Catalogue.LinesCount(); ++i) {
+        const int type = Catalogue.GetCommandType(i);
+        if (type == CategoryRow) {
+            lastCategory = i;
+            lastCategoryHasCommands = false;
+        } else if (type == InternalCommandRow || type == UserCommandRow) {
+            lastCategoryHasCommands = true;
+        }
+    }
     bool inCategory = false;
     for (int i = 0; i <= Catalogue.LinesCount(); ++i) {
         ProgressIncrease();
         const int type = Catalogue.GetCommandType(i);
+        if (type == CategoryRow && i == lastCategory && !lastCategoryHasCommands) {
+            // A companion file without commands gives no empty menu.
+            inCategory = false;
+            continue;
+        }
         if (type == CategoryRow) {
             const Node menu = TreeView1->add(root, platform::ui::Relation::Child, Document->MakeNodeKey(QString()),
                                              Catalogue.GetCommandName(i), FolderClosedIconKey, FolderOpenedIconKey);

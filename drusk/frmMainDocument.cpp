@@ -57,13 +57,19 @@ void frmMain::mnuFileNew_Click()
 
 void frmMain::NewDocument()
 {
+    StartNewDocument(false);
+}
+
+void frmMain::StartNewDocument(bool blnKeepCompanion)
+{
     gstrCurrentFile = QStringLiteral("Untitled.mnu");
     UpdateWindowTitle();
     mnuEditInsertStartMenu->setChecked(false);
     mnuEditInsertHelpBreak->setChecked(false);
     BuildTemplateMenu();
     Catalogue.UncheckAllCommandList();
-    Catalogue.RemoveExtendedCommands();
+    if (!blnKeepCompanion)
+        Catalogue.RemoveExtendedCommands();
     Catalogue.CreateCategoryList();
     FillCategoryList();
     ShowAllCategory();
@@ -75,6 +81,9 @@ void frmMain::NewDocument()
     mlngNewSubmenuCounter = 0;
     UpdateCommandCountStatus();
     ApplyListSortSettings();
+    // The catalogue forgot the host's own shortcuts and aliases with the old
+    // document: commands put into the new one show them again.
+    HotkeyTexts.ReadCurrentShortcuts(Catalogue);
 }
 
 void frmMain::ToggleFixedItem(bool blnStartMenu)

@@ -153,6 +153,7 @@ void cCustomisedLines::AddCommandLine(const QString& strName, const QString& str
     QString description = strDescription;
     if (m_Settings.AddCodeToDescription)
         description += QString(lngCodeBlanks, QLatin1Char(' ')) + code;
+    ++m_CommandLines;
     PreviewLines << strName + (blnHostOrder ? QStringLiteral("(") : QStringLiteral(" (")) + description
                         + QLatin1Char(')');
     FileLines << strName + QLatin1Char('=') + code + QLatin1Char(';') + description;
@@ -189,6 +190,9 @@ void cCustomisedLines::AddMenuLines(const Node& first, bool blnTopLevel)
             if (node->children() == 0)
                 continue;
             const QString path = blnTopLevel ? MenuPath(node) : QString();
+            const qsizetype previewAt = PreviewLines.size();
+            const qsizetype fileAt = FileLines.size();
+            const int commandsBefore = m_CommandLines;
             if (blnTopLevel) {
                 if (m_Settings.Rows[0])
                     AddStyleLine(s.Line1);
@@ -200,6 +204,12 @@ void cCustomisedLines::AddMenuLines(const Node& first, bool blnTopLevel)
             AddMenuLines(node->child(), m_Settings.AddSubmenuSep);
             if (blnTopLevel && m_Settings.Rows[3])
                 AddFramedLine(s.Line4L, path, s.Line4R);
+            // A menu of user commands only (or of none the file can hold)
+            // would be an empty category.
+            if (blnTopLevel && m_CommandLines == commandsBefore) {
+                PreviewLines.resize(previewAt);
+                FileLines.resize(fileAt);
+            }
         } else if (TagIs(node, TagCommand)) {
             const platform::ui::Item row = m_List.item(node->key());
             if (!row || !row->subItem(1).startsWith(QLatin1String("cm_"), Qt::CaseInsensitive))
@@ -226,9 +236,11 @@ void cCustomisedLines::AddCommandsOutOfMenu()
                        m_Catalogue.GetCommandMenuDescription(i), 2);
         any = true;
     }
+    // Without such commands the header goes: a blank line in its place
+    // would stand before the next block as a leftover.
     if (!any) {
-        PreviewLines[at] = QString();
-        FileLines[at] = QString();
+        PreviewLines.removeLast();
+        FileLines.removeAt(at);
     }
 }
 

@@ -104,6 +104,7 @@ private:
     const platform::ui::ListView& m_List;
     platform::ui::Node m_Root;
     CustomisedFileSettings m_Settings;
+    int m_CommandLines = 0; // command lines added so far
 };
 
 } // namespace drusk

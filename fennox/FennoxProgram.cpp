@@ -42,7 +42,8 @@ QString FennoxProgram::ProgramSection() const
 
 QString FennoxProgram::ProgramTitle() const
 {
-    return QStringLiteral("Fennox");
+    // The suite's form, as the other editors name themselves.
+    return QStringLiteral("Orvane TC Fennox");
 }
 
 QString FennoxProgram::GetDefaultString(int lngID) const

@@ -33,6 +33,7 @@
 #include "platform/ui/responder.h"
 #include "platform/ui/screen.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -67,6 +68,8 @@ constexpr int SubAlias = 5;
 
 // Text ids of the command list's column captions, columns 1 to 6.
 constexpr int kColumnTexts[6] = {3003, 3004, 3005, 3200, 3201, 3221};
+// Rows the key box's list shows at once.
+constexpr int kKeyListRows = 16;
 constexpr double kColumnWidths[7] = {3500, 2200, 1500, 1800, 1800, 1800, 0};
 
 int OnePixelX()
@@ -188,6 +191,10 @@ void frmMain::BuildControls()
     cboKeys = new QComboBox(Picture1);
     cboKeys->setObjectName(QStringLiteral("cboKeys"));
     cboKeys->setGeometry(436, 3, 130, 24);
+    // A list of its own height, not one as tall as the screen, whatever the
+    // style's habit for pop-ups.
+    cboKeys->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    cboKeys->setMaxVisibleItems(kKeyListRows);
     cmdAllList = new QPushButton(QStringLiteral(">"), Picture1);
     cmdAllList->setObjectName(QStringLiteral("cmdAllList"));
     cboAlias = new QComboBox(Picture1);
@@ -354,7 +361,15 @@ void frmMain::Form_Load()
     QFont bold = cmdAllList->font();
     bold.setBold(true);
     cmdAllList->setFont(bold);
-    cmdAllList->setGeometry(cboKeys->x() + cboKeys->width() - 18 - 1, cboKeys->y() + 1, 18, 19);
+    LayoutInputRow();
+    // The first key of a menu command's shortcut (Ctrl of Ctrl+O) ticked its
+    // modifier box; the command ends that input, so no box stays ticked.
+    for (QAction* action : findChildren<QAction*>())
+        if (!action->shortcut().isEmpty())
+            connect(action, &QAction::triggered, this, [this] {
+                if (!m_AliasMode && cboKeys->currentIndex() < 0)
+                    ResetHotkeyInput();
+            });
     // 18.
     m_RecentFiles->Setup(NumberOfRecentFiles, mnuFileRecentFiles, GetResourceString(108), GetResourceString(109),
                          GetResourceString(3009), Toolbar1->button(QStringLiteral("a")), QStringLiteral("RecentFiles"));
@@ -430,6 +445,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
         return QMainWindow::eventFilter(watched, event);
     if (watched == Client && event->type() == QEvent::Resize)
         Form_Resize();
+    // The viewport has its new size by its own resize event.
+    if (watched == ListView1->viewport() && event->type() == QEvent::Resize)
+        FitColumnsToList();
     if (event->type() == QEvent::KeyPress && (watched == ListView1 || watched == ListView2)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape)
@@ -780,6 +798,51 @@ void frmMain::SetSaveButtonImage()
         save->setImage(QStringLiteral("b"));
 }
 
+void frmMain::LayoutInputRow()
+{
+    // Fixed places cut a longer text ("Control +" ran into the Alt box).
+    const int modeWidth = std::max({90, optHotkey->sizeHint().width(), optAlias->sizeHint().width()});
+    optHotkey->resize(modeWidth, optHotkey->height());
+    optAlias->resize(modeWidth, optAlias->height());
+    int x = optHotkey->x() + modeWidth + 4;
+    cboAlias->move(x, cboAlias->y());
+    for (QCheckBox* box : chkCtrlAlt) {
+        const int width = std::max(82, box->sizeHint().width());
+        box->setGeometry(x, box->y(), width, box->height());
+        x += width + 2;
+    }
+    cboKeys->move(x + 2, cboKeys->y());
+    // The key-list button sits over the key box's arrow.
+    cmdAllList->setGeometry(cboKeys->x() + cboKeys->width() - 18 - 1, cboKeys->y() + 1, 18, 19);
+    Toolbar2->move(cboKeys->x() + cboKeys->width() + 6, Toolbar2->y());
+}
+
+void frmMain::FitColumnsToList()
+{
+    // Columns narrower than the list: the spare width goes to them by their
+    // widths, so that descriptions are not cut beside empty space. A list
+    // narrower than its columns scrolls; the user's narrowing stays.
+    const int available = ListView1->viewport()->width();
+    int total = 0;
+    for (int c = 1; c <= 6; ++c)
+        total += ListView1->columnWidthPixels(c);
+    if (total <= 0 || available <= total)
+        return;
+    int given = 0;
+    int last = 0;
+    for (int c = 1; c <= 6; ++c) {
+        const int width = ListView1->columnWidthPixels(c);
+        if (width <= 0)
+            continue;
+        const int grown = int(qint64(width) * available / total);
+        ListView1->setColumnWidthPixels(c, grown);
+        given += grown;
+        last = c;
+    }
+    if (last > 0)
+        ListView1->setColumnWidthPixels(last, ListView1->columnWidthPixels(last) + available - given);
+}
+
 void frmMain::SetDummyColmunWidth()
 {
     if (ListView1->columnCountShown() < 7)
@@ -902,6 +965,7 @@ void frmMain::ApplyLanguageChange()
         remove->setMenuEntry(1, entry);
     }
     SetSaveModeEntryTexts();
+    LayoutInputRow();
     m_RecentFiles->ChangeLanguage();
     if (FindWindowShown)
         ApplyLanguageToForm(&SearchWindow());

@@ -94,6 +94,10 @@ public:
     bool LoadComplete() const { return m_LoadComplete; }
     void SetSaveButtonImage();
     void SetDummyColmunWidth();
+    // The input row from its texts: each box as wide as its text needs.
+    void LayoutInputRow();
+    // The list's spare width shared among its columns by their widths.
+    void FitColumnsToList();
     void CreateSaveModeMenu();
     void ResetHotkeyInput();
     void CreateMainToolbar(bool blnReloadRecentFile) override;

@@ -8,7 +8,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Fennox"));
+    QApplication::setApplicationName(QStringLiteral("Orvane TC Fennox"));
     // Fennox takes no command line.
     fennox::FennoxProgram program;
     Main(program);

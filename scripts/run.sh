@@ -10,7 +10,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # Only what running needs: the launcher, the six editors and the files they
 # read beside them. Tests and benchmarks are the test command's.
 programs=(launcher Drusk qorrin Velmot fennox tamrel Wendry
-          toolbar_icon_library qorrin_icon_library tamrel_data_file)
+          toolbar_icon_library qorrin_icon_library tamrel_data_file example_host_icon_library)
 cmake --build build -j "$(nproc)" --target "${programs[@]}"
 
 # Windows form of a host path: drive Z: is the file-system root.
@@ -34,6 +34,11 @@ if ! host_found; then
     mkdir -p "$(dirname "$example")"
     cp -R examples/host "$example"
     echo "No host installation found: working on a copy of the example host in $example"
+  fi
+  # The example's icon library is built, not kept in the repository; a copy
+  # made before it existed gets it too.
+  if [ ! -f "$example/wcmicons.dll" ]; then
+    cp build/examples/host/wcmicons.dll "$example/wcmicons.dll"
   fi
   export COMMANDER_PATH
   COMMANDER_PATH=$(winpath "$example")

@@ -196,14 +196,11 @@ cDefaultStrings::cDefaultStrings()
           QStringLiteral("3407=Show &minimum version required to use the selected key"),
           QStringLiteral("3460=The script file\\n\\n%s\\n\\nchanges the settings of Total Commander and may close and restart it. Run it now?"),
           QStringLiteral("3461=The script starts Total Commander from a folder it has set itself:\\n\\n%s\\n\\nStart this program?"),
-<<<<<<< HEAD
           QStringLiteral("3950=\\nFile: %s"),
           QStringLiteral("3951=The elements are nested deeper than %i levels"),
-=======
           QStringLiteral("4001=Orvane TC Tamrel"),
           QStringLiteral("4002=Orvane TC Tamrel Data File"),
           QStringLiteral("4003=Orvane TC Tamrel Script File"),
->>>>>>> h/desktop
       }
 {
 }

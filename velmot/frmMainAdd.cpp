@@ -265,7 +265,7 @@ void frmMain::AddFileItem(const QString& strPath, bool blnAddNew, bool blnAsFold
         QString title = GetFileNameFromPath(command);
         if (RemoveExtension != 0)
             title = ::RemoveExtension(title);
-        mtvSelectedNode->setText(title);
+        mtvSelectedNode->setText(ShortCaption(title));
         txtToolTip->setText(title);
     }
     if (mtvSelectedNode) {
@@ -291,7 +291,7 @@ void frmMain::AddFolderItem(const QString& strPath, bool blnAddNew)
         if (path.endsWith(QLatin1Char('\\')))
             path.chop(1);
         const QString title = GetFileNameFromPath(path);
-        mtvSelectedNode->setText(title);
+        mtvSelectedNode->setText(ShortCaption(title));
         txtToolTip->setText(title);
     }
     txtIconFile->setText(QStringLiteral("%Commander_Path%\\Totalcmd.exe,1"));

@@ -129,7 +129,7 @@ void frmMain::mnuEditPaste_Click()
     if (IsDataNotFound(r.Menu) || r.Menu.isEmpty())
         r.Menu = GetFileNameFromPath(Stored(r.Cmd));
 
-    item->setText(r.Menu);
+    item->setText(ShortCaption(r.Menu));
     (void)Icons->SetItemImage(item, r.ButtonExpanded, r.CmdExpanded); // a missing picture keeps "i8"
     SyncPreviewImage(item);
     TreeView1_NodeClick(item);

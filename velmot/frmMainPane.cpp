@@ -334,10 +334,10 @@ void frmMain::txtToolTip_Change()
     const QString text = txtToolTip->text();
     if (text.isEmpty()) {
         r->Menu = DataNotFoundString;
-        mtvSelectedNode->setText(IsDataNotFound(r->Cmd) ? QString() : GetFileNameFromPath(r->Cmd));
+        mtvSelectedNode->setText(IsDataNotFound(r->Cmd) ? QString() : ShortCaption(GetFileNameFromPath(r->Cmd)));
     } else {
         r->Menu = text;
-        mtvSelectedNode->setText(text);
+        mtvSelectedNode->setText(ShortCaption(text));
     }
     SetDocumentChanged(true);
     Bars.MarkBarChanged(mtvSelectedNode);
@@ -487,6 +487,9 @@ void frmMain::SyncPreviewImage(const Node& item)
 void frmMain::TreeView1_AfterLabelEdit(bool& cancel, QString& newText)
 {
     Q_UNUSED(cancel);
+    // A caption left as it was keeps the title it may stand short for.
+    if (mtvSelectedNode && newText == mtvSelectedNode->text())
+        return;
     if (!newText.trimmed().isEmpty())
         txtToolTip->setText(newText);
     else if (mtvSelectedNode)

@@ -339,9 +339,9 @@ bool cButtonBars::ReadButtonBar(const QString& file, const Node& parent)
             tag = lineBreak ? TagLineBreak : TagSeparator;
         } else {
             if (!IsAbsent(r.Menu) && !r.Menu.isEmpty())
-                text = r.Menu;
+                text = ShortCaption(r.Menu);
             else if (!IsAbsent(r.Cmd))
-                text = GetFileNameFromPath(r.Cmd).remove(QLatin1Char('"'));
+                text = ShortCaption(GetFileNameFromPath(r.Cmd).remove(QLatin1Char('"')));
             image = QStringLiteral("i6");
             tag = TagButton;
         }
@@ -559,6 +559,13 @@ void cButtonBars::ReadSubBars(const Node& item)
             m_barLookup.remove(p.toCaseFolded());
         }
     }
+}
+
+QString ShortCaption(const QString& strText)
+{
+    if (strText.size() <= CaptionRoom)
+        return strText;
+    return strText.first(CaptionRoom) + QChar(0x2026);
 }
 
 QString CheckBarFile(const QString& file)

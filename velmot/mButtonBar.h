@@ -152,6 +152,12 @@ private:
 // missing or empty file is a bar without items).
 QString CheckBarFile(const QString& file);
 
+// A tree caption of an item's text: the text, or its first CaptionRoom
+// characters and an ellipsis. A caption of megabytes would be measured and
+// drawn whole at every repaint; the record keeps the whole text.
+constexpr int CaptionRoom = 260;
+QString ShortCaption(const QString& strText);
+
 // Whether the path's extension is "bar", any case.
 bool IsBarFile(const QString& strPath);
 // The text before the first "/", trimmed; the whole text when it has none.

@@ -17,6 +17,7 @@
 #include "platform/core/paths.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/modellistview.h"
+#include "platform/ui/responder.h"
 #include "testsupport/sandbox.h"
 
 #include <QApplication>
@@ -227,8 +228,27 @@ QString WriteMenu(orvane::test::Sandbox& sandbox, const QString& name, int lines
     return platform::toWindowsPath(sandbox.writeFile(name, menu));
 }
 
+// The export ends by saying how many captions it changed: read and closed at once.
+class ReportRead : public platform::ui::DialogResponder {
+public:
+    ReportRead() : m_previous(platform::ui::setResponder(this)) {}
+    ~ReportRead() override { platform::ui::setResponder(m_previous); }
+    ReportRead(const ReportRead&) = delete;
+    ReportRead& operator=(const ReportRead&) = delete;
+    platform::ui::Answer message(const platform::ui::MessageRequest& request) override
+    {
+        if (request.icon == platform::ui::MessageIcon::Information)
+            return platform::ui::Answer::OK;
+        return DialogResponder::message(request);
+    }
+
+private:
+    platform::ui::Responder* m_previous;
+};
+
 double ExportOnce(fennox::frmMain* window, orvane::test::Sandbox& sandbox, const QString& name, int lines)
 {
+    const ReportRead report;
     constexpr int kPasses = 3;
     double total = 0;
     for (int i = 0; i < kPasses; ++i) {

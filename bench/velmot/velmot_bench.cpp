@@ -265,6 +265,65 @@ void BM_OpenReadingAllBars(benchmark::State& state)
 }
 BENCHMARK(BM_OpenReadingAllBars)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A bar whose one title and one command are 20 MB lines: opening it costs at
+// most five times the INI engine's parse of the file ("long_open_ratio"), and
+// a UI step (showing an item in the pane, repainting the tree) costs at most
+// 50 ms ("long_step_ms"; it took about a minute while the tree drew whole
+// captions). "long_step_ratio" compares it with a bar of short texts.
+QByteArray LongBar(int length)
+{
+    const QByteArray text(length, 'x');
+    return "[Buttonbar]\r\nButtoncount=3\r\nbutton1=a.ico\r\ncmd1=cm_A\r\nmenu1=" + text
+        + "\r\nbutton2=b.ico\r\ncmd2=C:\\" + text + ".exe\r\nbutton3=c.ico\r\ncmd3=cm_C\r\n";
+}
+
+ThreadClock::duration Steps(velmot::frmMain& window)
+{
+    const auto start = ThreadClock::now();
+    for (int round = 0; round < 5; ++round)
+        for (const platform::ui::Node& item : window.mtvRootNode->childNodes()) {
+            window.TreeView1->setSelectedItem(item);
+            window.TreeView1_NodeClick(item);
+            window.TreeView1->viewport()->repaint();
+        }
+    return ThreadClock::now() - start;
+}
+
+void BM_LongLine(benchmark::State& state)
+{
+    World& world = TheWorld();
+    velmot::frmMain& window = Velmot(world);
+    world.Put(QStringLiteral("bars/long.bar"), LongBar(20 * 1024 * 1024));
+    world.Put(QStringLiteral("bars/short.bar"), LongBar(20));
+    const QString longBar = QStringLiteral("C:\\bars\\long.bar");
+    ThreadClock::duration parse{}, open{}, shortSteps{}, longSteps{};
+    for (auto _ : state) {
+        if (!platform::profile::clearCache())
+            qFatal("the INI cache cannot be cleared");
+        auto start = ThreadClock::now();
+        if (platform::profile::readSectionLines(QStringLiteral("Buttonbar"), longBar).size() != 8)
+            qFatal("the long bar does not read");
+        parse += ThreadClock::now() - start;
+        if (!platform::profile::clearCache())
+            qFatal("the INI cache cannot be cleared");
+        start = ThreadClock::now();
+        window.LoadBarFile(longBar, false);
+        open += ThreadClock::now() - start;
+        longSteps += Steps(window);
+        window.LoadBarFile(QStringLiteral("C:\\bars\\short.bar"), false);
+        shortSteps += Steps(window);
+    }
+    const auto ms = [&](ThreadClock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() / double(state.iterations());
+    };
+    state.counters["long_open_ms"] = ms(open);
+    state.counters["long_step_ms"] = ms(longSteps) / 15; // five rounds of three items
+    // Goal: at most 5.
+    state.counters["long_open_ratio"] = double(open.count()) / double(parse.count());
+    state.counters["long_step_ratio"] = double(longSteps.count()) / double(shortSteps.count());
+}
+BENCHMARK(BM_LongLine)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -153,6 +153,22 @@ TEST_F(DruskCustomiseTest, PreviewLinesAndTheListItReads)
     });
 }
 
+// A menu without a command the file can hold (user commands, markers,
+// separators) gives no empty category.
+TEST_F(DruskCustomiseTest, AMenuWithoutInternalCommandsGivesNoCategory)
+{
+    const QString file = put(QStringLiteral("Menus\\mine.mnu"),
+                             "POPUP \"&Mine\"\r\n    MENUITEM \"&Notes\", em_notes\r\n    MENUITEM SEPARATOR\r\n"
+                             "    POPUP \"&In\"\r\n        STARTMENU\r\n    END_POPUP\r\nEND_POPUP\r\n"
+                             "POPUP \"&View\"\r\n    MENUITEM \"&Two\", cm_2Panels\r\nEND_POPUP\r\n");
+    frmMain& frm = start(file);
+    customise(frm, [&](frmCustomizeTotalcmdinc& dlg) {
+        const QStringList lines = preview(dlg);
+        EXPECT_FALSE(lines.join('|').contains(QStringLiteral("Mine"))) << lines.join('|').toStdString();
+        EXPECT_EQ(lines.first(), QStringLiteral("[________________View________________]"));
+    });
+}
+
 TEST_F(DruskCustomiseTest, CancelledAndFailedSavesWriteAndStoreNothing)
 {
     frmMain& frm = start(m_menu);

@@ -442,6 +442,23 @@ TEST_F(DruskEditTest, NewRestartsTheMenuNumbers)
     frm.Document->mblnDocumentChanged = false;
 }
 
+// The host's own shortcuts and aliases stay known after New: a command put
+// into the new menu shows them as before.
+TEST_F(DruskEditTest, NewKeepsTheHostsShortcutsInCaptions)
+{
+    frmMain& frm = startSmall();
+    const QString before = frm.HotkeyTexts.GetHotkeyString(frm.Catalogue, QStringLiteral("&Tree"), QStringLiteral("cm_SrcTree"));
+    ASSERT_TRUE(before.contains(QStringLiteral("D"))) << before.toStdString();
+    frm.Document->mblnDocumentChanged = false;
+    frm.mnuFileNew_Click();
+    EXPECT_EQ(frm.HotkeyTexts.GetHotkeyString(frm.Catalogue, QStringLiteral("&Tree"), QStringLiteral("cm_SrcTree")),
+              before);
+    const int row = frm.Catalogue.FindCommand(QStringLiteral("cm_SearchFor"));
+    ASSERT_TRUE(frm.Catalogue.Hotkeys(row));
+    EXPECT_FALSE(frm.Catalogue.Hotkeys(row)->ShortcutsWinHotkeys.isEmpty());
+    EXPECT_FALSE(frm.Catalogue.Hotkeys(row)->AliasNames.isEmpty());
+}
+
 TEST_F(DruskEditTest, TheMenuItemsAndToolbarButtonsRunTheCommands)
 {
     frmMain& frm = startSmall();

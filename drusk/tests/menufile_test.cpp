@@ -437,6 +437,13 @@ TEST_F(DruskFixture, AFailedWriteKeepsTheOldFileAndTheDocumentsState)
     EXPECT_TRUE(script.messages().back().text.contains("m0.mnu"));
     // The reason follows the file.
     EXPECT_GT(script.messages().back().text.size(), QString("Cannot save the file C:\\Menus\\m0.mnu\r\n\r\n").size());
+
+    // The text is the program's, as a language gives it.
+    program.defaultStrings.insert(3752, QStringLiteral("Datei %s nicht gespeichert"));
+    script.expectMessage("Datei C:\\Menus\\m0.mnu nicht gespeichert\r\n\r\n", Answer::OK);
+    platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+    EXPECT_EQ(document.SaveMenuFile(file, 1), drusk::SaveOutcome::Failed);
+    EXPECT_EQ(script.pending(), 0);
 }
 
 TEST_F(DruskFixture, AnAnsiSaveWarnsAboutCharactersTheCodePageLacks)

@@ -253,15 +253,21 @@ TEST_F(DruskWholeMenuTest, CreateFullMenu)
                                QStringLiteral("  command:Brief view"),
                                QStringLiteral("  command:Odd code"),
                                QStringLiteral("popup:Usercmd.ini"),
-                               QStringLiteral("  command:Open the file under the cursor in the text editor"),
-                               QStringLiteral("  command:Command prompt in the current folder"),
+                               // The host's own shortcuts and aliases, read again by New.
+                               QStringLiteral("  command:Open the file under the cursor in the text editor\\tAlt + Shift + N = notes"),
+                               QStringLiteral("  command:Command prompt in the current folder\\tCtrl + Win + E"),
                                QStringLiteral("  command:Pack the selected files"),
                                QStringLiteral("  command:Compare the two marked files"),
-                               QStringLiteral("popup:Untitled.ini"),
+                               // The menu's companion commands stay, under their file's name.
+                               QStringLiteral("popup:WCMD_ENG.ini"),
+                               QStringLiteral("  command:Write a note"),
+                               QStringLiteral("  command:Open the folder of the settings files"),
                            }));
+    EXPECT_TRUE(frm.ListView2->findItem(QStringLiteral("WCMD_ENG.ini")));
+    EXPECT_FALSE(frm.ListView2->findItem(QStringLiteral("Untitled.ini")));
     EXPECT_EQ(frm.gstrCurrentFile, QStringLiteral("Untitled.mnu"));
     EXPECT_TRUE(frm.Document->mblnDocumentChanged);
-    EXPECT_EQ(frm.Document->mlngCommandsInMenu, 11);
+    EXPECT_EQ(frm.Document->mlngCommandsInMenu, 13);
     // Menus closed, the root open, the first top-level item selected.
     EXPECT_TRUE(frm.Document->mtvRootNode->expanded());
     EXPECT_FALSE(find(QStringLiteral("File"))->expanded());

@@ -2,8 +2,10 @@
 
 #include "common/cRecentFiles.h"
 #include "common/cSplitter.h"
+#include "common/frmMnemonics.h"
 #include "common/globals.h"
 #include "common/tests/printers.h"
+#include "drusk/frmImportOption.h"
 #include "drusk/mGlobals.h"
 #include "drusk/mProgramSettings.h"
 #include "platform/core/fileio.h"
@@ -17,6 +19,8 @@
 #include "platform/ui/screen.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QSet>
 
@@ -398,6 +402,50 @@ TEST_F(DruskWindowTest, SaveAsAddsTheExtensionAndAsksAboutTheFinalName)
     EXPECT_EQ(bytesOf(existing), QByteArray("MENUITEM SEPARATOR\r\n"));
     EXPECT_EQ(frm.gstrCurrentFile, QStringLiteral("C:\\Menus\\copy.mnu"));
     EXPECT_EQ(script.pending(), 0);
+}
+
+// At its default size the mnemonic result window shows its caption and
+// rows whole, and it opens over the main window.
+TEST_F(DruskWindowTest, TheMnemonicResultWindowShowsItsCaptionAndRowsWhole)
+{
+    frmMain& frm = start();
+    frmDuplicateMnemonics& result = DuplicateMnemonicsWindow();
+    const QString longest = QStringLiteral("Compare by &content of the two marked files...\\tCtrl+Shift+F10");
+    result.ListView1->add(0, QStringLiteral("k1"), QStringLiteral("&Files"));
+    result.ListView1->add(0, QStringLiteral("k2"), longest);
+    result.ShowResult(false);
+    result.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(result.ListView1->columnWidthPixels(1), QFontMetrics(result.ListView1->font()).horizontalAdvance(longest));
+    EXPECT_GE(result.ListView1->width(), result.ListView1->columnWidthPixels(1));
+    EXPECT_GT(result.width(), QFontMetrics(result.font()).horizontalAdvance(result.windowTitle()));
+    EXPECT_TRUE(frm.frameGeometry().contains(result.frameGeometry().center()));
+    UnloadDuplicateMnemonics();
+}
+
+// Closing with the tool windows open unloads them: the mnemonic result
+// window's place is stored and it opens there at the next start.
+TEST_F(DruskWindowTest, ClosingUnloadsTheToolWindowsAndKeepsTheResultWindowsPlace)
+{
+    frmMain& frm = start();
+    frmDuplicateMnemonics& result = DuplicateMnemonicsWindow();
+    result.show();
+    result.move(310, 170);
+    // Left loaded and hidden, as OK leaves it.
+    script.expectDialog(QStringLiteral("frmImportOption"), [](QDialog& shown) { shown.hide(); });
+    frm.mnuEditImportCaptions_Click();
+    QPointer<frmImportOption> option = frm.ImportOptionDialog;
+    ASSERT_TRUE(option);
+    stop();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(DuplicateMnemonicsLoaded());
+    EXPECT_FALSE(option);
+    EXPECT_TRUE(settingsOnDisk().contains("CheckMnemonicsWindowPosition="));
+
+    start();
+    const QPoint place = DuplicateMnemonicsWindow().pos();
+    EXPECT_NEAR(place.x(), 310, 1);
+    EXPECT_NEAR(place.y(), 170, 1);
 }
 
 // A click on a menu counts the commands of its whole subtree, however deep.

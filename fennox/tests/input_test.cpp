@@ -7,6 +7,7 @@
 #include "platform/ui/controls.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QListWidget>
 #include <QMenuBar>
@@ -379,6 +380,59 @@ TEST_F(FennoxInput, ModifierBoxesFollowTheSequenceWhenArranged)
     const double step = std::round(platform::ui::pixelsToTwipsX(w->chkCtrlAlt[0]->width()) + 2 * platform::ui::twipsPerPixelX());
     const auto at = [step](int place) { return platform::ui::twipsToPixelsX(step * place + 1380); };
     EXPECT_EQ(lefts(), (QList<int>{at(1), at(2), at(3), at(0)}));
+}
+
+} // namespace
+
+namespace {
+
+using namespace orvane::test;
+using platform::ui::Answer;
+
+// The input row at the default size: every box shows its whole text and
+// none runs into the next; the key box's list drops down at its own height.
+TEST_F(FennoxInput, TheInputRowFitsItsTextsAndTheKeyListKeepsItsHeight)
+{
+    std::vector<QWidget*> row = {w->optHotkey};
+    for (QCheckBox* box : w->chkCtrlAlt)
+        row.push_back(box);
+    row.push_back(w->cboKeys);
+    row.push_back(w->Toolbar2);
+    for (size_t i = 0; i < row.size(); ++i) {
+        SCOPED_TRACE(row[i]->objectName().toStdString());
+        if (qobject_cast<QAbstractButton*>(row[i]))
+            EXPECT_GE(row[i]->width(), row[i]->sizeHint().width());
+        if (i + 1 < row.size())
+            EXPECT_LE(row[i]->geometry().right(), row[i + 1]->x());
+        EXPECT_LE(row[i]->geometry().right(), w->Picture1->width());
+    }
+    EXPECT_GE(w->optAlias->width(), w->optAlias->sizeHint().width());
+
+    ASSERT_GT(w->cboKeys->count(), 40);
+    w->cboKeys->showPopup();
+    const QWidget* popup = w->cboKeys->view()->window();
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_LE(popup->height(), w->cboKeys->view()->sizeHintForRow(0) * (w->cboKeys->maxVisibleItems() + 2));
+    w->cboKeys->hidePopup();
+}
+
+// Ctrl ticks its box at the press; when the next key makes it a menu
+// command's shortcut (Ctrl+O), the box does not stay ticked.
+TEST_F(FennoxInput, AMenuShortcutLeavesNoModifierBoxTicked)
+{
+    select("cm_SrcTree");
+    w->optHotkey_Click();
+    platform::ui::ScriptedResponder script;
+    script.expectOpen(std::nullopt);
+    QTest::keyPress(target(), Qt::Key_Control);
+    EXPECT_EQ(boxes(), QStringLiteral("1000"));
+    QTest::keyClick(target(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyRelease(target(), Qt::Key_Control);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(boxes(), QStringLiteral("0000"));
+    // And the next Ctrl ticks it again.
+    QTest::keyClick(target(), Qt::Key_Control);
+    EXPECT_EQ(boxes(), QStringLiteral("1000"));
 }
 
 } // namespace

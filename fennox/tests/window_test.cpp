@@ -51,7 +51,8 @@ TEST_F(FennoxWindow, OpensTheHostFileAtFirstActivationWithItsCommandsInColour)
     start();
     fennox::frmMain* w = window();
     EXPECT_EQ(WincmdIni, QStringLiteral("C:\\TC\\wincmd.ini"));
-    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("Fennox ")));
+    // The suite's form of the title: "Orvane TC Fennox 1.00 - file".
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("Orvane TC Fennox 1."))) << w->windowTitle().toStdString();
     EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral(" - C:\\TC\\wincmd.ini"))) << w->windowTitle().toStdString();
     EXPECT_TRUE(w->LoadComplete());
     EXPECT_FALSE(w->DocumentChanged());
@@ -133,7 +134,12 @@ TEST_F(FennoxWindow, ViewStateIsStoredAtClosingAndRestored)
     EXPECT_EQ(stored("Fennox", "SplitPosition2"), "2400");
     EXPECT_EQ(stored("Fennox", "ToolbarVisible"), "0");
     EXPECT_EQ(stored("Fennox", "ColumnHeadersPosition"), "2,1,3,4,5,6");
-    EXPECT_TRUE(stored("Fennox", "ColumnHeadersSize").startsWith(QStringLiteral("4500,2100,1500,")));
+    // The widths as set, or grown by the window's 10 pixels in their proportions.
+    const QStringList sizes = stored("Fennox", "ColumnHeadersSize").split(QLatin1Char(','));
+    ASSERT_EQ(sizes.size(), 6);
+    EXPECT_GE(sizes[0].toDouble(), 4500);
+    EXPECT_NEAR(sizes[0].toDouble() / sizes[1].toDouble(), 4500.0 / 2100, 0.05);
+    EXPECT_NEAR(sizes[1].toDouble() / sizes[2].toDouble(), 2100.0 / 1500, 0.05);
     EXPECT_EQ(stored("Fennox", "MainWindowMaxmized"), "0");
     // The window was made 10 pixels wider.
     EXPECT_EQ(stored("Fennox", "MainWindowPosition"), QStringLiteral("15000,30000,90000,%1").arg(150000 + 10 * TwipsPerPixelX * 10));
@@ -144,7 +150,10 @@ TEST_F(FennoxWindow, ViewStateIsStoredAtClosingAndRestored)
     EXPECT_EQ(w->ListView1->sortKey(), 1);
     EXPECT_EQ(w->ListView1->sortOrder(), Qt::DescendingOrder);
     EXPECT_EQ(w->ListView1->columnPosition(2), 1);
-    EXPECT_EQ(w->ListView1->columnWidthTwips(1), 4500);
+    // Without the category list the list is wider: its columns share the
+    // room in the proportions they were stored in.
+    EXPECT_GE(w->ListView1->columnWidthTwips(1), 4500);
+    EXPECT_NEAR(w->ListView1->columnWidthTwips(1) / w->ListView1->columnWidthTwips(2), 4500.0 / 2100, 0.05);
     EXPECT_EQ(w->Splitter()->SplitPosition(), 2400);
     EXPECT_FALSE(w->Splitter()->LeftPanelVisible());
     EXPECT_FALSE(w->mnuViewShowCategoryList->isChecked());
@@ -236,6 +245,37 @@ TEST_F(FennoxWindow, NoLabelOfAnyWindowShowsAnAmpersand)
     w->mnuFileExportToClipboard->trigger();
     ASSERT_NE(w->ExportListWindow(), nullptr);
     EXPECT_EQ(LabelsShowingAmpersand(*w->ExportListWindow()), QStringList());
+}
+
+} // namespace
+
+namespace {
+
+using namespace orvane::test;
+
+int ColumnsWidth(const platform::ui::ModelListView& list)
+{
+    int total = 0;
+    for (int c = 1; c <= 6; ++c)
+        total += list.columnWidthPixels(c);
+    return total;
+}
+
+// The command list's columns share the list's width: no description is cut
+// while part of the list stays empty, at the default size and after the
+// window grows.
+TEST_F(FennoxWindow, TheColumnsShareTheListsWidth)
+{
+    start();
+    fennox::frmMain* w = window();
+    QCoreApplication::processEvents();
+    const int description = w->ListView1->columnWidthPixels(1);
+    EXPECT_GE(ColumnsWidth(*w->ListView1), w->ListView1->viewport()->width() - 1);
+    w->resize(w->width() + 300, w->height());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_GE(ColumnsWidth(*w->ListView1), w->ListView1->viewport()->width() - 1);
+    EXPECT_GT(w->ListView1->columnWidthPixels(1), description);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 
 #include <sys/stat.h>
 
@@ -334,6 +335,44 @@ TEST_F(VelmotDocument, ABarWithoutCountIsNoted)
     stop();
     frmMain& again = start(QStringLiteral("C:\\Bars\\nocount.bar"));
     EXPECT_FALSE(again.StatusBar1->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// A title or command of megabytes: the tree shows a short caption, the
+// record keeps the whole text, and a rename left as it was or a save with
+// nothing changed loses none of it.
+TEST_F(VelmotDocument, LongTextsShowShortCaptions)
+{
+    const QByteArray big(1024 * 1024, 'x');
+    const QByteArray text = "[Buttonbar]\r\nButtoncount=2\r\nbutton1=a.ico\r\ncmd1=cm_A\r\nmenu1=" + big
+        + "\r\nbutton2=b.ico\r\ncmd2=C:\\" + big + ".exe\r\n";
+    put("Bars\\long.bar", text);
+    frmMain& w = start(QStringLiteral("C:\\Bars\\long.bar"));
+    const std::vector<platform::ui::Node> items = w.mtvRootNode->childNodes();
+    ASSERT_EQ(items.size(), 2u);
+    for (const platform::ui::Node& item : items) {
+        EXPECT_EQ(item->text().size(), velmot::CaptionRoom + 1);
+    }
+    EXPECT_EQ(w.Bars.Record(items[0])->Menu.size(), big.size());
+
+    // A rename that leaves the caption as it was keeps the title.
+    w.TreeView1->setSelectedItem(items[0]);
+    w.TreeView1_NodeClick(items[0]);
+    bool cancel = false;
+    QString same = items[0]->text();
+    w.TreeView1_AfterLabelEdit(cancel, same);
+    EXPECT_EQ(w.Bars.Record(items[0])->Menu.size(), big.size());
+    EXPECT_FALSE(w.mblnChanged);
+    // A typed title shows short too, and is saved whole.
+    const QString typed = QStringLiteral("y").repeated(20000);
+    w.txtToolTip->setText(typed);
+    EXPECT_EQ(items[0]->text().size(), velmot::CaptionRoom + 1);
+    ASSERT_TRUE(w.mnuFileSave_Click());
+    EXPECT_TRUE(bytesOf("C:\\Bars\\long.bar").contains("\r\nmenu1=" + typed.toLatin1() + "\r\n"));
+    EXPECT_TRUE(bytesOf("C:\\Bars\\long.bar").contains("\r\ncmd2=C:\\" + big + ".exe\r\n"));
 }
 
 } // namespace
