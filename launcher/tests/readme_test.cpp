@@ -141,6 +141,39 @@ protected:
         }
     }
 
+    // What each form's window names: its program's title and the file it
+    // opens (its full path, with FullPathInTitleBar).
+    std::map<QString, QStringList> expectedTitles() const
+    {
+        const QString wincmd = windowsForm(hostFile(QStringLiteral("wincmd.ini")));
+        const QString wcxftp = windowsForm(hostFile(QStringLiteral("wcx_ftp.ini")));
+        // Neither the hidden mode box (/so) nor the data file (/df=) shows
+        // from outside: those forms are held to their window and title.
+        return {
+            {QStringLiteral("build/bin/orvane-tc-editors"), {QStringLiteral("Orvane TC Editors")}},
+            {QStringLiteral("build/bin/Drusk"),
+             {QStringLiteral("Orvane TC Drusk"), windowsForm(hostFile(QStringLiteral("Language/WCMD_ENG.MNU")))}},
+            {QStringLiteral("build/bin/Drusk \"menu file.mnu\""),
+             {QStringLiteral("Orvane TC Drusk"), windowsForm(hostFile(QStringLiteral("menu file.mnu")))}},
+            {QStringLiteral("build/bin/Qorrin /s"), {QStringLiteral("Orvane TC Qorrin"), wincmd}},
+            {QStringLiteral("build/bin/Qorrin /d"), {QStringLiteral("Orvane TC Pashko"), wincmd}},
+            // The user commands' title names the settings file too, not usercmd.ini.
+            {QStringLiteral("build/bin/Qorrin /e"), {QStringLiteral("Orvane TC Lumbrel"), wincmd}},
+            {QStringLiteral("build/bin/Qorrin /so"), {QStringLiteral("Orvane TC Qorrin"), wincmd}},
+            {QStringLiteral("build/bin/Qorrin /i=<wincmd.ini>"), {QStringLiteral("Orvane TC Qorrin"), wincmd}},
+            {QStringLiteral("build/bin/Velmot"),
+             {QStringLiteral("Orvane TC Velmot"), windowsForm(hostFile(QStringLiteral("default.bar")))}},
+            {QStringLiteral("build/bin/Velmot \"some.bar\""),
+             {QStringLiteral("Orvane TC Velmot"), windowsForm(hostFile(QStringLiteral("tools.bar")))}},
+            {QStringLiteral("build/bin/Fennox"), {QStringLiteral("Fennox"), wincmd}},
+            {QStringLiteral("build/bin/Tamrel"), {QStringLiteral("Tamrel"), wincmd, wcxftp}},
+            {QStringLiteral("build/bin/Tamrel /i=<wincmd.ini>"), {QStringLiteral("Tamrel"), wincmd, wcxftp}},
+            {QStringLiteral("build/bin/Tamrel /f=<wcx_ftp.ini>"), {QStringLiteral("Tamrel"), wincmd, wcxftp}},
+            {QStringLiteral("build/bin/Tamrel /df=<data file>"), {QStringLiteral("Tamrel"), wincmd, wcxftp}},
+            {QStringLiteral("build/bin/Wendry"), {QStringLiteral("Orvane TC Wendry"), wincmd, wcxftp}},
+        };
+    }
+
     QString hostFile(const QString& name) const { return sandbox.path(m_host + u'/' + name); }
 
     // The form with its placeholders and example file names made real files.
@@ -226,62 +259,64 @@ protected:
     std::vector<std::unique_ptr<QProcess>> m_started;
 };
 
-TEST_F(ReadmeForms, EachDirectStartFormOpensItsDocumentedFile)
+// A script named alone asks before it runs (the file association's way).
+const QString kScriptForm = QStringLiteral("build/bin/Tamrel \"file.quib\"");
+
+QString programOf(const QString& form)
+{
+    return form.section(u' ', 0, 0).mid(QStringLiteral("build/bin/").size());
+}
+
+// The table gives exactly the forms this test knows what to expect of.
+TEST_F(ReadmeForms, TheTableGivesTheFormsThisTestRuns)
 {
     const QString text = readme();
     ASSERT_FALSE(text.isEmpty()) << "README.md not found in " << sourceTree().toStdString();
-    const QString wincmd = windowsForm(hostFile(QStringLiteral("wincmd.ini")));
-    const QString wcxftp = windowsForm(hostFile(QStringLiteral("wcx_ftp.ini")));
-    // What each form's window names: its program's title and the file it opens.
-    const std::map<QString, QStringList> expected{
-        {QStringLiteral("build/bin/orvane-tc-editors"), {QStringLiteral("Orvane TC Editors")}},
-        {QStringLiteral("build/bin/Drusk"),
-         {QStringLiteral("Orvane TC Drusk"), windowsForm(hostFile(QStringLiteral("Language/WCMD_ENG.MNU")))}},
-        {QStringLiteral("build/bin/Drusk \"menu file.mnu\""),
-         {QStringLiteral("Orvane TC Drusk"), windowsForm(hostFile(QStringLiteral("menu file.mnu")))}},
-        {QStringLiteral("build/bin/Qorrin /s"), {QStringLiteral("Orvane TC Qorrin"), wincmd}},
-        {QStringLiteral("build/bin/Qorrin /d"), {QStringLiteral("Orvane TC Pashko"), wincmd}},
-        // The user commands' title names the settings file too, not usercmd.ini.
-        {QStringLiteral("build/bin/Qorrin /e"), {QStringLiteral("Orvane TC Lumbrel"), wincmd}},
-        {QStringLiteral("build/bin/Qorrin /so"), {QStringLiteral("Orvane TC Qorrin"), wincmd}},
-        {QStringLiteral("build/bin/Qorrin /i=<wincmd.ini>"), {QStringLiteral("Orvane TC Qorrin"), wincmd}},
-        {QStringLiteral("build/bin/Velmot"),
-         {QStringLiteral("Orvane TC Velmot"), windowsForm(hostFile(QStringLiteral("default.bar")))}},
-        {QStringLiteral("build/bin/Velmot \"some.bar\""),
-         {QStringLiteral("Orvane TC Velmot"), windowsForm(hostFile(QStringLiteral("tools.bar")))}},
-        {QStringLiteral("build/bin/Fennox"), {QStringLiteral("Fennox"), wincmd}},
-        {QStringLiteral("build/bin/Tamrel"), {QStringLiteral("Tamrel"), wincmd, wcxftp}},
-        {QStringLiteral("build/bin/Tamrel /i=<wincmd.ini>"), {QStringLiteral("Tamrel"), wincmd, wcxftp}},
-        {QStringLiteral("build/bin/Tamrel /f=<wcx_ftp.ini>"), {QStringLiteral("Tamrel"), wincmd, wcxftp}},
-        {QStringLiteral("build/bin/Tamrel /df=<data file>"), {QStringLiteral("Tamrel"), wincmd, wcxftp}},
-        {QStringLiteral("build/bin/Wendry"), {QStringLiteral("Orvane TC Wendry"), wincmd, wcxftp}},
-    };
-    // A script named alone asks before it runs (the file association's way).
-    const QString scriptForm = QStringLiteral("build/bin/Tamrel \"file.quib\"");
-
     const QStringList forms = tableForms(text);
-    std::set<QString> run;
-    for (const QString& form : forms) {
-        SCOPED_TRACE(form.toStdString());
-        run.insert(form);
-        if (form == scriptForm)
-            continue;
+    const std::map<QString, QStringList> expected = expectedTitles();
+    for (const QString& form : forms)
+        EXPECT_TRUE(expected.count(form) || form == kScriptForm)
+            << "a start form this test does not know: give it what its window shows: " << form.toStdString();
+    for (const auto& [form, title] : expected)
+        EXPECT_TRUE(forms.contains(form)) << "the README no longer gives " << form.toStdString();
+    EXPECT_TRUE(forms.contains(kScriptForm)) << "the README no longer gives " << kScriptForm.toStdString();
+}
+
+class ReadmeProgramForms : public ReadmeForms, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ReadmeProgramForms, EachFormOpensItsDocumentedFile)
+{
+    const std::map<QString, QStringList> expected = expectedTitles();
+    int run = 0;
+    for (const QString& form : tableForms(readme())) {
         const auto it = expected.find(form);
-        ASSERT_NE(it, expected.end()) << "a start form this test does not know: give it what its window shows";
+        if (programOf(form) != QLatin1String(GetParam()) || it == expected.end())
+            continue;
+        SCOPED_TRACE(form.toStdString());
         QProcess* process = start(form);
         EXPECT_TRUE(mainWindowShows(process, it->second));
         process->kill();
         process->waitForFinished(kWaitMs);
+        ++run;
     }
-    for (const auto& [form, title] : expected)
-        EXPECT_TRUE(run.count(form)) << "the README no longer gives " << form.toStdString();
+    EXPECT_GT(run, 0) << "the README gives no form of " << GetParam();
+}
 
-    // The script form: the question shows alone, no main window; declined
-    // through its close button, the program ends and the script changed nothing.
-    ASSERT_TRUE(run.count(scriptForm)) << "the README no longer gives " << scriptForm.toStdString();
-    SCOPED_TRACE(scriptForm.toStdString());
+INSTANTIATE_TEST_SUITE_P(Programs, ReadmeProgramForms,
+                         ::testing::Values("orvane-tc-editors", "Drusk", "Qorrin", "Velmot", "Fennox", "Tamrel", "Wendry"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// The script form: the question shows alone, no main window; declined through
+// its close button, the program ends and the script changed nothing.
+TEST_F(ReadmeForms, TheScriptFormAsksBeforeTheScriptRuns)
+{
+    ASSERT_TRUE(tableForms(readme()).contains(kScriptForm));
     const QByteArray before = sandbox.readFile(m_host + QStringLiteral("/wincmd.ini"));
-    QProcess* process = start(scriptForm);
+    QProcess* process = start(kScriptForm);
     QList<TopLevel> seen;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(seen = windowsOf(process->processId())).isEmpty(); }, kWaitMs))
         << "no question about the script";
