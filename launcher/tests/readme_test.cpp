@@ -128,6 +128,12 @@ protected:
         m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_env.insert(QStringLiteral("DISPLAY"), m_x.display());
         m_env.remove(QStringLiteral("ORVANE_DRIVE_MAP"));
+        // The X keyboard library the xcb platform loads reads atom names past
+        // their end; the sanitizers' strict string checks would stop every
+        // program there. The last setting of a name counts.
+        if (m_env.contains(QStringLiteral("ASAN_OPTIONS")))
+            m_env.insert(QStringLiteral("ASAN_OPTIONS"),
+                         m_env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
 
         // build/bin of the README, in a folder of the test's own.
         ASSERT_TRUE(QDir().mkpath(sandbox.path(QStringLiteral("suite/build"))));
