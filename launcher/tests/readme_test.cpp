@@ -7,7 +7,6 @@
 // box beside it. The Wendry batch example below the table runs as written too.
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -16,7 +15,6 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "platform/host/x11windows.h"
