@@ -2,6 +2,7 @@
 
 #include "tamrel/cDefaultStrings.h"
 #include "tamrel/frmOptions.h"
+#include "platform/ui/responder.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -12,6 +13,7 @@ TamrelProgram::TamrelProgram(QStringList arguments) : m_Arguments(std::move(argu
 
 TamrelProgram::~TamrelProgram()
 {
+    platform::ui::setProgramTitle(QString());
     delete m_Main.data();
 }
 
@@ -29,6 +31,9 @@ void TamrelProgram::ShowMainWindow()
 {
     if (m_Main)
         return;
+    // Message boxes that name no title take the program's, so that every
+    // box says the same as the title bar and About.
+    platform::ui::setProgramTitle(ProgramTitle());
     m_Main = new frmMain();
     m_Main->setAttribute(Qt::WA_DeleteOnClose);
     m_Main->Arguments = m_Arguments;

@@ -27,7 +27,8 @@ public:
     void ShowMainWindow() override;
     void UnloadOptionsDialog() override {}
     QString ProgramSection() const override { return QStringLiteral("Tamrel"); }
-    QString ProgramTitle() const override { return QStringLiteral("Tamrel"); }
+    // The suite's form, as the other editors name themselves.
+    QString ProgramTitle() const override { return QStringLiteral("Orvane TC Tamrel"); }
     QString GetDefaultString(int lngID) const override;
     QWidget* MainWindow() const override { return m_Main; }
     // The options dialog while it is open.

@@ -48,8 +48,9 @@ void frmMain::BuildFavoriteCommands()
                 m_OrganizeFavorites->SetSessionEnding(true);
         });
     // Item 2 is the line between the commands and the favourites.
+    // A separator's text would be drawn beside its line: it has none.
     if (QAction* line = mnuFavoritesItemList->load(2)) {
-        line->setText(QStringLiteral("-"));
+        line->setText(QString());
         line->setSeparator(true);
         line->setEnabled(true);
     }
@@ -89,7 +90,7 @@ void frmMain::CreateFavoritesList(bool blnUpdateFavorite)
             entry.Caption = record.mid(1);
             entry.Icon = kSeparatorIcon;
             if (item) {
-                item->setText(QStringLiteral("-"));
+                item->setText(QString());
                 item->setSeparator(true);
                 item->setEnabled(true);
             }

@@ -214,6 +214,8 @@ void frmMain::ShowCategoryKeys(const QString& id)
         ListView1->setEnabled(false);
         EnableKeyCommands(false);
         ClearKeyPanels();
+        // The count of the category shown before would stand beside an empty list.
+        StatusBar1->panel(1)->setText(QStringLiteral("   ") + GetResourceString(3077).replace(QLatin1String("%i"), QStringLiteral("0")));
         return;
     }
     const bool generated = letter == QLatin1String("c");

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 #include <cmath>
@@ -35,6 +36,10 @@ constexpr int kSeparatorIcon = 9;
 constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
 constexpr int kMinHeightTwips = 4000;
 constexpr int kMinWidthTwips = 2760;
+// Room beside a caption for the title bar's icon and buttons, and beside a
+// row's text for its icon and the list's frame, in pixels.
+constexpr int kTitleBarRoom = 110;
+constexpr int kRowRoom = 40;
 const QString kSeparatorText = QStringLiteral("--------");
 const QString kPositionKey = QStringLiteral("FavoriteWindowPosition");
 
@@ -244,10 +249,36 @@ void frmOrganizeFavorites::Form_Load()
                                       SuiteSettingsFile);
 }
 
+int frmOrganizeFavorites::NeededWidth() const
+{
+    // The caption beside the title bar's icon and buttons, the buttons' panel,
+    // and every row's text beside its icon, frame and scroll bar.
+    const QFontMetrics metrics = fontMetrics();
+    int needed = qMax(metrics.horizontalAdvance(windowTitle()) + kTitleBarRoom, Picture1->sizeHint().width());
+    const QFontMetrics rows = ListView1->fontMetrics();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (const Item& row : ListView1->items())
+        needed = qMax(needed, rows.horizontalAdvance(row->text()) + kRowRoom + scrollBar);
+    return needed;
+}
+
 void frmOrganizeFavorites::RestorePlacement()
 {
-    const QString stored = ProgramProfile().ReadValue(QStringLiteral("Tamrel"), kPositionKey, QStringLiteral("0,0,70200,26000"),
+    setMinimumWidth(qMax(twipsToPixelsX(kMinWidthTwips),
+                         fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarRoom));
+    const QString stored = ProgramProfile().ReadValue(QStringLiteral("Tamrel"), kPositionKey, DataNotFoundString,
                                                       SuiteSettingsFile, 256);
+    if (IsDataNotFound(stored)) {
+        // First opening: over the editor, wide enough for its rows (up to
+        // the editor's width), as high as the editor allows.
+        const QRect owner = m_Main.frameGeometry();
+        const int width = qBound(minimumWidth(), NeededWidth(), qMax(minimumWidth(), owner.width()));
+        const int height = qBound(minimumHeight(), owner.height() * 2 / 3, qMax(minimumHeight(), owner.height()));
+        resize(width, height);
+        move(owner.center() - QPoint(width / 2, height / 2));
+        Form_Resize();
+        return;
+    }
     const QStringList parts = stored.split(QLatin1Char(','));
     double numbers[4] = {0, 0, 70200, 26000};
     for (int i = 0; i < 4 && i < parts.size(); ++i) {

@@ -76,6 +76,9 @@ private:
     void EnableRowButtons(bool blnEnabled);
     void MoveRowOnto(const platform::ui::Item& dragged, const platform::ui::Item& target);
     bool ListHasDefinition(const QString& strData) const;
+    // The width that shows the caption, the buttons and every row whole.
+    int NeededWidth() const;
+    // The stored placement; without one, over the editor and NeededWidth wide.
     void RestorePlacement();
     void StorePlacement();
 

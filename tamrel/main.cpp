@@ -9,8 +9,8 @@ int main(int argc, char** argv)
 {
     platform::prepareHeapForLargeDocuments();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvane TC Tamrel"));
     tamrel::TamrelProgram program(QApplication::arguments().mid(1));
+    QApplication::setApplicationName(program.ProgramTitle());
     Main(program);
     // A script on the command line ended the program before its window showed.
     if (!program.MainWindow())

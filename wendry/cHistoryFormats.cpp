@@ -22,6 +22,8 @@ namespace {
 
 const QString kActiveTabMark = QStringLiteral("_ActiveTabMark");
 const QString kDash = QStringLiteral("-");
+// col3 to col6 of a numbered entry, shared by all of them.
+const QList<QString> kDashes{kDash, kDash, kDash, kDash};
 // Reads take the whole section or value: a part read would be saved without the rest.
 constexpr int kWhole = cProfile::WholeSectionRoom;
 const QString kActiveTab = QStringLiteral("ActiveTab");
@@ -65,19 +67,10 @@ QString LineValue(const QString& strLine)
     return strLine.mid(strLine.indexOf(QLatin1Char('=')) + 1);
 }
 
-// The number a key is when the host asks for "0", "1", "2" ...: decimal
-// digits without a leading zero; -1 for a name the host never asks for.
+// The number a key is when the host asks for "0", "1", "2" ...
 int HostNumber(QStringView name)
 {
-    if (name.isEmpty() || name.size() > 9 || (name.size() > 1 && name.front() == u'0'))
-        return -1;
-    int number = 0;
-    for (const QChar c : name) {
-        if (c < u'0' || c > u'9')
-            return -1;
-        number = number * 10 + (c.unicode() - u'0');
-    }
-    return number;
+    return DecimalNumber(name);
 }
 
 // The number of a tab key the host reads (N_path, N_options, N_caption); -1 otherwise.
@@ -182,6 +175,15 @@ bool IsEntryKey(QStringView name, bool blnPlain, const QStringList& suffixes)
                        [&](const QString& known) { return suffix.compare(known, Qt::CaseInsensitive) == 0; });
 }
 
+// Lines kept as one UTF-8 text, without the room the conversion leaves
+// (up to three bytes a character).
+QByteArray Joined(const QStringList& lines)
+{
+    QByteArray joined = lines.join(QLatin1Char('\n')).toUtf8();
+    joined.squeeze();
+    return joined;
+}
+
 platform::Result<> NoFile(const QString& strSection)
 {
     return platform::Result<>::failure(
@@ -189,6 +191,19 @@ platform::Result<> NoFile(const QString& strSection)
 }
 
 } // namespace
+
+int DecimalNumber(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 9 || (text.size() > 1 && text.front() == u'0'))
+        return -1;
+    int number = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    return number;
+}
 
 QString cHistoryStore::GetEntryBaseName(const QString& strKeyName)
 {
@@ -229,7 +244,7 @@ QStringList cHistoryStore::ReadSection(const QString& strSection, const QString&
 {
     QStringList lines = SectionLines(strSection, strFile);
     if (m_loading)
-        m_asRead.insert(strSection.toCaseFolded(), {strFile, lines, strSection, false});
+        m_asRead.insert(strSection.toCaseFolded(), {strFile, Joined(lines)});
     return lines;
 }
 
@@ -239,7 +254,7 @@ QStringList cHistoryStore::LinesAsRead(const QString& strSection, const QString&
     // (an export) as it is now.
     const auto it = m_asRead.constFind(strSection.toCaseFolded());
     if (it != m_asRead.cend() && it->file.compare(strFile, Qt::CaseInsensitive) == 0)
-        return it->lines;
+        return QString::fromUtf8(it->joined).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return SectionLines(strSection, strFile);
 }
 
@@ -350,7 +365,7 @@ void cHistoryStore::TakeAsRead(const QList<LinesRead>& planned)
     for (const LinesRead& lines : planned) {
         const auto it = m_asRead.find(lines.section.toCaseFolded());
         if (it != m_asRead.end() && it->file.compare(lines.file, Qt::CaseInsensitive) == 0)
-            it->lines = lines.lines;
+            it->joined = Joined(lines.lines);
     }
 }
 
@@ -366,13 +381,13 @@ void cHistoryStore::ReadNumberedSection(const QString& strSection, const QString
     // the file as they are and are not shown.
     const QStringList lines = ReadSection(strSection, strFile);
     const std::vector<int> read = HostEntries(lines);
+    Reserve(qsizetype(read.size()));
     for (std::size_t n = 0; n < read.size(); ++n) {
         Step();
         HistoryItem& entry = AppendEntry(strSection, next);
         entry.text = QString::number(n);
         entry.setCol(2, LineValue(lines.at(read[n])));
-        for (int c = 3; c <= 6; ++c)
-            entry.setCol(c, kDash);
+        entry.setRestCols(kDashes);
     }
 }
 

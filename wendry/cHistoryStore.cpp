@@ -29,16 +29,36 @@ HistoryItem& cHistoryStore::Item(int lngPosition)
     return m_items[lngPosition - 1];
 }
 
+namespace {
+
+// The number of an entry's key ("Key_" and a number as NewKey writes it,
+// ignoring case); -1 for any other key.
+int KeyNumber(const QString& strKey)
+{
+    return strKey.startsWith(QLatin1String("Key_"), Qt::CaseInsensitive) ? DecimalNumber(QStringView(strKey).mid(4)) : -1;
+}
+
+} // namespace
+
 int cHistoryStore::PositionOfKey(const QString& strKey) const
 {
     if (!m_indexValid) {
         m_index.clear();
-        m_index.reserve(m_items.size());
-        for (int i = 0; i < m_items.size(); ++i)
-            m_index.insert(m_items.at(i).key.toCaseFolded(), i + 1);
+        m_byNumber.assign(std::size_t(m_keyCounter) + 1, 0);
+        for (int i = 0; i < m_items.size(); ++i) {
+            const QString& key = m_items.at(i).key;
+            const int number = KeyNumber(key);
+            if (number >= 0 && number <= m_keyCounter)
+                m_byNumber[std::size_t(number)] = i + 1;
+            else
+                m_index.insert(FoldedKey{key}, i + 1);
+        }
         m_indexValid = true;
     }
-    return m_index.value(strKey.toCaseFolded(), 0);
+    const int number = KeyNumber(strKey);
+    if (number >= 0 && std::size_t(number) < m_byNumber.size())
+        return m_byNumber[std::size_t(number)];
+    return m_index.value(FoldedKey{strKey}, 0);
 }
 
 void cHistoryStore::Insert(int lngPosition, HistoryItem item)
@@ -84,6 +104,8 @@ void cHistoryStore::ReadAllHistorySections(const QString& strWincmdFileName, con
     for (int i = 0; i <= cSectionsData::SectionsCount; ++i)
         ReadHistorySection(m_sections.SectionsList(i), strWincmdFileName, strWcxftpFileName);
     m_loading = false;
+    // No room held beyond the items: with a million entries it is counted in hundreds of megabytes.
+    m_items.squeeze();
     if (m_progress)
         m_progress->HideProgress();
 }

@@ -1,21 +1,26 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include "platform/core/result.h"
 
-#include <array>
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class cSectionWriter;
 
 namespace wendry {
 
 class cSectionsData;
+
+// A number written as the program writes numbers: decimal digits without a
+// leading zero, at most nine; -1 for any other text.
+int DecimalNumber(QStringView text);
 
 // One item of the history store: a section marker, an entry, or the entry
 // of a panel's active tab. Sub-texts "col2" to "col6" may be absent.
@@ -27,12 +32,40 @@ struct HistoryItem {
     bool dimmed = false;
     // Text colour as a colour number; -1 for the list's own colour.
     int foreColor = -1;
-    std::array<std::optional<QString>, 5> cols;
 
     // Sub-text "col<n>", n from 2 to 6; empty text when absent.
-    QString col(int n) const { return cols.at(n - 2).value_or(QString()); }
-    bool hasCol(int n) const { return cols.at(n - 2).has_value(); }
-    void setCol(int n, const QString& text) { cols.at(n - 2) = text; }
+    QString col(int n) const
+    {
+        if (!hasCol(n))
+            return QString();
+        return n == 2 ? m_col2 : m_rest.value(n - 3);
+    }
+    bool hasCol(int n) const { return (m_present >> (n - 2)) & 1u; }
+    void setCol(int n, const QString& text)
+    {
+        Q_ASSERT(n >= 2 && n <= 6);
+        m_present |= 1u << (n - 2);
+        if (n == 2) {
+            m_col2 = text;
+            return;
+        }
+        if (m_rest.size() < 4)
+            m_rest.resize(4);
+        m_rest[n - 3] = text;
+    }
+    // col3 to col6 at once from a list of four that items may share: a
+    // section of a million entries keeps one copy of its "-" texts.
+    void setRestCols(const QList<QString>& four)
+    {
+        Q_ASSERT(four.size() == 4);
+        m_rest = four;
+        m_present |= 0x1Eu;
+    }
+
+private:
+    QString m_col2;
+    QList<QString> m_rest; // col3 to col6
+    quint8 m_present = 0;  // bit n - 2: col<n> is there
 };
 
 // Where the store shows its progress while it reads or saves; the main
@@ -126,6 +159,8 @@ private:
     // Appends an entry of the section after the ones read so far.
     HistoryItem& AppendEntry(const QString& strSection, int& lngNext);
     void Step();
+    // Room for that many more items, so a long section grows the list once.
+    void Reserve(qsizetype lngMore) { m_items.reserve(m_items.size() + lngMore); }
     // A save writes what differs between the lines of a section as read
     // and the lines the store makes of it now (common's section writer), so
     // every line the user did not change keeps its bytes. Lines as read are
@@ -135,6 +170,13 @@ private:
         QStringList lines;
         QString section;
         bool emptied = false; // lines as read, none now
+    };
+    // Kept between reading and saving: the lines in one text, one line end
+    // apart (a section's lines hold none), which costs a fraction of a list
+    // of a million short texts.
+    struct KeptLines {
+        QString file;
+        QByteArray joined; // UTF-8
     };
     using AddSection = std::function<void(const QString& strSection, const QStringList& oldLines,
                                           const QStringList& newLines)>;
@@ -158,11 +200,30 @@ private:
 
     const cSectionsData& m_sections;
     QList<HistoryItem> m_items;
-    mutable QHash<QString, int> m_index;
+    // Keys compared ignoring case, sharing the items' own texts: a folded
+    // copy of each would cost as much again as the keys themselves.
+    struct FoldedKey {
+        QString text;
+        friend bool operator==(const FoldedKey& a, const FoldedKey& b)
+        {
+            return a.text.compare(b.text, Qt::CaseInsensitive) == 0;
+        }
+        friend size_t qHash(const FoldedKey& key, size_t seed = 0) noexcept
+        {
+            size_t h = seed ^ 0x9E3779B97F4A7C15ull;
+            for (const QChar c : key.text)
+                h = (h ^ QChar::toCaseFolded(c.unicode())) * 0x100000001B3ull;
+            return h;
+        }
+    };
+    mutable QHash<FoldedKey, int> m_index;
+    // Entries' keys are "Key_" and a number: found by the number, which
+    // costs a few bytes an entry instead of a hash node.
+    mutable std::vector<int> m_byNumber;
     mutable bool m_indexValid = false;
     int m_keyCounter = 0;
     // Lines as read by case-folded section name, taken while m_loading.
-    QHash<QString, LinesRead> m_asRead;
+    QHash<QString, KeptLines> m_asRead;
     bool m_loading = false;
     HistoryProgress* m_progress = nullptr;
 };

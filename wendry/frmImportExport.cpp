@@ -41,6 +41,32 @@ void Tell(const QString& text, platform::ui::MessageIcon icon)
     platform::ui::msgBox(text, platform::ui::Buttons::OK, icon);
 }
 
+// The files of the pair that the sections would be imported from and that
+// are not there, each named once (an empty path by the file's own name).
+QStringList MissingFiles(const QStringList& sections, const QString& strWincmd, const QString& strWcxftp)
+{
+    QStringList missing;
+    for (const QString& section : sections) {
+        const QString file = FileOf(section, strWincmd, strWcxftp);
+        if (!file.isEmpty() && FileExists(file))
+            continue;
+        const QString name = file.isEmpty() ? (IsFtpSection(section) ? QStringLiteral("Wcx_ftp.ini")
+                                                                     : QStringLiteral("Wincmd.ini"))
+                                            : file;
+        if (!missing.contains(name, Qt::CaseInsensitive))
+            missing << name;
+    }
+    return missing;
+}
+
+void TellMissing(const QStringList& missing)
+{
+    QStringList lines;
+    for (const QString& file : missing)
+        lines << GetResourceString(3021) + QLatin1Char(' ') + file;
+    Tell(lines.join(QStringLiteral("\r\n")), platform::ui::MessageIcon::Exclamation);
+}
+
 } // namespace
 
 frmImportExport::frmImportExport(frmMain& owner, bool blnFormIsExport)
@@ -126,6 +152,16 @@ void frmImportExport::cmdOK_Click()
         m_main.mstrImportExportWcxftp, mblnFormIsExport ? 1604 : 1603, mblnFormIsExport);
     if (!pair.blnOK)
         return;
+    // A mistyped path is named, this dialog stays open with its checks, and
+    // the pair is not offered again: only a pair that worked is.
+    if (!mblnFormIsExport) {
+        if (const QStringList missing =
+                MissingFiles(SectionChecks::CheckedSections(*TreeView1), pair.strWincmd, pair.strWcxftp);
+            !missing.isEmpty()) {
+            TellMissing(missing);
+            return;
+        }
+    }
     m_main.mstrImportExportWincmd = pair.strWincmd;
     m_main.mstrImportExportWcxftp = pair.strWcxftp;
     // 4. to 7.
@@ -191,20 +227,12 @@ void frmImportExport::ExportSections(const QStringList& sections, const QString&
 
 void frmImportExport::ImportSections(const QStringList& sections, const QString& strWincmd, const QString& strWcxftp)
 {
-    QStringList missing;
     bool imported = false;
     for (const QString& section : sections) {
         // A file that is not there would empty the section and the next
         // Save would erase it from the open pair.
-        const QString file = FileOf(section, strWincmd, strWcxftp);
-        if (file.isEmpty() || !FileExists(file)) {
-            const QString name = file.isEmpty() ? (IsFtpSection(section) ? QStringLiteral("Wcx_ftp.ini")
-                                                                         : QStringLiteral("Wincmd.ini"))
-                                                : file;
-            if (!missing.contains(name, Qt::CaseInsensitive))
-                missing << name;
+        if (!MissingFiles({section}, strWincmd, strWcxftp).isEmpty())
             continue;
-        }
         m_list->DeleteSelectedSection(section, 1);
         m_list->ReadHistorySection(section, strWincmd, strWcxftp);
         m_list->SetSaveFlag(section);
@@ -212,12 +240,9 @@ void frmImportExport::ImportSections(const QStringList& sections, const QString&
     }
     if (imported)
         m_main.SetSaveButtonState(true);
-    if (!missing.isEmpty()) {
-        QStringList lines;
-        for (const QString& file : missing)
-            lines << GetResourceString(3021) + QLatin1Char(' ') + file;
-        Tell(lines.join(QStringLiteral("\r\n")), platform::ui::MessageIcon::Exclamation);
-    }
+    // A file gone since the dialog looked.
+    if (const QStringList missing = MissingFiles(sections, strWincmd, strWcxftp); !missing.isEmpty())
+        TellMissing(missing);
 }
 
 } // namespace wendry

@@ -260,6 +260,28 @@ TEST_F(TamrelFavorites, TheAddDialogRefusesEmptyAndDashNamesAndBlanksTheSeparato
     EXPECT_EQ(w()->FavoritesCount, 1);
 }
 
+// A separator's text is drawn beside its line: the menu's lines have none.
+TEST_F(TamrelFavorites, TheMenuLinesCarryNoText)
+{
+    startSmall("[Favorites]\r\n1=-line\r\n2=Wincmd.ini<>Layout<>A<>My A\r\n");
+    int lines = 0;
+    QStringList entries;
+    for (const QAction* action : w()->mnuFavorites->actions()) {
+        if (!action->isVisible())
+            continue;
+        if (action->isSeparator()) {
+            ++lines;
+            EXPECT_EQ(action->text(), QString());
+        } else {
+            entries << action->text();
+        }
+    }
+    EXPECT_EQ(lines, 2);
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries.last(), QStringLiteral("My A"));
+    EXPECT_FALSE(entries.contains(QStringLiteral("-")));
+}
+
 TEST_F(TamrelFavorites, TheOldListIsConvertedOnce)
 {
     startSmall("[FavoritesList]\r\nsp1=x\r\nwincmd][Layout][A=My A\r\njunk=zzz\r\n[Favorites]\r\n1=old\r\n4=-kept\r\n");
@@ -481,6 +503,25 @@ TEST_F(TamrelOrganize, SaveRewritesTheSectionAndTheMenu)
     EXPECT_EQ(frm->CurrentRow()->index(), 4);
 }
 
+// Opened for the first time: over the editor, not in a corner of the
+// screen, and wide enough for its caption and its rows.
+TEST_F(TamrelOrganize, FirstOpensOverTheEditorShowingItsCaptionAndRows)
+{
+    const QString caption = QStringLiteral("A favourite whose caption is long enough to need a wide window");
+    startSmall(("[Favorites]\r\n1=Wincmd.ini<>Layout<>A<>" + caption + "\r\n").toUtf8());
+    w()->move(200, 150);
+    QPointer<tamrel::frmOrganizeFavorites> frm = open();
+    ASSERT_TRUE(frm);
+    EXPECT_TRUE(w()->frameGeometry().contains(frm->frameGeometry().center()))
+        << frm->x() << "," << frm->y() << " over " << w()->x() << "," << w()->y();
+    EXPECT_GT(frm->width(), frm->fontMetrics().horizontalAdvance(frm->windowTitle()) + 60);
+    const QRect row = frm->ListView1->visualItemRect(frm->ListView1->topLevelItem(0));
+    EXPECT_GE(frm->ListView1->viewport()->width() - row.x(),
+              frm->ListView1->fontMetrics().horizontalAdvance(caption) + 24);
+    frm->SetSessionEnding(true);
+    stop();
+}
+
 TEST_F(TamrelOrganize, TheCloseQuestionAndThePlacement)
 {
     struct Case {
@@ -494,9 +535,11 @@ TEST_F(TamrelOrganize, TheCloseQuestionAndThePlacement)
         startSmall("[Favorites]\r\n1=Wincmd.ini<>Layout<>A<>a\r\n", "FavoriteWindowPosition=15000,30000,10000,10000\r\n");
         QPointer<tamrel::frmOrganizeFavorites> frm = open();
         ASSERT_TRUE(frm);
-        // Stored below the least size: raised to it.
+        // Stored below the least size: raised to it, which shows the caption.
         EXPECT_EQ(frm->height(), platform::ui::twipsToPixelsY(4000));
-        EXPECT_EQ(frm->width(), platform::ui::twipsToPixelsX(2760));
+        EXPECT_EQ(frm->width(), frm->minimumWidth());
+        EXPECT_GE(frm->width(), platform::ui::twipsToPixelsX(2760));
+        EXPECT_GT(frm->width(), frm->fontMetrics().horizontalAdvance(frm->windowTitle()) + 60);
         EXPECT_EQ(frm->ListView1->width(), frm->width() - 2);
         frm->cmdDelete->click();
         ScriptedResponder script;

@@ -2,6 +2,8 @@
 
 #include "common/cRecentFiles.h"
 #include "common/frmToolbarCustomize.h"
+#include "common/ProgramServices.h"
+#include "common/mAppVersion.h"
 #include "common/mLanguage.h"
 #include "common/tests/printers.h"
 #include "platform/ui/controls.h"
@@ -28,6 +30,35 @@ using platform::ui::Answer;
 using platform::ui::ScriptedResponder;
 
 class TamrelWindow : public TamrelFixture {};
+
+// One name in the title bar, About and every message box: the suite's form.
+TEST_F(TamrelWindow, NamesItselfInTheSuitesFormEverywhere)
+{
+    start();
+    tamrel::frmMain* w = window();
+    ASSERT_NE(w, nullptr);
+    const QString name = QStringLiteral("Orvane TC Tamrel");
+    EXPECT_TRUE(w->windowTitle().startsWith(name + QLatin1Char(' ') + GetAppVersion() + QStringLiteral(" - ")))
+        << w->windowTitle().toStdString();
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectDialog(QStringLiteral("frmAbout"), [&](QDialog& about) {
+            EXPECT_EQ(about.windowTitle(), QStringLiteral("About ") + name);
+            about.reject();
+        });
+        w->mnuHelpAbout->trigger();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    platform::ui::ScriptedResponder script;
+    script.expectMessage(QStringLiteral("without a title"), platform::ui::Answer::OK);
+    script.expectMessage(QStringLiteral("with the program's"), platform::ui::Answer::OK);
+    platform::ui::msgBox(QStringLiteral("without a title"), platform::ui::Buttons::OK);
+    platform::ui::msgBox(QStringLiteral("with the program's"), platform::ui::Buttons::OK, platform::ui::MessageIcon::None,
+                         1, LinkedProgram->ProgramTitle());
+    ASSERT_EQ(script.messages().size(), 2u);
+    EXPECT_EQ(script.messages()[0].title, name);
+    EXPECT_EQ(script.messages()[1].title, name);
+}
 
 TEST_F(TamrelWindow, StartsOnTheExampleHostAndStoresItsViewAtClose)
 {
@@ -434,7 +465,11 @@ TEST_F(TamrelViews, SeparatorAndMainCategory)
 {
     startSmall();
     tamrel::frmMain* w = window();
+    showCategory(QStringLiteral("Keys"));
+    EXPECT_NE(w->StatusBar1->panel(1)->text(), QStringLiteral("   0 Key(s)"));
+    // The status bar counts what the list shows: nothing.
     showCategory(QStringLiteral("-"));
+    EXPECT_EQ(w->StatusBar1->panel(1)->text(), QStringLiteral("   0 Key(s)"));
     EXPECT_EQ(w->ListView1->count(), 0);
     EXPECT_FALSE(w->ListView1->isEnabled());
     EXPECT_FALSE(w->txtDescriptionBox->isEnabled());

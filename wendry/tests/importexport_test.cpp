@@ -266,29 +266,62 @@ TEST_F(WendryImportExport, ImportMarksTheSectionsForSaveAndNoAtClosingDropsThem)
     EXPECT_TRUE(saved.contains("[SearchName]\r\n0=*.ini\r\n1=report*.doc\r\n"));
 }
 
-TEST_F(WendryImportExport, AnImportFromAMissingFileChangesNothing)
+// A mistyped path: the message names it, the import dialog stays open with
+// its checks, nothing is imported, and the next pair dialog offers only a
+// pair that worked.
+TEST_F(WendryImportExport, AnImportFromAMissingFileIsNamedAndTheDialogStaysOpen)
 {
     put(QStringLiteral("Y\\wincmd.ini"), "[SearchName]\r\n0=from y\r\n");
+    put(QStringLiteral("Y\\wcx_ftp.ini"), "[OldConnections]\r\n0=ftp://y\r\n");
     start();
-    // wcx_ftp.ini of the pair is missing: OldConnections stays; SearchName comes.
-    expectedMessages << QStringLiteral("Cannot find this file C:\\Y\\wcx_ftp.ini");
-    copy(false, {QStringLiteral("SearchName"), QStringLiteral("OldConnections")},
-         {{}, {}, false, QStringLiteral("C:\\Y\\wincmd.ini"), QStringLiteral("C:\\Y\\wcx_ftp.ini")});
-    EXPECT_EQ(entries(QStringLiteral("OldConnections")), 2);
-    EXPECT_FALSE(w()->HistoryList1->ListView2().IsSectionChanged(QStringLiteral("OldConnections")));
+    const QStringList sections{QStringLiteral("SearchName"), QStringLiteral("OldConnections")};
+    struct Try {
+        QString offeredWincmd, offeredWcxftp, wincmd, wcxftp;
+        QString message; // none: the import goes through
+    };
+    const Try tries[] = {
+        {{}, {}, QStringLiteral("C:\\Y\\wincmd.ini"), QStringLiteral("C:\\Y\\wcx_ftp.in"),
+         QStringLiteral("Cannot find this file C:\\Y\\wcx_ftp.in")},
+        {{}, {}, QStringLiteral("C:\\Z\\wincmd.ini"), QString(),
+         QStringLiteral("Cannot find this file C:\\Z\\wincmd.ini\r\nCannot find this file Wcx_ftp.ini")},
+        {{}, {}, QStringLiteral("C:\\Y\\wincmd.ini"), QStringLiteral("C:\\Y\\wcx_ftp.ini"), {}},
+    };
+    platform::ui::ScriptedResponder script;
+    script.expectDialog(QStringLiteral("frmImportExport"), [&](QDialog& d) {
+        auto& dialog = static_cast<wendry::frmImportExport&>(d);
+        CheckOnly(dialog.TreeView1, sections);
+        for (const Try& t : tries) {
+            dialog.cmdOK_Click();
+            if (t.message.isEmpty())
+                break;
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(Checked(dialog.TreeView1), sections);
+            EXPECT_EQ(entries(QStringLiteral("SearchName")), 2);
+            EXPECT_FALSE(w()->Changed());
+        }
+    });
+    for (const Try& t : tries) {
+        script.expectDialog(QStringLiteral("frmSelectIniFile"), [&](QDialog& d) {
+            auto& dialog = static_cast<tamrel::frmSelectIniFile&>(d);
+            EXPECT_EQ(dialog.cboWincmd->currentText(), t.offeredWincmd);
+            EXPECT_EQ(dialog.cboWcxftp->currentText(), t.offeredWcxftp);
+            dialog.cboWincmd->setEditText(t.wincmd);
+            dialog.cboWcxftp->setEditText(t.wcxftp);
+            dialog.cmdOK_Click();
+        });
+        if (!t.message.isEmpty())
+            script.expectMessage(t.message, Answer::OK);
+    }
+    w()->mnuFileImport->trigger();
+    EXPECT_EQ(script.pending(), 0);
     EXPECT_EQ(entries(QStringLiteral("SearchName")), 1);
+    EXPECT_EQ(entries(QStringLiteral("OldConnections")), 1);
     EXPECT_TRUE(w()->Changed());
-    ASSERT_TRUE(w()->mnuFileSave_Click());
 
-    // Nothing found at all: nothing changes, nothing is marked.
-    expectedMessages << QStringLiteral("Cannot find this file C:\\Z\\wincmd.ini\r\nCannot find this file Wcx_ftp.ini");
-    copy(false, {QStringLiteral("LeftHistory"), QStringLiteral("SearchIn"), QStringLiteral("OldConnections")},
-         {QStringLiteral("C:\\Y\\wincmd.ini"), QStringLiteral("C:\\Y\\wcx_ftp.ini"), false, QStringLiteral("C:\\Z\\wincmd.ini"),
-          QString()});
-    EXPECT_EQ(entries(QStringLiteral("LeftHistory")), 3);
-    EXPECT_EQ(entries(QStringLiteral("SearchIn")), 1);
-    EXPECT_EQ(entries(QStringLiteral("OldConnections")), 2);
-    EXPECT_FALSE(w()->Changed());
+    // The pair that worked is offered next time.
+    copy(false, {QStringLiteral("SearchName")},
+         {QStringLiteral("C:\\Y\\wincmd.ini"), QStringLiteral("C:\\Y\\wcx_ftp.ini"), false, QStringLiteral("C:\\Y\\wincmd.ini"),
+          QStringLiteral("C:\\Y\\wcx_ftp.ini")});
 }
 
 } // namespace

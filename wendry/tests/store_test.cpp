@@ -119,6 +119,10 @@ TEST_F(StoreTest, KeysRestartAfterAReloadAndNeverRepeat)
         store.Insert(first, entry);
         EXPECT_EQ(store.PositionOfKey(entry.key.toUpper()), first);
     }
+    // Markers are found by their section names in any case; keys no item has are not found.
+    EXPECT_EQ(store.PositionOfKey(QStringLiteral("searchin")), first - 1);
+    for (const char* none : {"Key_999999", "Key_01", "Key_", "Key_x"})
+        EXPECT_EQ(store.PositionOfKey(QLatin1String(none)), 0) << none;
 
     store.ReadAllHistorySections(wincmd, wcxftp);
     EXPECT_EQ(store.Count(), 23);
