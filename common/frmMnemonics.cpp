@@ -101,7 +101,7 @@ bool IsGroupRow(const Item& row)
 frmMnemonicsOption::frmMnemonicsOption(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmMnemonicsOption"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    platform::ui::setFixedDialog(this);
     setModal(true);
 
     optDuplicate = Make<QRadioButton>(this, "optDuplicate", QStringLiteral("Highlight &duplicated mnemonics."), 3325);

@@ -76,7 +76,7 @@ bool ToNumber(const QString& strText, int& value)
 frmSearchFor::frmSearchFor(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmSearchFor"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    platform::ui::setFixedDialog(this);
     setWindowTitle(QStringLiteral("Find"));
     platform::ui::setTag(this, 253);
     setModal(false);

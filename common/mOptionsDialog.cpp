@@ -78,7 +78,7 @@ void SetUpOptionsDialog(QDialog* dialog)
 {
     dialog->setObjectName(QStringLiteral("frmOptions"));
     platform::ui::setTag(dialog, 1001);
-    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    platform::ui::setFixedDialog(dialog);
 }
 
 platform::ui::TabStrip* BuildOptionsTabs(QDialog* dialog, std::span<const OptionsTab> tabs, std::span<QWidget*> pages,

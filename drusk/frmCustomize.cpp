@@ -67,7 +67,7 @@ frmCustomizeTotalcmdinc::frmCustomizeTotalcmdinc(const cIncFile& catalogue, cons
     platform::ui::setTag(this, 1201);
     // A fixed dialog border without minimise and maximise boxes; owned, so
     // not in the task bar.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    platform::ui::setFixedDialog(this);
     setModal(true);
     setFixedSize(twipsToPixelsX(6855), twipsToPixelsY(7530));
 

@@ -26,7 +26,7 @@ void PlaceTwips(QWidget* w, int left, int top, int width, int height)
 frmImportOption::frmImportOption(std::function<void()> onOK, QWidget* owner) : QDialog(owner), m_OnOK(std::move(onOK))
 {
     setObjectName(QStringLiteral("frmImportOption"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    platform::ui::setFixedDialog(this);
     setModal(true);
     setFixedSize(twipsToPixelsX(7200), twipsToPixelsY(1800));
 

@@ -738,8 +738,7 @@ void frmMain::ApplyFormLook()
         TreeView1->setRootIsDecorated(true);
         TreeView1->setIconSize(MenuTreeShowIcons == 1 ? QSize(IconsSize < 17 ? 16 : 32, IconsSize < 17 ? 16 : 32)
                                                       : QSize(0, 0));
-        TreeView1->setStyleSheet(MenuTreeShowLines == 1 ? QString()
-                                                        : QStringLiteral("QTreeView::branch { border-image: none; }"));
+        TreeView1->setLinesVisible(MenuTreeShowLines == 1);
     }
     colour(TreeView1);
     for (const platform::ui::Node& node : TreeView1->nodes()) {

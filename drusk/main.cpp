@@ -2,7 +2,7 @@
 
 #include "common/mStartup.h"
 #include "drusk/DruskProgram.h"
-#include "platform/instance/instance.h"
+#include "common/mInstanceListener.h"
 
 int main(int argc, char** argv)
 {
@@ -10,7 +10,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Orvane TC Drusk"));
     drusk::Program program(drusk::CommandLineDocument(QApplication::arguments().mid(1)));
     Main(program);
-    // The launcher brings this process forward by its id.
-    platform::instance::ProcessListener listener(program.MainWindow());
+    const auto listener = ListenForLauncher(program);
     return QApplication::exec();
 }

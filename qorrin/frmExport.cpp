@@ -66,7 +66,7 @@ frmExport::frmExport(frmMain& owner) : QDialog(&owner), m_Owner(owner)
 {
     setObjectName(QStringLiteral("frmExport"));
     platform::ui::setTag(this, 320);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    platform::ui::setFixedDialog(this);
     BuildControls();
     Form_Load();
 }

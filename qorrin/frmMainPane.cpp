@@ -365,19 +365,6 @@ void frmMain::tlbBrowseForIcon_ButtonClick()
         (void)ItemIcons->SetItemIconFromReference(m_Document->mtvSelectedNode, chosen, txtCommand->text()); // the key set, if held
 }
 
-namespace {
-
-// Setting a style sheet re-polishes the widget and all its children even
-// when the sheet is the same; the look is applied at every load and
-// activation, so only a change is worth that.
-void SetStyleSheetIfChanged(QWidget* widget, const QString& sheet)
-{
-    if (widget->styleSheet() != sheet)
-        widget->setStyleSheet(sheet);
-}
-
-} // namespace
-
 void frmMain::ApplyFormLook()
 {
     ApplyWindowLook();
@@ -401,8 +388,7 @@ void frmMain::ApplyWindowLook()
         const int side = std::max(16, Settings.IconsSize);
         TreeView1->setProperty("Style", kStyles[sum]);
         TreeView1->setIconSize(Settings.MenuTreeShowIcons == 1 ? QSize(side, side) : QSize(0, 0));
-        SetStyleSheetIfChanged(TreeView1, Settings.MenuTreeShowLines == 1 ? QString()
-                                                                           : QStringLiteral("QTreeView::branch { border-image: none; }"));
+        TreeView1->setLinesVisible(Settings.MenuTreeShowLines == 1);
     }
     // 2. The tree's colours.
     QPalette palette = TreeView1->palette();

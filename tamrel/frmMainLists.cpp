@@ -797,9 +797,10 @@ void frmMain::ApplyIconSets(bool blnReinitialise)
 
 void frmMain::ApplySettings()
 {
-    // Both forms show the plus and minus signs; the style in use draws no
-    // lines between the nodes, so CategoryTreeLines changes nothing here.
+    // Both forms show the plus and minus signs; the lines between the nodes
+    // follow the setting.
     TreeView1->setRootIsDecorated(true);
+    TreeView1->setLinesVisible(CategoryTreeLines == 1);
     TreeView1->setIndentation(qMax(1, 100 / OnePixelX()));
     const QColor fore = platform::ui::colorFromValue(ForegroundColor);
     const QColor back = platform::ui::colorFromValue(BackgroundColor);

@@ -2,7 +2,7 @@
 
 #include "common/mStartup.h"
 #include "platform/core/memory.h"
-#include "platform/instance/instance.h"
+#include "common/mInstanceListener.h"
 #include "tamrel/TamrelProgram.h"
 
 int main(int argc, char** argv)
@@ -15,6 +15,6 @@ int main(int argc, char** argv)
     // A script on the command line ended the program before its window showed.
     if (!program.MainWindow())
         return 0;
-    platform::instance::ProcessListener listener(program.MainWindow());
+    const auto listener = ListenForLauncher(program);
     return QApplication::exec();
 }

@@ -1,7 +1,7 @@
 #include <QApplication>
 
 #include "common/mStartup.h"
-#include "platform/instance/instance.h"
+#include "common/mInstanceListener.h"
 #include "velmot/VelmotProgram.h"
 
 int main(int argc, char** argv)
@@ -10,7 +10,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Orvane TC Velmot"));
     velmot::Program program(velmot::CommandLineDocument(QApplication::arguments().mid(1)));
     Main(program);
-    // The launcher brings this process forward by its id.
-    platform::instance::ProcessListener listener(program.MainWindow());
+    const auto listener = ListenForLauncher(program);
     return QApplication::exec();
 }

@@ -39,7 +39,7 @@ frmMoveTo::frmMoveTo(MoveToParameters parameters, QWidget* owner)
     platform::ui::setTag(this, 1251);
     // A fixed dialog border without minimise and maximise boxes; owned, so
     // not in the task bar.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    platform::ui::setFixedDialog(this);
     setModal(true);
     setFixedSize(twipsToPixelsX(5595), twipsToPixelsY(5595));
 

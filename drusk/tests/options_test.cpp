@@ -556,5 +556,15 @@ TEST_F(DruskOptionsTest, ALanguageChangeTranslatesTheWindow)
     EXPECT_EQ(view->title(), QStringLiteral("&Ansicht"));
 }
 
+
+TEST_F(DruskOptionsTest, TheTreeDrawsLinesOnlyWhenTheSettingSaysSo)
+{
+    for (const int lines : {0, 1}) {
+        SCOPED_TRACE(lines);
+        frmMain& frm = startWith("MenuTreeShowLines=" + QByteArray::number(lines) + "\r\n");
+        EXPECT_EQ(frm.TreeView1->linesVisible(), lines == 1);
+    }
+}
+
 } // namespace
 } // namespace drusk::test

@@ -75,7 +75,7 @@ frmChooseIcon::frmChooseIcon(IconChooserOwner& owner, IconChooserVariant variant
     setObjectName(QStringLiteral("frmChooseIcon"));
     // Fixed dialog border, no minimise or maximise button; a dialog with an
     // owner stays out of the task bar.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    platform::ui::setFixedDialog(this);
     setWindowTitle(QStringLiteral("Change Icon"));
     platform::ui::setTag(this, 311);
     setModal(true);

@@ -247,15 +247,17 @@ TEST_F(QorrinPaneCommands, TheTreesLook)
     // The style from the two flags; any other sum keeps the last.
     struct Row {
         int icons, lines, style;
-        bool pictures;
+        bool pictures, treeLines;
     };
-    const Row rows[] = {{0, 0, 2, false}, {0, 1, 6, false}, {1, 0, 3, true}, {1, 1, 7, true}, {2, 0, 7, true}};
+    const Row rows[] = {{0, 0, 2, false, false}, {0, 1, 6, false, true}, {1, 0, 3, true, false}, {1, 1, 7, true, true},
+                        {2, 0, 7, true, true}};
     for (const Row& row : rows) {
         qorrin::Settings.MenuTreeShowIcons = row.icons;
         qorrin::Settings.MenuTreeShowLines = row.lines;
         w->ApplyFormLook();
         EXPECT_EQ(w->TreeView1->property("Style").toInt(), row.style) << row.icons << row.lines;
         EXPECT_EQ(w->TreeView1->iconSize().isEmpty(), !row.pictures) << row.icons << row.lines;
+        EXPECT_EQ(w->TreeView1->linesVisible(), row.treeLines) << row.icons << row.lines;
     }
     // Colours and the separator caption, at once.
     const Node broken = item(QStringLiteral("Broken"));

@@ -66,7 +66,7 @@ TEST_F(QorrinWindow, StartsInEachModeWithItsDocument)
 // given its whole look again.
 struct Look {
     platform::ui::ToolbarBorder toolbarBorder = platform::ui::ToolbarBorder::Standard;
-    QString treeSheet;
+    bool treeLines = false;
     int frame = 0;
     QColor text, base;
     QList<QFont> fonts;
@@ -79,7 +79,7 @@ Look LookOf(const qorrin::frmMain& w)
 {
     Look look;
     look.toolbarBorder = w.Toolbar1->border();
-    look.treeSheet = w.TreeView1->styleSheet();
+    look.treeLines = w.TreeView1->linesVisible();
     look.frame = w.TreeView1->frameShape();
     look.text = w.TreeView1->palette().color(QPalette::Text);
     look.base = w.TreeView1->palette().color(QPalette::Base);

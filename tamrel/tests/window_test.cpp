@@ -1,3 +1,4 @@
+#include "tamrel/mProgramSettings.h"
 #include "tamrel/tests/TamrelFixture.h"
 
 #include "common/cRecentFiles.h"
@@ -58,6 +59,20 @@ TEST_F(TamrelWindow, NamesItselfInTheSuitesFormEverywhere)
     ASSERT_EQ(script.messages().size(), 2u);
     EXPECT_EQ(script.messages()[0].title, name);
     EXPECT_EQ(script.messages()[1].title, name);
+}
+
+TEST_F(TamrelWindow, TheCategoryTreeDrawsLinesOnlyWhenTheSettingSaysSo)
+{
+    start();
+    tamrel::frmMain* w = window();
+    ASSERT_NE(w, nullptr);
+    const int saved = tamrel::CategoryTreeLines;
+    for (const int lines : {0, 1}) {
+        tamrel::CategoryTreeLines = lines;
+        w->ApplySettings();
+        EXPECT_EQ(w->TreeView1->linesVisible(), lines == 1) << lines;
+    }
+    tamrel::CategoryTreeLines = saved;
 }
 
 TEST_F(TamrelWindow, StartsOnTheExampleHostAndStoresItsViewAtClose)
