@@ -2,11 +2,9 @@
 
 #include <memory>
 
-class ProgramServices;
+#include "platform/instance/instance.h"
 
-namespace platform::instance {
-class ProcessListener;
-}
+class ProgramServices;
 
 // The listener every editor makes at start-up, right after Main: the launcher
 // asks the editor it started to come forward by its process id, so that a
