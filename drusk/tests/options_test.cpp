@@ -559,11 +559,11 @@ TEST_F(DruskOptionsTest, ALanguageChangeTranslatesTheWindow)
 
 TEST_F(DruskOptionsTest, TheTreeDrawsLinesOnlyWhenTheSettingSaysSo)
 {
-    for (const int lines : {0, 1}) {
-        SCOPED_TRACE(lines);
-        frmMain& frm = startWith("MenuTreeShowLines=" + QByteArray::number(lines) + "\r\n");
-        EXPECT_EQ(frm.TreeView1->linesVisible(), lines == 1);
-    }
+    frmMain& frm = startWith("MenuTreeShowLines=0\r\n");
+    EXPECT_FALSE(frm.TreeView1->linesVisible());
+    MenuTreeShowLines = 1;
+    frm.ApplyFormLook();
+    EXPECT_TRUE(frm.TreeView1->linesVisible());
 }
 
 } // namespace
