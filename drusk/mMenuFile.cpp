@@ -13,8 +13,6 @@
 #include "platform/core/paths.h"
 #include "platform/ui/responder.h"
 
-#include <unordered_map>
-
 namespace drusk {
 
 using platform::ui::Node;
@@ -237,12 +235,18 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
     int depth = 0;
     std::optional<QString> indentUnit;
     const QString commentsCaption = GetResourceString(kCommentsText);
-    // The line each node came from (and each menu's END_POPUP), for the save.
-    std::unordered_map<const platform::ui::TreeNode*, std::pair<int, int>> lineOf;
-    lineOf.reserve(size_t(lineCount));
+    // The line each node came from (and each menu's END_POPUP), for the save,
+    // by the node's position in the tree: the reader only adds nodes, so
+    // positions stay, and a flat table spares a hash node per line.
+    std::vector<std::pair<int, int>> lineOf;
+    lineOf.reserve(size_t(lineCount) + 2);
     const auto mark = [&](const Node& node, int line) {
-        if (node)
-            lineOf[node.get()] = {line, -1};
+        if (!node)
+            return;
+        const size_t at = size_t(node->index());
+        if (at >= lineOf.size())
+            lineOf.resize(at + 1, {-1, -1});
+        lineOf[at] = {line, -1};
     };
     int invalidCount = 0;
     int firstInvalid = -1;
@@ -308,7 +312,7 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
             // the file as it is, like every line the reader cannot use.
             valid = currentMenu != mtvRootNode;
             if (valid) {
-                lineOf[currentMenu.get()].second = i;
+                lineOf[size_t(currentMenu->index())].second = i;
                 currentMenu = currentMenu->parent() ? currentMenu->parent() : mtvRootNode;
                 --depth;
             }
@@ -367,8 +371,8 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
     m_LineEnd = MostUsedLineEnd(file);
     m_IndentComments = IndentCommentsSetting();
     std::vector<Entry> entries = BuildMenuLines([&lineOf](const platform::ui::TreeNode* node) {
-        const auto found = lineOf.find(node);
-        return found == lineOf.end() ? std::pair<int, int>(-1, -1) : found->second;
+        const size_t at = size_t(node->index());
+        return at < lineOf.size() ? lineOf[at] : std::pair<int, int>(-1, -1);
     });
     m_BaseSaveMode = SaveMode;
     Rebase(std::move(file), *bytes, std::move(entries), strFile);

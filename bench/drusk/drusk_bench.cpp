@@ -13,6 +13,7 @@
 #include "drusk/MenuWindow.h"
 #include "drusk/cIncFile.h"
 #include "drusk/mMenuFile.h"
+#include "platform/core/memory.h"
 #include "platform/core/paths.h"
 #include "platform/ui/treeview.h"
 
@@ -315,6 +316,8 @@ BENCHMARK(BM_FindStringScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
+    // The heap Drusk's own main sets up, so loads run as they do in the program.
+    platform::prepareHeapForLargeDocuments();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
