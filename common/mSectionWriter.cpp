@@ -6,50 +6,67 @@
 #include "common/ProgramServices.h"
 #include "platform/ui/responder.h"
 
-#include <QHash>
+#include "platform/ini/profile.h"
+
+#include <unordered_map>
 
 namespace {
 
-struct Entry {
-    QString Name;
-    QString Value;
+// Names compare ignoring case; a section of thousands of keys is diffed at
+// every save, so names and values are views into the caller's lines.
+struct FoldedHash {
+    std::size_t operator()(QStringView name) const noexcept
+    {
+        std::size_t h = 1469598103934665603ull;
+        for (const QChar c : name)
+            h = (h ^ c.toCaseFolded().unicode()) * 1099511628211ull;
+        return h;
+    }
+};
+struct FoldedEqual {
+    bool operator()(QStringView a, QStringView b) const noexcept
+    {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    }
 };
 
-// The key lines of a section by folded name, first of a name wins (as the
-// host reads), in line order.
+struct Entry {
+    QStringView Name;
+    QStringView Value;
+};
+
+// The key lines of a section by name, first of a name wins (as the host
+// reads), in line order.
 struct KeyLines {
     std::vector<Entry> Order;
-    QHash<QString, qsizetype> Index;
+    std::unordered_map<QStringView, std::size_t, FoldedHash, FoldedEqual> Index;
 
     explicit KeyLines(const QStringList& lines)
     {
-        Order.reserve(lines.size());
-        Index.reserve(lines.size());
+        Order.reserve(std::size_t(lines.size()));
+        Index.reserve(std::size_t(lines.size()));
         for (const QString& line : lines) {
             const qsizetype equals = line.indexOf(QLatin1Char('='));
             if (equals < 0)
                 continue;
-            const QString name = line.left(equals).trimmed();
+            const QStringView name = QStringView(line).left(equals).trimmed();
             if (name.isEmpty())
                 continue;
-            const QString folded = name.toCaseFolded();
-            if (Index.contains(folded))
-                continue;
-            Index.insert(folded, qsizetype(Order.size()));
-            Order.push_back({name, line.mid(equals + 1)});
+            if (Index.emplace(name, Order.size()).second)
+                Order.push_back({name, QStringView(line).mid(equals + 1)});
         }
     }
 
-    const Entry* find(const QString& folded) const
+    const Entry* find(QStringView name) const
     {
-        const auto it = Index.constFind(folded);
-        return it == Index.cend() ? nullptr : &Order[std::size_t(*it)];
+        const auto it = Index.find(name);
+        return it == Index.end() ? nullptr : &Order[it->second];
     }
 };
 
 // A line the user switched off with a comment mark: never deleted on a
 // save, since an editor that does not show comments drops it from its lines.
-bool IsCommentName(const QString& name)
+bool IsCommentName(QStringView name)
 {
     return name.startsWith(QLatin1Char(';'));
 }
@@ -68,30 +85,30 @@ std::vector<Change> Differences(const QStringList& oldLines, const QStringList& 
     const KeyLines before(oldLines);
     const KeyLines after(newLines);
     for (const Entry& entry : after.Order) {
-        const Entry* old = before.find(entry.Name.toCaseFolded());
+        const Entry* old = before.find(entry.Name);
         if (old && old->Value == entry.Value)
             continue;
-        changes.push_back({entry.Name, old ? old->Value : QString(), entry.Value});
+        changes.push_back({entry.Name.toString(), old ? old->Value.toString() : QString(), entry.Value.toString()});
     }
     for (const Entry& entry : before.Order) {
-        if (IsCommentName(entry.Name) || after.find(entry.Name.toCaseFolded()))
+        if (IsCommentName(entry.Name) || after.find(entry.Name))
             continue;
-        changes.push_back({entry.Name, entry.Value, QString()});
+        changes.push_back({entry.Name.toString(), entry.Value.toString(), QString()});
     }
     return changes;
 }
 
-// The key's value in the file now, as a section line hands it out (trimmed,
-// quotes kept); null when the key is missing.
-QString ValueNow(const KeyLines& now, const QString& name)
+// A value as a read gives it: without blanks at its ends and one pair of
+// enclosing quotes; null stays null (a missing key).
+QString AsRead(const QString& value)
 {
-    const Entry* entry = now.find(name.toCaseFolded());
-    return entry ? entry->Value : QString();
+    return value.isNull() ? QString() : platform::profile::unquotedValue(QStringView(value).trimmed()).toString();
 }
 
-bool SameValue(const QString& a, const QString& b)
+// A value read from the file now against a line's value.
+bool Holds(const QString& theirs, const QString& value)
 {
-    return a.isNull() == b.isNull() && a.trimmed() == b.trimmed();
+    return theirs.isNull() == value.isNull() && theirs == AsRead(value);
 }
 
 } // namespace
@@ -139,24 +156,22 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
         std::vector<Change> changes = Differences(section.OldLines, section.NewLines);
         if (changes.empty())
             continue;
-        // The section as it is on disk now: the engine sees another
-        // program's change at this read.
-        m_Profile.ReadSectionKeysNameAndValue(section.Section, section.File, cProfile::WholeSectionRoom);
-        QStringList nowLines;
-        for (int i = 0; i <= m_Profile.SectionKeysNameAndValueCount; ++i)
-            nowLines.append(m_Profile.SectionKeysNameAndValueList(i));
-        const KeyLines now(nowLines);
+        // Each key as it is on disk now (the engine sees another program's
+        // change at this read), as a read gives it.
         std::vector<bool> clash(changes.size(), false);
         std::vector<bool> skip(changes.size(), false);
         for (std::size_t i = 0; i < changes.size(); ++i) {
-            const QString theirs = ValueNow(now, changes[i].Name);
-            if (SameValue(theirs, changes[i].Ours)) {
+            QString theirs = m_Profile.ReadValue(section.Section, changes[i].Name, DataNotFoundString, section.File,
+                                                 cProfile::WholeSectionRoom);
+            if (IsDataNotFound(theirs))
+                theirs = QString();
+            if (Holds(theirs, changes[i].Ours)) {
                 // The file holds our value already (another program made
                 // the same change): nothing to write.
                 skip[i] = true;
                 continue;
             }
-            if (SameValue(theirs, changes[i].Old))
+            if (Holds(theirs, changes[i].Old))
                 continue;
             clash[i] = true;
             if (clashes++ == 0)
