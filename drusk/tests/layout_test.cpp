@@ -1,11 +1,11 @@
-// The main window and every Options page at their default size: nothing
-// clipped, no visible "&"; screenshots for a reviewer.
+// The Options pages at their default size: nothing clipped, no visible "&";
+// screenshots of them and the main window for a reviewer.
 #include "drusk/tests/DruskWindowFixture.h"
 
 #include "platform/ui/menus.h"
 #include "testsupport/editor/LayoutCheck.h"
 
-#include <QDialog>
+#include <QAction>
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,8 @@ TEST_F(DruskLayoutTest, OptionsPagesShowEveryControlWhole)
 {
     frmMain& frm = start();
     orvane::test::SaveScreenshot(frm, QStringLiteral("drusk-main"));
-    bool shown = false;
-    script.expectDialog(QStringLiteral("frmOptions"), [&](QDialog& dialog) {
-        shown = true;
-        EXPECT_EQ(orvane::test::CheckDialogPages(dialog, QStringLiteral("drusk-options")), QStringList());
-        dialog.reject();
-    });
-    platform::ui::findMenuItem(&frm, QStringLiteral("mnuViewOptions"))->trigger();
-    EXPECT_TRUE(shown);
+    const auto open = [&] { platform::ui::findMenuItem(&frm, QStringLiteral("mnuViewOptions"))->trigger(); };
+    EXPECT_EQ(orvane::test::CheckOptionsDialog(script, open, QStringLiteral("drusk-options")), QStringList());
 }
 
 } // namespace

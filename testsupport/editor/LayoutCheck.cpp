@@ -1,15 +1,19 @@
 #include "testsupport/editor/LayoutCheck.h"
 
 #include "platform/ui/controls.h"
+#include "platform/ui/testing/scripted_responder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace orvane::test {
 namespace {
@@ -76,10 +80,13 @@ void Walk(const QWidget& parent, QStringList& problems)
         }
         if (!text.isEmpty()) {
             QSize hint = child->sizeHint();
-            // A push button's hint holds the style's least width; its text needs less.
-            if (auto* push = qobject_cast<QPushButton*>(child))
-                hint.setWidth(push->fontMetrics().size(Qt::TextShowMnemonic, text).width()
-                              + (push->icon().isNull() ? 0 : push->iconSize().width() + 4) + 6);
+            // A push button's hint holds the style's least width
+            // and height (its frame margins); the text itself must fit.
+            if (auto* push = qobject_cast<QPushButton*>(child)) {
+                const QSize textSize = push->fontMetrics().size(Qt::TextShowMnemonic, text);
+                hint = {textSize.width() + (push->icon().isNull() ? 0 : push->iconSize().width() + 4) + 6,
+                        std::max(textSize.height(), push->icon().isNull() ? 0 : push->iconSize().height()) + 2};
+            }
             const bool wraps = qobject_cast<QLabel*>(child) && static_cast<QLabel*>(child)->wordWrap();
             if (hint.width() > child->width() + kSlack && !wraps)
                 problems << QStringLiteral("%1 \"%2\" is cut: %3 wide, needs %4")
@@ -133,6 +140,18 @@ QStringList CheckDialogPages(QWidget& dialog, const QString& name)
             problems << QStringLiteral("page %1: %2").arg(page).arg(problem);
         SaveScreenshot(dialog, QStringLiteral("%1-%2").arg(name).arg(page));
     }
+    return problems;
+}
+
+QStringList CheckOptionsDialog(platform::ui::ScriptedResponder& script, const std::function<void()>& open,
+                               const QString& name)
+{
+    QStringList problems{QStringLiteral("the Options dialog did not open")};
+    script.expectDialog(QStringLiteral("frmOptions"), [&](QDialog& dialog) {
+        problems = CheckDialogPages(dialog, name);
+        dialog.reject();
+    });
+    open();
     return problems;
 }
 

@@ -3,7 +3,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
+
+namespace platform::ui {
+class ScriptedResponder;
+}
 
 namespace orvane::test {
 
@@ -21,5 +27,11 @@ void SaveScreenshot(QWidget& widget, const QString& name);
 // Walks the dialog (and each page of its tab strip, if it has one) and saves
 // a screenshot of each page as `name`-N.png; the problems of all pages.
 QStringList CheckDialogPages(QWidget& dialog, const QString& name);
+
+// Opens the program's Options dialog through `open` (its menu item), checks
+// and photographs its pages as `name`, then cancels it; a dialog that never
+// opens is a problem too.
+QStringList CheckOptionsDialog(platform::ui::ScriptedResponder& script, const std::function<void()>& open,
+                               const QString& name);
 
 } // namespace orvane::test
