@@ -132,6 +132,7 @@ QStringList CheckDialogPages(QWidget& dialog, const QString& name)
     QStringList problems;
     auto* tabs = dialog.findChild<platform::ui::TabStrip*>();
     const int pages = tabs ? tabs->count() : 1;
+    const int first = tabs ? tabs->selectedIndex() : 0;
     for (int page = 1; page <= pages; ++page) {
         if (tabs)
             tabs->setSelectedIndex(page);
@@ -140,6 +141,9 @@ QStringList CheckDialogPages(QWidget& dialog, const QString& name)
             problems << QStringLiteral("page %1: %2").arg(page).arg(problem);
         SaveScreenshot(dialog, QStringLiteral("%1-%2").arg(name).arg(page));
     }
+    // The dialog remembers its last page for the next opening: leave the first.
+    if (tabs)
+        tabs->setSelectedIndex(first);
     return problems;
 }
 
