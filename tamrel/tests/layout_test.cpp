@@ -19,11 +19,9 @@ TEST_F(TamrelLayoutTest, MainWindowAndOptionsShowEveryControlWhole)
     start();
     auto* w = window();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(orvane::test::LayoutProblems(*w), QStringList());
-    orvane::test::SaveScreenshot(*w, QStringLiteral("tamrel-main"));
     platform::ui::ScriptedResponder script;
     const auto open = [&] { w->mnuViewOptions->trigger(); };
-    EXPECT_EQ(orvane::test::CheckOptionsDialog(script, open, QStringLiteral("tamrel-options")), QStringList());
+    EXPECT_EQ(orvane::test::CheckWindowAndOptions(*w, script, open, QStringLiteral("tamrel")), QStringList());
 }
 
 } // namespace

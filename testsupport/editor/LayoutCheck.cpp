@@ -159,4 +159,13 @@ QStringList CheckOptionsDialog(platform::ui::ScriptedResponder& script, const st
     return problems;
 }
 
+QStringList CheckWindowAndOptions(QWidget& window, platform::ui::ScriptedResponder& script,
+                                  const std::function<void()>& openOptions, const QString& name)
+{
+    QStringList problems = LayoutProblems(window);
+    SaveScreenshot(window, name + QStringLiteral("-main"));
+    problems << CheckOptionsDialog(script, openOptions, name + QStringLiteral("-options"));
+    return problems;
+}
+
 } // namespace orvane::test

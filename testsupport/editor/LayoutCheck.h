@@ -34,4 +34,9 @@ QStringList CheckDialogPages(QWidget& dialog, const QString& name);
 QStringList CheckOptionsDialog(platform::ui::ScriptedResponder& script, const std::function<void()>& open,
                                const QString& name);
 
+// The main window as it shows (photographed as `name`-main) and then its
+// Options dialog (as `name`-options-N): the problems of both.
+QStringList CheckWindowAndOptions(QWidget& window, platform::ui::ScriptedResponder& script,
+                                  const std::function<void()>& openOptions, const QString& name);
+
 } // namespace orvane::test

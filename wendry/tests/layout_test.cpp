@@ -19,11 +19,9 @@ TEST_F(WendryLayoutTest, MainWindowAndOptionsShowEveryControlWhole)
     start();
     auto* window = w();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(orvane::test::LayoutProblems(*window), QStringList());
-    orvane::test::SaveScreenshot(*window, QStringLiteral("wendry-main"));
     platform::ui::ScriptedResponder script;
     const auto open = [&] { window->mnuViewOptions->trigger(); };
-    EXPECT_EQ(orvane::test::CheckOptionsDialog(script, open, QStringLiteral("wendry-options")), QStringList());
+    EXPECT_EQ(orvane::test::CheckWindowAndOptions(*window, script, open, QStringLiteral("wendry")), QStringList());
 }
 
 } // namespace
