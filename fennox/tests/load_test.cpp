@@ -106,7 +106,8 @@ TEST_F(FennoxLoad, AFileThatIsNoReadableSettingsFileIsRefusedAndNamed)
         const char* why; // part of the message after the file's name
     };
     const QByteArray bar = "[Buttonbar]\r\nButtoncount=1\r\nbutton1=cmd.exe\r\ncmd1=cm_SrcShort\r\n";
-    const QByteArray garbage("\x7F" "ELF\x02\x01\x01\0\0\0\x89PNG\r\n\x1A\n[\xFF\xFE", 24);
+    static const char kGarbage[] = "\x7F" "ELF\x02\x01\x01\0\0\0\x89PNG\r\n\x1A\n[\xFF\xFE";
+    const QByteArray garbage(kGarbage, sizeof kGarbage - 1);
     put(QStringLiteral("Bad\\default.bar"), bar);
     put(QStringLiteral("Bad\\garbage.ini"), garbage);
     ASSERT_EQ(::mkfifo(sandbox.path(QStringLiteral("c/Bad/fifo.ini")).toLocal8Bit().constData(), 0600), 0);

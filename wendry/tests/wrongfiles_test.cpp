@@ -41,10 +41,11 @@ protected:
             };
         };
         const QString notSettings = QStringLiteral("is not a settings file of Total Commander");
+        static const char kGarbage[] = "\x7F" "ELF\x02\x01\x01\0\0\0=\xFF\xFE[x";
         std::vector<WrongFile> files = {
             {"a button bar", "main.bar", write("[Buttonbar]\r\nButtoncount=1\r\nbutton1=cmd.exe\r\n"),
              {QStringLiteral("C:\\H\\main.bar"), notSettings}},
-            {"garbage", "wincmd.ini", write(QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0=\xFF\xFE[x", 17)),
+            {"garbage", "wincmd.ini", write(QByteArray(kGarbage, sizeof kGarbage - 1)),
              {QStringLiteral("C:\\H\\wincmd.ini"), notSettings}},
             {"a named pipe", "pipe.ini",
              [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
