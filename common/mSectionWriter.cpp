@@ -8,6 +8,7 @@
 
 #include "platform/ini/profile.h"
 
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -35,6 +36,18 @@ struct Entry {
     QStringView Value;
 };
 
+// A line's key; none for a line without "=" or without a name.
+std::optional<Entry> KeyOf(const QString& line)
+{
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return std::nullopt;
+    const QStringView name = QStringView(line).left(equals).trimmed();
+    if (name.isEmpty())
+        return std::nullopt;
+    return Entry{name, QStringView(line).mid(equals + 1)};
+}
+
 // The key lines of a section by name, first of a name wins (as the host
 // reads), in line order.
 struct KeyLines {
@@ -46,14 +59,9 @@ struct KeyLines {
         Order.reserve(std::size_t(lines.size()));
         Index.reserve(std::size_t(lines.size()));
         for (const QString& line : lines) {
-            const qsizetype equals = line.indexOf(QLatin1Char('='));
-            if (equals < 0)
-                continue;
-            const QStringView name = QStringView(line).left(equals).trimmed();
-            if (name.isEmpty())
-                continue;
-            if (Index.emplace(name, Order.size()).second)
-                Order.push_back({name, QStringView(line).mid(equals + 1)});
+            const std::optional<Entry> entry = KeyOf(line);
+            if (entry && Index.emplace(entry->Name, Order.size()).second)
+                Order.push_back(*entry);
         }
     }
 
@@ -77,10 +85,60 @@ struct Change {
     QString Ours; // null: delete
 };
 
+// Beyond this many differing lines, indexing both sections is cheaper than
+// looking back for earlier keys of each differing line's name.
+constexpr std::size_t kFewDifferingLines = 32;
+
+// The usual save of a large section: a few values edited, every name where
+// it was. Then only the differing lines can differ in value, and a line
+// counts when no earlier line has its name. False when the lines are not of
+// that form.
+bool DifferencesInPlace(const QStringList& oldLines, const QStringList& newLines, std::vector<Change>& changes)
+{
+    if (oldLines.size() != newLines.size())
+        return false;
+    struct Edited {
+        qsizetype Line;
+        Entry Old, New;
+    };
+    std::vector<Edited> edited;
+    for (qsizetype i = 0; i < oldLines.size(); ++i) {
+        if (oldLines[i] == newLines[i])
+            continue;
+        const std::optional<Entry> before = KeyOf(oldLines[i]);
+        const std::optional<Entry> after = KeyOf(newLines[i]);
+        if (before.has_value() != after.has_value()
+            || (before && before->Name.compare(after->Name, Qt::CaseInsensitive) != 0))
+            return false;
+        if (!before || before->Value == after->Value)
+            continue;
+        if (edited.size() == kFewDifferingLines)
+            return false;
+        edited.push_back({i, *before, *after});
+    }
+    if (edited.empty())
+        return true;
+    // Both sections have the same names line by line, so the old lines
+    // alone tell which name comes earlier.
+    std::vector<bool> hidden(edited.size(), false);
+    for (qsizetype j = 0; j < edited.back().Line; ++j) {
+        const std::optional<Entry> earlier = KeyOf(oldLines[j]);
+        if (!earlier)
+            continue;
+        for (std::size_t e = 0; e < edited.size(); ++e)
+            if (edited[e].Line > j && earlier->Name.compare(edited[e].Old.Name, Qt::CaseInsensitive) == 0)
+                hidden[e] = true;
+    }
+    for (std::size_t e = 0; e < edited.size(); ++e)
+        if (!hidden[e])
+            changes.push_back({edited[e].New.Name.toString(), edited[e].Old.Value.toString(), edited[e].New.Value.toString()});
+    return true;
+}
+
 std::vector<Change> Differences(const QStringList& oldLines, const QStringList& newLines)
 {
     std::vector<Change> changes;
-    if (oldLines == newLines)
+    if (DifferencesInPlace(oldLines, newLines, changes))
         return changes;
     const KeyLines before(oldLines);
     const KeyLines after(newLines);

@@ -13,6 +13,9 @@
 #include "qorrin/shared/cIniSection.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <vector>
 
 namespace qorrin {
 
@@ -518,22 +521,71 @@ namespace qorrin {
 namespace {
 
 // The keys a menu line owns: menuN and the five keys of its command.
-int OwnedLineNumber(QStringView name)
+struct OwnedKey {
+    int Prefix = -1; // 0: menuN
+    int Number = 0;  // 0: not an owned key
+};
+
+OwnedKey OwnedKeyOf(QStringView name)
 {
     static const char* const prefixes[] = {"menu", "cmd", "param", "path", "key", "iconic"};
-    for (const char* prefix : prefixes) {
-        const qsizetype length = qsizetype(qstrlen(prefix));
-        if (name.size() <= length || !name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive))
+    for (int p = 0; p < int(std::size(prefixes)); ++p) {
+        const qsizetype length = qsizetype(qstrlen(prefixes[p]));
+        if (name.size() <= length || !name.startsWith(QLatin1String(prefixes[p]), Qt::CaseInsensitive))
             continue;
         const QStringView digits = name.mid(length);
         // The host looks keys up by their name: "menu01" is no line.
         if (digits.front() == QLatin1Char('0'))
-            return 0;
+            return {};
         bool ok = false;
         const int n = digits.toInt(&ok);
-        return ok && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }) ? n : 0;
+        if (ok && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
+            return {p, n};
+        return {};
     }
-    return 0;
+    return {};
+}
+
+int OwnedLineNumber(QStringView name)
+{
+    return OwnedKeyOf(name).Number;
+}
+
+// A line of the section as read, taken apart once.
+struct ReadLine {
+    qsizetype Equals = -1;
+    QStringView Name; // without blanks; null when no name comes before "="
+    OwnedKey Key;
+};
+
+// The usual save: the tree's lines stand where the section as read has
+// lines of the same names, each name once. Then each tree line's old line is
+// the one at its place, found without indexing the section; false when the
+// lines are not of that form.
+bool NamesInPlace(const QStringList& treeLines, const QStringList& oldLines, const std::vector<ReadLine>& old,
+                  std::vector<qsizetype>& first)
+{
+    if (treeLines.size() > oldLines.size())
+        return false;
+    // Per number, a bit per prefix: a name met twice is no longer the first.
+    std::vector<std::uint8_t> seen(std::size_t(oldLines.size()) + 1, 0);
+    for (qsizetype i = 0; i < treeLines.size(); ++i) {
+        const ReadLine& line = old[std::size_t(i)];
+        if (line.Key.Number <= 0 || line.Key.Number > oldLines.size())
+            return false;
+        if (treeLines[i] != oldLines[i]) {
+            const QStringView name = QStringView(treeLines[i]).left(treeLines[i].indexOf(QLatin1Char('=')));
+            if (name.compare(line.Name, Qt::CaseInsensitive) != 0)
+                return false;
+        }
+        std::uint8_t& bits = seen[std::size_t(line.Key.Number)];
+        const std::uint8_t bit = std::uint8_t(1u << line.Key.Prefix);
+        if (bits & bit)
+            return false;
+        bits |= bit;
+        first[std::size_t(i)] = i;
+    }
+    return true;
 }
 
 QString ValueAsRead(const QString& line)
@@ -568,15 +620,21 @@ platform::Result<SectionWriteOutcome> WriteMenuSection(const QString& section, c
 
 QStringList MenuSectionLines(const QStringList& treeLines, const QStringList& oldLines)
 {
-    // Case-folded name -> its first line: the first of a name counts.
-    QHash<QString, int> firstOld;
-    for (int i = int(oldLines.size()) - 1; i >= 0; --i) {
-        const qsizetype eq = oldLines[i].indexOf(QLatin1Char('='));
-        if (eq > 0)
-            firstOld[oldLines[i].left(eq).trimmed().toCaseFolded()] = i;
+    std::vector<ReadLine> old(std::size_t(oldLines.size()));
+    // The menuN keys present, by number.
+    std::vector<bool> menus(std::size_t(oldLines.size()) + 2, false);
+    for (qsizetype i = 0; i < oldLines.size(); ++i) {
+        ReadLine& line = old[std::size_t(i)];
+        line.Equals = oldLines[i].indexOf(QLatin1Char('='));
+        if (line.Equals <= 0)
+            continue;
+        line.Name = QStringView(oldLines[i]).left(line.Equals).trimmed();
+        line.Key = OwnedKeyOf(line.Name);
+        if (line.Key.Prefix == 0 && line.Key.Number < qsizetype(menus.size()))
+            menus[std::size_t(line.Key.Number)] = true;
     }
     int read = 0; // the lines the host reads: up to the first missing menuN
-    while (firstOld.contains(QStringLiteral("menu") + QString::number(read + 1)))
+    while (read + 1 < int(menus.size()) && menus[std::size_t(read + 1)])
         ++read;
     int written = 0;
     for (const QString& line : treeLines)
@@ -584,42 +642,50 @@ QStringList MenuSectionLines(const QStringList& treeLines, const QStringList& ol
             written = std::max(written, OwnedLineNumber(QStringView(line).left(line.indexOf(QLatin1Char('=')))));
     const int owned = std::max(read, written);
 
+    // The old line of each tree line's name (-1: none); the first of a name counts.
+    std::vector<qsizetype> first(std::size_t(treeLines.size()), -1);
+    if (!NamesInPlace(treeLines, oldLines, old, first)) {
+        QHash<QString, qsizetype> firstOld; // by case-folded name
+        for (qsizetype i = oldLines.size() - 1; i >= 0; --i)
+            if (old[std::size_t(i)].Equals > 0)
+                firstOld[old[std::size_t(i)].Name.toString().toCaseFolded()] = i;
+        for (qsizetype i = 0; i < treeLines.size(); ++i) {
+            const QString& line = treeLines[i];
+            first[std::size_t(i)] = firstOld.value(line.left(line.indexOf(QLatin1Char('='))).toCaseFolded(), -1);
+        }
+    }
+
     QStringList lines;
     lines.reserve(treeLines.size() + oldLines.size());
-    for (const QString& line : treeLines) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        const auto old = firstOld.constFind(line.left(eq).toCaseFolded());
+    for (qsizetype i = 0; i < treeLines.size(); ++i) {
+        const QString& line = treeLines[i];
+        const qsizetype o = first[std::size_t(i)];
         // The user's own quoting and spelling of a value that reads the same.
-        if (old != firstOld.constEnd() && (oldLines[*old] == line || ValueAsRead(oldLines[*old]) == ValueAsRead(line)))
-            lines << oldLines[*old];
+        if (o >= 0 && (oldLines[o] == line || ValueAsRead(oldLines[o]) == ValueAsRead(line)))
+            lines << oldLines[o];
         else
             lines << line;
     }
     // Keys after the gap: moved on when the menu grew up to them.
     int firstAfterGap = 0;
-    for (const QString& line : oldLines) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        const int n = eq > 0 ? OwnedLineNumber(QStringView(line).left(eq).trimmed()) : 0;
+    for (const ReadLine& line : old) {
+        const int n = line.Key.Number;
         if (n > owned && (firstAfterGap == 0 || n < firstAfterGap))
             firstAfterGap = n;
     }
     const int shift = firstAfterGap > 0 && firstAfterGap <= written + 1 ? written + 2 - firstAfterGap : 0;
-    for (const QString& line : oldLines) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0) {
-            lines << line;
-            continue;
-        }
-        const QString name = line.left(eq).trimmed();
-        const int n = OwnedLineNumber(name);
-        if (n == 0) {
-            lines << line;
+    for (qsizetype i = 0; i < oldLines.size(); ++i) {
+        const QString& text = oldLines[i];
+        const ReadLine& line = old[std::size_t(i)];
+        const int n = line.Key.Number;
+        if (line.Equals <= 0 || n == 0) {
+            lines << text;
         } else if (n > owned) {
             if (shift == 0) {
-                lines << line;
+                lines << text;
             } else {
-                const QString prefix = name.left(name.size() - QString::number(n).size());
-                lines << prefix + QString::number(n + shift) + line.mid(eq);
+                const QStringView prefix = line.Name.left(line.Name.size() - QString::number(n).size());
+                lines << prefix.toString() + QString::number(n + shift) + text.mid(line.Equals);
             }
         }
     }

@@ -87,6 +87,23 @@ TEST_F(SectionWriterTest, WritesOnlyTheDifferingKeysInPlace)
          [](QStringList& l) { l.removeIf([](const QString& s) { return s.startsWith(QLatin1Char(';')); }); }, same},
         {"a key's name in another case is the same key",
          [](QStringList& l) { l[0] = QStringLiteral("MENU1=Notes"); }, same},
+        // Every name stays where it was in the rows below.
+        {"a value changed under the name in another case",
+         [](QStringList& l) { l[0] = QStringLiteral("MENU1=Jots"); },
+         QByteArray(kMenu).replace("menu1 = Notes\n", "menu1 = Jots\n")},
+        {"blanks around the name are no change", [](QStringList& l) { l[0] = QStringLiteral(" menu1 =Notes"); }, same},
+        {"the unread second key of a name is not written",
+         [](QStringList& l) { l[l.indexOf(QStringLiteral("menu1=second, unread"))] = QStringLiteral("menu1=other"); },
+         same},
+        {"two values changed, one line apart",
+         [](QStringList& l) {
+             l[1] = QStringLiteral("cmd1=wordpad.exe");
+             l[l.indexOf(QStringLiteral("myownkey=keep"))] = QStringLiteral("myownkey=kept");
+         },
+         QByteArray(kMenu).replace("cmd1=notepad.exe  \n", "cmd1=wordpad.exe\n").replace("=keep\n", "=kept\n")},
+        {"a key renamed in place is deleted and added",
+         [](QStringList& l) { l[l.indexOf(QStringLiteral("myownkey=keep"))] = QStringLiteral("yourkey=keep"); },
+         QByteArray(kMenu).replace("myownkey=keep\n", "yourkey=keep\n")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -603,5 +603,43 @@ TEST_F(MenuSaveDifference, GrowingMenuKeepsKeysAfterTheGapUnread)
         EXPECT_EQ(MenuSectionLines(c.tree, old), c.written);
 }
 
+TEST_F(MenuSaveDifference, EachTreeLineMeetsTheFirstOldLineOfItsName)
+{
+    struct Case {
+        const char* what;
+        QStringList old, tree, written;
+    };
+    const Case cases[] = {
+        {"names in place: the user's spelling where it reads the same, the edit as given",
+         {"menu1=\"a\"", "cmd1=x.exe", "menu2=b"},
+         {"menu1=a", "cmd1=y.exe", "menu2=b"},
+         {"menu1=\"a\"", "cmd1=y.exe", "menu2=b"}},
+        {"names in place in another case",
+         {"MENU1=a", "Cmd1=\"x\""},
+         {"menu1=a", "cmd1=x"},
+         {"MENU1=a", "Cmd1=\"x\""}},
+        {"a name twice: only its first old line counts",
+         {"menu1=a", "menu1=\"b\""},
+         {"menu1=a", "menu1=b"},
+         {"menu1=a", "menu1=b"}},
+        {"a name met again later in the section",
+         {"menu1=\"a\"", "menu2=b", "MENU1=c"},
+         {"menu1=a", "menu2=b"},
+         {"menu1=\"a\"", "menu2=b"}},
+        {"a note between the lines",
+         {"menu1=\"a\"", "; note", "menu2=\"b\""},
+         {"menu1=a", "menu2=b"},
+         {"menu1=\"a\"", "menu2=\"b\"", "; note"}},
+        {"lines moved",
+         {"menu1=\"a\"", "menu2=\"b\""},
+         {"menu1=b", "menu2=a"},
+         {"menu1=b", "menu2=a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MenuSectionLines(c.tree, c.old), c.written);
+    }
+}
+
 } // namespace
 } // namespace qorrin::test
