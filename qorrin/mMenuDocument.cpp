@@ -32,6 +32,26 @@ bool HasTag(const Node& node, const char* tag)
     return node && node->tag().toString().compare(QLatin1String(tag), Qt::CaseInsensitive) == 0;
 }
 
+// "nameN=value" in one allocation: a save builds a line per key of the menu.
+QString KeyLine(QLatin1String name, int number, QStringView value)
+{
+    char16_t digits[12];
+    char16_t* const end = std::end(digits);
+    char16_t* first = end;
+    const bool negative = number < 0;
+    unsigned n = negative ? 0u - unsigned(number) : unsigned(number);
+    do {
+        *--first = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    if (negative)
+        *--first = u'-';
+    QString line;
+    line.reserve(name.size() + (end - first) + 1 + value.size());
+    line.append(name).append(QStringView(first, end)).append(QLatin1Char('=')).append(value);
+    return line;
+}
+
 void ShowInfo(const QString& text, const QString& title)
 {
     platform::ui::msgBox(text, platform::ui::Buttons::OK, platform::ui::MessageIcon::Information, 1, title);
@@ -292,7 +312,7 @@ QStringList MenuDocument::MenuLines()
     if (mtvRootNode && mtvRootNode->child())
         WriteMenuLines(mtvRootNode->child());
     for (const QString& value : m_trailingLevelEnds) {
-        m_lines << QStringLiteral("menu") + QString::number(++m_lineNumber) + QLatin1Char('=') + value;
+        m_lines << KeyLine(QLatin1String("menu"), ++m_lineNumber, value);
         m_closings.push_back(false);
     }
     // The end of the section closed these when the menu was read; the host
@@ -318,15 +338,14 @@ int MenuDocument::LinesBefore(const Node& node) const
 void MenuDocument::WriteMenuLines(const Node& first)
 {
     auto add = [this](const char* key, int n, const QString& value) {
-        m_lines << QLatin1String(key) + QString::number(n) + QLatin1Char('=') + value;
+        m_lines << KeyLine(QLatin1String(key), n, value);
         m_closings.push_back(false);
     };
     // The submenu's own level end as read, else "--" (one the writer made up).
     auto close = [this](const Node& submenu) {
         const int index = FindItemIndex(submenu->key());
         const QString read = index <= MenuItemsCount ? MenuItems[index].LevelEnd : QString();
-        m_lines << QStringLiteral("menu") + QString::number(++m_lineNumber) + QLatin1Char('=')
-                       + (read.isEmpty() ? QStringLiteral("--") : read);
+        m_lines << KeyLine(QLatin1String("menu"), ++m_lineNumber, read.isEmpty() ? QStringView(u"--") : QStringView(read));
         m_closings.push_back(read.isEmpty());
     };
     const Node parent = first->parent();
