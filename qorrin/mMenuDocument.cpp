@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 namespace qorrin {
@@ -27,9 +28,19 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kRoomStep = 200;
 
+QString TagOf(const Node& node)
+{
+    return node ? node->tag().toString() : QString();
+}
+
+bool IsTag(const QString& tag, const char* name)
+{
+    return tag.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
 bool HasTag(const Node& node, const char* tag)
 {
-    return node && node->tag().toString().compare(QLatin1String(tag), Qt::CaseInsensitive) == 0;
+    return IsTag(TagOf(node), tag);
 }
 
 // "nameN=value" in one allocation: a save builds a line per key of the menu.
@@ -296,9 +307,10 @@ Node MenuDocument::FindUnsavableItem() const
 {
     for (const Node& node : Tree.nodes()) {
         // Such a value reads back as a submenu, a separator or a level end.
-        if (HasTag(node, "t2") && node->text().startsWith(QLatin1Char('-')))
+        const QString tag = TagOf(node);
+        if (IsTag(tag, "t2") && node->text().startsWith(QLatin1Char('-')))
             return node;
-        if (HasTag(node, "t3") && (node->text().isEmpty() || node->text().startsWith(QLatin1Char('-'))))
+        if (IsTag(tag, "t3") && (node->text().isEmpty() || node->text().startsWith(QLatin1Char('-'))))
             return node;
     }
     return {};
@@ -360,9 +372,10 @@ void MenuDocument::WriteMenuLines(const Node& first)
             for (const QString& value : MenuItems[index].StrayLevelEnds)
                 add("menu", ++m_lineNumber, value);
         const int n = ++m_lineNumber;
-        if (HasTag(node, "t1")) {
+        const QString tag = TagOf(node);
+        if (IsTag(tag, "t1")) {
             add("menu", n, QStringLiteral("-"));
-        } else if (HasTag(node, "t3")) {
+        } else if (IsTag(tag, "t3")) {
             // Quoted when the caption ends with blanks, so that they survive.
             add("menu", n, QuoteValueIfNeeded(QLatin1Char('-') + node->text()));
             if (node->child())
@@ -548,19 +561,33 @@ struct OwnedKey {
 OwnedKey OwnedKeyOf(QStringView name)
 {
     static const char* const prefixes[] = {"menu", "cmd", "param", "path", "key", "iconic"};
+    if (name.isEmpty())
+        return {};
+    // Most names of a large section are passed over by their first letter; a
+    // letter outside ASCII may still fold to one of the prefixes.
+    if (const char16_t c = name.front().unicode(); c < 0x80) {
+        const char16_t lower = c | 0x20;
+        if (lower != u'm' && lower != u'c' && lower != u'p' && lower != u'k' && lower != u'i')
+            return {};
+    }
     for (int p = 0; p < int(std::size(prefixes)); ++p) {
         const qsizetype length = qsizetype(qstrlen(prefixes[p]));
         if (name.size() <= length || !name.startsWith(QLatin1String(prefixes[p]), Qt::CaseInsensitive))
             continue;
+        // Digits only, as the host looks keys up by their name: "menu01",
+        // "menu+1" and "menu 1" are no lines.
         const QStringView digits = name.mid(length);
-        // The host looks keys up by their name: "menu01" is no line.
         if (digits.front() == QLatin1Char('0'))
             return {};
-        bool ok = false;
-        const int n = digits.toInt(&ok);
-        if (ok && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
-            return {p, n};
-        return {};
+        qint64 n = 0;
+        for (const QChar c : digits) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return {};
+            n = n * 10 + (c.unicode() - u'0');
+            if (n > std::numeric_limits<int>::max())
+                return {};
+        }
+        return {p, int(n)};
     }
     return {};
 }
