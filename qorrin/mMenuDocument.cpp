@@ -347,6 +347,32 @@ int MenuDocument::LinesBefore(const Node& node) const
     return index <= MenuItemsCount ? int(MenuItems[index].StrayLevelEnds.size()) : 0;
 }
 
+const QStringList& MenuDocument::ItemLines(int index, int n, const QString& caption)
+{
+    const MenuItemRecord& r = MenuItems[index];
+    if (m_itemLines.size() <= std::size_t(index))
+        m_itemLines.resize(std::size_t(index) + 1);
+    ItemLinesMade& made = m_itemLines[std::size_t(index)];
+    if (made.Number == n && made.Caption == caption && made.Cmd == r.Cmd && made.Param == r.Param
+        && made.Path == r.Path && made.ShortcutKey == r.ShortcutKey && made.Iconic == r.Iconic
+        && made.NotFound == DataNotFoundString)
+        return made.Lines;
+    made = {n, caption, r.Cmd, r.Param, r.Path, r.ShortcutKey, r.Iconic, DataNotFoundString, {}};
+    auto present = [](const QString& v) { return v.compare(DataNotFoundString, Qt::CaseInsensitive) != 0; };
+    made.Lines << KeyLine(QLatin1String("menu"), n, QuoteValueIfNeeded(caption));
+    if (present(r.Cmd))
+        made.Lines << KeyLine(QLatin1String("cmd"), n, QuoteValueIfNeeded(r.Cmd));
+    if (present(r.Param))
+        made.Lines << KeyLine(QLatin1String("param"), n, QuoteValueIfNeeded(r.Param));
+    if (present(r.Path))
+        made.Lines << KeyLine(QLatin1String("path"), n, QuoteValueIfNeeded(r.Path));
+    if (present(r.ShortcutKey))
+        made.Lines << KeyLine(QLatin1String("key"), n, r.ShortcutKey);
+    if (present(r.Iconic))
+        made.Lines << KeyLine(QLatin1String("iconic"), n, r.Iconic);
+    return made.Lines;
+}
+
 void MenuDocument::WriteMenuLines(const Node& first)
 {
     auto add = [this](const char* key, int n, const QString& value) {
@@ -382,22 +408,13 @@ void MenuDocument::WriteMenuLines(const Node& first)
                 WriteMenuLines(node->child());
             else
                 close(node);
+        } else if (index <= MenuItemsCount) {
+            for (const QString& line : ItemLines(index, n, node->text())) {
+                m_lines << line;
+                m_closings.push_back(false);
+            }
         } else {
             add("menu", n, QuoteValueIfNeeded(node->text()));
-            if (index <= MenuItemsCount) {
-                const MenuItemRecord& r = MenuItems[index];
-                auto present = [](const QString& v) { return v.compare(DataNotFoundString, Qt::CaseInsensitive) != 0; };
-                if (present(r.Cmd))
-                    add("cmd", n, QuoteValueIfNeeded(r.Cmd));
-                if (present(r.Param))
-                    add("param", n, QuoteValueIfNeeded(r.Param));
-                if (present(r.Path))
-                    add("path", n, QuoteValueIfNeeded(r.Path));
-                if (present(r.ShortcutKey))
-                    add("key", n, r.ShortcutKey);
-                if (present(r.Iconic))
-                    add("iconic", n, r.Iconic);
-            }
         }
     }
     if (parent && !topLevel)

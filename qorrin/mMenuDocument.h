@@ -118,6 +118,16 @@ public:
 
 private:
     void WriteMenuLines(const platform::ui::Node& first);
+    // The lines of a command item numbered n, made again only when the item
+    // changed since they were last made: a save of a large menu is mostly
+    // unchanged items.
+    const QStringList& ItemLines(int index, int n, const QString& caption);
+    struct ItemLinesMade {
+        int Number = 0; // 0: none made
+        QString Caption, Cmd, Param, Path, ShortcutKey, Iconic, NotFound;
+        QStringList Lines;
+    };
+    std::vector<ItemLinesMade> m_itemLines; // by record index
     void Remember(int index);
     void ReadExtendedCommands(ExtendedCommandFile& file, const QString& path, const platform::ui::Node& fileNode);
     MenuDocumentHost& m_host;

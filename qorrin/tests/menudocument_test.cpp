@@ -538,6 +538,48 @@ TEST_F(MenuSaveDifference, EachEditWritesOnlyItsLines)
     }
 }
 
+TEST_F(MenuSaveDifference, EditsBetweenSavesOfOneDocumentGiveTheLinesOfAFreshOne)
+{
+    // One document saved after each edit against a document that never
+    // saved, given the same edits: the lines an earlier save made must
+    // not stand in for the item as it is now.
+    using Edit = std::function<void(MenuDocument&, platform::ui::TreeView&)>;
+    auto record = [](MenuDocument& d, const char* key) -> MenuItemRecord& {
+        return d.MenuItems[d.FindItemIndex(QLatin1String(key))];
+    };
+    const std::vector<std::pair<const char*, Edit>> edits = {
+        {"a command", [&](MenuDocument& d, platform::ui::TreeView&) { record(d, "k4").Cmd = QStringLiteral("calc2.exe"); }},
+        {"a caption", [](MenuDocument&, platform::ui::TreeView& t) { t.node(QStringLiteral("k6"))->setText(QStringLiteral("Final")); }},
+        {"an item before the others removed",
+         [](MenuDocument&, platform::ui::TreeView& t) { t.remove(t.node(QStringLiteral("k2"))); }},
+        {"a key added", [&](MenuDocument& d, platform::ui::TreeView&) { record(d, "k4").Param = QStringLiteral("/p"); }},
+        {"a key dropped", [&](MenuDocument& d, platform::ui::TreeView&) { record(d, "k6").Cmd = DataNotFoundString; }},
+        {"the caption back", [](MenuDocument&, platform::ui::TreeView& t) { t.node(QStringLiteral("k6"))->setText(QStringLiteral("Last")); }},
+    };
+    const FileForm& form = kFileForms[0];
+    const QString text = MenuFile(QStringLiteral("user"), QStringLiteral("x"));
+    const QString original = put(QStringLiteral("TC\\original.ini"), Encode(form, text));
+    auto doc = open(form, 1, text);
+    ASSERT_TRUE(save(*doc));
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        SCOPED_TRACE(edits[i].first);
+        const QStringList before = doc->MenuLines();
+        edits[i].second(*doc, tree);
+        platform::ui::TreeView freshTree;
+        MenuDocumentSettings settings;
+        MenuDocument fresh(freshTree, host, settings);
+        fresh.ResetTree();
+        fresh.ResetNodeKeyCounter();
+        fresh.ReadMenuSection(original, false, 3027);
+        for (std::size_t j = 0; j <= i; ++j)
+            edits[j].second(fresh, freshTree);
+        const QStringList lines = doc->MenuLines();
+        EXPECT_NE(lines, before);
+        EXPECT_EQ(lines, fresh.MenuLines());
+        ASSERT_TRUE(save(*doc));
+    }
+}
+
 TEST_F(MenuSaveDifference, AnotherProgramsChangeSinceTheRead)
 {
     const FileForm& form = kFileForms[0];
