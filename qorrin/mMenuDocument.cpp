@@ -43,6 +43,17 @@ bool HasTag(const Node& node, const char* tag)
     return IsTag(TagOf(node), tag);
 }
 
+// A caption the format cannot carry: its value reads back as a submenu, a
+// separator or a level end.
+bool IsUnsavable(const QString& tag, const QString& caption)
+{
+    if (IsTag(tag, "t2"))
+        return caption.startsWith(QLatin1Char('-'));
+    if (IsTag(tag, "t3"))
+        return caption.isEmpty() || caption.startsWith(QLatin1Char('-'));
+    return false;
+}
+
 // "nameN=value" in one allocation: a save builds a line per key of the menu.
 QString KeyLine(QLatin1String name, int number, QStringView value)
 {
@@ -305,14 +316,9 @@ void MenuDocument::ReadMenuSection(const QString& file, bool addToRecentFiles, i
 
 Node MenuDocument::FindUnsavableItem() const
 {
-    for (const Node& node : Tree.nodes()) {
-        // Such a value reads back as a submenu, a separator or a level end.
-        const QString tag = TagOf(node);
-        if (IsTag(tag, "t2") && node->text().startsWith(QLatin1Char('-')))
+    for (const Node& node : Tree.nodes())
+        if (IsUnsavable(TagOf(node), node->text()))
             return node;
-        if (IsTag(tag, "t3") && (node->text().isEmpty() || node->text().startsWith(QLatin1Char('-'))))
-            return node;
-    }
     return {};
 }
 
@@ -321,6 +327,8 @@ QStringList MenuDocument::MenuLines()
     m_lines.clear();
     m_closings.clear();
     m_lineNumber = 0;
+    m_nodesWalked = 0;
+    m_unsavableWalked = false;
     if (mtvRootNode && mtvRootNode->child())
         WriteMenuLines(mtvRootNode->child());
     for (const QString& value : m_trailingLevelEnds) {
@@ -399,22 +407,27 @@ void MenuDocument::WriteMenuLines(const Node& first)
                 add("menu", ++m_lineNumber, value);
         const int n = ++m_lineNumber;
         const QString tag = TagOf(node);
+        ++m_nodesWalked;
         if (IsTag(tag, "t1")) {
             add("menu", n, QStringLiteral("-"));
-        } else if (IsTag(tag, "t3")) {
+            continue;
+        }
+        const QString caption = node->text();
+        m_unsavableWalked = m_unsavableWalked || IsUnsavable(tag, caption);
+        if (IsTag(tag, "t3")) {
             // Quoted when the caption ends with blanks, so that they survive.
-            add("menu", n, QuoteValueIfNeeded(QLatin1Char('-') + node->text()));
+            add("menu", n, QuoteValueIfNeeded(QLatin1Char('-') + caption));
             if (node->child())
                 WriteMenuLines(node->child());
             else
                 close(node);
         } else if (index <= MenuItemsCount) {
-            for (const QString& line : ItemLines(index, n, node->text())) {
+            for (const QString& line : ItemLines(index, n, caption)) {
                 m_lines << line;
                 m_closings.push_back(false);
             }
         } else {
-            add("menu", n, QuoteValueIfNeeded(node->text()));
+            add("menu", n, QuoteValueIfNeeded(caption));
         }
     }
     if (parent && !topLevel)
@@ -431,7 +444,18 @@ void MenuDocument::RememberSection(const QString& hostSettingsFile)
 
 bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
 {
-    if (const Node bad = FindUnsavableItem()) {
+    // Only the lines that differ from the section as read are written, so
+    // the rest of the user's section, and another program's changes to it,
+    // stay as they are.
+    m_host.BeginProgress(GetResourceString(3026), Tree.count() + 2);
+    const QStringList lines = MenuLines();
+    m_host.EndProgress();
+    // The walk that made the lines checked every caption when it met every
+    // node but the root; else, or when it met a bad one, the tree is
+    // searched for the first.
+    const bool allChecked = m_nodesWalked + 1 == Tree.count() && mtvRootNode
+                           && !IsUnsavable(TagOf(mtvRootNode), mtvRootNode->text());
+    if (const Node bad = allChecked && !m_unsavableWalked ? Node() : FindUnsavableItem()) {
         mtvSelectedNode = bad;
         Tree.setSelectedItem(bad);
         m_host.NodeClick(bad);
@@ -446,12 +470,6 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
                              platform::ui::MessageIcon::Critical, 1, Settings.Title);
         return false;
     }
-    // Only the lines that differ from the section as read are written, so
-    // the rest of the user's section, and another program's changes to it,
-    // stay as they are.
-    m_host.BeginProgress(GetResourceString(3026), Tree.count() + 2);
-    const QStringList lines = MenuLines();
-    m_host.EndProgress();
     QStringList written;
     const platform::Result<SectionWriteOutcome> outcome =
         WriteMenuSection(HostSection(), SectionAsRead, lines, hostSettingsFile, Ask, &written);

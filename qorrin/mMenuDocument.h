@@ -137,6 +137,8 @@ private:
     QStringList m_lines;
     std::vector<bool> m_closings; // per line of m_lines: a level end the writer made up
     int m_lineNumber = 0;
+    int m_nodesWalked = 0;          // by the last MenuLines
+    bool m_unsavableWalked = false; // a caption the format cannot carry met there
     QStringList m_trailingLevelEnds; // top-level level ends after the last item
     int m_openAtEnd = 0;             // submenus the end of the section closed
 };

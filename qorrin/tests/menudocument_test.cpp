@@ -295,6 +295,17 @@ TEST_F(MenuDocumentTest, CaptionsTheFormatCannotCarryAreRefused)
         EXPECT_EQ(disk(), old);
         EXPECT_EQ(host.clicked, QString::fromLatin1(*caption ? "k1" : "k2"));
     }
+    // A node that no line carries, under a command item: still refused.
+    auto doc = read("menu1=a\r\nmenu2=-S\r\nmenu3=b\r\nmenu4=--\r\n");
+    const QByteArray old = disk();
+    tree.add(tree.node(QStringLiteral("k1")), platform::ui::Relation::Child, QStringLiteral("k99"), QStringLiteral("-x"))
+        ->setTag(QStringLiteral("t2"));
+    tree.node(QStringLiteral("k3"))->setText(QStringLiteral("c"));
+    ScriptedResponder script;
+    script.expectMessage(QStringLiteral("was not saved"), Answer::OK);
+    EXPECT_FALSE(doc->SaveMenuSection(wincmd));
+    EXPECT_EQ(disk(), old);
+    EXPECT_EQ(host.clicked, QStringLiteral("k99"));
 }
 
 TEST_F(MenuDocumentTest, FailedFlushIsReportedAndTheDocumentStaysChanged)
