@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace qorrin {
@@ -103,7 +104,11 @@ void MenuDocument::Remember(int index)
 
 int MenuDocument::FindItemIndex(const QString& nodeKey) const
 {
-    const auto hint = m_keyIndex.constFind(nodeKey.toCaseFolded());
+    // The tree's keys are mostly in folded form already: a save looks up
+    // every node's key.
+    auto hint = m_keyIndex.constFind(nodeKey);
+    if (hint == m_keyIndex.constEnd())
+        hint = m_keyIndex.constFind(nodeKey.toCaseFolded());
     if (hint != m_keyIndex.constEnd() && *hint <= MenuItemsCount
         && MenuItems[*hint].NodeKey.compare(nodeKey, Qt::CaseInsensitive) == 0)
         return *hint;
@@ -639,36 +644,6 @@ struct ReadLine {
     OwnedKey Key;
 };
 
-// The usual save: the tree's lines stand where the section as read has
-// lines of the same names, each name once. Then each tree line's old line is
-// the one at its place, found without indexing the section; false when the
-// lines are not of that form.
-bool NamesInPlace(const QStringList& treeLines, const QStringList& oldLines, const std::vector<ReadLine>& old,
-                  std::vector<qsizetype>& first)
-{
-    if (treeLines.size() > oldLines.size())
-        return false;
-    // Per number, a bit per prefix: a name met twice is no longer the first.
-    std::vector<std::uint8_t> seen(std::size_t(oldLines.size()) + 1, 0);
-    for (qsizetype i = 0; i < treeLines.size(); ++i) {
-        const ReadLine& line = old[std::size_t(i)];
-        if (line.Key.Number <= 0 || line.Key.Number > oldLines.size())
-            return false;
-        if (treeLines[i] != oldLines[i]) {
-            const QStringView name = QStringView(treeLines[i]).left(treeLines[i].indexOf(QLatin1Char('=')));
-            if (name.compare(line.Name, Qt::CaseInsensitive) != 0)
-                return false;
-        }
-        std::uint8_t& bits = seen[std::size_t(line.Key.Number)];
-        const std::uint8_t bit = std::uint8_t(1u << line.Key.Prefix);
-        if (bits & bit)
-            return false;
-        bits |= bit;
-        first[std::size_t(i)] = i;
-    }
-    return true;
-}
-
 QString ValueAsRead(const QString& line)
 {
     cIniSection section;
@@ -699,6 +674,60 @@ platform::Result<SectionWriteOutcome> WriteMenuSection(const QString& section, c
     return outcome;
 }
 
+namespace {
+
+// The tree line's part of the section's new lines: the old line where it
+// reads the same (the user's own quoting and spelling), else the tree line.
+void AddTreeLine(QStringList& lines, const QString& line, const QString* old)
+{
+    if (old && (*old == line || ValueAsRead(*old) == ValueAsRead(line)))
+        lines << *old;
+    else
+        lines << line;
+}
+
+// The usual save: the tree's lines stand where the section as read has
+// lines of the same names, each name once, so each tree line's old line is
+// the one at its place, found without indexing the section. Adds the tree's
+// part of the new lines and gives the highest menuN among them; nothing
+// when the lines are not of that form.
+std::optional<int> AddTreeLinesInPlace(QStringList& lines, const QStringList& treeLines, const QStringList& oldLines,
+                                       const std::vector<ReadLine>& old)
+{
+    if (treeLines.size() > oldLines.size())
+        return std::nullopt;
+    // Per number, a bit per prefix: a name met twice is no longer the first.
+    std::vector<std::uint8_t> seen(std::size_t(oldLines.size()) + 1, 0);
+    int written = 0;
+    for (qsizetype i = 0; i < treeLines.size(); ++i) {
+        const QString& tree = treeLines[i];
+        const ReadLine& line = old[std::size_t(i)];
+        if (line.Key.Number <= 0 || line.Key.Number > oldLines.size())
+            return std::nullopt;
+        // Names match when the lines do and the name has no blanks around
+        // it, or when the tree's name is the old line's in another case.
+        const bool same = tree == oldLines[i];
+        if (same ? line.Name.size() != line.Equals
+                 : QStringView(tree).left(tree.indexOf(QLatin1Char('='))).compare(line.Name, Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+        std::uint8_t& bits = seen[std::size_t(line.Key.Number)];
+        const std::uint8_t bit = std::uint8_t(1u << line.Key.Prefix);
+        if (bits & bit)
+            return std::nullopt;
+        bits |= bit;
+        // The names match, so the tree line's number is the old line's.
+        if (line.Key.Prefix == 0 && tree.startsWith(QLatin1String("menu")))
+            written = std::max(written, line.Key.Number);
+        if (same)
+            lines << oldLines[i];
+        else
+            AddTreeLine(lines, tree, &oldLines[i]);
+    }
+    return written;
+}
+
+} // namespace
+
 QStringList MenuSectionLines(const QStringList& treeLines, const QStringList& oldLines)
 {
     std::vector<ReadLine> old(std::size_t(oldLines.size()));
@@ -717,36 +746,31 @@ QStringList MenuSectionLines(const QStringList& treeLines, const QStringList& ol
     int read = 0; // the lines the host reads: up to the first missing menuN
     while (read + 1 < int(menus.size()) && menus[std::size_t(read + 1)])
         ++read;
-    int written = 0;
-    for (const QString& line : treeLines)
-        if (line.startsWith(QLatin1String("menu")))
-            written = std::max(written, OwnedLineNumber(QStringView(line).left(line.indexOf(QLatin1Char('=')))));
-    const int owned = std::max(read, written);
 
-    // The old line of each tree line's name (-1: none); the first of a name counts.
-    std::vector<qsizetype> first(std::size_t(treeLines.size()), -1);
-    if (!NamesInPlace(treeLines, oldLines, old, first)) {
+    QStringList lines;
+    lines.reserve(treeLines.size() + oldLines.size());
+    std::optional<int> inPlace = AddTreeLinesInPlace(lines, treeLines, oldLines, old);
+    if (!inPlace) {
+        lines.clear();
+        // The first old line of each name counts.
         QHash<QString, qsizetype> firstOld; // by case-folded name
         for (qsizetype i = oldLines.size() - 1; i >= 0; --i)
             if (old[std::size_t(i)].Equals > 0)
                 firstOld[old[std::size_t(i)].Name.toString().toCaseFolded()] = i;
-        for (qsizetype i = 0; i < treeLines.size(); ++i) {
-            const QString& line = treeLines[i];
-            first[std::size_t(i)] = firstOld.value(line.left(line.indexOf(QLatin1Char('='))).toCaseFolded(), -1);
+        for (const QString& line : treeLines) {
+            const qsizetype o = firstOld.value(line.left(line.indexOf(QLatin1Char('='))).toCaseFolded(), -1);
+            AddTreeLine(lines, line, o >= 0 ? &oldLines[o] : nullptr);
         }
     }
+    int written = 0;
+    if (inPlace)
+        written = *inPlace;
+    else
+        for (const QString& line : treeLines)
+            if (line.startsWith(QLatin1String("menu")))
+                written = std::max(written, OwnedLineNumber(QStringView(line).left(line.indexOf(QLatin1Char('=')))));
+    const int owned = std::max(read, written);
 
-    QStringList lines;
-    lines.reserve(treeLines.size() + oldLines.size());
-    for (qsizetype i = 0; i < treeLines.size(); ++i) {
-        const QString& line = treeLines[i];
-        const qsizetype o = first[std::size_t(i)];
-        // The user's own quoting and spelling of a value that reads the same.
-        if (o >= 0 && (oldLines[o] == line || ValueAsRead(oldLines[o]) == ValueAsRead(line)))
-            lines << oldLines[o];
-        else
-            lines << line;
-    }
     // Keys after the gap: moved on when the menu grew up to them.
     int firstAfterGap = 0;
     for (const ReadLine& line : old) {
