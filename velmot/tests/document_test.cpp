@@ -354,7 +354,7 @@ TEST_F(VelmotDocument, LongTextsShowShortCaptions)
     const std::vector<platform::ui::Node> items = w.mtvRootNode->childNodes();
     ASSERT_EQ(items.size(), 2u);
     for (const platform::ui::Node& item : items) {
-        EXPECT_EQ(item->text().size(), velmot::CaptionRoom + 1);
+        EXPECT_EQ(item->text().size(), CaptionRoom + 1);
     }
     EXPECT_EQ(w.Bars.Record(items[0])->Menu.size(), big.size());
 
@@ -369,7 +369,7 @@ TEST_F(VelmotDocument, LongTextsShowShortCaptions)
     // A typed title shows short too, and is saved whole.
     const QString typed = QStringLiteral("y").repeated(20000);
     w.txtToolTip->setText(typed);
-    EXPECT_EQ(items[0]->text().size(), velmot::CaptionRoom + 1);
+    EXPECT_EQ(items[0]->text().size(), CaptionRoom + 1);
     ASSERT_TRUE(w.mnuFileSave_Click());
     EXPECT_TRUE(bytesOf("C:\\Bars\\long.bar").contains("\r\nmenu1=" + typed.toLatin1() + "\r\n"));
     EXPECT_TRUE(bytesOf("C:\\Bars\\long.bar").contains("\r\ncmd2=C:\\" + big + ".exe\r\n"));

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// A tree or list caption of an item's text: the text, or its first
+// CaptionRoom characters and an ellipsis. A caption of megabytes would be
+// measured and drawn whole at every repaint; the item's record keeps the
+// whole text, and everything but the display reads it from there.
+constexpr int CaptionRoom = 260;
+QString ShortCaption(const QString& strText);
