@@ -424,7 +424,8 @@ void frmMain::ApplyDocumentLook()
     for (const Node& node : TreeView1->nodes()) {
         if (HasTag(node, "t1")) {
             node->setForeColor(separatorColour);
-            node->setText(Settings.SeparatorCaption);
+            if (m_Document)
+                m_Document->SetCaption(node, Settings.SeparatorCaption);
         } else {
             node->setForeColor(HasImage(node, ImageBrokenLink) ? broken : fore);
         }

@@ -12,6 +12,7 @@
 #include "common/globals.h"
 #include "common/mLanguage.h"
 #include "common/mSettings.h"
+#include "common/mShortCaption.h"
 #include "common/mStoredPaths.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/listview.h"
@@ -141,6 +142,14 @@ void frmMain::TreeView1_BeforeLabelEdit(bool& cancel)
     if (HasTag(node, "t4") || HasTag(node, "t1") || (Mode == 3 && HasTag(node, "t3"))) {
         cancel = true;
         platform::ui::beep();
+        return;
+    }
+    // The editor would start from the shortened caption and store what is
+    // left of it over the whole one.
+    if (node && m_Document->Caption(node) != node->text()) {
+        cancel = true;
+        platform::ui::msgBox(InsertText(GetResourceString(3815), QString::number(m_Document->Caption(node).size())),
+                             platform::ui::Buttons::OK, platform::ui::MessageIcon::Information, 1, WindowTitle);
     }
 }
 
@@ -157,23 +166,24 @@ void frmMain::TreeView1_AfterLabelEdit(bool& cancel, QString& newText)
         return;
     }
     // An edit that leaves the caption as it was renames nothing.
-    const bool renamed = newText != node->text();
+    const QString before = m_Document->Caption(node);
+    const bool renamed = newText != before;
     if (Mode == 3) {
         // 2.
-        std::vector<NamedItem> items;
-        for (const Node& item : TreeView1->nodes())
-            items.push_back({item->key(), item->text(), HasTag(item, "t2")});
-        newText = MakeUniqueCommandName(MakeExtendedCommandName(newText), node->key(), items, Mode);
+        newText = MakeUniqueCommandName(MakeExtendedCommandName(newText), node->key(), m_Document->NamedItems(), Mode);
         if (txtToolTip->text().trimmed().isEmpty())
             txtToolTip->setText(newText.mid(3).replace(QLatin1Char('_'), QLatin1Char(' ')));
+        m_Document->SetCaption(node, newText);
     } else {
         // 3.
-        node->setText(newText);
+        m_Document->SetCaption(node, newText);
         CheckNewCaptionMnemonic(node);
     }
     // 4.
-    if (renamed || newText != node->text())
+    if (renamed || newText != before)
         SetDocumentChanged(true, mtvCurrentMenu ? mtvCurrentMenu->key() : QString());
+    // The tree shows the caption short; the record holds it whole.
+    newText = node->text();
 }
 
 // ---- Expanding ---------------------------------------------------------------------------
@@ -398,6 +408,11 @@ void frmMain::DoMnemonicsCheck()
 
 namespace {
 
+CaptionOf CaptionsOf(const MenuDocument& document)
+{
+    return [&document](const Node& node) { return document.Caption(node); };
+}
+
 void ShowMnemonicRows(const std::vector<MnemonicRow>& rows, bool blnDuplicates, int lngNoneTextId, const QString& title)
 {
     if (rows.empty()) {
@@ -408,7 +423,7 @@ void ShowMnemonicRows(const std::vector<MnemonicRow>& rows, bool blnDuplicates, 
     }
     frmDuplicateMnemonics& frm = DuplicateMnemonicsWindow();
     for (const MnemonicRow& row : rows) {
-        const platform::ui::Item item = frm.ListView1->add(0, row.Key, row.Text);
+        const platform::ui::Item item = frm.ListView1->add(0, row.Key, ShortCaption(row.Text));
         if (item && row.GroupRow)
             item->setTag(QStringLiteral("i4"));
     }
@@ -421,14 +436,14 @@ void ShowMnemonicRows(const std::vector<MnemonicRow>& rows, bool blnDuplicates, 
 void frmMain::CheckDuplicateMnemonics()
 {
     RemoveHighLight();
-    ShowMnemonicRows(CollectDuplicateMnemonics(*TreeView1, m_Document->Settings.SeparatorCaption), true, 3322,
+    ShowMnemonicRows(CollectDuplicateMnemonics(*TreeView1, m_Document->Settings.SeparatorCaption, CaptionsOf(*m_Document)), true, 3322,
                      WindowTitle);
 }
 
 void frmMain::CheckMissingMnemonics()
 {
     RemoveHighLight();
-    ShowMnemonicRows(CollectMissingMnemonics(*TreeView1), false, 3327, WindowTitle);
+    ShowMnemonicRows(CollectMissingMnemonics(*TreeView1, CaptionsOf(*m_Document)), false, 3327, WindowTitle);
 }
 
 void frmMain::RemoveHighLight()
@@ -448,7 +463,7 @@ void frmMain::RemoveHighLight()
 
 void frmMain::CheckNewCaptionMnemonic(const Node& item)
 {
-    const QString message = NewCaptionMnemonicWarning(item);
+    const QString message = NewCaptionMnemonicWarning(item, CaptionsOf(*m_Document));
     if (message.isEmpty())
         return;
     platform::ui::msgBox(message, platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, WindowTitle);
