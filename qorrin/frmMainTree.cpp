@@ -146,9 +146,10 @@ void frmMain::TreeView1_BeforeLabelEdit(bool& cancel)
     }
     // The editor would start from the shortened caption and store what is
     // left of it over the whole one.
-    if (node && m_Document->Caption(node) != node->text()) {
+    const QString caption = m_Document ? m_Document->Caption(node) : QString();
+    if (node && caption != node->text()) {
         cancel = true;
-        platform::ui::msgBox(InsertText(GetResourceString(3815), QString::number(m_Document->Caption(node).size())),
+        platform::ui::msgBox(InsertText(GetResourceString(3815), QString::number(caption.size())),
                              platform::ui::Buttons::OK, platform::ui::MessageIcon::Information, 1, WindowTitle);
     }
 }
@@ -436,8 +437,8 @@ void ShowMnemonicRows(const std::vector<MnemonicRow>& rows, bool blnDuplicates, 
 void frmMain::CheckDuplicateMnemonics()
 {
     RemoveHighLight();
-    ShowMnemonicRows(CollectDuplicateMnemonics(*TreeView1, m_Document->Settings.SeparatorCaption, CaptionsOf(*m_Document)), true, 3322,
-                     WindowTitle);
+    ShowMnemonicRows(CollectDuplicateMnemonics(*TreeView1, m_Document->Settings.SeparatorCaption, CaptionsOf(*m_Document)),
+                     true, 3322, WindowTitle);
 }
 
 void frmMain::CheckMissingMnemonics()
