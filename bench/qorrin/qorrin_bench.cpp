@@ -546,6 +546,16 @@ QByteArray StartMenu(World& world, int commands)
     return text + "[DirMenu]\r\n";
 }
 
+// Closes Qorrin's window, nothing asked, and sets the suite up for the next start.
+void CloseQorrin(qorrin::frmMain* w)
+{
+    w->SetDocumentChanged(false, QString());
+    w->close();
+    QCoreApplication::processEvents();
+    LinkedProgram = nullptr;
+    CreateProfile(QStringLiteral("Qorrin"));
+}
+
 std::chrono::nanoseconds ExpandRound(World& world, int commands)
 {
     Put(world, QStringLiteral("TC/wincmd.ini"), StartMenu(world, commands));
@@ -563,11 +573,7 @@ std::chrono::nanoseconds ExpandRound(World& world, int commands)
         loaded += record.IconsLoaded ? 1 : 0;
     if (loaded < commands / 9)
         qFatal("the benchmark menus loaded no icons");
-    w->SetDocumentChanged(false, QString());
-    w->close();
-    QCoreApplication::processEvents();
-    LinkedProgram = nullptr;
-    CreateProfile(QStringLiteral("Qorrin"));
+    CloseQorrin(w);
     return time;
 }
 
@@ -653,31 +659,25 @@ HugeRound HugeValueRound(qsizetype fileSize)
     malloc_trim(0);
     ResetPeak();
     const Resident before = ResidentMemory();
-    {
-        start = std::chrono::steady_clock::now();
-        qorrin::QorrinProgram program({QStringLiteral("/s")});
-        Main(program);
-        qorrin::frmMain* w = program.Main();
-        while (!w->Activated())
-            QCoreApplication::processEvents();
+    start = std::chrono::steady_clock::now();
+    qorrin::QorrinProgram program({QStringLiteral("/s")});
+    Main(program);
+    qorrin::frmMain* w = program.Main();
+    while (!w->Activated())
         QCoreApplication::processEvents();
-        round.open = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        const platform::ui::Node first = w->Document()->mtvRootNode->child();
-        if (!first || w->Document()->Caption(first).size() != kHugeValue)
-            qFatal("the benchmark's huge caption was not read whole");
-        // One step of the interface: the tree painted again.
-        start = std::chrono::steady_clock::now();
-        w->TreeView1->viewport()->repaint();
-        round.repaint = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        const Resident open = ResidentMemory();
-        round.memory = (open.now - before.now) / double(fileSize);
-        round.peak = (open.peak - before.now) / double(fileSize);
-        w->SetDocumentChanged(false, QString());
-        w->close();
-        QCoreApplication::processEvents();
-    }
-    LinkedProgram = nullptr;
-    CreateProfile(QStringLiteral("Qorrin"));
+    QCoreApplication::processEvents();
+    round.open = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const platform::ui::Node first = w->Document()->mtvRootNode->child();
+    if (!first || w->Document()->Caption(first).size() != kHugeValue)
+        qFatal("the benchmark's huge caption was not read whole");
+    // One step of the interface: the tree painted again.
+    start = std::chrono::steady_clock::now();
+    w->TreeView1->viewport()->repaint();
+    round.repaint = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const Resident open = ResidentMemory();
+    round.memory = (open.now - before.now) / double(fileSize);
+    round.peak = (open.peak - before.now) / double(fileSize);
+    CloseQorrin(w);
     return round;
 }
 
