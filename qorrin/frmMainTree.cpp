@@ -25,10 +25,13 @@
 #include "qorrin/mProgramSettings.h"
 #include "qorrin/shared/ItemFindStep.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <utility>
 
 namespace qorrin {
 
@@ -40,6 +43,10 @@ bool HasTag(const Node& node, const char* tag)
 {
     return node && node->isValid() && node->tag().toString().compare(QLatin1String(tag), Qt::CaseInsensitive) == 0;
 }
+
+// The most an in-place editor holds (a line edit's own limit): a longer
+// caption would be cut by the edit.
+constexpr int kLongestEditedCaption = 32767;
 
 // Key codes as the tree reports them.
 constexpr int kEnter = 13, kUp = 38, kRight = 39, kDown = 40, kDelete = 46, kContextMenu = 93;
@@ -97,6 +104,9 @@ struct frmMain::TreeParts {
     TreeFindLink findLink;
     ItemFindStep find;
     TreeMnemonics mnemonics;
+    // The node whose editor started from its whole caption; it shows the
+    // caption short again when the editor closes, however it closes.
+    Node wholeCaptionEdit;
 };
 
 FindServices* frmMain::FindSteps()
@@ -118,6 +128,11 @@ void frmMain::BuildTreeEvents()
     TreeView1->setLabelEdit(platform::ui::ItemView::Manual);
     connect(TreeView1, &platform::ui::TreeView::beforeLabelEdit, this, &frmMain::TreeView1_BeforeLabelEdit);
     connect(TreeView1, &platform::ui::TreeView::afterLabelEdit, this, &frmMain::TreeView1_AfterLabelEdit);
+    connect(TreeView1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        const Node node = std::exchange(m_Tree->wholeCaptionEdit, Node());
+        if (m_Document && node && node->isValid())
+            m_Document->SetCaption(node, m_Document->Caption(node));
+    });
     connect(TreeView1, &platform::ui::TreeView::collapse, this, &frmMain::TreeView1_Collapse);
     connect(TreeView1, &platform::ui::TreeView::expand, this, &frmMain::TreeView1_Expand);
     connect(TreeView1, &platform::ui::TreeView::keyDown, this, &frmMain::TreeView1_KeyDown);
@@ -144,14 +159,20 @@ void frmMain::TreeView1_BeforeLabelEdit(bool& cancel)
         platform::ui::beep();
         return;
     }
-    // The editor would start from the shortened caption and store what is
-    // left of it over the whole one.
+    // The editor starts from the node's text: a shortened caption goes back
+    // whole for the edit, so that what is typed replaces the whole caption
+    // and nothing is cut. Longer than an editor holds, it is not edited here.
     const QString caption = m_Document ? m_Document->Caption(node) : QString();
-    if (node && caption != node->text()) {
+    if (!node || caption == node->text())
+        return;
+    if (caption.size() > kLongestEditedCaption) {
         cancel = true;
         platform::ui::msgBox(InsertText(GetResourceString(3815), QString::number(caption.size())),
                              platform::ui::Buttons::OK, platform::ui::MessageIcon::Information, 1, WindowTitle);
+        return;
     }
+    node->setText(caption);
+    m_Tree->wholeCaptionEdit = node;
 }
 
 void frmMain::TreeView1_AfterLabelEdit(bool& cancel, QString& newText)

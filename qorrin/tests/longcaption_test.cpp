@@ -10,9 +10,12 @@
 #include "qorrin/frmExport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -106,25 +109,61 @@ TEST_F(QorrinLongCaption, ShownShortAndSavedExportedAndCopiedWhole)
 TEST_F(QorrinLongCaption, RenameKeepsTreeAndRecordInStep)
 {
     const QString pad(1000, QLatin1Char('m'));
+    const QString huge(40000, QLatin1Char('z'));
     putHostFile("[user]\r\nmenu1=" + pad.toLatin1() + "b\r\ncmd1=b.exe\r\nmenu2=" + pad.toLatin1()
-                + "a\r\ncmd2=a.exe\r\nmenu3=Plain\r\ncmd3=p.exe\r\n");
+                + "a\r\ncmd2=a.exe\r\nmenu3=Plain\r\ncmd3=p.exe\r\nmenu4=" + huge.toLatin1() + "\r\ncmd4=z.exe\r\n");
     startIn(1);
     const Node longOne = w->Document()->mtvRootNode->child();
     const Node plain = longOne->next()->next();
+    const Node hugeOne = plain->next();
+    // The in-place editor, started as F2 starts it.
+    const auto edit = [this](const Node& n) -> QLineEdit* {
+        w->ClickNode(n);
+        w->TreeView1->setSelectedItem(n);
+        w->TreeView1->startLabelEdit();
+        // A closed editor lingers hidden until it is deleted.
+        for (QLineEdit* editor : w->TreeView1->viewport()->findChildren<QLineEdit*>())
+            if (editor->isVisible())
+                return editor;
+        return nullptr;
+    };
+    const auto close = [](QLineEdit* editor, Qt::Key key) {
+        QTest::keyClick(editor, key);
+        QApplication::processEvents(); // the delegate commits and closes on a queued call
+    };
 
-    // The editor would start from the shortened text: refused, and said why.
-    w->ClickNode(longOne);
+    // The editor holds the whole caption; Escape leaves it whole and shown short.
+    QLineEdit* editor = edit(longOne);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), pad + QLatin1Char('b'));
+    close(editor, Qt::Key_Escape);
+    EXPECT_EQ(longOne->text(), ShortCaption(pad + QLatin1Char('b')));
+    EXPECT_EQ(caption(longOne), pad + QLatin1Char('b'));
+    EXPECT_FALSE(w->DocumentChanged());
+    // An edit at its end changes the whole caption, shown short again.
+    editor = edit(longOne);
+    ASSERT_NE(editor, nullptr);
+    editor->end(false);
+    editor->insert(QStringLiteral("z"));
+    close(editor, Qt::Key_Return);
+    EXPECT_EQ(caption(longOne), pad + QStringLiteral("bz"));
+    EXPECT_EQ(longOne->text(), ShortCaption(pad + QStringLiteral("bz")));
+    EXPECT_TRUE(w->DocumentChanged());
+
+    // Longer than an editor holds: refused, and said why.
+    w->ClickNode(hugeOne);
     {
         platform::ui::ScriptedResponder script;
-        script.expectMessage(QStringLiteral("1001 characters long"), Answer::OK);
+        script.expectMessage(QStringLiteral("40000 characters long"), Answer::OK);
         bool cancel = false;
         emit w->TreeView1->beforeLabelEdit(cancel);
         EXPECT_TRUE(cancel);
         EXPECT_EQ(script.pending(), 0);
     }
-    EXPECT_EQ(caption(longOne), pad + QLatin1Char('b'));
+    EXPECT_EQ(caption(hugeOne), huge);
+    EXPECT_EQ(hugeOne->text(), ShortCaption(huge));
 
-    // A long typed caption is kept whole and shown short.
+    // A long caption given by the edit is kept whole and shown short.
     w->ClickNode(plain);
     bool cancel = false;
     const QString typed = QString(5000, QLatin1Char('t')) + QStringLiteral("&end");
@@ -134,7 +173,6 @@ TEST_F(QorrinLongCaption, RenameKeepsTreeAndRecordInStep)
     EXPECT_EQ(plain->text(), ShortCaption(typed));
     EXPECT_EQ(caption(plain), typed);
     EXPECT_EQ(record(plain).WholeCaption, typed);
-    EXPECT_TRUE(w->DocumentChanged());
     // Renamed short again: both follow.
     shown = QStringLiteral("Plain again");
     emit w->TreeView1->afterLabelEdit(cancel, shown);
@@ -146,12 +184,12 @@ TEST_F(QorrinLongCaption, RenameKeepsTreeAndRecordInStep)
     w->mnuEditSortAllMenu->trigger();
     const Node top = w->Document()->mtvRootNode->child();
     EXPECT_EQ(caption(top), pad + QLatin1Char('a'));
-    EXPECT_EQ(caption(top->next()), pad + QLatin1Char('b'));
+    EXPECT_EQ(caption(top->next()), pad + QStringLiteral("bz"));
     expectShortNodes();
     EXPECT_TRUE(save());
-    const QByteArray saved = wincmd();
-    EXPECT_TRUE(saved.contains("[user]\r\nmenu1=" + pad.toLatin1() + "a\r\ncmd1=a.exe\r\nmenu2=" + pad.toLatin1()
-                               + "b\r\ncmd2=b.exe\r\nmenu3=Plain again\r\n"));
+    EXPECT_TRUE(wincmd().contains("[user]\r\nmenu1=" + pad.toLatin1() + "a\r\ncmd1=a.exe\r\nmenu2=" + pad.toLatin1()
+                                  + "bz\r\ncmd2=b.exe\r\nmenu3=Plain again\r\ncmd3=p.exe\r\nmenu4=" + huge.toLatin1()
+                                  + "\r\n"));
 }
 
 // Extended commands: a command's name is its section's name, kept whole.
