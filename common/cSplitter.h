@@ -69,8 +69,10 @@ public:
     void SetVisible(bool value);
 
     // Sizes the container (height first, then width); with CheckSplitterPos
-    // a bar beyond the new size comes back 6 pixels inside it, unless the
-    // new size is 120 pixels or less.
+    // a bar beyond the new size, or leaving the far pane less than
+    // MinRightPanelWidth, comes back to leave it that much and at least 6
+    // pixels, unless the new size is 120 pixels or less. The panes follow
+    // even when the container keeps its size.
     void Resize(double height, double width);
     void SwapPanels();
     void Move(double left, double top);
