@@ -6,6 +6,8 @@
 #include "common/tests/printers.h"
 #include "testsupport/editor/LayoutCheck.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 namespace velmot::test {
@@ -17,6 +19,13 @@ TEST_F(VelmotLayoutTest, MainWindowShowsEveryControlWholeAtEachSize)
 {
     frmMain& frm = start();
     EXPECT_EQ(orvane::test::CheckWindowSizes(frm, QStringLiteral("velmot")), QStringList());
+    // The tree hidden: the window shrinks to the preview and the properties
+    // pane, which still show whole.
+    frm.mnuViewShowTreeView_Click();
+    QApplication::processEvents();
+    EXPECT_EQ(orvane::test::LayoutProblems(frm), QStringList());
+    orvane::test::SaveScreenshot(frm, QStringLiteral("velmot-no-tree"));
+    frm.mnuViewShowTreeView_Click();
 }
 
 TEST_F(VelmotLayoutTest, OptionsPagesShowEveryControlWhole)
