@@ -223,10 +223,8 @@ void cSplitter::Resize(double height, double width)
         const bool across = mDirection == 1;
         const double extent = across ? width : height;
         const double pixel = across ? TwipsPerPixelX : TwipsPerPixelY;
-        // The far pane keeps the least size a drag leaves it, so that it
-        // does not vanish behind the container's edge.
-        if (barEdge() > extent - MinRightPanelWidth && extent > 120.0 * pixel) {
-            setBarEdge(extent - std::max(6.0 * pixel, double(MinRightPanelWidth)));
+        if (barEdge() > extent - FarPaneKeptOnResize && extent > 120.0 * pixel) {
+            setBarEdge(std::max(0.0, extent - std::max(6.0 * pixel, double(FarPaneKeptOnResize))));
             barMoved = true;
         }
     }

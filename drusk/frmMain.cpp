@@ -377,7 +377,7 @@ void frmMain::Form_Load()
 
     // The far pane keeps room for a list's header, a row and its scroll bar
     // when the window is smaller than the stored split position.
-    cSp->MinRightPanelWidth = 64 * PixelX();
+    cSp->FarPaneKeptOnResize = 64 * PixelX();
     csp2->MinRightPanelWidth = 180 * PixelX();
     csp2->CreateSplitter(picSpliterContainer2, fraSpliter2, ListView2, ListView1, 1, SplitPosition2, 3, 0, 0, 0, 0);
     SyncMainWindowPosition(true);

@@ -339,7 +339,7 @@ TEST_F(SplitterWidgets, ResizeToTheSameSizeStillBringsTheBarBackAndMovesThePanes
     // when the window first shows and then turns the check on.
     struct Case {
         int start;    // twips
-        int minRight; // twips
+        int kept;     // twips
         int barTop;   // pixels
     };
     const Case cases[] = {
@@ -350,7 +350,7 @@ TEST_F(SplitterWidgets, ResizeToTheSameSizeStillBringsTheBarBackAndMovesThePanes
         {1500, 750, 100},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.start << " " << c.minRight);
+        SCOPED_TRACE(testing::Message() << c.start << " " << c.kept);
         cSplitter splitter;
         QWidget box;
         box.resize(400, 200);
@@ -358,7 +358,9 @@ TEST_F(SplitterWidgets, ResizeToTheSameSizeStillBringsTheBarBackAndMovesThePanes
         auto* top = new QWidget;
         auto* bottom = new QWidget;
         splitter.CreateSplitter(&box, b, top, bottom, 2, c.start, 60, 0, 0, 0, 0);
-        splitter.MinRightPanelWidth = c.minRight;
+        splitter.FarPaneKeptOnResize = c.kept;
+        // The drag limit is no part of it.
+        splitter.MinRightPanelWidth = 2000;
         splitter.CheckSplitterPos = true;
         splitter.Resize(3000, 6000);
         EXPECT_EQ(b->geometry(), QRect(0, c.barTop, 400, 4));
