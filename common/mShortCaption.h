@@ -8,3 +8,7 @@
 // whole text, and everything but the display reads it from there.
 constexpr int CaptionRoom = 260;
 QString ShortCaption(const QString& strText);
+
+// The longest text a one-line editor holds: a longer caption cannot be
+// renamed in place without being cut.
+constexpr int LongestEditedCaption = 32767;

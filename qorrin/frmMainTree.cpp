@@ -44,10 +44,6 @@ bool HasTag(const Node& node, const char* tag)
     return node && node->isValid() && node->tag().toString().compare(QLatin1String(tag), Qt::CaseInsensitive) == 0;
 }
 
-// The most an in-place editor holds (a line edit's own limit): a longer
-// caption would be cut by the edit.
-constexpr int kLongestEditedCaption = 32767;
-
 // Key codes as the tree reports them.
 constexpr int kEnter = 13, kUp = 38, kRight = 39, kDown = 40, kDelete = 46, kContextMenu = 93;
 
@@ -165,7 +161,7 @@ void frmMain::TreeView1_BeforeLabelEdit(bool& cancel)
     const QString caption = m_Document ? m_Document->Caption(node) : QString();
     if (!node || caption == node->text())
         return;
-    if (caption.size() > kLongestEditedCaption) {
+    if (caption.size() > LongestEditedCaption) {
         cancel = true;
         platform::ui::msgBox(InsertText(GetResourceString(3815), QString::number(caption.size())),
                              platform::ui::Buttons::OK, platform::ui::MessageIcon::Information, 1, WindowTitle);

@@ -764,8 +764,13 @@ void frmMain::Form_Unload()
         written = Profile->Flush();
     if (!written.has_value())
         platform::ui::msgBox(written.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1,
-                             LinkedProgram ? LinkedProgram->ProgramTitle() : QString());
+                             Title());
     UnloadCommonObjects();
+}
+
+QString Title()
+{
+    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
 }
 
 } // namespace velmot

@@ -36,11 +36,6 @@ namespace {
 constexpr int kEnter = 13;
 constexpr int kEscape = 27;
 
-QString Title()
-{
-    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
-}
-
 QString Shown(const QString& value)
 {
     return IsDataNotFound(value) ? QString() : value;
@@ -490,10 +485,12 @@ void frmMain::TreeView1_AfterLabelEdit(bool& cancel, QString& newText)
     // A caption left as it was keeps the title it may stand short for.
     if (mtvSelectedNode && newText == mtvSelectedNode->text())
         return;
-    if (!newText.trimmed().isEmpty())
+    if (!newText.trimmed().isEmpty()) {
         txtToolTip->setText(newText);
-    else if (mtvSelectedNode)
+        newText = ShortCaption(newText);
+    } else if (mtvSelectedNode) {
         newText = mtvSelectedNode->text();
+    }
 }
 
 void frmMain::TreeView1_DblClick()
