@@ -368,6 +368,14 @@ TEST_F(VelmotDocument, LongTextsShowShortCaptions)
     w.TreeView1_AfterLabelEdit(cancel, same);
     EXPECT_EQ(w.Bars.Record(items[0])->Menu.size(), big.size());
     EXPECT_FALSE(w.mblnChanged);
+    // The field shows the title cut and takes no typing, which would store the cut text.
+    EXPECT_TRUE(w.txtToolTip->isReadOnly());
+    EXPECT_LE(w.txtToolTip->text().size(), 4097);
+    EXPECT_TRUE(w.txtToolTip->toolTip().contains(QString::number(big.size())));
+    w.txtToolTip->setFocus();
+    QTest::keyClicks(w.txtToolTip, QStringLiteral("typed"));
+    EXPECT_EQ(w.Bars.Record(items[0])->Menu.size(), big.size());
+    EXPECT_FALSE(w.mblnChanged);
     // A typed title shows short too, and is saved whole.
     const QString typed = QStringLiteral("y").repeated(20000);
     w.txtToolTip->setText(typed);
