@@ -98,8 +98,8 @@ public:
     // ("MENUITEM SEPARATOR" in Drusk, "i4" in Qorrin).
     virtual QString GroupRowTag() const = 0;
     // Whether every item the result lists keeps a mark, its text and back
-    // colours swapped, while the highlight is on another one (Drusk); false:
-    // an item the highlight leaves gets its normal colours back (Qorrin).
+    // colours swapped, while the highlight is on another one (Drusk, Qorrin);
+    // false: an item the highlight leaves gets its normal colours back.
     virtual bool MarksListedItems() const { return false; }
 };
 

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/globals.h"
@@ -217,26 +218,33 @@ void cSplitter::Resize(double height, double width)
 {
     if (!m_container)
         return;
+    bool barMoved = false;
     if (CheckSplitterPos && m_bar) {
-        if (mDirection == 1) {
-            if (barEdge() > width && width > 120.0 * TwipsPerPixelX)
-                setBarEdge(width - 6.0 * TwipsPerPixelX);
-        } else if (barEdge() > height && height > 120.0 * TwipsPerPixelY) {
-            setBarEdge(height - 6.0 * TwipsPerPixelY);
+        const bool across = mDirection == 1;
+        const double extent = across ? width : height;
+        const double pixel = across ? TwipsPerPixelX : TwipsPerPixelY;
+        if (barEdge() > extent - FarPaneKeptOnResize && extent > 120.0 * pixel) {
+            setBarEdge(std::max(0.0, extent - std::max(6.0 * pixel, double(FarPaneKeptOnResize))));
+            barMoved = true;
         }
     }
     // A hidden container gets its resize event only when shown; lay out now
     // all the same, as the owner expects the panes placed.
-    const auto resizeTo = [this](int w, int h) {
+    bool laidOut = false;
+    const auto resizeTo = [this, &laidOut](int w, int h) {
         if (w < 0 || h < 0 || (m_container->width() == w && m_container->height() == h))
             return;
         const int seen = m_resizeEvents;
         m_container->resize(w, h);
         if (m_resizeEvents == seen)
             containerResized();
+        laidOut = true;
     };
     resizeTo(m_container->width(), twipsToPixelsY(height));
     resizeTo(twipsToPixelsX(width), m_container->height());
+    // A bar brought back into a container of the same size moves its panes too.
+    if (barMoved && !laidOut)
+        containerResized();
 }
 
 void cSplitter::SwapPanels()

@@ -51,6 +51,9 @@ public:
     int MinRightPanelWidth = 0;
     bool Swapped = false;
     bool CheckSplitterPos = false;
+    // Twips a checked resize leaves the far pane, so that a window smaller
+    // than the stored position still shows it; 0 leaves it the bar's 6 pixels.
+    int FarPaneKeptOnResize = 0;
 
     // Binds the parts and lays them out. A start position at or beyond the
     // container's size puts the bar in the middle, except at the first call,
@@ -69,8 +72,10 @@ public:
     void SetVisible(bool value);
 
     // Sizes the container (height first, then width); with CheckSplitterPos
-    // a bar beyond the new size comes back 6 pixels inside it, unless the
-    // new size is 120 pixels or less.
+    // a bar beyond the new size, or leaving the far pane less than
+    // FarPaneKeptOnResize, comes back to leave it that much and at least 6
+    // pixels, unless the new size is 120 pixels or less. The panes follow
+    // even when the container keeps its size.
     void Resize(double height, double width);
     void SwapPanels();
     void Move(double left, double top);

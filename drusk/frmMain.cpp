@@ -375,6 +375,9 @@ void frmMain::Form_Load()
     ListView2->setLabelEdit(platform::ui::ItemView::Manual);
     ListView2->addColumnTwips(GetResourceString(3220), 2000);
 
+    // The far pane keeps room for a list's header, a row and its scroll bar
+    // when the window is smaller than the stored split position.
+    cSp->FarPaneKeptOnResize = 64 * PixelX();
     csp2->MinRightPanelWidth = 180 * PixelX();
     csp2->CreateSplitter(picSpliterContainer2, fraSpliter2, ListView2, ListView1, 1, SplitPosition2, 3, 0, 0, 0, 0);
     SyncMainWindowPosition(true);

@@ -5,6 +5,7 @@
 #include "common/globals.h"
 #include "common/mLanguage.h"
 #include "common/mSettings.h"
+#include "common/mShortCaption.h"
 #include "platform/core/result.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/responder.h"
@@ -150,6 +151,7 @@ void frmExport::AddUserMenu()
     List1->hide();
     List1->clear();
     List1->addItem(m_CategoryRow);
+    m_Rows.clear();
     const MenuDocument* document = m_Owner.Document();
     const platform::ui::Node root = document ? document->mtvRootNode : platform::ui::Node();
     const bool hasItems = root && root->child();
@@ -160,10 +162,13 @@ void frmExport::AddUserMenu()
         options.AddCode = m_AddCode != 0;
         options.CodeBase = m_CodeBase;
         options.LinesBefore = [document](const platform::ui::Node& node) { return document->LinesBefore(node); };
+        options.Caption = [document](const platform::ui::Node& node) { return document->Caption(node); };
         const QStringList rows = BuildExportLines(root, options, [this, document, &options](const platform::ui::Node& node, int n) {
             m_Owner.HotkeyRefs.Renumber(document->FindItemIndex(node->key()), n, options.Prefix, options.CodeBase);
         });
-        List1->addItems(rows);
+        m_Rows = rows;
+        for (const QString& row : rows)
+            List1->addItem(ShortCaption(row));
     }
     List1->show();
     chkAddCodeToDescription->setEnabled(hasItems);
@@ -173,10 +178,7 @@ void frmExport::AddUserMenu()
 
 QStringList frmExport::BlockRows() const
 {
-    QStringList rows;
-    for (int i = 1; i < List1->count(); ++i)
-        rows << List1->item(i)->text();
-    return rows;
+    return m_Rows;
 }
 
 bool frmExport::eventFilter(QObject* watched, QEvent* event)

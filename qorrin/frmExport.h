@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QCheckBox;
 class QGroupBox;
@@ -66,6 +67,8 @@ private:
     int m_AddCode = 0;
     int m_CodeBase = 700;
     QString m_CategoryRow;
+    // The block's rows whole; the list shows them shortened.
+    QStringList m_Rows;
     // The prefix in force when the dialog was loaded, back after Cancel.
     QString m_PrefixAtLoad;
 };

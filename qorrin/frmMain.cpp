@@ -643,6 +643,8 @@ void frmMain::Form_Resize()
             layout->activate();
         PositionModeBox();
     }
+    // The window keeps the toolbar's row whole: its buttons and the mode box.
+    Client->setMinimumWidth(Toolbar1->isVisible() ? cboProgramMode->x() + cboProgramMode->width() + 2 : 0);
     // 1. and 2.
     const int T = Toolbar1->isVisible() ? Twips::height(Toolbar1) : 0;
     const int hC = Twips::height(txtCommand), hP = Twips::height(txtParameters), hS = Twips::height(txtStartPath),
@@ -659,7 +661,8 @@ void frmMain::Form_Resize()
         H = hC + hP + hS + hI + hK + 32 * Y;
     // 4. to 6.
     const int paneWidth = innerWidth - 4 * X;
-    const int paneTop = innerHeight - H + 4 * Y;
+    // The pane ends at the client area's bottom edge.
+    const int paneTop = innerHeight - H;
     if (paneWidth > 0 && H > 0)
         Picture1->setGeometry(90 / X, paneTop / Y, paneWidth / X, H / Y);
     const int treeHeight = (paneTop - T) + 5 * Y;
@@ -1342,7 +1345,9 @@ void frmMain::PositionModeBox()
             right = std::max(right, std::round(button->leftTwips() + button->widthTwips()));
     }
     Twips::setLeft(cboProgramMode, right + 6 * px());
-    Twips::setTop(cboProgramMode, 120);
+    // 8 pixels down where the toolbar is high enough, else in its middle.
+    const int room = Toolbar1->height() - cboProgramMode->height();
+    cboProgramMode->move(cboProgramMode->x(), room >= 8 ? 8 : std::max(0, room / 2));
 }
 
 void frmMain::EnableEditing(bool blnEnabled)

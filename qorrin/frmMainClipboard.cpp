@@ -48,7 +48,7 @@ void frmMain::CopyItemToClipboard()
     if (index > m_Document->MenuItemsCount)
         return;
     const Node selected = m_Document->mtvSelectedNode;
-    const QString text = ComposeButtonText(m_Document->MenuItems[index], Mode, selected ? selected->text() : QString());
+    const QString text = ComposeButtonText(m_Document->MenuItems[index], Mode, m_Document->Caption(selected));
     platform::ui::clearClipboard();
     platform::ui::setClipboardText(text);
     // A clipboard that another program holds keeps its old text.
@@ -72,7 +72,7 @@ void frmMain::mnuEditCut_Click()
     const int index = SelectedItemIndex();
     const Node selected = m_Document->mtvSelectedNode;
     if (index > m_Document->MenuItemsCount
-        || platform::ui::clipboardText() != ComposeButtonText(m_Document->MenuItems[index], Mode, selected->text()))
+        || platform::ui::clipboardText() != ComposeButtonText(m_Document->MenuItems[index], Mode, m_Document->Caption(selected)))
         return;
     mnuEditDelete->trigger();
 }
@@ -98,12 +98,10 @@ void frmMain::mnuEditPaste_Click()
     ApplyButtonLines(record, *lines);
     // 5.
     if (Mode == 3) {
-        std::vector<NamedItem> items;
-        for (const Node& node : TreeView1->nodes())
-            items.push_back({node->key(), node->text(), IsCommand(node)});
-        item->setText(MakeExtendedCommandName(MakeUniqueCommandName(MakeExtendedCommandName(record.Menu), QString(), items, Mode)));
+        doc.SetCaption(item, MakeExtendedCommandName(
+                                 MakeUniqueCommandName(MakeExtendedCommandName(record.Menu), QString(), doc.NamedItems(), Mode)));
     } else {
-        item->setText(record.Menu);
+        doc.SetCaption(item, record.Menu);
     }
     // 6.
     const QString cmd = IsDataNotFound(record.Cmd) ? QString() : record.Cmd;

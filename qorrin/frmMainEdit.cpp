@@ -212,15 +212,6 @@ QString CurrentMenuKey(const Node& menu)
     return menu ? menu->key() : QString();
 }
 
-std::vector<NamedItem> NamedItems(const platform::ui::TreeView& tree)
-{
-    std::vector<NamedItem> items;
-    items.reserve(tree.nodes().size());
-    for (const Node& node : tree.nodes())
-        items.push_back({node->key(), node->text(), TagIs(node, "t2")});
-    return items;
-}
-
 } // namespace
 
 // ---- Adding ------------------------------------------------------------------------------
@@ -244,6 +235,7 @@ void frmMain::mnuEditAddMenu_Click()
     menu->setForeColor(doc.Settings.ForegroundColor);
     menu->setBackColor(doc.Settings.BackgroundColor);
     doc.NewItemRecord(key, QLatin1Char('-') + caption);
+    doc.SetCaption(menu, caption);
     ClickNode(menu);
     TreeView1->setFocus();
     TreeView1->startLabelEdit();
@@ -270,6 +262,7 @@ void frmMain::mnuEditAddSubMenu_Click()
     menu->setForeColor(doc.Settings.ForegroundColor);
     menu->setBackColor(doc.Settings.BackgroundColor);
     doc.NewItemRecord(key, QLatin1Char('-') + caption);
+    doc.SetCaption(menu, caption);
     ClickNode(menu);
     TreeView1->setFocus();
     TreeView1->startLabelEdit();
@@ -290,6 +283,7 @@ void frmMain::mnuEditAddseparator_Click()
     separator->setForeColor(doc.Settings.SeparatorLineForecolor);
     separator->setBackColor(doc.Settings.BackgroundColor);
     doc.NewItemRecord(key, QStringLiteral("-"));
+    doc.SetCaption(separator, doc.Settings.SeparatorCaption);
     ClickNode(separator);
     TreeView1->setFocus();
 }
@@ -311,7 +305,7 @@ bool frmMain::AddCommandItem(int position)
     QString caption;
     if (Mode == 3) {
         caption = MakeExtendedCommandName(InsertNumber(GetResourceString(3173), doc.mlngMenuLineCount));
-        caption = MakeUniqueCommandName(caption, QString(), NamedItems(*TreeView1), Mode);
+        caption = MakeUniqueCommandName(caption, QString(), doc.NamedItems(), Mode);
     } else {
         caption = InsertNumber(GetResourceString(Mode == 2 ? 3172 : 3171), doc.mlngMenuLineCount);
     }
@@ -330,6 +324,7 @@ bool frmMain::AddCommandItem(int position)
     item->setForeColor(platform::ui::colorFromValue(Settings.BrokenLinkForeColor));
     // 5.
     doc.NewItemRecord(key, caption);
+    doc.SetCaption(item, caption);
     if (Mode == 3)
         doc.MenuItems[doc.MenuItemsCount].Menu = QStringLiteral("Usercmd ") + QString::number(doc.mlngMenuLineCount);
     // 6.
@@ -376,14 +371,14 @@ void frmMain::mnuEditAddMe_Click()
     MenuItemRecord& record = doc.MenuItems[SelectedItemIndex()];
     const Node item = doc.mtvSelectedNode;
     if (Mode == 1) {
-        item->setText(GetResourceString(3176));
+        doc.SetCaption(item, GetResourceString(3176));
         record.Cmd = programFile + QStringLiteral(" /s");
     } else if (Mode == 2) {
-        item->setText(GetResourceString(3177));
+        doc.SetCaption(item, GetResourceString(3177));
         record.Cmd = programFile + QStringLiteral(" /d");
     } else {
-        item->setText(MakeUniqueCommandName(MakeExtendedCommandName(GetResourceString(3178)), item->key(),
-                                            NamedItems(*TreeView1), Mode));
+        doc.SetCaption(item, MakeUniqueCommandName(MakeExtendedCommandName(GetResourceString(3178)), item->key(),
+                                                   doc.NamedItems(), Mode));
         record.Cmd = programFile + QStringLiteral(" /e");
         record.Path = GetFolderFromPath(programFile);
         record.Menu = ModeTitle(3);
@@ -425,9 +420,9 @@ void frmMain::AddFileItem(const QString& path, bool addNew, bool asFolderLink, i
             txtIconFile->setText(stored);
             txtStartPath->setText(GetFolderFromPath(stored));
             txtToolTip->setText(caption);
-            caption = MakeUniqueCommandName(MakeExtendedCommandName(caption), item->key(), NamedItems(*TreeView1), Mode);
+            caption = MakeUniqueCommandName(MakeExtendedCommandName(caption), item->key(), doc.NamedItems(), Mode);
         }
-        item->setText(caption);
+        doc.SetCaption(item, caption);
     }
     // 8.
     item->setImage(ShowFileIconInForce != 0 && ItemIcons ? ItemIcons->GetItemFileIcon(path) : ImageExternalCommand);
@@ -459,7 +454,7 @@ void frmMain::AddFolderItem(const QString& path, bool addNew, int position)
     // 5.
     SetDocumentChanged(true, CurrentMenuKey(CurrentMenu()));
     // 6.
-    QString caption = item->text();
+    QString caption = doc.Caption(item);
     if (Settings.AutoChangeTitle != 0) {
         QString folder = path;
         if (folder.endsWith(QLatin1Char('\\')))
@@ -469,10 +464,10 @@ void frmMain::AddFolderItem(const QString& path, bool addNew, int position)
     // 7.
     if (Mode == 3) {
         txtToolTip->setText(caption);
-        caption = MakeUniqueCommandName(MakeExtendedCommandName(caption), item->key(), NamedItems(*TreeView1), Mode);
+        caption = MakeUniqueCommandName(MakeExtendedCommandName(caption), item->key(), doc.NamedItems(), Mode);
         txtIconFile->setText(QStringLiteral("%Commander_Path%\\totalcmd.exe,1"));
     }
-    item->setText(caption);
+    doc.SetCaption(item, caption);
     // 8.
     item->setImage(ImageFolderLink);
     item->setForeColor(platform::ui::colorFromValue(ForegroundColor));
@@ -551,8 +546,8 @@ void frmMain::AddInternalCommand(const QString& strCmdText, const QString& strCm
     record.Button = strIconFile;
     // 4.
     if (Mode == 3) {
-        item->setText(MakeUniqueCommandName(MakeExtendedCommandName(strCmdDescription), item->key(),
-                                            NamedItems(*TreeView1), Mode));
+        doc.SetCaption(item, MakeUniqueCommandName(MakeExtendedCommandName(strCmdDescription), item->key(),
+                                                   doc.NamedItems(), Mode));
         txtParameters->setText(QString());
         txtStartPath->setText(QString());
         txtIconFile->setText(strIconFile);
@@ -560,7 +555,7 @@ void frmMain::AddInternalCommand(const QString& strCmdText, const QString& strCm
         if (ItemIcons)
             (void)ItemIcons->SetItemIconFromReference(item, strIconFile, strCmdText); // the key set, if held
     } else {
-        item->setText(strCmdDescription);
+        doc.SetCaption(item, strCmdDescription);
         item->setImage(ImageInternalCommand);
         item->setForeColor(platform::ui::colorFromValue(ForegroundColor));
     }

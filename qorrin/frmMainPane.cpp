@@ -6,6 +6,7 @@
 
 #include "common/NumberText.h"
 #include "common/globals.h"
+#include "common/mShortCaption.h"
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
 #include "common/mSettings.h"
@@ -49,17 +50,9 @@ QString Shown(const QString& value)
     return IsDataNotFound(value) ? QString() : value;
 }
 
-// Longer values are shown cut and cannot be typed into: a field holds at most
-// its maximum length, and an edit would store the cut text over the value.
-constexpr int kLongestShownValue = 4096;
-
 void ShowValue(QLineEdit* field, const QString& value)
 {
-    const QString shown = Shown(value);
-    const bool tooLong = shown.size() > kLongestShownValue;
-    field->setReadOnly(tooLong);
-    field->setToolTip(tooLong ? InsertText(GetResourceString(3802), QString::number(shown.size())) : QString());
-    field->setText(tooLong ? shown.left(kLongestShownValue) + QChar(0x2026) : shown);
+    ShowValueInField(field, Shown(value));
 }
 
 // The last path a command gives: the folder of a "cd " command, else the command.
@@ -424,7 +417,8 @@ void frmMain::ApplyDocumentLook()
     for (const Node& node : TreeView1->nodes()) {
         if (HasTag(node, "t1")) {
             node->setForeColor(separatorColour);
-            node->setText(Settings.SeparatorCaption);
+            if (m_Document)
+                m_Document->SetCaption(node, Settings.SeparatorCaption);
         } else {
             node->setForeColor(HasImage(node, ImageBrokenLink) ? broken : fore);
         }

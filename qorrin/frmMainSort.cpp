@@ -36,14 +36,17 @@ void frmMain::SaveNodeTexts()
 
 void frmMain::PrepareSortTexts()
 {
+    // The whole captions decide, not the shortened ones the tree shows; the
+    // shown texts come back before the tree paints again.
+    const MenuDocument& doc = *m_Document;
     for (const Node& node : TreeView1->nodes()) {
-        QString text = node->text();
+        QString text = doc.Caption(node);
         text.remove(QLatin1Char('&'));
         text = text.trimmed();
         // A separator sorts right behind the item it follows.
         if (TagIs(node, "t1"))
             if (const Node previous = node->previous())
-                text = previous->text() + text;
+                text = doc.Caption(previous) + text;
         node->setText(text);
     }
 }

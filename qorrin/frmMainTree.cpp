@@ -12,6 +12,7 @@
 #include "common/globals.h"
 #include "common/mLanguage.h"
 #include "common/mSettings.h"
+#include "common/mShortCaption.h"
 #include "common/mStoredPaths.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/listview.h"
@@ -24,10 +25,13 @@
 #include "qorrin/mProgramSettings.h"
 #include "qorrin/shared/ItemFindStep.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <utility>
 
 namespace qorrin {
 
@@ -96,6 +100,9 @@ struct frmMain::TreeParts {
     TreeFindLink findLink;
     ItemFindStep find;
     TreeMnemonics mnemonics;
+    // The node whose editor started from its whole caption; it shows the
+    // caption short again when the editor closes, however it closes.
+    Node wholeCaptionEdit;
 };
 
 FindServices* frmMain::FindSteps()
@@ -117,6 +124,11 @@ void frmMain::BuildTreeEvents()
     TreeView1->setLabelEdit(platform::ui::ItemView::Manual);
     connect(TreeView1, &platform::ui::TreeView::beforeLabelEdit, this, &frmMain::TreeView1_BeforeLabelEdit);
     connect(TreeView1, &platform::ui::TreeView::afterLabelEdit, this, &frmMain::TreeView1_AfterLabelEdit);
+    connect(TreeView1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        const Node node = std::exchange(m_Tree->wholeCaptionEdit, Node());
+        if (m_Document && node && node->isValid())
+            m_Document->SetCaption(node, m_Document->Caption(node));
+    });
     connect(TreeView1, &platform::ui::TreeView::collapse, this, &frmMain::TreeView1_Collapse);
     connect(TreeView1, &platform::ui::TreeView::expand, this, &frmMain::TreeView1_Expand);
     connect(TreeView1, &platform::ui::TreeView::keyDown, this, &frmMain::TreeView1_KeyDown);
@@ -141,7 +153,22 @@ void frmMain::TreeView1_BeforeLabelEdit(bool& cancel)
     if (HasTag(node, "t4") || HasTag(node, "t1") || (Mode == 3 && HasTag(node, "t3"))) {
         cancel = true;
         platform::ui::beep();
+        return;
     }
+    // The editor starts from the node's text: a shortened caption goes back
+    // whole for the edit, so that what is typed replaces the whole caption
+    // and nothing is cut. Longer than an editor holds, it is not edited here.
+    const QString caption = m_Document ? m_Document->Caption(node) : QString();
+    if (!node || caption == node->text())
+        return;
+    if (caption.size() > LongestEditedCaption) {
+        cancel = true;
+        platform::ui::msgBox(InsertText(GetResourceString(3815), QString::number(caption.size())),
+                             platform::ui::Buttons::OK, platform::ui::MessageIcon::Information, 1, WindowTitle);
+        return;
+    }
+    node->setText(caption);
+    m_Tree->wholeCaptionEdit = node;
 }
 
 void frmMain::TreeView1_AfterLabelEdit(bool& cancel, QString& newText)
@@ -157,23 +184,24 @@ void frmMain::TreeView1_AfterLabelEdit(bool& cancel, QString& newText)
         return;
     }
     // An edit that leaves the caption as it was renames nothing.
-    const bool renamed = newText != node->text();
+    const QString before = m_Document->Caption(node);
+    const bool renamed = newText != before;
     if (Mode == 3) {
         // 2.
-        std::vector<NamedItem> items;
-        for (const Node& item : TreeView1->nodes())
-            items.push_back({item->key(), item->text(), HasTag(item, "t2")});
-        newText = MakeUniqueCommandName(MakeExtendedCommandName(newText), node->key(), items, Mode);
+        newText = MakeUniqueCommandName(MakeExtendedCommandName(newText), node->key(), m_Document->NamedItems(), Mode);
         if (txtToolTip->text().trimmed().isEmpty())
             txtToolTip->setText(newText.mid(3).replace(QLatin1Char('_'), QLatin1Char(' ')));
+        m_Document->SetCaption(node, newText);
     } else {
         // 3.
-        node->setText(newText);
+        m_Document->SetCaption(node, newText);
         CheckNewCaptionMnemonic(node);
     }
     // 4.
-    if (renamed || newText != node->text())
+    if (renamed || newText != before)
         SetDocumentChanged(true, mtvCurrentMenu ? mtvCurrentMenu->key() : QString());
+    // The tree shows the caption short; the record holds it whole.
+    newText = node->text();
 }
 
 // ---- Expanding ---------------------------------------------------------------------------
@@ -398,6 +426,11 @@ void frmMain::DoMnemonicsCheck()
 
 namespace {
 
+CaptionOf CaptionsOf(const MenuDocument& document)
+{
+    return [&document](const Node& node) { return document.Caption(node); };
+}
+
 void ShowMnemonicRows(const std::vector<MnemonicRow>& rows, bool blnDuplicates, int lngNoneTextId, const QString& title)
 {
     if (rows.empty()) {
@@ -408,7 +441,7 @@ void ShowMnemonicRows(const std::vector<MnemonicRow>& rows, bool blnDuplicates, 
     }
     frmDuplicateMnemonics& frm = DuplicateMnemonicsWindow();
     for (const MnemonicRow& row : rows) {
-        const platform::ui::Item item = frm.ListView1->add(0, row.Key, row.Text);
+        const platform::ui::Item item = frm.ListView1->add(0, row.Key, ShortCaption(row.Text));
         if (item && row.GroupRow)
             item->setTag(QStringLiteral("i4"));
     }
@@ -421,14 +454,14 @@ void ShowMnemonicRows(const std::vector<MnemonicRow>& rows, bool blnDuplicates, 
 void frmMain::CheckDuplicateMnemonics()
 {
     RemoveHighLight();
-    ShowMnemonicRows(CollectDuplicateMnemonics(*TreeView1, m_Document->Settings.SeparatorCaption), true, 3322,
-                     WindowTitle);
+    ShowMnemonicRows(CollectDuplicateMnemonics(*TreeView1, m_Document->Settings.SeparatorCaption, CaptionsOf(*m_Document)),
+                     true, 3322, WindowTitle);
 }
 
 void frmMain::CheckMissingMnemonics()
 {
     RemoveHighLight();
-    ShowMnemonicRows(CollectMissingMnemonics(*TreeView1), false, 3327, WindowTitle);
+    ShowMnemonicRows(CollectMissingMnemonics(*TreeView1, CaptionsOf(*m_Document)), false, 3327, WindowTitle);
 }
 
 void frmMain::RemoveHighLight()
@@ -448,7 +481,7 @@ void frmMain::RemoveHighLight()
 
 void frmMain::CheckNewCaptionMnemonic(const Node& item)
 {
-    const QString message = NewCaptionMnemonicWarning(item);
+    const QString message = NewCaptionMnemonicWarning(item, CaptionsOf(*m_Document));
     if (message.isEmpty())
         return;
     platform::ui::msgBox(message, platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, WindowTitle);

@@ -149,6 +149,7 @@ QStringList BuildExportLines(const Node& root, const ExportLineOptions& options,
                     + QLatin1Char(';') + text;
     };
     const QString bar = QString(16, QLatin1Char('-')) + QLatin1Char(' ');
+    const auto caption = [&options](const Node& node) { return options.Caption ? options.Caption(node) : node->text(); };
     std::function<void(const Node&)> level = [&](const Node& first) {
         for (Node node = first; node; node = node->next()) {
             if (options.LinesBefore)
@@ -159,18 +160,18 @@ QStringList BuildExportLines(const Node& root, const ExportLineOptions& options,
                     line(n, QStringLiteral("---"));
             } else if (HasTag(node, "t3")) {
                 if (!options.CommandOnly)
-                    line(n, bar + node->text());
+                    line(n, bar + caption(node));
                 if (!node->child()) {
                     ++n; // the end line of an empty submenu
                     continue;
                 }
                 level(node->child());
                 if (!options.CommandOnly)
-                    line(n, bar + node->text());
+                    line(n, bar + caption(node));
             } else {
                 if (onCommand)
                     onCommand(node, n);
-                QString text = node->text();
+                QString text = caption(node);
                 if (options.AddCode)
                     text += QStringLiteral("    ") + QString::number(options.CodeBase + n);
                 line(n, text);

@@ -34,6 +34,8 @@ struct ExportLineOptions {
     int CodeBase = 700;
     // The lines the menu writer puts before an item beyond its own.
     std::function<int(const platform::ui::Node&)> LinesBefore;
+    // A node's whole caption where the tree shows it shortened (none: the node's text).
+    std::function<QString(const platform::ui::Node&)> Caption;
 };
 
 // The block lines of the tree under root, numbered as the menu writer numbers

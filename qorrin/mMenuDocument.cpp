@@ -3,6 +3,7 @@
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mSectionWriter.h"
+#include "common/mShortCaption.h"
 #include "common/mCommonSubsLines.h"
 #include "common/mHostLocation.h"
 #include "common/mLanguage.h"
@@ -140,6 +141,39 @@ void MenuDocument::NewItemRecord(const QString& nodeKey, const QString& caption)
     Remember(MenuItemsCount);
 }
 
+QString MenuDocument::Caption(const Node& node) const
+{
+    if (!node)
+        return {};
+    QString shown = node->text();
+    // Only a text of the shortened length can stand for a longer one.
+    if (shown.size() != CaptionRoom + 1)
+        return shown;
+    const int index = FindItemIndex(node->key());
+    if (index <= MenuItemsCount && ShortCaption(MenuItems[index].WholeCaption) == shown)
+        return MenuItems[index].WholeCaption;
+    return shown;
+}
+
+void MenuDocument::SetCaption(const Node& node, const QString& caption)
+{
+    if (!node)
+        return;
+    const int index = FindItemIndex(node->key());
+    if (index <= MenuItemsCount)
+        MenuItems[index].WholeCaption = caption;
+    node->setText(ShortCaption(caption));
+}
+
+std::vector<NamedItem> MenuDocument::NamedItems() const
+{
+    std::vector<NamedItem> items;
+    items.reserve(Tree.nodes().size());
+    for (const Node& node : Tree.nodes())
+        items.push_back({node->key(), Caption(node), HasTag(node, "t2")});
+    return items;
+}
+
 void MenuDocument::ResetTree()
 {
     Tree.setVisible(false);
@@ -155,6 +189,7 @@ void MenuDocument::ResetTree()
     mtvRootNode->setExpanded(true);
     mtvSelectedNode = mtvRootNode;
     NewItemRecord(QStringLiteral("i1"), caption);
+    MenuItems[MenuItemsCount].WholeCaption = caption;
     m_host.NodeClick(mtvRootNode);
     mtvRootNode->setImage(QStringLiteral("i1"));
     Tree.setVisible(true);
@@ -278,19 +313,23 @@ void MenuDocument::ReadMenuSection(const QString& file, bool addToRecentFiles, i
         if (parent == mtvRootNode)
             record.StrayLevelEnds.swap(strays);
         if (value == QLatin1String("-")) {
-            const Node node = Tree.add(parent, Relation::Child, key, Settings.SeparatorCaption, QStringLiteral("i4"));
+            record.WholeCaption = Settings.SeparatorCaption;
+            const Node node = Tree.add(parent, Relation::Child, key, ShortCaption(Settings.SeparatorCaption), QStringLiteral("i4"));
             node->setTag(QStringLiteral("t1"));
             node->setForeColor(Settings.SeparatorLineForecolor);
             node->setBackColor(Settings.BackgroundColor);
         } else if (value.startsWith(QLatin1Char('-'))) {
-            const Node node = Tree.add(parent, Relation::Child, key, value.mid(1), QStringLiteral("i2"), QStringLiteral("i3"));
+            record.WholeCaption = value.mid(1);
+            const Node node = Tree.add(parent, Relation::Child, key, ShortCaption(record.WholeCaption), QStringLiteral("i2"),
+                                       QStringLiteral("i3"));
             node->setTag(QStringLiteral("t3"));
             node->setForeColor(Settings.ForegroundColor);
             node->setBackColor(Settings.BackgroundColor);
             parent = node;
             ++depth;
         } else {
-            const Node node = Tree.add(parent, Relation::Child, key, value, QStringLiteral("i6"));
+            record.WholeCaption = value;
+            const Node node = Tree.add(parent, Relation::Child, key, ShortCaption(value), QStringLiteral("i6"));
             node->setTag(QStringLiteral("t2"));
         }
         nothingRead = false;
@@ -322,7 +361,7 @@ void MenuDocument::ReadMenuSection(const QString& file, bool addToRecentFiles, i
 Node MenuDocument::FindUnsavableItem() const
 {
     for (const Node& node : Tree.nodes())
-        if (IsUnsavable(TagOf(node), node->text()))
+        if (IsUnsavable(TagOf(node), Caption(node)))
             return node;
     return {};
 }
@@ -417,7 +456,7 @@ void MenuDocument::WriteMenuLines(const Node& first)
             add("menu", n, QStringLiteral("-"));
             continue;
         }
-        const QString caption = node->text();
+        const QString caption = Caption(node);
         m_unsavableWalked = m_unsavableWalked || IsUnsavable(tag, caption);
         if (IsTag(tag, "t3")) {
             // Quoted when the caption ends with blanks, so that they survive.
@@ -459,7 +498,7 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
     // node but the root; else, or when it met a bad one, the tree is
     // searched for the first.
     const bool allChecked = m_nodesWalked + 1 == Tree.count() && mtvRootNode
-                           && !IsUnsavable(TagOf(mtvRootNode), mtvRootNode->text());
+                           && !IsUnsavable(TagOf(mtvRootNode), Caption(mtvRootNode));
     if (const Node bad = allChecked && !m_unsavableWalked ? Node() : FindUnsavableItem()) {
         mtvSelectedNode = bad;
         Tree.setSelectedItem(bad);
@@ -514,7 +553,8 @@ void MenuDocument::ReadExtendedCommands(ExtendedCommandFile& file, const QString
         r.Menu = c.Menu;
         r.Button = c.Button;
         r.Source = c.Source;
-        const Node node = Tree.add(fileNode, Relation::Child, key, c.Name, QStringLiteral("i6"));
+        r.WholeCaption = c.Name;
+        const Node node = Tree.add(fileNode, Relation::Child, key, ShortCaption(c.Name), QStringLiteral("i6"));
         node->setTag(QStringLiteral("t2"));
     }
 }
@@ -526,6 +566,7 @@ void MenuDocument::LoadExtendedCommandFiles(const QString& hostSettingsFile, boo
         const Node node = Tree.add(mtvRootNode, Relation::Child, key, caption, QStringLiteral("i2"), QStringLiteral("i3"));
         node->setTag(QStringLiteral("t3"));
         NewItemRecord(key, caption);
+        SetCaption(node, caption);
         return node;
     };
     const Node usercmd = addFileNode(QStringLiteral("Usercmd.ini"), QStringLiteral("Usercmd.ini"));
@@ -559,7 +600,7 @@ bool MenuDocument::SaveExtendedCommands(const QString& fileNodeKey)
         if (index > MenuItemsCount)
             continue;
         const MenuItemRecord& r = MenuItems[index];
-        commands.push_back({child->text(), r.Cmd, r.Param, r.Path, r.Iconic, r.Menu, r.Button, r.Source});
+        commands.push_back({Caption(child), r.Cmd, r.Param, r.Path, r.Iconic, r.Menu, r.Button, r.Source});
     }
     ExtendedCommandFile& file = isUsercmd ? UsercmdFile : CompanionFile;
     const QString& path = isUsercmd ? UsercmdPath : CompanionPath;
@@ -574,7 +615,7 @@ bool MenuDocument::SaveExtendedCommands(const QString& fileNodeKey)
         MenuItemRecord& r = MenuItems[index];
         r.Source = -1;
         for (int i = 0; i < int(file.Sections.size()); ++i)
-            if (file.Sections[size_t(i)].IsCommand && file.Sections[size_t(i)].Name.compare(child->text(), Qt::CaseInsensitive) == 0)
+            if (file.Sections[size_t(i)].IsCommand && file.Sections[size_t(i)].Name.compare(Caption(child), Qt::CaseInsensitive) == 0)
                 r.Source = i;
     }
     return true;

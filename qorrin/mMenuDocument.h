@@ -20,6 +20,10 @@ struct MenuItemRecord {
     QString Caption, NodeKey, Cmd, Param, Path, ShortcutKey, Iconic;
     QString ShortcutsRefKey, ShortcutsRefValue, ShortcutsWinRefKey, ShortcutsWinRefValue, AliasRefKey, AliasRefValue;
     QString Menu, Button;
+    // The caption the node stands for, whole: the tree shows it shortened
+    // (ShortCaption), and saves, exports, the clipboard and every other
+    // reader take it from here through MenuDocument::Caption.
+    QString WholeCaption;
     // As read, so that a save writes them back: the level ends that stood at
     // the top level right before this item (the host passes over them), and
     // the line that closed this submenu (any text beginning with "--").
@@ -106,6 +110,15 @@ public:
     bool SaveExtendedCommands(const QString& fileNodeKey);
     QString UsercmdPath, CompanionPath;
     ExtendedCommandFile UsercmdFile, CompanionFile;
+
+    // A node's whole caption: its record's when the node shows that one
+    // shortened, else the node's own text.
+    QString Caption(const platform::ui::Node& node) const;
+    // Gives the node a caption: its record keeps it whole, the node shows it short.
+    void SetCaption(const platform::ui::Node& node, const QString& caption);
+    // Every node's key and whole caption, the commands marked: what a unique
+    // command name is made against.
+    std::vector<NamedItem> NamedItems() const;
 
     // The first item whose caption the format cannot carry (none: null).
     platform::ui::Node FindUnsavableItem() const;

@@ -1,6 +1,7 @@
 #include "qorrin/mMnemonics.h"
 
 #include "common/mLanguage.h"
+#include "common/mShortCaption.h"
 
 #include <QStringList>
 
@@ -17,11 +18,16 @@ bool HasTag(const Node& node, const char* tag)
     return node && node->tag().toString().compare(QLatin1String(tag), Qt::CaseInsensitive) == 0;
 }
 
-void AddRow(std::vector<MnemonicRow>& rows, const Node& node)
+QString CaptionIn(const CaptionOf& caption, const Node& node)
+{
+    return caption ? caption(node) : node->text();
+}
+
+void AddRow(std::vector<MnemonicRow>& rows, const Node& node, const CaptionOf& caption)
 {
     const QString key = node->key();
     if (std::none_of(rows.begin(), rows.end(), [&key](const MnemonicRow& row) { return !row.GroupRow && row.Key == key; }))
-        rows.push_back({key, node->text(), false});
+        rows.push_back({key, CaptionIn(caption, node), false});
 }
 
 } // namespace
@@ -45,22 +51,28 @@ std::optional<QString> MnemonicOf(const QString& strCheckText)
     return strCheckText.mid(at, 2);
 }
 
-void ListMenuDuplicateMnemonics(const Node& menu, const QString& strSeparatorCaption, std::vector<MnemonicRow>& rows)
+void ListMenuDuplicateMnemonics(const Node& menu, const QString& strSeparatorCaption, std::vector<MnemonicRow>& rows,
+                                const CaptionOf& caption)
 {
     const std::vector<Node> children = menu->childNodes();
+    // Each caption once: a menu's captions are compared with each other.
+    QStringList checkTexts;
+    checkTexts.reserve(qsizetype(children.size()));
+    for (const Node& child : children)
+        checkTexts << MnemonicCheckText(CaptionIn(caption, child));
     QStringList listed;
     for (size_t a = 0; a < children.size(); ++a) {
-        const std::optional<QString> mnemonic = MnemonicOf(MnemonicCheckText(children[a]->text()));
+        const std::optional<QString> mnemonic = MnemonicOf(checkTexts[qsizetype(a)]);
         if (!mnemonic)
             continue;
         bool found = false;
         for (size_t b = a + 1; b < children.size(); ++b) {
             const QString key = children[b]->key();
-            if (listed.contains(key) || !MnemonicCheckText(children[b]->text()).contains(*mnemonic, Qt::CaseInsensitive))
+            if (listed.contains(key) || !checkTexts[qsizetype(b)].contains(*mnemonic, Qt::CaseInsensitive))
                 continue;
             listed << key;
-            AddRow(rows, children[a]);
-            AddRow(rows, children[b]);
+            AddRow(rows, children[a], caption);
+            AddRow(rows, children[b], caption);
             found = true;
         }
         if (found)
@@ -68,29 +80,30 @@ void ListMenuDuplicateMnemonics(const Node& menu, const QString& strSeparatorCap
     }
 }
 
-std::vector<MnemonicRow> CollectDuplicateMnemonics(const platform::ui::TreeView& tree, const QString& strSeparatorCaption)
+std::vector<MnemonicRow> CollectDuplicateMnemonics(const platform::ui::TreeView& tree, const QString& strSeparatorCaption,
+                                                   const CaptionOf& caption)
 {
     std::vector<MnemonicRow> rows;
     for (const Node& node : tree.nodes())
         if (node->children() > 0)
-            ListMenuDuplicateMnemonics(node, strSeparatorCaption, rows);
+            ListMenuDuplicateMnemonics(node, strSeparatorCaption, rows, caption);
     return rows;
 }
 
-std::vector<MnemonicRow> CollectMissingMnemonics(const platform::ui::TreeView& tree)
+std::vector<MnemonicRow> CollectMissingMnemonics(const platform::ui::TreeView& tree, const CaptionOf& caption)
 {
     std::vector<MnemonicRow> rows;
     for (const Node& node : tree.nodes())
-        if ((HasTag(node, "t2") || HasTag(node, "t3")) && !MnemonicOf(MnemonicCheckText(node->text())))
-            AddRow(rows, node);
+        if ((HasTag(node, "t2") || HasTag(node, "t3")) && !MnemonicOf(MnemonicCheckText(CaptionIn(caption, node))))
+            AddRow(rows, node, caption);
     return rows;
 }
 
-QString NewCaptionMnemonicWarning(const Node& item)
+QString NewCaptionMnemonicWarning(const Node& item, const CaptionOf& caption)
 {
     if (!item)
         return {};
-    const QString own = MnemonicCheckText(item->text());
+    const QString own = MnemonicCheckText(CaptionIn(caption, item));
     const std::optional<QString> mnemonic = MnemonicOf(own);
     const Node menu = item->parent();
     if (!mnemonic || !menu)
@@ -98,7 +111,7 @@ QString NewCaptionMnemonicWarning(const Node& item)
     QString used;
     std::optional<QString> other;
     for (const Node& sibling : menu->childNodes()) {
-        const QString text = MnemonicCheckText(sibling->text());
+        const QString text = MnemonicCheckText(CaptionIn(caption, sibling));
         const std::optional<QString> theirs = MnemonicOf(text);
         if (!theirs)
             continue;
@@ -117,7 +130,7 @@ QString NewCaptionMnemonicWarning(const Node& item)
     }
     QString message = GetResourceString(free.isEmpty() ? 3324 : 3323);
     message = InsertText(message, mnemonic->mid(1));
-    message = InsertText(message, *other);
+    message = InsertText(message, ShortCaption(*other));
     if (!free.isEmpty())
         message = InsertText(message, free.join(QLatin1Char(',')));
     return message;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,10 @@ QString MnemonicCheckText(const QString& strCaption);
 // picks no item, so it is neither a mnemonic nor a clash with every other one.
 std::optional<QString> MnemonicOf(const QString& strCheckText);
 
+// The whole caption of a node, where the tree shows it shortened; none: the
+// node's own text.
+using CaptionOf = std::function<QString(const platform::ui::Node&)>;
+
 // One row of the result window: an item (its key and whole caption) or the
 // group row that ends a group (no key, the separator caption).
 struct MnemonicRow {
@@ -34,15 +39,16 @@ struct MnemonicRow {
 // first item with it, the later ones using it, then a group row. An item
 // listed as a later member is not listed again in this menu; no key twice.
 void ListMenuDuplicateMnemonics(const platform::ui::Node& menu, const QString& strSeparatorCaption,
-                                std::vector<MnemonicRow>& rows);
+                                std::vector<MnemonicRow>& rows, const CaptionOf& caption = {});
 // Every menu (items with children), in the tree's creation order.
-std::vector<MnemonicRow> CollectDuplicateMnemonics(const platform::ui::TreeView& tree, const QString& strSeparatorCaption);
+std::vector<MnemonicRow> CollectDuplicateMnemonics(const platform::ui::TreeView& tree, const QString& strSeparatorCaption,
+                                                   const CaptionOf& caption = {});
 // The command items and submenus without a mnemonic, in creation order.
-std::vector<MnemonicRow> CollectMissingMnemonics(const platform::ui::TreeView& tree);
+std::vector<MnemonicRow> CollectMissingMnemonics(const platform::ui::TreeView& tree, const CaptionOf& caption = {});
 
 // The warning after item's caption was edited: text 3323 (the mnemonic's
 // letter, the first other caption using it, the free letters of the new
 // caption) or 3324 when none is free; empty when there is no clash.
-QString NewCaptionMnemonicWarning(const platform::ui::Node& item);
+QString NewCaptionMnemonicWarning(const platform::ui::Node& item, const CaptionOf& caption = {});
 
 } // namespace qorrin

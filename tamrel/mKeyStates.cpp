@@ -454,15 +454,16 @@ void KeyStates::ExportKey(cProfile& profile, const pugi::xml_node& key, const Ho
     const QString prefixed = CommentString + name;
     const QString value = doc.GetAttributeValue(key, kPvalue);
     const QString state = doc.GetAttributeValue(key, kPcstate);
+    // A key the target already holds with the value keeps its line's bytes.
     if (state == QLatin1String("2") || state == QLatin1String("4")) {
         Note(errors, profile.DeleteValue(section, prefixed, file));
         Note(errors, profile.DeleteValue(section, name, file));
     } else if (state == QLatin1String("6")) {
         Note(errors, profile.DeleteValue(section, name, file));
-        Note(errors, profile.WriteValue(section, prefixed, value, file));
+        Note(errors, profile.WriteValueIfChanged(section, prefixed, value, file));
     } else if (state == kOne || state == QLatin1String("5") || state == QLatin1String("7")) {
         Note(errors, profile.DeleteValue(section, prefixed, file));
-        Note(errors, profile.WriteValue(section, name, value, file));
+        Note(errors, profile.WriteValueIfChanged(section, name, value, file));
     }
 }
 

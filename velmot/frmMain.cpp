@@ -548,11 +548,13 @@ void frmMain::Form_Resize()
     const int O = !picBarOptions->isHidden() ? picBarOptions->width() + 5 * px : 0;
     const int L = txtCommand->height() / 4;
 
+    // The five rows, 12 pixels above them, 3 between them and 5 below:
+    // the pane ends at the client area's bottom edge.
     Picture1->resize(Picture1->width(), txtCommand->height() + txtParameters->height() + txtStartPath->height()
-                                            + txtIconFile->height() + cboWindowState->height() + 53 * px);
+                                            + txtIconFile->height() + cboWindowState->height() + 29 * px);
     if (const int w = scaleWidth - 4 * px - O; w >= 0)
         Picture1->resize(w, Picture1->height());
-    Picture1->move(PixelsX(90), scaleHeight - Picture1->height() + 24 * px);
+    Picture1->move(PixelsX(90), scaleHeight - Picture1->height());
     static_cast<QWidget*>(TreeView1)->move(TreeView1->x(), 1 * px);
     const int visible = ButtonBarVisible & 1; // raised by 2 only while the first activation applies the switches
     if (const int h = Picture1->y() + 5 * px - (picBarFrame->height() + 8 * px) * visible; h >= 0)
@@ -598,8 +600,8 @@ void frmMain::Form_Resize()
     if (ButtonBarTreeVisible != 0)
         return;
     // Tree hidden: the window holds exactly the toolbar, the preview frame
-    // and the visible part of the properties pane, and no more.
-    const int H = Picture1->height() + picBarFrame->height() + (height() - scaleHeight) - 24 * px;
+    // and the properties pane, and no more.
+    const int H = Picture1->height() + picBarFrame->height() + (height() - scaleHeight);
     if (isMaximized())
         showNormal();
     if (height() > H)
@@ -610,9 +612,12 @@ void frmMain::LayoutPreviewFrame()
 {
     QWidget* client = centralWidget();
     const int px = 1;
-    // The preview's own height: one row of buttons and the scroll bar.
+    // The preview's own height: one row of buttons, then the scroll bar and
+    // the bar-list button, whichever is higher, inside the frame's margins.
     const int buttonHeight = std::max(tlbPreview->sizeHint().height(), ButtonBarIconsSize + 8);
-    picBarFrame->resize(picBarFrame->width(), buttonHeight + HScroll1->sizeHint().height() + 20 * px);
+    const int listHeight = tlbButtonBarList->isHidden() ? 0 : tlbButtonBarList->sizeHint().height();
+    picBarFrame->resize(picBarFrame->width(),
+                        buttonHeight + std::max(HScroll1->sizeHint().height() + 20 * px, listHeight + 12 * px));
     if (const int w = client->width() - 4 * px; w >= 0)
         picBarFrame->resize(w, picBarFrame->height());
     picBarFrame->move(2 * px, Picture1->y() - picBarFrame->height());
@@ -759,8 +764,13 @@ void frmMain::Form_Unload()
         written = Profile->Flush();
     if (!written.has_value())
         platform::ui::msgBox(written.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1,
-                             LinkedProgram ? LinkedProgram->ProgramTitle() : QString());
+                             Title());
     UnloadCommonObjects();
+}
+
+QString Title()
+{
+    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
 }
 
 } // namespace velmot

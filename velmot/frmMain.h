@@ -56,6 +56,9 @@ class frmBarList;
 // the first activation (Form_Activate), which opens the bar of the command
 // line or the host's main bar. Closing asks to save (Form_QueryUnload) and
 // stores the placement (Form_Unload).
+// The program's title for message boxes.
+QString Title();
+
 class frmMain : public QMainWindow, public ToolbarServices {
     Q_OBJECT
 public:
@@ -151,6 +154,8 @@ public:
     QString mstrPreviewBarKey;
     platform::ui::Node mtvRootNode;
     platform::ui::Node mtvSelectedNode;
+    // The node whose title the in-place editor holds whole, shown short again when it closes.
+    platform::ui::Node mtvWholeTitleEdit;
     // The bar of the selection: the selected sub-bar or root itself, else
     // the selected item's parent.
     platform::ui::Node mtvCurrentBar;

@@ -36,11 +36,6 @@ constexpr int kProgramsFilter = 9;
 constexpr int kBarFilesFilter = 14;
 const QString kBlankText(32, QLatin1Char(' '));
 
-QString Title()
-{
-    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
-}
-
 bool Is(const Node& node, const QString& tag)
 {
     return node && node->tag().toString().compare(tag, Qt::CaseInsensitive) == 0;

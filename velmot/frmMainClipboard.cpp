@@ -21,11 +21,6 @@ using platform::ui::Node;
 namespace {
 const QString kMarker = QStringLiteral("TOTALCMD#BAR#DATA");
 
-QString Title()
-{
-    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
-}
-
 void ReportClipboardFailure()
 {
     platform::ui::msgBox(GetResourceString(2151), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1,

@@ -41,11 +41,6 @@ constexpr int kEnter = 13, kEscape = 27, kLeft = 37, kUp = 38, kRight = 39, kDow
 // The icon-file filter of the common open dialog.
 constexpr int kIconFilter = 10;
 
-QString Title()
-{
-    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
-}
-
 int OnePixelX()
 {
     return TwipsPerPixelX > 0 ? TwipsPerPixelX : platform::ui::twipsPerPixelX();

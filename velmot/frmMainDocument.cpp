@@ -38,11 +38,6 @@ const QString kSection = QStringLiteral("Velmot");
 const QString kBarSection = QStringLiteral("Buttonbar");
 constexpr int kBarFilesFilter = 14;
 
-QString Title()
-{
-    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
-}
-
 QString ReadSetting(const QString& key, const QString& fallback)
 {
     return Profile ? Profile->ReadValue(kSection, key, fallback, SuiteSettingsFile, 4096) : fallback;

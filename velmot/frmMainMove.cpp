@@ -9,14 +9,17 @@
 #include "common/mSettings.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dragdrop.h"
+#include "platform/ui/responder.h"
 #include "platform/ui/screen.h"
 #include "velmot/mProgramSettings.h"
 
+#include <QAbstractItemDelegate>
 #include <QLineEdit>
 #include <QMenu>
 #include <QCursor>
 
 #include <algorithm>
+#include <utility>
 
 namespace velmot {
 
@@ -51,6 +54,12 @@ void frmMain::ConnectMoveEvents()
     connect(mnuEditPaste, &QAction::triggered, this, &frmMain::mnuEditPaste_Click);
     connect(mnuEdit, &QMenu::aboutToShow, this, &frmMain::mnuEdit_Click);
     connect(TreeView1, &platform::ui::TreeView::beforeLabelEdit, this, &frmMain::TreeView1_BeforeLabelEdit);
+    // However the edit ends, a title given whole to the editor shows short again.
+    connect(TreeView1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        const Node node = std::exchange(mtvWholeTitleEdit, Node());
+        if (const ButtonItem* r = node && node->isValid() ? Bars.Record(node) : nullptr; r && !IsDataNotFound(r->Menu))
+            node->setText(ShortCaption(r->Menu));
+    });
     connect(TreeView1, &platform::ui::TreeView::mouseDown, this, &frmMain::TreeView1_MouseDown);
     connect(TreeView1, &platform::ui::TreeView::mouseUp, this, &frmMain::TreeView1_MouseUp);
     connect(TreeView1, &platform::ui::TreeView::oleStartDrag, this, &frmMain::TreeView1_OLEStartDrag);
@@ -226,7 +235,22 @@ void frmMain::TreeView1_BeforeLabelEdit(bool& cancel)
     if (!node || Is(node, TagRoot) || Is(node, TagSeparator) || Is(node, TagLineBreak)) {
         cancel = true;
         platform::ui::beep();
+        return;
     }
+    // The editor starts from the node's text: a shortened title goes back
+    // whole for the edit, so that what is typed replaces the whole title and
+    // nothing is cut. Longer than an editor holds, it is not renamed here.
+    const ButtonItem* r = Bars.Record(node);
+    if (!r || IsDataNotFound(r->Menu) || r->Menu == node->text() || ShortCaption(r->Menu) != node->text())
+        return;
+    if (r->Menu.size() > LongestEditedCaption) {
+        cancel = true;
+        platform::ui::msgBox(InsertText(GetResourceString(3856), QString::number(r->Menu.size())),
+                             platform::ui::Buttons::OK, platform::ui::MessageIcon::Information, 1, Title());
+        return;
+    }
+    node->setText(r->Menu);
+    mtvWholeTitleEdit = node;
 }
 
 // ---- Drag and drop in the tree -----------------------------------------------------

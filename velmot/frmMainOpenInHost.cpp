@@ -18,10 +18,6 @@ namespace velmot {
 using platform::ui::Node;
 
 namespace {
-QString Title()
-{
-    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
-}
 } // namespace
 
 QString frmMain::NormalizeOpenParam(const QString& strText)

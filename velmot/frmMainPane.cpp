@@ -36,11 +36,6 @@ namespace {
 constexpr int kEnter = 13;
 constexpr int kEscape = 27;
 
-QString Title()
-{
-    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
-}
-
 QString Shown(const QString& value)
 {
     return IsDataNotFound(value) ? QString() : value;
@@ -186,18 +181,18 @@ void frmMain::TreeView1_NodeClick(const Node& node)
         mnuEditProperties->setEnabled(canOpen);
         mnuEditOpenInTC->setEnabled(canOpen);
         EnablePane(true);
-        txtIconFile->setText(Shown(record->Button));
-        txtCommand->setText(Shown(record->Cmd));
-        txtParameters->setText(Shown(record->Param));
-        txtStartPath->setText(Shown(record->Path));
-        txtToolTip->setText(Shown(record->Menu));
+        ShowValueInField(txtIconFile, Shown(record->Button));
+        ShowValueInField(txtCommand, Shown(record->Cmd));
+        ShowValueInField(txtParameters, Shown(record->Param));
+        ShowValueInField(txtStartPath, Shown(record->Path));
+        ShowValueInField(txtToolTip, Shown(record->Menu));
         FillWindowStateList(*record);
     } else {
         for (QAction* a : {mnuEditCopy, mnuEditCut, mnuEditProperties, mnuEditOpenInTC})
             a->setEnabled(false);
         EnablePane(false);
         for (QLineEdit* field : {txtCommand, txtParameters, txtStartPath, txtIconFile, txtToolTip})
-            field->clear();
+            ShowValueInField(field, QString());
         if (Is(item, TagLineBreak))
             txtCommand->setText(QStringLiteral("-2"));
         if (cboWindowState->count() > 0)
@@ -490,10 +485,12 @@ void frmMain::TreeView1_AfterLabelEdit(bool& cancel, QString& newText)
     // A caption left as it was keeps the title it may stand short for.
     if (mtvSelectedNode && newText == mtvSelectedNode->text())
         return;
-    if (!newText.trimmed().isEmpty())
+    if (!newText.trimmed().isEmpty()) {
         txtToolTip->setText(newText);
-    else if (mtvSelectedNode)
+        newText = ShortCaption(newText);
+    } else if (mtvSelectedNode) {
         newText = mtvSelectedNode->text();
+    }
 }
 
 void frmMain::TreeView1_DblClick()

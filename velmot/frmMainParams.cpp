@@ -30,11 +30,6 @@ namespace {
 const QString kProgramSection = QStringLiteral("Velmot");
 const QString kParameterSection = QStringLiteral("BbParametersList");
 
-QString Title()
-{
-    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
-}
-
 void Report(const platform::Result<>& result)
 {
     if (!result)

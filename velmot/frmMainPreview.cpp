@@ -27,11 +27,6 @@ using platform::ui::ButtonStyle;
 using platform::ui::Node;
 
 namespace {
-QString Title()
-{
-    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
-}
-
 // Milliseconds on a clock that never goes back (midnight included).
 qint64 MonotonicMs()
 {

@@ -70,7 +70,7 @@ void Report(const platform::Result<>& result)
 {
     if (!result)
         platform::ui::msgBox(result.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1,
-                             LinkedProgram ? LinkedProgram->ProgramTitle() : QString());
+                             Title());
 }
 } // namespace
 

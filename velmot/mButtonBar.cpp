@@ -561,13 +561,6 @@ void cButtonBars::ReadSubBars(const Node& item)
     }
 }
 
-QString ShortCaption(const QString& strText)
-{
-    if (strText.size() <= CaptionRoom)
-        return strText;
-    return strText.first(CaptionRoom) + QChar(0x2026);
-}
-
 QString CheckBarFile(const QString& file)
 {
     const BarSection bar = ReadBarSection(file);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/mSectionWriter.h"
+#include "common/mShortCaption.h"
 #include "platform/core/result.h"
 #include "platform/ui/treeview.h"
 
@@ -151,12 +152,6 @@ private:
 // Why the file cannot be opened as a bar, naming it; empty when it can (a
 // missing or empty file is a bar without items).
 QString CheckBarFile(const QString& file);
-
-// A tree caption of an item's text: the text, or its first CaptionRoom
-// characters and an ellipsis. A caption of megabytes would be measured and
-// drawn whole at every repaint; the record keeps the whole text.
-constexpr int CaptionRoom = 260;
-QString ShortCaption(const QString& strText);
 
 // Whether the path's extension is "bar", any case.
 bool IsBarFile(const QString& strPath);

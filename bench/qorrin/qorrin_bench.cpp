@@ -12,6 +12,13 @@
 // at most twice writing that one key with the INI engine alone
 // ("save_ratio" at most 2), measured in one run.
 //
+// A start menu whose one item has a caption of 20 MB on a single line of the
+// file: opening it in Qorrin's window, up to the window shown and activated,
+// must cost at most five times the INI engine parsing the file
+// ("open_ratio" at most 5), and the open document at most ten times the
+// file in memory ("memory_ratio" at most 10; "peak_ratio" beside it, the
+// most the process held while opening), measured in one run.
+//
 // The icon chooser's image cache. Showing a cached 1,000-icon library again
 // must cost at most a tenth of its first showing ("cached_ratio" at most
 // 0.1), and a first showing of 10,000 icons at most 12 times one of 1,000
@@ -50,8 +57,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <ctime>
 #include <vector>
 
@@ -536,6 +546,16 @@ QByteArray StartMenu(World& world, int commands)
     return text + "[DirMenu]\r\n";
 }
 
+// Closes Qorrin's window, nothing asked, and sets the suite up for the next start.
+void CloseQorrin(qorrin::frmMain* w)
+{
+    w->SetDocumentChanged(false, QString());
+    w->close();
+    QCoreApplication::processEvents();
+    LinkedProgram = nullptr;
+    CreateProfile(QStringLiteral("Qorrin"));
+}
+
 std::chrono::nanoseconds ExpandRound(World& world, int commands)
 {
     Put(world, QStringLiteral("TC/wincmd.ini"), StartMenu(world, commands));
@@ -553,11 +573,7 @@ std::chrono::nanoseconds ExpandRound(World& world, int commands)
         loaded += record.IconsLoaded ? 1 : 0;
     if (loaded < commands / 9)
         qFatal("the benchmark menus loaded no icons");
-    w->SetDocumentChanged(false, QString());
-    w->close();
-    QCoreApplication::processEvents();
-    LinkedProgram = nullptr;
-    CreateProfile(QStringLiteral("Qorrin"));
+    CloseQorrin(w);
     return time;
 }
 
@@ -576,6 +592,119 @@ void BM_ExpandTree(benchmark::State& state)
     state.counters["expand_ratio"] = double(large.count()) / double(small.count());
 }
 BENCHMARK(BM_ExpandTree)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The process's resident memory now and at its peak, in bytes, from the
+// kernel's account of it.
+struct Resident {
+    double now = 0, peak = 0;
+};
+Resident ResidentMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        qFatal("the benchmark cannot read the process's memory");
+    Resident r;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const auto kilobytes = [&line](const char* name) -> std::optional<double> {
+            if (!line.startsWith(name))
+                return std::nullopt;
+            return line.mid(qsizetype(qstrlen(name))).trimmed().split(' ').value(0).toDouble() * 1024;
+        };
+        if (const auto v = kilobytes("VmRSS:"))
+            r.now = *v;
+        else if (const auto v = kilobytes("VmHWM:"))
+            r.peak = *v;
+    }
+    return r;
+}
+
+// Starts the peak over from the memory held now.
+void ResetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (!refs.open(QIODevice::WriteOnly) || refs.write("5") != 1)
+        qFatal("the benchmark cannot reset the peak of the process's memory");
+}
+
+constexpr qsizetype kHugeValue = 20 * 1024 * 1024;
+
+QByteArray HugeValueMenu()
+{
+    QByteArray value(kHugeValue, 'x');
+    for (qsizetype i = 0; i < value.size(); i += 97)
+        value[i] = char('a' + i % 26);
+    return "[Configuration]\r\nMainMenu=WCMD_ENG.MNU\r\n[user]\r\nmenu1=" + value + "\r\ncmd1=notepad.exe\r\n";
+}
+
+struct HugeRound {
+    double parse = 0, open = 0, repaint = 0, memory = 0, peak = 0;
+};
+
+HugeRound HugeValueRound(qsizetype fileSize)
+{
+    const QString path = QStringLiteral("C:\\TC\\wincmd.ini");
+    HugeRound round;
+    // The engine alone: the file parsed and its section handed out.
+    if (!platform::profile::clearCache())
+        qFatal("the benchmark cannot empty the INI cache");
+    auto start = std::chrono::steady_clock::now();
+    if (platform::profile::readSectionLines(QStringLiteral("user"), path).size() != 2)
+        qFatal("the benchmark's huge menu was not parsed");
+    round.parse = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (!platform::profile::clearCache())
+        qFatal("the benchmark cannot empty the INI cache");
+
+    // Memory the heap kept from earlier rounds goes back first, so that the
+    // growth counted is the document's.
+    malloc_trim(0);
+    ResetPeak();
+    const Resident before = ResidentMemory();
+    start = std::chrono::steady_clock::now();
+    qorrin::QorrinProgram program({QStringLiteral("/s")});
+    Main(program);
+    qorrin::frmMain* w = program.Main();
+    while (!w->Activated())
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    round.open = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const platform::ui::Node first = w->Document()->mtvRootNode->child();
+    if (!first || w->Document()->Caption(first).size() != kHugeValue)
+        qFatal("the benchmark's huge caption was not read whole");
+    // One step of the interface: the tree painted again.
+    start = std::chrono::steady_clock::now();
+    w->TreeView1->viewport()->repaint();
+    round.repaint = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const Resident open = ResidentMemory();
+    round.memory = (open.now - before.now) / double(fileSize);
+    round.peak = (open.peak - before.now) / double(fileSize);
+    CloseQorrin(w);
+    return round;
+}
+
+void BM_HugeValue(benchmark::State& state)
+{
+    World& world = TheWorld();
+    PutExampleHost(world);
+    const QByteArray file = HugeValueMenu();
+    Put(world, QStringLiteral("TC/wincmd.ini"), file);
+    std::vector<double> parse, open, repaint, memory, peak;
+    for (auto _ : state) {
+        const HugeRound round = HugeValueRound(file.size());
+        parse.push_back(round.parse);
+        open.push_back(round.open);
+        repaint.push_back(round.repaint);
+        memory.push_back(round.memory);
+        peak.push_back(round.peak);
+    }
+    state.counters["parse_ms"] = Median(parse);
+    state.counters["open_ms"] = Median(open);
+    state.counters["repaint_ms"] = Median(repaint);
+    // Goals: at most 5 and at most 10.
+    state.counters["open_ratio"] = Median(open) / Median(parse);
+    state.counters["memory_ratio"] = Median(memory);
+    state.counters["peak_ratio"] = Median(peak);
+}
+BENCHMARK(BM_HugeValue)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -333,4 +333,42 @@ TEST_F(SplitterWidgets, ResizePullsTheBarBackOnlyAbove120Pixels)
     EXPECT_EQ(bar->x(), 294);
 }
 
+TEST_F(SplitterWidgets, ResizeToTheSameSizeStillBringsTheBarBackAndMovesThePanes)
+{
+    // Stacked in a 200 pixel high container that already has its size, as
+    // when the window first shows and then turns the check on.
+    struct Case {
+        int start;    // twips
+        int kept;     // twips
+        int barTop;   // pixels
+    };
+    const Case cases[] = {
+        {3600, 0, 194},   // beyond the container: 6 pixels inside
+        {3600, 750, 150}, // the far pane keeps its 50 pixels
+        {2700, 750, 150}, // inside, but the far pane would get less than 50
+        {2700, 0, 180},   // inside and nothing asked: stays
+        {1500, 750, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " " << c.kept);
+        cSplitter splitter;
+        QWidget box;
+        box.resize(400, 200);
+        auto* b = new QFrame;
+        auto* top = new QWidget;
+        auto* bottom = new QWidget;
+        splitter.CreateSplitter(&box, b, top, bottom, 2, c.start, 60, 0, 0, 0, 0);
+        splitter.FarPaneKeptOnResize = c.kept;
+        // The drag limit is no part of it.
+        splitter.MinRightPanelWidth = 2000;
+        splitter.CheckSplitterPos = true;
+        splitter.Resize(3000, 6000);
+        EXPECT_EQ(b->geometry(), QRect(0, c.barTop, 400, 4));
+        EXPECT_EQ(top->geometry(), QRect(0, 0, 400, c.barTop));
+        EXPECT_EQ(bottom->geometry(), QRect(0, c.barTop + 4, 400, 200 - c.barTop - 4));
+        // The user's position stays for the next start.
+        EXPECT_EQ(splitter.SplitPosition(), c.start);
+    }
+}
+
 } // namespace

@@ -485,7 +485,8 @@ TEST_F(QorrinLayout, PaneRowsByMode)
         else if (w->Mode == 3)
             H = hC + hP + hS + hI + hK + 32;
         EXPECT_EQ(w->Picture1->height(), H);
-        EXPECT_EQ(w->Picture1->y(), w->Client->height() - H + 4);
+        // The pane ends at the client area's bottom edge.
+        EXPECT_EQ(w->Picture1->y(), w->Client->height() - H);
         EXPECT_EQ(w->TreeView1->y(), w->Toolbar1->height() + 1);
         EXPECT_EQ(w->TreeView1->height(), w->Picture1->y() - w->Toolbar1->height() + 5);
         EXPECT_EQ(w->txtCommand->y(), 12);

@@ -428,6 +428,12 @@ TEST_F(KeyStatesTest, ExportWritesTheChosenStatesIntoTheOtherPair)
         EXPECT_EQ(bytes(QStringLiteral("C:\\X\\red.ini")), c.red);
         EXPECT_EQ(states.ChangedKeys().size(), 1u); // the document is as it was
     }
+    // Keys the target already holds with the value keep their bytes (the trailing blank too).
+    load();
+    const QByteArray same = "[S]\r\nA=1 \r\nB=old\r\nC=old\r\n,C=c\r\n2=two\r\n";
+    put(QStringLiteral("X\\wincmd.ini"), same);
+    ASSERT_TRUE(states.Export({{at(category("C"), "pid"), true, -1}}, {targetWincmd, targetWcxftp}, {true, false, true}));
+    EXPECT_EQ(bytes(targetWincmd), same);
     // A generated category's section goes first, so it ends with the exported keys.
     load();
     put(QStringLiteral("X\\wcx_ftp.ini"), "[SrvA]\r\nold=1\r\n");

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QSize>
 #include <QStatusBar>
 #include <QWidget>
 
@@ -44,7 +45,9 @@ bool ShowsAmpersand(const QString& text, bool mnemonicShown)
     return false;
 }
 
-void Walk(const QWidget& parent, QStringList& problems)
+// Inside a status bar the panels quote the document's own texts, "&"
+// included, and a long one may run past its panel.
+void Walk(const QWidget& parent, QStringList& problems, bool inStatusBar)
 {
     const QRect area = parent.rect();
     for (QObject* object : parent.children()) {
@@ -67,8 +70,7 @@ void Walk(const QWidget& parent, QStringList& problems)
                             .arg(area.height());
         QString text;
         bool mnemonicShown = false;
-        // A status panel quotes the document's own texts, "&" included.
-        if (qobject_cast<const QStatusBar*>(&parent)) {
+        if (inStatusBar) {
         } else if (auto* label = qobject_cast<QLabel*>(child)) {
             if (label->textFormat() != Qt::RichText && !Qt::mightBeRichText(label->text())) {
                 text = label->text();
@@ -102,7 +104,7 @@ void Walk(const QWidget& parent, QStringList& problems)
             if (ShowsAmpersand(text, mnemonicShown))
                 problems << QStringLiteral("%1 shows a literal \"&\": \"%2\"").arg(NameOf(*child), text);
         }
-        Walk(*child, problems);
+        Walk(*child, problems, inStatusBar || qobject_cast<QStatusBar*>(child));
     }
 }
 
@@ -111,7 +113,7 @@ void Walk(const QWidget& parent, QStringList& problems)
 QStringList LayoutProblems(const QWidget& top)
 {
     QStringList problems;
-    Walk(top, problems);
+    Walk(top, problems, qobject_cast<const QStatusBar*>(&top) != nullptr);
     return problems;
 }
 
@@ -156,6 +158,29 @@ QStringList CheckOptionsDialog(platform::ui::ScriptedResponder& script, const st
         dialog.reject();
     });
     open();
+    return problems;
+}
+
+QStringList CheckWindowSizes(QWidget& window, const QString& name)
+{
+    QStringList problems;
+    const QSize first = window.size();
+    // Smaller, yet not below what the window's own layout asks for.
+    const QSize smaller = (first * 4 / 5).expandedTo(window.minimumSizeHint());
+    const struct {
+        QSize size;
+        const char* suffix;
+    } steps[] = {{first, "main"}, {first * 5 / 4, "larger"}, {smaller, "smaller"}};
+    for (const auto& step : steps) {
+        window.resize(step.size);
+        QApplication::processEvents();
+        const QString shown = QStringLiteral("%1x%2").arg(window.width()).arg(window.height());
+        for (const QString& problem : LayoutProblems(window))
+            problems << shown + QStringLiteral(": ") + problem;
+        SaveScreenshot(window, name + u'-' + QLatin1String(step.suffix));
+    }
+    window.resize(first);
+    QApplication::processEvents();
     return problems;
 }
 

@@ -39,4 +39,10 @@ QStringList CheckOptionsDialog(platform::ui::ScriptedResponder& script, const st
 QStringList CheckWindowAndOptions(QWidget& window, platform::ui::ScriptedResponder& script,
                                   const std::function<void()>& openOptions, const QString& name);
 
+// Walks the main window at the size it shows now (photographed as
+// `name`-main), then made larger and smaller (as `name`-larger and
+// `name`-smaller), each problem prefixed by the size it showed at; the
+// window gets its first size back.
+QStringList CheckWindowSizes(QWidget& window, const QString& name);
+
 } // namespace orvane::test

@@ -6,10 +6,12 @@
 #include "platform/ui/screen.h"
 
 #include "platform/ui/controls.h"
+#include "platform/ui/testing/scripted_responder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -354,7 +356,7 @@ TEST_F(VelmotDocument, LongTextsShowShortCaptions)
     const std::vector<platform::ui::Node> items = w.mtvRootNode->childNodes();
     ASSERT_EQ(items.size(), 2u);
     for (const platform::ui::Node& item : items) {
-        EXPECT_EQ(item->text().size(), velmot::CaptionRoom + 1);
+        EXPECT_EQ(item->text().size(), CaptionRoom + 1);
     }
     EXPECT_EQ(w.Bars.Record(items[0])->Menu.size(), big.size());
 
@@ -366,13 +368,82 @@ TEST_F(VelmotDocument, LongTextsShowShortCaptions)
     w.TreeView1_AfterLabelEdit(cancel, same);
     EXPECT_EQ(w.Bars.Record(items[0])->Menu.size(), big.size());
     EXPECT_FALSE(w.mblnChanged);
+    // The field shows the title cut and takes no typing, which would store the cut text.
+    EXPECT_TRUE(w.txtToolTip->isReadOnly());
+    EXPECT_LE(w.txtToolTip->text().size(), 4097);
+    EXPECT_TRUE(w.txtToolTip->toolTip().contains(QString::number(big.size())));
+    w.txtToolTip->setFocus();
+    QTest::keyClicks(w.txtToolTip, QStringLiteral("typed"));
+    EXPECT_EQ(w.Bars.Record(items[0])->Menu.size(), big.size());
+    EXPECT_FALSE(w.mblnChanged);
     // A typed title shows short too, and is saved whole.
     const QString typed = QStringLiteral("y").repeated(20000);
     w.txtToolTip->setText(typed);
-    EXPECT_EQ(items[0]->text().size(), velmot::CaptionRoom + 1);
+    EXPECT_EQ(items[0]->text().size(), CaptionRoom + 1);
     ASSERT_TRUE(w.mnuFileSave_Click());
     EXPECT_TRUE(bytesOf("C:\\Bars\\long.bar").contains("\r\nmenu1=" + typed.toLatin1() + "\r\n"));
     EXPECT_TRUE(bytesOf("C:\\Bars\\long.bar").contains("\r\ncmd2=C:\\" + big + ".exe\r\n"));
+}
+
+// Renaming in place edits the whole title, never the shortened one shown.
+TEST_F(VelmotDocument, RenamingALongTitleEditsItWhole)
+{
+    const QString whole = QString(1000, QLatin1Char('m')) + QLatin1Char('b');
+    const QByteArray huge(40000, 'z');
+    put("Bars\\rename.bar", "[Buttonbar]\r\nButtoncount=2\r\nbutton1=a.ico\r\ncmd1=cm_A\r\nmenu1=" + whole.toLatin1()
+                             + "\r\nbutton2=b.ico\r\ncmd2=cm_B\r\nmenu2=" + huge + "\r\n");
+    frmMain& w = start(QStringLiteral("C:\\Bars\\rename.bar"));
+    const std::vector<platform::ui::Node> items = w.mtvRootNode->childNodes();
+    ASSERT_EQ(items.size(), 2u);
+    const auto edit = [&w](const platform::ui::Node& n) -> QLineEdit* {
+        w.TreeView1->setSelectedItem(n);
+        w.TreeView1_NodeClick(n);
+        w.TreeView1->startLabelEdit();
+        // A closed editor lingers hidden until it is deleted.
+        for (QLineEdit* editor : w.TreeView1->viewport()->findChildren<QLineEdit*>())
+            if (editor->isVisible())
+                return editor;
+        return nullptr;
+    };
+    const auto close = [](QLineEdit* editor, Qt::Key key) {
+        QTest::keyClick(editor, key);
+        QApplication::processEvents(); // the delegate commits and closes on a queued call
+    };
+
+    QLineEdit* editor = edit(items[0]);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), whole);
+    close(editor, Qt::Key_Escape);
+    EXPECT_EQ(items[0]->text(), ShortCaption(whole));
+    EXPECT_EQ(w.Bars.Record(items[0])->Menu, whole);
+    EXPECT_FALSE(w.mblnChanged);
+
+    editor = edit(items[0]);
+    ASSERT_NE(editor, nullptr);
+    editor->end(false);
+    editor->insert(QStringLiteral("z"));
+    close(editor, Qt::Key_Return);
+    EXPECT_EQ(w.Bars.Record(items[0])->Menu, whole + QLatin1Char('z'));
+    EXPECT_EQ(items[0]->text(), ShortCaption(whole + QLatin1Char('z')));
+    EXPECT_TRUE(w.mblnChanged);
+
+    // Longer than an editor holds: refused and said why; the title stays whole.
+    w.TreeView1->setSelectedItem(items[1]);
+    w.TreeView1_NodeClick(items[1]);
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectMessage(QStringLiteral("40000 characters long"), platform::ui::Answer::OK);
+        bool cancel = false;
+        emit w.TreeView1->beforeLabelEdit(cancel);
+        EXPECT_TRUE(cancel);
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(items[1]->text(), ShortCaption(QString::fromLatin1(huge)));
+
+    ASSERT_TRUE(w.mnuFileSave_Click());
+    const QByteArray saved = bytesOf("C:\\Bars\\rename.bar");
+    EXPECT_TRUE(saved.contains("\r\nmenu1=" + whole.toLatin1() + "z\r\n"));
+    EXPECT_TRUE(saved.contains("\r\nmenu2=" + huge + "\r\n"));
 }
 
 } // namespace

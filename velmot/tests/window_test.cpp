@@ -118,7 +118,7 @@ TEST_F(VelmotWindowTest, LayoutFollowsSizeAndSwitches)
     w.resize(900, 700);
     w.Form_Resize();
     const int client = w.centralWidget()->height();
-    EXPECT_EQ(w.Picture1->y() + w.Picture1->height() - 24, client);
+    EXPECT_EQ(w.Picture1->y() + w.Picture1->height(), client);
     EXPECT_EQ(w.picBarFrame->y() + w.picBarFrame->height(), w.Picture1->y());
     EXPECT_EQ(w.TreeView1->y() + w.TreeView1->height(), w.picBarFrame->y() - 2);
     EXPECT_EQ(w.picBarOptions->x() + w.picBarOptions->width(), w.centralWidget()->width() - 4);
@@ -130,7 +130,7 @@ TEST_F(VelmotWindowTest, LayoutFollowsSizeAndSwitches)
     w.resize(900, 120);
     w.Form_Resize();
     EXPECT_EQ(w.TreeView1->height(), treeHeight);
-    EXPECT_EQ(w.Picture1->y() + w.Picture1->height() - 24, w.centralWidget()->height());
+    EXPECT_EQ(w.Picture1->y() + w.Picture1->height(), w.centralWidget()->height());
 
     // The appearance pane hidden: the properties pane takes the whole width.
     w.resize(900, 700);
@@ -143,11 +143,11 @@ TEST_F(VelmotWindowTest, LayoutFollowsSizeAndSwitches)
     EXPECT_EQ(w.HScroll1->width(), w.picPreview->width() - 6);
 
     // The tree hidden: a maximised window comes back to normal and no higher
-    // than the toolbar, the preview and the pane's visible part.
+    // than the toolbar, the preview and the pane.
     w.showMaximized();
     w.mnuViewShowTreeView_Click();
     EXPECT_FALSE(w.isMaximized());
-    const int expected = w.Picture1->height() + w.picBarFrame->height() + (w.height() - w.centralWidget()->height()) - 24;
+    const int expected = w.Picture1->height() + w.picBarFrame->height() + (w.height() - w.centralWidget()->height());
     EXPECT_NEAR(w.height(), expected, 1); // the frame's pixels round
     EXPECT_LT(w.TreeView1->x(), -1000);
     EXPECT_FALSE(w.mnuViewExpandAll->isEnabled());
