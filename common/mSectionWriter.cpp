@@ -103,18 +103,20 @@ bool DifferencesInPlace(const QStringList& oldLines, const QStringList& newLines
     };
     std::vector<Edited> edited;
     for (qsizetype i = 0; i < oldLines.size(); ++i) {
-        if (oldLines[i] == newLines[i])
+        // Mostly the very line the editor was given: its text is not read.
+        const QString& before = oldLines[i];
+        const QString& after = newLines[i];
+        if ((before.constData() == after.constData() && before.size() == after.size()) || before == after)
             continue;
-        const std::optional<Entry> before = KeyOf(oldLines[i]);
-        const std::optional<Entry> after = KeyOf(newLines[i]);
-        if (before.has_value() != after.has_value()
-            || (before && before->Name.compare(after->Name, Qt::CaseInsensitive) != 0))
+        const std::optional<Entry> old = KeyOf(before);
+        const std::optional<Entry> ours = KeyOf(after);
+        if (old.has_value() != ours.has_value() || (old && old->Name.compare(ours->Name, Qt::CaseInsensitive) != 0))
             return false;
-        if (!before || before->Value == after->Value)
+        if (!old || old->Value == ours->Value)
             continue;
         if (edited.size() == kFewDifferingLines)
             return false;
-        edited.push_back({i, *before, *after});
+        edited.push_back({i, *old, *ours});
     }
     if (edited.empty())
         return true;

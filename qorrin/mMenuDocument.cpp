@@ -56,6 +56,13 @@ bool IsUnsavable(const QString& tag, const QString& caption)
     return false;
 }
 
+// Equal texts; one text shared by both is not read. A save compares every
+// item with the lines it made last time, and the texts are mostly shared.
+bool SameText(const QString& a, const QString& b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 // "nameN=value" in one allocation: a save builds a line per key of the menu.
 QString KeyLine(QLatin1String name, int number, QStringView value)
 {
@@ -405,9 +412,9 @@ const QStringList& MenuDocument::ItemLines(int index, int n, const QString& capt
     if (m_itemLines.size() <= std::size_t(index))
         m_itemLines.resize(std::size_t(index) + 1);
     ItemLinesMade& made = m_itemLines[std::size_t(index)];
-    if (made.Number == n && made.Caption == caption && made.Cmd == r.Cmd && made.Param == r.Param
-        && made.Path == r.Path && made.ShortcutKey == r.ShortcutKey && made.Iconic == r.Iconic
-        && made.NotFound == DataNotFoundString)
+    if (made.Number == n && SameText(made.Caption, caption) && SameText(made.Cmd, r.Cmd)
+        && SameText(made.Param, r.Param) && SameText(made.Path, r.Path) && SameText(made.ShortcutKey, r.ShortcutKey)
+        && SameText(made.Iconic, r.Iconic) && SameText(made.NotFound, DataNotFoundString))
         return made.Lines;
     made = {n, caption, r.Cmd, r.Param, r.Path, r.ShortcutKey, r.Iconic, DataNotFoundString, {}};
     auto present = [](const QString& v) { return v.compare(DataNotFoundString, Qt::CaseInsensitive) != 0; };
