@@ -8,6 +8,7 @@
 
 #include "platform/ini/profile.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 
@@ -123,8 +124,18 @@ bool DifferencesInPlace(const QStringList& oldLines, const QStringList& newLines
     // Both sections have the same names line by line, so the old lines
     // alone tell which name comes earlier.
     std::vector<bool> hidden(edited.size(), false);
+    auto letter = [](char16_t c) { return (c | 0x20) >= u'a' && (c | 0x20) <= u'z'; };
     for (qsizetype j = 0; j < edited.back().Line; ++j) {
-        const std::optional<Entry> earlier = KeyOf(oldLines[j]);
+        // A line that begins with another ASCII letter than every edited
+        // name holds none of them.
+        const QString& line = oldLines[j];
+        const char16_t first = line.isEmpty() ? 0 : line.front().unicode();
+        if (letter(first) && std::none_of(edited.begin(), edited.end(), [&](const Edited& e) {
+                const char16_t own = e.Old.Name.front().unicode();
+                return !letter(own) || (own | 0x20) == (first | 0x20);
+            }))
+            continue;
+        const std::optional<Entry> earlier = KeyOf(line);
         if (!earlier)
             continue;
         for (std::size_t e = 0; e < edited.size(); ++e)

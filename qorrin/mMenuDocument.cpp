@@ -49,6 +49,8 @@ bool HasTag(const Node& node, const char* tag)
 // separator or a level end.
 bool IsUnsavable(const QString& tag, const QString& caption)
 {
+    if (!caption.isEmpty() && !caption.startsWith(QLatin1Char('-')))
+        return false;
     if (IsTag(tag, "t2"))
         return caption.startsWith(QLatin1Char('-'));
     if (IsTag(tag, "t3"))
@@ -658,9 +660,21 @@ OwnedKey OwnedKeyOf(QStringView name)
         if (lower != u'm' && lower != u'c' && lower != u'p' && lower != u'k' && lower != u'i')
             return {};
     }
+    // The prefixes are lower-case letters: an ASCII letter matches in
+    // either case; a letter outside ASCII is folded as a comparison does.
+    auto startsWith = [name](const char* prefix, qsizetype length) {
+        for (qsizetype i = 0; i < length; ++i) {
+            const char16_t c = name[i].unicode();
+            if (c >= 0x80)
+                return name.startsWith(QLatin1String(prefix, length), Qt::CaseInsensitive);
+            if (char16_t(c | 0x20) != char16_t(prefix[i]))
+                return false;
+        }
+        return true;
+    };
     for (int p = 0; p < int(std::size(prefixes)); ++p) {
         const qsizetype length = qsizetype(qstrlen(prefixes[p]));
-        if (name.size() <= length || !name.startsWith(QLatin1String(prefixes[p]), Qt::CaseInsensitive))
+        if (name.size() <= length || !startsWith(prefixes[p], length))
             continue;
         // Digits only, as the host looks keys up by their name: "menu01",
         // "menu+1" and "menu 1" are no lines.

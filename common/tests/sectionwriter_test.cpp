@@ -125,6 +125,25 @@ TEST_F(SectionWriterTest, WritesOnlyTheDifferingKeysInPlace)
     }
 }
 
+TEST_F(SectionWriterTest, AnEditedKeyTheHostDoesNotReadIsNotWritten)
+{
+    // The host reads the first key of a name, whatever its case or blanks.
+    for (const char* first : {"Key=a", "KEY=a", " key=a", "\tkey =a"}) {
+        SCOPED_TRACE(first);
+        const QByteArray text = "[s]\r\n" + QByteArray(first) + "\r\nx=1\r\nkey=b\r\n";
+        const QString file = put(QStringLiteral("Host\\dup.ini"), text);
+        cProfile profile(QStringLiteral("Test"));
+        const QStringList before = read(profile, QStringLiteral("s"), file);
+        QStringList after = before;
+        after[after.indexOf(QStringLiteral("key=b"))] = QStringLiteral("key=c");
+        const auto outcome = WriteSectionDifference(profile, QStringLiteral("s"), before, after, file,
+                                                    [](const SectionClash&) { return ClashAnswer::Cancel; });
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(*outcome, SectionWriteOutcome::Unchanged);
+        EXPECT_EQ(disk(QStringLiteral("Host\\dup.ini")), text);
+    }
+}
+
 TEST_F(SectionWriterTest, AnotherProgramsChangesAreKeptOrAskedAbout)
 {
     const QByteArray original = "[user]\r\nmenu1=A\r\ncmd1=a.exe\r\nmenu2=B\r\ncmd2=b.exe\r\n";

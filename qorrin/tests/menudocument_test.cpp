@@ -661,7 +661,7 @@ TEST_F(MenuSaveDifference, OnlyNamesTheHostLooksUpAreTheMenusLines)
     // menu2 is read, so the menu owns line 2 though the tree has one line;
     // the Kelvin sign folds to "k", so its key is line 1's.
     const QStringList old = {"menu1=a",   "menu01=x",         "menu+2=x", "menu2 =b",       QStringLiteral("\u212Aey1=F1"),
-                             "iconic1=1", "cmd99999999999=x", "mine=1",   "menu\uFF13=x", "param1 = \"a\""};
+                             "iconic1=1", "cmd99999999999=x", "mine=1",   "menu\uFF13=x", "param1 = \"a\"", "PATH1=C:\\"};
     EXPECT_EQ(MenuSectionLines({"menu1=a"}, old),
               (QStringList{"menu1=a", "menu01=x", "menu+2=x", "cmd99999999999=x", "mine=1", "menu\uFF13=x"}));
 }
