@@ -768,7 +768,7 @@ std::optional<int> AddTreeLinesInPlace(QStringList& lines, const QStringList& tr
             return std::nullopt;
         // Names match when the lines do and the name has no blanks around
         // it, or when the tree's name is the old line's in another case.
-        const bool same = SameText(tree, oldLines[i]);
+        const bool same = tree == oldLines[i];
         if (same ? line.Name.size() != line.Equals
                  : QStringView(tree).left(tree.indexOf(QLatin1Char('='))).compare(line.Name, Qt::CaseInsensitive) != 0)
             return std::nullopt;
@@ -780,10 +780,8 @@ std::optional<int> AddTreeLinesInPlace(QStringList& lines, const QStringList& tr
         // The names match, so the tree line's number is the old line's.
         if (line.Key.Prefix == 0 && tree.startsWith(QLatin1String("menu")))
             written = std::max(written, line.Key.Number);
-        // The same text: the tree's, so that the next save compares the
-        // lines it makes with themselves.
         if (same)
-            lines << tree;
+            lines << oldLines[i];
         else
             AddTreeLine(lines, tree, &oldLines[i]);
     }
