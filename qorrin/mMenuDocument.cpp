@@ -475,10 +475,9 @@ void MenuDocument::WriteMenuLines(const Node& first)
             else
                 close(node);
         } else if (index <= MenuItemsCount) {
-            for (const QString& line : ItemLines(index, n, caption)) {
-                m_lines << line;
-                m_closings.push_back(false);
-            }
+            const QStringList& lines = ItemLines(index, n, caption);
+            m_lines.append(lines);
+            m_closings.insert(m_closings.end(), std::size_t(lines.size()), false);
         } else {
             add("menu", n, QuoteValueIfNeeded(caption));
         }
