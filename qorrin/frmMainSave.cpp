@@ -279,9 +279,7 @@ void frmMain::mnuFileExportMenu_Click()
         return;
     // 3. As Save replaces the section in the host settings file.
     if (const platform::ui::Node bad = m_Document->FindUnsavableItem()) {
-        platform::ui::msgBox(QStringLiteral("The menu was not exported: the caption \"%1\" begins with \"-\" or is empty, "
-                                            "and the host would read it as another kind of line. Please rename the item.")
-                                 .arg(bad->text()),
+        platform::ui::msgBox(InsertText(GetResourceString(3811), bad->text()),
                              platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, WindowTitle);
         return;
     }

@@ -511,9 +511,7 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
         mtvSelectedNode = bad;
         Tree.setSelectedItem(bad);
         m_host.NodeClick(bad);
-        platform::ui::msgBox(QStringLiteral("The menu was not saved: the caption \"%1\" begins with \"-\" or is empty, "
-                                            "and the host would read it as another kind of line. Please rename the item.")
-                                 .arg(bad->text()),
+        platform::ui::msgBox(InsertText(GetResourceString(3810), bad->text()),
                              platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, Settings.Title);
         return false;
     }

@@ -3,6 +3,7 @@
 #include "common/globals.h"
 #include "platform/core/fileio.h"
 #include "platform/ui/testing/scripted_responder.h"
+#include "qorrin/cDefaultStrings.h"
 #include "qorrin/mMenuDocument.h"
 
 #include <QFile>
@@ -51,6 +52,7 @@ protected:
         };
         for (const auto& [id, text] : texts)
             program.defaultStrings.insert(id, QString::fromUtf8(text));
+        program.defaultStrings.insert(3810, qorrin::cDefaultStrings().GetDefaultString(3810));
     }
 
     std::unique_ptr<MenuDocument> document(int mode = 1, int maxItems = 200)
