@@ -498,12 +498,13 @@ void cIncFile::SetCommandTreeNodeKey(int lngIndex, const QString& strTreeNodeKey
 void cIncFile::AddCommandHolder(int lngIndex, const QString& strTreeNodeKey)
 {
     // A menu may hold one command in many items: the look-up is hashed, not
-    // a scan of the keys so far.
-    if (MenuCommandRecord* row = Row(lngIndex))
-        if (!row->HolderSet.contains(strTreeNodeKey.toCaseFolded())) {
-            row->HolderSet.insert(strTreeNodeKey.toCaseFolded());
+    // a scan of the keys so far, and one probe of the set, not two.
+    if (MenuCommandRecord* row = Row(lngIndex)) {
+        const qsizetype before = row->HolderSet.size();
+        row->HolderSet.insert(strTreeNodeKey.toCaseFolded());
+        if (row->HolderSet.size() != before)
             row->HolderKeys << strTreeNodeKey;
-        }
+    }
 }
 
 QStringList cIncFile::RemoveCommandHolder(int lngIndex, const QString& strTreeNodeKey)

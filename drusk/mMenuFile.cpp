@@ -221,13 +221,16 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
     FileEncoding = file.Encoding;
     gblnHadUtf8Mark = FileEncoding == TextFileEncoding::Utf8Bom;
     const int lineCount = static_cast<int>(file.Lines.size());
-    const QStringList texts = DecodeMenuLines(file);
+    const auto decode = MenuLineDecoder(FileEncoding);
 
     m_Window.ProgressStart(GetResourceString(kReadingText), lineCount - 1);
     m_Tree.clear();
     m_EmNames.clear();
     m_EmSeen.clear();
     mtvSelectedNode.reset();
+    // The whole menu goes into the view in one step once it is read, not
+    // one notification of the view per item.
+    m_Tree.beginBatch();
     mtvRootNode = AddNode({}, MakeNodeKey(QString()), GetResourceString(kRootText), TagRoot);
     mtvCurrentMenuNode = mtvRootNode;
     Node currentMenu = mtvRootNode;
@@ -254,7 +257,7 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
 
     for (int i = 0; i < lineCount; ++i) {
         m_Window.ProgressIncrease();
-        const QString& raw = texts.at(i);
+        const QString raw = decode(file.Lines[size_t(i)].Bytes);
         const QString line = TrimBlanksAndTabs(raw);
         if (line.isEmpty())
             continue;
@@ -297,6 +300,7 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
                                                                   QString::number(kMaxMenuDepth)),
                                          platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
                     m_Tree.clear();
+                    m_Tree.endBatch();
                     m_Window.NewDocument();
                     return false;
                 }
@@ -333,6 +337,7 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
         }
     }
     mtvCurrentMenuNode = currentMenu;
+    m_Tree.endBatch();
     // One message for all the lines the reader cannot use: they give no
     // node and the save keeps them in the file where they are.
     if (invalidCount > 0 && !ReportInvalidLines(strFile, invalidCount, firstInvalid, firstInvalidText)) {
@@ -355,8 +360,8 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
         m_Tree.setSelectedItem(chosen);
         m_Window.TreeNodeClick(chosen);
         m_Window.UpdateCommandCountStatus();
-        for (const QString& text : texts) {
-            const QString line = TrimBlanksAndTabs(text);
+        for (const RawLine& text : file.Lines) {
+            const QString line = TrimBlanksAndTabs(decode(text.Bytes));
             if (!line.startsWith(QLatin1String("menuitem"), Qt::CaseInsensitive) || Is(line, TagSeparator))
                 continue;
             const QString command = GetMenuItemCommand(line);
@@ -516,12 +521,20 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
     std::vector<Entry> out;
     if (!mtvRootNode || !mtvRootNode->isValid())
         return out;
+    // An entry per node below the root and one per menu's END_POPUP.
+    size_t popups = 0;
+    for (const Node& node : m_Tree.nodes())
+        popups += HasTag(node, TagPopup) ? 1 : 0;
+    out.reserve(size_t(m_Tree.count()) + popups);
     const bool saving = !lineOf;
     const QString commentsCaption = GetResourceString(kCommentsText);
     const auto linesOf = [&](const Node& node) { return lineOf ? lineOf(node.get()) : std::pair<int, int>(-1, -1); };
     const auto sig = [](QChar kind, int level, const QString& rest = QString()) {
         return kind + QString::number(level) + QChar(0x1F) + rest;
     };
+    // The lines as the writer makes them are wanted by a save only: a read
+    // keeps just what matching needs.
+    const auto made = [saving](const auto& build) { return saving ? QString(build()) : QString(); };
     // A blank line the writer puts before a comment block without header
     // goes before the block's first line.
     bool blankNext = false;
@@ -549,7 +562,8 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
             const int level = stack.back().level - 1;
             stack.pop_back();
             if (HasTag(parent, TagPopup))
-                add({sig(u'E', level), linesOf(parent).second, IndentOf(level) + QStringLiteral("END_POPUP"), {}});
+                add({sig(u'E', level), linesOf(parent).second,
+                     made([&] { return IndentOf(level) + QStringLiteral("END_POPUP"); }), {}});
             continue;
         }
         Level& top = stack.back();
@@ -561,27 +575,31 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
             m_Window.ProgressIncrease();
         const QString tag = TagOf(node);
         const int line = linesOf(node).first;
-        const QString indent = IndentOf(level);
+        const QString indent = saving ? IndentOf(level) : QString();
         const QString commentIndent = m_IndentComments != 0 ? indent : QString();
         if (Is(tag, TagSeparator)) {
-            add({sig(u'S', level), line, indent + TagSeparator, {}});
+            add({sig(u'S', level), line, made([&] { return indent + TagSeparator; }), {}});
         } else if (Is(tag, TagStartMenu)) {
-            add({sig(u'M', level), line, indent + TagStartMenu, {}, true});
+            add({sig(u'M', level), line, made([&] { return indent + TagStartMenu; }), {}, true});
         } else if (Is(tag, TagHelpBreak)) {
-            add({sig(u'H', level), line, TagHelpBreak, {}, true});
+            add({sig(u'H', level), line, made([&] { return TagHelpBreak; }), {}, true});
         } else if (Is(tag, TagPopup)) {
-            add({sig(u'P', level, node->text()), line, indent + QStringLiteral("POPUP \"") + node->text() + QLatin1Char('"'),
-                 {}, topOrBlock && position > 1});
+            const QString text = node->text();
+            add({sig(u'P', level, text), line,
+                 made([&] { return indent + QStringLiteral("POPUP \"") + text + QLatin1Char('"'); }), {},
+                 topOrBlock && position > 1});
             if (node->children() > 0)
                 stack.push_back({node->childNodes(), node, level + 1, false, 0});
             else
-                add({sig(u'E', level), linesOf(node).second, indent + QStringLiteral("END_POPUP"), {}, false, true});
+                add({sig(u'E', level), linesOf(node).second, made([&] { return indent + QStringLiteral("END_POPUP"); }),
+                     {}, false, true});
         } else if (Is(tag, TagCommand)) {
             const QString key = node->key();
             const bool unknown = key.startsWith(QLatin1Char('x'), Qt::CaseInsensitive);
-            const QString command = unknown ? KeyCommandText(key) : GetCommandTextBySaveMode(key);
-            add({sig(u'C', level, node->text() + QChar(0x1F) + CommandIdentity(key)), line,
-                 indent + QStringLiteral("MENUITEM \"") + node->text() + QStringLiteral("\", ") + command,
+            const QString text = node->text();
+            const QString command = made([&] { return unknown ? KeyCommandText(key) : GetCommandTextBySaveMode(key); });
+            add({sig(u'C', level, text + QChar(0x1F) + CommandIdentity(key)), line,
+                 made([&] { return indent + QStringLiteral("MENUITEM \"") + text + QStringLiteral("\", ") + command; }),
                  unknown ? QString() : command});
         } else if (Is(tag, TagCommentBlock)) {
             blankNext = blankNext || (topOrBlock && position > 1);
@@ -591,11 +609,13 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
             const bool header = !Is(node->text(), commentsCaption) || !firstLine
                              || firstLine->text().startsWith(QLatin1String("..."));
             if (header)
-                add({sig(u'B', level, node->text()), line, commentIndent + QStringLiteral(";... ") + node->text(), {}});
+                add({sig(u'B', level, node->text()), line,
+                     made([&] { return commentIndent + QStringLiteral(";... ") + node->text(); }), {}});
             if (node->children() > 0)
                 stack.push_back({node->childNodes(), node, level + 1, true, 0});
         } else if (Is(tag, TagCommentLine)) {
-            add({sig(u'c', level, node->text()), line, commentIndent + QLatin1Char(';') + node->text(), {}});
+            add({sig(u'c', level, node->text()), line, made([&] { return commentIndent + QLatin1Char(';') + node->text(); }),
+                 {}});
         }
     }
     return out;

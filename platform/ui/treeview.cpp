@@ -347,16 +347,24 @@ Node TreeView::add(const Node& relative, Relation relation, const QString& key,
 {
     if (relative && (!relative->isValid() || relative->m_tree != this))
         return {};
-    const QString folded = key.toCaseFolded();
-    if (!key.isEmpty() && m_byKey.contains(folded))
-        return {};
     // A child goes under its parent wherever that is; a top-level node added
     // last waits while a batch is open; any other place is among nodes in the view.
     const bool held = !relative && relation != Relation::First && m_batchDepth > 0;
     if (!held && relation != Relation::Child)
         settle();
 
+    // One probe of the keys: the slot made for a free key is filled at once,
+    // before anything that could reach the tree again.
+    Node* slot = nullptr;
+    if (!key.isEmpty()) {
+        const qsizetype before = m_byKey.size();
+        slot = &m_byKey[key.toCaseFolded()];
+        if (m_byKey.size() == before)
+            return {};
+    }
     auto node = std::make_shared<TreeNode>();
+    if (slot)
+        *slot = node;
     node->m_tree = this;
     node->m_self = node;
     node->m_key = key;
@@ -393,8 +401,6 @@ Node TreeView::add(const Node& relative, Relation relation, const QString& key,
 
     m_nodes.push_back(node);
     node->m_index = int(m_nodes.size());
-    if (!key.isEmpty())
-        m_byKey.insert(folded, node);
     return node;
 }
 

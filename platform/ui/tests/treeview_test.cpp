@@ -281,6 +281,36 @@ TEST_F(TreeFixture, WhatNeedsAHeldNodeInTheViewPutsTheBatchInFirst)
     }
 }
 
+// An add that first puts the batch into the view may run handlers that add
+// nodes of their own (a node filled when it opens); their keys and the new
+// node's must all be found afterwards, whatever the key table did meanwhile.
+TEST_F(TreeFixture, NodesAddedByAHandlerWhileAnAddPutsTheBatchInKeepTheirKeys)
+{
+    tree.beginBatch();
+    const Node held = tree.add({}, Relation::Last, "held", "Held");
+    tree.add(held, Relation::Child, "held1", "Below");
+    held->setExpanded(true);
+    int added = 0;
+    QObject::connect(&tree, &TreeView::expand, [&](const Node& opened) {
+        if (opened != held)
+            return;
+        for (int i = 0; i < 500; ++i)
+            if (tree.add(opened, Relation::Child, QStringLiteral("filled%1").arg(i), "Filled"))
+                ++added;
+    });
+    const Node first = tree.add({}, Relation::First, "first", "First");
+    tree.endBatch();
+    ASSERT_EQ(added, 500) << "the expansion runs when the batch goes in";
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(tree.node("FIRST"), first);
+    EXPECT_EQ(tree.node("filled0")->parent(), held);
+    EXPECT_EQ(tree.node("filled499")->parent(), held);
+    EXPECT_EQ(tree.node("held1")->parent(), held);
+    EXPECT_EQ(tree.count(), 4 + 3 + 500);
+    // The key is taken now.
+    EXPECT_EQ(tree.add({}, Relation::First, "First"), nullptr);
+}
+
 TEST_F(TreeFixture, HeldNodesGoWithAClearOrTheTree)
 {
     auto other = std::make_unique<TreeView>();
