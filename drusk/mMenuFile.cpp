@@ -13,6 +13,9 @@
 #include "platform/core/paths.h"
 #include "platform/ui/responder.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace drusk {
 
 using platform::ui::Node;
@@ -411,6 +414,9 @@ QString MenuDocument::GetCommandTextBySaveMode(const QString& strKey) const
 void MenuDocument::DecorateMenuTree()
 {
     int counted = 0;
+    // Per row: whether it held no command item before this walk (1), held
+    // some (0), or is not met yet (-1).
+    std::vector<signed char> freshRow(size_t(std::max(m_Catalogue.LinesCount() + 1, 0)), -1);
     for (const Node& node : m_Tree.nodes()) {
         node->setForeColor(Settings.ForegroundColor);
         node->setBackColor(Settings.BackgroundColor);
@@ -448,7 +454,13 @@ void MenuDocument::DecorateMenuTree()
                 m_Catalogue.SetCommandExistInMenu(row, true);
                 m_Catalogue.SetCommandMenuDescription(row, node->text());
                 m_Catalogue.SetCommandTreeNodeKey(row, node->key());
-                m_Catalogue.AddCommandHolder(row, node->key());
+                signed char& fresh = freshRow[size_t(row)];
+                if (fresh < 0)
+                    fresh = m_Catalogue.HasCommandHolders(row) ? 0 : 1;
+                if (fresh)
+                    m_Catalogue.AppendCommandHolder(row, node->key());
+                else
+                    m_Catalogue.AddCommandHolder(row, node->key());
                 if (m_Catalogue.GetCommandIconKey(row) == UnCheckedIconKey)
                     m_Catalogue.SetCommandIconKey(row, CheckedIconKey);
                 node->setImage(m_Catalogue.GetCommandIconKey(row));

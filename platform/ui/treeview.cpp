@@ -117,15 +117,15 @@ bool TreeNode::setKey(const QString& key)
         return false;
     const QString folded = key.toCaseFolded();
     if (!key.isEmpty()) {
-        const Node holder = m_tree->m_byKey.value(folded);
-        if (holder && holder.get() != this)
+        const TreeNode* holder = m_tree->m_byKey.find(folded);
+        if (holder && holder != this)
             return false;
     }
     if (!m_key.isEmpty())
         m_tree->m_byKey.remove(m_key.toCaseFolded());
     m_key = key;
     if (!key.isEmpty())
-        m_tree->m_byKey.insert(folded, self());
+        m_tree->m_byKey.insert(folded, this);
     return true;
 }
 
@@ -353,21 +353,13 @@ Node TreeView::add(const Node& relative, Relation relation, const QString& key,
     if (!held && relation != Relation::Child)
         settle();
 
-    // One probe of the keys: the slot made for a free key is filled at once,
-    // before anything that could reach the tree again.
-    Node* slot = nullptr;
-    if (!key.isEmpty()) {
-        const qsizetype before = m_byKey.size();
-        slot = &m_byKey[key.toCaseFolded()];
-        if (m_byKey.size() == before)
-            return {};
-    }
+    // The key is taken at once, before anything that could reach the tree again.
     auto node = std::make_shared<TreeNode>();
-    if (slot)
-        *slot = node;
+    node->m_key = key;
+    if (!key.isEmpty() && !m_byKey.insert(key.toCaseFolded(), node.get()))
+        return {};
     node->m_tree = this;
     node->m_self = node;
-    node->m_key = key;
     node->m_image = image;
     node->m_selectedImage = selectedImage;
     auto* item = new NodeItem(node.get());
@@ -533,7 +525,99 @@ Node TreeView::node(int index) const
 
 Node TreeView::node(const QString& key) const
 {
-    return key.isEmpty() ? Node() : m_byKey.value(key.toCaseFolded());
+    if (key.isEmpty())
+        return {};
+    TreeNode* n = m_byKey.find(key.toCaseFolded());
+    return n ? n->self() : Node();
+}
+
+// ---------------------------------------------------------------- KeyIndex
+
+size_t TreeView::KeyIndex::hashOf(const QString& folded)
+{
+    return qHash(folded, QHashSeed::globalSeed());
+}
+
+bool TreeView::KeyIndex::holds(const Slot& slot, const QString& folded, size_t hash)
+{
+    return slot.hash == hash && slot.node->m_key.toCaseFolded() == folded;
+}
+
+TreeNode* TreeView::KeyIndex::find(const QString& folded) const
+{
+    if (m_slots.empty())
+        return nullptr;
+    const size_t hash = hashOf(folded);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (!slot.node)
+            return nullptr;
+        if (holds(slot, folded, hash))
+            return slot.node;
+    }
+}
+
+bool TreeView::KeyIndex::insert(const QString& folded, TreeNode* node)
+{
+    if (2 * (m_used + 1) > m_slots.size())
+        grow();
+    const size_t hash = hashOf(folded);
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    for (; m_slots[i].node; i = (i + 1) & mask)
+        if (holds(m_slots[i], folded, hash))
+            return false;
+    m_slots[i] = {hash, node};
+    ++m_used;
+    return true;
+}
+
+void TreeView::KeyIndex::remove(const QString& folded)
+{
+    if (m_slots.empty())
+        return;
+    const size_t hash = hashOf(folded);
+    const size_t mask = m_slots.size() - 1;
+    size_t hole = hash & mask;
+    for (;; hole = (hole + 1) & mask) {
+        if (!m_slots[hole].node)
+            return;
+        if (holds(m_slots[hole], folded, hash))
+            break;
+    }
+    // Later slots of the run move back into the hole when their home lies
+    // at or before it, so that no look-up meets a gap before its key.
+    for (size_t i = (hole + 1) & mask; m_slots[i].node; i = (i + 1) & mask) {
+        const size_t home = m_slots[i].hash & mask;
+        if (((i - home) & mask) >= ((i - hole) & mask)) {
+            m_slots[hole] = m_slots[i];
+            hole = i;
+        }
+    }
+    m_slots[hole] = {};
+    --m_used;
+}
+
+void TreeView::KeyIndex::clear()
+{
+    m_slots.clear();
+    m_used = 0;
+}
+
+void TreeView::KeyIndex::grow()
+{
+    const std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(std::max<size_t>(16, 2 * old.size()), Slot{});
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (!slot.node)
+            continue;
+        size_t i = slot.hash & mask;
+        while (m_slots[i].node)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
 }
 
 Node TreeView::selectedItem() const

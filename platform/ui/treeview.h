@@ -192,8 +192,31 @@ private:
     // item is out), keeping its subtree's expansion and the current item.
     void placeItem(QTreeWidgetItem* item, const std::function<std::pair<QTreeWidgetItem*, int>()>& where);
 
+    // The nodes by case-folded key: open addressing over (hash, node) slots,
+    // so that a probe reads one slot and compares keys only where the hashes
+    // match. A large tree's index stays a few cache lines per look-up.
+    class KeyIndex {
+    public:
+        TreeNode* find(const QString& folded) const;
+        // Adds the node unless the key is there; false then.
+        bool insert(const QString& folded, TreeNode* node);
+        void remove(const QString& folded);
+        void clear();
+
+    private:
+        struct Slot {
+            size_t hash = 0;
+            TreeNode* node = nullptr; // none: free
+        };
+        static size_t hashOf(const QString& folded);
+        static bool holds(const Slot& slot, const QString& folded, size_t hash);
+        void grow();
+        std::vector<Slot> m_slots; // a power of two in size, at most half used
+        size_t m_used = 0;
+    };
+
     std::vector<Node> m_nodes;
-    QHash<QString, Node> m_byKey; // case-folded keys
+    KeyIndex m_byKey;
     QPointer<ImageList> m_images;
     QString m_pathSeparator = QStringLiteral("\\");
     int m_batchDepth = 0;

@@ -117,6 +117,40 @@ TEST_F(TreeFixture, KeysAreUniqueIgnoringCaseAndTagsStayWithTheirNode)
     EXPECT_EQ(tree.add(stranger, Relation::Child, "y", "Y"), nullptr);
 }
 
+// Many keys, some removed with their subtrees or renamed between others: every
+// key left is found (whatever case it is asked in), every key gone is free again.
+TEST_F(TreeFixture, KeyLookupsHoldThroughManyAddsRemovalsAndRenames)
+{
+    std::vector<Node> menus;
+    for (int m = 0; m < 300; ++m) {
+        menus.push_back(tree.add(root, Relation::Child, QStringLiteral("Menu%1").arg(m), "M"));
+        for (int i = 0; i < 5; ++i)
+            ASSERT_NE(tree.add(menus.back(), Relation::Child, QStringLiteral("Item%1.%2").arg(m).arg(i), "I"), nullptr);
+    }
+    for (int m = 0; m < 300; m += 3)
+        ASSERT_TRUE(tree.remove(menus[size_t(m)]));
+    for (int m = 1; m < 300; m += 3)
+        ASSERT_TRUE(tree.node(QStringLiteral("item%1.0").arg(m))->setKey(QStringLiteral("Renamed%1").arg(m)));
+    for (int m = 0; m < 300; ++m) {
+        SCOPED_TRACE(m);
+        const bool gone = m % 3 == 0;
+        EXPECT_EQ(tree.node(QStringLiteral("MENU%1").arg(m)) == nullptr, gone);
+        for (int i = 1; i < 5; ++i)
+            EXPECT_EQ(tree.node(QStringLiteral("item%1.%2").arg(m).arg(i)) == nullptr, gone);
+        EXPECT_EQ(tree.node(QStringLiteral("renamed%1").arg(m)) != nullptr, m % 3 == 1);
+        EXPECT_EQ(tree.node(QStringLiteral("Item%1.0").arg(m)) != nullptr, m % 3 == 2);
+    }
+    EXPECT_EQ(tree.count(), 4 + 200 * 6);
+    // Keys of removed and renamed nodes are free again; kept ones are not.
+    EXPECT_NE(tree.add(root, Relation::Child, "menu0", "again"), nullptr);
+    EXPECT_NE(tree.add(root, Relation::Child, "ITEM1.0", "again"), nullptr);
+    EXPECT_EQ(tree.add(root, Relation::Child, "menu1", "taken"), nullptr);
+    EXPECT_EQ(tree.add(root, Relation::Child, "RENAMED1", "taken"), nullptr);
+    tree.clear();
+    EXPECT_EQ(tree.node("menu1"), nullptr);
+    EXPECT_NE(tree.add({}, Relation::Last, "Menu1", "after clear"), nullptr);
+}
+
 TEST_F(TreeFixture, SetKeyMovesTheLookupAndRefusesAKeyAnotherNodeHolds)
 {
     EXPECT_FALSE(a1->setKey("B")); // b holds it, ignoring case
