@@ -417,6 +417,8 @@ void MenuDocument::DecorateMenuTree()
     // Per row: whether it held no command item before this walk (1), held
     // some (0), or is not met yet (-1).
     std::vector<signed char> freshRow(size_t(std::max(m_Catalogue.LinesCount() + 1, 0)), -1);
+    // Every node's looks change: the view redraws once at the end.
+    m_Tree.beginBatch();
     for (const Node& node : m_Tree.nodes()) {
         node->setForeColor(Settings.ForegroundColor);
         node->setBackColor(Settings.BackgroundColor);
@@ -468,6 +470,7 @@ void MenuDocument::DecorateMenuTree()
             }
         }
     }
+    m_Tree.endBatch();
     mlngCommandsInMenu = counted;
     m_Window.ShowAllCategory();
     m_Window.UpdateCommandCountStatus();

@@ -93,7 +93,12 @@ Node TreeNode::nodeOf(QTreeWidgetItem* item) const
 
 void TreeNode::changed()
 {
-    if (m_item)
+    if (!m_item)
+        return;
+    // In a batch the view is told once, at its end.
+    if (m_tree && m_tree->m_batchDepth > 0)
+        m_tree->m_looksChanged = true;
+    else
         m_item->refresh();
 }
 
@@ -398,8 +403,14 @@ Node TreeView::add(const Node& relative, Relation relation, const QString& key,
 
 void TreeView::endBatch()
 {
-    if (m_batchDepth > 0 && --m_batchDepth == 0)
+    if (m_batchDepth > 0 && --m_batchDepth == 0) {
         settle();
+        // Looks changed in the batch: the rows are measured and drawn anew.
+        if (std::exchange(m_looksChanged, false)) {
+            scheduleDelayedItemsLayout();
+            viewport()->update();
+        }
+    }
 }
 
 void TreeView::settle()

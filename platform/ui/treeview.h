@@ -131,7 +131,9 @@ public:
     // nodes go in together when the batch ends: one notification of the view
     // instead of one for each node. Whatever needs a held node in the view
     // (its siblings, selection, expansion asked for, moving) puts them in at
-    // once, so every call works as outside a batch. Batches nest.
+    // once, so every call works as outside a batch. Changes of a node's looks
+    // (pictures, colours, bold) made in a batch are drawn when it ends, not
+    // one notification each. Batches nest.
     void beginBatch() { ++m_batchDepth; }
     void endBatch();
 
@@ -220,6 +222,7 @@ private:
     QPointer<ImageList> m_images;
     QString m_pathSeparator = QStringLiteral("\\");
     int m_batchDepth = 0;
+    bool m_looksChanged = false;
     bool m_linesVisible = false;
     // Top-level items waiting out of the view, in order, and the expansion
     // asked for their subtrees' items meanwhile.

@@ -455,6 +455,35 @@ TEST_F(TreeFixture, AColourSetAgainUnchangedRepaintsNothing)
     EXPECT_EQ(a->backColor(), QColor(Qt::blue));
 }
 
+// Looks changed in a batch: no notification per change, one redraw at its end.
+TEST_F(TreeFixture, LooksChangedInABatchAreDrawnWhenItEnds)
+{
+    showTree();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    tree.viewport()->installEventFilter(&counter);
+    QTest::qWait(50);
+    QSignalSpy changes(tree.model(), &QAbstractItemModel::dataChanged);
+    tree.beginBatch();
+    a->setBackColor(Qt::red);
+    a1->setForeColor(Qt::blue);
+    b->setBold(true);
+    counter.paints = 0;
+    QTest::qWait(50);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(counter.paints, 0) << "nothing drawn while the batch is open";
+    tree.endBatch();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 1000));
+    const QImage shot = tree.viewport()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(tree.viewport()->width() - 5, pointOf(a).y())), QColor(Qt::red));
+}
+
 TEST_F(TreeFixture, SortsOneLevelOfChildrenIgnoringCase)
 {
     tree.add(root, Relation::Child, "c", "alpha2");
