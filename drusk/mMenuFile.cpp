@@ -1,5 +1,7 @@
 #include "drusk/mMenuFile.h"
 
+#include <QStringBuilder>
+
 #include "common/AnsiText.h"
 #include "common/cProfile.h"
 #include "common/globals.h"
@@ -166,7 +168,7 @@ MenuDocument::MenuDocument(platform::ui::TreeView& tree, cIncFile& catalogue, Me
 QString MenuDocument::MakeNodeKey(const QString& strSuffix)
 {
     ++mlngNodeKeyCounter;
-    return QStringLiteral("cm_") + QString::number(mlngNodeKeyCounter) + QLatin1Char(';') + strSuffix;
+    return QStringLiteral("cm_") % QString::number(mlngNodeKeyCounter) % QLatin1Char(';') % strSuffix;
 }
 
 QString MenuDocument::MakeCommandNodeKey(const QString& strLine)
@@ -544,8 +546,19 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
     const bool saving = !lineOf;
     const QString commentsCaption = GetResourceString(kCommentsText);
     const auto linesOf = [&](const Node& node) { return lineOf ? lineOf(node.get()) : std::pair<int, int>(-1, -1); };
-    const auto sig = [](QChar kind, int level, const QString& rest = QString()) {
-        return kind + QString::number(level) + QChar(0x1F) + rest;
+    const auto sig = [](QChar kind, int level, const QString& rest = QString()) -> QString {
+        return kind % QString::number(level) % QChar(0x1F) % rest;
+    };
+    // A command's identity, made once per catalogue row rather than per item.
+    std::vector<QString> identities(size_t(std::max(m_Catalogue.LinesCount() + 1, 0)));
+    const auto identityOf = [&](const QString& key) {
+        const int row = NodeKeyRow(key);
+        if (row < 0 || size_t(row) >= identities.size())
+            return CommandIdentity(key);
+        QString& identity = identities[size_t(row)];
+        if (identity.isNull())
+            identity = CommandIdentity(key);
+        return identity;
     };
     // The lines as the writer makes them are wanted by a save only: a read
     // keeps just what matching needs.
@@ -613,7 +626,7 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
             const bool unknown = key.startsWith(QLatin1Char('x'), Qt::CaseInsensitive);
             const QString text = node->text();
             const QString command = made([&] { return unknown ? KeyCommandText(key) : GetCommandTextBySaveMode(key); });
-            add({sig(u'C', level, text + QChar(0x1F) + CommandIdentity(key)), line,
+            add({sig(u'C', level, text % QChar(0x1F) % identityOf(key)), line,
                  made([&] { return indent + QStringLiteral("MENUITEM \"") + text + QStringLiteral("\", ") + command; }),
                  unknown ? QString() : command});
         } else if (Is(tag, TagCommentBlock)) {
