@@ -236,6 +236,8 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
     // The whole menu goes into the view in one step once it is read, not
     // one notification of the view per item.
     m_Tree.beginBatch();
+    // At most a node per line, and the root.
+    m_Tree.reserve(lineCount + 1);
     mtvRootNode = AddNode({}, MakeNodeKey(QString()), GetResourceString(kRootText), TagRoot);
     mtvCurrentMenuNode = mtvRootNode;
     Node currentMenu = mtvRootNode;

@@ -529,6 +529,14 @@ void TreeView::clear()
     m_byKey.clear();
 }
 
+void TreeView::reserve(int nodes)
+{
+    if (nodes <= 0)
+        return;
+    m_nodes.reserve(size_t(nodes));
+    m_byKey.reserve(size_t(nodes));
+}
+
 Node TreeView::node(int index) const
 {
     return index >= 1 && index <= count() ? m_nodes[size_t(index - 1)] : Node();
@@ -572,7 +580,7 @@ TreeNode* TreeView::KeyIndex::find(const QString& folded) const
 bool TreeView::KeyIndex::insert(const QString& folded, TreeNode* node)
 {
     if (2 * (m_used + 1) > m_slots.size())
-        grow();
+        rehash(std::max<size_t>(16, 2 * m_slots.size()));
     const size_t hash = hashOf(folded);
     const size_t mask = m_slots.size() - 1;
     size_t i = hash & mask;
@@ -616,10 +624,19 @@ void TreeView::KeyIndex::clear()
     m_used = 0;
 }
 
-void TreeView::KeyIndex::grow()
+void TreeView::KeyIndex::reserve(size_t keys)
+{
+    size_t size = 16;
+    while (size < 2 * keys)
+        size *= 2;
+    if (size > m_slots.size())
+        rehash(size);
+}
+
+void TreeView::KeyIndex::rehash(size_t size)
 {
     const std::vector<Slot> old = std::move(m_slots);
-    m_slots.assign(std::max<size_t>(16, 2 * old.size()), Slot{});
+    m_slots.assign(size, Slot{});
     const size_t mask = m_slots.size() - 1;
     for (const Slot& slot : old) {
         if (!slot.node)

@@ -137,6 +137,9 @@ public:
     void beginBatch() { ++m_batchDepth; }
     void endBatch();
 
+    // Room for this many nodes in all, so that building a large tree does
+    // not grow its collection and key index step by step.
+    void reserve(int nodes);
     // The node collection, in the order the nodes were added; index from 1.
     int count() const { return int(m_nodes.size()); }
     Node node(int index) const;
@@ -204,6 +207,7 @@ private:
         bool insert(const QString& folded, TreeNode* node);
         void remove(const QString& folded);
         void clear();
+        void reserve(size_t keys);
 
     private:
         struct Slot {
@@ -212,7 +216,7 @@ private:
         };
         static size_t hashOf(const QString& folded);
         static bool holds(const Slot& slot, const QString& folded, size_t hash);
-        void grow();
+        void rehash(size_t size);
         std::vector<Slot> m_slots; // a power of two in size, at most half used
         size_t m_used = 0;
     };

@@ -121,6 +121,8 @@ TEST_F(TreeFixture, KeysAreUniqueIgnoringCaseAndTagsStayWithTheirNode)
 // key left is found (whatever case it is asked in), every key gone is free again.
 TEST_F(TreeFixture, KeyLookupsHoldThroughManyAddsRemovalsAndRenames)
 {
+    // Room made for part of them: the rest grows the index as it goes.
+    tree.reserve(1000);
     std::vector<Node> menus;
     for (int m = 0; m < 300; ++m) {
         menus.push_back(tree.add(root, Relation::Child, QStringLiteral("Menu%1").arg(m), "M"));
