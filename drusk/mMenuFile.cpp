@@ -548,8 +548,8 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
     const bool saving = !lineOf;
     const QString commentsCaption = GetResourceString(kCommentsText);
     const auto linesOf = [&](const Node& node) { return lineOf ? lineOf(node.get()) : std::pair<int, int>(-1, -1); };
-    const auto sig = [](QChar kind, int level, const QString& rest = QString()) -> QString {
-        return kind % QString::number(level) % QChar(0x1F) % rest;
+    const auto sig = [](QChar kind, int level, const QString& text = QString(), const QString& identity = QString()) {
+        return Signature{kind, level, text, identity};
     };
     // A command's identity, made once per catalogue row rather than per item.
     std::vector<QString> identities(size_t(std::max(m_Catalogue.LinesCount() + 1, 0)));
@@ -628,7 +628,7 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
             const bool unknown = key.startsWith(QLatin1Char('x'), Qt::CaseInsensitive);
             const QString text = node->text();
             const QString command = made([&] { return unknown ? KeyCommandText(key) : GetCommandTextBySaveMode(key); });
-            add({sig(u'C', level, text % QChar(0x1F) % identityOf(key)), line,
+            add({sig(u'C', level, text, identityOf(key)), line,
                  made([&] { return indent + QStringLiteral("MENUITEM \"") + text + QStringLiteral("\", ") + command; }),
                  unknown ? QString() : command});
         } else if (Is(tag, TagCommentBlock)) {
@@ -651,15 +651,20 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
     return out;
 }
 
+size_t MenuDocument::HashOf(const Signature& sig)
+{
+    return qHashMulti(0, sig.Kind, sig.Level, sig.Text, sig.Identity);
+}
+
 std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<Entry>& entries) const
 {
     const std::vector<Entry>& old = m_BaseEntries;
     std::vector<size_t> oldHash(old.size());
     std::vector<size_t> newHash(entries.size());
     for (size_t i = 0; i < old.size(); ++i)
-        oldHash[i] = qHash(old[i].Sig);
+        oldHash[i] = HashOf(old[i].Sig);
     for (size_t i = 0; i < entries.size(); ++i)
-        newHash[i] = qHash(entries[i].Sig);
+        newHash[i] = HashOf(entries[i].Sig);
     const auto pairs = MatchSequences(int(old.size()), int(entries.size()), [&](int i, int j) {
         return oldHash[i] == newHash[j] && old[i].Sig == entries[j].Sig;
     });

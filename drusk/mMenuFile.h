@@ -125,15 +125,25 @@ public:
 private:
     // One line the tree stands for: an item, a menu's opening or closing,
     // a comment block's header or a comment. Sig tells two lines of the same
-    // meaning apart from all others, whatever their spelling in the file.
+    // meaning apart from all others, whatever their spelling in the file: its
+    // kind, level, caption and command, the caption shared with the tree's
+    // own text rather than copied into one joined string per line.
+    struct Signature {
+        QChar Kind;
+        int Level = 0;
+        QString Text;
+        QString Identity; // a command's, else empty
+        bool operator==(const Signature&) const = default;
+    };
     struct Entry {
-        QString Sig;
+        Signature Sig;
         int Raw = -1;        // its line among the lines read; -1 when the file has none
         QString Text;        // the line as the writer makes it
         QString Command;     // a catalogue command in the save mode, else empty
         bool BlankBefore = false;
         bool BlankAfter = false;
     };
+    static size_t HashOf(const Signature& sig);
     // What the save writes: a line read (Raw), an entry made anew (Made) or
     // an entry the file lacks that is written only when needed (Missing).
     struct PlanLine {
