@@ -382,10 +382,13 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
     m_IndentUnit = indentUnit;
     m_LineEnd = MostUsedLineEnd(file);
     m_IndentComments = IndentCommentsSetting();
-    std::vector<Entry> entries = BuildMenuLines([&lineOf](const platform::ui::TreeNode* node) {
-        const size_t at = size_t(node->index());
-        return at < lineOf.size() ? lineOf[at] : std::pair<int, int>(-1, -1);
-    });
+    std::vector<ReadEntry> entries;
+    BuildMenuLines(
+        [&lineOf](const platform::ui::TreeNode* node) {
+            const size_t at = size_t(node->index());
+            return at < lineOf.size() ? lineOf[at] : std::pair<int, int>(-1, -1);
+        },
+        &entries);
     m_BaseSaveMode = SaveMode;
     Rebase(std::move(file), *bytes, std::move(entries), strFile);
     m_Window.ProgressFinish();
@@ -535,7 +538,7 @@ QString MenuDocument::CommandIdentity(const QString& strKey) const
 }
 
 std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
-    const std::function<std::pair<int, int>(const platform::ui::TreeNode*)>& lineOf)
+    const std::function<std::pair<int, int>(const platform::ui::TreeNode*)>& lineOf, std::vector<ReadEntry>* read)
 {
     std::vector<Entry> out;
     if (!mtvRootNode || !mtvRootNode->isValid())
@@ -544,7 +547,10 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
     size_t popups = 0;
     for (const Node& node : m_Tree.nodes())
         popups += HasTag(node, TagPopup) ? 1 : 0;
-    out.reserve(size_t(m_Tree.count()) + popups);
+    if (read)
+        read->reserve(size_t(m_Tree.count()) + popups);
+    else
+        out.reserve(size_t(m_Tree.count()) + popups);
     const bool saving = !lineOf;
     const QString commentsCaption = GetResourceString(kCommentsText);
     const auto linesOf = [&](const Node& node) { return lineOf ? lineOf(node.get()) : std::pair<int, int>(-1, -1); };
@@ -571,7 +577,10 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
     const auto add = [&](Entry entry) {
         entry.BlankBefore = entry.BlankBefore || blankNext;
         blankNext = false;
-        out.push_back(std::move(entry));
+        if (read)
+            read->push_back({std::move(entry.Sig), entry.Raw});
+        else
+            out.push_back(std::move(entry));
     };
 
     // The levels being walked, innermost last: menus nest as deep as the
@@ -658,7 +667,7 @@ size_t MenuDocument::HashOf(const Signature& sig)
 
 std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<Entry>& entries) const
 {
-    const std::vector<Entry>& old = m_BaseEntries;
+    const std::vector<ReadEntry>& old = m_BaseEntries;
     std::vector<size_t> oldHash(old.size());
     std::vector<size_t> newHash(entries.size());
     for (size_t i = 0; i < old.size(); ++i)
@@ -767,7 +776,7 @@ void MenuDocument::ForgetFile()
     m_LineEnd = kCrLf;
 }
 
-void MenuDocument::Rebase(MenuFileLines lines, const QByteArray& bytes, std::vector<Entry> entries,
+void MenuDocument::Rebase(MenuFileLines lines, const QByteArray& bytes, std::vector<ReadEntry> entries,
                           const QString& strFile)
 {
     m_HasBase = true;
@@ -775,11 +784,6 @@ void MenuDocument::Rebase(MenuFileLines lines, const QByteArray& bytes, std::vec
     m_BaseBytes = bytes;
     m_Base = std::move(lines);
     m_BaseEntries = std::move(entries);
-    for (Entry& entry : m_BaseEntries) {
-        // Only what matching needs stays.
-        entry.Text.clear();
-        entry.Command.clear();
-    }
 }
 
 namespace {
@@ -950,12 +954,14 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
     m_Window.AddRecentFile(strFile);
 
     // The file as written is what the next save compares with.
+    std::vector<ReadEntry> matched;
+    matched.reserve(entries.size());
     for (size_t e = 0; e < entries.size(); ++e) {
         const int at = entryAt[e];
-        entries[e].Raw = at >= 0 ? oursAt[at] : -1;
+        matched.push_back({std::move(entries[e].Sig), at >= 0 ? oursAt[at] : -1});
     }
     m_BaseSaveMode = SaveMode;
-    Rebase(std::move(result), bytes, std::move(entries), strFile);
+    Rebase(std::move(result), bytes, std::move(matched), strFile);
     return finish(SaveOutcome::Saved);
 }
 
