@@ -540,10 +540,13 @@ QStringList cIncFile::RemoveCommandHolder(int lngIndex, const QString& strTreeNo
     MenuCommandRecord* row = Row(lngIndex);
     if (!row)
         return {};
-    MakeHolderSet(*row);
-    if (row->HolderSet.remove(strTreeNodeKey.toCaseFolded()))
-        row->HolderKeys.removeIf(
-            [&](const QString& key) { return key.compare(strTreeNodeKey, Qt::CaseInsensitive) == 0; });
+    const auto same = [&](const QString& key) { return key.compare(strTreeNodeKey, Qt::CaseInsensitive) == 0; };
+    // The list is walked anyway: a set not made yet is left to the next item
+    // that comes, so that letting go of many commands makes no set for each.
+    if (row->HolderSetStale)
+        row->HolderKeys.removeIf(same);
+    else if (row->HolderSet.remove(strTreeNodeKey.toCaseFolded()))
+        row->HolderKeys.removeIf(same);
     return row->HolderKeys;
 }
 
