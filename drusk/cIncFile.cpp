@@ -10,6 +10,7 @@
 #include "platform/ui/listview.h"
 
 #include <limits>
+#include <utility>
 
 namespace drusk {
 
@@ -323,6 +324,7 @@ void cIncFile::UncheckAllCommandList()
         row.TreeNodeKey.clear();
         row.HolderKeys.clear();
         row.HolderSet.clear();
+        row.HolderSetStale = false;
         row.MenuDescription = row.DefaultDescription;
         row.Hotkeys.ShortcutsHotkeys.clear();
         row.Hotkeys.ShortcutsWinHotkeys.clear();
@@ -495,15 +497,42 @@ void cIncFile::SetCommandTreeNodeKey(int lngIndex, const QString& strTreeNodeKey
         row->TreeNodeKey = strTreeNodeKey;
 }
 
+void cIncFile::MakeHolderSet(MenuCommandRecord& row)
+{
+    if (!row.HolderSetStale)
+        return;
+    row.HolderSet.clear();
+    row.HolderSet.reserve(row.HolderKeys.size());
+    for (const QString& key : std::as_const(row.HolderKeys))
+        row.HolderSet.insert(key.toCaseFolded());
+    row.HolderSetStale = false;
+}
+
 void cIncFile::AddCommandHolder(int lngIndex, const QString& strTreeNodeKey)
 {
     // A menu may hold one command in many items: the look-up is hashed, not
-    // a scan of the keys so far.
-    if (MenuCommandRecord* row = Row(lngIndex))
-        if (!row->HolderSet.contains(strTreeNodeKey.toCaseFolded())) {
-            row->HolderSet.insert(strTreeNodeKey.toCaseFolded());
+    // a scan of the keys so far, and one probe of the set, not two.
+    if (MenuCommandRecord* row = Row(lngIndex)) {
+        MakeHolderSet(*row);
+        const qsizetype before = row->HolderSet.size();
+        row->HolderSet.insert(strTreeNodeKey.toCaseFolded());
+        if (row->HolderSet.size() != before)
             row->HolderKeys << strTreeNodeKey;
-        }
+    }
+}
+
+bool cIncFile::HasCommandHolders(int lngIndex) const
+{
+    const MenuCommandRecord* row = Row(lngIndex);
+    return row && !row->HolderKeys.isEmpty();
+}
+
+void cIncFile::AppendCommandHolder(int lngIndex, const QString& strTreeNodeKey)
+{
+    if (MenuCommandRecord* row = Row(lngIndex)) {
+        row->HolderKeys << strTreeNodeKey;
+        row->HolderSetStale = true;
+    }
 }
 
 QStringList cIncFile::RemoveCommandHolder(int lngIndex, const QString& strTreeNodeKey)
@@ -511,9 +540,13 @@ QStringList cIncFile::RemoveCommandHolder(int lngIndex, const QString& strTreeNo
     MenuCommandRecord* row = Row(lngIndex);
     if (!row)
         return {};
-    if (row->HolderSet.remove(strTreeNodeKey.toCaseFolded()))
-        row->HolderKeys.removeIf(
-            [&](const QString& key) { return key.compare(strTreeNodeKey, Qt::CaseInsensitive) == 0; });
+    const auto same = [&](const QString& key) { return key.compare(strTreeNodeKey, Qt::CaseInsensitive) == 0; };
+    // The list is walked anyway: a set not made yet is left to the next item
+    // that comes, so that letting go of many commands makes no set for each.
+    if (row->HolderSetStale)
+        row->HolderKeys.removeIf(same);
+    else if (row->HolderSet.remove(strTreeNodeKey.toCaseFolded()))
+        row->HolderKeys.removeIf(same);
     return row->HolderKeys;
 }
 

@@ -25,7 +25,8 @@ struct MenuCommandRecord {
     QString MenuDescription; // the caption the command has in the open menu
     QString TreeNodeKey;     // the tree item holding the command; empty when none
     QStringList HolderKeys;  // every command item holding the command, in the order they came
-    QSet<QString> HolderSet; // the same keys case-folded, as keys compare
+    QSet<QString> HolderSet; // the same keys case-folded, as keys compare, once asked for
+    bool HolderSetStale = false; // keys appended since HolderSet was made
     QString ListItemKey;     // the command-list item last built for the row
     QString CommandName;
     QString CommandCode;
@@ -110,6 +111,11 @@ public:
     // that goes (the keys of those left), so no tree scan is needed.
     void AddCommandHolder(int lngIndex, const QString& strTreeNodeKey);
     QStringList RemoveCommandHolder(int lngIndex, const QString& strTreeNodeKey);
+    // A walk over the whole tree meets each key once (the tree's keys differ
+    // ignoring case): a row that held none before the walk takes its keys
+    // without a look-up each; the set of its keys is made when first asked.
+    bool HasCommandHolders(int lngIndex) const;
+    void AppendCommandHolder(int lngIndex, const QString& strTreeNodeKey);
     void SetCommandIconKey(int lngIndex, const QString& strIconKey);
     int GetCommandType(int lngIndex) const;
     QString GetCommandListItemKey(int lngIndex) const;
@@ -141,6 +147,7 @@ private:
     void TranslateCategoryCaption(const QString& strKey, const QString& strValue);
     const MenuCommandRecord* Row(int lngIndex) const;
     MenuCommandRecord* Row(int lngIndex);
+    static void MakeHolderSet(MenuCommandRecord& row);
     void BuildLookups() const;
     int FindByName(const QString& strName) const;
 

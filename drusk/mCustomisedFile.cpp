@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "common/AnsiText.h"
+#include "common/mCommonSubsLines.h"
 #include "drusk/cIncFile.h"
 #include "drusk/mMenuFile.h"
 #include "platform/ui/listview.h"
@@ -274,7 +275,6 @@ void cCustomisedLines::BuildAlphabeticLines(const std::vector<AlphabeticEntry>& 
 
 void cCustomisedLines::BuildHostOrderLines()
 {
-    const SeparatorStyles& s = m_Settings.Styles;
     int last = 0;
     for (int i = m_Catalogue.LinesCount(); i >= 0; --i)
         if (m_Catalogue.GetCommandType(i) == InternalCommandRow) {
@@ -284,11 +284,7 @@ void cCustomisedLines::BuildHostOrderLines()
     for (int i = 0; i <= last && i <= m_Catalogue.LinesCount(); ++i) {
         switch (m_Catalogue.GetCommandType(i)) {
         case CategoryRow:
-            if (m_Settings.Rows[0])
-                AddStyleLine(s.Line1);
-            AddCopiedLine(m_Catalogue.GetCommandDefaultDescription(i));
-            if (m_Settings.Rows[2])
-                AddStyleLine(s.Line3);
+            AddCategoryHeader(m_Catalogue.GetCommandDefaultDescription(i));
             break;
         case CommentRow:
             AddCopiedLine(m_Catalogue.GetCommandDefaultDescription(i));
@@ -311,8 +307,27 @@ void cCustomisedLines::AddCommandsWithParameters()
     const QString& text = m_Catalogue.CommandsWithParameters();
     if (text.isEmpty())
         return;
-    for (const QString& piece : text.split(kCrLf))
+    QStringList pieces = text.split(kCrLf);
+    // The block opens with the command file's last category line.
+    AddCategoryHeader(pieces.takeFirst());
+    for (const QString& piece : pieces)
         AddCopiedLine(piece);
+}
+
+void cCustomisedLines::AddCategoryHeader(const QString& strLine)
+{
+    const SeparatorStyles& s = m_Settings.Styles;
+    if (m_Settings.Rows[0])
+        AddStyleLine(s.Line1);
+    // The host-order view has no named row; without a named row, or with one
+    // that would not open with "[", the line stays as the file has it, so
+    // that the block is still read back as the file's last category.
+    if (m_Settings.view != CustomisedFileSettings::HostOrder && m_Settings.Rows[1] && !s.Line2L.isEmpty())
+        AddFramedLine(s.Line2L, GetCategoryCaption(strLine), s.Line2R);
+    else
+        AddCopiedLine(strLine);
+    if (m_Settings.Rows[2])
+        AddStyleLine(s.Line3);
 }
 
 } // namespace drusk

@@ -91,6 +91,10 @@ private:
     void BuildAlphabeticLines(const std::vector<AlphabeticEntry>& store);
     void BuildHostOrderLines();
     void AddCommandsWithParameters();
+    // A category line of the command file in the chosen header style: rows 1
+    // and 3 around it, and in the views with a named row its name framed as
+    // row 2 frames the view's other names.
+    void AddCategoryHeader(const QString& strLine);
 
     void AddStyleLine(const QString& strText);
     void AddFramedLine(const QString& strLeft, const QString& strName, const QString& strRight);

@@ -1,5 +1,7 @@
 #include "drusk/mMenuFile.h"
 
+#include <QStringBuilder>
+
 #include "common/AnsiText.h"
 #include "common/cProfile.h"
 #include "common/globals.h"
@@ -12,6 +14,9 @@
 #include "platform/core/fileio.h"
 #include "platform/core/paths.h"
 #include "platform/ui/responder.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace drusk {
 
@@ -163,7 +168,7 @@ MenuDocument::MenuDocument(platform::ui::TreeView& tree, cIncFile& catalogue, Me
 QString MenuDocument::MakeNodeKey(const QString& strSuffix)
 {
     ++mlngNodeKeyCounter;
-    return QStringLiteral("cm_") + QString::number(mlngNodeKeyCounter) + QLatin1Char(';') + strSuffix;
+    return QStringLiteral("cm_") % QString::number(mlngNodeKeyCounter) % QLatin1Char(';') % strSuffix;
 }
 
 QString MenuDocument::MakeCommandNodeKey(const QString& strLine)
@@ -221,13 +226,18 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
     FileEncoding = file.Encoding;
     gblnHadUtf8Mark = FileEncoding == TextFileEncoding::Utf8Bom;
     const int lineCount = static_cast<int>(file.Lines.size());
-    const QStringList texts = DecodeMenuLines(file);
+    const auto decode = MenuLineDecoder(FileEncoding);
 
     m_Window.ProgressStart(GetResourceString(kReadingText), lineCount - 1);
     m_Tree.clear();
     m_EmNames.clear();
     m_EmSeen.clear();
     mtvSelectedNode.reset();
+    // The whole menu goes into the view in one step once it is read, not
+    // one notification of the view per item.
+    m_Tree.beginBatch();
+    // At most a node per line, and the root.
+    m_Tree.reserve(lineCount + 1);
     mtvRootNode = AddNode({}, MakeNodeKey(QString()), GetResourceString(kRootText), TagRoot);
     mtvCurrentMenuNode = mtvRootNode;
     Node currentMenu = mtvRootNode;
@@ -254,7 +264,7 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
 
     for (int i = 0; i < lineCount; ++i) {
         m_Window.ProgressIncrease();
-        const QString& raw = texts.at(i);
+        const QString raw = decode(file.Lines[size_t(i)].Bytes);
         const QString line = TrimBlanksAndTabs(raw);
         if (line.isEmpty())
             continue;
@@ -297,6 +307,7 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
                                                                   QString::number(kMaxMenuDepth)),
                                          platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
                     m_Tree.clear();
+                    m_Tree.endBatch();
                     m_Window.NewDocument();
                     return false;
                 }
@@ -333,6 +344,7 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
         }
     }
     mtvCurrentMenuNode = currentMenu;
+    m_Tree.endBatch();
     // One message for all the lines the reader cannot use: they give no
     // node and the save keeps them in the file where they are.
     if (invalidCount > 0 && !ReportInvalidLines(strFile, invalidCount, firstInvalid, firstInvalidText)) {
@@ -355,8 +367,8 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
         m_Tree.setSelectedItem(chosen);
         m_Window.TreeNodeClick(chosen);
         m_Window.UpdateCommandCountStatus();
-        for (const QString& text : texts) {
-            const QString line = TrimBlanksAndTabs(text);
+        for (const RawLine& text : file.Lines) {
+            const QString line = TrimBlanksAndTabs(decode(text.Bytes));
             if (!line.startsWith(QLatin1String("menuitem"), Qt::CaseInsensitive) || Is(line, TagSeparator))
                 continue;
             const QString command = GetMenuItemCommand(line);
@@ -370,10 +382,13 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
     m_IndentUnit = indentUnit;
     m_LineEnd = MostUsedLineEnd(file);
     m_IndentComments = IndentCommentsSetting();
-    std::vector<Entry> entries = BuildMenuLines([&lineOf](const platform::ui::TreeNode* node) {
-        const size_t at = size_t(node->index());
-        return at < lineOf.size() ? lineOf[at] : std::pair<int, int>(-1, -1);
-    });
+    std::vector<ReadEntry> entries;
+    BuildMenuLines(
+        [&lineOf](const platform::ui::TreeNode* node) {
+            const size_t at = size_t(node->index());
+            return at < lineOf.size() ? lineOf[at] : std::pair<int, int>(-1, -1);
+        },
+        &entries);
     m_BaseSaveMode = SaveMode;
     Rebase(std::move(file), *bytes, std::move(entries), strFile);
     m_Window.ProgressFinish();
@@ -406,6 +421,11 @@ QString MenuDocument::GetCommandTextBySaveMode(const QString& strKey) const
 void MenuDocument::DecorateMenuTree()
 {
     int counted = 0;
+    // Per row: whether it held no command item before this walk (1), held
+    // some (0), or is not met yet (-1).
+    std::vector<signed char> freshRow(size_t(std::max(m_Catalogue.LinesCount() + 1, 0)), -1);
+    // Every node's looks change: the view redraws once at the end.
+    m_Tree.beginBatch();
     for (const Node& node : m_Tree.nodes()) {
         node->setForeColor(Settings.ForegroundColor);
         node->setBackColor(Settings.BackgroundColor);
@@ -443,7 +463,13 @@ void MenuDocument::DecorateMenuTree()
                 m_Catalogue.SetCommandExistInMenu(row, true);
                 m_Catalogue.SetCommandMenuDescription(row, node->text());
                 m_Catalogue.SetCommandTreeNodeKey(row, node->key());
-                m_Catalogue.AddCommandHolder(row, node->key());
+                signed char& fresh = freshRow[size_t(row)];
+                if (fresh < 0)
+                    fresh = m_Catalogue.HasCommandHolders(row) ? 0 : 1;
+                if (fresh)
+                    m_Catalogue.AppendCommandHolder(row, node->key());
+                else
+                    m_Catalogue.AddCommandHolder(row, node->key());
                 if (m_Catalogue.GetCommandIconKey(row) == UnCheckedIconKey)
                     m_Catalogue.SetCommandIconKey(row, CheckedIconKey);
                 node->setImage(m_Catalogue.GetCommandIconKey(row));
@@ -451,6 +477,7 @@ void MenuDocument::DecorateMenuTree()
             }
         }
     }
+    m_Tree.endBatch();
     mlngCommandsInMenu = counted;
     m_Window.ShowAllCategory();
     m_Window.UpdateCommandCountStatus();
@@ -511,24 +538,49 @@ QString MenuDocument::CommandIdentity(const QString& strKey) const
 }
 
 std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
-    const std::function<std::pair<int, int>(const platform::ui::TreeNode*)>& lineOf)
+    const std::function<std::pair<int, int>(const platform::ui::TreeNode*)>& lineOf, std::vector<ReadEntry>* read)
 {
     std::vector<Entry> out;
     if (!mtvRootNode || !mtvRootNode->isValid())
         return out;
+    // An entry per node below the root and one per menu's END_POPUP.
+    size_t popups = 0;
+    for (const Node& node : m_Tree.nodes())
+        popups += HasTag(node, TagPopup) ? 1 : 0;
+    if (read)
+        read->reserve(size_t(m_Tree.count()) + popups);
+    else
+        out.reserve(size_t(m_Tree.count()) + popups);
     const bool saving = !lineOf;
     const QString commentsCaption = GetResourceString(kCommentsText);
     const auto linesOf = [&](const Node& node) { return lineOf ? lineOf(node.get()) : std::pair<int, int>(-1, -1); };
-    const auto sig = [](QChar kind, int level, const QString& rest = QString()) {
-        return kind + QString::number(level) + QChar(0x1F) + rest;
+    const auto sig = [](QChar kind, int level, const QString& text = QString(), const QString& identity = QString()) {
+        return Signature{kind, level, text, identity};
     };
+    // A command's identity, made once per catalogue row rather than per item.
+    std::vector<QString> identities(size_t(std::max(m_Catalogue.LinesCount() + 1, 0)));
+    const auto identityOf = [&](const QString& key) {
+        const int row = NodeKeyRow(key);
+        if (row < 0 || size_t(row) >= identities.size())
+            return CommandIdentity(key);
+        QString& identity = identities[size_t(row)];
+        if (identity.isNull())
+            identity = CommandIdentity(key);
+        return identity;
+    };
+    // The lines as the writer makes them are wanted by a save only: a read
+    // keeps just what matching needs.
+    const auto made = [saving](const auto& build) { return saving ? QString(build()) : QString(); };
     // A blank line the writer puts before a comment block without header
     // goes before the block's first line.
     bool blankNext = false;
     const auto add = [&](Entry entry) {
         entry.BlankBefore = entry.BlankBefore || blankNext;
         blankNext = false;
-        out.push_back(std::move(entry));
+        if (read)
+            read->push_back({std::move(entry.Sig), entry.Raw});
+        else
+            out.push_back(std::move(entry));
     };
 
     // The levels being walked, innermost last: menus nest as deep as the
@@ -549,7 +601,8 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
             const int level = stack.back().level - 1;
             stack.pop_back();
             if (HasTag(parent, TagPopup))
-                add({sig(u'E', level), linesOf(parent).second, IndentOf(level) + QStringLiteral("END_POPUP"), {}});
+                add({sig(u'E', level), linesOf(parent).second,
+                     made([&] { return IndentOf(level) + QStringLiteral("END_POPUP"); }), {}});
             continue;
         }
         Level& top = stack.back();
@@ -561,27 +614,31 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
             m_Window.ProgressIncrease();
         const QString tag = TagOf(node);
         const int line = linesOf(node).first;
-        const QString indent = IndentOf(level);
+        const QString indent = saving ? IndentOf(level) : QString();
         const QString commentIndent = m_IndentComments != 0 ? indent : QString();
         if (Is(tag, TagSeparator)) {
-            add({sig(u'S', level), line, indent + TagSeparator, {}});
+            add({sig(u'S', level), line, made([&] { return indent + TagSeparator; }), {}});
         } else if (Is(tag, TagStartMenu)) {
-            add({sig(u'M', level), line, indent + TagStartMenu, {}, true});
+            add({sig(u'M', level), line, made([&] { return indent + TagStartMenu; }), {}, true});
         } else if (Is(tag, TagHelpBreak)) {
-            add({sig(u'H', level), line, TagHelpBreak, {}, true});
+            add({sig(u'H', level), line, made([&] { return TagHelpBreak; }), {}, true});
         } else if (Is(tag, TagPopup)) {
-            add({sig(u'P', level, node->text()), line, indent + QStringLiteral("POPUP \"") + node->text() + QLatin1Char('"'),
-                 {}, topOrBlock && position > 1});
+            const QString text = node->text();
+            add({sig(u'P', level, text), line,
+                 made([&] { return indent + QStringLiteral("POPUP \"") + text + QLatin1Char('"'); }), {},
+                 topOrBlock && position > 1});
             if (node->children() > 0)
                 stack.push_back({node->childNodes(), node, level + 1, false, 0});
             else
-                add({sig(u'E', level), linesOf(node).second, indent + QStringLiteral("END_POPUP"), {}, false, true});
+                add({sig(u'E', level), linesOf(node).second, made([&] { return indent + QStringLiteral("END_POPUP"); }),
+                     {}, false, true});
         } else if (Is(tag, TagCommand)) {
             const QString key = node->key();
             const bool unknown = key.startsWith(QLatin1Char('x'), Qt::CaseInsensitive);
-            const QString command = unknown ? KeyCommandText(key) : GetCommandTextBySaveMode(key);
-            add({sig(u'C', level, node->text() + QChar(0x1F) + CommandIdentity(key)), line,
-                 indent + QStringLiteral("MENUITEM \"") + node->text() + QStringLiteral("\", ") + command,
+            const QString text = node->text();
+            const QString command = made([&] { return unknown ? KeyCommandText(key) : GetCommandTextBySaveMode(key); });
+            add({sig(u'C', level, text, identityOf(key)), line,
+                 made([&] { return indent + QStringLiteral("MENUITEM \"") + text + QStringLiteral("\", ") + command; }),
                  unknown ? QString() : command});
         } else if (Is(tag, TagCommentBlock)) {
             blankNext = blankNext || (topOrBlock && position > 1);
@@ -591,25 +648,32 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
             const bool header = !Is(node->text(), commentsCaption) || !firstLine
                              || firstLine->text().startsWith(QLatin1String("..."));
             if (header)
-                add({sig(u'B', level, node->text()), line, commentIndent + QStringLiteral(";... ") + node->text(), {}});
+                add({sig(u'B', level, node->text()), line,
+                     made([&] { return commentIndent + QStringLiteral(";... ") + node->text(); }), {}});
             if (node->children() > 0)
                 stack.push_back({node->childNodes(), node, level + 1, true, 0});
         } else if (Is(tag, TagCommentLine)) {
-            add({sig(u'c', level, node->text()), line, commentIndent + QLatin1Char(';') + node->text(), {}});
+            add({sig(u'c', level, node->text()), line, made([&] { return commentIndent + QLatin1Char(';') + node->text(); }),
+                 {}});
         }
     }
     return out;
 }
 
+size_t MenuDocument::HashOf(const Signature& sig)
+{
+    return qHashMulti(0, sig.Kind, sig.Level, sig.Text, sig.Identity);
+}
+
 std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<Entry>& entries) const
 {
-    const std::vector<Entry>& old = m_BaseEntries;
+    const std::vector<ReadEntry>& old = m_BaseEntries;
     std::vector<size_t> oldHash(old.size());
     std::vector<size_t> newHash(entries.size());
     for (size_t i = 0; i < old.size(); ++i)
-        oldHash[i] = qHash(old[i].Sig);
+        oldHash[i] = HashOf(old[i].Sig);
     for (size_t i = 0; i < entries.size(); ++i)
-        newHash[i] = qHash(entries[i].Sig);
+        newHash[i] = HashOf(entries[i].Sig);
     const auto pairs = MatchSequences(int(old.size()), int(entries.size()), [&](int i, int j) {
         return oldHash[i] == newHash[j] && old[i].Sig == entries[j].Sig;
     });
@@ -712,7 +776,7 @@ void MenuDocument::ForgetFile()
     m_LineEnd = kCrLf;
 }
 
-void MenuDocument::Rebase(MenuFileLines lines, const QByteArray& bytes, std::vector<Entry> entries,
+void MenuDocument::Rebase(MenuFileLines lines, const QByteArray& bytes, std::vector<ReadEntry> entries,
                           const QString& strFile)
 {
     m_HasBase = true;
@@ -720,11 +784,6 @@ void MenuDocument::Rebase(MenuFileLines lines, const QByteArray& bytes, std::vec
     m_BaseBytes = bytes;
     m_Base = std::move(lines);
     m_BaseEntries = std::move(entries);
-    for (Entry& entry : m_BaseEntries) {
-        // Only what matching needs stays.
-        entry.Text.clear();
-        entry.Command.clear();
-    }
 }
 
 namespace {
@@ -895,12 +954,14 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
     m_Window.AddRecentFile(strFile);
 
     // The file as written is what the next save compares with.
+    std::vector<ReadEntry> matched;
+    matched.reserve(entries.size());
     for (size_t e = 0; e < entries.size(); ++e) {
         const int at = entryAt[e];
-        entries[e].Raw = at >= 0 ? oursAt[at] : -1;
+        matched.push_back({std::move(entries[e].Sig), at >= 0 ? oursAt[at] : -1});
     }
     m_BaseSaveMode = SaveMode;
-    Rebase(std::move(result), bytes, std::move(entries), strFile);
+    Rebase(std::move(result), bytes, std::move(matched), strFile);
     return finish(SaveOutcome::Saved);
 }
 

@@ -125,15 +125,30 @@ public:
 private:
     // One line the tree stands for: an item, a menu's opening or closing,
     // a comment block's header or a comment. Sig tells two lines of the same
-    // meaning apart from all others, whatever their spelling in the file.
+    // meaning apart from all others, whatever their spelling in the file: its
+    // kind, level, caption and command, the caption shared with the tree's
+    // own text rather than copied into one joined string per line.
+    struct Signature {
+        QChar Kind;
+        int Level = 0;
+        QString Text;
+        QString Identity; // a command's, else empty
+        bool operator==(const Signature&) const = default;
+    };
     struct Entry {
-        QString Sig;
+        Signature Sig;
         int Raw = -1;        // its line among the lines read; -1 when the file has none
         QString Text;        // the line as the writer makes it
         QString Command;     // a catalogue command in the save mode, else empty
         bool BlankBefore = false;
         bool BlankAfter = false;
     };
+    // What a line read keeps for matching at the next save.
+    struct ReadEntry {
+        Signature Sig;
+        int Raw = -1;
+    };
+    static size_t HashOf(const Signature& sig);
     // What the save writes: a line read (Raw), an entry made anew (Made) or
     // an entry the file lacks that is written only when needed (Missing).
     struct PlanLine {
@@ -147,15 +162,18 @@ private:
     // The entries of the tree in file order, walked without recursion.
     // lineOf gives the line each node came from (opening, closing); empty
     // at a save.
+    // With `read` given, the entries go there in their lean form and none
+    // is returned.
     std::vector<Entry> BuildMenuLines(
-        const std::function<std::pair<int, int>(const platform::ui::TreeNode*)>& lineOf = {});
+        const std::function<std::pair<int, int>(const platform::ui::TreeNode*)>& lineOf = {},
+        std::vector<ReadEntry>* read = nullptr);
     // The lines read, kept where the entries match, changed where not.
     std::vector<PlanLine> PlanLines(const std::vector<Entry>& entries) const;
     platform::ui::Node AddNode(const platform::ui::Node& parent, const QString& key, const QString& text,
                                const QString& tag);
     QString IndentOf(int level) const;
     QString CommandIdentity(const QString& strKey) const;
-    void Rebase(MenuFileLines lines, const QByteArray& bytes, std::vector<Entry> entries, const QString& strFile);
+    void Rebase(MenuFileLines lines, const QByteArray& bytes, std::vector<ReadEntry> entries, const QString& strFile);
 
     platform::ui::TreeView& m_Tree;
     cIncFile& m_Catalogue;
@@ -169,7 +187,7 @@ private:
     QString m_BaseFile;
     QByteArray m_BaseBytes;
     MenuFileLines m_Base;
-    std::vector<Entry> m_BaseEntries;
+    std::vector<ReadEntry> m_BaseEntries;
     int m_BaseSaveMode = 1;
     // The file's style for the lines made anew; without an indented line
     // the setting IndentSpaces.

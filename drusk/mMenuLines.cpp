@@ -33,6 +33,12 @@ MenuFileLines SplitMenuFile(const QByteArray& bytes, bool useUtf8)
             return -1;
         return static_cast<unsigned char>(bytes.at(pos));
     };
+    // The common line ends are shared, not one small block per line.
+    static const QByteArray kEnds[2][3] = {
+        {QByteArrayLiteral("\r\n"), QByteArrayLiteral("\r"), QByteArrayLiteral("\n")},
+        {QByteArrayLiteral("\r\0\n\0"), QByteArrayLiteral("\r\0"), QByteArrayLiteral("\n\0")},
+    };
+    out.Lines.reserve(size_t(std::count(bytes.cbegin() + begin, bytes.cend(), '\n')) + 1);
     qsizetype start = begin;
     qsizetype pos = begin;
     while (pos + unit <= size) {
@@ -44,7 +50,7 @@ MenuFileLines SplitMenuFile(const QByteArray& bytes, bool useUtf8)
         qsizetype endSize = unit;
         if (c == '\r' && at(pos + unit) == '\n')
             endSize = 2 * unit;
-        out.Lines.push_back({bytes.mid(start, pos - start), bytes.mid(pos, endSize)});
+        out.Lines.push_back({bytes.mid(start, pos - start), kEnds[unit - 1][endSize == 2 * unit ? 0 : c == '\r' ? 1 : 2]});
         pos += endSize;
         start = pos;
     }
@@ -79,19 +85,13 @@ QString DecodeMenuText(const QByteArray& bytes, TextFileEncoding encoding)
     return {};
 }
 
-QStringList DecodeMenuLines(const MenuFileLines& file)
+std::function<QString(const QByteArray&)> MenuLineDecoder(TextFileEncoding encoding)
 {
-    QStringList out;
-    out.reserve(qsizetype(file.Lines.size()));
-    if (file.Encoding != TextFileEncoding::Ansi) {
-        for (const RawLine& line : file.Lines)
-            out << DecodeMenuText(line.Bytes, file.Encoding);
-        return out;
-    }
-    const auto codec = platform::Codec::systemAnsi();
-    for (const RawLine& line : file.Lines)
-        out << codec->decode(line.Bytes.constData(), line.Bytes.size());
-    return out;
+    if (encoding != TextFileEncoding::Ansi)
+        return [encoding](const QByteArray& bytes) { return DecodeMenuText(bytes, encoding); };
+    return [codec = platform::Codec::systemAnsi()](const QByteArray& bytes) {
+        return codec->decode(bytes.constData(), bytes.size());
+    };
 }
 
 QByteArray EncodeMenuText(const QString& text, TextFileEncoding encoding, QString* unencodable)

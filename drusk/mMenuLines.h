@@ -38,8 +38,9 @@ MenuFileLines SplitMenuFile(const QByteArray& bytes, bool useUtf8);
 QByteArray JoinMenuFile(const MenuFileLines& file);
 
 QString DecodeMenuText(const QByteArray& bytes, TextFileEncoding encoding);
-// Every line's text, the code page looked up once.
-QStringList DecodeMenuLines(const MenuFileLines& file);
+// A line's text in the file's encoding, the code page looked up once: a
+// reader decodes line by line instead of holding every line's text at once.
+std::function<QString(const QByteArray&)> MenuLineDecoder(TextFileEncoding encoding);
 // Text in the encoding; for ANSI the characters the code page lacks become
 // "?" and are added to *unencodable.
 QByteArray EncodeMenuText(const QString& text, TextFileEncoding encoding, QString* unencodable);

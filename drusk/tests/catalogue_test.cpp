@@ -209,6 +209,33 @@ TEST_F(DruskCatalogueTest, CommandHolders)
     EXPECT_EQ(catalogue.RemoveCommandHolder(row, "nothing"), QStringList({"cm_2;5"}));
 }
 
+// Keys appended by a walk over the tree are compared like added ones as soon
+// as a single item comes or goes; a row holding items before a second walk
+// takes none of them twice.
+TEST_F(DruskCatalogueTest, CommandHoldersAppendedByAWalk)
+{
+    const int row = catalogue.FindCommand("cm_SrcTree");
+    EXPECT_FALSE(catalogue.HasCommandHolders(row));
+    catalogue.AppendCommandHolder(row, "cm_1;5");
+    catalogue.AppendCommandHolder(row, "cm_2;5");
+    EXPECT_TRUE(catalogue.HasCommandHolders(row));
+    catalogue.AddCommandHolder(row, "CM_2;5");
+    catalogue.AddCommandHolder(row, "cm_3;5");
+    EXPECT_EQ(catalogue.RemoveCommandHolder(row, "Cm_1;5"), QStringList({"cm_2;5", "cm_3;5"}));
+    catalogue.AppendCommandHolder(row, "cm_4;5");
+    EXPECT_EQ(catalogue.RemoveCommandHolder(row, "CM_4;5"), QStringList({"cm_2;5", "cm_3;5"}));
+
+    // The whole-menu decoration run twice over one menu.
+    ASSERT_TRUE(document.ParseMenuFile(menuFile("POPUP \"&A\"\r\nMENUITEM \"t\", cm_SrcTree\r\n"
+                                                "MENUITEM \"u\", cm_SrcTree\r\nEND_POPUP\r\n")));
+    catalogue.UncheckAllCommandList();
+    document.DecorateMenuTree();
+    document.DecorateMenuTree();
+    const QStringList held = catalogue.RemoveCommandHolder(row, "nothing");
+    ASSERT_EQ(held.size(), 2) << held.join(' ').toStdString();
+    EXPECT_NE(held[0].compare(held[1], Qt::CaseInsensitive), 0);
+}
+
 TEST_F(DruskCatalogueTest, AReloadShiftingRowsRebindsTheOpenMenu)
 {
     ASSERT_TRUE(document.ParseMenuFile(menuFile("POPUP \"&A\"\r\nMENUITEM \"t\", cm_SrcTree\r\n"

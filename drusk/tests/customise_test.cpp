@@ -3,6 +3,9 @@
 // dialog's tabs, rows, stored styles, keys and preview.
 #include "drusk/tests/SmallMenuFixture.h"
 
+#include "drusk/cIncFile.h"
+#include "drusk/tests/DruskFixture.h"
+
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/tests/printers.h"
@@ -167,6 +170,48 @@ TEST_F(DruskCustomiseTest, AMenuWithoutInternalCommandsGivesNoCategory)
         EXPECT_FALSE(lines.join('|').contains(QStringLiteral("Mine"))) << lines.join('|').toStdString();
         EXPECT_EQ(lines.first(), QStringLiteral("[________________View________________]"));
     });
+}
+
+// The closing block's category line is framed as the other headers are;
+// read back, the block is still the file's last category, whole.
+TEST_F(DruskCustomiseTest, TheCommandsWithParametersTakeTheChosenHeaderStyle)
+{
+    struct Case {
+        int tab;
+        bool row2;
+        QStringList header; // the closing block's first lines
+    };
+    const Case cases[] = {
+        {1, true, {"[==Params==]=0"}},
+        {2, true, {"[==Params==]=0"}},
+        // Without a named row the line stays as the file has it.
+        {1, false, {"[_____Params_____]=0"}},
+        {3, false, {"[_____Params_____]=0"}},
+    };
+    frmMain& frm = start(m_menu);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab * 10 + c.row2);
+        customise(frm, [&](frmCustomizeTotalcmdinc& dlg) {
+            dlg.TabStrip1->setSelectedIndex(c.tab);
+            if (!c.row2 && dlg.chkSepLineNo[1]->isChecked())
+                QTest::mouseClick(dlg.chkSepLineNo[1], Qt::LeftButton);
+            dlg.txtSepLine2L->setText(QStringLiteral("[=="));
+            dlg.txtSepLine2R->setText(QStringLiteral("==]"));
+            save(dlg);
+        });
+        const QString written = QString::fromLatin1(bytesOf(kOut));
+        const QString block = c.header.join(QStringLiteral("\r\n")) + QStringLiteral("\r\ncd \\=-1;Change to the root\r\n");
+        // The block's own empty last line closes the file.
+        EXPECT_TRUE(written.endsWith(block + QStringLiteral("\r\n"))) << written.toStdString();
+        if (c.row2 && c.tab == 1) {
+            EXPECT_TRUE(written.startsWith(QStringLiteral("[==File==]=0\r\n"))) << written.toStdString();
+        }
+        orvane::test::FakeIcons icons;
+        cIncFile readBack(icons);
+        readBack.ReadTotalcmdInc(kOut);
+        readBack.RemoveCommandsWithParameters();
+        EXPECT_EQ(readBack.CommandsWithParameters(), block);
+    }
 }
 
 TEST_F(DruskCustomiseTest, CancelledAndFailedSavesWriteAndStoreNothing)

@@ -93,7 +93,12 @@ Node TreeNode::nodeOf(QTreeWidgetItem* item) const
 
 void TreeNode::changed()
 {
-    if (m_item)
+    if (!m_item)
+        return;
+    // In a batch the view is told once, at its end.
+    if (m_tree && m_tree->m_batchDepth > 0)
+        m_tree->m_looksChanged = true;
+    else
         m_item->refresh();
 }
 
@@ -117,15 +122,15 @@ bool TreeNode::setKey(const QString& key)
         return false;
     const QString folded = key.toCaseFolded();
     if (!key.isEmpty()) {
-        const Node holder = m_tree->m_byKey.value(folded);
-        if (holder && holder.get() != this)
+        const TreeNode* holder = m_tree->m_byKey.find(folded);
+        if (holder && holder != this)
             return false;
     }
     if (!m_key.isEmpty())
         m_tree->m_byKey.remove(m_key.toCaseFolded());
     m_key = key;
     if (!key.isEmpty())
-        m_tree->m_byKey.insert(folded, self());
+        m_tree->m_byKey.insert(folded, this);
     return true;
 }
 
@@ -347,19 +352,19 @@ Node TreeView::add(const Node& relative, Relation relation, const QString& key,
 {
     if (relative && (!relative->isValid() || relative->m_tree != this))
         return {};
-    const QString folded = key.toCaseFolded();
-    if (!key.isEmpty() && m_byKey.contains(folded))
-        return {};
     // A child goes under its parent wherever that is; a top-level node added
     // last waits while a batch is open; any other place is among nodes in the view.
     const bool held = !relative && relation != Relation::First && m_batchDepth > 0;
     if (!held && relation != Relation::Child)
         settle();
 
+    // The key is taken at once, before anything that could reach the tree again.
     auto node = std::make_shared<TreeNode>();
+    node->m_key = key;
+    if (!key.isEmpty() && !m_byKey.insert(key.toCaseFolded(), node.get()))
+        return {};
     node->m_tree = this;
     node->m_self = node;
-    node->m_key = key;
     node->m_image = image;
     node->m_selectedImage = selectedImage;
     auto* item = new NodeItem(node.get());
@@ -393,15 +398,19 @@ Node TreeView::add(const Node& relative, Relation relation, const QString& key,
 
     m_nodes.push_back(node);
     node->m_index = int(m_nodes.size());
-    if (!key.isEmpty())
-        m_byKey.insert(folded, node);
     return node;
 }
 
 void TreeView::endBatch()
 {
-    if (m_batchDepth > 0 && --m_batchDepth == 0)
+    if (m_batchDepth > 0 && --m_batchDepth == 0) {
         settle();
+        // Looks changed in the batch: the rows are measured and drawn anew.
+        if (std::exchange(m_looksChanged, false)) {
+            scheduleDelayedItemsLayout();
+            viewport()->update();
+        }
+    }
 }
 
 void TreeView::settle()
@@ -520,6 +529,14 @@ void TreeView::clear()
     m_byKey.clear();
 }
 
+void TreeView::reserve(int nodes)
+{
+    if (nodes <= 0)
+        return;
+    m_nodes.reserve(size_t(nodes));
+    m_byKey.reserve(size_t(nodes));
+}
+
 Node TreeView::node(int index) const
 {
     return index >= 1 && index <= count() ? m_nodes[size_t(index - 1)] : Node();
@@ -527,7 +544,108 @@ Node TreeView::node(int index) const
 
 Node TreeView::node(const QString& key) const
 {
-    return key.isEmpty() ? Node() : m_byKey.value(key.toCaseFolded());
+    if (key.isEmpty())
+        return {};
+    TreeNode* n = m_byKey.find(key.toCaseFolded());
+    return n ? n->self() : Node();
+}
+
+// ---------------------------------------------------------------- KeyIndex
+
+size_t TreeView::KeyIndex::hashOf(const QString& folded)
+{
+    return qHash(folded, QHashSeed::globalSeed());
+}
+
+bool TreeView::KeyIndex::holds(const Slot& slot, const QString& folded, size_t hash)
+{
+    return slot.hash == hash && slot.node->m_key.toCaseFolded() == folded;
+}
+
+TreeNode* TreeView::KeyIndex::find(const QString& folded) const
+{
+    if (m_slots.empty())
+        return nullptr;
+    const size_t hash = hashOf(folded);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (!slot.node)
+            return nullptr;
+        if (holds(slot, folded, hash))
+            return slot.node;
+    }
+}
+
+bool TreeView::KeyIndex::insert(const QString& folded, TreeNode* node)
+{
+    if (2 * (m_used + 1) > m_slots.size())
+        rehash(std::max<size_t>(16, 2 * m_slots.size()));
+    const size_t hash = hashOf(folded);
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    for (; m_slots[i].node; i = (i + 1) & mask)
+        if (holds(m_slots[i], folded, hash))
+            return false;
+    m_slots[i] = {hash, node};
+    ++m_used;
+    return true;
+}
+
+void TreeView::KeyIndex::remove(const QString& folded)
+{
+    if (m_slots.empty())
+        return;
+    const size_t hash = hashOf(folded);
+    const size_t mask = m_slots.size() - 1;
+    size_t hole = hash & mask;
+    for (;; hole = (hole + 1) & mask) {
+        if (!m_slots[hole].node)
+            return;
+        if (holds(m_slots[hole], folded, hash))
+            break;
+    }
+    // Later slots of the run move back into the hole when their home lies
+    // at or before it, so that no look-up meets a gap before its key.
+    for (size_t i = (hole + 1) & mask; m_slots[i].node; i = (i + 1) & mask) {
+        const size_t home = m_slots[i].hash & mask;
+        if (((i - home) & mask) >= ((i - hole) & mask)) {
+            m_slots[hole] = m_slots[i];
+            hole = i;
+        }
+    }
+    m_slots[hole] = {};
+    --m_used;
+}
+
+void TreeView::KeyIndex::clear()
+{
+    m_slots.clear();
+    m_used = 0;
+}
+
+void TreeView::KeyIndex::reserve(size_t keys)
+{
+    size_t size = 16;
+    while (size < 2 * keys)
+        size *= 2;
+    if (size > m_slots.size())
+        rehash(size);
+}
+
+void TreeView::KeyIndex::rehash(size_t size)
+{
+    const std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(size, Slot{});
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (!slot.node)
+            continue;
+        size_t i = slot.hash & mask;
+        while (m_slots[i].node)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
 }
 
 Node TreeView::selectedItem() const

@@ -131,10 +131,15 @@ public:
     // nodes go in together when the batch ends: one notification of the view
     // instead of one for each node. Whatever needs a held node in the view
     // (its siblings, selection, expansion asked for, moving) puts them in at
-    // once, so every call works as outside a batch. Batches nest.
+    // once, so every call works as outside a batch. Changes of a node's looks
+    // (pictures, colours, bold) made in a batch are drawn when it ends, not
+    // one notification each. Batches nest.
     void beginBatch() { ++m_batchDepth; }
     void endBatch();
 
+    // Room for this many nodes in all, so that building a large tree does
+    // not grow its collection and key index step by step.
+    void reserve(int nodes);
     // The node collection, in the order the nodes were added; index from 1.
     int count() const { return int(m_nodes.size()); }
     Node node(int index) const;
@@ -192,11 +197,36 @@ private:
     // item is out), keeping its subtree's expansion and the current item.
     void placeItem(QTreeWidgetItem* item, const std::function<std::pair<QTreeWidgetItem*, int>()>& where);
 
+    // The nodes by case-folded key: open addressing over (hash, node) slots,
+    // so that a probe reads one slot and compares keys only where the hashes
+    // match. A large tree's index stays a few cache lines per look-up.
+    class KeyIndex {
+    public:
+        TreeNode* find(const QString& folded) const;
+        // Adds the node unless the key is there; false then.
+        bool insert(const QString& folded, TreeNode* node);
+        void remove(const QString& folded);
+        void clear();
+        void reserve(size_t keys);
+
+    private:
+        struct Slot {
+            size_t hash = 0;
+            TreeNode* node = nullptr; // none: free
+        };
+        static size_t hashOf(const QString& folded);
+        static bool holds(const Slot& slot, const QString& folded, size_t hash);
+        void rehash(size_t size);
+        std::vector<Slot> m_slots; // a power of two in size, at most half used
+        size_t m_used = 0;
+    };
+
     std::vector<Node> m_nodes;
-    QHash<QString, Node> m_byKey; // case-folded keys
+    KeyIndex m_byKey;
     QPointer<ImageList> m_images;
     QString m_pathSeparator = QStringLiteral("\\");
     int m_batchDepth = 0;
+    bool m_looksChanged = false;
     bool m_linesVisible = false;
     // Top-level items waiting out of the view, in order, and the expansion
     // asked for their subtrees' items meanwhile.

@@ -117,6 +117,42 @@ TEST_F(TreeFixture, KeysAreUniqueIgnoringCaseAndTagsStayWithTheirNode)
     EXPECT_EQ(tree.add(stranger, Relation::Child, "y", "Y"), nullptr);
 }
 
+// Many keys, some removed with their subtrees or renamed between others: every
+// key left is found (whatever case it is asked in), every key gone is free again.
+TEST_F(TreeFixture, KeyLookupsHoldThroughManyAddsRemovalsAndRenames)
+{
+    // Room made for part of them: the rest grows the index as it goes.
+    tree.reserve(1000);
+    std::vector<Node> menus;
+    for (int m = 0; m < 300; ++m) {
+        menus.push_back(tree.add(root, Relation::Child, QStringLiteral("Menu%1").arg(m), "M"));
+        for (int i = 0; i < 5; ++i)
+            ASSERT_NE(tree.add(menus.back(), Relation::Child, QStringLiteral("Item%1.%2").arg(m).arg(i), "I"), nullptr);
+    }
+    for (int m = 0; m < 300; m += 3)
+        ASSERT_TRUE(tree.remove(menus[size_t(m)]));
+    for (int m = 1; m < 300; m += 3)
+        ASSERT_TRUE(tree.node(QStringLiteral("item%1.0").arg(m))->setKey(QStringLiteral("Renamed%1").arg(m)));
+    for (int m = 0; m < 300; ++m) {
+        SCOPED_TRACE(m);
+        const bool gone = m % 3 == 0;
+        EXPECT_EQ(tree.node(QStringLiteral("MENU%1").arg(m)) == nullptr, gone);
+        for (int i = 1; i < 5; ++i)
+            EXPECT_EQ(tree.node(QStringLiteral("item%1.%2").arg(m).arg(i)) == nullptr, gone);
+        EXPECT_EQ(tree.node(QStringLiteral("renamed%1").arg(m)) != nullptr, m % 3 == 1);
+        EXPECT_EQ(tree.node(QStringLiteral("Item%1.0").arg(m)) != nullptr, m % 3 == 2);
+    }
+    EXPECT_EQ(tree.count(), 4 + 200 * 6);
+    // Keys of removed and renamed nodes are free again; kept ones are not.
+    EXPECT_NE(tree.add(root, Relation::Child, "menu0", "again"), nullptr);
+    EXPECT_NE(tree.add(root, Relation::Child, "ITEM1.0", "again"), nullptr);
+    EXPECT_EQ(tree.add(root, Relation::Child, "menu1", "taken"), nullptr);
+    EXPECT_EQ(tree.add(root, Relation::Child, "RENAMED1", "taken"), nullptr);
+    tree.clear();
+    EXPECT_EQ(tree.node("menu1"), nullptr);
+    EXPECT_NE(tree.add({}, Relation::Last, "Menu1", "after clear"), nullptr);
+}
+
 TEST_F(TreeFixture, SetKeyMovesTheLookupAndRefusesAKeyAnotherNodeHolds)
 {
     EXPECT_FALSE(a1->setKey("B")); // b holds it, ignoring case
@@ -281,6 +317,36 @@ TEST_F(TreeFixture, WhatNeedsAHeldNodeInTheViewPutsTheBatchInFirst)
     }
 }
 
+// An add that first puts the batch into the view may run handlers that add
+// nodes of their own (a node filled when it opens); their keys and the new
+// node's must all be found afterwards, whatever the key table did meanwhile.
+TEST_F(TreeFixture, NodesAddedByAHandlerWhileAnAddPutsTheBatchInKeepTheirKeys)
+{
+    tree.beginBatch();
+    const Node held = tree.add({}, Relation::Last, "held", "Held");
+    tree.add(held, Relation::Child, "held1", "Below");
+    held->setExpanded(true);
+    int added = 0;
+    QObject::connect(&tree, &TreeView::expand, [&](const Node& opened) {
+        if (opened != held)
+            return;
+        for (int i = 0; i < 500; ++i)
+            if (tree.add(opened, Relation::Child, QStringLiteral("filled%1").arg(i), "Filled"))
+                ++added;
+    });
+    const Node first = tree.add({}, Relation::First, "first", "First");
+    tree.endBatch();
+    ASSERT_EQ(added, 500) << "the expansion runs when the batch goes in";
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(tree.node("FIRST"), first);
+    EXPECT_EQ(tree.node("filled0")->parent(), held);
+    EXPECT_EQ(tree.node("filled499")->parent(), held);
+    EXPECT_EQ(tree.node("held1")->parent(), held);
+    EXPECT_EQ(tree.count(), 4 + 3 + 500);
+    // The key is taken now.
+    EXPECT_EQ(tree.add({}, Relation::First, "First"), nullptr);
+}
+
 TEST_F(TreeFixture, HeldNodesGoWithAClearOrTheTree)
 {
     auto other = std::make_unique<TreeView>();
@@ -389,6 +455,35 @@ TEST_F(TreeFixture, AColourSetAgainUnchangedRepaintsNothing)
     EXPECT_EQ(repaints.count(), 3);
     EXPECT_EQ(a->foreColor(), QColor(Qt::green));
     EXPECT_EQ(a->backColor(), QColor(Qt::blue));
+}
+
+// Looks changed in a batch: no notification per change, one redraw at its end.
+TEST_F(TreeFixture, LooksChangedInABatchAreDrawnWhenItEnds)
+{
+    showTree();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    tree.viewport()->installEventFilter(&counter);
+    QTest::qWait(50);
+    QSignalSpy changes(tree.model(), &QAbstractItemModel::dataChanged);
+    tree.beginBatch();
+    a->setBackColor(Qt::red);
+    a1->setForeColor(Qt::blue);
+    b->setBold(true);
+    counter.paints = 0;
+    QTest::qWait(50);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(counter.paints, 0) << "nothing drawn while the batch is open";
+    tree.endBatch();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 1000));
+    const QImage shot = tree.viewport()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(tree.viewport()->width() - 5, pointOf(a).y())), QColor(Qt::red));
 }
 
 TEST_F(TreeFixture, SortsOneLevelOfChildrenIgnoringCase)
