@@ -228,7 +228,10 @@ int TreeNode::children() const { return m_item ? m_item->childCount() : 0; }
 
 Node TreeNode::child() const
 {
-    return m_item && m_item->childCount() ? nodeOf(m_item->child(0)) : Node();
+    const Node n = m_item && m_item->childCount() ? nodeOf(m_item->child(0)) : Node();
+    if (n)
+        n->m_siblingHint = 0;
+    return n;
 }
 
 std::vector<Node> TreeNode::childNodes() const
@@ -257,13 +260,25 @@ Node TreeNode::lastSibling() const
     return nodeOf(p->child(p->childCount() - 1));
 }
 
+int TreeNode::siblingIndex(QTreeWidgetItem* parent) const
+{
+    const int hint = m_siblingHint;
+    if (hint >= 0 && hint < parent->childCount() && parent->child(hint) == m_item)
+        return hint;
+    return m_siblingHint = parent->indexOfChild(m_item);
+}
+
 Node TreeNode::next() const
 {
     if (!m_item)
         return {};
     settle();
     QTreeWidgetItem* p = parentOf(m_item);
-    return nodeOf(p->child(p->indexOfChild(m_item) + 1));
+    const int i = siblingIndex(p);
+    const Node n = nodeOf(p->child(i + 1));
+    if (n)
+        n->m_siblingHint = i + 1;
+    return n;
 }
 
 Node TreeNode::previous() const
@@ -272,8 +287,11 @@ Node TreeNode::previous() const
         return {};
     settle();
     QTreeWidgetItem* p = parentOf(m_item);
-    const int i = p->indexOfChild(m_item);
-    return i > 0 ? nodeOf(p->child(i - 1)) : Node();
+    const int i = siblingIndex(p);
+    const Node n = i > 0 ? nodeOf(p->child(i - 1)) : Node();
+    if (n)
+        n->m_siblingHint = i - 1;
+    return n;
 }
 
 Node TreeNode::root() const

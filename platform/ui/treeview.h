@@ -89,6 +89,9 @@ private:
     void changed();
     // Puts the tree's held nodes into the view, for what needs them there.
     void settle() const;
+    // The node's place among its siblings; the place it was last found at
+    // is tried first, so that a walk from sibling to sibling stays linear.
+    int siblingIndex(QTreeWidgetItem* parent) const;
 
     TreeView* m_tree = nullptr;
     NodeItem* m_item = nullptr;
@@ -99,6 +102,7 @@ private:
     bool m_bold = false;
     QColor m_fore, m_back;
     int m_index = 0;
+    mutable int m_siblingHint = -1;
 };
 
 // A tree of nodes with keys, tags, pictures from an image list, label

@@ -442,6 +442,40 @@ TEST_F(TreeFixture, MovingTakesTheSubtreeToARelationAndTheNodeToTheCollectionsEn
     EXPECT_EQ(a1->parent(), a);
 }
 
+// Walking sibling to sibling remembers where each node stood; the walk must
+// follow every change of order made between two walks.
+TEST_F(TreeFixture, SiblingWalksFollowEveryChangeOfOrder)
+{
+    Node c = tree.add(root, Relation::Child, "c", "Gamma");
+    Node d = tree.add(root, Relation::Child, "d", "Delta");
+    const auto forward = [this] {
+        QStringList keys;
+        for (Node n = root->child(); n; n = n->next())
+            keys << n->key();
+        return keys;
+    };
+    const auto backward = [this] {
+        QStringList keys;
+        for (Node n = root->child()->lastSibling(); n; n = n->previous())
+            keys.prepend(n->key());
+        return keys;
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"added first", [&] { tree.add(root->child(), Relation::First, "e", "Epsilon"); }},
+        {"removed", [&] { tree.remove(b); }},
+        {"moved last", [&] { ASSERT_TRUE(tree.move(a, d, Relation::Next)); }},
+        {"moved before", [&] { ASSERT_TRUE(tree.move(d, c, Relation::Previous)); }},
+        {"sorted", [&] { root->sortChildren(); }},
+    };
+    EXPECT_EQ(forward(), keysOf(root->childNodes()));
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        EXPECT_EQ(forward(), keysOf(root->childNodes()));
+        EXPECT_EQ(backward(), keysOf(root->childNodes()));
+    }
+}
+
 TEST_F(TreeFixture, AColourSetAgainUnchangedRepaintsNothing)
 {
     QSignalSpy repaints(tree.model(), &QAbstractItemModel::dataChanged);
