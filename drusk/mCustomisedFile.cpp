@@ -309,12 +309,12 @@ void cCustomisedLines::AddCommandsWithParameters()
         return;
     QStringList pieces = text.split(kCrLf);
     // The block opens with the command file's last category line.
-    AddCategoryHeader(pieces.takeFirst());
+    AddCategoryHeader(pieces.takeFirst(), true);
     for (const QString& piece : pieces)
         AddCopiedLine(piece);
 }
 
-void cCustomisedLines::AddCategoryHeader(const QString& strLine)
+void cCustomisedLines::AddCategoryHeader(const QString& strLine, bool blnLastCategory)
 {
     const SeparatorStyles& s = m_Settings.Styles;
     if (m_Settings.Rows[0])
@@ -322,11 +322,14 @@ void cCustomisedLines::AddCategoryHeader(const QString& strLine)
     // The host-order view has no named row; without a named row, or with one
     // that would not open with "[", the line stays as the file has it, so
     // that the block is still read back as the file's last category.
-    if (m_Settings.view != CustomisedFileSettings::HostOrder && m_Settings.Rows[1] && !s.Line2L.isEmpty())
+    if (m_Settings.view != CustomisedFileSettings::HostOrder && m_Settings.Rows[1]
+        && s.Line2L.startsWith(QLatin1Char('[')))
         AddFramedLine(s.Line2L, GetCategoryCaption(strLine), s.Line2R);
     else
         AddCopiedLine(strLine);
-    if (m_Settings.Rows[2])
+    // Row 3 after the file's last category would become the last category
+    // itself at the next read, and the block would lose its name.
+    if (m_Settings.Rows[2] && !blnLastCategory)
         AddStyleLine(s.Line3);
 }
 

@@ -93,8 +93,9 @@ private:
     void AddCommandsWithParameters();
     // A category line of the command file in the chosen header style: rows 1
     // and 3 around it, and in the views with a named row its name framed as
-    // row 2 frames the view's other names.
-    void AddCategoryHeader(const QString& strLine);
+    // row 2 frames the view's other names. The file's last category (the
+    // closing block of commands with parameters) gets no row 3 after it.
+    void AddCategoryHeader(const QString& strLine, bool blnLastCategory = false);
 
     void AddStyleLine(const QString& strText);
     void AddFramedLine(const QString& strLeft, const QString& strName, const QString& strRight);

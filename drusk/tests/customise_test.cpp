@@ -180,6 +180,7 @@ TEST_F(DruskCustomiseTest, TheCommandsWithParametersTakeTheChosenHeaderStyle)
         int tab;
         bool row2;
         QStringList header; // the closing block's first lines
+        bool rows13 = false;
     };
     const Case cases[] = {
         {1, true, {"[==Params==]=0"}},
@@ -187,6 +188,9 @@ TEST_F(DruskCustomiseTest, TheCommandsWithParametersTakeTheChosenHeaderStyle)
         // Without a named row the line stays as the file has it.
         {1, false, {"[_____Params_____]=0"}},
         {3, false, {"[_____Params_____]=0"}},
+        // Row 1 goes before it, but no row 3 after it: that line would be
+        // read back as the file's last category instead.
+        {1, true, {"[--]=0", "[==Params==]=0"}, true},
     };
     frmMain& frm = start(m_menu);
     for (const Case& c : cases) {
@@ -195,22 +199,28 @@ TEST_F(DruskCustomiseTest, TheCommandsWithParametersTakeTheChosenHeaderStyle)
             dlg.TabStrip1->setSelectedIndex(c.tab);
             if (!c.row2 && dlg.chkSepLineNo[1]->isChecked())
                 QTest::mouseClick(dlg.chkSepLineNo[1], Qt::LeftButton);
+            for (int row : {0, 2})
+                if (dlg.chkSepLineNo[row]->isChecked() != c.rows13)
+                    QTest::mouseClick(dlg.chkSepLineNo[row], Qt::LeftButton);
+            dlg.txtSepLine1->setText(QStringLiteral("[--]"));
+            dlg.txtSepLine3->setText(QStringLiteral("[--]"));
             dlg.txtSepLine2L->setText(QStringLiteral("[=="));
             dlg.txtSepLine2R->setText(QStringLiteral("==]"));
             save(dlg);
         });
         const QString written = QString::fromLatin1(bytesOf(kOut));
         const QString block = c.header.join(QStringLiteral("\r\n")) + QStringLiteral("\r\ncd \\=-1;Change to the root\r\n");
+        const QString lastCategory = c.header.mid(c.header.size() - 1).join(QString()) + QStringLiteral("\r\ncd \\=-1;Change to the root\r\n");
         // The block's own empty last line closes the file.
         EXPECT_TRUE(written.endsWith(block + QStringLiteral("\r\n"))) << written.toStdString();
-        if (c.row2 && c.tab == 1) {
+        if (c.row2 && c.tab == 1 && !c.rows13) {
             EXPECT_TRUE(written.startsWith(QStringLiteral("[==File==]=0\r\n"))) << written.toStdString();
         }
         orvane::test::FakeIcons icons;
         cIncFile readBack(icons);
         readBack.ReadTotalcmdInc(kOut);
         readBack.RemoveCommandsWithParameters();
-        EXPECT_EQ(readBack.CommandsWithParameters(), block);
+        EXPECT_EQ(readBack.CommandsWithParameters(), lastCategory);
     }
 }
 
