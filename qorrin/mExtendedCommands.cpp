@@ -313,6 +313,7 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
     }
     // Commands the user deleted, unless the other program changed them since.
     QSet<const Section*> deleted;
+    std::vector<const Section*> deletedButTheirs;
     for (size_t i = 0; i < Sections.size(); ++i) {
         if (!Sections[i].IsCommand || kept[i])
             continue;
@@ -325,6 +326,7 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
         if (theirs) {
             clashes.push_back({strPath, Sections[i].Name, QString(), Field(there->AsRead, 0), QString()});
             clashAt.emplace_back(size_t(-1), -1);
+            deletedButTheirs.push_back(there);
         }
         deleted.insert(there);
     }
@@ -343,18 +345,8 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
                     plans[plan].Fields[k] = false;
             }
             // Deleted commands the other program changed stay.
-            for (size_t i = 0; i < Sections.size(); ++i) {
-                if (!Sections[i].IsCommand || kept[i])
-                    continue;
-                const Section* there = &now == this ? &Sections[i] : FindCommand(now, Sections[i].Name);
-                if (!there)
-                    continue;
-                for (int k = 0; k < 6; ++k)
-                    if (!SameValue(Field(there->AsRead, k), Field(Sections[i].AsRead, k))) {
-                        deleted.remove(there);
-                        break;
-                    }
-            }
+            for (const Section* there : deletedButTheirs)
+                deleted.remove(there);
         }
     }
 

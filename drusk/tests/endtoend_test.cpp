@@ -10,6 +10,7 @@
 #include "drusk/mGlobals.h"
 #include "drusk/shared/frmMoveTo.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/testing/label_editor.h"
 #include "testsupport/editor/FakeHost.h"
 
 #include <QAction>
@@ -123,10 +124,7 @@ TEST_F(DruskEndToEnd, EditSaveAsHexadecimalAndRestartTheHost)
 
     // A new menu, renamed in its label edit.
     run("mnuEditAddMenu");
-    QLineEdit* editor = nullptr;
-    for (QLineEdit* e : frm.TreeView1->findChildren<QLineEdit*>())
-        if (e->isVisible())
-            editor = e;
+    QLineEdit* editor = platform::ui::openLabelEditor(*frm.TreeView1);
     ASSERT_TRUE(editor) << "the new menu's label edit is open";
     editor->clear();
     QTest::keyClicks(editor, QStringLiteral("&Tools"));

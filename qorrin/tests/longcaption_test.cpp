@@ -7,6 +7,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/testing/scripted_responder.h"
+#include "platform/ui/testing/label_editor.h"
 #include "qorrin/frmExport.h"
 
 #include <QAction>
@@ -121,11 +122,7 @@ TEST_F(QorrinLongCaption, RenameKeepsTreeAndRecordInStep)
         w->ClickNode(n);
         w->TreeView1->setSelectedItem(n);
         w->TreeView1->startLabelEdit();
-        // A closed editor lingers hidden until it is deleted.
-        for (QLineEdit* editor : w->TreeView1->viewport()->findChildren<QLineEdit*>())
-            if (editor->isVisible())
-                return editor;
-        return nullptr;
+        return platform::ui::openLabelEditor(*w->TreeView1);
     };
     const auto close = [](QLineEdit* editor, Qt::Key key) {
         QTest::keyClick(editor, key);

@@ -7,6 +7,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/testing/scripted_responder.h"
+#include "platform/ui/testing/label_editor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -399,11 +400,7 @@ TEST_F(VelmotDocument, RenamingALongTitleEditsItWhole)
         w.TreeView1->setSelectedItem(n);
         w.TreeView1_NodeClick(n);
         w.TreeView1->startLabelEdit();
-        // A closed editor lingers hidden until it is deleted.
-        for (QLineEdit* editor : w.TreeView1->viewport()->findChildren<QLineEdit*>())
-            if (editor->isVisible())
-                return editor;
-        return nullptr;
+        return platform::ui::openLabelEditor(*w.TreeView1);
     };
     const auto close = [](QLineEdit* editor, Qt::Key key) {
         QTest::keyClick(editor, key);

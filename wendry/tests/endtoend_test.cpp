@@ -1,5 +1,6 @@
 // Wendry as a user runs it on a copy of the example host, and its batch
 // start on another copy; the files written are compared with expected files.
+#include "platform/ui/testing/label_editor.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "wendry/frmDeleteAll.h"
 #include "wendry/mBatch.h"
@@ -30,13 +31,7 @@ QByteArray Expected(const char* name)
 
 class WendryEndToEnd : public WendryWindow {
 protected:
-    QLineEdit* labelEditor() const
-    {
-        for (QLineEdit* edit : w()->HistoryList1->ListView1->findChildren<QLineEdit*>())
-            if (edit->isVisible())
-                return edit;
-        return nullptr;
-    }
+    QLineEdit* labelEditor() const { return platform::ui::openLabelEditor(*w()->HistoryList1->ListView1); }
 };
 
 TEST_F(WendryEndToEnd, EditsDeleteAllAndSaveGiveTheExpectedFile)
