@@ -17,4 +17,7 @@ void ShowValueInField(QLineEdit* field, const QString& value)
     field->setReadOnly(tooLong);
     field->setToolTip(tooLong ? InsertText(GetResourceString(3710), QString::number(value.size())) : QString());
     field->setText(tooLong ? value.first(LongestShownValue) + QChar(0x2026) : value);
+    // A cut value shows its beginning, not the ellipsis the cursor ends at.
+    if (tooLong)
+        field->setCursorPosition(0);
 }

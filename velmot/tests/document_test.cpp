@@ -373,6 +373,7 @@ TEST_F(VelmotDocument, LongTextsShowShortCaptions)
     EXPECT_TRUE(w.txtToolTip->isReadOnly());
     EXPECT_LE(w.txtToolTip->text().size(), 4097);
     EXPECT_TRUE(w.txtToolTip->toolTip().contains(QString::number(big.size())));
+    EXPECT_EQ(w.txtToolTip->cursorPosition(), 0);
     w.txtToolTip->setFocus();
     QTest::keyClicks(w.txtToolTip, QStringLiteral("typed"));
     EXPECT_EQ(w.Bars.Record(items[0])->Menu.size(), big.size());
