@@ -551,6 +551,30 @@ TEST_F(MenuSaveDifference, EachEditWritesOnlyItsLines)
     }
 }
 
+// Spacing as hand-edited files have it: blanks and tabs around names and
+// values, indented keys, a blank line inside the section. A save with
+// nothing changed, or after a rename put back before saving, moves no byte.
+TEST_F(MenuSaveDifference, HandSpacedSectionsComeBackByteForByte)
+{
+    const QString text = QStringLiteral("[user]\nmenu1 = Notes \n  cmd1=notepad.exe\t\nmenu2=-Tools\n\n"
+                                        "menu3\t=Calc\ncmd3 =  calc.exe\nparam3=\"/x \"\nmenu4=--\n[Other]\nk = v\n");
+    for (const FileForm& form : kFileForms) {
+        CodePageScope codePage(form.codePage);
+        for (bool renamed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << form.name << (renamed ? ", renamed and back" : ", nothing"));
+            auto doc = open(form, 1, text);
+            if (renamed) {
+                const Node first = doc->mtvRootNode->child();
+                const QString caption = doc->Caption(first);
+                doc->SetCaption(first, QStringLiteral("Other"));
+                doc->SetCaption(first, caption);
+            }
+            ASSERT_TRUE(save(*doc));
+            EXPECT_EQ(disk(), Encode(form, text));
+        }
+    }
+}
+
 TEST_F(MenuSaveDifference, EditsBetweenSavesOfOneDocumentGiveTheLinesOfAFreshOne)
 {
     // One document saved after each edit against a document that never
