@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "common/mLanguage.h"
+#include "platform/ui/responder.h"
 
 QString ShortCaption(const QString& strText)
 {
@@ -20,4 +21,19 @@ void ShowValueInField(QLineEdit* field, const QString& value)
     // A cut value shows its beginning, not the ellipsis the cursor ends at.
     if (tooLong)
         field->setCursorPosition(0);
+}
+
+bool GiveWholeCaptionToEditor(const platform::ui::Node& node, const QString& whole, const QString& title,
+                              bool& refused)
+{
+    if (!node || whole == node->text() || ShortCaption(whole) != node->text())
+        return false;
+    if (whole.size() > LongestEditedCaption) {
+        refused = true;
+        platform::ui::msgBox(InsertText(GetResourceString(3711), QString::number(whole.size())),
+                             platform::ui::Buttons::OK, platform::ui::MessageIcon::Information, 1, title);
+        return false;
+    }
+    node->setText(whole);
+    return true;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/ui/treeview.h"
+
 class QLineEdit;
 
 // A tree or list caption of an item's text: the text, or its first
@@ -14,6 +16,15 @@ QString ShortCaption(const QString& strText);
 // The longest text a one-line editor holds: a longer caption cannot be
 // renamed in place without being cut.
 constexpr int LongestEditedCaption = 32767;
+
+// Before an in-place rename of a node that shows `whole` shortened: the node
+// takes the whole text, so that what is typed replaces it and nothing is
+// cut, and true is returned (the owner shows it short again when the editor
+// closes). False, and nothing changed, when the node shows its text whole.
+// Longer than an editor holds, the edit is refused with a message naming
+// the length and `refused` is set; it is never cleared here.
+bool GiveWholeCaptionToEditor(const platform::ui::Node& node, const QString& whole, const QString& title,
+                              bool& refused);
 
 // A value in a one-line field: whole up to LongestShownValue characters;
 // longer, shown cut, read-only and its length in the tooltip, since an edit

@@ -155,20 +155,8 @@ void frmMain::TreeView1_BeforeLabelEdit(bool& cancel)
         platform::ui::beep();
         return;
     }
-    // The editor starts from the node's text: a shortened caption goes back
-    // whole for the edit, so that what is typed replaces the whole caption
-    // and nothing is cut. Longer than an editor holds, it is not edited here.
-    const QString caption = m_Document ? m_Document->Caption(node) : QString();
-    if (!node || caption == node->text())
-        return;
-    if (caption.size() > LongestEditedCaption) {
-        cancel = true;
-        platform::ui::msgBox(InsertText(GetResourceString(3815), QString::number(caption.size())),
-                             platform::ui::Buttons::OK, platform::ui::MessageIcon::Information, 1, WindowTitle);
-        return;
-    }
-    node->setText(caption);
-    m_Tree->wholeCaptionEdit = node;
+    if (m_Document && GiveWholeCaptionToEditor(node, m_Document->Caption(node), WindowTitle, cancel))
+        m_Tree->wholeCaptionEdit = node;
 }
 
 void frmMain::TreeView1_AfterLabelEdit(bool& cancel, QString& newText)

@@ -9,7 +9,6 @@
 #include "common/mSettings.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dragdrop.h"
-#include "platform/ui/responder.h"
 #include "platform/ui/screen.h"
 #include "velmot/mProgramSettings.h"
 
@@ -237,20 +236,9 @@ void frmMain::TreeView1_BeforeLabelEdit(bool& cancel)
         platform::ui::beep();
         return;
     }
-    // The editor starts from the node's text: a shortened title goes back
-    // whole for the edit, so that what is typed replaces the whole title and
-    // nothing is cut. Longer than an editor holds, it is not renamed here.
     const ButtonItem* r = Bars.Record(node);
-    if (!r || IsDataNotFound(r->Menu) || r->Menu == node->text() || ShortCaption(r->Menu) != node->text())
-        return;
-    if (r->Menu.size() > LongestEditedCaption) {
-        cancel = true;
-        platform::ui::msgBox(InsertText(GetResourceString(3856), QString::number(r->Menu.size())),
-                             platform::ui::Buttons::OK, platform::ui::MessageIcon::Information, 1, Title());
-        return;
-    }
-    node->setText(r->Menu);
-    mtvWholeTitleEdit = node;
+    if (r && !IsDataNotFound(r->Menu) && GiveWholeCaptionToEditor(node, r->Menu, Title(), cancel))
+        mtvWholeTitleEdit = node;
 }
 
 // ---- Drag and drop in the tree -----------------------------------------------------
