@@ -21,6 +21,9 @@ public:
         if (node && column == 0) {
             TreeView* tree = node->m_tree;
             switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                return node->m_text;
             case Qt::DecorationRole:
                 if (tree && tree->m_images) {
                     ImageList* images = tree->m_images;
@@ -54,6 +57,16 @@ public:
 
     void setData(int column, int role, const QVariant& value) override
     {
+        // The node holds its label: the item's own role lists cost two
+        // blocks more per node, which counts in trees of many thousands.
+        if (node && column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            QString text = value.toString();
+            if (text == node->m_text)
+                return;
+            node->m_text = std::move(text);
+            emitDataChanged();
+            return;
+        }
         const QVariant before = role == Qt::CheckStateRole ? data(column, role) : QVariant();
         QTreeWidgetItem::setData(column, role, value);
         if (role == Qt::CheckStateRole && node && node->m_tree && node->m_tree->userCheckChange()
@@ -108,7 +121,7 @@ void TreeNode::settle() const
         m_tree->settle();
 }
 
-QString TreeNode::text() const { return m_item ? m_item->text(0) : QString(); }
+QString TreeNode::text() const { return m_item ? m_text : QString(); }
 
 void TreeNode::setText(const QString& text)
 {
@@ -376,10 +389,14 @@ Node TreeView::add(const Node& relative, Relation relation, const QString& key,
     if (!held && relation != Relation::Child)
         settle();
 
-    // The key is taken at once, before anything that could reach the tree again.
+    // The key is taken at once, before anything that could reach the tree
+    // again. Its slot is asked for first, so that fetching it from a large
+    // index overlaps making the node.
+    const QString folded = key.toCaseFolded();
+    const size_t hash = key.isEmpty() ? 0 : m_byKey.prefetch(folded);
     auto node = std::make_shared<TreeNode>();
     node->m_key = key;
-    if (!key.isEmpty() && !m_byKey.insert(key.toCaseFolded(), node.get()))
+    if (!key.isEmpty() && !m_byKey.insert(folded, hash, node.get()))
         return {};
     node->m_tree = this;
     node->m_self = node;
@@ -388,7 +405,7 @@ Node TreeView::add(const Node& relative, Relation relation, const QString& key,
     auto* item = new NodeItem(node.get());
     node->m_item = item;
     prepareItem(item, Qt::ItemIsDropEnabled);
-    item->setText(0, text);
+    node->m_text = text;
 
     QTreeWidgetItem* parentItem = invisibleRootItem();
     int pos = parentItem->childCount();
@@ -595,11 +612,24 @@ TreeNode* TreeView::KeyIndex::find(const QString& folded) const
     }
 }
 
-bool TreeView::KeyIndex::insert(const QString& folded, TreeNode* node)
+size_t TreeView::KeyIndex::prefetch(const QString& folded)
 {
     if (2 * (m_used + 1) > m_slots.size())
         rehash(std::max<size_t>(16, 2 * m_slots.size()));
     const size_t hash = hashOf(folded);
+    __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+    return hash;
+}
+
+bool TreeView::KeyIndex::insert(const QString& folded, TreeNode* node)
+{
+    return insert(folded, prefetch(folded), node);
+}
+
+bool TreeView::KeyIndex::insert(const QString& folded, size_t hash, TreeNode* node)
+{
+    if (2 * (m_used + 1) > m_slots.size())
+        rehash(std::max<size_t>(16, 2 * m_slots.size()));
     const size_t mask = m_slots.size() - 1;
     size_t i = hash & mask;
     for (; m_slots[i].node; i = (i + 1) & mask)

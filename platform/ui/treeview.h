@@ -37,7 +37,7 @@ public:
     bool setKey(const QString& key);
     QString text() const;
     void setText(const QString& text);
-    QVariant tag() const { return m_tag; }
+    const QVariant& tag() const { return m_tag; }
     void setTag(const QVariant& tag) { m_tag = tag; }
     ImageRef image() const { return m_image; }
     void setImage(const ImageRef& image);
@@ -97,6 +97,7 @@ private:
     NodeItem* m_item = nullptr;
     std::weak_ptr<TreeNode> m_self;
     QString m_key;
+    QString m_text;
     QVariant m_tag;
     ImageRef m_image, m_selectedImage;
     bool m_bold = false;
@@ -209,6 +210,11 @@ private:
         TreeNode* find(const QString& folded) const;
         // Adds the node unless the key is there; false then.
         bool insert(const QString& folded, TreeNode* node);
+        // With the key's hash from prefetch().
+        bool insert(const QString& folded, size_t hash, TreeNode* node);
+        // Makes room for one key more and starts fetching its home slot;
+        // gives the key's hash.
+        size_t prefetch(const QString& folded);
         void remove(const QString& folded);
         void clear();
         void reserve(size_t keys);
