@@ -121,7 +121,11 @@ void TreeNode::settle() const
         m_tree->settle();
 }
 
-QString TreeNode::text() const { return m_item ? m_text : QString(); }
+const QString& TreeNode::text() const
+{
+    static const QString none;
+    return m_item ? m_text : none;
+}
 
 void TreeNode::setText(const QString& text)
 {

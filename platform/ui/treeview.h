@@ -31,11 +31,11 @@ public:
     bool isValid() const { return m_item != nullptr; }
     TreeView* treeView() const { return m_tree; }
 
-    QString key() const { return m_key; }
+    const QString& key() const { return m_key; }
     // Gives the node another key (empty: none). Refused (false) when another
     // node of the tree holds it, ignoring case, or the node was removed.
     bool setKey(const QString& key);
-    QString text() const;
+    const QString& text() const;
     void setText(const QString& text);
     const QVariant& tag() const { return m_tag; }
     void setTag(const QVariant& tag) { m_tag = tag; }
@@ -100,10 +100,10 @@ private:
     QString m_text;
     QVariant m_tag;
     ImageRef m_image, m_selectedImage;
-    bool m_bold = false;
     QColor m_fore, m_back;
     int m_index = 0;
     mutable int m_siblingHint = -1;
+    bool m_bold = false;
 };
 
 // A tree of nodes with keys, tags, pictures from an image list, label
