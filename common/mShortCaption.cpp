@@ -5,13 +5,6 @@
 #include "common/mLanguage.h"
 #include "platform/ui/responder.h"
 
-QString ShortCaption(const QString& strText)
-{
-    if (strText.size() <= CaptionRoom)
-        return strText;
-    return strText.first(CaptionRoom) + QChar(0x2026);
-}
-
 void ShowValueInField(QLineEdit* field, const QString& value)
 {
     const bool tooLong = value.size() > LongestShownValue;
@@ -23,15 +16,22 @@ void ShowValueInField(QLineEdit* field, const QString& value)
         field->setCursorPosition(0);
 }
 
+bool TooLongToEditInPlace(const QString& text, const QString& title)
+{
+    if (text.size() <= LongestEditedCaption)
+        return false;
+    platform::ui::msgBox(InsertText(GetResourceString(3711), QString::number(text.size())), platform::ui::Buttons::OK,
+                         platform::ui::MessageIcon::Information, 1, title);
+    return true;
+}
+
 bool GiveWholeCaptionToEditor(const platform::ui::Node& node, const QString& whole, const QString& title,
                               bool& refused)
 {
     if (!node || whole == node->text() || ShortCaption(whole) != node->text())
         return false;
-    if (whole.size() > LongestEditedCaption) {
+    if (TooLongToEditInPlace(whole, title)) {
         refused = true;
-        platform::ui::msgBox(InsertText(GetResourceString(3711), QString::number(whole.size())),
-                             platform::ui::Buttons::OK, platform::ui::MessageIcon::Information, 1, title);
         return false;
     }
     node->setText(whole);

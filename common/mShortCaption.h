@@ -2,20 +2,26 @@
 
 #include <QString>
 
+#include "platform/ui/itemdelegate.h"
 #include "platform/ui/treeview.h"
 
 class QLineEdit;
 
 // A tree or list caption of an item's text: the text, or its first
-// CaptionRoom characters and an ellipsis. A caption of megabytes would be
-// measured and drawn whole at every repaint; the item's record keeps the
-// whole text, and everything but the display reads it from there.
-constexpr int CaptionRoom = 260;
-QString ShortCaption(const QString& strText);
+// CaptionRoom characters and an ellipsis, as the views show a long text.
+// An item whose node holds it short keeps the whole text in its record,
+// and everything but the display reads it from there.
+constexpr int CaptionRoom = platform::ui::kCaptionRoom;
+inline QString ShortCaption(const QString& strText) { return platform::ui::shortCaption(strText); }
 
 // The longest text a one-line editor holds: a longer caption cannot be
 // renamed in place without being cut.
 constexpr int LongestEditedCaption = 32767;
+
+// Before an in-place rename of a text shown whole: true, with a message
+// naming its length, when it is longer than an editor holds; the edit is
+// then to be refused, since the editor would cut it.
+bool TooLongToEditInPlace(const QString& text, const QString& title);
 
 // Before an in-place rename of a node that shows `whole` shortened: the node
 // takes the whole text, so that what is typed replaces it and nothing is

@@ -7,6 +7,8 @@
 #include "common/globals.h"
 #include "common/mLanguage.h"
 #include "common/mSettings.h"
+#include "common/ProgramServices.h"
+#include "common/mShortCaption.h"
 #include "drusk/mProgramSettings.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/imagelist.h"
@@ -259,6 +261,8 @@ void frmMain::ListView1_GotFocus()
 void frmMain::ListView1_BeforeLabelEdit(bool& cancel)
 {
     if (CommandRowOf(mliCurrentListItem) < 0)
+        cancel = true;
+    else if (TooLongToEditInPlace(mliCurrentListItem->text(), LinkedProgram ? LinkedProgram->ProgramTitle() : QString()))
         cancel = true;
 }
 

@@ -6,6 +6,8 @@
 #include "common/ctlIcons.h"
 #include "common/globals.h"
 #include "common/mLanguage.h"
+#include "common/ProgramServices.h"
+#include "common/mShortCaption.h"
 #include "drusk/cIncFile.h"
 #include "drusk/mMnemonics.h"
 #include "drusk/mProgramSettings.h"
@@ -140,8 +142,15 @@ void frmMain::TreeNodeClick(const Node& node)
 
 void frmMain::TreeView1_BeforeLabelEdit(bool& cancel)
 {
+    const bool comment = mtvSelectedCommentNode && mtvSelectedCommentNode->isValid();
+    // The editor would cut a longer text, and the rename keep the cut one.
+    if (const Node& edited = comment ? mtvSelectedCommentNode : Document->mtvSelectedNode;
+        edited && edited->isValid() && TooLongToEditInPlace(edited->text(), LinkedProgram ? LinkedProgram->ProgramTitle() : QString())) {
+        cancel = true;
+        return;
+    }
     // A comment's text may always be edited.
-    if (mtvSelectedCommentNode && mtvSelectedCommentNode->isValid())
+    if (comment)
         return;
     const Node& node = Document->mtvSelectedNode;
     if (TagIs(node, TagRoot) || TagIs(node, TagStartMenu) || TagIs(node, TagHelpBreak) || TagIs(node, TagSeparator)) {

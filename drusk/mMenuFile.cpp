@@ -83,7 +83,7 @@ int IndentCommentsSetting()
 
 // ---- Line parts ---------------------------------------------------------
 
-QString TrimBlanksAndTabs(const QString& strLine)
+QString TrimBlanksAndTabs(QString strLine)
 {
     const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
     qsizetype begin = 0;
@@ -92,16 +92,23 @@ QString TrimBlanksAndTabs(const QString& strLine)
         ++begin;
     while (end > begin && blank(strLine.at(end - 1)))
         --end;
-    return strLine.mid(begin, end - begin);
+    // In place: a line of megabytes is not copied for the blanks around it.
+    if (end < strLine.size())
+        strLine.truncate(end);
+    if (begin > 0)
+        strLine.remove(0, begin);
+    return strLine;
 }
 
-std::optional<QString> GetQuotedCaption(const QString& strLine)
+std::optional<QString> GetQuotedCaption(QString strLine)
 {
     const qsizetype first = strLine.indexOf(QLatin1Char('"'));
     const qsizetype last = strLine.lastIndexOf(QLatin1Char('"'));
     if (first < 0 || last <= first)
         return std::nullopt;
-    return strLine.mid(first + 1, last - first - 1);
+    strLine.truncate(last);
+    strLine.remove(0, first + 1);
+    return strLine;
 }
 
 QString GetMenuItemCommand(const QString& strLine)
@@ -261,16 +268,29 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
     int invalidCount = 0;
     int firstInvalid = -1;
     QString firstInvalidText;
+    std::optional<QString> saveModeCommand;
 
     for (int i = 0; i < lineCount; ++i) {
         m_Window.ProgressIncrease();
-        const QString raw = decode(file.Lines[size_t(i)].Bytes);
-        const QString line = TrimBlanksAndTabs(raw);
+        QString line = decode(file.Lines[size_t(i)].Bytes);
+        // The blanks before the first line inside a top-level menu are the
+        // file's indentation unit.
+        const QString leading = depth == 1 && !indentUnit ? LeadingBlanks(line) : QString();
+        line = TrimBlanksAndTabs(std::move(line));
         if (line.isEmpty())
             continue;
+        // The first command named by number, name or code sets how the save
+        // names commands.
+        if (!saveModeCommand && line.startsWith(QLatin1String("menuitem"), Qt::CaseInsensitive)
+            && !Is(line, TagSeparator)) {
+            QString command = GetMenuItemCommand(line);
+            if (!command.startsWith(QLatin1String("em_"), Qt::CaseInsensitive))
+                saveModeCommand = std::move(command);
+        }
 
         if (line.startsWith(QLatin1Char(';'))) {
-            const QString comment = line.mid(1);
+            QString comment = std::move(line);
+            comment.remove(0, 1);
             if (Settings.CommentsInGroup != 1) {
                 mark(AddNode(currentMenu, MakeNodeKey(QString()), comment, TagCommentLine), i);
             } else if (commentBlock) {
@@ -289,7 +309,7 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
 
         commentBlock.reset();
         if (depth == 1 && !indentUnit && !line.startsWith(QLatin1String("end_popup"), Qt::CaseInsensitive))
-            indentUnit = LeadingBlanks(raw);
+            indentUnit = leading;
         bool valid = true;
         if (Is(line, TagSeparator)) {
             mark(AddNode(currentMenu, MakeNodeKey(QString()), Settings.SeparatorCaption, TagSeparator), i);
@@ -331,10 +351,16 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
             // The command follows the caption's closing quote and a comma;
             // without one the line would come back from the writer with its
             // caption and command run together.
-            const auto caption = GetQuotedCaption(line);
-            valid = caption && line.lastIndexOf(QLatin1Char(',')) > line.lastIndexOf(QLatin1Char('"'));
-            if (valid)
-                mark(AddNode(currentMenu, MakeCommandNodeKey(line), *caption, TagCommand), i);
+            const qsizetype open = line.indexOf(QLatin1Char('"'));
+            const qsizetype close = line.lastIndexOf(QLatin1Char('"'));
+            valid = open >= 0 && close > open && line.lastIndexOf(QLatin1Char(',')) > close;
+            if (valid) {
+                const QString key = MakeCommandNodeKey(line);
+                // The caption is cut from the line in place.
+                line.truncate(close);
+                line.remove(0, open + 1);
+                mark(AddNode(currentMenu, key, line, TagCommand), i);
+            }
         } else {
             valid = false;
         }
@@ -367,16 +393,8 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
         m_Tree.setSelectedItem(chosen);
         m_Window.TreeNodeClick(chosen);
         m_Window.UpdateCommandCountStatus();
-        for (const RawLine& text : file.Lines) {
-            const QString line = TrimBlanksAndTabs(decode(text.Bytes));
-            if (!line.startsWith(QLatin1String("menuitem"), Qt::CaseInsensitive) || Is(line, TagSeparator))
-                continue;
-            const QString command = GetMenuItemCommand(line);
-            if (command.startsWith(QLatin1String("em_"), Qt::CaseInsensitive))
-                continue;
-            DetectSaveMode(command);
-            break;
-        }
+        if (saveModeCommand)
+            DetectSaveMode(*saveModeCommand);
     }
 
     m_IndentUnit = indentUnit;

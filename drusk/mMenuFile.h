@@ -45,10 +45,10 @@ struct MenuFileSettings {
 };
 
 // A stripped menu-file line's parts.
-QString TrimBlanksAndTabs(const QString& strLine);
+QString TrimBlanksAndTabs(QString strLine);
 // The text strictly between the first and the last double quote; none with
 // fewer than two.
-std::optional<QString> GetQuotedCaption(const QString& strLine);
+std::optional<QString> GetQuotedCaption(QString strLine);
 // The text after the last comma, spaces trimmed; the whole line without a comma.
 QString GetMenuItemCommand(const QString& strLine);
 // The text after the last ";" of a node key.

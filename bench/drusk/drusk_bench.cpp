@@ -13,6 +13,8 @@
 #include "drusk/MenuWindow.h"
 #include "drusk/cIncFile.h"
 #include "drusk/mMenuFile.h"
+#include "drusk/mMenuLines.h"
+#include "platform/core/fileio.h"
 #include "platform/core/memory.h"
 #include "platform/core/paths.h"
 #include "platform/ui/treeview.h"
@@ -27,6 +29,8 @@
 #include "bench/drusk/DruskBench.h"
 
 #include <chrono>
+
+#include <malloc.h>
 
 namespace {
 
@@ -164,14 +168,15 @@ void BM_SharedCommandsScaling(benchmark::State& state)
 }
 BENCHMARK(BM_SharedCommandsScaling)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A host of 5,000 commands as C:\TC\ in a private folder, with its own
-// home, settings and registry store, the suite settings file C:\suite.ini
-// naming it, and two menus to open: 1,000 and 10,000 items.
+// A host of 5,000 commands (or as many as asked) as C:\TC\ in a private
+// folder, with its own home, settings and registry store, the suite
+// settings file C:\suite.ini naming it, and two menus to open: 1,000 and
+// 10,000 items.
 struct WindowHost {
     QTemporaryDir dir;
     QString smallMenu, largeMenu;
 
-    WindowHost()
+    explicit WindowHost(int commands = 5000)
     {
         const QString root = dir.path();
         for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
@@ -182,10 +187,10 @@ struct WindowHost {
         QDir().mkpath(root + QStringLiteral("/home"));
         QDir().mkpath(root + QStringLiteral("/c/TC/Language"));
         WriteFile(root + QStringLiteral("/c/TC/wincmd.ini"), "[Configuration]\r\nMainMenu=C:\\TC\\start.mnu\r\n");
-        WriteFile(root + QStringLiteral("/c/TC/TOTALCMD.INC"), CommandFileText(5000));
-        WriteFile(root + QStringLiteral("/c/TC/start.mnu"), MenuText(10, 5000));
-        WriteFile(root + QStringLiteral("/c/small.mnu"), MenuText(1000, 5000));
-        WriteFile(root + QStringLiteral("/c/large.mnu"), MenuText(10000, 5000));
+        WriteFile(root + QStringLiteral("/c/TC/TOTALCMD.INC"), CommandFileText(commands));
+        WriteFile(root + QStringLiteral("/c/TC/start.mnu"), MenuText(10, commands));
+        WriteFile(root + QStringLiteral("/c/small.mnu"), MenuText(1000, commands));
+        WriteFile(root + QStringLiteral("/c/large.mnu"), MenuText(10000, commands));
         WriteFile(root + QStringLiteral("/c/suite.ini"),
                   "[Common]\r\nTCInstallDir=C:\\TC\\\r\nUserDefinedWincmd=C:\\TC\\wincmd.ini\r\n"
                   "[Drusk]\r\nMainWindowMaxmized=0\r\n");
@@ -317,6 +322,77 @@ void BM_FindStringScaling(benchmark::State& state)
     frm->close();
 }
 BENCHMARK(BM_FindStringScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+
+// A menu whose one item has a caption of 20 MB on one line, opened by File >
+// Open in the offscreen main window: the open costs at most five times
+// reading the file's lines as text ("long_open_ratio"), a step of the
+// interface (an item chosen, the tree and the command list repainted) at
+// most 50 ms ("long_step_ms"; about half a minute while the views laid the
+// whole caption out), and the open document at most ten times the file's
+// size in memory ("long_memory_ratio").
+void BM_LongLine(benchmark::State& state)
+{
+    // A host of about as many commands as a real one has.
+    const WindowHost host(700);
+    drusk::Program program;
+    Main(program);
+    drusk::frmMain* frm = program.Window();
+    if (!frm) {
+        state.SkipWithError("the generated host does not load");
+        return;
+    }
+    frm->show();
+    const QByteArray caption(20 * 1024 * 1024, 'x');
+    const QByteArray file = "POPUP \"&Menu\"\r\n    MENUITEM \"" + caption + "\", cm_Command1\r\n"
+                          + "    MENUITEM \"&Short\", cm_Command2\r\nEND_POPUP\r\n";
+    WriteFile(host.dir.filePath(QStringLiteral("c/long.mnu")), file);
+    const QString path = QStringLiteral("C:\\long.mnu");
+    using Clock = std::chrono::steady_clock;
+    Clock::duration read{}, open{}, steps{};
+    double memory = 0;
+    for (auto _ : state) {
+        frm->OpenMenuFile(false, host.smallMenu, true, true, false);
+        auto start = Clock::now();
+        const platform::Result<QByteArray> bytes = platform::readFile(path);
+        const drusk::MenuFileLines lines = drusk::SplitMenuFile(*bytes, false);
+        qsizetype characters = 0;
+        for (const drusk::RawLine& line : lines.Lines)
+            characters += drusk::DecodeMenuText(line.Bytes, lines.Encoding).size();
+        read += Clock::now() - start;
+        if (characters < caption.size())
+            qFatal("the long menu does not read");
+
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        start = Clock::now();
+        frm->OpenMenuFile(false, path, true, true, false);
+        QCoreApplication::processEvents();
+        open += Clock::now() - start;
+        memory += double(mallinfo2().uordblks - before) / double(file.size());
+        const platform::ui::Node menu = frm->Document->mtvRootNode->child();
+        if (!menu || menu->children() != 2 || menu->child()->text().size() != caption.size())
+            qFatal("the long caption was not read whole");
+
+        start = Clock::now();
+        for (const platform::ui::Node& node : {menu, menu->child(), menu->child()->next(), menu->child()}) {
+            frm->TreeView1->setSelectedItem(node);
+            frm->TreeNodeClick(node);
+            frm->TreeView1->viewport()->repaint();
+            frm->ListView1->viewport()->repaint();
+        }
+        steps += Clock::now() - start;
+    }
+    const double rounds = double(state.iterations());
+    const auto ms = [rounds](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count() / rounds; };
+    state.counters["long_open_ms"] = ms(open);
+    state.counters["long_step_ms"] = ms(steps) / 4;
+    // Goals: at most 5, 50 ms and 10.
+    state.counters["long_open_ratio"] = double(open.count()) / double(read.count());
+    state.counters["long_memory_ratio"] = memory / rounds;
+    frm->close();
+}
+BENCHMARK(BM_LongLine)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

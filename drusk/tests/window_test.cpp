@@ -17,6 +17,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/testing/label_editor.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -463,6 +464,43 @@ TEST_F(DruskWindowTest, AMenuNestedToTheLimitCountsItsCommands)
     ASSERT_EQ(frm.TreeView1->count(), kMaxMenuDepth + 3);
     frm.TreeNodeClick(frm.Document->mtvRootNode->child());
     EXPECT_EQ(frm.mlngSubtreeCommandCount, 2);
+}
+
+// A caption longer than a line editor holds: the tree and the command list
+// keep it whole and draw it short, an in-place rename is refused with a
+// message rather than cutting it, and a save keeps every byte.
+TEST_F(DruskWindowTest, ALongCaptionIsKeptWholeAndNotRenamedInPlace)
+{
+    const QByteArray caption(40000, 'y');
+    const QByteArray bytes = "POPUP \"&Long\"\r\n    MENUITEM \"" + caption + "\", cm_SrcTree\r\nEND_POPUP\r\n";
+    const QString file = put(QStringLiteral("Menus\\long.mnu"), bytes);
+    frmMain& frm = start();
+    frm.OpenMenuFile(false, file, false, true, false);
+    const platform::ui::Node item = frm.Document->mtvRootNode->child()->child();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), QString::fromLatin1(caption));
+    const platform::ui::Item row = frm.ListView1->item(item->key());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(), QString::fromLatin1(caption));
+
+    const auto refused = [this](platform::ui::ItemView& view) {
+        script.expectMessage(QStringLiteral("This caption is 40000 characters long"), platform::ui::Answer::OK);
+        view.startLabelEdit();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(platform::ui::openLabelEditor(view)) << "no edit started";
+    };
+    frm.TreeView1->setSelectedItem(item);
+    frm.TreeNodeClick(item);
+    refused(*frm.TreeView1);
+    frm.ListView1->setSelectedItem(row);
+    frm.ListView1_ItemClick(row);
+    refused(*frm.ListView1);
+    EXPECT_EQ(item->text(), QString::fromLatin1(caption));
+    EXPECT_FALSE(frm.Document->mblnDocumentChanged);
+
+    frm.Document->mblnDocumentChanged = true;
+    ASSERT_TRUE(frm.mnuFileSave_Click());
+    EXPECT_EQ(bytesOf(file), bytes);
 }
 
 // Saved without a change, the host's menu keeps every byte.

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 
+#include "platform/ui/itemdelegate.h"
 #include "platform/ui/screen.h"
 
 namespace platform::ui {
@@ -15,6 +16,7 @@ const char* const kItemKeyMime = "application/x-orvane-item-key";
 
 ItemView::ItemView(QWidget* parent) : QTreeWidget(parent)
 {
+    setItemDelegate(new ItemDelegate(this));
     setUniformRowHeights(true);
     setDropIndicatorShown(false);
     setLabelEdit(Automatic);

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "platform/ui/modellistview.h"
-#include "platform/ui/rowdelegate.h"
+#include "platform/ui/itemdelegate.h"
 #include "platform/ui/screen.h"
 
 namespace platform::ui {

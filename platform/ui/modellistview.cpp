@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "platform/ui/rowdelegate.h"
+#include "platform/ui/itemdelegate.h"
 #include "platform/ui/screen.h"
 
 namespace platform::ui {

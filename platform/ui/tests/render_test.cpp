@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/itemdelegate.h"
 #include "platform/ui/listview.h"
+#include "platform/ui/modellistview.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/treeview.h"
 #include "testsupport/sandbox.h"
@@ -96,4 +98,38 @@ TEST_F(Render, AWindowWithTreeListToolbarAndStatusBarDrawsOffscreen)
     EXPECT_GE(distinctColours(img, listArea), 3);
     const QPoint newButton = bar->button("new")->rect().center() + bar->pos();
     EXPECT_EQ(img.pixelColor(newButton), QColor(Qt::red));
+}
+
+// A cell of megabytes would be laid out whole at every repaint and size
+// query: each view measures and draws a long text as its first characters
+// and an ellipsis, and its data stays whole.
+TEST_F(Render, LongTextsAreDrawnShortAndKeptWhole)
+{
+    const QString whole(100000, QLatin1Char('x'));
+    const QString shown = shortCaption(whole);
+    ASSERT_EQ(shown.size(), kCaptionRoom + 1);
+    TreeView tree;
+    tree.add({}, Relation::Last, {}, whole);
+    tree.add({}, Relation::Last, {}, shown);
+    ListView list;
+    list.addColumn(QStringLiteral("a"));
+    list.addColumn(QStringLiteral("b"));
+    list.add(0, {}, whole)->setSubItem(1, whole);
+    list.add(0, {}, shown)->setSubItem(1, shown);
+    ModelListView rows;
+    rows.addColumn(QStringLiteral("a"));
+    rows.add(0, {}, whole);
+    rows.add(0, {}, shown);
+    const std::vector<std::pair<QAbstractItemView*, int>> cells = {{&tree, 0}, {&list, 0}, {&list, 1}, {&rows, 0}};
+    for (const auto& [view, column] : cells) {
+        SCOPED_TRACE(view->metaObject()->className() + std::string(" column ") + std::to_string(column));
+        const QModelIndex longCell = view->model()->index(0, column);
+        const QModelIndex shortCell = view->model()->index(1, column);
+        EXPECT_EQ(longCell.data().toString(), whole);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        const QSize longSize = view->itemDelegate()->sizeHint(option, longCell);
+        EXPECT_EQ(longSize, view->itemDelegate()->sizeHint(option, shortCell));
+        EXPECT_LT(longSize.width(), 10000);
+    }
 }
