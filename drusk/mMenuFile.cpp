@@ -356,9 +356,12 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
             valid = open >= 0 && close > open && line.lastIndexOf(QLatin1Char(',')) > close;
             if (valid) {
                 const QString key = MakeCommandNodeKey(line);
-                // The caption is cut from the line in place.
+                // The caption is cut from the line in place, and given a
+                // block of its own size only where the rest was a good part.
                 line.truncate(close);
                 line.remove(0, open + 1);
+                if (line.capacity() > line.size() + line.size() / 4)
+                    line.squeeze();
                 mark(AddNode(currentMenu, key, line, TagCommand), i);
             }
         } else {
