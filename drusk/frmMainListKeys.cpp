@@ -260,9 +260,9 @@ void frmMain::ListView1_GotFocus()
 
 void frmMain::ListView1_BeforeLabelEdit(bool& cancel)
 {
-    if (CommandRowOf(mliCurrentListItem) < 0)
-        cancel = true;
-    else if (TooLongToEditInPlace(mliCurrentListItem->text(), LinkedProgram ? LinkedProgram->ProgramTitle() : QString()))
+    const QString title = LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
+    // The editor would cut a longer text, and the rename keep the cut one.
+    if (CommandRowOf(mliCurrentListItem) < 0 || TooLongToEditInPlace(mliCurrentListItem->text(), title))
         cancel = true;
 }
 

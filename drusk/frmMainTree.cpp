@@ -144,8 +144,9 @@ void frmMain::TreeView1_BeforeLabelEdit(bool& cancel)
 {
     const bool comment = mtvSelectedCommentNode && mtvSelectedCommentNode->isValid();
     // The editor would cut a longer text, and the rename keep the cut one.
-    if (const Node& edited = comment ? mtvSelectedCommentNode : Document->mtvSelectedNode;
-        edited && edited->isValid() && TooLongToEditInPlace(edited->text(), LinkedProgram ? LinkedProgram->ProgramTitle() : QString())) {
+    const Node& edited = comment ? mtvSelectedCommentNode : Document->mtvSelectedNode;
+    const QString title = LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
+    if (edited && edited->isValid() && TooLongToEditInPlace(edited->text(), title)) {
         cancel = true;
         return;
     }
