@@ -16,11 +16,12 @@ void ShowValueInField(QLineEdit* field, const QString& value)
         field->setCursorPosition(0);
 }
 
-bool TooLongToEditInPlace(const QString& text, const QString& title)
+bool TooLongToEditInPlace(const QString& text, const QString& title, EditedText what)
 {
     if (text.size() <= LongestEditedCaption)
         return false;
-    platform::ui::msgBox(InsertText(GetResourceString(3711), QString::number(text.size())), platform::ui::Buttons::OK,
+    const int id = what == EditedText::Value ? 3710 : 3711;
+    platform::ui::msgBox(InsertText(GetResourceString(id), QString::number(text.size())), platform::ui::Buttons::OK,
                          platform::ui::MessageIcon::Information, 1, title);
     return true;
 }

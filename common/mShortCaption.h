@@ -18,10 +18,12 @@ inline QString ShortCaption(const QString& strText) { return platform::ui::short
 // renamed in place without being cut.
 constexpr int LongestEditedCaption = 32767;
 
-// Before an in-place rename of a text shown whole: true, with a message
-// naming its length, when it is longer than an editor holds; the edit is
-// then to be refused, since the editor would cut it.
-bool TooLongToEditInPlace(const QString& text, const QString& title);
+// Before an in-place edit of a text shown whole: true, with a message
+// naming its length (a caption's, text 3711, or a value's, 3710), when it is
+// longer than an editor holds; the edit is then to be refused, since the
+// editor would cut it and the edit keep the cut text.
+enum class EditedText { Caption, Value };
+bool TooLongToEditInPlace(const QString& text, const QString& title, EditedText what = EditedText::Caption);
 
 // Before an in-place rename of a node that shows `whole` shortened: the node
 // takes the whole text, so that what is typed replaces it and nothing is

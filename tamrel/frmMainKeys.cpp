@@ -13,6 +13,7 @@
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
 #include "common/mSettings.h"
+#include "common/mShortCaption.h"
 #include "common/NumberText.h"
 #include "platform/ui/dragdrop.h"
 #include "platform/ui/imagelist.h"
@@ -211,6 +212,9 @@ void frmMain::OpenKeyRow()
     if (IsDataNotFound(value))
         value = m_Document->GetAttributeValue(m_CurrentKey, QStringLiteral("default"));
     const QString text = m_Document->GetAttributeValue(m_CurrentKey, QStringLiteral("name")) + QLatin1Char('=') + value;
+    // The editor would cut a longer value, and Enter store the cut one.
+    if (TooLongToEditInPlace(value, QString(), EditedText::Value) || text.size() > LongestEditedCaption)
+        return;
     txtInplaceEdit->setText(text);
     const int equals = int(text.indexOf(QLatin1Char('=')));
     txtInplaceEdit->setSelection(equals + 1, int(text.size()) - equals - 1);

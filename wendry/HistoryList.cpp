@@ -4,6 +4,7 @@
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
 #include "common/mSettings.h"
+#include "common/mShortCaption.h"
 #include "platform/ui/dragdrop.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/screen.h"
@@ -90,6 +91,11 @@ HistoryList::HistoryList(const cSectionsData& sections, QWidget* parent)
 
     connect(ListView1, &platform::ui::ListView::itemClick, this, &HistoryList::ItemClick);
     connect(ListView1, &platform::ui::ListView::afterLabelEdit, this, &HistoryList::AfterLabelEdit);
+    // The editor would cut a longer entry, and the rename keep the cut one.
+    connect(ListView1, &platform::ui::ListView::beforeLabelEdit, this, [this](bool& cancel) {
+        if (const platform::ui::Item row = ListView1->selectedItem(); row && TooLongToEditInPlace(row->text(), QString()))
+            cancel = true;
+    });
     connect(ListView1, &platform::ui::ListView::dblClick, this, [this] {
         if (ListView1->count() >= 1)
             SwitchToSectionWindow();
@@ -411,7 +417,7 @@ void HistoryList::FillTabPanel()
         return;
     const HistoryItem& entry = m_store.Item(p);
     const QString caption = entry.col(4);
-    txtTabCaption->setText(IsDataNotFound(caption) ? GetLastFolderName(mobjCurrentItem->text()) : caption);
+    ShowValueInField(txtTabCaption, IsDataNotFound(caption) ? GetLastFolderName(mobjCurrentItem->text()) : caption);
     chkLockTab->setChecked(false);
     chkLockButTab->setChecked(false);
     const int lock = cHistoryStore::GetTabOption(entry.col(3), 5);

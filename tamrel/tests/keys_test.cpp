@@ -293,6 +293,28 @@ TEST_F(TamrelKeys, ColourSampleReadsTheValue)
 
 // ---- Opening a row --------------------------------------------------------------------------
 
+// A value longer than the value editor holds is not opened in it: the editor
+// would cut it and Enter store the cut value.
+TEST_F(TamrelKeys, AValueLongerThanTheEditorHoldsIsNotOpened)
+{
+    const QByteArray value(40000, '7');
+    put(QStringLiteral("H\\wincmd.ini"), "[Configuration]\r\nResolutionSpecific=0\r\n[Layout]\r\nA=" + value + "\r\nB=7\r\n");
+    startSmall();
+    selectRow(QStringLiteral("Alpha"));
+    {
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("This value is 40000 characters long"), platform::ui::Answer::OK);
+        w()->ListView1_DblClick();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_FALSE(w()->txtInplaceEdit->isVisible());
+    EXPECT_EQ(attribute(key(QStringLiteral("Wincmd.ini<>Layout<>A")), "pvalue"), QString::fromLatin1(value));
+    // A short one still opens.
+    selectRow(QStringLiteral("B"));
+    w()->ListView1_DblClick();
+    EXPECT_TRUE(w()->txtInplaceEdit->isVisible());
+}
+
 TEST_F(TamrelKeys, OpeningRows)
 {
     startSmall();

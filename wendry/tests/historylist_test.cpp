@@ -4,8 +4,10 @@
 #include "wendry/tests/WendryTest.h"
 #include "common/globals.h"
 #include "common/mSettings.h"
+#include "common/mShortCaption.h"
 #include "common/tests/printers.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/testing/label_editor.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "platform/ui/treeview.h"
 
@@ -379,6 +381,42 @@ TEST_F(HistoryListTest, RenamesThroughTheLabelEdit)
     list->ShowSelectedSection(QStringLiteral("Searches"), true);
     EXPECT_EQ(rows(), (QStringList{"beta", "omega", "zeta"}));
     EXPECT_EQ(store(QStringLiteral("Searches"), true), (QStringList{"omega", "beta", "zeta"}));
+}
+
+// An entry or tab caption longer than a line editor holds: a rename is
+// refused with a message rather than cutting it, and the caption field
+// shows a long caption cut and read-only.
+TEST_F(HistoryListTest, LongEntriesAreNotCutByAnEditor)
+{
+    const QByteArray entry(40000, 'e');
+    const QByteArray caption(5000, 'c');
+    putHost("[Command line history]\r\n0=" + entry + "\r\n1=dir\r\n"
+            "[LeftTabs]\r\n0_path=C:\\a\\\r\n0_caption=" + caption + "\r\n0_options=1|0|0|0|0|0|0\r\n"
+            "1_path=D:\\\r\n1_caption=Dee\r\n1_options=1|0|0|0|0|0|0\r\nActiveTab=1\r\n");
+    list->ReadAllHistorySections(wincmd, wcxftp);
+    list->ShowSelectedSection(QStringLiteral("Command line history"), false);
+    select(1);
+    changes->clear();
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectMessage(QStringLiteral("This caption is 40000 characters long"), platform::ui::Answer::OK);
+        list->RenameSelectedItem();
+        QApplication::processEvents();
+        EXPECT_EQ(platform::ui::openLabelEditor(*list->ListView1), nullptr);
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(store(QStringLiteral("Command line history")), (QStringList{QString::fromLatin1(entry), "dir"}));
+    EXPECT_EQ(changes->count(), 0);
+
+    list->ShowSelectedSection(QStringLiteral("LeftTabs"), false);
+    select(1);
+    EXPECT_TRUE(list->txtTabCaption->isReadOnly());
+    EXPECT_EQ(list->txtTabCaption->text().size(), LongestShownValue + 1);
+    ASSERT_EQ(rows().last(), QStringLiteral("D:\\"));
+    select(list->ListView1->count());
+    EXPECT_FALSE(list->txtTabCaption->isReadOnly());
+    EXPECT_EQ(list->txtTabCaption->text(), QStringLiteral("Dee"));
+    EXPECT_EQ(changes->count(), 0);
 }
 
 TEST_F(HistoryListTest, DeletesAndMoves)
