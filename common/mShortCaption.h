@@ -16,7 +16,7 @@ inline QString ShortCaption(const QString& strText) { return platform::ui::short
 
 // The longest text a one-line editor holds: a longer caption cannot be
 // renamed in place without being cut.
-constexpr int LongestEditedCaption = 32767;
+constexpr int LongestEditedCaption = platform::ui::kLongestLabel;
 
 // Before an in-place edit of a text shown whole: true, with a message
 // naming its length (a caption's, text 3711, or a value's, 3710), when it is

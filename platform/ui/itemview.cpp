@@ -62,6 +62,11 @@ bool ItemView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
         return false;
     // Only the entry's own text is edited, whichever column was clicked.
     const QModelIndex first = index.siblingAtColumn(0);
+    // An owner that did not refuse a text the editor would cut is refused here.
+    if (first.data(Qt::EditRole).toString().size() > kLongestLabel) {
+        beep();
+        return false;
+    }
     m_editing = first;
     return QTreeWidget::edit(first, trigger, event);
 }

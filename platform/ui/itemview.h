@@ -9,6 +9,10 @@
 
 namespace platform::ui {
 
+// The most characters the in-place label editor holds: a longer text would
+// come back from it cut.
+constexpr int kLongestLabel = 32767;
+
 // What the tree and the list share: label editing with cancel, key and
 // mouse events in the windows' terms, drags decided by handlers, a drop
 // highlight and repaint suppression.

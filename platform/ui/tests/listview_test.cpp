@@ -10,6 +10,7 @@
 #include "platform/ui/tests/qt_print.h"
 #include "platform/ui/dragdrop.h"
 #include "platform/ui/listview.h"
+#include "platform/ui/testing/label_editor.h"
 #include "platform/ui/screen.h"
 
 using namespace platform::ui;
@@ -346,6 +347,29 @@ TEST_F(ListFixture, LabelEditWorksOnTheItemTextWithCancel)
     QApplication::processEvents();
     EXPECT_EQ(it->text(), "Remove");
     EXPECT_EQ(it->subItem(2), "908");
+}
+
+// The label editor holds kLongestLabel characters: a longer text is not
+// edited (a beep) rather than coming back cut; one at the limit is.
+TEST_F(ListFixture, ATextTheLabelEditorWouldCutIsNotEdited)
+{
+    showList();
+    int beeps = 0;
+    const auto restore = setBeepHandler([&beeps] { ++beeps; });
+    for (const int length : {kLongestLabel + 1, kLongestLabel}) {
+        SCOPED_TRACE(length);
+        Item it = list.item("k2");
+        it->setText(QString(length, QLatin1Char('z')));
+        list.setSelectedItem(it);
+        list.startLabelEdit();
+        QApplication::processEvents();
+        const QLineEdit* editor = openLabelEditor(list);
+        EXPECT_EQ(editor != nullptr, length <= kLongestLabel);
+        EXPECT_EQ(beeps, 1);
+        if (editor)
+            EXPECT_EQ(editor->text().size(), length);
+    }
+    setBeepHandler(restore);
 }
 
 TEST_F(ListFixture, RowsDraggedInsideTheListAreMovedByTheDropHandler)
