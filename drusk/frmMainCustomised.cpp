@@ -7,6 +7,7 @@
 #include "common/cCommonDialog.h"
 #include "common/globals.h"
 #include "common/mLanguage.h"
+#include "common/mShortCaption.h"
 #include "common/mTextLines.h"
 #include "drusk/frmCustomize.h"
 #include "drusk/frmImportOption.h"
@@ -171,7 +172,8 @@ std::optional<ImportedCaptions> ImportMenuCaptions(frmMain& frm, int lngExtraCou
         const std::optional<QString> caption = GetQuotedCaption(line);
         if (!caption) {
             platform::ui::msgBox(GetResourceString(3015) + QLatin1Char(' ') + file + kCrLf + GetResourceString(3016)
-                                     + QLatin1Char(' ') + QString::number(i + 1) + kCrLf + line + kCrLf + kCrLf,
+                                     + QLatin1Char(' ') + QString::number(i + 1) + kCrLf + ShortCaption(line) + kCrLf
+                                     + kCrLf,
                                  platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Title());
             return std::nullopt;
         }

@@ -6,6 +6,7 @@
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mLanguage.h"
+#include "common/mShortCaption.h"
 #include "drusk/IconKeySource.h"
 #include "drusk/MenuWindow.h"
 #include "drusk/cIncFile.h"
@@ -209,7 +210,7 @@ bool MenuDocument::ReportInvalidLines(const QString& strFile, int lngCount, int 
 {
     const QString text = GetResourceString(kInvalidFormatText) + kCrLf + kCrLf + GetResourceString(kErrorInFileText)
                        + QLatin1Char(' ') + strFile + kCrLf + GetResourceString(kLineText) + QLatin1Char(' ')
-                       + QString::number(lngFirst + 1) + kCrLf + strLine + kCrLf + kCrLf
+                       + QString::number(lngFirst + 1) + kCrLf + ShortCaption(strLine) + kCrLf + kCrLf
                        + InsertText(GetResourceString(kInvalidLinesText), QString::number(lngCount));
     return platform::ui::msgBox(text, platform::ui::Buttons::OKCancel, platform::ui::MessageIcon::Exclamation)
         == platform::ui::Answer::OK;

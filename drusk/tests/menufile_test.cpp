@@ -1,5 +1,6 @@
 #include "drusk/tests/DruskFixture.h"
 
+#include "common/mShortCaption.h"
 #include "platform/core/codec.h"
 #include "platform/core/fileio.h"
 
@@ -283,6 +284,23 @@ TEST_F(DruskFixture, ReaderCases)
     EXPECT_EQ(messages.front().text, "Invalid menu file format!\r\n\r\nThere is an error in file C:\\Menus\\m1.mnu\r\n"
                                      "Line: 2\r\nMENUITEM  SEPARATOR\r\n\r\nLines that are not menu lines: 1.");
     EXPECT_EQ(messages.front().buttons, platform::ui::Buttons::OKCancel);
+}
+
+// A message box would lay a line of megabytes out whole: the bad line is
+// quoted as the views show a long text, and kept whole in the file.
+TEST_F(DruskFixture, ABadLineIsQuotedShort)
+{
+    const QByteArray garbage(100000, 'g');
+    const QString file = menuFile("POPUP \"&A\"\r\n" + garbage + "\r\nEND_POPUP\r\n");
+    script.expectMessage(QStringLiteral("Line: 2\r\n") + ShortCaption(QString::fromLatin1(garbage))
+                             + QStringLiteral("\r\n\r\n"),
+                         platform::ui::Answer::OK);
+    ASSERT_TRUE(document.ParseMenuFile(file));
+    ASSERT_EQ(script.messages().size(), 1U);
+    EXPECT_LT(script.messages().front().text.size(), 1000);
+    document.mtvRootNode->child()->setText(QStringLiteral("&B"));
+    ASSERT_EQ(document.SaveMenuFile(file, 1), drusk::SaveOutcome::Saved);
+    EXPECT_TRUE(bytesOf(file).contains(garbage));
 }
 
 TEST_F(DruskFixture, AMenuTheFileLeftOpenIsClosedOnlyWhenAnItemFollowsIt)
