@@ -3,6 +3,7 @@
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mLanguage.h"
+#include "common/mShortCaption.h"
 #include "common/ProgramServices.h"
 #include "platform/ui/responder.h"
 
@@ -186,7 +187,9 @@ bool Holds(const QString& theirs, const QString& value)
 
 ClashAnswer AskAboutClash(const SectionClash& clash)
 {
-    QString entry = QStringLiteral("[%1] %2").arg(clash.Section, clash.Key);
+    // A whole menu line may stand as the key: a message box would lay a line
+    // of megabytes out whole.
+    QString entry = QStringLiteral("[%1] %2").arg(ShortCaption(clash.Section), ShortCaption(clash.Key));
     const QString text = InsertText(InsertText(GetResourceString(3700), clash.File), entry);
     const QString title = LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
     switch (platform::ui::msgBox(text, platform::ui::Buttons::YesNoCancel, platform::ui::MessageIcon::Exclamation, 3,

@@ -2,7 +2,9 @@
 
 #include "common/cProfile.h"
 #include "common/globals.h"
+#include "common/mShortCaption.h"
 #include "platform/ini/profile.h"
+#include "platform/ui/testing/scripted_responder.h"
 #include "testsupport/editor/SuiteSettingsTest.h"
 
 #include <sys/stat.h>
@@ -239,6 +241,20 @@ TEST_F(SectionWriterTest, AnUnchangedSaveLeavesAnyEncodingByteIdentical)
         EXPECT_EQ(*outcome, SectionWriteOutcome::Unchanged);
         EXPECT_EQ(disk(QStringLiteral("Host\\enc.ini")), text);
     }
+}
+
+// The question names the entry as the views show a long text: a key may
+// be a whole line of megabytes.
+TEST_F(SectionWriterTest, TheQuestionQuotesALongEntryShort)
+{
+    const QString key(100000, QLatin1Char('k'));
+    platform::ui::ScriptedResponder script;
+    script.expectMessage(QStringLiteral("[user] ") + ShortCaption(key), platform::ui::Answer::No);
+    EXPECT_EQ(AskAboutClash({QStringLiteral("C:\\TC\\wincmd.ini"), QStringLiteral("user"), key, QStringLiteral("a"),
+                             QStringLiteral("b"), 1}),
+              ClashAnswer::KeepTheirs);
+    ASSERT_EQ(script.messages().size(), 1U);
+    EXPECT_LT(script.messages().front().text.size(), 1000);
 }
 
 TEST_F(SectionWriterTest, ARefusedWriteComesBackNamingTheFile)
