@@ -66,7 +66,7 @@ enum class SaveOutcome { Saved, Cancelled, Failed };
 
 // Menus nest deeper than this nowhere but in a broken or hostile file: such
 // a file is refused rather than read into a tree every walk must descend.
-constexpr int kMaxMenuDepth = 1000;
+constexpr int kMaxMenuDepth = platform::ui::kMaxTreeDepth;
 
 // The document of the menu editor: the main window's tree TreeView1 as the
 // contents of a main-menu file, with its reader, writer and decoration. It

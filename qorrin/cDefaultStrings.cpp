@@ -267,7 +267,8 @@ cDefaultStrings::cDefaultStrings()
           QStringLiteral("3800=The menu could not be read, so the file is left as it is:"),
           QStringLiteral("3801=%s is not a settings file of Total Commander: it has none of the sections [Configuration], [Layout], [user], [DirMenu], [Shortcuts] or [Alias]. It was not opened."),
           QStringLiteral("3810=The menu was not saved: the caption \"%s\" begins with \"-\" or is empty, and the host would read it as another kind of line. Please rename the item."),
-          QStringLiteral("3811=The menu was not exported: the caption \"%s\" begins with \"-\" or is empty, and the host would read it as another kind of line. Please rename the item.")
+          QStringLiteral("3811=The menu was not exported: the caption \"%s\" begins with \"-\" or is empty, and the host would read it as another kind of line. Please rename the item."),
+          QStringLiteral("3812=Its submenus nest deeper than %s levels.")
       }
 {
 }

@@ -328,6 +328,17 @@ void MenuDocument::ReadMenuSection(const QString& file, bool addToRecentFiles, i
             node->setForeColor(Settings.SeparatorLineForecolor);
             node->setBackColor(Settings.BackgroundColor);
         } else if (value.startsWith(QLatin1Char('-'))) {
+            if (depth >= platform::ui::kMaxTreeDepth) {
+                // Refused whole, and never saved over: a save would write
+                // the part read.
+                ResetTree();
+                ReadError = InsertText(GetResourceString(3812), QString::number(platform::ui::kMaxTreeDepth));
+                m_host.EndProgress();
+                platform::ui::msgBox(GetResourceString(3800) + kCrLf + ReadError, platform::ui::Buttons::OK,
+                                     platform::ui::MessageIcon::Critical, 1, Settings.Title);
+                m_host.SetDocumentChanged(false, {});
+                return;
+            }
             record.WholeCaption = value.mid(1);
             const Node node = Tree.add(parent, Relation::Child, key, ShortCaption(record.WholeCaption), QStringLiteral("i2"),
                                        QStringLiteral("i3"));

@@ -23,6 +23,11 @@ class NodeItem;
 // then reports isValid() false and its links are empty.
 using Node = std::shared_ptr<TreeNode>;
 
+// Nodes nest this deep at most in the files the programs read: deeper ones
+// come only from broken or hostile files, which are refused, since the
+// view's items are torn down (and many walks descend) level by level.
+constexpr int kMaxTreeDepth = 1000;
+
 // Where a new node goes relative to another one.
 enum class Relation { First = 0, Last = 1, Next = 2, Previous = 3, Child = 4 };
 

@@ -398,6 +398,43 @@ TEST_F(MenuDocumentTest, UnreadableFileIsSaidSoAndNotSavedOver)
     EXPECT_EQ(script.messages().size(), 2u);
 }
 
+// Submenus nested deeper than the tree takes come only from a broken or
+// hostile file: it is refused whole (the tree would be torn down level by
+// level) and never saved over; at the limit it is read.
+TEST_F(MenuDocumentTest, SubmenusNestedTooDeepRefuseTheFile)
+{
+    program.defaultStrings.insert(3800, QStringLiteral("The menu could not be read, so the file is left as it is:"));
+    program.defaultStrings.insert(3812, QStringLiteral("Its submenus nest deeper than %s levels."));
+    const auto nested = [](int levels) {
+        QByteArray text = "[user]\r\n";
+        int n = 0;
+        for (int i = 0; i < levels; ++i)
+            text += "menu" + QByteArray::number(++n) + "=-s\r\n";
+        return text + "menu" + QByteArray::number(++n) + "=x\r\ncmd" + QByteArray::number(n) + "=x.exe\r\n";
+    };
+    const QString file = QStringLiteral("C:\\TC\\deep.ini");
+    for (const int levels : {platform::ui::kMaxTreeDepth, platform::ui::kMaxTreeDepth + 1, 100000}) {
+        SCOPED_TRACE(levels);
+        const QByteArray bytes = nested(levels);
+        sandbox.writeFile(QStringLiteral("c/TC/deep.ini"), bytes);
+        auto doc = document();
+        ScriptedResponder script;
+        const bool refused = levels > platform::ui::kMaxTreeDepth;
+        if (refused)
+            script.expectMessage(QStringLiteral("The menu could not be read, so the file is left as it is:\r\n"
+                                                "Its submenus nest deeper than 1000 levels."),
+                                 Answer::OK);
+        doc->ReadMenuSection(file, false, 3027);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(doc->Tree.count(), refused ? 1 : levels + 2);
+        if (!refused)
+            continue;
+        script.expectMessage(QStringLiteral("The menu could not be read"), Answer::OK);
+        EXPECT_FALSE(doc->SaveMenuSection(file));
+        EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/deep.ini")), bytes);
+    }
+}
+
 TEST_F(MenuDocumentTest, TextHelpers)
 {
     EXPECT_EQ(GetCommandBeforeSwitches(QStringLiteral(" prog.exe /s /x")), QStringLiteral("prog.exe"));
