@@ -7,9 +7,16 @@
 #include <QFile>
 #include <QString>
 
+#include "common/mStartup.h"
+#include "drusk/DruskProgram.h"
 #include "drusk/IconKeySource.h"
 #include "drusk/MenuWindow.h"
+#include "drusk/frmMain.h"
 #include "platform/ui/treeview.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
 
 namespace drusk::bench {
 
@@ -42,6 +49,20 @@ inline void WriteFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write the benchmark file");
+}
+
+// Drusk started as main() starts it; none, with the run marked as failed,
+// when its window does not come up or `loaded` finds the host not loaded.
+inline drusk::frmMain* StartDrusk(drusk::Program& program, benchmark::State& state,
+                                  const std::function<bool(const drusk::frmMain&)>& loaded = {})
+{
+    Main(program);
+    drusk::frmMain* frm = program.Window();
+    if (!frm || (loaded && !loaded(*frm))) {
+        state.SkipWithError("the generated host does not load");
+        return nullptr;
+    }
+    return frm;
 }
 
 } // namespace drusk::bench

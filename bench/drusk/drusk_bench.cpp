@@ -209,12 +209,10 @@ void BM_WindowOpenScaling(benchmark::State& state)
 {
     const WindowHost host;
     drusk::Program program;
-    Main(program);
-    drusk::frmMain* frm = program.Window();
-    if (!frm || frm->Catalogue.CommandCount() != 5000) {
-        state.SkipWithError("the generated host does not load");
+    drusk::frmMain* frm =
+        StartDrusk(program, state, [](const drusk::frmMain& f) { return f.Catalogue.CommandCount() == 5000; });
+    if (!frm)
         return;
-    }
     using Clock = std::chrono::steady_clock;
     Clock::duration smallTime{}, largeTime{};
     for (auto _ : state) {
@@ -245,12 +243,10 @@ void BM_DropCommandsScaling(benchmark::State& state)
 {
     const WindowHost host;
     drusk::Program program;
-    Main(program);
-    drusk::frmMain* frm = program.Window();
-    if (!frm || frm->ListView1->count() < 1000) {
-        state.SkipWithError("the generated host does not load");
+    drusk::frmMain* frm =
+        StartDrusk(program, state, [](const drusk::frmMain& f) { return f.ListView1->count() >= 1000; });
+    if (!frm)
         return;
-    }
     using Clock = std::chrono::steady_clock;
     const auto drop = [frm](int rows) {
         frm->OpenMenuFile(false, QStringLiteral("C:\\TC\\start.mnu"), false, true, false);
@@ -294,12 +290,10 @@ void BM_FindStringScaling(benchmark::State& state)
 {
     const WindowHost host;
     drusk::Program program;
-    Main(program);
-    drusk::frmMain* frm = program.Window();
-    if (!frm || frm->Catalogue.CommandCount() != 5000) {
-        state.SkipWithError("the generated host does not load");
+    drusk::frmMain* frm =
+        StartDrusk(program, state, [](const drusk::frmMain& f) { return f.Catalogue.CommandCount() == 5000; });
+    if (!frm)
         return;
-    }
     using Clock = std::chrono::steady_clock;
     frm->ShowAllCategory();
     int last = frm->Catalogue.LinesCount();
@@ -336,12 +330,9 @@ void BM_LongLine(benchmark::State& state)
     // A host of about as many commands as a real one has.
     const WindowHost host(700);
     drusk::Program program;
-    Main(program);
-    drusk::frmMain* frm = program.Window();
-    if (!frm) {
-        state.SkipWithError("the generated host does not load");
+    drusk::frmMain* frm = StartDrusk(program, state);
+    if (!frm)
         return;
-    }
     frm->show();
     const QByteArray caption(20 * 1024 * 1024, 'x');
     const QByteArray file = "POPUP \"&Menu\"\r\n    MENUITEM \"" + caption + "\", cm_Command1\r\n"

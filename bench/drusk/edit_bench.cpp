@@ -143,12 +143,10 @@ void BM_EditScaling(benchmark::State& state)
     const WindowHost host;
     const YesResponder yes;
     drusk::Program program;
-    Main(program);
-    drusk::frmMain* frm = program.Window();
-    if (!frm || frm->Catalogue.CommandCount() != 5000) {
-        state.SkipWithError("the generated host does not load");
+    drusk::frmMain* frm =
+        StartDrusk(program, state, [](const drusk::frmMain& f) { return f.Catalogue.CommandCount() == 5000; });
+    if (!frm)
         return;
-    }
     Clock::duration smallTime{}, largeTime{};
     for (auto _ : state) {
         smallTime += Edit(*frm, QStringLiteral("C:\\small.mnu"));

@@ -170,12 +170,9 @@ void BM_CreateFullMenuScaling(benchmark::State& state)
 {
     const WindowHost host;
     drusk::Program program;
-    Main(program);
-    drusk::frmMain* frm = program.Window();
-    if (!frm) {
-        state.SkipWithError("the generated host does not load");
+    drusk::frmMain* frm = StartDrusk(program, state);
+    if (!frm)
         return;
-    }
     Clock::duration small{}, large{};
     for (auto _ : state) {
         small += FullMenu(*frm, host.smallInc);
