@@ -632,8 +632,6 @@ bool TreeView::KeyIndex::insert(const QString& folded, TreeNode* node)
 
 bool TreeView::KeyIndex::insert(const QString& folded, size_t hash, TreeNode* node)
 {
-    if (2 * (m_used + 1) > m_slots.size())
-        rehash(std::max<size_t>(16, 2 * m_slots.size()));
     const size_t mask = m_slots.size() - 1;
     size_t i = hash & mask;
     for (; m_slots[i].node; i = (i + 1) & mask)
