@@ -394,6 +394,10 @@ void BM_LongLine(benchmark::State& state)
     double memory = 0;
     for (auto _ : state) {
         frm->OpenMenuFile(false, host.smallMenu, true, true, false);
+        // Both the read and the open start with the heap handed back to the
+        // system, as in a program that has just started: each pays for the
+        // memory it takes fresh.
+        malloc_trim(0);
         auto start = Clock::now();
         const platform::Result<QByteArray> bytes = platform::readFile(path);
         const drusk::MenuFileLines lines = drusk::SplitMenuFile(*bytes, false);
