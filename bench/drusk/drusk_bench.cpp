@@ -368,6 +368,13 @@ void BM_FindStringScaling(benchmark::State& state)
 BENCHMARK(BM_FindStringScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 
+// The heap in use, large blocks mapped on their own included.
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 // A menu whose one item has a caption of 20 MB on one line, opened by File >
 // Open in the offscreen main window: the open costs at most five times
 // reading the file's lines as text ("long_open_ratio"), a step of the
@@ -409,12 +416,12 @@ void BM_LongLine(benchmark::State& state)
             qFatal("the long menu does not read");
 
         malloc_trim(0);
-        const size_t before = mallinfo2().uordblks;
+        const size_t before = HeapInUse();
         start = Clock::now();
         frm->OpenMenuFile(false, path, true, true, false);
         QCoreApplication::processEvents();
         open += Clock::now() - start;
-        memory += double(mallinfo2().uordblks - before) / double(file.size());
+        memory += double(HeapInUse() - before) / double(file.size());
         const platform::ui::Node menu = frm->Document->mtvRootNode->child();
         if (!menu || menu->children() != 2 || menu->child()->text().size() != caption.size())
             qFatal("the long caption was not read whole");
