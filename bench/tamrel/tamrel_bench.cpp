@@ -162,7 +162,9 @@ Clock::duration Load(const QString& wincmd)
 }
 
 // The bare work: the data file read and parsed by pugixml, and one parse of
-// the host file by the INI engine.
+// the host file by the INI engine. The engine makes a section's lines at its
+// first use, so each section is used once: the parse is then whole, as the
+// load needs it.
 Clock::duration BareParse(const QByteArray& ini)
 {
     World& w = TheWorld();
@@ -174,7 +176,8 @@ Clock::duration BareParse(const QByteArray& ini)
     pugi::xml_document doc;
     benchmark::DoNotOptimize(doc.load_buffer(bytes->constData(), size_t(bytes->size())));
     auto parsed = platform::ini::Document::parse(ini, codec);
-    benchmark::DoNotOptimize(parsed);
+    for (const QString& section : parsed.sectionNames())
+        benchmark::DoNotOptimize(parsed.keyNames(section));
     return Clock::now() - start;
 }
 
