@@ -393,14 +393,10 @@ Node TreeView::add(const Node& relative, Relation relation, const QString& key,
     if (!held && relation != Relation::Child)
         settle();
 
-    // The key is taken at once, before anything that could reach the tree
-    // again. Its slot is asked for first, so that fetching it from a large
-    // index overlaps making the node.
-    const QString folded = key.toCaseFolded();
-    const size_t hash = key.isEmpty() ? 0 : m_byKey.prefetch(folded);
+    // The key is taken at once, before anything that could reach the tree again.
     auto node = std::make_shared<TreeNode>();
     node->m_key = key;
-    if (!key.isEmpty() && !m_byKey.insert(folded, hash, node.get()))
+    if (!key.isEmpty() && !m_byKey.insert(key.toCaseFolded(), node.get()))
         return {};
     node->m_tree = this;
     node->m_self = node;
@@ -616,22 +612,11 @@ TreeNode* TreeView::KeyIndex::find(const QString& folded) const
     }
 }
 
-size_t TreeView::KeyIndex::prefetch(const QString& folded)
+bool TreeView::KeyIndex::insert(const QString& folded, TreeNode* node)
 {
     if (2 * (m_used + 1) > m_slots.size())
         rehash(std::max<size_t>(16, 2 * m_slots.size()));
     const size_t hash = hashOf(folded);
-    __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
-    return hash;
-}
-
-bool TreeView::KeyIndex::insert(const QString& folded, TreeNode* node)
-{
-    return insert(folded, prefetch(folded), node);
-}
-
-bool TreeView::KeyIndex::insert(const QString& folded, size_t hash, TreeNode* node)
-{
     const size_t mask = m_slots.size() - 1;
     size_t i = hash & mask;
     for (; m_slots[i].node; i = (i + 1) & mask)

@@ -215,12 +215,6 @@ private:
         TreeNode* find(const QString& folded) const;
         // Adds the node unless the key is there; false then.
         bool insert(const QString& folded, TreeNode* node);
-        // With the key's hash from prefetch(), which made the room, and
-        // nothing added in between.
-        bool insert(const QString& folded, size_t hash, TreeNode* node);
-        // Makes room for one key more and starts fetching its home slot;
-        // gives the key's hash.
-        size_t prefetch(const QString& folded);
         void remove(const QString& folded);
         void clear();
         void reserve(size_t keys);
