@@ -129,23 +129,22 @@ BENCHMARK(BM_MenuScaling)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Reading and decorating a menu, as File > Open does, from the start of the
 // read to the end of the decoration.
-std::chrono::nanoseconds Open(const Files& files)
+std::chrono::nanoseconds Open(const QString& commandFile, const QString& menuFile)
 {
     Icons icons;
     QuietWindow window;
     drusk::cIncFile catalogue(icons);
     platform::ui::TreeView tree;
     drusk::MenuDocument document(tree, catalogue, window);
-    catalogue.ReadTotalcmdInc(files.commandFile);
+    catalogue.ReadTotalcmdInc(commandFile);
     catalogue.RemoveCommandsWithParameters();
     catalogue.CreateCategoryList();
     const auto start = std::chrono::steady_clock::now();
-    if (!document.ParseMenuFile(files.menuFile))
+    if (!document.ParseMenuFile(menuFile))
         qFatal("the benchmark menu reads wrong");
     document.DecorateMenuTree();
     return std::chrono::steady_clock::now() - start;
 }
-
 
 // A host of 5,000 commands (or as many as asked) as C:\TC\ in a private
 // folder, with its own home, settings and registry store, the suite
@@ -248,7 +247,7 @@ void BM_SharedCommandsScaling(benchmark::State& state)
     const QString small = QStringLiteral("C:\\shared20k.mnu");
     const QString large = QStringLiteral("C:\\shared200k.mnu");
     const QString start = QStringLiteral("C:\\TC\\start.mnu");
-    const Files smallFiles(20000, 100), largeFiles(200000, 100);
+    const QString commands = QStringLiteral("C:\\TC\\TOTALCMD.INC");
     drusk::Program program;
     drusk::frmMain* frm =
         StartDrusk(program, state, [](const drusk::frmMain& f) { return f.Catalogue.CommandCount() == 100; });
@@ -265,15 +264,15 @@ void BM_SharedCommandsScaling(benchmark::State& state)
     // clears fresh memory that later loads find ready.
     timedOpen(small);
     timedOpen(large);
-    Open(smallFiles);
-    Open(largeFiles);
+    Open(commands, small);
+    Open(commands, large);
     std::vector<double> smallMs, largeMs, ratios, growth;
     for (auto _ : state) {
         smallMs.push_back(Milliseconds(timedOpen(small)));
         largeMs.push_back(Milliseconds(timedOpen(large)));
         ratios.push_back(largeMs.back() / smallMs.back());
-        const auto smallRead = Open(smallFiles);
-        const auto largeRead = Open(largeFiles);
+        const auto smallRead = Open(commands, small);
+        const auto largeRead = Open(commands, large);
         growth.push_back(double(largeRead.count()) / double(smallRead.count()) / 10);
     }
     if (frm->Document->mlngCommandsInMenu < 150000)
