@@ -141,7 +141,7 @@ void cCommonDialog::ShowSaveDialog(QWidget* /*lngOwnerFormHwnd*/, const QString&
         if (FileExists(FileName)
             && platform::ui::msgBox(FileName + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
                                     platform::ui::Buttons::YesNo, platform::ui::MessageIcon::Exclamation, 2,
-                                    LinkedProgram ? LinkedProgram->ProgramTitle() : QString())
+                                    LinkedProgramTitle())
                    != platform::ui::Answer::Yes) {
             Success = false;
             return;

@@ -112,7 +112,7 @@ void cRecentFiles::ChangeLanguage()
 
 bool cRecentFiles::Clear()
 {
-    const QString title = LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
+    const QString title = LinkedProgramTitle();
     if (platform::ui::msgBox(m_warningMsg, platform::ui::Buttons::YesNo, platform::ui::MessageIcon::Question, 2,
                              title) != platform::ui::Answer::Yes)
         return false;

@@ -37,11 +37,6 @@ QString MailAddress()
     return QStringLiteral("tc-editors") + QLatin1Char('@') + QStringLiteral("orvane.example.org");
 }
 
-QString Title()
-{
-    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
-}
-
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int lngTextId = 0)
 {
     auto* label = new QLabel(text, parent);
@@ -167,7 +162,7 @@ void frmAbout::Form_Load()
     cmdIniFile->setGeometry(Frame1->x(), buttonsTop, cmdIniFile->sizeHint().width(), ok.height());
     setFixedSize(Frame1->x() + Frame1->width() + kMargin, buttonsTop + ok.height() + kMargin);
 
-    setWindowTitle(windowTitle() + QLatin1Char(' ') + Title());
+    setWindowTitle(windowTitle() + QLatin1Char(' ') + LinkedProgramTitle());
     CenterForm(this);
 
     // Only a settings file other than the default one is worth pointing at.
@@ -185,7 +180,7 @@ void frmAbout::Form_Load()
 void frmAbout::cmdIniFile_Click()
 {
     platform::ui::msgBox(QStringLiteral("INI-File:\r\n") + SuiteSettingsFile, platform::ui::Buttons::OK,
-                         platform::ui::MessageIcon::Information, 1, Title());
+                         platform::ui::MessageIcon::Information, 1, LinkedProgramTitle());
 }
 
 void frmAbout::cmdOK_Click()
@@ -197,7 +192,7 @@ void frmAbout::lblURL_Click()
 {
     const platform::Result<> opened = platform::process::openDocument(WebAddress());
     if (!opened)
-        platform::ui::msgBox(opened.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Title());
+        platform::ui::msgBox(opened.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, LinkedProgramTitle());
 }
 
 void frmAbout::txtMailAddress_GotFocus()

@@ -270,7 +270,7 @@ void frmSearchFor::SaveHistory()
 void frmSearchFor::cmdClearList_Click()
 {
     using namespace platform::ui;
-    const QString title = LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
+    const QString title = LinkedProgramTitle();
     if (msgBox(GetResourceString(3009), Buttons::YesNo, MessageIcon::Question, 1, title) != Answer::Yes)
         return;
     cProfile& profile = ProgramProfile();
@@ -326,7 +326,7 @@ void CommandListFindStep::FindNextString(frmSearchFor& frm)
             break;
         ShowAllCategory();
     }
-    const QString title = LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
+    const QString title = LinkedProgramTitle();
     platform::ui::msgBox(GetResourceString(259) + QStringLiteral(" \"") + text + QLatin1Char('"'),
                          platform::ui::Buttons::OK, platform::ui::MessageIcon::Information, 1, title);
 }

@@ -1,5 +1,7 @@
 #include "common/globals.h"
 
+#include "common/ProgramServices.h"
+
 QString DataNotFoundString;
 
 bool IsDataNotFound(const QString& strText)
@@ -21,3 +23,8 @@ int UnExpandPaths = 0;
 QString WincmdIni;
 QString UserDefinedWincmd;
 ProgramServices* LinkedProgram = nullptr;
+
+QString LinkedProgramTitle()
+{
+    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
+}

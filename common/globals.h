@@ -56,6 +56,8 @@ extern QString UserDefinedWincmd;
 // The program that linked the library (set by Main; null in a program that
 // starts without it).
 extern ProgramServices* LinkedProgram;
+// Its title, for message boxes and windows; empty without one.
+QString LinkedProgramTitle();
 
 // The program's one INI access object: made by CreateProfile (mSettings.h) in
 // the main window's load step, right after InitializeGlobals; null before.

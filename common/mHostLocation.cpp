@@ -22,11 +22,6 @@ const QString kConfiguration = QStringLiteral("Configuration");
 const QString kHostKey = QStringLiteral("\\Software\\Ghisler\\Total Commander");
 constexpr int kBufferSize = 4096;
 
-QString Title()
-{
-    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
-}
-
 QWidget* Owner()
 {
     return LinkedProgram ? LinkedProgram->MainWindow() : nullptr;
@@ -104,7 +99,7 @@ QString FindWincmdIni()
         return userDefined;
 
     platform::ui::msgBox(GetResourceString(3046), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation,
-                         1, Title());
+                         1, LinkedProgramTitle());
     cCommonDialog& dialog = ProgramCommonDialog();
     dialog.ShowOpenDialog(Owner(), HostFolderForDialog(), QStringLiteral("Wincmd.ini"), 1, QString(), true);
     if (dialog.Success) {
@@ -155,7 +150,7 @@ QString FindTotalcmdInc()
         return stored;
 
     platform::ui::msgBox(GetResourceString(3047), platform::ui::Buttons::OK,
-                         platform::ui::MessageIcon::Information, 1, Title());
+                         platform::ui::MessageIcon::Information, 1, LinkedProgramTitle());
     cCommonDialog& dialog = ProgramCommonDialog();
     dialog.ShowOpenDialog(Owner(), HostFolderForDialog(), QStringLiteral("Totalcmd.inc"), 3, QString(), true);
     if (!dialog.Success)

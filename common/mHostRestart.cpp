@@ -41,15 +41,10 @@ QString HostProgramIn(const QString& strFolder)
 }
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString Title()
-{
-    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
-}
-
 platform::ui::Answer Tell(const QString& strText, platform::ui::Buttons buttons, platform::ui::MessageIcon icon,
                           int defaultButton = 1)
 {
-    return platform::ui::msgBox(strText, buttons, icon, defaultButton, Title());
+    return platform::ui::msgBox(strText, buttons, icon, defaultButton, LinkedProgramTitle());
 }
 
 // [Common] TCRestartDelay in milliseconds.

@@ -43,11 +43,6 @@ QString DefaultString(int lngID)
     return text.isEmpty() ? CommonDefaultString(lngID) : text;
 }
 
-QString Title()
-{
-    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
-}
-
 // A tag that holds a 16-bit number (the window, menu items, toolbar buttons, tabs).
 std::optional<int> SmallNumberTag(const QVariant& tag)
 {
@@ -198,7 +193,7 @@ bool LanguageIsRightToLeft()
                != 0;
     // Not translated: without the file there is nothing to translate it with.
     platform::ui::msgBox(QStringLiteral("Cannot find language file!"), platform::ui::Buttons::OK,
-                         platform::ui::MessageIcon::Critical, 1, Title());
+                         platform::ui::MessageIcon::Critical, 1, LinkedProgramTitle());
     UseDefaultLanguage = 1;
     // The program goes on in its own language either way; unstored, the
     // missing file is only reported again at the next start.
@@ -278,12 +273,12 @@ void ShowHelpFile(QWidget* frm)
     if (!FileExists(help)) {
         // Which file was looked for, and where: the user can put it there.
         platform::ui::msgBox(GetResourceString(3056) + QStringLiteral("\r\n") + help, platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical,
-                             1, Title());
+                             1, LinkedProgramTitle());
         return;
     }
     const platform::Result<> opened = platform::process::openDocument(help);
     if (!opened)
-        platform::ui::msgBox(opened.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Title());
+        platform::ui::msgBox(opened.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, LinkedProgramTitle());
 }
 
 int ScrollBarWidthIfNeeded(const QAbstractItemView* list, int lngCount)

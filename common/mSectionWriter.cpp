@@ -191,7 +191,7 @@ ClashAnswer AskAboutClash(const SectionClash& clash)
     // of megabytes out whole.
     QString entry = QStringLiteral("[%1] %2").arg(ShortCaption(clash.Section), ShortCaption(clash.Key));
     const QString text = InsertText(InsertText(GetResourceString(3700), clash.File), entry);
-    const QString title = LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
+    const QString title = LinkedProgramTitle();
     switch (platform::ui::msgBox(text, platform::ui::Buttons::YesNoCancel, platform::ui::MessageIcon::Exclamation, 3,
                                  title)) {
     case platform::ui::Answer::Yes:

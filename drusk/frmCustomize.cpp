@@ -51,11 +51,6 @@ W* Make(QWidget* parent, const QString& name, int lngTextId = 0, const QString& 
     return w;
 }
 
-QString Title()
-{
-    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
-}
-
 } // namespace
 
 frmCustomizeTotalcmdinc::frmCustomizeTotalcmdinc(const cIncFile& catalogue, const platform::ui::ListView& commandList,
@@ -440,12 +435,12 @@ void frmCustomizeTotalcmdinc::cmdSave_Click()
         },
         &missing);
     ProgressBar1->hide();
-    if (!ConfirmAnsiLoss(missing, file, Title()))
+    if (!ConfirmAnsiLoss(missing, file, LinkedProgramTitle()))
         return;
     const platform::Result<> result = platform::writeFileAtomic(file, bytes);
     if (!result.has_value()) {
         platform::ui::msgBox(QStringLiteral("Cannot save the file ") + file + QStringLiteral("\r\n\r\n") + result.error(),
-                             platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Title());
+                             platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, LinkedProgramTitle());
         return;
     }
     cmdClose->setFocus(Qt::OtherFocusReason);
@@ -492,7 +487,7 @@ bool frmCustomizeTotalcmdinc::SaveSeparatorStyles()
         written = Profile->Flush();
     if (!written.has_value()) {
         platform::ui::msgBox(written.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1,
-                             Title());
+                             LinkedProgramTitle());
         return false;
     }
     return true;

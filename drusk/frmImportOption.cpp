@@ -59,7 +59,7 @@ void frmImportOption::SetIntialValues(const QString& strMenuName)
     // The tags still hold the ids, so "%s" is there again at every opening.
     ApplyLanguageToForm(this);
     CenterForm(this);
-    setWindowTitle(LinkedProgram ? LinkedProgram->ProgramTitle() : QString());
+    setWindowTitle(LinkedProgramTitle());
     optImportSelectedMenu->setText(InsertText(optImportSelectedMenu->text(), strMenuName));
 }
 

@@ -858,7 +858,7 @@ void frmMain::Form_Unload()
         written = Profile->Flush();
     if (!written.has_value())
         platform::ui::msgBox(written.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1,
-                             LinkedProgram ? LinkedProgram->ProgramTitle() : QString());
+                             LinkedProgramTitle());
 
     UnloadCommonObjects();
 }

@@ -57,7 +57,7 @@ void frmMain::ToggleCommandInMenu(bool blnSelectNewItem)
     } else if (TagIs(anchor->parent(), TagCommentBlock)) {
         platform::ui::msgBox(GetResourceString(3006), platform::ui::Buttons::OK,
                              platform::ui::MessageIcon::Information, 1,
-                             LinkedProgram ? LinkedProgram->ProgramTitle() : QString());
+                             LinkedProgramTitle());
         return;
     }
     Document->mblnDocumentChanged = true;

@@ -47,11 +47,6 @@ QString TrimBlanks(const QString& text)
     return text.mid(begin, end - begin);
 }
 
-QString Title()
-{
-    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
-}
-
 // The selected item when it is the root or a menu, else its parent.
 Node MenuOfSelection(const MenuDocument& document)
 {
@@ -174,7 +169,7 @@ std::optional<ImportedCaptions> ImportMenuCaptions(frmMain& frm, int lngExtraCou
             platform::ui::msgBox(GetResourceString(3015) + QLatin1Char(' ') + file + kCrLf + GetResourceString(3016)
                                      + QLatin1Char(' ') + QString::number(i + 1) + kCrLf + ShortCaption(line) + kCrLf
                                      + kCrLf,
-                                 platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Title());
+                                 platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, LinkedProgramTitle());
             return std::nullopt;
         }
         if (!captions.contains(row))

@@ -27,7 +27,7 @@ constexpr int kMenuFilesFilter = 4;
 
 QString Title()
 {
-    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
+    return LinkedProgramTitle();
 }
 } // namespace
 

@@ -409,7 +409,7 @@ void frmMain::DropTreeItem(const Node& d, const Node& t)
         (void)RecreateNodeAt(t, d, kBefore);
     } else if (TagIs(d, TagHelpBreak) && TagIs(parent, TagPopup)) {
         platform::ui::msgBox(GetResourceString(3007), platform::ui::Buttons::OK, platform::ui::MessageIcon::Information,
-                             1, LinkedProgram ? LinkedProgram->ProgramTitle() : QString());
+                             1, LinkedProgramTitle());
     } else if (TagIs(t, TagPopup) && t->children() == 0) {
         (void)RecreateNodeAt(t, d, kChild);
     } else {

@@ -35,14 +35,9 @@ bool Valid(const Node& node)
     return node && node->isValid();
 }
 
-QString Title()
-{
-    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
-}
-
 void Inform(const QString& text)
 {
-    platform::ui::msgBox(text, platform::ui::Buttons::OK, platform::ui::MessageIcon::Information, 1, Title());
+    platform::ui::msgBox(text, platform::ui::Buttons::OK, platform::ui::MessageIcon::Information, 1, LinkedProgramTitle());
 }
 
 // Where an item added beside the selected one goes: the selected item and
@@ -398,7 +393,7 @@ void frmMain::DeleteSelectedComment()
         return;
     if (comment->children() > 0
         && platform::ui::msgBox(GetResourceString(3012) + QStringLiteral(", ") + GetResourceString(3009),
-                                platform::ui::Buttons::YesNo, platform::ui::MessageIcon::Information, 1, Title())
+                                platform::ui::Buttons::YesNo, platform::ui::MessageIcon::Information, 1, LinkedProgramTitle())
                != platform::ui::Answer::Yes)
         return;
     Node neighbour = comment->next();
@@ -449,7 +444,7 @@ void frmMain::mnuEditDelete_Click()
     } else if (TagIs(node, TagPopup) && node->children() > 0) {
         const QString question = node->text() + QStringLiteral("  ") + GetResourceString(3011) + QStringLiteral("\r\n")
                                  + GetResourceString(3009);
-        if (platform::ui::msgBox(question, platform::ui::Buttons::YesNo, platform::ui::MessageIcon::Question, 1, Title())
+        if (platform::ui::msgBox(question, platform::ui::Buttons::YesNo, platform::ui::MessageIcon::Question, 1, LinkedProgramTitle())
             != platform::ui::Answer::Yes)
             return;
         // The catalogue lets go of every command inside; the menu then goes

@@ -7,7 +7,6 @@
 #include "common/globals.h"
 #include "common/mLanguage.h"
 #include "common/mSettings.h"
-#include "common/ProgramServices.h"
 #include "common/mShortCaption.h"
 #include "drusk/mProgramSettings.h"
 #include "platform/ui/controls.h"
@@ -260,9 +259,8 @@ void frmMain::ListView1_GotFocus()
 
 void frmMain::ListView1_BeforeLabelEdit(bool& cancel)
 {
-    const QString title = LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
     // The editor would cut a longer text, and the rename keep the cut one.
-    if (CommandRowOf(mliCurrentListItem) < 0 || TooLongToEditInPlace(mliCurrentListItem->text(), title))
+    if (CommandRowOf(mliCurrentListItem) < 0 || TooLongToEditInPlace(mliCurrentListItem->text(), LinkedProgramTitle()))
         cancel = true;
 }
 

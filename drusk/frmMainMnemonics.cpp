@@ -79,7 +79,7 @@ void frmMain::DoMnemonicsCheck()
         UnloadDuplicateMnemonics();
         platform::ui::msgBox(GetResourceString(duplicates ? 3322 : 3327), platform::ui::Buttons::OK,
                              platform::ui::MessageIcon::Information, 1,
-                             LinkedProgram ? LinkedProgram->ProgramTitle() : QString());
+                             LinkedProgramTitle());
     } else {
         frmDuplicateMnemonics& frm = DuplicateMnemonicsWindow();
         for (const MnemonicRow& row : rows) {

@@ -6,7 +6,6 @@
 #include "common/ctlIcons.h"
 #include "common/globals.h"
 #include "common/mLanguage.h"
-#include "common/ProgramServices.h"
 #include "common/mShortCaption.h"
 #include "drusk/cIncFile.h"
 #include "drusk/mMnemonics.h"
@@ -145,8 +144,7 @@ void frmMain::TreeView1_BeforeLabelEdit(bool& cancel)
     const bool comment = mtvSelectedCommentNode && mtvSelectedCommentNode->isValid();
     // The editor would cut a longer text, and the rename keep the cut one.
     const Node& edited = comment ? mtvSelectedCommentNode : Document->mtvSelectedNode;
-    const QString title = LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
-    if (edited && edited->isValid() && TooLongToEditInPlace(edited->text(), title)) {
+    if (edited && edited->isValid() && TooLongToEditInPlace(edited->text(), LinkedProgramTitle())) {
         cancel = true;
         return;
     }

@@ -120,7 +120,7 @@ void CheckRenamedItemMnemonic(platform::ui::TreeView& tree, const platform::ui::
     if (message.isEmpty())
         return;
     platform::ui::msgBox(message, platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1,
-                         LinkedProgram ? LinkedProgram->ProgramTitle() : QString());
+                         LinkedProgramTitle());
     tree.startLabelEdit();
 }
 

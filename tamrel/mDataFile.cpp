@@ -264,11 +264,6 @@ public:
     QByteArray bytes;
 };
 
-QString Title()
-{
-    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
-}
-
 // Line (from 1) and position in the line (from 1, in characters) of a byte
 // offset of UTF-8 text.
 std::pair<int, int> LineAndPosition(const QByteArray& utf8, qsizetype offset)
@@ -333,7 +328,7 @@ void DataDocument::ShowLoadError(int lngLine, int lngPosition, const QString& st
     // The file is named: the dialog or the command line that chose it may be long gone.
     const QString text = InsertText(InsertNumber(InsertNumber(GetResourceString(3149), lngLine), lngPosition), strReason) +
                          InsertText(GetResourceString(3950), strPath);
-    platform::ui::msgBox(text, platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Title());
+    platform::ui::msgBox(text, platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, LinkedProgramTitle());
 }
 
 bool DataDocument::LoadDataFile(const QString& strPath)
@@ -1226,7 +1221,7 @@ bool DataDocument::SaveDataFile(const QString& strPath)
     }
     if (!written) {
         platform::ui::msgBox(written.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1,
-                             Title());
+                             LinkedProgramTitle());
         return false;
     }
     m_window.ClearDataFileModified();

@@ -770,7 +770,7 @@ void frmMain::Form_Unload()
 
 QString Title()
 {
-    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
+    return LinkedProgramTitle();
 }
 
 } // namespace velmot

@@ -38,11 +38,6 @@ std::function<QDateTime()>& Clock()
     return clock;
 }
 
-QString Title()
-{
-    return LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
-}
-
 int& ExitStatus()
 {
     static int status = 0;
@@ -56,7 +51,7 @@ void ShowError(const QString& strText)
     ExitStatus() = 1;
     std::cerr << QString(strText).replace(QLatin1String("\r\n"), QLatin1String("\n")).toLocal8Bit().constData()
               << std::endl;
-    platform::ui::msgBox(strText, platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Title());
+    platform::ui::msgBox(strText, platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, LinkedProgramTitle());
 }
 
 // The first part of a "s=" value that names no section (empty parts aside);

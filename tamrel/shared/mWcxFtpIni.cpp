@@ -82,7 +82,7 @@ QString LocateWcxFtpIni(const QString& strStandbyName, int lngFilter)
             return userDefined;
     }
 
-    const QString title = LinkedProgram ? LinkedProgram->ProgramTitle() : QString();
+    const QString title = LinkedProgramTitle();
     platform::ui::msgBox(GetResourceString(3045), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation,
                          1, title);
     cCommonDialog& dialog = ProgramCommonDialog();
