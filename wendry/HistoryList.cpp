@@ -225,7 +225,12 @@ QString HistoryList::GetSectionIconKey(const QString& strSectionOrTag) const
 
 QString HistoryList::RowText(const HistoryItem& entry, Group group) const
 {
-    return group == Group::NameKeyed ? entry.text : entry.col(2);
+    if (group == Group::NameKeyed)
+        return entry.text;
+    // An active tab whose panel has no path key holds the not-found marker,
+    // which is no text to show.
+    const QString path = entry.col(2);
+    return IsDataNotFound(path) ? QString() : path;
 }
 
 void HistoryList::CopyLooks(const HistoryItem& entry, const platform::ui::Item& row) const

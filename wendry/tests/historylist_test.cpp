@@ -219,6 +219,19 @@ TEST_F(HistoryListTest, Views)
     EXPECT_FALSE(plain.data(Qt::ForegroundRole).isValid());
 }
 
+// A panel without a path key leaves its active tab without a folder: the
+// row shows no text, in the section and in the overview.
+TEST_F(HistoryListTest, AnActiveTabWithoutAPanelPathShowsNoText)
+{
+    putHost("[RightTabs]\r\n0_path=E:\\\r\n0_options=1|0|0|0|0|0|0\r\nActiveTab=1\r\n", "[OldConnections]\r\n0=ftp://a\r\n");
+    list->ReadAllHistorySections(wincmd, wcxftp);
+    list->ShowSelectedSection(QStringLiteral("RightTabs"), true);
+    EXPECT_EQ(rows(), (QStringList{"E:\\", "*~"}));
+    list->ShowSelectedSection(QStringLiteral("RootNode"), false);
+    for (const QString& row : rows())
+        EXPECT_FALSE(row.contains(DataNotFoundString)) << row.toStdString();
+}
+
 TEST_F(HistoryListTest, TheShownSectionIsRebuiltOnlyWhenAskedOrReadAgain)
 {
     list->ShowSelectedSection(QStringLiteral("Selection"), false);
