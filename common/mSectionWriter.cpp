@@ -187,17 +187,43 @@ bool Holds(const QString& theirs, const QString& value)
 
 ClashAnswer AskAboutClash(const SectionClash& clash)
 {
-    // A whole menu line may stand as the key: a message box would lay a line
-    // of megabytes out whole.
-    QString entry = QStringLiteral("[%1] %2").arg(ShortCaption(clash.Section), ShortCaption(clash.Key));
-    const QString text = InsertText(InsertText(GetResourceString(3700), clash.File), entry);
+    QString text;
+    switch (clash.What) {
+    case OtherChange::Entries: {
+        // A whole menu line may stand as the key: a message box would lay a
+        // line of megabytes out whole.
+        const QString entry = clash.Section.isEmpty()
+                                  ? ShortCaption(clash.Key)
+                                  : QStringLiteral("[%1] %2").arg(ShortCaption(clash.Section), ShortCaption(clash.Key));
+        text = InsertText(InsertText(InsertText(GetResourceString(3700), clash.File), QString::number(clash.Count)),
+                          entry);
+        break;
+    }
+    case OtherChange::FileDeleted:
+    case OtherChange::FileEmptied:
+    case OtherChange::FileTruncated:
+        text = InsertText(GetResourceString(clash.What == OtherChange::FileDeleted   ? 3701
+                                            : clash.What == OtherChange::FileEmptied ? 3702
+                                                                                     : 3703),
+                          clash.File);
+        break;
+    case OtherChange::SectionRemoved:
+        text = InsertText(InsertText(GetResourceString(3704), ShortCaption(clash.Section)), clash.File);
+        break;
+    }
+    if (clash.FormRewritten)
+        text += GetResourceString(3705);
+    const bool whole = clash.What != OtherChange::Entries;
+    const platform::ui::Buttons buttons = whole ? platform::ui::Buttons::OKCancel : platform::ui::Buttons::YesNoCancel;
     const QString title = LinkedProgramTitle();
-    switch (platform::ui::msgBox(text, platform::ui::Buttons::YesNoCancel, platform::ui::MessageIcon::Exclamation, 3,
-                                 title)) {
+    const platform::ui::Answer answer =
+        platform::ui::msgBox(text, buttons, platform::ui::MessageIcon::Exclamation, whole ? 2 : 3, title);
+    switch (answer) {
     case platform::ui::Answer::Yes:
+    case platform::ui::Answer::OK:
         return ClashAnswer::Overwrite;
     case platform::ui::Answer::No:
-        return ClashAnswer::KeepTheirs;
+        return whole ? ClashAnswer::Cancel : ClashAnswer::KeepTheirs;
     default:
         return ClashAnswer::Cancel;
     }

@@ -41,18 +41,33 @@ enum class ClashAnswer {
     Cancel,     // write nothing at all
 };
 
+// What the other program did, as the question tells it.
+enum class OtherChange {
+    Entries,        // changed entries (keys, list items, lines) this save changes too: Count of them
+    FileDeleted,    // deleted the file
+    FileEmptied,    // emptied the file
+    FileTruncated,  // cut the file short (a whole-file format whose end is missing)
+    SectionRemoved, // removed the section
+};
+
+// Entries: Yes writes ours over theirs, No keeps theirs (our changes to those
+// entries leave the document), Cancel writes nothing. The other kinds offer
+// only Yes (write the whole document, every unit as if new) or Cancel.
 struct SectionClash {
     QString File;    // Windows form, as the editor names it
     QString Section;
-    QString Key;
+    QString Key;     // the first clashing entry (a key, a list's name, a line)
     QString Theirs;  // the value on disk now; null when the other program deleted the key
     QString Ours;    // the value to be written; null when the editor deletes the key
-    int Count = 1;   // clashes in this commit
+    int Count = 1;   // clashing entries in this commit
+    OtherChange What = OtherChange::Entries;
+    bool FormRewritten = false; // the other program also rewrote the encoding or the line ends
 };
 
 using ClashQuestion = std::function<ClashAnswer(const SectionClash&)>;
 
-// The question as a message box (text 3700: Yes, No, Cancel).
+// The question as a message box: text 3700 (Yes, No, Cancel) for clashing
+// entries, 3701 to 3704 (Yes, Cancel) for a file or section that is gone.
 ClashAnswer AskAboutClash(const SectionClash& clash);
 
 enum class SectionWriteOutcome {
