@@ -357,7 +357,7 @@ void frmMain::Form_Load()
     Toolbar2->clear();
     if (const platform::ui::Button save = Toolbar2->add(0, QString(), QString(), platform::ui::ButtonStyle::Default,
                                                         QStringLiteral("b")))
-        save->setToolTipText(GetResourceString(115).remove(QLatin1Char('&')));
+        save->setToolTipText(GetResourceString(115));
     // 19.
     TellFailure(RegisterFileTypes());
     ProgramCommonDialog().Setup(CurrentCommanderPath);

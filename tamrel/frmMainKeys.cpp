@@ -876,7 +876,7 @@ void frmMain::TranslateWindow()
                    QStringLiteral("]   ");
     StatusBar1->panel(3)->setText(section);
     if (const platform::ui::Button save = Toolbar2->button(1))
-        save->setToolTipText(GetResourceString(115).remove(QLatin1Char('&')));
+        save->setToolTipText(GetResourceString(115));
     ListView1->setColumnText(1, GetResourceString(196));
     if (ValueAligned == 1) {
         ListView1->setColumnText(2, GetResourceString(197));

@@ -48,12 +48,24 @@ void ToolbarButton::setImage(const ImageRef& image)
     refresh();
 }
 
+QString withoutMnemonic(const QString& caption)
+{
+    QString plain;
+    plain.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && ++i == caption.size())
+            break;
+        plain += caption.at(i);
+    }
+    return plain;
+}
+
 QString ToolbarButton::toolTipText() const { return m_widget ? m_widget->toolTip() : QString(); }
 
 void ToolbarButton::setToolTipText(const QString& text)
 {
     if (m_widget)
-        m_widget->setToolTip(text);
+        m_widget->setToolTip(withoutMnemonic(text));
 }
 
 bool ToolbarButton::visible() const { return m_action && m_action->isVisible(); }

@@ -34,6 +34,10 @@ struct ButtonMenu {
     bool visible = true;
 };
 
+// A caption as plain text: each "&" marking the next letter as the mnemonic
+// is dropped, "&&" stands for a literal "&".
+QString withoutMnemonic(const QString& caption);
+
 // One button of a toolbar. The handle stays safe after removal (isValid() false).
 class ToolbarButton {
 public:
@@ -47,6 +51,7 @@ public:
     ImageRef image() const { return m_image; }
     void setImage(const ImageRef& image);
     QString toolTipText() const;
+    // Takes a caption: the tip shows it without its mnemonic marker.
     void setToolTipText(const QString& text);
     QVariant tag() const { return m_tag; }
     void setTag(const QVariant& tag) { m_tag = tag; }

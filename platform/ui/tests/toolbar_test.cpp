@@ -69,6 +69,25 @@ TEST_F(ToolbarFixture, ButtonsHaveKeysPositionsAndSafeHandles)
     EXPECT_FALSE(holder->isValid());
 }
 
+TEST_F(ToolbarFixture, ToolTipsShowTheCaptionWithoutItsMnemonicMarker)
+{
+    const struct {
+        const char* caption;
+        const char* shown;
+    } cases[] = {
+        {"&Open...", "Open..."},
+        {"Save &As", "Save As"},
+        {"Find && Replace", "Find & Replace"},
+        {"&&&Copy", "&Copy"},
+        {"Trailing&", "Trailing"},
+        {"No marker", "No marker"},
+    };
+    for (const auto& c : cases) {
+        bar.button("new")->setToolTipText(QString::fromLatin1(c.caption));
+        EXPECT_EQ(widgetOf("new")->toolTip(), QString::fromLatin1(c.shown)) << c.caption;
+    }
+}
+
 TEST_F(ToolbarFixture, ClicksRaiseButtonClickAndGroupsKeepOneButtonDown)
 {
     std::vector<QString> clicks;
