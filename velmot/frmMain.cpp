@@ -694,8 +694,7 @@ void frmMain::ApplyFormLook()
         const int side = std::max(16, IconsSize);
         TreeView1->setProperty("Style", kStyles[sum]);
         TreeView1->setIconSize(pictures ? QSize(side, side) : QSize(0, 0));
-        TreeView1->setStyleSheet(MenuTreeShowLines == 1 ? QString()
-                                                        : QStringLiteral("QTreeView::branch { border-image: none; }"));
+        TreeView1->setLinesVisible(MenuTreeShowLines == 1);
     }
     QPalette palette = TreeView1->palette();
     palette.setColor(QPalette::Text, fore);

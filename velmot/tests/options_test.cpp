@@ -180,6 +180,37 @@ TEST_F(VelmotOptions, SizesTradingPlacesCountAsAChange)
     EXPECT_EQ(stored("ButtonBarIconsSize"), "24");
 }
 
+TEST_F(VelmotOptions, ShowTreeLinesDrawsTheLinesAndTakesThemAway)
+{
+    frmMain& w = startWith("MenuTreeShowLines=0\r\n");
+    ASSERT_GT(w.TreeView1->nodes().size(), 1u);
+    // The lines are dotted in the palette's dark colour, which nothing else in the tree uses.
+    QPalette palette = w.TreeView1->palette();
+    palette.setColor(QPalette::Dark, Qt::red);
+    w.TreeView1->setPalette(palette);
+    const auto linePixels = [&] {
+        const QImage shot = w.TreeView1->viewport()->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                red += shot.pixelColor(x, y) == QColor(Qt::red);
+        return red;
+    };
+    EXPECT_EQ(linePixels(), 0);
+    const auto setLines = [&](bool on) {
+        options([&](frmOptions& d) {
+            d.tbsOptions->setSelectedIndex(1);
+            d.chkShowTreeLines->setChecked(on);
+            d.cmdOK_Click();
+        });
+    };
+    setLines(true);
+    EXPECT_EQ(stored("MenuTreeShowLines"), "1");
+    EXPECT_GT(linePixels(), 10);
+    setLines(false);
+    EXPECT_EQ(linePixels(), 0);
+}
+
 TEST_F(VelmotOptions, CancelPutsBackAChosenFont)
 {
     startWith("");
