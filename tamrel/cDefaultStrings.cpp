@@ -198,6 +198,7 @@ cDefaultStrings::cDefaultStrings()
           QStringLiteral("3461=The script starts Total Commander from a folder it has set itself:\\n\\n%s\\n\\nStart this program?"),
           QStringLiteral("3950=\\nFile: %s"),
           QStringLiteral("3951=The elements are nested deeper than %i levels"),
+          QStringLiteral("3953=%s\\n\\nis not a settings file of Total Commander: it has none of its sections ([Configuration], [Layout], [Left] or [Right]). It was not opened."),
           QStringLiteral("4001=Orvane TC Tamrel"),
           QStringLiteral("4002=Orvane TC Tamrel Data File"),
           QStringLiteral("4003=Orvane TC Tamrel Script File"),

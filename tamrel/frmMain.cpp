@@ -721,6 +721,11 @@ void frmMain::OpenHostFiles(bool blnShowDialog, const QString& strWincmd, const 
     }
     if (wincmd.isEmpty())
         return;
+    // A bar or another wrong file never becomes the document: a save would write settings into it.
+    if (const platform::Result<> usable = CheckHostFilePair(wincmd, wcxftp); !usable) {
+        TellFailure(usable);
+        return;
+    }
     // 3.
     WincmdIni = wincmd;
     WcxftpIni = wcxftp;

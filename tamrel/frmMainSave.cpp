@@ -140,6 +140,11 @@ void frmMain::TransferKeys(bool blnExport)
     const IniFilePair pair = SelectIniFilePair(stored.Wincmd, stored.Wcxftp, blnExport ? 1604 : 1603, blnExport);
     if (!pair.blnOK)
         return;
+    // An export would write settings into a wrong file, an import read none from it.
+    if (const platform::Result<> usable = CheckHostFilePair(pair.strWincmd, pair.strWcxftp); !usable) {
+        platform::ui::msgBox(usable.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation);
+        return;
+    }
     stored = {pair.strWincmd, pair.strWcxftp};
     TransferOptions options;
     options.Active = dialog.chkImportExport[0]->isChecked();

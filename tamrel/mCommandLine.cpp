@@ -7,6 +7,7 @@
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
 #include "common/mSettings.h"
+#include "common/mSettingsFileCheck.h"
 #include "common/mStoredPaths.h"
 #include "platform/ui/responder.h"
 #include "tamrel/cScriptParser.h"
@@ -68,6 +69,19 @@ CommandLineResult ProcessCommandLine(const QStringList& arguments)
         }
     }
 
+    // A refused file is not opened, and a script meant for it runs on no other.
+    for (QString* named : {&wincmd, &wcxftp}) {
+        const platform::Result<> usable =
+            named == &wincmd ? CheckHostFilePair(wincmd, QString()) : CheckHostFilePair(QString(), wcxftp);
+        if (usable)
+            continue;
+        platform::ui::msgBox(usable.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation);
+        named->clear();
+        if (!scriptFile.isEmpty()) {
+            result.ScriptExecuted = true;
+            return result;
+        }
+    }
     if (!wincmd.isEmpty()) {
         WincmdIni = wincmd;
         ResolutionSectionName = GetResolutionSectionName(wincmd);
@@ -90,6 +104,17 @@ CommandLineResult ProcessCommandLine(const QStringList& arguments)
     parser.RunScript(scriptFile, scriptName, keep);
     result.ScriptExecuted = parser.ScriptExecuted;
     return result;
+}
+
+platform::Result<> CheckHostFilePair(const QString& strWincmd, const QString& strWcxftp)
+{
+    if (FileExists(strWincmd))
+        if (platform::Result<> usable = CheckSettingsFileKind(strWincmd, HostSettingsSections(), GetResourceString(3953));
+            !usable)
+            return usable;
+    if (FileExists(strWcxftp))
+        return CheckFtpSettingsFileKind(strWcxftp);
+    return platform::Result<>::success();
 }
 
 void UseInstallDirOfIni(const QString& strIniFile)

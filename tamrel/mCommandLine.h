@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/core/result.h"
+
 // Tamrel's command line, read once by the main window's load step, and the
 // host folder that follows the host settings file being edited.
 namespace tamrel {
@@ -31,8 +33,18 @@ struct CommandLineResult {
 // so "tc=" changes "%Commander_Path%" only for the elements after it. Any
 // other element is a path; one alone is a script (extension "quib") to run
 // after the user agrees, else the data file. "i=" and "f=" replace the host
-// settings files for the whole run. Runs the script, if any.
+// settings files for the whole run. A file "i=" or "f=" names that
+// CheckHostFilePair refuses is named to the user and not taken; then no
+// script runs (the result says it ran, so the program ends). Runs the script,
+// if any.
 CommandLineResult ProcessCommandLine(const QStringList& arguments);
+
+// Whether an existing pair of files may be opened as the host's settings
+// files: the settings file holds one of the host's own sections (or
+// nothing), the FTP settings file is a readable file. A path that names
+// nothing passes (the files are made by a save). The failure names the file
+// and what it lacks.
+platform::Result<> CheckHostFilePair(const QString& strWincmd, const QString& strWcxftp);
 
 // With [Common] OverrideCommanderPath 1, the host folder becomes the
 // InstallDir of that very file (no redirection), when it has one.

@@ -135,6 +135,38 @@ TEST_F(CommandLineTest, AnAssociationScriptDeclinedRunsNothingAndTheProgramEnds)
     EXPECT_EQ(wcxftp(), wcxftpBefore);
 }
 
+TEST_F(CommandLineTest, AFileOfAnotherKindIsToldAndNotTaken)
+{
+    const QByteArray bar = "[Buttonbar]\r\nButtoncount=1\r\nbutton1=notepad.exe\r\n";
+    put(QStringLiteral("Bars\\wrong.bar"), bar);
+    put(QStringLiteral("Folder\\x"), "");
+    const QString settings = WincmdIni, ftp = tamrel::WcxftpIni;
+    struct Row {
+        const char* name;
+        QStringList arguments;
+        QString told;
+        bool ends; // a script was named: it does not run on other files
+    };
+    const std::vector<Row> rows = {
+        {"a bar as the settings file", {QStringLiteral("/i=C:\\Bars\\wrong.bar")},
+         QStringLiteral("C:\\Bars\\wrong.bar\r\n\r\nis not a settings file of Total Commander"), false},
+        {"a folder as the FTP settings file", {QStringLiteral("/f=C:\\Folder")}, QStringLiteral("Folder"), false},
+        {"with a script", {QStringLiteral("/i=C:\\Bars\\wrong.bar"), QStringLiteral("/sf=C:\\Scripts\\a.quib"),
+                           QStringLiteral("/sn=First")},
+         QStringLiteral("is not a settings file"), true},
+    };
+    for (const Row& row : rows) {
+        ScriptedResponder script;
+        script.expectMessage(row.told, Answer::OK);
+        EXPECT_EQ(tamrel::ProcessCommandLine(row.arguments).ScriptExecuted, row.ends) << row.name;
+        EXPECT_EQ(script.pending(), 0) << row.name;
+        EXPECT_EQ(WincmdIni, settings) << row.name;
+        EXPECT_EQ(tamrel::WcxftpIni, ftp) << row.name;
+        EXPECT_EQ(onDisk(QStringLiteral("c/Bars/wrong.bar")), bar) << row.name;
+        EXPECT_EQ(wincmd(), wincmdBefore) << row.name;
+    }
+}
+
 TEST_F(CommandLineTest, AMissingScriptIsToldAndTheWindowOpens)
 {
     ScriptedResponder script;

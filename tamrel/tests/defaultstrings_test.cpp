@@ -13,12 +13,12 @@ using Texts = tamrel::test::TamrelTest;
 TEST_F(Texts, TableHoldsOneRowPerId)
 {
     const tamrel::cDefaultStrings strings;
-    EXPECT_EQ(strings.Count(), 197);
+    EXPECT_EQ(strings.Count(), 198);
     QSet<int> ids;
     for (int id = 0; id < 10000; ++id)
         if (!strings.GetDefaultString(id).isEmpty())
             ids.insert(id);
-    EXPECT_EQ(ids.size(), 197); // every row is found by its own id
+    EXPECT_EQ(ids.size(), 198); // every row is found by its own id
     EXPECT_EQ(strings.GetDefaultString(3045), QStringLiteral("Cannot find Total Commander settings file [Wcx_ftp.ini]"));
     EXPECT_EQ(strings.GetDefaultString(102), QString());
     EXPECT_EQ(strings.GetDefaultString(0), QString());
