@@ -151,7 +151,7 @@ TEST_F(ToolbarCustomizeTest, OpensOnTheStoredLayout)
     EXPECT_FALSE(frm.cmdOK->isEnabled());
     EXPECT_FALSE(frm.chkDefault->isChecked());
     EXPECT_TRUE(frm.ListView1->isEnabled());
-    EXPECT_EQ(frm.Toolbar1->button(QStringLiteral("delete"))->toolTipText(), QStringLiteral("&Delete"));
+    EXPECT_EQ(frm.Toolbar1->button(QStringLiteral("delete"))->toolTipText(), QStringLiteral("Delete"));
     EXPECT_EQ(main.rebuilds, 0);
 }
 

@@ -76,7 +76,7 @@ TEST_F(DruskWindowTest, StartsOnTheExampleHostsMainMenu)
     EXPECT_EQ(save->menuEntry(1).text, QStringLiteral("Save Command As Text"));
     EXPECT_EQ(save->menuEntry(5).key, QStringLiteral("sr"));
     EXPECT_EQ(save->toolTipText(), QStringLiteral("Save Command As Text"));
-    EXPECT_EQ(frm.Toolbar1->button(QStringLiteral("a"))->toolTipText(), QStringLiteral("&New"));
+    EXPECT_EQ(frm.Toolbar1->button(QStringLiteral("a"))->toolTipText(), QStringLiteral("New"));
 }
 
 TEST_F(DruskWindowTest, ShowsAsAWholeWindow)

@@ -204,7 +204,7 @@ TEST_F(FennoxWindow, EveryTextIdTheWindowUsesHasItsText)
     EXPECT_EQ(w->mnuFile->title(), QStringLiteral("&File"));
     EXPECT_EQ(w->mnuViewShowCategoryList->text(), QStringLiteral("Cate&gory List"));
     EXPECT_EQ(w->ListView1->columnText(4), QStringLiteral("Default Hotkey"));
-    EXPECT_EQ(w->Toolbar1->button(QStringLiteral("g"))->toolTipText(), QStringLiteral("&Find..."));
+    EXPECT_EQ(w->Toolbar1->button(QStringLiteral("g"))->toolTipText(), QStringLiteral("Find..."));
     EXPECT_EQ(w->Toolbar1->button(QStringLiteral("b"))->toolTipText(), QStringLiteral("Save Command As Text"));
     EXPECT_EQ(w->Toolbar1->button(QStringLiteral("b"))->menuEntry(5).text, QStringLiteral("Save and Restart Total &Commander"));
 }

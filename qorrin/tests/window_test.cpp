@@ -573,7 +573,7 @@ TEST_F(QorrinToolbar, DefaultLayoutsOfTheModes)
     EXPECT_EQ(keys(), QStringList({"a", "b", "-", "f3"}) + common);
     EXPECT_EQ(w->ilsToolBar->indexOf(QStringLiteral("f3")), 15);
     // Tooltips from the texts.
-    EXPECT_EQ(w->Toolbar1->button(QStringLiteral("j"))->toolTipText(), QStringLiteral("&Find..."));
+    EXPECT_EQ(w->Toolbar1->button(QStringLiteral("j"))->toolTipText(), QStringLiteral("Find..."));
 }
 
 TEST_F(QorrinToolbar, StoredLayoutOnlyWithItsKey)

@@ -100,7 +100,7 @@ TEST_F(TamrelWindow, StartsOnTheExampleHostAndStoresItsViewAtClose)
     EXPECT_EQ(w->StatusBar1->panel(5)->text(), QStringLiteral("Total Commander 4.0 and higher"));
     // The toolbar: its buttons with pictures, All Keys pressed.
     ASSERT_TRUE(w->Toolbar1->button(QStringLiteral("m")));
-    EXPECT_EQ(w->Toolbar1->button(QStringLiteral("d"))->toolTipText(), QStringLiteral("&Find..."));
+    EXPECT_EQ(w->Toolbar1->button(QStringLiteral("d"))->toolTipText(), QStringLiteral("Find..."));
     EXPECT_TRUE(w->Toolbar1->button(QStringLiteral("j"))->value());
     EXPECT_FALSE(w->Toolbar1->button(QStringLiteral("k"))->value());
     for (const char* key : {"a", "b", "c", "j", "m"})

@@ -54,7 +54,7 @@ TEST_F(VelmotWindowTest, OpensTheHostsMainBarWithItsSubBarAndToolbar)
         if (w.Toolbar1->button(n)->style() != platform::ui::ButtonStyle::Separator)
             keys << w.Toolbar1->button(n)->key();
     EXPECT_EQ(keys, (QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m"}));
-    EXPECT_EQ(w.Toolbar1->button(QStringLiteral("g"))->toolTipText(), QStringLiteral("&Find..."));
+    EXPECT_EQ(w.Toolbar1->button(QStringLiteral("g"))->toolTipText(), QStringLiteral("Find..."));
     platform::IconFile library;
     ASSERT_TRUE(library.open(QStringLiteral(ORVANE_TOOLBAR_ICON_LIBRARY_WINDOWS)));
     const QStringList icons = frmMain::ToolbarIconList.split(',');
