@@ -747,6 +747,35 @@ TEST_F(TamrelViews, FileOpenTakesThePairTheDialogNames)
               QStringLiteral("C:\\H2\\wincmd.ini") + RecentFilesSeparator + QStringLiteral("C:\\H2\\wcx_ftp.ini"));
 }
 
+TEST_F(TamrelViews, AFileOfAnotherKindNeverBecomesTheSettingsFile)
+{
+    const QByteArray bar = "[Buttonbar]\r\nButtoncount=1\r\nbutton1=notepad.exe\r\n";
+    const QString wrong = put(QStringLiteral("Bars\\wrong.bar"), bar);
+    startSmall();
+    tamrel::frmMain* w = window();
+    const QString refused = wrong + QStringLiteral("\r\n\r\nis not a settings file of Total Commander");
+    ScriptedResponder script;
+    // The open dialog.
+    script.expectDialog(QStringLiteral("frmSelectIniFile"), [&](QDialog& shown) {
+        auto& dialog = static_cast<tamrel::frmSelectIniFile&>(shown);
+        dialog.cboWincmd->setEditText(wrong);
+        dialog.cmdOK_Click();
+    });
+    script.expectMessage(refused, Answer::OK);
+    w->mnuFileOpen->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(WincmdIni, QStringLiteral("C:\\H\\wincmd.ini"));
+    // A recent pair naming it.
+    w->RecentFiles()->AddFile(wrong + RecentFilesSeparator + QStringLiteral("C:\\H\\wcx_ftp.ini"));
+    script.expectMessage(refused, Answer::OK);
+    w->mnuFileRecentFiles_Click(1);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(WincmdIni, QStringLiteral("C:\\H\\wincmd.ini"));
+    // Nothing in the window changed: a save writes the open pair, never the bar.
+    EXPECT_FALSE(w->HostFilesChanged());
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/Bars/wrong.bar")), bar);
+}
+
 TEST_F(TamrelViews, TheExportPairMayBeNewAndACancelGivesNoPath)
 {
     startSmall();
