@@ -754,6 +754,9 @@ void frmMain::TreeView1_AfterLabelEdit(bool& cancel, QString& newText)
     const Node node = TreeView1->selectedItem();
     if (!node)
         return;
+    // An edit that leaves the title as it was (a click on the selected node starts one) changes no data file.
+    if (newText == node->text())
+        return;
     const QString id = node->key();
     pugi::xml_node element = ElementOfTreeKey(id);
     if (id.startsWith(QLatin1Char('c')))

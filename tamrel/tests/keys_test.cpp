@@ -930,6 +930,35 @@ TEST_F(TamrelKeys, TreeLabelEdits)
     EXPECT_EQ(beeps, 1);
 }
 
+TEST_F(TamrelKeys, ARenameLeftAsItWasAsksNothingAtTheClose)
+{
+    startSmall();
+    showCategory(QStringLiteral("Extra keys"));
+    const auto renameTo = [&](const QString& text) {
+        w()->mnuTreeRename->trigger();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    renameTo(QStringLiteral("Extra keys"));
+    EXPECT_FALSE(w()->DataFileModified());
+    {
+        ScriptedResponder script;
+        EXPECT_TRUE(run->close());
+        EXPECT_TRUE(script.messages().empty());
+    }
+    stop();
+    startSmall();
+    showCategory(QStringLiteral("Extra keys"));
+    renameTo(QStringLiteral("More keys"));
+    ScriptedResponder script;
+    script.expectMessage(QStringLiteral("Save changes to the program data file?"), Answer::No);
+    EXPECT_TRUE(run->close());
+    EXPECT_EQ(script.pending(), 0);
+}
+
 TEST_F(TamrelKeys, DescriptionEditsGoToTheRightElement)
 {
     startSmall();
