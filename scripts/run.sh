@@ -26,6 +26,30 @@ host_found() {
   grep -qi 'Ghisler\\Total Commander\]' "$registry" 2>/dev/null && return 0
   [ -f "$prefix/system.reg" ] && grep -qi '^\[Software\\\\Ghisler\\\\Total Commander\]' "$prefix/user.reg" 2>/dev/null
 }
+# Sets KEY=VALUE in [Common] of the suite settings file $settings: the key's
+# first line there is replaced, else the line ends the section (made when
+# missing); every other line is kept, and the file's CR LF.
+set_common() {
+  [ -f "$settings" ] || : > "$settings"
+  KEY="$1" LINE="$1=$2" awk '
+    BEGIN { key = tolower(ENVIRON["KEY"]); line = ENVIRON["LINE"] }
+    { text = $0; sub(/\r$/, "", text) }
+    text ~ /^[ \t]*\[/ {
+      if (common && !done) { printf "%s\r\n", line; done = 1 }
+      common = tolower(text) ~ /^[ \t]*\[common\][ \t]*$/
+      if (common) seen = 1
+      print; next
+    }
+    common && !done {
+      name = tolower(text); sub(/^[ \t]+/, "", name)
+      if (index(name, key) == 1 && substr(name, length(key) + 1) ~ /^[ \t]*=/) { printf "%s\r\n", line; done = 1; next }
+    }
+    { print }
+    END { if (!done) { if (!seen) printf "[Common]\r\n"; printf "%s\r\n", line } }
+  ' "$settings" > "$settings.new"
+  mv "$settings.new" "$settings"
+}
+
 host_folder="the host installation named in the registry"
 [ -n "${COMMANDER_PATH:-}" ] && host_folder="$COMMANDER_PATH"
 if ! host_found; then
@@ -40,25 +64,20 @@ if ! host_found; then
   if [ ! -f "$example/wcmicons.dll" ]; then
     cp build/examples/host/wcmicons.dll "$example/wcmicons.dll"
   fi
-  export COMMANDER_PATH
-  COMMANDER_PATH=$(winpath "$example")
   host_folder="$example (the example host)"
-  export COMMANDER_INI
-  COMMANDER_INI=$(winpath "$example/wincmd.ini")
-  # The example's FTP settings file is the one the user chose (Tamrel and
-  # Wendry then do not ask for it): [Common] UserDefinedWcxftp of the suite
-  # settings file in the config folder, unless a file is chosen already.
+  # Recorded where every later start of any program looks last: the suite
+  # settings' own host folder and settings files in [Common], read only after
+  # COMMANDER_PATH, COMMANDER_INI and the registry (ours and the Wine
+  # prefix's). A host installed later is found first, and the first program
+  # that finds it records its folder over ours.
   settings="${XDG_CONFIG_HOME:-$HOME/.config}/orvane-tc-editors/orvane tc editors.ini"
+  mkdir -p "$(dirname "$settings")"
+  set_common TCInstallDir "$(winpath "$example")"
+  set_common UserDefinedWincmd "$(winpath "$example/wincmd.ini")"
+  # The example's FTP settings file is the one the user chose (Tamrel and
+  # Wendry then do not ask for it), unless a file is chosen already.
   if ! grep -qi '^[[:space:]]*UserDefinedWcxftp[[:space:]]*=' "$settings" 2>/dev/null; then
-    mkdir -p "$(dirname "$settings")"
-    line="UserDefinedWcxftp=$(winpath "$example/wcx_ftp.ini")"
-    if grep -qi '^\[Common\][[:space:]]*$' "$settings" 2>/dev/null; then
-      # Right under the existing section header, with the file's CR LF.
-      LINE="$line" awk '{ print } !done && tolower($0) ~ /^\[common\][ \t\r]*$/ { printf "%s\r\n", ENVIRON["LINE"]; done = 1 }' \
-        "$settings" > "$settings.new" && mv "$settings.new" "$settings"
-    else
-      printf '[Common]\r\n%s\r\n' "$line" >> "$settings"
-    fi
+    set_common UserDefinedWcxftp "$(winpath "$example/wcx_ftp.ini")"
   fi
 fi
 
