@@ -3,6 +3,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
+
 #include "testsupport/editor/HostFixture.h"
 #include "common/tests/printers.h"
 #include "drusk/IconKeySource.h"
@@ -56,6 +58,13 @@ public:
     void NewDocument() override { calls << QStringLiteral("new"); }
     void FillCategoryList() override { calls << QStringLiteral("categories"); }
     void AddRecentFile(const QString& strFile) override { recentFiles << strFile; }
+    void ReopenFile(const QString& strFile) override
+    {
+        calls << QStringLiteral("reopen ") + strFile;
+        if (reopen)
+            reopen(strFile);
+    }
+    std::function<void(const QString&)> reopen;
 
     QStringList calls;
     int progressOpen = 0;
@@ -92,6 +101,12 @@ protected:
         drusk::gblnUseUtf8 = false;
         drusk::gblnHadUtf8Mark = false;
         loadCatalogue();
+        // As the main window reads a file again.
+        window.reopen = [this](const QString& file) {
+            catalogue.UncheckAllCommandList();
+            if (document.ParseMenuFile(file))
+                document.DecorateMenuTree();
+        };
     }
     void TearDown() override
     {
