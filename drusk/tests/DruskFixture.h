@@ -97,7 +97,6 @@ protected:
         program.defaultStrings.insert(3750, QStringLiteral("Lines that are not menu lines: %s."));
         program.defaultStrings.insert(3751, QStringLiteral("Its menus nest deeper than %s levels."));
         program.defaultStrings.insert(3752, QStringLiteral("Cannot save the file %s"));
-        program.defaultStrings.insert(3753, QStringLiteral("the whole file"));
         drusk::gblnUseUtf8 = false;
         drusk::gblnHadUtf8Mark = false;
         loadCatalogue();

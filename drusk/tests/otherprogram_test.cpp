@@ -220,12 +220,16 @@ TEST_F(DruskOtherProgramTest, BothChangedTheMenuTheUserPicksOneVersion)
 
 TEST_F(DruskOtherProgramTest, OnlyTheOtherProgramChangedItsFileStaysAndIsShown)
 {
+    click(QStringLiteral("&Brief"));
     theyWrite(kTheirs);
     window().Document->mblnDocumentChanged = true;
     script.expectMessage(QStringLiteral("not a menu line"), Answer::OK);
     ASSERT_TRUE(window().mnuFileSave_Click());
     EXPECT_EQ(bytesOf(file), kTheirs);
     EXPECT_EQ(treeLines(), m_theirsTree);
+    // What a reopen keeps: the selected item.
+    EXPECT_EQ(window().Document->mtvSelectedNode->text(), QStringLiteral("&Brief"));
+    EXPECT_TRUE(window().TreeView1->selectedItem() == window().Document->mtvSelectedNode);
     expectWindowIsTheFile();
     expectSecondSaveAddsOnlyItsEdit();
 }
