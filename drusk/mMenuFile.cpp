@@ -846,7 +846,11 @@ bool CutShort(const std::vector<QString>& now, const std::vector<QString>& read)
     for (size_t i = 0; i < last; ++i)
         if (now[i] != read[i])
             return false;
-    return read[last].startsWith(now[last]) && (now.size() < read.size() || now[last] != read[last]);
+    // A character cut in two decodes as a replacement character.
+    QString part = now[last];
+    while (part.endsWith(QChar(QChar::ReplacementCharacter)))
+        part.chop(1);
+    return read[last].startsWith(part) && (now.size() < read.size() || now[last] != read[last]);
 }
 
 std::vector<std::pair<int, int>> MatchTexts(const std::vector<QString>& a, const std::vector<QString>& b)

@@ -311,6 +311,26 @@ TEST_F(DruskKeepLines, AnotherEncodingOrLineEndOnDiskIsNoChange)
     EXPECT_TRUE(clashes.empty());
 }
 
+// A file cut short, also inside a line or a character, is no version of the
+// menu: OK writes the document whole again.
+TEST_F(DruskKeepLines, AFileCutShortIsAskedAboutInEveryForm)
+{
+    answer = ClashAnswer::Overwrite;
+    for (const Form& form : Forms()) {
+        const QByteArray bytes = Bytes(form);
+        for (const qsizetype cut : {bytes.size() / 2, bytes.size() / 2 + 1, bytes.size() / 3}) {
+            SCOPED_TRACE(std::string(form.what) + ", cut at " + std::to_string(cut));
+            clashes.clear();
+            const QString file = open(form, bytes);
+            put(file.mid(3), bytes.left(cut));
+            EXPECT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+            ASSERT_EQ(clashes.size(), 1u);
+            EXPECT_EQ(clashes[0].What, OtherChange::FileTruncated);
+            EXPECT_EQ(bytesOf(file), bytes);
+        }
+    }
+}
+
 TEST_F(DruskKeepLines, ANewDocumentIsWrittenInTheWritersForm)
 {
     const Form form = Forms().front();
