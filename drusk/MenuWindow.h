@@ -40,6 +40,10 @@ public:
     virtual void FillCategoryList() = 0;
     // Puts the file at the top of the recent files and stores the list.
     virtual void AddRecentFile(const QString& strFile) = 0;
+    // Reads the document again from its file, as File > Open of it would,
+    // after a save that left the file other than the tree (another
+    // program's version kept).
+    virtual void ReopenFile(const QString& strFile) = 0;
 };
 
 } // namespace drusk

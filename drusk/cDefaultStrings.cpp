@@ -213,7 +213,6 @@ cDefaultStrings::cDefaultStrings()
           QStringLiteral("3750=Lines that are not menu lines: %s (the first is shown above). They are not shown in the tree and stay in the file as they are when it is saved."),
           QStringLiteral("3751=Its menus nest deeper than %s levels."),
           QStringLiteral("3752=Cannot save the file %s"),
-          QStringLiteral("3753=the whole file (its encoding was changed)"),
           QStringLiteral("4000=Orvane TC Drusk"),
       }
 {

@@ -357,6 +357,7 @@ public:
     void SetStartMenuChecked(bool blnChecked) override;
     void SetHelpBreakChecked(bool blnChecked) override;
     void AddRecentFile(const QString& strFile) override;
+    void ReopenFile(const QString& strFile) override;
 
     // ---- IconKeySource, ToolbarServices ----
     QString GetIconKey(const QString& strCode, bool blnTicked) const override;

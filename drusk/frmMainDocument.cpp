@@ -2,6 +2,9 @@
 // Save As, Save and Restart, Exit and the save question.
 #include "drusk/frmMain.h"
 
+#include <QSet>
+
+
 #include "common/ProgramServices.h"
 #include "common/cCommonDialog.h"
 #include "common/cProfile.h"
@@ -241,6 +244,43 @@ void frmMain::AddRecentFile(const QString& strFile)
         platform::ui::msgBox(saved.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, Title());
 }
 
+void frmMain::ReopenFile(const QString& strFile)
+{
+    // What a reopen keeps: the open menus and the selected item, found again
+    // by their captions from the root.
+    const auto pathOf = [](platform::ui::Node node) {
+        QStringList path;
+        for (; node && node->parent(); node = node->parent())
+            path.prepend(node->text());
+        return path.join(QChar(0x1F));
+    };
+    QSet<QString> expanded;
+    for (const platform::ui::Node& node : TreeView1->nodes())
+        if (node->children() > 0 && node->expanded())
+            expanded.insert(pathOf(node));
+    const platform::ui::Node& before = Document->mtvSelectedNode;
+    const QString selected = before && before->isValid() ? pathOf(before) : QString();
+
+    Catalogue.UncheckAllCommandList();
+    OpenMenuFile(false, strFile, false, false, false);
+    if (!Document->mblnDocumentHasFile)
+        return;
+    platform::ui::Node chosen;
+    TreeView1->beginUpdate();
+    for (const platform::ui::Node& node : TreeView1->nodes()) {
+        const QString path = pathOf(node);
+        if (node->children() > 0 && expanded.contains(path))
+            node->setExpanded(true);
+        if (!chosen && !selected.isEmpty() && path == selected)
+            chosen = node;
+    }
+    TreeView1->endUpdate();
+    if (chosen && chosen != Document->mtvSelectedNode) {
+        TreeView1->setSelectedItem(chosen);
+        TreeNodeClick(chosen);
+    }
+}
+
 std::optional<QString> frmMain::ChooseSaveName()
 {
     cCommonDialog& dialog = ProgramCommonDialog();
@@ -258,6 +298,9 @@ bool frmMain::WriteDocument(const QString& strFile)
     const SaveOutcome outcome = Document->SaveMenuFile(strFile, Document->SaveMode);
     if (outcome != SaveOutcome::Saved)
         return false;
+    // The file read again after the save could not be used: a new document.
+    if (!Document->mblnDocumentHasFile)
+        return true;
     if (gstrCurrentFile != strFile) {
         gstrCurrentFile = strFile;
         UpdateWindowTitle();

@@ -40,7 +40,6 @@ constexpr int kCommentsText = 3160;     // "Comments"
 constexpr int kInvalidLinesText = 3750; // "%s lines of this file are no menu lines..."
 constexpr int kTooDeepText = 3751;      // "Its menus nest deeper than %s levels."
 constexpr int kCannotSaveText = 3752;   // "Cannot save the file %s"
-constexpr int kWholeFileText = 3753;    // "the whole file (its encoding changed)"
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -696,7 +695,7 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
         oldHash[i] = HashOf(old[i].Sig);
     for (size_t i = 0; i < entries.size(); ++i)
         newHash[i] = HashOf(entries[i].Sig);
-    const auto pairs = MatchSequences(int(old.size()), int(entries.size()), [&](int i, int j) {
+    const auto pairs = MatchSequences(oldHash, newHash, [&](int i, int j) {
         return oldHash[i] == newHash[j] && old[i].Sig == entries[j].Sig;
     });
 
@@ -819,17 +818,122 @@ bool SameFile(const QString& a, const QString& b)
     return Is(a, b);
 }
 
-// A line's end: the CR and LF units at its close.
-RawLine SplitEnd(const QByteArray& whole, qsizetype unit)
+QByteArray MarkOf(TextFileEncoding encoding)
 {
-    qsizetype end = whole.size();
-    while (end >= unit && (whole.at(end - unit) == '\r' || whole.at(end - unit) == '\n')
-           && (unit == 1 || whole.at(end - 1) == 0))
-        end -= unit;
-    return {whole.left(end), whole.mid(end)};
+    return encoding == TextFileEncoding::Utf16LeBom ? QByteArray("\xFF\xFE", 2)
+         : encoding == TextFileEncoding::Utf8Bom    ? QByteArray("\xEF\xBB\xBF")
+                                                    : QByteArray();
+}
+
+// The lines' texts, decoded without their ends.
+std::vector<QString> TextsOf(const std::vector<RawLine>& lines, TextFileEncoding encoding)
+{
+    const auto decode = MenuLineDecoder(encoding);
+    std::vector<QString> out;
+    out.reserve(lines.size());
+    for (const RawLine& line : lines)
+        out.push_back(decode(line.Bytes));
+    return out;
+}
+
+// Whether `now` is `read` cut short: every line but its last as read, the
+// last a beginning of the line read there (a writer that stopped half way).
+bool CutShort(const std::vector<QString>& now, const std::vector<QString>& read)
+{
+    if (now.empty() || now.size() > read.size())
+        return false;
+    const size_t last = now.size() - 1;
+    for (size_t i = 0; i < last; ++i)
+        if (now[i] != read[i])
+            return false;
+    // A character cut in two decodes as a replacement character.
+    QString part = now[last];
+    while (part.endsWith(QChar(QChar::ReplacementCharacter)))
+        part.chop(1);
+    return read[last].startsWith(part) && (now.size() < read.size() || now[last] != read[last]);
+}
+
+std::vector<std::pair<int, int>> MatchTexts(const std::vector<QString>& a, const std::vector<QString>& b)
+{
+    std::vector<size_t> ha(a.size());
+    std::vector<size_t> hb(b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        ha[i] = qHash(a[i]);
+    for (size_t j = 0; j < b.size(); ++j)
+        hb[j] = qHash(b[j]);
+    return MatchSequences(ha, hb, [&](int i, int j) { return a[size_t(i)] == b[size_t(j)]; });
+}
+
+// Which lines of `lines` are the same bytes as a line of `other`, in order:
+// for each line its match in `other`, -1 for none.
+std::vector<int> SameLines(const std::vector<RawLine>& lines, const std::vector<RawLine>& other)
+{
+    std::vector<size_t> ha(lines.size());
+    std::vector<size_t> hb(other.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        ha[i] = qHash(lines[i].Bytes);
+    for (size_t j = 0; j < other.size(); ++j)
+        hb[j] = qHash(other[j].Bytes);
+    std::vector<int> of(lines.size(), -1);
+    for (const auto& [i, j] : MatchSequences(ha, hb, [&](int i, int j) { return lines[size_t(i)].Bytes == other[size_t(j)].Bytes; }))
+        of[size_t(i)] = j;
+    return of;
 }
 
 } // namespace
+
+MenuDocument::OurLines MenuDocument::WriteLines(const std::vector<Entry>& entries, const std::vector<PlanLine>& plan,
+                                                TextFileEncoding encoding, const QString& lineEnd) const
+{
+    OurLines out;
+    const QByteArray end = EncodeMenuText(lineEnd, encoding, nullptr);
+    // Lines kept from the file take the new form only where it changed.
+    const bool recode = encoding != m_Base.Encoding;
+    const bool newEnds = recode || lineEnd != m_LineEnd;
+    out.Lines.reserve(plan.size());
+    out.EntryAt.assign(entries.size(), -1);
+    for (const PlanLine& line : plan) {
+        if (line.kind == PlanLine::Raw) {
+            if (line.entry >= 0)
+                out.EntryAt[size_t(line.entry)] = int(out.Lines.size());
+            RawLine raw = m_Base.Lines[size_t(line.index)];
+            if (recode)
+                raw.Bytes = EncodeMenuText(DecodeMenuText(raw.Bytes, m_Base.Encoding), encoding, &out.Missing);
+            if (newEnds && !raw.End.isEmpty())
+                raw.End = end;
+            out.Lines.push_back(std::move(raw));
+            continue;
+        }
+        const Entry& entry = entries[size_t(line.index)];
+        if (entry.BlankBefore)
+            out.Lines.push_back({QByteArray(), end});
+        out.EntryAt[size_t(line.index)] = int(out.Lines.size());
+        out.Lines.push_back({EncodeMenuText(entry.Text, encoding, &out.Missing), end});
+        if (entry.BlankAfter)
+            out.Lines.push_back({QByteArray(), end});
+    }
+    // The file's last line may have had no end: it gets one when lines follow.
+    for (size_t i = 0; i + 1 < out.Lines.size(); ++i)
+        if (out.Lines[i].End.isEmpty())
+            out.Lines[i].End = end;
+    return out;
+}
+
+void MenuDocument::Commit(const QString& strFile, MenuFileLines written, const QByteArray& bytes,
+                          std::vector<Entry>& entries, const std::vector<int>& entryAt)
+{
+    mblnDocumentChanged = false;
+    mblnDocumentHasFile = true;
+    FileEncoding = written.Encoding;
+    gblnHadUtf8Mark = FileEncoding == TextFileEncoding::Utf8Bom;
+    m_LineEnd = MostUsedLineEnd(written);
+    std::vector<ReadEntry> matched;
+    matched.reserve(entries.size());
+    for (size_t e = 0; e < entries.size(); ++e)
+        matched.push_back({std::move(entries[e].Sig), entryAt[e]});
+    m_BaseSaveMode = SaveMode;
+    Rebase(std::move(written), bytes, std::move(matched), strFile);
+}
 
 SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
 {
@@ -840,150 +944,274 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
         m_Window.SetSaveButtonImage();
         return outcome;
     };
+    const auto fail = [&](const QString& reason) {
+        m_Window.ProgressFinish();
+        platform::ui::msgBox(InsertText(GetResourceString(kCannotSaveText), strFile) + kCrLf + kCrLf + reason,
+                             platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
+        m_Window.SetSaveButtonImage();
+        return SaveOutcome::Failed;
+    };
+    // Questions are asked with the progress window closed.
+    const auto ask = [&](const auto& question) {
+        m_Window.ProgressFinish();
+        const auto answer = question();
+        m_Window.ProgressStart(GetResourceString(kSavingText), m_Tree.count());
+        return answer;
+    };
+    const auto join = [](const OurLines& lines, TextFileEncoding encoding, const QByteArray& mark) {
+        MenuFileLines file;
+        file.Encoding = encoding;
+        file.Mark = mark;
+        file.Lines = lines.Lines;
+        return file;
+    };
     m_IndentComments = IndentCommentsSetting();
     std::vector<Entry> entries = BuildMenuLines();
     const std::vector<PlanLine> plan = PlanLines(entries);
 
-    // A document read keeps its file's encoding; a new one takes that of the
-    // last read.
-    TextFileEncoding encoding = m_Base.Encoding;
-    QByteArray mark = m_Base.Mark;
-    if (!m_HasBase) {
-        encoding = FileEncoding == TextFileEncoding::Utf16LeBom ? TextFileEncoding::Utf16LeBom
-                 : gblnHadUtf8Mark                              ? TextFileEncoding::Utf8Bom
-                 : gblnUseUtf8                                  ? TextFileEncoding::Utf8
-                                                                : TextFileEncoding::Ansi;
-        mark = encoding == TextFileEncoding::Utf16LeBom ? QByteArray("\xFF\xFE", 2)
-             : encoding == TextFileEncoding::Utf8Bom    ? QByteArray("\xEF\xBB\xBF")
-                                                        : QByteArray();
-    }
-    const qsizetype unit = encoding == TextFileEncoding::Utf16LeBom ? 2 : 1;
-    QString missing;
-    const QByteArray lineEnd = EncodeMenuText(m_LineEnd, encoding, nullptr);
-
-    // Our lines, each with its end; where each entry's line stands.
-    std::vector<RawLine> ours;
-    ours.reserve(plan.size());
-    std::vector<int> entryAt(entries.size(), -1);
-    for (const PlanLine& line : plan) {
-        if (line.kind == PlanLine::Raw) {
-            if (line.entry >= 0)
-                entryAt[line.entry] = int(ours.size());
-            ours.push_back(m_Base.Lines[line.index]);
-            continue;
+    if (!m_HasBase || !SameFile(strFile, m_BaseFile)) {
+        // A new document or another file: written whole. A document read
+        // keeps its file's encoding; a new one takes that of the last read.
+        TextFileEncoding encoding = m_Base.Encoding;
+        QByteArray mark = m_Base.Mark;
+        if (!m_HasBase) {
+            encoding = FileEncoding == TextFileEncoding::Utf16LeBom ? TextFileEncoding::Utf16LeBom
+                     : gblnHadUtf8Mark                              ? TextFileEncoding::Utf8Bom
+                     : gblnUseUtf8                                  ? TextFileEncoding::Utf8
+                                                                    : TextFileEncoding::Ansi;
+            mark = MarkOf(encoding);
         }
-        const Entry& entry = entries[line.index];
-        if (entry.BlankBefore)
-            ours.push_back({QByteArray(), lineEnd});
-        entryAt[line.index] = int(ours.size());
-        ours.push_back({EncodeMenuText(entry.Text, encoding, &missing), lineEnd});
-        if (entry.BlankAfter)
-            ours.push_back({QByteArray(), lineEnd});
+        OurLines ours = WriteLines(entries, plan, encoding, m_LineEnd);
+        if (encoding == TextFileEncoding::Ansi && !ours.Missing.isEmpty()
+            && !ask([&] { return ConfirmAnsiLoss(ours.Missing, QStringLiteral("the menu")); }))
+            return finish(SaveOutcome::Cancelled);
+        MenuFileLines written = join(ours, encoding, mark);
+        const QByteArray bytes = JoinMenuFile(written);
+        if (const platform::Result<> done = platform::writeFileAtomic(strFile, bytes); !done)
+            return fail(done.error());
+        Commit(strFile, std::move(written), bytes, entries, ours.EntryAt);
+        m_Window.AddRecentFile(strFile);
+        return finish(SaveOutcome::Saved);
     }
-    // The file's last line may have had no end: it gets one when lines follow.
-    for (size_t i = 0; i + 1 < ours.size(); ++i)
-        if (ours[i].End.isEmpty())
-            ours[i].End = lineEnd;
-    if (encoding == TextFileEncoding::Ansi && !ConfirmAnsiLoss(missing, QStringLiteral("the menu")))
-        return finish(SaveOutcome::Cancelled);
 
-    std::vector<QByteArray> ourWholes;
-    ourWholes.reserve(ours.size());
-    for (const RawLine& line : ours)
-        ourWholes.push_back(line.Whole());
-    std::vector<QByteArray> written = ourWholes;
-    std::vector<int> oursAt(ours.size());
-    for (size_t i = 0; i < oursAt.size(); ++i)
-        oursAt[i] = int(i);
-
-    // Another program may have changed the file since it was read: its
-    // changes stay, ours go onto them, and where both changed the same lines
-    // the user decides once.
-    std::optional<QByteArray> onDisk;
-    if (m_HasBase && SameFile(strFile, m_BaseFile)) {
-        if (auto now = platform::readFile(strFile))
-            onDisk = std::move(*now);
-    }
-    if (onDisk && *onDisk != m_BaseBytes) {
-        const MenuFileLines theirs = SplitMenuFile(*onDisk, m_Base.Encoding == TextFileEncoding::Utf8);
-        SectionClash clash;
-        clash.File = strFile;
-        if (theirs.Encoding != m_Base.Encoding || theirs.Mark != m_Base.Mark) {
-            // Another encoding: no line can be set beside another.
-            clash.Key = GetResourceString(kWholeFileText);
-            m_Window.ProgressFinish();
-            const ClashAnswer answer = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
-            m_Window.ProgressStart(GetResourceString(kSavingText), m_Tree.count());
-            if (answer != ClashAnswer::Overwrite)
-                return finish(SaveOutcome::Cancelled);
-        } else {
-            std::vector<QByteArray> base;
-            base.reserve(m_Base.Lines.size());
-            for (const RawLine& line : m_Base.Lines)
-                base.push_back(line.Whole());
-            std::vector<QByteArray> other;
-            other.reserve(theirs.Lines.size());
-            for (const RawLine& line : theirs.Lines)
-                other.push_back(line.Whole());
-            MergeResult merged = MergeLines(base, ourWholes, other, MergeChoice::Ours);
-            if (merged.Clashes > 0) {
-                const auto text = [&](const QByteArray& whole) {
-                    return whole.isNull() ? QString()
-                                          : DecodeMenuText(SplitEnd(whole, unit).Bytes, m_Base.Encoding);
-                };
-                clash.Ours = text(merged.FirstOurs);
-                clash.Theirs = text(merged.FirstTheirs);
-                // The question names the line and shows it as the other
-                // program left it (ours where it deleted the line).
-                clash.Section = GetResourceString(kLineText) + QLatin1Char(' ')
-                              + QString::number(merged.FirstClashLine + 1);
-                clash.Key = TrimBlanksAndTabs(clash.Theirs.isNull() ? clash.Ours : clash.Theirs);
-                clash.Count = merged.Clashes;
-                m_Window.ProgressFinish();
-                const ClashAnswer answer = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
-                m_Window.ProgressStart(GetResourceString(kSavingText), m_Tree.count());
-                if (answer == ClashAnswer::Cancel)
-                    return finish(SaveOutcome::Cancelled);
-                if (answer == ClashAnswer::KeepTheirs)
-                    merged = MergeLines(base, ourWholes, other, MergeChoice::Theirs);
+    // The file read: read again, compared and written under the lock the
+    // INI engine takes, so no other writer's change falls between. The lock
+    // is let go for every question and the file read again after it.
+    const auto host = platform::resolveHostPath(strFile);
+    if (!host)
+        return fail(host.error());
+    QString lossAccepted;   // characters the user let the code page lose
+    bool decided = false;   // the user answered about the file as `decidedOn`
+    OtherChange decidedWhat = OtherChange::Entries;
+    ClashAnswer decision = ClashAnswer::Cancel;
+    std::optional<QByteArray> decidedOn;
+    std::vector<QString> decidedTexts;
+    enum class After { Wrote, Reload };
+    After after = After::Wrote;
+    for (;;) {
+        std::function<bool()> question; // asked with the lock let go; false: cancelled
+        {
+            platform::FileLock lock(*host);
+            if (!lock.locked())
+                return fail(QStringLiteral("the file cannot be locked: %1.").arg(lock.error()));
+            std::optional<QByteArray> now;
+            if (platform::pathExists(strFile)) {
+                platform::Result<QByteArray> read = platform::readFile(strFile);
+                if (!read)
+                    return fail(read.error());
+                now = std::move(*read);
             }
-            written = std::move(merged.Lines);
-            oursAt = std::move(merged.OursAt);
+
+            // Our lines in a form, written; the characters the code page
+            // lacks asked about first.
+            const auto lossToAsk = [&](const OurLines& ours, TextFileEncoding encoding) {
+                if (encoding != TextFileEncoding::Ansi || ours.Missing.isEmpty())
+                    return false;
+                for (const QChar ch : ours.Missing)
+                    if (!lossAccepted.contains(ch))
+                        return true;
+                return false;
+            };
+            const auto askLoss = [&](const QString& missing) {
+                question = [&, missing] {
+                    if (!ConfirmAnsiLoss(missing, QStringLiteral("the menu")))
+                        return false;
+                    lossAccepted += missing;
+                    return true;
+                };
+            };
+            std::optional<platform::Result<>> failed;
+            const auto write = [&](const OurLines& ours, MenuFileLines written) {
+                const QByteArray bytes = JoinMenuFile(written);
+                // Nothing to change on disk: the file keeps its bytes and its time.
+                if (!(now && *now == bytes)) {
+                    platform::Result<> done = platform::writeFileAtomic(strFile, bytes);
+                    if (!done) {
+                        failed = std::move(done);
+                        return;
+                    }
+                }
+                Commit(strFile, std::move(written), bytes, entries, ours.EntryAt);
+                after = After::Wrote;
+            };
+            // The whole document in the form of the lines read.
+            const auto writeOurs = [&] {
+                OurLines ours = WriteLines(entries, plan, m_Base.Encoding, m_LineEnd);
+                if (lossToAsk(ours, m_Base.Encoding))
+                    return askLoss(ours.Missing);
+                write(ours, join(ours, m_Base.Encoding, m_Base.Mark));
+            };
+
+            if (now && *now == m_BaseBytes) {
+                writeOurs();
+            } else if (!now
+                       || (!m_Base.Lines.empty()
+                           && SplitMenuFile(*now, m_Base.Encoding == TextFileEncoding::Utf8).Lines.empty())) {
+                // Deleted or emptied: no line of it is a clash; the whole
+                // document is written or nothing.
+                const OtherChange what = now ? OtherChange::FileEmptied : OtherChange::FileDeleted;
+                if (decided && decidedWhat == what)
+                    writeOurs();
+                else
+                    question = [&, what, seen = now] {
+                        SectionClash clash;
+                        clash.File = strFile;
+                        clash.What = what;
+                        decided = true;
+                        decidedWhat = what;
+                        decidedOn = seen;
+                        decision = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
+                        return decision == ClashAnswer::Overwrite;
+                    };
+            } else {
+                const std::vector<QString> readTexts = TextsOf(m_Base.Lines, m_Base.Encoding);
+                MenuFileLines theirs = SplitMenuFile(*now, m_Base.Encoding == TextFileEncoding::Utf8);
+                std::vector<QString> theirTexts = TextsOf(theirs.Lines, theirs.Encoding);
+                if (theirTexts != readTexts && theirs.Mark.isEmpty()) {
+                    // Without a mark the file may have gone from ANSI to
+                    // UTF-8 or back with nothing else changed.
+                    MenuFileLines other = SplitMenuFile(*now, m_Base.Encoding != TextFileEncoding::Utf8);
+                    std::vector<QString> otherTexts = TextsOf(other.Lines, other.Encoding);
+                    if (otherTexts == readTexts) {
+                        theirs = std::move(other);
+                        theirTexts = std::move(otherTexts);
+                    }
+                }
+                const QString theirEnd = MostUsedLineEnd(theirs);
+                const bool formRewritten
+                    = theirs.Encoding != m_Base.Encoding || theirs.Mark != m_Base.Mark || theirEnd != m_LineEnd;
+                if (theirTexts == readTexts) {
+                    // Only its line ends, mark or encoding changed: no content
+                    // change. The lines read take the file's new form and our
+                    // changes go onto them.
+                    FileEncoding = theirs.Encoding;
+                    gblnHadUtf8Mark = FileEncoding == TextFileEncoding::Utf8Bom;
+                    m_LineEnd = theirEnd;
+                    m_Base = std::move(theirs);
+                    m_BaseBytes = *now;
+                    writeOurs();
+                } else if (CutShort(theirTexts, readTexts)) {
+                    // As a writer that stopped half way leaves it: not the
+                    // other program's version of the menu.
+                    if (decided && decidedWhat == OtherChange::FileTruncated && decidedOn == now)
+                        writeOurs();
+                    else
+                        question = [&, seen = now] {
+                            SectionClash clash;
+                            clash.File = strFile;
+                            clash.What = OtherChange::FileTruncated;
+                            decided = true;
+                            decidedWhat = OtherChange::FileTruncated;
+                            decidedOn = seen;
+                            decision = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
+                            return decision == ClashAnswer::Overwrite;
+                        };
+                } else {
+                    // The other program changed the menu. Its structure is one
+                    // unit: theirs or ours, never lines of both.
+                    const OurLines ours = WriteLines(entries, plan, m_Base.Encoding, m_LineEnd);
+                    const bool oursChanged = ours.Lines.size() != m_Base.Lines.size()
+                                          || !std::equal(ours.Lines.begin(), ours.Lines.end(), m_Base.Lines.begin(),
+                                                         [](const RawLine& a, const RawLine& b) {
+                                                             return a.Bytes == b.Bytes && a.End == b.End;
+                                                         });
+                    const std::vector<QString> ourTexts = TextsOf(ours.Lines, m_Base.Encoding);
+                    const bool asked = decided && decidedWhat == OtherChange::Entries
+                                    && (decision == ClashAnswer::KeepTheirs || decidedTexts == theirTexts);
+                    if (!oursChanged || (asked && decision == ClashAnswer::KeepTheirs)) {
+                        // Theirs stays; the tree is read from it again.
+                        after = After::Reload;
+                    } else if (ourTexts == theirTexts) {
+                        // Both made the same menu: the file is ours as it stands.
+                        write(ours, std::move(theirs));
+                    } else if (asked) {
+                        // Overwrite: our lines in the file's form now, each
+                        // line the file holds as ours keeping its bytes.
+                        OurLines mine = formRewritten ? WriteLines(entries, plan, theirs.Encoding, theirEnd) : ours;
+                        if (lossToAsk(mine, theirs.Encoding)) {
+                            askLoss(mine.Missing);
+                        } else {
+                            const std::vector<int> same = SameLines(mine.Lines, theirs.Lines);
+                            for (size_t i = 0; i < same.size(); ++i)
+                                if (same[i] >= 0 && (!theirs.Lines[size_t(same[i])].End.isEmpty() || i + 1 == same.size()))
+                                    mine.Lines[i] = theirs.Lines[size_t(same[i])];
+                            write(mine, join(mine, theirs.Encoding, theirs.Mark));
+                        }
+                    } else {
+                        SectionClash clash;
+                        clash.File = strFile;
+                        clash.What = OtherChange::Entries;
+                        clash.FormRewritten = formRewritten;
+                        clash.Count = 0;
+                        // The lines the two menus differ in, the first named.
+                        int a = 0;
+                        int b = 0;
+                        const auto pairs = MatchTexts(ourTexts, theirTexts);
+                        for (size_t p = 0; p <= pairs.size(); ++p) {
+                            const int i = p < pairs.size() ? pairs[p].first : int(ourTexts.size());
+                            const int j = p < pairs.size() ? pairs[p].second : int(theirTexts.size());
+                            if (i > a || j > b) {
+                                if (clash.Count == 0) {
+                                    clash.Section = GetResourceString(kLineText) + QLatin1Char(' ') + QString::number(b + 1);
+                                    clash.Ours = i > a ? ourTexts[size_t(a)] : QString();
+                                    clash.Theirs = j > b ? theirTexts[size_t(b)] : QString();
+                                    clash.Key = TrimBlanksAndTabs(clash.Theirs.isNull() ? clash.Ours : clash.Theirs);
+                                }
+                                clash.Count += std::max(i - a, j - b);
+                            }
+                            a = i + 1;
+                            b = j + 1;
+                        }
+                        question = [&, clash, seen = std::move(theirTexts)]() mutable {
+                            decided = true;
+                            decidedWhat = OtherChange::Entries;
+                            decidedTexts = std::move(seen);
+                            decision = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
+                            return decision != ClashAnswer::Cancel;
+                        };
+                    }
+                }
+            }
+            if (failed)
+                return fail(failed->error());
         }
+        if (!question)
+            break;
+        if (!ask(question))
+            return finish(SaveOutcome::Cancelled);
     }
 
-    MenuFileLines result;
-    result.Encoding = encoding;
-    result.Mark = mark;
-    result.Lines.reserve(written.size());
-    for (const QByteArray& whole : written)
-        result.Lines.push_back(SplitEnd(whole, unit));
-    const QByteArray bytes = JoinMenuFile(result);
-
-    // Nothing to change on disk: the file keeps its bytes and its time.
-    if (!(onDisk && *onDisk == bytes)) {
-        const platform::Result<> done = platform::writeFileAtomic(strFile, bytes);
-        if (!done.has_value()) {
-            m_Window.ProgressFinish();
-            platform::ui::msgBox(InsertText(GetResourceString(kCannotSaveText), strFile) + kCrLf + kCrLf + done.error(),
-                                 platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
-            m_Window.SetSaveButtonImage();
-            return SaveOutcome::Failed;
-        }
-    }
-    mblnDocumentChanged = false;
-    mblnDocumentHasFile = true;
     m_Window.AddRecentFile(strFile);
-
-    // The file as written is what the next save compares with.
-    std::vector<ReadEntry> matched;
-    matched.reserve(entries.size());
-    for (size_t e = 0; e < entries.size(); ++e) {
-        const int at = entryAt[e];
-        matched.push_back({std::move(entries[e].Sig), at >= 0 ? oursAt[at] : -1});
+    if (after == After::Reload) {
+        // The file is not what the tree makes: the document is read from it
+        // again, as File > Open would.
+        mblnDocumentChanged = false;
+        mblnDocumentHasFile = true;
+        m_Window.ProgressFinish();
+        m_Window.ReopenFile(strFile);
+        m_Window.SetSaveButtonImage();
+        return SaveOutcome::Saved;
     }
-    m_BaseSaveMode = SaveMode;
-    Rebase(std::move(result), bytes, std::move(matched), strFile);
     return finish(SaveOutcome::Saved);
 }
 

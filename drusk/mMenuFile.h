@@ -82,10 +82,14 @@ public:
     bool ParseMenuFile(const QString& strFile);
     // Writes the tree to the file in the save mode: lines of items the user
     // did not change keep their bytes (also lines the reader could not use),
-    // new and changed items take the file's indentation and line end. When
-    // the file was changed on disk since it was read, the changes are merged
-    // and a clash is asked about once. The old file stays whole when
-    // anything fails, and a failure is reported to the user.
+    // new and changed items take the file's indentation and line end. The
+    // menu is one unit against another program's change: when only it
+    // changed the file, its file stays and the tree is read from it again;
+    // when both did, the user chooses one version, asked once. A file that
+    // only took other line ends or another encoding takes our changes in its
+    // new form; a deleted, emptied or cut-short file is written whole or not
+    // at all. The old file stays whole when anything fails, and a failure is
+    // reported to the user.
     [[nodiscard]] SaveOutcome SaveMenuFile(const QString& strFile, int lngSaveMode);
     // The lines SaveMenuFile writes, without writing them (not merged with
     // changes on disk).
@@ -173,6 +177,21 @@ private:
                                const QString& tag);
     QString IndentOf(int level) const;
     QString CommandIdentity(const QString& strKey) const;
+    // The lines a save writes: the plan's lines in an encoding and with a
+    // line end for the lines made anew (for the lines kept too where the
+    // file's form is not the one read), where each entry stands, and the
+    // characters the encoding lacks.
+    struct OurLines {
+        std::vector<RawLine> Lines;
+        std::vector<int> EntryAt;
+        QString Missing;
+    };
+    OurLines WriteLines(const std::vector<Entry>& entries, const std::vector<PlanLine>& plan,
+                        TextFileEncoding encoding, const QString& lineEnd) const;
+    // The document is saved as `written` (the bytes on disk), each entry's
+    // line at entryAt: the next save compares with it.
+    void Commit(const QString& strFile, MenuFileLines written, const QByteArray& bytes, std::vector<Entry>& entries,
+                const std::vector<int>& entryAt);
     void Rebase(MenuFileLines lines, const QByteArray& bytes, std::vector<ReadEntry> entries, const QString& strFile);
 
     platform::ui::TreeView& m_Tree;

@@ -12,7 +12,7 @@
 
 // A menu file as the lines of bytes it holds, so that a save can keep every
 // line the user did not change exactly as it was, and the line-level
-// matching and three-way merge the save builds on.
+// matching the save builds on.
 namespace drusk {
 
 // One line: its bytes without the line end, and the end as it stood
@@ -49,33 +49,15 @@ QByteArray EncodeMenuText(const QString& text, TextFileEncoding encoding, QStrin
 // and when no line has an end.
 QString MostUsedLineEnd(const MenuFileLines& file);
 
-// Matched index pairs (i of the first sequence, j of the second) of a
-// longest common subsequence, in order. Common ends are matched first; a
-// middle that needs more than maxEdits insertions and deletions is taken as
-// replaced whole, so memory stays bounded on wholly different sequences.
-std::vector<std::pair<int, int>> MatchSequences(int n, int m, const std::function<bool(int, int)>& equal,
-                                                int maxEdits = 2000);
-
-// What a three-way merge of lines does where both sides changed the same
-// lines.
-enum class MergeChoice { Ours, Theirs };
-
-struct MergeResult {
-    std::vector<QByteArray> Lines;
-    // For each line of ours, where it stands in Lines (-1: not taken).
-    std::vector<int> OursAt;
-    int Clashes = 0;
-    // The first clash: the base line it begins at (from 0) and each side's
-    // first line there (null when that side has no line there).
-    int FirstClashLine = -1;
-    QByteArray FirstOurs;
-    QByteArray FirstTheirs;
-};
-
-// Applies the changes from base to ours and from base to theirs together.
-// Where both changed the same run of lines differently, `choice` decides;
-// a change on one side only is always taken.
-MergeResult MergeLines(const std::vector<QByteArray>& base, const std::vector<QByteArray>& ours,
-                       const std::vector<QByteArray>& theirs, MergeChoice choice);
+// Matched index pairs (i of a, j of b), in order, of two sequences given as
+// hashes of their elements; two elements are equal when their hashes are and
+// `equal` says so. Never gives up: common ends are matched, then elements
+// that occur once on each side anchor the rest (as many as keep their
+// order); the ranges between anchors take a shortest edit script where it
+// needs at most maxEdits insertions and deletions, else each element the
+// next equal one. So an unchanged line stays matched however much else
+// changed, at about linear cost.
+std::vector<std::pair<int, int>> MatchSequences(const std::vector<size_t>& a, const std::vector<size_t>& b,
+                                                const std::function<bool(int, int)>& equal, int maxEdits = 2000);
 
 } // namespace drusk

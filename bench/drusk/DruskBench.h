@@ -42,6 +42,7 @@ public:
     void NewDocument() override {}
     void FillCategoryList() override {}
     void AddRecentFile(const QString&) override {}
+    void ReopenFile(const QString&) override {}
 };
 
 inline void WriteFile(const QString& path, const QByteArray& bytes)

@@ -50,6 +50,7 @@ public:
     void NewDocument() override {}
     void FillCategoryList() override {}
     void AddRecentFile(const QString&) override {}
+    void ReopenFile(const QString&) override {}
 };
 
 // Every message answered OK, every other dialog cancelled.

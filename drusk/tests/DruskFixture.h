@@ -3,6 +3,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
+
 #include "testsupport/editor/HostFixture.h"
 #include "common/tests/printers.h"
 #include "drusk/IconKeySource.h"
@@ -56,6 +58,13 @@ public:
     void NewDocument() override { calls << QStringLiteral("new"); }
     void FillCategoryList() override { calls << QStringLiteral("categories"); }
     void AddRecentFile(const QString& strFile) override { recentFiles << strFile; }
+    void ReopenFile(const QString& strFile) override
+    {
+        calls << QStringLiteral("reopen ") + strFile;
+        if (reopen)
+            reopen(strFile);
+    }
+    std::function<void(const QString&)> reopen;
 
     QStringList calls;
     int progressOpen = 0;
@@ -88,10 +97,15 @@ protected:
         program.defaultStrings.insert(3750, QStringLiteral("Lines that are not menu lines: %s."));
         program.defaultStrings.insert(3751, QStringLiteral("Its menus nest deeper than %s levels."));
         program.defaultStrings.insert(3752, QStringLiteral("Cannot save the file %s"));
-        program.defaultStrings.insert(3753, QStringLiteral("the whole file"));
         drusk::gblnUseUtf8 = false;
         drusk::gblnHadUtf8Mark = false;
         loadCatalogue();
+        // As the main window reads a file again.
+        window.reopen = [this](const QString& file) {
+            catalogue.UncheckAllCommandList();
+            if (document.ParseMenuFile(file))
+                document.DecorateMenuTree();
+        };
     }
     void TearDown() override
     {

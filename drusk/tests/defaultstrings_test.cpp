@@ -221,13 +221,12 @@ const std::vector<std::pair<int, const char*>> kTexts = {
     {3750, "Lines that are not menu lines: %s (the first is shown above). They are not shown in the tree and stay in the file as they are when it is saved."},
     {3751, "Its menus nest deeper than %s levels."},
     {3752, "Cannot save the file %s"},
-    {3753, "the whole file (its encoding was changed)"},
     {4000, "Orvane TC Drusk"},
 };
 
 TEST(DefaultStrings, EveryIdGivesItsOwnText)
 {
-    ASSERT_EQ(kTexts.size(), 211u);
+    ASSERT_EQ(kTexts.size(), 210u);
     std::set<int> ids;
     const drusk::cDefaultStrings strings;
     for (const auto& [id, text] : kTexts) {
@@ -239,7 +238,7 @@ TEST(DefaultStrings, EveryIdGivesItsOwnText)
     for (int id = -10; id < 10000; ++id)
         if (!strings.GetDefaultString(id).isEmpty())
             ++defined;
-    EXPECT_EQ(defined, 211);
+    EXPECT_EQ(defined, 210);
 }
 
 TEST(DefaultStrings, UnknownIdsGiveEmptyText)

@@ -1,5 +1,5 @@
 // A save writes what the user changed and keeps every other byte of the
-// menu file; a change another program made meanwhile is merged or asked about.
+// menu file.
 #include "drusk/tests/DruskFixture.h"
 
 #include "drusk/mMenuLines.h"
@@ -281,106 +281,52 @@ TEST_F(DruskKeepLines, AnotherSaveModeSpellsTheCommandsAnewAndNothingElse)
     EXPECT_EQ(added, QStringList({"    MENUITEM \"&Pack\", 508\r\n", "    MENUITEM \"&Brief\", 301\r\n"}));
 }
 
-struct Other {
-    const char* what;
-    int theirLine;          // the line of the fixture the other program changes
-    QString theirText;      // its new text; null deletes it
-    ClashAnswer answer;
-    bool asked;
-    bool saved;
-    QStringList expected;   // the lines then on disk
-};
-
-TEST_F(DruskKeepLines, AnotherProgramsChangeIsMergedOrAskedAbout)
+// Another program only rewrote the file's form: our change goes on in it,
+// without a question.
+TEST_F(DruskKeepLines, AnotherEncodingOrLineEndOnDiskIsNoChange)
 {
     const Form form = Forms().front();
-    QStringList renamed = form.lines;
-    renamed[3] = "    MENUITEM \"T&rees\", cm_SrcTree";
-    const std::vector<Other> rows = {
-        {"another line: kept, no question", 9, "    MENUITEM \"Go\", cd d:\\", ClashAnswer::Cancel, false, true,
-         [&] { QStringList l = renamed; l[9] = "    MENUITEM \"Go\", cd d:\\"; return l; }()},
-        {"another line deleted: kept, no question", 0, QString(), ClashAnswer::Cancel, false, true, renamed.mid(1)},
-        {"the same line, overwrite", 3, "    MENUITEM \"&Tree!\", 303", ClashAnswer::Overwrite, true, true, renamed},
-        {"the same line, keep theirs", 3, "    MENUITEM \"&Tree!\", 303", ClashAnswer::KeepTheirs, true, true,
-         [&] { QStringList l = form.lines; l[3] = "    MENUITEM \"&Tree!\", 303"; l[4] = "    MENUITEM \"B&rief\", cm_SrcShort"; return l; }()},
-        {"the same line, cancel", 3, "    MENUITEM \"&Tree!\", 303", ClashAnswer::Cancel, true, false,
-         [&] { QStringList l = form.lines; l[3] = "    MENUITEM \"&Tree!\", 303"; return l; }()},
-    };
-    for (const Other& row : rows) {
-        SCOPED_TRACE(row.what);
-        clashes.clear();
-        answer = row.answer;
+    std::vector<Form> rewrites = {form, form, form};
+    rewrites[0].enc = Enc::Utf8Bom;
+    rewrites[1].end = QStringLiteral("\n");
+    rewrites[2].enc = Enc::Utf16;
+    rewrites[2].end = QStringLiteral("\r");
+    for (const Form& theirs : rewrites) {
         const QString file = open(form, Bytes(form));
         find("&Tree")->setText("T&rees");
-        // In the keep-theirs row our second change goes through beside theirs.
-        if (row.answer == ClashAnswer::KeepTheirs)
-            find("&Brief")->setText("B&rief");
-        document.mblnDocumentChanged = true;
-
-        Form theirs = form;
-        if (row.theirText.isNull())
-            theirs.lines.removeAt(row.theirLine);
-        else
-            theirs.lines[row.theirLine] = row.theirText;
         put(file.mid(3), Bytes(theirs));
-
-        const auto outcome = document.SaveMenuFile(file, document.SaveMode);
-        EXPECT_EQ(outcome, row.saved ? drusk::SaveOutcome::Saved : drusk::SaveOutcome::Cancelled);
-        EXPECT_EQ(document.mblnDocumentChanged, !row.saved);
-        ASSERT_EQ(clashes.size(), row.asked ? 1u : 0u);
-        if (row.asked) {
-            EXPECT_EQ(clashes[0].File, file);
-            EXPECT_EQ(clashes[0].Section, "Line: 4");
-            EXPECT_EQ(clashes[0].Key, "MENUITEM \"&Tree!\", 303");
-            EXPECT_EQ(clashes[0].Ours, "    MENUITEM \"T&rees\", cm_SrcTree");
-        }
-        Form now = form;
-        now.lines = row.expected;
-        EXPECT_EQ(bytesOf(file), Bytes(now));
+        EXPECT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+        Form ours = theirs;
+        ours.lines[3] = "    MENUITEM \"T&rees\", cm_SrcTree";
+        EXPECT_EQ(bytesOf(file), Bytes(ours));
+        EXPECT_EQ(document.FileEncoding, theirs.enc == Enc::Utf16     ? TextFileEncoding::Utf16LeBom
+                                         : theirs.enc == Enc::Utf8Bom ? TextFileEncoding::Utf8Bom
+                                                                      : TextFileEncoding::Ansi);
+        // The next save keeps the new form too.
+        find("&Pack")->setText("P&ack");
+        EXPECT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+        ours.lines[2] = "    MENUITEM \"P&ack\", cm_PackFiles";
+        EXPECT_EQ(bytesOf(file), Bytes(ours));
     }
-}
-
-TEST_F(DruskKeepLines, AfterAMergedSaveTheNextSaveKeepsTheOtherProgramsLines)
-{
-    const Form form = Forms().front();
-    const QString file = open(form, Bytes(form));
-    find("&Tree")->setText("T&rees");
-    Form theirs = form;
-    theirs.lines.insert(9, "    MENUITEM \"Theirs\", cm_SrcLong");
-    put(file.mid(3), Bytes(theirs));
-    ASSERT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
-    // A further edit and save: their line stays where it was put.
-    find("&Pack")->setText("P&ack");
-    ASSERT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
-    Form expected = theirs;
-    expected.lines[2] = "    MENUITEM \"P&ack\", cm_PackFiles";
-    expected.lines[3] = "    MENUITEM \"T&rees\", cm_SrcTree";
-    EXPECT_EQ(bytesOf(file), Bytes(expected));
     EXPECT_TRUE(clashes.empty());
 }
 
-TEST_F(DruskKeepLines, AnotherEncodingOnDiskCannotBeMergedAndIsAskedAbout)
+// A file cut short, also inside a line or a character, is no version of the
+// menu: OK writes the document whole again.
+TEST_F(DruskKeepLines, AFileCutShortIsAskedAboutInEveryForm)
 {
-    const Form form = Forms().front();
-    for (const ClashAnswer choice : {ClashAnswer::Overwrite, ClashAnswer::KeepTheirs}) {
-        clashes.clear();
-        answer = choice;
-        const QString file = open(form, Bytes(form));
-        find("&Tree")->setText("T&rees");
-        Form theirs = form;
-        theirs.enc = Enc::Utf8Bom;
-        put(file.mid(3), Bytes(theirs));
-        const auto outcome = document.SaveMenuFile(file, document.SaveMode);
-        ASSERT_EQ(clashes.size(), 1u);
-        EXPECT_EQ(clashes[0].Key, "the whole file");
-        Form ours = form;
-        ours.lines[3] = "    MENUITEM \"T&rees\", cm_SrcTree";
-        if (choice == ClashAnswer::Overwrite) {
-            EXPECT_EQ(outcome, drusk::SaveOutcome::Saved);
-            EXPECT_EQ(bytesOf(file), Bytes(ours));
-        } else {
-            EXPECT_EQ(outcome, drusk::SaveOutcome::Cancelled);
-            EXPECT_EQ(bytesOf(file), Bytes(theirs));
+    answer = ClashAnswer::Overwrite;
+    for (const Form& form : Forms()) {
+        const QByteArray bytes = Bytes(form);
+        for (const qsizetype cut : {bytes.size() / 2, bytes.size() / 2 + 1, bytes.size() / 3}) {
+            SCOPED_TRACE(std::string(form.what) + ", cut at " + std::to_string(cut));
+            clashes.clear();
+            const QString file = open(form, bytes);
+            put(file.mid(3), bytes.left(cut));
+            EXPECT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+            ASSERT_EQ(clashes.size(), 1u);
+            EXPECT_EQ(clashes[0].What, OtherChange::FileTruncated);
+            EXPECT_EQ(bytesOf(file), bytes);
         }
     }
 }
@@ -398,63 +344,49 @@ TEST_F(DruskKeepLines, ANewDocumentIsWrittenInTheWritersForm)
                                         "POPUP \"&Other\"\r\n    MENUITEM \"Go\", cd c:\\\r\nEND_POPUP\r\n"));
 }
 
-TEST(DruskMenuLines, MatchingAndMerging)
+TEST(DruskMenuLines, MatchingNeverGivesUp)
 {
-    const auto match = [](const QString& a, const QString& b) {
+    // The matched characters, checked to be equal and in order.
+    const auto match = [](const QString& a, const QString& b, int maxEdits = 2000) {
+        std::vector<size_t> ha;
+        std::vector<size_t> hb;
+        for (const QChar c : a)
+            ha.push_back(c.unicode());
+        for (const QChar c : b)
+            hb.push_back(c.unicode());
         QString out;
-        for (const auto& [i, j] : drusk::MatchSequences(int(a.size()), int(b.size()),
-                                                        [&](int x, int y) { return a[x] == b[y]; }))
+        int lastI = -1;
+        int lastJ = -1;
+        for (const auto& [i, j] : drusk::MatchSequences(ha, hb, [&](int x, int y) { return a[x] == b[y]; }, maxEdits)) {
+            EXPECT_EQ(a[i], b[j]);
+            EXPECT_GT(i, lastI);
+            EXPECT_GT(j, lastJ);
+            lastI = i;
+            lastJ = j;
             out += a[i];
+        }
         return out;
     };
     EXPECT_EQ(match("abcabba", "cbabac").size(), 4);
     EXPECT_EQ(match("abc", "abc"), "abc");
     EXPECT_EQ(match("", "abc"), "");
     EXPECT_EQ(match("axxxb", "ayyyb"), "ab");
-    // Beyond the edit bound the middle counts as replaced.
-    EXPECT_EQ(drusk::MatchSequences(6, 6, [](int x, int y) { return x == 5 - y; }, 2).size(), 0u);
+    // Elements once on each side anchor the rest in order.
+    EXPECT_EQ(match("xaybzc", "aqbrc"), "abc");
+    // Past the edit bound equal elements are still matched, not taken as
+    // replaced whole.
+    EXPECT_EQ(match("abcabba", "cbabac", 0).size(), 3);
+    EXPECT_EQ(match("aaaaaa", "bababa", 1), "aaa");
 
-    const auto lines = [](const char* text) {
-        std::vector<QByteArray> out;
-        for (const QByteArray& l : QByteArray(text).split('|'))
-            out.push_back(l);
-        return out;
-    };
-    const auto joined = [](const drusk::MergeResult& r) {
-        QByteArray s;
-        for (const QByteArray& l : r.Lines)
-            s += l + '|';
-        return s;
-    };
-    const auto base = lines("a|b|c|d|e");
-    // Apart: both taken.
-    auto r = drusk::MergeLines(base, lines("a|B|c|d|e"), lines("a|b|c|D|e"), drusk::MergeChoice::Ours);
-    EXPECT_EQ(joined(r), "a|B|c|D|e|");
-    EXPECT_EQ(r.Clashes, 0);
-    // The same change on both sides is no clash.
-    r = drusk::MergeLines(base, lines("a|X|c|d|e"), lines("a|X|c|d|e"), drusk::MergeChoice::Theirs);
-    EXPECT_EQ(joined(r), "a|X|c|d|e|");
-    EXPECT_EQ(r.Clashes, 0);
-    // The same line: the choice decides; the first clash is told.
-    r = drusk::MergeLines(base, lines("a|b|O|d|e"), lines("a|b|T|d|e"), drusk::MergeChoice::Ours);
-    EXPECT_EQ(joined(r), "a|b|O|d|e|");
-    EXPECT_EQ(r.Clashes, 1);
-    EXPECT_EQ(r.FirstClashLine, 2);
-    EXPECT_EQ(r.FirstOurs, "O");
-    EXPECT_EQ(r.FirstTheirs, "T");
-    r = drusk::MergeLines(base, lines("a|b|O|d|e"), lines("a|b|T|d|e"), drusk::MergeChoice::Theirs);
-    EXPECT_EQ(joined(r), "a|b|T|d|e|");
-    EXPECT_EQ(r.OursAt, std::vector<int>({0, 1, -1, 3, 4}));
-    // Neighbouring lines: each side's own line goes through, only the line
-    // both changed clashes.
-    r = drusk::MergeLines(base, lines("a|O|O|d|e"), lines("a|b|T|T|e"), drusk::MergeChoice::Theirs);
-    EXPECT_EQ(joined(r), "a|O|T|T|e|");
-    EXPECT_EQ(r.Clashes, 1);
-    EXPECT_EQ(r.FirstClashLine, 2);
-    // Deleted by them, changed by us: a clash with no line of theirs.
-    r = drusk::MergeLines(base, lines("a|b|O|d|e"), lines("a|b|d|e"), drusk::MergeChoice::Ours);
-    EXPECT_EQ(r.Clashes, 1);
-    EXPECT_TRUE(r.FirstTheirs.isNull());
+    // Thousands of changes between kept elements: each kept one matched.
+    std::vector<size_t> a;
+    std::vector<size_t> b;
+    for (size_t i = 0; i < 12000; ++i) {
+        a.push_back(i % 3 ? i : 1000000 + i);
+        b.push_back(i % 3 ? i : 2000000 + i);
+    }
+    const auto pairs = drusk::MatchSequences(a, b, [&](int i, int j) { return a[size_t(i)] == b[size_t(j)]; });
+    EXPECT_EQ(pairs.size(), 8000u);
 }
 
 TEST(DruskMenuLines, SplittingKeepsEveryByte)
