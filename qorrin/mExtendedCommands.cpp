@@ -135,11 +135,14 @@ void EmitCommand(std::vector<Line>& out, const ExtendedCommandFile& now, const P
     for (int i = s.Header + 1; i < s.End; ++i) {
         Line line = now.Lines[size_t(i)];
         const int k = KnownKey(line.Text);
+        // An emptied key goes with every copy: the host would read the next one.
+        if (k >= 0 && plan.Fields[k] && !IsPresent(Field(c, k))) {
+            seen[k] = true;
+            continue;
+        }
         if (k >= 0 && !seen[k]) {
             seen[k] = true;
             if (plan.Fields[k]) {
-                if (!IsPresent(Field(c, k)))
-                    continue;
                 const QString name = line.Text.left(line.Text.indexOf(QLatin1Char('='))).trimmed();
                 line.Text = name + QLatin1Char('=') + QuoteValueIfNeeded(Field(c, k));
             }
@@ -350,6 +353,15 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
         }
     }
 
+    // A second section of a name the host reads once the first is gone: it
+    // goes with the command deleted or renamed away.
+    QSet<QString> gone;
+    for (const Section* s : deleted)
+        gone.insert(s->Name.toCaseFolded());
+    for (const Plan& plan : plans)
+        if (plan.Write && plan.Now && plan.Rename && plan.Now->Name.compare(plan.Ours->Name, Qt::CaseInsensitive) != 0)
+            gone.insert(plan.Now->Name.toCaseFolded());
+
     // The file now, its command sections in the tree's order.
     QHash<const Section*, size_t> slotOf;
     std::vector<size_t> order; // plans that have a section now, in tree order
@@ -398,7 +410,7 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
                 EmitCommand(out, now, plans[j], lineEnd);
             continue;
         }
-        if (deleted.contains(&s))
+        if (deleted.contains(&s) || (!s.IsCommand && gone.contains(s.Name.toCaseFolded())))
             continue;
         for (int i = s.Header; i < s.End; ++i)
             AppendLine(out, now.Lines[size_t(i)], lineEnd);
