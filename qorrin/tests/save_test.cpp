@@ -684,10 +684,15 @@ TEST_F(QorrinExport, EndToEndOnTheExampleHost)
     QByteArray expectedWincmd = wincmdBefore;
     expectedWincmd.replace("menu1=Notes\r\ncmd1=notepad.exe\r\nkey1=1\r\n", "menu1=Notes\r\ncmd1=gedit.exe\r\nkey1=2\r\n");
     EXPECT_EQ(QString::fromLatin1(wincmd()), QString::fromLatin1(expectedWincmd));
-    // The block follows the last category's commands.
-    const QByteArray expectedInc = incBefore + kUserBlock
-                                   + "cm_usermenu1=701;Notes\r\ncm_usermenu3=703;Calculator\r\ncm_usermenu4=704;Compare folders\r\n"
-                                     "cm_usermenu7=707;Command prompt here\r\ncm_usermenu8=708;Edit the file under the cursor\r\n";
+    // The block goes before the last category and the comment about it:
+    // that category holds the commands with parameters.
+    const QByteArray last = "; The last category holds commands that take parameters.\r\n";
+    ASSERT_TRUE(incBefore.contains(last));
+    QByteArray expectedInc = incBefore;
+    expectedInc.insert(incBefore.indexOf(last),
+                       kUserBlock
+                           + "cm_usermenu1=701;Notes\r\ncm_usermenu3=703;Calculator\r\ncm_usermenu4=704;Compare folders\r\n"
+                             "cm_usermenu7=707;Command prompt here\r\ncm_usermenu8=708;Edit the file under the cursor\r\n");
     EXPECT_EQ(QString::fromLatin1(inc()), QString::fromLatin1(expectedInc));
     EXPECT_FALSE(w->DocumentChanged());
 }
