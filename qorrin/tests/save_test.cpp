@@ -356,6 +356,35 @@ TEST_F(QorrinSave, ExportTheMenuIntoAnotherFile)
     EXPECT_TRUE(sandbox.readFile(QStringLiteral("c/Other/locked.ini")).contains("menu1=Kept"));
 }
 
+// Exported into the settings file the window edits: the export is the
+// editor's own, so the next Save neither asks about it nor writes it again.
+TEST_F(QorrinSave, ExportIntoTheOpenFileIsNoOtherProgramsChange)
+{
+    putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysRemindMe=0\r\n[Pashko]\r\nAlwaysRemindMe=0\r\n");
+    for (const char* mode : {"/s", "/d"}) {
+        SCOPED_TRACE(mode);
+        start({QString::fromLatin1(mode)});
+        qorrin::frmMain* w = window();
+        const QByteArray name = w->Document()->HostSection().toLatin1();
+        change(QStringLiteral("Exported"));
+        {
+            ScriptedResponder script;
+            script.expectOpen(QStringLiteral("C:\\TC\\wincmd.ini"), QStringLiteral("Export"));
+            w->mnuFileExportMenu_Click();
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_TRUE(section(wincmd(), name).startsWith("menu1=Exported\r\n"));
+        change(QStringLiteral("Saved after"));
+        {
+            ScriptedResponder none;
+            EXPECT_TRUE(w->mnuFileSave_Click());
+        }
+        EXPECT_TRUE(section(wincmd(), name).startsWith("menu1=Saved after\r\n"));
+        EXPECT_FALSE(w->DocumentChanged());
+        stop();
+    }
+}
+
 TEST_F(QorrinSave, ImportReplacesTheTreeAndTheNextSaveWritesIt)
 {
     putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysRemindMe=0\r\n");
