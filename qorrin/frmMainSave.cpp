@@ -18,6 +18,7 @@
 #include "common/mSectionWriter.h"
 #include "common/mStoredPaths.h"
 #include "platform/core/fileio.h"
+#include "platform/core/paths.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/responder.h"
@@ -51,6 +52,14 @@ void TellFailure(const platform::Result<>& result, const QString& title)
 bool Present(const QString& value)
 {
     return value.compare(DataNotFoundString, Qt::CaseInsensitive) != 0;
+}
+
+// Both paths name one file (the file system decides the case of names).
+bool IsSameFile(const QString& a, const QString& b)
+{
+    const platform::Result<QString> first = platform::resolveHostPath(a);
+    const platform::Result<QString> second = platform::resolveHostPath(b);
+    return first && second && *first == *second;
 }
 
 // The focus leaving a box and the keys typed into it.
@@ -292,12 +301,17 @@ void frmMain::mnuFileExportMenu_Click()
     BeginProgress(GetResourceString(3253), TreeView1->count() + 2);
     const QStringList lines = m_Document->MenuLines();
     EndProgress();
-    const platform::Result<SectionWriteOutcome> outcome = WriteMenuSection(section, present, lines, file);
+    QStringList written;
+    const platform::Result<SectionWriteOutcome> outcome =
+        WriteMenuSection(section, present, lines, file, AskAboutClash, &written);
     platform::Result<> result = outcome ? Profile->Flush() : platform::Result<>::failure(outcome.error());
     if (!result)
         platform::ui::msgBox(QStringLiteral("I/O error!") + kCrLf + result.error() + kCrLf + file, platform::ui::Buttons::OK,
                              platform::ui::MessageIcon::Critical, 1, WindowTitle);
-    // 4. The document stays as it was.
+    // 4. The document stays as it was. Written into the open settings file,
+    // the section is the editor's own: the next Save compares with it.
+    if (result && *outcome != SectionWriteOutcome::Cancelled && IsSameFile(file, WincmdIni))
+        m_Document->SectionAsRead = written;
 }
 
 void frmMain::mnuFileImportMenu_Click()

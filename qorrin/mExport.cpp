@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cctype>
 
 namespace qorrin {
@@ -107,6 +108,15 @@ QByteArray Encode(const QString& text, FileCoding coding, QString* unencodable)
         if (!unencodable->contains(c))
             unencodable->append(c);
     return bytes;
+}
+
+// A category line as the command list's readers take it: "[" after spaces.
+bool IsCategoryLine(const QString& text)
+{
+    for (const QChar c : text)
+        if (c != QLatin1Char(' '))
+            return c == QLatin1Char('[');
+    return false;
 }
 
 bool StartsWithNonEmpty(const QString& text, const QString& start)
@@ -247,17 +257,24 @@ CommandListRewrite RewriteCommandList(const QByteArray& file, const CommandListE
         }
         kept.push_back(&line);
     }
-    // A first export: after the last category's commands (its last line
-    // that is not blank), so that no command of that category comes to
-    // stand under the user's block.
-    if (insertAt < 0) {
-        insertAt = 0;
-        for (qsizetype i = qsizetype(kept.size()) - 1; i >= 0; --i) {
-            if (!kept[i]->Text.trimmed().isEmpty()) {
+    // The file's last category holds the commands that take parameters:
+    // its readers set it aside, so the block goes just before its line and
+    // stays a category of its own. So does an old block that stood last
+    // (written there before); another stays in place.
+    qsizetype lastLine = -1; // of the last category
+    for (qsizetype i = qsizetype(kept.size()) - 1; i >= 0 && lastLine < 0; --i)
+        if (IsCategoryLine(kept[i]->Text))
+            lastLine = i;
+    // Comments right above a category line are about it: they stay with it.
+    while (lastLine > 0 && kept[lastLine - 1]->Text.trimmed().startsWith(QLatin1Char(';')))
+        --lastLine;
+    if (insertAt < 0 || (lastLine >= 0 && lastLine < insertAt)) {
+        insertAt = lastLine;
+        // Without a category: after the file's last line that is not blank.
+        for (qsizetype i = qsizetype(kept.size()) - 1; insertAt < 0 && i >= 0; --i)
+            if (!kept[i]->Text.trimmed().isEmpty())
                 insertAt = i + 1;
-                break;
-            }
-        }
+        insertAt = std::max<qsizetype>(insertAt, 0);
     }
 
     CommandListRewrite out;

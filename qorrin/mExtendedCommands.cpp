@@ -7,10 +7,14 @@
 #include "common/mTextLines.h"
 #include "platform/core/codec.h"
 #include "platform/core/fileio.h"
+#include "platform/core/paths.h"
 #include "platform/ui/responder.h"
 #include "qorrin/shared/cIniSection.h"
 
 #include <QSet>
+
+#include <algorithm>
+#include <optional>
 
 namespace qorrin {
 
@@ -135,11 +139,14 @@ void EmitCommand(std::vector<Line>& out, const ExtendedCommandFile& now, const P
     for (int i = s.Header + 1; i < s.End; ++i) {
         Line line = now.Lines[size_t(i)];
         const int k = KnownKey(line.Text);
+        // An emptied key goes with every copy: the host would read the next one.
+        if (k >= 0 && plan.Fields[k] && !IsPresent(Field(c, k))) {
+            seen[k] = true;
+            continue;
+        }
         if (k >= 0 && !seen[k]) {
             seen[k] = true;
             if (plan.Fields[k]) {
-                if (!IsPresent(Field(c, k)))
-                    continue;
                 const QString name = line.Text.left(line.Text.indexOf(QLatin1Char('='))).trimmed();
                 line.Text = name + QLatin1Char('=') + QuoteValueIfNeeded(Field(c, k));
             }
@@ -272,11 +279,29 @@ QString ExtendedCommandFile::LineEnd() const
 QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& commands, const ExtendedCommandFile& now,
                                      const QString& strPath, const ClashQuestion& ask) const
 {
+    return Compose(commands, now, strPath, [&ask](std::vector<SectionClash> clashes) -> std::optional<std::vector<ClashAnswer>> {
+        SectionClash first = clashes.front();
+        first.Count = int(clashes.size());
+        const ClashAnswer answer = ask ? ask(first) : ClashAnswer::Overwrite;
+        if (answer == ClashAnswer::Cancel)
+            return std::nullopt;
+        return std::vector<ClashAnswer>(clashes.size(), answer);
+    });
+}
+
+QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& commands, const ExtendedCommandFile& now,
+                                     const QString& strPath, const ClashDecision& decide) const
+{
     // What differs from the file as read, and where another program changed it too.
     std::vector<Plan> plans;
     std::vector<bool> kept(Sections.size(), false);
     std::vector<SectionClash> clashes;
-    std::vector<std::pair<size_t, int>> clashAt; // plan, field (-1: the command itself)
+    struct ClashAt {
+        size_t Plan;               // -1: a command the user deleted
+        int Field;                 // -1: the command itself
+        const Section* There = nullptr; // the deleted command's section now
+    };
+    std::vector<ClashAt> clashAt;
     for (const ExtendedCommand& c : commands) {
         Plan plan;
         plan.Ours = &c;
@@ -296,7 +321,7 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
                 const QString& theirs = Field(plan.Now->AsRead, k);
                 if (plan.Fields[k] && !SameValue(theirs, Field(plan.Read->AsRead, k)) && !SameValue(theirs, Field(c, k))) {
                     clashes.push_back({strPath, c.Name, QLatin1String(kKeyNames[k]), theirs, Field(c, k)});
-                    clashAt.emplace_back(plans.size(), k);
+                    clashAt.push_back({plans.size(), k});
                 }
             }
         } else if (plan.Read) {
@@ -304,7 +329,7 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
             plan.Write = changed || plan.Rename;
             if (plan.Write) {
                 clashes.push_back({strPath, c.Name, QLatin1String(kKeyNames[0]), QString(), c.Cmd});
-                clashAt.emplace_back(plans.size(), -1);
+                clashAt.push_back({plans.size(), -1});
                 for (bool& f : plan.Fields)
                     f = true;
             }
@@ -313,7 +338,6 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
     }
     // Commands the user deleted, unless the other program changed them since.
     QSet<const Section*> deleted;
-    std::vector<const Section*> deletedButTheirs;
     for (size_t i = 0; i < Sections.size(); ++i) {
         if (!Sections[i].IsCommand || kept[i])
             continue;
@@ -325,30 +349,35 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
             theirs = theirs || !SameValue(Field(there->AsRead, k), Field(Sections[i].AsRead, k));
         if (theirs) {
             clashes.push_back({strPath, Sections[i].Name, QString(), Field(there->AsRead, 0), QString()});
-            clashAt.emplace_back(size_t(-1), -1);
-            deletedButTheirs.push_back(there);
+            clashAt.push_back({size_t(-1), -1, there});
         }
         deleted.insert(there);
     }
     if (!clashes.empty()) {
-        clashes.front().Count = int(clashes.size());
-        const ClashAnswer answer = ask ? ask(clashes.front()) : ClashAnswer::Overwrite;
-        if (answer == ClashAnswer::Cancel)
+        const std::optional<std::vector<ClashAnswer>> answers = decide(clashes);
+        if (!answers || answers->size() != clashes.size())
             return QString();
-        if (answer == ClashAnswer::KeepTheirs) {
-            for (const auto& [plan, k] : clashAt) {
-                if (plan == size_t(-1))
-                    continue;
-                if (k < 0)
-                    plans[plan].Write = false;
-                else
-                    plans[plan].Fields[k] = false;
-            }
-            // Deleted commands the other program changed stay.
-            for (const Section* there : deletedButTheirs)
-                deleted.remove(there);
+        for (size_t i = 0; i < clashes.size(); ++i) {
+            if ((*answers)[i] != ClashAnswer::KeepTheirs)
+                continue;
+            const ClashAt& at = clashAt[i];
+            if (at.Plan == size_t(-1))
+                deleted.remove(at.There); // a deleted command the other program changed stays
+            else if (at.Field < 0)
+                plans[at.Plan].Write = false;
+            else
+                plans[at.Plan].Fields[at.Field] = false;
         }
     }
+
+    // A second section of a name the host reads once the first is gone: it
+    // goes with the command deleted or renamed away.
+    QSet<QString> gone;
+    for (const Section* s : deleted)
+        gone.insert(s->Name.toCaseFolded());
+    for (const Plan& plan : plans)
+        if (plan.Write && plan.Now && plan.Rename && plan.Now->Name.compare(plan.Ours->Name, Qt::CaseInsensitive) != 0)
+            gone.insert(plan.Now->Name.toCaseFolded());
 
     // The file now, its command sections in the tree's order.
     QHash<const Section*, size_t> slotOf;
@@ -398,7 +427,7 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
                 EmitCommand(out, now, plans[j], lineEnd);
             continue;
         }
-        if (deleted.contains(&s))
+        if (deleted.contains(&s) || (!s.IsCommand && gone.contains(s.Name.toCaseFolded())))
             continue;
         for (int i = s.Header; i < s.End; ++i)
             AppendLine(out, now.Lines[size_t(i)], lineEnd);
@@ -410,6 +439,16 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
     for (const Line& line : out)
         text += line.Text + line.End;
     return text.isNull() ? QStringLiteral("") : text;
+}
+
+bool SameCommand(const ExtendedCommand& a, const ExtendedCommand& b)
+{
+    if (a.Name != b.Name)
+        return false;
+    for (int k = 0; k < 6; ++k)
+        if (!SameValue(Field(a, k), Field(b, k)))
+            return false;
+    return true;
 }
 
 QString MakeExtendedCommandName(const QString& strName)
@@ -441,6 +480,25 @@ QString MakeUniqueCommandName(const QString& strName, const QString& strKey, con
     }
 }
 
+namespace {
+
+bool SameClash(const SectionClash& a, const SectionClash& b)
+{
+    return a.What == b.What && a.Section == b.Section && a.Key == b.Key && a.Theirs == b.Theirs
+           && a.Theirs.isNull() == b.Theirs.isNull() && a.Ours == b.Ours && a.Ours.isNull() == b.Ours.isNull();
+}
+
+// Nothing but blanks and line ends: an emptied file.
+bool HoldsNothing(const ExtendedCommandFile& file)
+{
+    for (const Line& line : file.Lines)
+        if (!line.Text.trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool WriteExtendedCommands(const QString& strPath, const ExtendedCommandFile& original,
                            const std::vector<ExtendedCommand>& commands, const QString& strTitle, const ClashQuestion& ask)
 {
@@ -449,53 +507,130 @@ bool WriteExtendedCommands(const QString& strPath, const ExtendedCommandFile& or
         msgBox(QStringLiteral("I/O error!") + kCrLf + why + kCrLf + strPath, Buttons::OK, MessageIcon::Critical, 1, strTitle);
         return false;
     };
-    // The file as it is now: another program may have changed it since the read.
-    ExtendedCommandFile changed;
-    const ExtendedCommandFile* now = &original;
-    if (const platform::Result<QByteArray> bytes = platform::readFile(strPath)) {
-        if (*bytes != original.Bytes) {
-            changed.ReadBytes(*bytes);
+    const platform::Result<QString> host = platform::resolveHostPath(strPath);
+    if (!host)
+        return fail(host.error());
+    // Read, decide and write under the lock the INI engine takes, so that no
+    // other writer comes between; every question is asked without it, and
+    // the file is read again after it.
+    std::vector<std::pair<SectionClash, ClashAnswer>> answered;
+    bool wholeDocument = false; // the other program deleted or emptied the file: ours is written whole
+    QString ansiAccepted;
+    for (;;) {
+        std::optional<platform::FileLock> lock;
+        lock.emplace(*host);
+        if (!lock->locked())
+            return fail(QStringLiteral("the file cannot be locked: ") + lock->error());
+        // The file as it is now: another program may have changed it since the read.
+        ExtendedCommandFile changed;
+        const ExtendedCommandFile* now = &original;
+        bool gone = false;
+        if (const platform::Result<QByteArray> bytes = platform::readFile(strPath)) {
+            if (*bytes != original.Bytes) {
+                changed.ReadBytes(*bytes);
+                now = &changed;
+            }
+        } else if (FileExists(strPath)) {
+            return fail(bytes.error());
+        } else if (!original.Bytes.isEmpty()) {
+            changed.ReadText(QString(), original.Encoding);
             now = &changed;
+            gone = true;
         }
-    } else if (FileExists(strPath)) {
-        return fail(bytes.error());
-    } else if (!original.Bytes.isEmpty()) {
-        changed.ReadText(QString(), original.Encoding);
-        now = &changed;
-    }
-    const QString text = original.Compose(commands, *now, strPath, ask);
-    if (text.isNull())
-        return false;
-    if (text == now->Text())
-        return true; // nothing differs: the file stays as it is
-    QByteArray bytes;
-    switch (now->Encoding) {
-    case TextFileEncoding::Utf16LeBom: {
-        QString missing;
-        const auto encoded = platform::Codec::utf16le()->encode(text, &missing);
-        if (!encoded)
-            return fail(QStringLiteral("UTF-16 cannot hold ") + CodePointList(missing));
-        bytes = QByteArray("\xFF\xFE", 2) + *encoded;
-        break;
-    }
-    case TextFileEncoding::Utf8Bom:
-        bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-        break;
-    case TextFileEncoding::Utf8:
-        bytes = text.toUtf8();
-        break;
-    case TextFileEncoding::Ansi: {
-        QString missing;
-        bytes = StringToAnsi(text, &missing);
-        if (!ConfirmAnsiLoss(missing, strPath, strTitle))
+        const bool lost = now != &original && !HoldsNothing(original) && HoldsNothing(*now);
+        if (lost && !wholeDocument && !commands.empty()) {
+            SectionClash clash;
+            clash.File = strPath;
+            clash.What = gone ? OtherChange::FileDeleted : OtherChange::FileEmptied;
+            lock.reset();
+            if (ask && ask(clash) == ClashAnswer::Cancel)
+                return false;
+            wholeDocument = true;
+            continue;
+        }
+        QString text;
+        std::vector<SectionClash> fresh;
+        if (lost && commands.empty())
+            return true; // nothing of ours to write
+        if (lost) {
+            // Every command as a new one, in the file's encoding as read.
+            std::vector<ExtendedCommand> whole = commands;
+            for (ExtendedCommand& c : whole)
+                c.Source = -1;
+            ExtendedCommandFile empty;
+            empty.ReadText(QString(), original.Encoding);
+            text = empty.Compose(whole, empty);
+            changed.Encoding = original.Encoding;
+        } else {
+            text = original.Compose(commands, *now, strPath,
+                                    [&](const std::vector<SectionClash>& clashes) -> std::optional<std::vector<ClashAnswer>> {
+                                        std::vector<ClashAnswer> answers;
+                                        for (const SectionClash& clash : clashes) {
+                                            auto it = std::find_if(answered.begin(), answered.end(),
+                                                                   [&](const auto& a) { return SameClash(a.first, clash); });
+                                            if (it == answered.end())
+                                                fresh.push_back(clash);
+                                            else
+                                                answers.push_back(it->second);
+                                        }
+                                        if (!fresh.empty())
+                                            return std::nullopt;
+                                        return answers;
+                                    });
+        }
+        if (!fresh.empty()) {
+            // Asked only about what was not answered before.
+            lock.reset();
+            SectionClash first = fresh.front();
+            first.Count = int(fresh.size());
+            const ClashAnswer answer = ask ? ask(first) : ClashAnswer::Overwrite;
+            if (answer == ClashAnswer::Cancel)
+                return false;
+            for (const SectionClash& clash : fresh)
+                answered.emplace_back(clash, answer);
+            continue;
+        }
+        if (text.isNull())
             return false;
-        break;
+        if (text == now->Text() && !gone)
+            return true; // nothing differs: the file stays as it is
+        QByteArray bytes;
+        switch (now->Encoding) {
+        case TextFileEncoding::Utf16LeBom: {
+            QString missing;
+            const auto encoded = platform::Codec::utf16le()->encode(text, &missing);
+            if (!encoded)
+                return fail(QStringLiteral("UTF-16 cannot hold ") + CodePointList(missing));
+            bytes = QByteArray("\xFF\xFE", 2) + *encoded;
+            break;
+        }
+        case TextFileEncoding::Utf8Bom:
+            bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+            break;
+        case TextFileEncoding::Utf8:
+            bytes = text.toUtf8();
+            break;
+        case TextFileEncoding::Ansi: {
+            QString missing;
+            bytes = StringToAnsi(text, &missing);
+            bool accepted = true;
+            for (const QChar c : missing)
+                accepted = accepted && ansiAccepted.contains(c);
+            if (!accepted) {
+                lock.reset();
+                if (!ConfirmAnsiLoss(missing, strPath, strTitle))
+                    return false;
+                ansiAccepted += missing;
+                continue;
+            }
+            break;
+        }
+        }
+        const platform::Result<> written = platform::writeFileAtomic(strPath, bytes);
+        if (!written.has_value())
+            return fail(written.error());
+        return true;
     }
-    }
-    const platform::Result<> written = platform::writeFileAtomic(strPath, bytes);
-    if (!written.has_value())
-        return fail(written.error());
-    return true;
 }
 
 } // namespace qorrin

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 // The extended-command files (Usercmd.ini and the main menu's companion
@@ -59,6 +61,11 @@ public:
     QString Compose(const std::vector<ExtendedCommand>& commands, const ExtendedCommandFile& now,
                     const QString& strPath = {}, const ClashQuestion& ask = {}) const;
     QString Compose(const std::vector<ExtendedCommand>& commands) const { return Compose(commands, *this); }
+    // The same with the answers given apart: `decide` gets every clash and
+    // gives an answer for each (Overwrite or KeepTheirs), or none to cancel.
+    using ClashDecision = std::function<std::optional<std::vector<ClashAnswer>>(std::vector<SectionClash>)>;
+    QString Compose(const std::vector<ExtendedCommand>& commands, const ExtendedCommandFile& now, const QString& strPath,
+                    const ClashDecision& decide) const;
     // The file's text as read.
     QString Text() const;
     // The line end the file uses most (CR LF for a file without one).
@@ -70,6 +77,9 @@ public:
     std::vector<Line> Lines;
     std::vector<Section> Sections;
 };
+
+// The same name and values (an absent value and an empty one are the same).
+bool SameCommand(const ExtendedCommand& a, const ExtendedCommand& b);
 
 // "em_" in front unless the name begins with it (any case), then every blank
 // becomes "_"; the prefix test comes first.
@@ -88,9 +98,14 @@ QString MakeUniqueCommandName(const QString& strName, const QString& strKey, con
 
 // Writes what the user changed into the file (Compose against the file as it
 // is now) in its encoding, replacing it atomically; a file that would not
-// change is not written. Characters an ANSI file cannot hold are asked about
-// first (Cancel writes nothing). A failure is shown as "I/O error!" with the
-// reason and the path. False when nothing was saved (failure or Cancel).
+// change is not written. The file is read, merged and written under the lock
+// the INI engine takes; questions are asked without it, and after each the
+// file is read again and merged again, asking only about new clashes. A file
+// another program deleted or emptied is no clash of keys: `ask` is told so,
+// and OK writes every command as a new one. Characters an ANSI file cannot
+// hold are asked about first (Cancel writes nothing). A failure is shown as
+// "I/O error!" with the reason and the path. False when nothing was saved
+// (failure or Cancel).
 bool WriteExtendedCommands(const QString& strPath, const ExtendedCommandFile& original,
                            const std::vector<ExtendedCommand>& commands, const QString& strTitle,
                            const ClashQuestion& ask = AskAboutClash);

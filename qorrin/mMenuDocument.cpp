@@ -558,6 +558,11 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
 void MenuDocument::ReadExtendedCommands(ExtendedCommandFile& file, const QString& path, const Node& fileNode)
 {
     file.Read(path);
+    AddExtendedCommandNodes(file, fileNode);
+}
+
+void MenuDocument::AddExtendedCommandNodes(const ExtendedCommandFile& file, const Node& fileNode)
+{
     for (const ExtendedCommand& c : file.Commands()) {
         m_host.StepProgress();
         const QString key = QStringLiteral("k") + QString::number(++mlngNodeKeyCounter);
@@ -623,8 +628,34 @@ bool MenuDocument::SaveExtendedCommands(const QString& fileNodeKey)
     const QString& path = isUsercmd ? UsercmdPath : CompanionPath;
     if (!WriteExtendedCommands(path, file, commands, Settings.Title, Ask))
         return false;
-    // The next save compares with the file as it is now.
+    // The next save compares with the file as it is now, and the window
+    // shows it: what the other program changed and the user kept comes in.
     file.Read(path);
+    const std::vector<ExtendedCommand> onDisk = file.Commands();
+    bool same = onDisk.size() == commands.size();
+    for (size_t i = 0; same && i < commands.size(); ++i)
+        same = SameCommand(onDisk[i], commands[i]);
+    if (!same) {
+        const bool inside = mtvSelectedNode && mtvSelectedNode->parent() == fileNode;
+        const QString selected = inside ? Caption(mtvSelectedNode) : QString();
+        while (const Node child = fileNode->child()) {
+            const int index = FindItemIndex(child->key());
+            if (index <= MenuItemsCount)
+                MenuItems[index].NodeKey.clear();
+            Tree.remove(child);
+        }
+        AddExtendedCommandNodes(file, fileNode);
+        RecountItems();
+        if (inside) {
+            mtvSelectedNode = fileNode;
+            for (Node child = fileNode->child(); child; child = child->next())
+                if (Caption(child).compare(selected, Qt::CaseInsensitive) == 0)
+                    mtvSelectedNode = child;
+            Tree.setSelectedItem(mtvSelectedNode);
+            m_host.NodeClick(mtvSelectedNode);
+        }
+        return true;
+    }
     for (Node child = fileNode->child(); child; child = child->next()) {
         const int index = FindItemIndex(child->key());
         if (index > MenuItemsCount)

@@ -106,7 +106,9 @@ public:
     // selects the first command of Usercmd.ini when it has one.
     void LoadExtendedCommandFiles(const QString& hostSettingsFile, bool addToRecentFiles, bool autoExpand);
     // Rewrites the file of that file node ("Usercmd.ini" or "Wcmd_Eng.ini")
-    // from its children; false (reason shown) when it was not written.
+    // from its children; false (reason shown) when it was not written. After
+    // the write the node shows the file as it is (another program's change
+    // kept or merged in), so the next save starts from it.
     bool SaveExtendedCommands(const QString& fileNodeKey);
     QString UsercmdPath, CompanionPath;
     ExtendedCommandFile UsercmdFile, CompanionFile;
@@ -143,6 +145,7 @@ private:
     std::vector<ItemLinesMade> m_itemLines; // by record index
     void Remember(int index);
     void ReadExtendedCommands(ExtendedCommandFile& file, const QString& path, const platform::ui::Node& fileNode);
+    void AddExtendedCommandNodes(const ExtendedCommandFile& file, const platform::ui::Node& fileNode);
     MenuDocumentHost& m_host;
     // Where each key's record was made: a hint that FindItemIndex checks, so
     // that a key changed by an editing command only costs a walk.

@@ -145,9 +145,12 @@ TEST(CommandListRewrite, WhereTheBlockGoesAndWhatIsRemoved)
         QByteArray file, expected;
     };
     const Case cases[] = {
-        {"no old block: after the last category's commands",
-         "; head\r\n[_File_]=0\r\ncm_A=1;a\r\n[_View_]=0\r\ncm_B=2;b\r\n\r\n",
-         "; head\r\n[_File_]=0\r\ncm_A=1;a\r\n[_View_]=0\r\ncm_B=2;b\r\n" + kBlock + "\r\n"},
+        {"no old block: just before the last category and the comments about it",
+         "; head\r\n[_File_]=0\r\ncm_A=1;a\r\n\r\n; about View\r\n  [_View_]=0\r\ncm_B=2;b\r\n\r\n",
+         "; head\r\n[_File_]=0\r\ncm_A=1;a\r\n\r\n" + kBlock + "; about View\r\n  [_View_]=0\r\ncm_B=2;b\r\n\r\n"},
+        {"a line led by a tab is no category to the readers",
+         "[_File_]=0\r\ncm_A=1;a\r\n\t[_View_]=0\r\n",
+         kBlock + "[_File_]=0\r\ncm_A=1;a\r\n\t[_View_]=0\r\n"},
         {"no [ line: at the end", "; only\ncm_A=1;a\n", "; only\r\ncm_A=1;a\r\n" + kBlock},
         {"the old block in place",
          "[_File_]=0\ncm_A=1;a\n[________________User________________]=0\ncm_usermenu1=701;Old\ncm_usermenu2=702;Old2\n[_View_]=0\ncm_B=2;b\n",
@@ -157,13 +160,21 @@ TEST(CommandListRewrite, WhereTheBlockGoesAndWhatIsRemoved)
          "[_File_]=0\r\ncm_A=1;a\r\n" + kBlock + "; note\r\n\r\n[_View_]=0\r\n"},
         {"the look-back stops at a cm_ line",
          "[_File_]=0\r\ncm_A=1;a\r\ncm_usermenu1=701;Old\r\n",
-         "[_File_]=0\r\ncm_A=1;a\r\n" + kBlock},
+         kBlock + "[_File_]=0\r\ncm_A=1;a\r\n"},
         {"an old block at line 1 stays there",
          "[________________User________________]=0\r\ncm_usermenu1=701;Old\r\n[_View_]=0\r\ncm_B=2;b\r\n",
          kBlock + "[_View_]=0\r\ncm_B=2;b\r\n"},
         {"start-menu codes under another name go too",
          "[_X_]=0\r\ncm_Keep=900;x\r\ncm_Other=705;x\r\n",
-         "[_X_]=0\r\ncm_Keep=900;x\r\n" + kBlock},
+         kBlock + "[_X_]=0\r\ncm_Keep=900;x\r\n"},
+        {"an old block standing last goes before the last category",
+         "[_File_]=0\r\ncm_A=1;a\r\n[_Params_]=0\r\ncd ..=-2;up\r\n[________________User________________]=0\r\n"
+         "cm_usermenu1=701;Old\r\n",
+         "[_File_]=0\r\ncm_A=1;a\r\n" + kBlock + "[_Params_]=0\r\ncd ..=-2;up\r\n"},
+        {"so does one that split the last category",
+         "[_File_]=0\r\n[_Params_]=0\r\n[________________User________________]=0\r\ncm_usermenu1=701;Old\r\n"
+         "cd ..=-2;up\r\n",
+         "[_File_]=0\r\n" + kBlock + "[_Params_]=0\r\ncd ..=-2;up\r\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Rewrite(c.file, kRows), c.expected) << c.what;
@@ -171,11 +182,13 @@ TEST(CommandListRewrite, WhereTheBlockGoesAndWhatIsRemoved)
 
 // Each command of the command list with the category the catalogue reader
 // puts it under ("" before the first category).
-QMap<QString, QString> CategoriesOf(const QString& file)
+QMap<QString, QString> CategoriesOf(const QString& file, bool withoutParameters = false)
 {
     orvane::test::TestOwner owner;
     cIncFile list(owner);
     list.ReadTotalcmdInc(file);
+    if (withoutParameters)
+        list.RemoveCommandsWithParameters();
     QMap<QString, QString> categories;
     QString category;
     for (int i = 0; i <= list.LinesCount(); ++i) {
@@ -207,17 +220,25 @@ TEST_F(ExportTest, EveryCommandKeepsItsCategory)
         expected.insert(QStringLiteral("cm_usermenu1"), user);
         expected.insert(QStringLiteral("cm_usermenu3"), user);
         EXPECT_EQ(read, expected);
+        // The last category, set aside as the commands with parameters, is
+        // the same one, whole; the block stays in the catalogue.
+        if (!QByteArray(file).startsWith("[")) // none to set aside
+            continue;
+        QMap<QString, QString> shown = CategoriesOf(before, true);
+        shown.insert(QStringLiteral("cm_usermenu1"), user);
+        shown.insert(QStringLiteral("cm_usermenu3"), user);
+        EXPECT_EQ(CategoriesOf(after, true), shown);
     }
 }
 
 TEST(CommandListRewrite, ExportingTwiceChangesNothingOutsideTheBlock)
 {
-    const QByteArray file = "; Commands\r\n[_File_]=0\r\ncm_A=1;a   \r\n\t[_Tools_]=0\r\n";
+    const QByteArray file = "; Commands\r\n[_File_]=0\r\ncm_A=1;a   \r\n [_Tools_]=0\r\n";
     const QByteArray once = Rewrite(file, kRows);
-    EXPECT_EQ(once, "; Commands\r\n[_File_]=0\r\ncm_A=1;a   \r\n\t[_Tools_]=0\r\n" + kBlock);
+    EXPECT_EQ(once, "; Commands\r\n[_File_]=0\r\ncm_A=1;a   \r\n" + kBlock + " [_Tools_]=0\r\n");
     EXPECT_EQ(Rewrite(once, kRows), once);
     // A menu without items: the old block goes, no new one comes.
-    EXPECT_EQ(Rewrite(once, {}), "; Commands\r\n[_File_]=0\r\ncm_A=1;a   \r\n\t[_Tools_]=0\r\n");
+    EXPECT_EQ(Rewrite(once, {}), "; Commands\r\n[_File_]=0\r\ncm_A=1;a   \r\n [_Tools_]=0\r\n");
 }
 
 TEST(CommandListRewrite, ACategoryChangedInTheDialogStillFindsTheOldBlock)
@@ -236,8 +257,8 @@ TEST(CommandListRewrite, ByPrefixWhenCodesDoNotIdentify)
     block.IdentifyByCode = false;
     block.LastPrefix = QStringLiteral("cm_old");
     const QByteArray file = "[_A_]=0\r\n[________________User________________]=0\r\ncm_old1=950;x\r\ncm_old2=foo\r\n"
-                            "cm_Other=705;kept\r\n";
-    EXPECT_EQ(Rewrite(file, kRows, block), "[_A_]=0\r\n" + kBlock + "cm_Other=705;kept\r\n");
+                            "cm_Other=705;kept\r\n[_B_]=0\r\n";
+    EXPECT_EQ(Rewrite(file, kRows, block), "[_A_]=0\r\n" + kBlock + "cm_Other=705;kept\r\n[_B_]=0\r\n");
 }
 
 TEST(CommandListRewrite, AnEmptyStoredPrefixOrCategoryTakesNoLineForTheBlock)
@@ -248,7 +269,7 @@ TEST(CommandListRewrite, AnEmptyStoredPrefixOrCategoryTakesNoLineForTheBlock)
     block.LastPrefix = QString();
     block.IdentifyByCode = false;
     const QByteArray file = "[_A_]=0\r\ncm_A=1;a\r\n";
-    EXPECT_EQ(Rewrite(file, kRows, block), "[_A_]=0\r\ncm_A=1;a\r\n" + kBlock);
+    EXPECT_EQ(Rewrite(file, kRows, block), kBlock + "[_A_]=0\r\ncm_A=1;a\r\n");
 }
 
 TEST(CommandListRewrite, OnlyStartMenuCodesWithTheFirst199Switch)
@@ -258,7 +279,7 @@ TEST(CommandListRewrite, OnlyStartMenuCodesWithTheFirst199Switch)
     CommandListExport block;
     block.First199Only = false;
     EXPECT_TRUE(Rewrite("[_A_]=0\r\n", rows, block).contains("cm_usermenu200=900;Late\r\n"));
-    EXPECT_EQ(Rewrite("[_A_]=0\r\n", rows), "[_A_]=0\r\n" + kBlock);
+    EXPECT_EQ(Rewrite("[_A_]=0\r\n", rows), kBlock + "[_A_]=0\r\n");
 }
 
 TEST(CommandListRewrite, EncodingsAndBytesOfKeptLines)
@@ -268,7 +289,7 @@ TEST(CommandListRewrite, EncodingsAndBytesOfKeptLines)
     const CommandListRewrite out = RewriteCommandList(ansi, {DefaultUserCommandCategory, DefaultUserCommandCategory,
                                                              DefaultUserCommandPrefix, true, 701, 899,
                                                              {QStringLiteral("cm_usermenu1=701;Caf\u00e9 \u0416")}, true});
-    EXPECT_EQ(out.Bytes, "[_\xC4nderung_]=0\r\ncm_A=1;\xE9t\xE9\r\n[________________User________________]=0\r\ncm_usermenu1=701;Caf\xE9 ?\r\n");
+    EXPECT_EQ(out.Bytes, "[________________User________________]=0\r\ncm_usermenu1=701;Caf\xE9 ?\r\n[_\xC4nderung_]=0\r\ncm_A=1;\xE9t\xE9\r\n");
     EXPECT_EQ(out.Unencodable, QStringLiteral("\u0416"));
     // UTF-8 after its mark: the mark stays first, new lines in UTF-8.
     const QByteArray utf8 = "\xEF\xBB\xBF; \xC3\xA9\r\ncm_usermenu1=701;Old\r\n";
@@ -285,7 +306,7 @@ TEST(CommandListRewrite, EncodingsAndBytesOfKeptLines)
                                                          DefaultUserCommandPrefix, true, 701, 899, kRows, true}).Bytes;
     ASSERT_TRUE(written.startsWith("\xFF\xFE"));
     const QString back = QString::fromUtf16(reinterpret_cast<const char16_t*>(written.constData() + 2), (written.size() - 2) / 2);
-    EXPECT_EQ(back, QStringLiteral("[_A_]=0\r\ncm_A=1;\u0416\r\n") + QString::fromLatin1(kBlock));
+    EXPECT_EQ(back, QString::fromLatin1(kBlock) + QStringLiteral("[_A_]=0\r\ncm_A=1;\u0416\r\n"));
 }
 
 TEST_F(ExportTest, HotkeyReferencesAsOneTable)

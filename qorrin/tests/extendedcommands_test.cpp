@@ -268,5 +268,45 @@ TEST_F(ExtendedCommandsTest, AnotherProgramsChangeSinceTheRead)
     }
 }
 
+// Hand-edited files hold a section or a key twice; the host reads the first,
+// and the next one once the first is gone.
+TEST_F(ExtendedCommandsTest, WhatGoesTakesItsSecondCopyWithIt)
+{
+    using Commands = std::vector<ExtendedCommand>;
+    const QByteArray text = "[em_a]\r\ncmd=a.exe\r\nparam=/one\r\nPARAM=/two\r\n"
+                            "[em_b]\r\ncmd=b.exe\r\n"
+                            "[EM_A]\r\ncmd=hidden.exe\r\n"
+                            "[Settings]\r\nx=1\r\n";
+    struct Case {
+        const char* what;
+        std::function<void(Commands&)> edit;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"the command deleted", [](Commands& c) { c.erase(c.begin()); },
+         "[em_b]\r\ncmd=b.exe\r\n[Settings]\r\nx=1\r\n"},
+        {"the command renamed", [](Commands& c) { c[0].Name = QStringLiteral("em_c"); },
+         "[em_c]\r\ncmd=a.exe\r\nparam=/one\r\nPARAM=/two\r\n[em_b]\r\ncmd=b.exe\r\n[Settings]\r\nx=1\r\n"},
+        {"only its case renamed: the second stays unread", [](Commands& c) { c[0].Name = QStringLiteral("EM_a"); },
+         "[EM_a]\r\ncmd=a.exe\r\nparam=/one\r\nPARAM=/two\r\n[em_b]\r\ncmd=b.exe\r\n[EM_A]\r\ncmd=hidden.exe\r\n[Settings]\r\nx=1\r\n"},
+        {"a key emptied", [](Commands& c) { c[0].Param = QString(); },
+         "[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b.exe\r\n[EM_A]\r\ncmd=hidden.exe\r\n[Settings]\r\nx=1\r\n"},
+        {"a key changed: the first copy", [](Commands& c) { c[0].Param = QStringLiteral("/new"); },
+         "[em_a]\r\ncmd=a.exe\r\nparam=/new\r\nPARAM=/two\r\n[em_b]\r\ncmd=b.exe\r\n[EM_A]\r\ncmd=hidden.exe\r\n[Settings]\r\nx=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = put(QStringLiteral("TC\\Usercmd.ini"), text);
+        ExtendedCommandFile file;
+        file.Read(path);
+        Commands commands = file.Commands();
+        ASSERT_EQ(commands.size(), 2u);
+        c.edit(commands);
+        ScriptedResponder none;
+        ASSERT_TRUE(WriteExtendedCommands(path, file, commands, kTitle));
+        EXPECT_EQ(disk(QStringLiteral("Usercmd.ini")), c.expected);
+    }
+}
+
 } // namespace
 } // namespace qorrin::test

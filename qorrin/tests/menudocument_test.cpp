@@ -773,3 +773,153 @@ TEST_F(MenuSaveDifference, EachTreeLineMeetsTheFirstOldLineOfItsName)
 
 } // namespace
 } // namespace qorrin::test
+
+namespace qorrin::test {
+namespace {
+
+// Usercmd.ini saved from the document while another program writes it too.
+class UserCommandSave : public MenuDocumentTest {
+protected:
+    void SetUp() override
+    {
+        MenuDocumentTest::SetUp();
+        program.defaultStrings.insert(512, QStringLiteral("Total Commander Extended Commands"));
+        saved = WincmdIni;
+        WincmdIni = put(QStringLiteral("TC\\wincmd.ini"), "[Configuration]\r\nMainMenu=WCMD_DEU.MNU\r\n");
+        put(QStringLiteral("TC\\Language\\WCMD_DEU.ini"), "[em_c]\r\ncmd=c.exe\r\n");
+    }
+    void TearDown() override
+    {
+        WincmdIni = saved;
+        MenuDocumentTest::TearDown();
+    }
+    std::unique_ptr<MenuDocument> load(const QByteArray& usercmd)
+    {
+        put(QStringLiteral("TC\\Usercmd.ini"), usercmd);
+        auto doc = document(3);
+        doc->ResetNodeKeyCounter();
+        doc->LoadExtendedCommandFiles(WincmdIni, false, false);
+        return doc;
+    }
+    // The record of the command of that name under Usercmd.ini.
+    static MenuItemRecord* record(MenuDocument& doc, const QString& name)
+    {
+        for (Node n = doc.Tree.node(QStringLiteral("Usercmd.ini"))->child(); n; n = n->next())
+            if (doc.Caption(n) == name)
+                return &doc.MenuItems[doc.FindItemIndex(n->key())];
+        return nullptr;
+    }
+    // The commands under Usercmd.ini as "name:cmd" in tree order.
+    static QStringList shown(MenuDocument& doc)
+    {
+        QStringList out;
+        for (Node n = doc.Tree.node(QStringLiteral("Usercmd.ini"))->child(); n; n = n->next())
+            out << doc.Caption(n) + QLatin1Char(':') + doc.MenuItems[doc.FindItemIndex(n->key())].Cmd;
+        return out;
+    }
+    QByteArray usercmd() { return sandbox.readFile(QStringLiteral("c/TC/Usercmd.ini")); }
+    bool usercmdExists() { return QFile::exists(sandbox.path(QStringLiteral("c/TC/Usercmd.ini"))); }
+    QString saved;
+};
+
+const QByteArray kUsercmd = "[em_a]\r\ncmd=a.exe\r\nparam=/p\r\n[em_b]\r\ncmd=b.exe\r\n";
+
+TEST_F(UserCommandSave, AnotherProgramsChangeAsOneTable)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> theirs; // before the save
+        std::vector<Answer> answers;                  // to the questions, in order
+        std::function<void(int)> during; // at the question n
+        bool saved;
+        QByteArray file;      // after the save (empty: no file)
+        QStringList document; // "name:cmd" under Usercmd.ini after the save
+    };
+    auto write = [this](const QByteArray& bytes) {
+        return [this, bytes] { put(QStringLiteral("TC\\Usercmd.ini"), bytes); };
+    };
+    auto remove = [this] { ASSERT_TRUE(QFile::remove(sandbox.path(QStringLiteral("c/TC/Usercmd.ini")))); };
+    QByteArray theirs = kUsercmd;
+    theirs.replace("cmd=a.exe", "cmd=theirs.exe");
+    QByteArray lf = kUsercmd;
+    lf.replace("\r\n", "\n");
+    const Case cases[] = {
+        {"the same key, overwrite", write(theirs), {Answer::Yes}, {}, true,
+         "[em_a]\r\ncmd=mine.exe\r\nparam=/p\r\n[em_b]\r\ncmd=b.exe\r\n", {"em_a:mine.exe", "em_b:b.exe"}},
+        {"the same key, keep theirs: the window shows theirs", write(theirs), {Answer::No}, {}, true, theirs,
+         {"em_a:theirs.exe", "em_b:b.exe"}},
+        {"the same key, cancel", write(theirs), {Answer::Cancel}, {}, false, theirs, {"em_a:mine.exe", "em_b:b.exe"}},
+        {"only line ends rewritten: no question, the file keeps its form", write(lf), {}, {}, true,
+         "[em_a]\ncmd=mine.exe\nparam=/p\n[em_b]\ncmd=b.exe\n", {"em_a:mine.exe", "em_b:b.exe"}},
+        {"deleted, OK writes the whole document",
+         remove, {Answer::OK}, {},
+         true, "[em_a]\r\ncmd=mine.exe\r\nparam=/p\r\n[em_b]\r\ncmd=b.exe\r\n", {"em_a:mine.exe", "em_b:b.exe"}},
+        {"deleted, cancel", remove,
+         {Answer::Cancel}, {}, false, {}, {"em_a:mine.exe", "em_b:b.exe"}},
+        {"emptied, OK writes the whole document", write(""), {Answer::OK}, {}, true,
+         "[em_a]\r\ncmd=mine.exe\r\nparam=/p\r\n[em_b]\r\ncmd=b.exe\r\n", {"em_a:mine.exe", "em_b:b.exe"}},
+        {"another key changed during the question: kept, not asked again", write(theirs), {Answer::No},
+         [this](int) {
+             QByteArray late = kUsercmd;
+             late.replace("cmd=a.exe", "cmd=theirs.exe").replace("cmd=b.exe", "cmd=late.exe");
+             put(QStringLiteral("TC\\Usercmd.ini"), late);
+         },
+         true, "[em_a]\r\ncmd=theirs.exe\r\nparam=/p\r\n[em_b]\r\ncmd=late.exe\r\n", {"em_a:theirs.exe", "em_b:late.exe"}},
+        {"the same key changed again during the question: asked again", write(theirs), {Answer::Yes, Answer::No},
+         [this](int n) {
+             if (n == 0) {
+                 QByteArray again = kUsercmd;
+                 put(QStringLiteral("TC\\Usercmd.ini"), again.replace("cmd=a.exe", "cmd=again.exe"));
+             }
+         },
+         true, "[em_a]\r\ncmd=again.exe\r\nparam=/p\r\n[em_b]\r\ncmd=b.exe\r\n", {"em_a:again.exe", "em_b:b.exe"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto doc = load(kUsercmd);
+        record(*doc, QStringLiteral("em_a"))->Cmd = QStringLiteral("mine.exe");
+        c.theirs();
+        std::vector<SectionClash> asked;
+        doc->Ask = [&](const SectionClash& clash) {
+            const int n = int(asked.size());
+            asked.push_back(clash);
+            if (c.during)
+                c.during(n);
+            return n < int(c.answers.size()) ? (c.answers[size_t(n)] == Answer::Yes || c.answers[size_t(n)] == Answer::OK
+                                                    ? ClashAnswer::Overwrite
+                                                : c.answers[size_t(n)] == Answer::No ? ClashAnswer::KeepTheirs
+                                                                                     : ClashAnswer::Cancel)
+                                             : ClashAnswer::Cancel;
+        };
+        EXPECT_EQ(doc->SaveExtendedCommands(QStringLiteral("Usercmd.ini")), c.saved);
+        EXPECT_EQ(asked.size(), c.answers.size());
+        if (!asked.empty()) {
+            const bool gone = QByteArray(c.what).startsWith("deleted") || QByteArray(c.what).startsWith("emptied");
+            EXPECT_EQ(asked[0].What, !gone                                     ? OtherChange::Entries
+                                     : QByteArray(c.what).startsWith("deleted") ? OtherChange::FileDeleted
+                                                                                : OtherChange::FileEmptied);
+            if (!gone)
+                EXPECT_EQ(asked[0].Key, QStringLiteral("cmd"));
+        }
+        if (c.file.isEmpty())
+            EXPECT_FALSE(usercmdExists());
+        else
+            EXPECT_EQ(usercmd(), c.file);
+        EXPECT_EQ(shown(*doc), c.document);
+        if (!c.saved)
+            continue;
+        // A second save, after an edit elsewhere, keeps what the first one decided.
+        const QByteArray before = usercmd();
+        record(*doc, QStringLiteral("em_b"))->Menu = QStringLiteral("tip");
+        asked.clear();
+        EXPECT_TRUE(doc->SaveExtendedCommands(QStringLiteral("Usercmd.ini")));
+        EXPECT_TRUE(asked.empty());
+        QByteArray expected = before;
+        const QByteArray end = before.contains("\r\n") ? "\r\n" : "\n";
+        expected.append("menu=tip" + end);
+        EXPECT_EQ(usercmd(), expected);
+    }
+}
+
+} // namespace
+} // namespace qorrin::test

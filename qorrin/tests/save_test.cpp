@@ -356,6 +356,35 @@ TEST_F(QorrinSave, ExportTheMenuIntoAnotherFile)
     EXPECT_TRUE(sandbox.readFile(QStringLiteral("c/Other/locked.ini")).contains("menu1=Kept"));
 }
 
+// Exported into the settings file the window edits: the export is the
+// editor's own, so the next Save neither asks about it nor writes it again.
+TEST_F(QorrinSave, ExportIntoTheOpenFileIsNoOtherProgramsChange)
+{
+    putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysRemindMe=0\r\n[Pashko]\r\nAlwaysRemindMe=0\r\n");
+    for (const char* mode : {"/s", "/d"}) {
+        SCOPED_TRACE(mode);
+        start({QString::fromLatin1(mode)});
+        qorrin::frmMain* w = window();
+        const QByteArray name = w->Document()->HostSection().toLatin1();
+        change(QStringLiteral("Exported"));
+        {
+            ScriptedResponder script;
+            script.expectOpen(QStringLiteral("C:\\TC\\wincmd.ini"), QStringLiteral("Export"));
+            w->mnuFileExportMenu_Click();
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_TRUE(section(wincmd(), name).startsWith("menu1=Exported\r\n"));
+        change(QStringLiteral("Saved after"));
+        {
+            ScriptedResponder none;
+            EXPECT_TRUE(w->mnuFileSave_Click());
+        }
+        EXPECT_TRUE(section(wincmd(), name).startsWith("menu1=Saved after\r\n"));
+        EXPECT_FALSE(w->DocumentChanged());
+        stop();
+    }
+}
+
 TEST_F(QorrinSave, ImportReplacesTheTreeAndTheNextSaveWritesIt)
 {
     putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysRemindMe=0\r\n");
@@ -684,10 +713,15 @@ TEST_F(QorrinExport, EndToEndOnTheExampleHost)
     QByteArray expectedWincmd = wincmdBefore;
     expectedWincmd.replace("menu1=Notes\r\ncmd1=notepad.exe\r\nkey1=1\r\n", "menu1=Notes\r\ncmd1=gedit.exe\r\nkey1=2\r\n");
     EXPECT_EQ(QString::fromLatin1(wincmd()), QString::fromLatin1(expectedWincmd));
-    // The block follows the last category's commands.
-    const QByteArray expectedInc = incBefore + kUserBlock
-                                   + "cm_usermenu1=701;Notes\r\ncm_usermenu3=703;Calculator\r\ncm_usermenu4=704;Compare folders\r\n"
-                                     "cm_usermenu7=707;Command prompt here\r\ncm_usermenu8=708;Edit the file under the cursor\r\n";
+    // The block goes before the last category and the comment about it:
+    // that category holds the commands with parameters.
+    const QByteArray last = "; The last category holds commands that take parameters.\r\n";
+    ASSERT_TRUE(incBefore.contains(last));
+    QByteArray expectedInc = incBefore;
+    expectedInc.insert(incBefore.indexOf(last),
+                       kUserBlock
+                           + "cm_usermenu1=701;Notes\r\ncm_usermenu3=703;Calculator\r\ncm_usermenu4=704;Compare folders\r\n"
+                             "cm_usermenu7=707;Command prompt here\r\ncm_usermenu8=708;Edit the file under the cursor\r\n");
     EXPECT_EQ(QString::fromLatin1(inc()), QString::fromLatin1(expectedInc));
     EXPECT_FALSE(w->DocumentChanged());
 }
