@@ -194,6 +194,10 @@ public:
     void DeleteAliasHotkey(int lngIndex);
     void DeleteAllAliasHotkey();
     void DeleteAllUserHotkey();
+    // The bindings of the shortcut sections (blnAliases: of [Alias]) as
+    // read that name a command the catalogue does not take up: a save keeps
+    // them, so Delete All leaves their keys taken.
+    int UnknownCommandBindings(bool blnAliases) const;
     void DeleteUserHotkey(int lngIndex);
     // Remove every value equal to strHotkey from the row's field; append
     // one as its last value. The row's list item changes when it is shown.

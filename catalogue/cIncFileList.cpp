@@ -1,6 +1,7 @@
 // The command list fill and the hotkey edits with their duplicate lookups.
 #include "catalogue/CatalogueOwner.h"
 #include "catalogue/cIncFile.h"
+#include "common/mCommonSubsLines.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/modellistview.h"
 
@@ -314,6 +315,19 @@ void cIncFile::DeleteAllAliasHotkey()
         if (IsCommandRow(m_Records[i]))
             while (m_Records[i].Aliases.compare(undefined, Qt::CaseInsensitive) != 0)
                 DeleteAliasHotkey(i);
+}
+
+int cIncFile::UnknownCommandBindings(bool blnAliases) const
+{
+    // The lines a save keeps whatever the rows hold: bindings the host
+    // reads whose command the catalogue does not take up.
+    int count = 0;
+    for (const int section : blnAliases ? std::vector<int>{kAliasIndex} : std::vector<int>{kShortcutsIndex, kShortcutsWinIndex})
+        for (const ShortcutLine& line : ClassifyShortcutLines(m_ShortcutLines[std::size_t(section)]))
+            if (!line.Key.isEmpty() && !line.Shadowed && !line.Commented && line.Row < 0 &&
+                !GetLineValue(line.Text).isEmpty())
+                ++count;
+    return count;
 }
 
 void cIncFile::RemoveUserHotkey(const QString& strHotkey, int lngIndex)

@@ -41,6 +41,19 @@ QString QuoteValueIfNeeded(const QString& strValue)
     return strValue;
 }
 
+QString QuoteValueExactly(const QString& strValue)
+{
+    if (strValue.isEmpty())
+        return strValue;
+    const bool enclosed = strValue.size() >= 2 && strValue.front() == strValue.back()
+        && (strValue.front() == kQuote || strValue.front() == QLatin1Char('\''));
+    // The read trims the vertical tab as well.
+    const auto blank = [](QChar c) { return IsBlank(c) || c == QLatin1Char('\v'); };
+    if (enclosed || blank(strValue.front()) || blank(strValue.back()))
+        return kQuote + strValue + kQuote;
+    return strValue;
+}
+
 bool SplitLine(QStringView strLine, QStringView& strKey, QStringView& strValue)
 {
     const qsizetype eq = strLine.indexOf(QLatin1Char('='));

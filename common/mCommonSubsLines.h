@@ -11,6 +11,12 @@
 // enclosing pair of double or single quotes). Empty values and values beginning with two
 // double quotes are returned unchanged.
 QString QuoteValueIfNeeded(const QString& strValue);
+// The value as a line must hold it for the INI read to give it back exactly:
+// wrapped in one more pair of double quotes whenever the read would strip
+// something (a blank at either end, an enclosing pair of double or single
+// quotes), also when it begins with two double quotes. For a text the user
+// typed, which no writer quoted before.
+QString QuoteValueExactly(const QString& strValue);
 
 // GetLineKey and GetLineValue in one pass, as views of the line, for a
 // reader of tens of thousands of lines; false when the line holds no "=".

@@ -85,6 +85,7 @@ struct Change {
     QString Name;
     QString Old;  // null: not in the section as read
     QString Ours; // null: delete
+    QString Respelled; // the name as read, when only its letter case changes
 };
 
 // Beyond this many differing lines, indexing both sections is cheaper than
@@ -145,27 +146,30 @@ bool DifferencesInPlace(const QStringList& oldLines, const QStringList& newLines
     }
     for (std::size_t e = 0; e < edited.size(); ++e)
         if (!hidden[e])
-            changes.push_back({edited[e].New.Name.toString(), edited[e].Old.Value.toString(), edited[e].New.Value.toString()});
+            changes.push_back({edited[e].New.Name.toString(), edited[e].Old.Value.toString(), edited[e].New.Value.toString(), {}});
     return true;
 }
 
-std::vector<Change> Differences(const QStringList& oldLines, const QStringList& newLines)
+std::vector<Change> Differences(const QStringList& oldLines, const QStringList& newLines, bool blnRespell)
 {
     std::vector<Change> changes;
-    if (DifferencesInPlace(oldLines, newLines, changes))
+    // Respelled names are looked for line by line below.
+    if (!blnRespell && DifferencesInPlace(oldLines, newLines, changes))
         return changes;
     const KeyLines before(oldLines);
     const KeyLines after(newLines);
     for (const Entry& entry : after.Order) {
         const Entry* old = before.find(entry.Name);
-        if (old && old->Value == entry.Value)
+        const bool respelled = blnRespell && old && old->Name != entry.Name;
+        if (old && old->Value == entry.Value && !respelled)
             continue;
-        changes.push_back({entry.Name.toString(), old ? old->Value.toString() : QString(), entry.Value.toString()});
+        changes.push_back({entry.Name.toString(), old ? old->Value.toString() : QString(), entry.Value.toString(),
+                           respelled ? old->Name.toString() : QString()});
     }
     for (const Entry& entry : before.Order) {
         if (IsCommentName(entry.Name) || after.find(entry.Name))
             continue;
-        changes.push_back({entry.Name.toString(), entry.Value.toString(), QString()});
+        changes.push_back({entry.Name.toString(), entry.Value.toString(), QString(), {}});
     }
     return changes;
 }
@@ -236,9 +240,9 @@ cSectionWriter::cSectionWriter(cProfile& profile, ClashQuestion ask)
 }
 
 void cSectionWriter::Add(const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
-                         const QString& strFile)
+                         const QString& strFile, bool blnRespell)
 {
-    m_Sections.push_back({strSection, oldLines, newLines, strFile});
+    m_Sections.push_back({strSection, oldLines, newLines, strFile, blnRespell});
 }
 
 platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
@@ -253,7 +257,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
     SectionClash first;
     int clashes = 0;
     for (const Pending& section : m_Sections) {
-        std::vector<Change> changes = Differences(section.OldLines, section.NewLines);
+        std::vector<Change> changes = Differences(section.OldLines, section.NewLines, section.Respell);
         if (changes.empty())
             continue;
         // Each key as it is on disk now (the engine sees another program's
@@ -265,7 +269,8 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
                                                  cProfile::WholeSectionRoom);
             if (IsDataNotFound(theirs))
                 theirs = QString();
-            if (Holds(theirs, changes[i].Ours)) {
+            // A respelled name is written even where the value is the same.
+            if (Holds(theirs, changes[i].Ours) && changes[i].Respelled.isNull()) {
                 // The file holds our value already (another program made
                 // the same change): nothing to write.
                 skip[i] = true;
@@ -297,6 +302,12 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
             if (planned.Skips[i] || (planned.Clashes[i] && !overwrite))
                 continue;
             const Change& change = planned.Changes[i];
+            // The engine keeps a line's own spelling of its name: the line goes first.
+            if (!change.Respelled.isNull() && !change.Ours.isNull())
+                if (const platform::Result<> deleted =
+                        m_Profile.DeleteValue(planned.Section->Section, change.Respelled, planned.Section->File);
+                    !deleted)
+                    return platform::Result<SectionWriteOutcome>::failure(deleted.error());
             const platform::Result<> result =
                 change.Ours.isNull()
                     ? m_Profile.DeleteValue(planned.Section->Section, change.Name, planned.Section->File)

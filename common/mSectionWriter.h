@@ -80,9 +80,12 @@ class cSectionWriter {
 public:
     explicit cSectionWriter(cProfile& profile, ClashQuestion ask = AskAboutClash);
 
-    // Adds a section to write at Commit().
+    // Adds a section to write at Commit(). blnRespell: a name both hold,
+    // spelled with other letter case in newLines, counts as changed: its line
+    // is deleted and written anew (after the section's last key) in the new
+    // spelling, for a caller whose names are what the user edits.
     void Add(const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
-             const QString& strFile);
+             const QString& strFile, bool blnRespell = false);
 
     // Checks every added section against its file as it is now, asks once
     // about clashes, then writes the differences. A refused write comes back
@@ -96,6 +99,7 @@ private:
         QStringList OldLines;
         QStringList NewLines;
         QString File;
+        bool Respell = false;
     };
     cProfile& m_Profile;
     ClashQuestion m_Ask;

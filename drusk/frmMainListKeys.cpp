@@ -152,7 +152,11 @@ int frmMain::FindString(const QString& strString, int lngStartItem, int lngColum
             // window shows all categories and searches again.
             return last + 2;
         }
-        hit->setSelected(true);
+        // The hit becomes the only selection and the current row, so the
+        // commands that follow act on it alone.
+        ListView1->clearSelection();
+        ListView1->setSelectedItem(hit);
+        ListView1_ItemClick(hit);
         hit->ensureVisible();
         return i + 1;
     }

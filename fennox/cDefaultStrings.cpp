@@ -173,6 +173,7 @@ cDefaultStrings::cDefaultStrings()
           QStringLiteral("3902=%s\\n\\nCaptions changed: %s"),
           QStringLiteral("3903=No caption needed a change in %s: the file was left as it was."),
           QStringLiteral("3904=OK writes the hotkeys into:"),
+          QStringLiteral("3905=Bindings kept: %i\\n\\nTheir commands are unknown to this program, so the file keeps them, and Total Commander still uses their keys."),
           QStringLiteral("3351=%s\\nThis file is UTF-8 encoded.\\n\\nExporting hotkeys to UTF-8 encoded file may be corrupting it. Continue?")
       }
 {

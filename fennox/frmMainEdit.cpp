@@ -211,6 +211,11 @@ void frmMain::DeleteAllHotkeysOrAliases()
         m_IncFile->DeleteAllUserHotkey();
     }
     SetDocumentChanged(true);
+    // The file keeps the bindings of commands Fennox does not know: their
+    // keys stay taken, which the user must hear.
+    if (const int kept = m_IncFile->UnknownCommandBindings(m_AliasMode); kept > 0)
+        platform::ui::msgBox(InsertNumber(GetResourceString(3905), kept), platform::ui::Buttons::OK,
+                             platform::ui::MessageIcon::Information);
 }
 
 void frmMain::FillAliasBox()

@@ -1,6 +1,7 @@
 #include "wendry/HistoryList.h"
 
 #include "common/globals.h"
+#include "common/mCommonSubsLines.h"
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
 #include "common/mSettings.h"
@@ -42,6 +43,17 @@ int PixelsX(int twips)
     return twips / std::max(1, TwipsPerPixelX);
 }
 
+// Whether a key of that name reads back as it: the read trims blanks from
+// its ends, a "=" ends it, a "[" at its start makes a section header of the
+// line and a ";" a comment the writers never delete.
+bool ReadsBackAsKeyName(const QString& strName)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\v'; };
+    return !strName.isEmpty() && !blank(strName.front()) && !blank(strName.back()) &&
+           !strName.contains(QLatin1Char('=')) && !strName.startsWith(QLatin1Char('[')) &&
+           !strName.startsWith(QLatin1Char(';'));
+}
+
 } // namespace
 
 HistoryList::HistoryList(const cSectionsData& sections, QWidget* parent)
@@ -52,6 +64,10 @@ HistoryList::HistoryList(const cSectionsData& sections, QWidget* parent)
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->addColumnTwips(QStringLiteral("C_2"), 6000);
     ListView1->setHideColumnHeaders(true);
+    // Renaming starts from F2 or the menu only: a click on the selected
+    // entry started it unasked, and the Del that followed emptied the entry
+    // instead of deleting it.
+    ListView1->setLabelEdit(platform::ui::ItemView::Manual);
 
     Picture1 = new QWidget(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -249,7 +265,6 @@ void HistoryList::ShowSelectedSection(const QString& strSection, bool blnRefresh
     ListView1->clear();
     mobjCurrentItem.reset();
     m_storeKey.clear();
-    ListView1->setLabelEdit(platform::ui::ItemView::Automatic);
     ListView1->setSorted(false);
     ListView1->setFullRowSelect(CommandListFullRowSelect != 0);
     Picture1->hide();
@@ -268,7 +283,6 @@ void HistoryList::ShowSelectedSection(const QString& strSection, bool blnRefresh
         break;
     case Group::Root:
         mblnDragEnabled = false;
-        ListView1->setLabelEdit(platform::ui::ItemView::Manual);
         ListView1->setFullRowSelect(true);
         ShowAllSectionsOverview(noted);
         break;
@@ -490,6 +504,15 @@ void HistoryList::AfterLabelEdit(bool& cancel, QString& newText)
     if (group == Group::Tabs)
         newText = AddBackslash(newText);
     if (group == Group::NameKeyed) {
+        // The name is the start of its keys' names (the whole name in the
+        // plugin section): one the host would read otherwise is refused.
+        const bool plain = m_store.CurrentSection.compare(m_sections.AttrPlugin(), Qt::CaseInsensitive) == 0;
+        if (!newText.isEmpty() && !ReadsBackAsKeyName(plain ? newText : newText + QStringLiteral("_"))) {
+            platform::ui::msgBox(InsertText(GetResourceString(3955), newText), platform::ui::Buttons::OK,
+                                 platform::ui::MessageIcon::Exclamation);
+            cancel = true;
+            return;
+        }
         // An empty name or one another entry has would lose keys at Save.
         bool taken = newText.isEmpty();
         const auto [start, end] = m_store.GetStartEnd(m_store.CurrentSection);
@@ -502,6 +525,10 @@ void HistoryList::AfterLabelEdit(bool& cancel, QString& newText)
         }
         entry.text = newText;
     } else {
+        // A numbered entry holds its line's value, quotes included: a typed
+        // text goes into the form the host reads back as typed.
+        if (group == Group::Numbered && newText != entry.col(2))
+            newText = QuoteValueExactly(newText);
         entry.setCol(2, newText);
     }
     emit ListChange();
@@ -554,12 +581,8 @@ void HistoryList::DeleteSelectedItem()
                 const platform::ui::Item first = ListView1->item(1);
                 first->setTag(ActiveTag(section));
                 first->setGhosted(true);
-                if (const int q = m_store.PositionOfKey(first->key()); q > 0) {
-                    HistoryItem& entry = m_store.Item(q);
-                    entry.tag = ActiveTag(section);
-                    entry.dimmed = true;
-                    entry.setCol(5, QStringLiteral("0"));
-                }
+                if (const int q = m_store.PositionOfKey(first->key()); q > 0)
+                    MakeActiveTab(m_store.Item(q), section);
             } else {
                 UpdateActiveIndex();
             }
@@ -592,10 +615,19 @@ void HistoryList::DeleteSelectedSection(const QString& strSection, int lngDelete
             m_store.Item(p).setCol(5, QString::number(p - first));
             return;
         }
-    HistoryItem& promoted = m_store.Item(first);
-    promoted.tag = tag;
-    promoted.dimmed = true;
-    promoted.setCol(5, QStringLiteral("0"));
+    MakeActiveTab(m_store.Item(first), strSection);
+}
+
+void HistoryList::MakeActiveTab(HistoryItem& entry, const QString& strSection) const
+{
+    entry.tag = ActiveTag(strSection);
+    entry.dimmed = true;
+    entry.setCol(5, QStringLiteral("0"));
+    // The active tab's lock and view are written from its options; a tab
+    // without an options key would keep the deleted tab's: it takes the
+    // values the host gives a tab without one.
+    if (IsDataNotFound(entry.col(3)))
+        entry.setCol(3, QStringLiteral("1|0|0|0|0|0|0"));
 }
 
 // Moves row lngMoved (from 1) directly above row lngTarget, or below it when

@@ -125,6 +125,8 @@ private:
     void CaptionEnter();
     void UserControl_Resize();
     QString ActiveTag(const QString& strSection) const;
+    // Makes the entry the section's active tab, first in the list.
+    void MakeActiveTab(HistoryItem& entry, const QString& strSection) const;
 
     const cSectionsData& m_sections;
     cHistoryStore m_store;

@@ -119,6 +119,7 @@ cDefaultStrings::cDefaultStrings()
           QStringLiteral("3952=Cannot find the folder %s"),
           QStringLiteral("3953=%s\\n\\nis not a settings file of Total Commander: it has none of its sections ([Configuration], [Layout], [Left], [Right] or a history section)."),
           QStringLiteral("3954=/s=%s: \"%s\" is not a section number from 1 to 19 nor \"all\". Nothing was changed."),
+          QStringLiteral("3955=\"%s\"\\n\\ncannot be a name here: Total Commander would read it otherwise. A name cannot begin or end with a blank, hold \"=\" or begin with \"[\" or \";\"."),
       }
 {
 }

@@ -139,7 +139,17 @@ public:
         const QString old = raw(strName);
         if (!old.isNull() && platform::profile::unquotedValue(old) == strValue)
             return strName + QLatin1Char('=') + old;
-        return strName + QLatin1Char('=') + QuoteValueIfNeeded(strValue);
+        return strName + QLatin1Char('=') + QuoteValueExactly(strValue);
+    }
+    // The key's name as its line spells it; one whose spelling does not
+    // begin with strBase (an entry name the user respelled) takes strBase.
+    QString name(const QString& strName, const QString& strBase) const
+    {
+        const auto it = m_first.constFind(strName.toCaseFolded());
+        if (it == m_first.cend())
+            return strName;
+        const QString read = LineName(m_lines.at(*it)).toString();
+        return read.startsWith(strBase) ? read : strBase + read.mid(strBase.size());
     }
     // The line for a number the editor derives from the key with a default:
     // the line as read (or none) while the number is the same.
@@ -311,8 +321,10 @@ platform::Result<> cHistoryStore::PlanSection(const QString& strSectionName, con
     const QString file = m_sections.InFtpFile(index) ? strWcxftpFileName : strWincmdFileName;
     if (file.isEmpty())
         return NoFile(section);
+    // An entry's name is the keys' names: a change of its letter case is written.
+    const bool names = m_sections.Kind(index) == SectionKind::NameKeyed || m_sections.Kind(index) == SectionKind::PlainNameKeyed;
     const auto add = [&](const QString& strSection, const QStringList& oldLines, const QStringList& newLines) {
-        writer.Add(strSection, oldLines, newLines, file);
+        writer.Add(strSection, oldLines, newLines, file, names);
         planned.append({file, newLines, strSection, !oldLines.isEmpty() && newLines.isEmpty()});
     };
     switch (m_sections.Kind(index)) {
@@ -476,12 +488,12 @@ void cHistoryStore::PlanKeyedSection(const QString& strSection, const QString& s
         const HistoryItem& entry = Item(p);
         if (plain) {
             if (!IsDataNotFound(entry.col(2)))
-                lines << read.line(entry.text, entry.col(2));
+                lines << read.line(read.name(entry.text, entry.text), entry.col(2));
             continue;
         }
         for (int n = 0; n < suffixes.size(); ++n)
             if (entry.hasCol(n + 2) && !IsDataNotFound(entry.col(n + 2)))
-                lines << read.line(entry.text + suffixes.at(n), entry.col(n + 2));
+                lines << read.line(read.name(entry.text + suffixes.at(n), entry.text), entry.col(n + 2));
     }
     for (const QString& line : old)
         if (!IsEntryKey(LineName(line), plain, suffixes))

@@ -255,6 +255,23 @@ TEST_F(cProfileTest, QuotingRuleRoundTrip)
             << i << ": " << text.toStdString();
 }
 
+// A text the user typed reads back exactly, whatever quotes or blanks it has.
+TEST_F(cProfileTest, ExactQuotingReadsBackEveryTypedText)
+{
+    const QStringList typed = {"plain", "", " lead", "trail ", "\vtab", "\"q\"", "\"", "\"open", "'sq'",
+                               "\"\"x\"", "\"\"x", "\"\"x ", "\"\"", "\"\"\"", "a \"b\" c"};
+    cProfile profile(QStringLiteral("Drusk"));
+    const QString file = put("TC\\e.ini", "[S]\r\n");
+    for (int i = 0; i < typed.size(); ++i) {
+        const QString key = QStringLiteral("K%1").arg(i);
+        ASSERT_TRUE(profile.WriteValueAsItIs("S", key, QuoteValueExactly(typed[i]), file).has_value());
+        EXPECT_EQ(profile.ReadValue("S", key, kMarker, file, 4096), typed[i]) << i;
+    }
+    // Nothing is added where the read strips nothing.
+    EXPECT_EQ(QuoteValueExactly(QStringLiteral("a \"b\" c")), QStringLiteral("a \"b\" c"));
+    EXPECT_EQ(QuoteValueExactly(QStringLiteral("\"open")), QStringLiteral("\"open"));
+}
+
 TEST_F(cProfileTest, MarkerIsNeverWritten)
 {
     const QByteArray before = Lines({"[S]", "k=old"});

@@ -146,6 +146,29 @@ TEST_F(SectionWriterTest, AnEditedKeyTheHostDoesNotReadIsNotWritten)
     }
 }
 
+// A caller whose names are what the user edits asks for letter case to count.
+TEST_F(SectionWriterTest, ANameRespelledInLetterCaseIsWrittenWhenAskedFor)
+{
+    const QByteArray text = "[s]\r\nFoo_a=1\r\nbar=2\r\nkeep=3\r\n";
+    for (const bool respell : {false, true}) {
+        SCOPED_TRACE(respell);
+        const QString file = put(QStringLiteral("Host\\names.ini"), text);
+        cProfile profile(QStringLiteral("Test"));
+        const QStringList before = read(profile, QStringLiteral("s"), file);
+        QStringList after = before;
+        after[0] = QStringLiteral("FOO_a=1");
+        after[1] = QStringLiteral("bar=20");
+        cSectionWriter writer(profile, [](const SectionClash&) { return ClashAnswer::Cancel; });
+        writer.Add(QStringLiteral("s"), before, after, file, respell);
+        const auto outcome = writer.Commit();
+        ASSERT_TRUE(outcome.has_value()) << outcome.error().toStdString();
+        EXPECT_EQ(*outcome, SectionWriteOutcome::Written);
+        EXPECT_EQ(disk(QStringLiteral("Host\\names.ini")),
+                  respell ? QByteArray("[s]\r\nbar=20\r\nkeep=3\r\nFOO_a=1\r\n")
+                          : QByteArray("[s]\r\nFoo_a=1\r\nbar=20\r\nkeep=3\r\n"));
+    }
+}
+
 TEST_F(SectionWriterTest, AnotherProgramsChangesAreKeptOrAskedAbout)
 {
     const QByteArray original = "[user]\r\nmenu1=A\r\ncmd1=a.exe\r\nmenu2=B\r\ncmd2=b.exe\r\n";

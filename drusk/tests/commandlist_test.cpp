@@ -378,14 +378,16 @@ TEST_F(DruskCommandListTest, FindString)
         const Item selectedBefore = frm.ListView1->selectedItems().front();
         EXPECT_EQ(frm.FindString(c.text, c.start, c.column, c.whole), c.expected);
         const auto selected = frm.ListView1->selectedItems();
+        ASSERT_EQ(selected.size(), 1u);
         if (c.hit.isEmpty()) {
-            EXPECT_EQ(selected.size(), 1u);
+            // Nothing found: the selection and the current row stay.
+            EXPECT_EQ(selected.front(), selectedBefore);
+            EXPECT_EQ(frm.mliCurrentListItem, current);
         } else {
-            ASSERT_EQ(selected.size(), 2u) << "the hit joins the selection";
-            EXPECT_TRUE(row(c.hit)->selected());
+            // The hit is the only selection and the row the commands act on.
+            EXPECT_EQ(selected.front(), row(c.hit));
+            EXPECT_EQ(frm.mliCurrentListItem, row(c.hit));
         }
-        EXPECT_TRUE(selectedBefore->selected());
-        EXPECT_EQ(frm.mliCurrentListItem, current);
     }
 
     // A hit in another category is above every row: the find window widens the search.

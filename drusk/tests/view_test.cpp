@@ -116,16 +116,19 @@ TEST_F(DruskViewTest, FindFromTheToolbarAndFindNext)
     find.cboFindWhat->setEditText(QStringLiteral("files"));
     EXPECT_TRUE(frm.mnuSearchFindNext->isEnabled());
     find.cboFindWhat->setEditText(QStringLiteral("cm_"));
-    // Each hit joins the selection.
+    // Each hit becomes the only selection and the current row, whatever was selected before.
+    frm.ListView1->setSelectedItem(row(QStringLiteral("cm_Zip")));
     QTest::mouseClick(find.cmdFindNext, Qt::LeftButton);
-    EXPECT_TRUE(row(QStringLiteral("cm_Copy"))->selected());
-    EXPECT_FALSE(row(QStringLiteral("cm_Delete"))->selected());
+    EXPECT_EQ(selectedNames(), QStringList{"cm_Copy"});
+    EXPECT_EQ(frm.mliCurrentListItem, row(QStringLiteral("cm_Copy")));
     // F3 searches on from the hit, also with the window hidden.
     frm.mnuSearchFindNext->trigger();
-    EXPECT_TRUE(row(QStringLiteral("cm_Delete"))->selected());
+    EXPECT_EQ(selectedNames(), QStringList{"cm_Delete"});
+    EXPECT_EQ(frm.ListView1->selectedItems().size(), 1u);
+    EXPECT_EQ(frm.mliCurrentListItem, row(QStringLiteral("cm_Delete")));
     find.hide();
     frm.mnuSearchFindNext->trigger();
-    EXPECT_TRUE(row(QStringLiteral("cm_Zip"))->selected());
+    EXPECT_EQ(selectedNames(), QStringList{"cm_Zip"});
 
     // Ctrl+F opens it again from the top, text selected.
     action("mnuSearchFind")->trigger();

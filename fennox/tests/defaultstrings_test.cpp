@@ -7,7 +7,7 @@ namespace {
 TEST(FennoxDefaultStrings, TableLookups)
 {
     const fennox::cDefaultStrings strings;
-    EXPECT_EQ(strings.Count(), 170);
+    EXPECT_EQ(strings.Count(), 171);
     const std::pair<int, const char*> cases[] = {
         {101, "&File"},
         {102, ""}, // not Fennox's

@@ -320,6 +320,49 @@ TEST_F(FennoxEdit, DeletingTheHotkeyClearsTheMarkAndSaveKeepsTheStartMenuKey)
     EXPECT_TRUE(saved.contains("CA+F1=cm_SrcLong\r\n"));
 }
 
+// Bindings of commands Fennox does not know stay in the file after Delete
+// All; the user is told how many, so no key is thought free that is not.
+TEST_F(FennoxEdit, DeleteAllSaysHowManyBindingsOfUnknownCommandsStay)
+{
+    QByteArray text = sandbox.readFile(QStringLiteral("c/TC/wincmd.ini"));
+    text.replace("[Shortcuts]\r\n", "[Shortcuts]\r\nCS+U=cm_NoSuchCommand\r\n;C+Q=cm_Gone\r\n");
+    text.replace("C+D=cm_SrcTree\r\n", "C+D=cm_SrcTree\r\nC+D=cm_Shadowed\r\n");
+    text.replace("[ShortcutsWin]\r\n", "[ShortcutsWin]\r\nA+W=em_nowhere\r\n");
+    text.replace("[Alias]\r\n", "[Alias]\r\nzz=cm_Unknown\r\n");
+    put(QStringLiteral("TC\\wincmd.ini"), text);
+    w->OpenHostSettingsFile(false, WincmdIni, false);
+    struct Case {
+        const char* name;
+        bool aliases;
+        QString question, told;
+    };
+    const Case cases[] = {
+        {"hotkeys: one in each section; a comment and a shadowed line are no binding", false,
+         QStringLiteral("User-defined Hotkeys for ALL commands"), QStringLiteral("Bindings kept: 2")},
+        {"aliases", true, QStringLiteral("Aliases for ALL commands"), QStringLiteral("Bindings kept: 1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        select("cm_SrcTree");
+        if (c.aliases)
+            w->optAlias_Click();
+        else
+            w->optHotkey_Click();
+        platform::ui::ScriptedResponder script;
+        script.expectMessage(c.question, Answer::Yes);
+        script.expectMessage(c.told, Answer::OK);
+        deleteAll();
+        EXPECT_EQ(script.pending(), 0);
+        ASSERT_EQ(script.messages().size(), 2u);
+        EXPECT_EQ(script.messages()[1].icon, platform::ui::MessageIcon::Information);
+    }
+    EXPECT_TRUE(w->mnuFileSave_Click());
+    const QByteArray saved = wincmdOnDisk();
+    for (const char* kept : {"CS+U=cm_NoSuchCommand\r\n", "A+W=em_nowhere\r\n", "zz=cm_Unknown\r\n"})
+        EXPECT_TRUE(saved.contains(kept)) << kept;
+    EXPECT_FALSE(saved.contains("C+D=")) << saved.constData();
+}
+
 TEST_F(FennoxEdit, DeleteInAliasModeAndWithoutAutoSelect)
 {
     w->IncFile()->AppendAliasHotkey(QStringLiteral("b"), indexOf("cm_CompareDirs"));

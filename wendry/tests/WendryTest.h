@@ -23,7 +23,7 @@ protected:
         program.defaultStrings.insert(3021, QStringLiteral("Cannot find this file"));
         program.defaultStrings.insert(3045, QStringLiteral("Cannot find Total Commander settings file [Wcx_ftp.ini]"));
         const wendry::cDefaultStrings own;
-        for (const int id : {3952, 3953, 3954})
+        for (const int id : {3952, 3953, 3954, 3955})
             program.defaultStrings.insert(id, own.GetDefaultString(id));
         tamrel::WcxftpIni.clear();
         tamrel::UserDefinedWcxftp = kMarker;

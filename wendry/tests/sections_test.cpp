@@ -37,7 +37,7 @@ TEST(SectionsDataDeathTest, IndexOutsideTheTableFails)
 TEST(WendryDefaultStrings, Table)
 {
     const wendry::cDefaultStrings strings;
-    EXPECT_EQ(strings.Count(), 115);
+    EXPECT_EQ(strings.Count(), 116);
     EXPECT_EQ(strings.GetDefaultString(3081), QStringLiteral("Total Commander History"));
     EXPECT_EQ(strings.GetDefaultString(3093), QStringLiteral("Only 20 items can be added to a section."));
     EXPECT_EQ(strings.GetDefaultString(1652), QStringLiteral("&Also delete locked tabs"));
