@@ -2,6 +2,7 @@
 // extended attributes, an owner or group the saver cannot give a new file,
 // a folder that takes no new file, a full disk.
 #include "platform/core/fileio.h"
+#include "testsupport/otheruser.h"
 #include "testsupport/sandbox.h"
 
 #include <QDir>
@@ -19,12 +20,10 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/posix_acl.h>
 #include <linux/posix_acl_xattr.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -34,8 +33,8 @@ using orvane::test::Sandbox;
 
 // An unprivileged user and group for the saves of another user, and an
 // owner and group that are neither ours nor theirs.
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNoGroup = 65534;
+constexpr uid_t kNobody = orvane::test::kOtherUid;
+constexpr gid_t kNoGroup = orvane::test::kOtherGid;
 constexpr uid_t kOtherOwner = 12345;
 constexpr gid_t kOtherGroup = 12346;
 
@@ -99,43 +98,26 @@ struct Outcome {
     QString error;
 };
 
-// Saves as `uid`/`gid` (in a child process that drops to that user; no
-// groups beside its own) or as this user when uid is ours. `fault` is armed
-// in the process that saves.
-Outcome saveAs(uid_t uid, gid_t gid, const QString& file, const QByteArray& bytes, platform::WriteStep fault,
-               platform::ReadOnlyTarget readOnly, const QString& runtime)
+// Saves as this user, or as the other, unprivileged user (no groups beside
+// its own). `fault` is armed in the process that saves.
+Outcome save(bool byOther, const QString& file, const QByteArray& bytes, platform::WriteStep fault,
+             platform::ReadOnlyTarget readOnly, const QString& root)
 {
-    if (uid == ::geteuid()) {
+    auto body = [&](QString* why) {
         platform::failNextAtomicWriteAt(fault);
         const platform::Result<> r = platform::writeFileAtomicHost(file, bytes, readOnly);
-        return {r.has_value(), r.error()};
+        *why = r.error();
+        return r.has_value();
+    };
+    if (!byOther) {
+        QString why;
+        const bool saved = body(&why);
+        return {saved, why};
     }
-    int out[2];
-    if (::pipe(out) != 0)
-        return {false, QStringLiteral("no pipe")};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(out[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)
-            ::_exit(3);
-        ::setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
-        platform::failNextAtomicWriteAt(fault);
-        const platform::Result<> r = platform::writeFileAtomicHost(file, bytes, readOnly);
-        const QByteArray why = r.error().toUtf8();
-        (void)!::write(out[1], why.constData(), size_t(why.size()));
-        ::_exit(r.has_value() ? 0 : 1);
-    }
-    ::close(out[1]);
-    QByteArray why;
-    char buf[1024];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
-        why.append(buf, n);
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
-        return {false, QStringLiteral("the saving process could not become user %1").arg(uid)};
-    return {WEXITSTATUS(status) == 0, QString::fromUtf8(why)};
+    const auto outcome = orvane::test::runAsOtherUser(root, root + "/runtime-other", body);
+    if (!outcome)
+        return {false, QStringLiteral("the saving process could not become another user")};
+    return {outcome->ok, outcome->text};
 }
 
 struct Row {
@@ -232,33 +214,9 @@ const Row kRows[] = {
      }},
 };
 
-// Lets another user pass through the folders above the sandbox (private to
-// us) for the test's life.
-class Passable {
-public:
-    explicit Passable(const QString& path)
-    {
-        for (QString p = path; p.size() > 1; p = p.left(p.lastIndexOf('/'))) {
-            struct stat st {};
-            if (::stat(native(p).constData(), &st) == 0 && st.st_uid == ::geteuid() && !(st.st_mode & S_IXOTH)
-                && ::chmod(native(p).constData(), (st.st_mode & 07777) | S_IXOTH) == 0)
-                m_changed.emplace_back(p, st.st_mode & 07777);
-        }
-    }
-    ~Passable()
-    {
-        for (const auto& [p, mode] : m_changed)
-            ::chmod(native(p).constData(), mode);
-    }
-
-private:
-    std::vector<std::pair<QString, mode_t>> m_changed;
-};
-
 class FileKeepTest : public ::testing::TestWithParam<Row> {
 protected:
     Sandbox sandbox;
-    Passable passable{sandbox.root()};
 };
 
 // After a save the file has the new content and everything else as before;
@@ -269,12 +227,7 @@ TEST_P(FileKeepTest, SaveKeepsWhatMakesTheFileTheUsers)
     const Row& row = GetParam();
     if (row.byNobody && ::geteuid() != 0)
         GTEST_SKIP() << "needs root to make files of another user and save as that user";
-    // Another user has a private folder of its own.
-    const QString runtime = sandbox.path("runtime-nobody");
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    ASSERT_EQ(::chown(native(runtime).constData(), kNobody, kNoGroup), 0);
-    ASSERT_EQ(::chmod(native(runtime).constData(), 0700), 0);
-
+    const QString runtime = sandbox.path("runtime-other");
     const QString folder = sandbox.path("files");
     ASSERT_TRUE(QDir().mkpath(folder));
     if (const std::string why = row.make(folder); !why.empty()) {
@@ -286,8 +239,6 @@ TEST_P(FileKeepTest, SaveKeepsWhatMakesTheFileTheUsers)
     const QString file = folder + "/file.ini";
     const bool linked = QFile::exists(folder + "/other.ini");
     const State before = stateOf(file);
-    const uid_t uid = row.byNobody ? kNobody : ::geteuid();
-    const gid_t gid = row.byNobody ? kNoGroup : ::getegid();
     auto leftovers = [&] {
         QStringList found;
         for (const QString& where : {folder, sandbox.path("runtime/orvane-tc-editors"), runtime + "/orvane-tc-editors"}) {
@@ -304,7 +255,7 @@ TEST_P(FileKeepTest, SaveKeepsWhatMakesTheFileTheUsers)
     };
 
     const QByteArray saved("[Configuration]\r\nnew=2\r\nlonger=than before\r\n");
-    const Outcome first = saveAs(uid, gid, file, saved, platform::WriteStep::None, row.readOnly, runtime);
+    const Outcome first = save(row.byNobody, file, saved, platform::WriteStep::None, row.readOnly, sandbox.root());
     ASSERT_TRUE(first.saved) << first.error.toStdString();
     EXPECT_EQ(content("file.ini"), saved);
     if (linked) {
@@ -320,7 +271,7 @@ TEST_P(FileKeepTest, SaveKeepsWhatMakesTheFileTheUsers)
     const State afterSave = stateOf(file);
     for (const platform::WriteStep step : {platform::WriteStep::Write, platform::WriteStep::Rename}) {
         SCOPED_TRACE(int(step));
-        const Outcome failed = saveAs(uid, gid, file, "[Configuration]\r\n", step, row.readOnly, runtime);
+        const Outcome failed = save(row.byNobody, file, "[Configuration]\r\n", step, row.readOnly, sandbox.root());
         ASSERT_FALSE(failed.saved);
         EXPECT_TRUE(failed.error.startsWith(QStringLiteral("Cannot save \"%1\": ").arg(file))) << failed.error.toStdString();
         if (row.inPlace) {
@@ -346,12 +297,10 @@ TEST(FileKeep, AFileTheUserCannotWriteIsRefused)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to make a file of another user";
     Sandbox sandbox;
-    Passable passable(sandbox.root());
     const QString file = sandbox.path("theirs.ini");
     ASSERT_TRUE(makeFile(file, kOtherOwner, kOtherGroup, 0644));
     const State before = stateOf(file);
-    const Outcome r = saveAs(kNobody, kNoGroup, file, "new", platform::WriteStep::None, platform::ReadOnlyTarget::Refuse,
-                             sandbox.path("runtime"));
+    const Outcome r = save(true, file, "new", platform::WriteStep::None, platform::ReadOnlyTarget::Refuse, sandbox.root());
     EXPECT_FALSE(r.saved);
     EXPECT_EQ(r.error, QStringLiteral("Cannot save \"%1\": permission denied: the file cannot be written.").arg(file));
     EXPECT_EQ(stateOf(file), before);
