@@ -171,17 +171,11 @@ void StalledXServer::serve()
         }
         if (watched[0].revents)
             break;
-        if (watched[1].revents & POLLIN) {
-            const int c = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (c >= 0) {
-                clients.push_back(c);
-                answered.push_back(false);
-            }
-        }
+        // What a client sends is read and left unanswered (but for the
+        // setup, where it is to be answered); one that hangs up is let go.
         for (size_t i = clients.size(); i-- > 0;) {
             if (!watched[i + 2].revents)
                 continue;
-            // What the client sends is read and left unanswered.
             char buf[4096];
             const ssize_t n = ::read(clients[i], buf, sizeof buf);
             if (n <= 0 && !(n < 0 && errno == EINTR)) {
@@ -190,6 +184,13 @@ void StalledXServer::serve()
                 answered.erase(answered.begin() + std::ptrdiff_t(i));
             } else if (n > 0 && m_stall == Stall::Requests && !answered[i]) {
                 answered[i] = ::write(clients[i], reply.constData(), size_t(reply.size())) == reply.size();
+            }
+        }
+        if (watched[1].revents & POLLIN) {
+            const int c = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c >= 0) {
+                clients.push_back(c);
+                answered.push_back(false);
             }
         }
     }
