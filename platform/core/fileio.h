@@ -54,7 +54,8 @@ enum class ReadOnlyTarget { Refuse, Replace };
 // cannot be given to a new file, when an attribute cannot be copied, or when
 // its folder takes no new file. Then a backup copy (beside it, or in the
 // private temporary folder) is kept until the new content is flushed, and a
-// failure puts the old content back and says so.
+// failure puts the old content back and says so (should even that fail, the
+// backup stays and the reason names it).
 // On any failure the old file is whole, no file of ours is left and the
 // reason, naming the file, comes back. A new file gets the usual mode (umask).
 Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes,
