@@ -3,6 +3,9 @@
 #include <QProcess>
 #include <QString>
 
+#include <thread>
+#include <vector>
+
 namespace orvane::test {
 
 // An X server of a test's own (Xvfb), on a display number Xvfb picks free,
@@ -30,6 +33,38 @@ public:
 
 private:
     QProcess m_server;
+    QString m_display;
+    QString m_error;
+};
+
+// A display that takes connections and then falls silent, as a frozen X
+// server or a stalled forwarded display does: it never answers the
+// connection's setup (Stall::Setup), or answers it and then no request
+// (Stall::Requests). It listens on an abstract socket under a free display
+// number, so no file of it is left; stopping it closes every connection.
+//
+//   StalledXServer x(StalledXServer::Stall::Setup);
+//   ASSERT_TRUE(x.start()) << x.error().toStdString();
+//   env.set("DISPLAY", x.display());
+class StalledXServer {
+public:
+    enum class Stall { Setup, Requests };
+    explicit StalledXServer(Stall stall) : m_stall(stall) {}
+    ~StalledXServer();
+    StalledXServer(const StalledXServer&) = delete;
+    StalledXServer& operator=(const StalledXServer&) = delete;
+
+    bool start();
+    QString display() const { return m_display; }
+    QString error() const { return m_error; }
+
+private:
+    void serve();
+
+    Stall m_stall;
+    int m_listener = -1;
+    int m_stop[2] = {-1, -1};
+    std::thread m_thread;
     QString m_display;
     QString m_error;
 };

@@ -42,15 +42,22 @@ QString accessProblem(const QByteArray& path, const struct stat& st, bool folder
 // file is read-only too.
 enum class ReadOnlyTarget { Refuse, Replace };
 
-// Replaces the file atomically: a temporary file in the same folder, written,
-// flushed, then renamed over the target, keeping the target's mode, owner and
-// group. A file reached through a link is written through to its target. A
-// target that is not a regular file, or (unless `readOnly` says Replace) that
-// accessProblem() refuses, is refused untouched; so is one whose owner or
-// group cannot be given to the new file (it is never handed to another
-// owner). On any failure the old file is untouched, the temporary file is
-// removed and the reason, naming the file, comes back. A new file gets the
-// usual mode (umask).
+// Saves the file so that it stays the user's. A file reached through a link
+// is written through to its target. A target that is not a regular file, or
+// (unless `readOnly` says Replace) that accessProblem() refuses, is refused
+// untouched.
+// The usual road replaces the file atomically: a temporary file in the same
+// folder gets the old file's owner, group, mode and extended attributes (the
+// ACL among them), is written, flushed and renamed over the target. Where the
+// new file could not carry all of that, the target is written in place
+// instead: when it has other names (hard links), when its owner or group
+// cannot be given to a new file, when an attribute cannot be copied, or when
+// its folder takes no new file. Then a backup copy (beside it, or in the
+// private temporary folder) is kept until the new content is flushed, and a
+// failure puts the old content back and says so (should even that fail, the
+// backup stays and the reason names it).
+// On any failure the old file is whole, no file of ours is left and the
+// reason, naming the file, comes back. A new file gets the usual mode (umask).
 Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes,
                              ReadOnlyTarget readOnly = ReadOnlyTarget::Refuse);
 
@@ -60,7 +67,8 @@ Result<> writeFileAtomic(const QString& windowsPath, const QByteArray& bytes,
                          ReadOnlyTarget readOnly = ReadOnlyTarget::Refuse);
 
 // Fault injection for tests: the next atomic write fails at this step (the
-// fault is spent by that write, whichever step it reaches).
+// fault is spent by that write, whichever step it reaches). Written in place,
+// CreateTemp fails the backup copy and Rename the cut to the new length.
 enum class WriteStep { None, CreateTemp, Write, Flush, Rename };
 void failNextAtomicWriteAt(WriteStep step);
 

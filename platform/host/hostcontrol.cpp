@@ -202,7 +202,8 @@ Result<> ProcessHostControl::askToClose()
     QString reason;
     bool askedUnknown = false;
     if (const auto display = x11::Display::open(m_options.display, &reason)) {
-        for (const x11::TopLevel& window : display->topLevels()) {
+        const QList<x11::TopLevel> windows = display->topLevels();
+        for (const x11::TopLevel& window : windows) {
             if (!isHostWindow(window, pids))
                 continue;
             display->askToClose(window.id);
@@ -214,8 +215,15 @@ Result<> ProcessHostControl::askToClose()
             else if (!m_asked.contains(window.pid))
                 m_asked << window.pid;
         }
-        display->sync();
         reason = QStringLiteral("no window of it was found on the X display %1").arg(display->name());
+        // A display that stops answering is no display: whether a request
+        // reached a window is unknown, so none counts as asked.
+        if (!display->sync()) {
+            reason = display->failure();
+            m_asked.clear();
+            m_report.clear();
+            askedUnknown = false;
+        }
     }
     // A window that names no process may be any of them: each gets its time.
     if (askedUnknown)
@@ -287,7 +295,10 @@ Result<> ProcessHostControl::bringToFront()
     if (!display)
         return Result<>::failure(cannot.arg(reason));
     std::optional<x11::TopLevel> main;
-    for (const x11::TopLevel& window : display->topLevels()) {
+    const QList<x11::TopLevel> windows = display->topLevels();
+    if (!display->failure().isEmpty())
+        return Result<>::failure(cannot.arg(display->failure()));
+    for (const x11::TopLevel& window : windows) {
         if (!isHostWindow(window, pids))
             continue;
         // The main window is shown and belongs to no other window.
@@ -298,7 +309,8 @@ Result<> ProcessHostControl::bringToFront()
         return Result<>::failure(
             cannot.arg(QStringLiteral("no window of it was found on the X display %1").arg(display->name())));
     display->activate(main->id);
-    display->sync();
+    if (!display->sync())
+        return Result<>::failure(cannot.arg(display->failure()));
     return Result<>::success();
 }
 

@@ -25,10 +25,13 @@ struct TopLevel {
     bool viewable = false;
 };
 
+// Every answer of the display is waited for a few seconds at most
+// (ORVANE_X_TIMEOUT_MS overrides the limit): a display that takes the
+// connection but does not answer is no display to reach.
 class Display {
 public:
     // Connects to the display (empty: $DISPLAY). None, with the reason in
-    // *error, when no display is reachable.
+    // *error, when no display is reachable or it does not answer in time.
     static std::unique_ptr<Display> open(const QString& name, QString* error);
     ~Display();
     Display(const Display&) = delete;
@@ -47,8 +50,12 @@ public:
     // Asks for the window to become the active one (as a pager, which window
     // managers honour); raises it where no window manager runs.
     void activate(quint32 window);
-    // Waits until the display has handled every request sent.
-    void sync();
+    // Waits until the display has handled every request sent; false when
+    // it has not answered (failure() says why).
+    bool sync();
+    // Why the display stopped answering; empty while it answers. Once it
+    // did, the lists above are empty and nothing more is sent.
+    const QString& failure() const;
 
 private:
     struct Impl;

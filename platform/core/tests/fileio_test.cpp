@@ -168,8 +168,8 @@ TEST_F(FileIoTest, RefusesATargetThatIsNoWritableFile)
 }
 
 // A save by another user (root here) leaves the file with its owner and
-// group; who may not give the file to its owner leaves it untouched.
-TEST_F(FileIoTest, KeepsTheOwnerOrRefuses)
+// group; who may not give a new file to its owner writes the file in place.
+TEST_F(FileIoTest, KeepsTheOwner)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to make files of another owner";
@@ -191,7 +191,7 @@ TEST_F(FileIoTest, KeepsTheOwnerOrRefuses)
     EXPECT_EQ(modeOf(file), 04666u);
 
     // A saver who may write the file but not give a file to another owner
-    // (root without the right to change owners): refused, the file as it was.
+    // (root without the right to change owners): written in place.
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -203,13 +203,14 @@ TEST_F(FileIoTest, KeepsTheOwnerOrRefuses)
         if (::syscall(SYS_capset, &header, caps) != 0)
             ::_exit(3);
         const platform::Result<> r = platform::writeFileAtomicHost(file, "by another\r\n");
-        ::_exit(r.has_value() ? 1 : r.error().contains(QStringLiteral("owner and group cannot be kept")) ? 0 : 2);
+        ::_exit(r.has_value() ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0); // 1: written, 2: another reason, 3: the right could not be dropped
-    EXPECT_EQ(sandbox.readFile(QStringLiteral("shared/wincmd.ini")), QByteArray("by root\r\n"));
+    EXPECT_EQ(WEXITSTATUS(status), 0); // 1: not saved, 3: the right could not be dropped
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("shared/wincmd.ini")), QByteArray("by another\r\n"));
+    EXPECT_EQ(modeOf(file), 04666u);
     EXPECT_EQ(ownerOf(), std::make_pair(kOwner, kGroup));
     EXPECT_EQ(entries(QStringLiteral("shared")), QStringList{QStringLiteral("wincmd.ini")});
 }

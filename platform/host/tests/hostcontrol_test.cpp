@@ -2,7 +2,9 @@
 #include "platform/host/tests/fakehost.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "testsupport/sandbox.h"
+#include "testsupport/xserver.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 
@@ -48,18 +50,30 @@ protected:
 };
 
 // With no display to reach the host's window on, ending the process is the
-// only way left, and the user decides.
+// only way left, and the user decides. A display that takes the connection
+// but does not answer in time (a frozen X server, a stalled forwarded
+// display) counts as none, whether it stalls at once or after the setup.
 TEST_F(HostControlTest, WithoutDisplayTheHostIsEndedOnlyWithTheUsersWord)
 {
+    StalledXServer silent(StalledXServer::Stall::Setup);
+    ASSERT_TRUE(silent.start()) << silent.error().toStdString();
+    StalledXServer stalled(StalledXServer::Stall::Requests);
+    ASSERT_TRUE(stalled.start()) << stalled.error().toStdString();
+    env.set("ORVANE_X_TIMEOUT_MS", QStringLiteral("300"));
+    auto noAnswer = [](const StalledXServer& x) {
+        return QStringLiteral("the X display %1 did not answer within 0.3 seconds").arg(x.display());
+    };
     struct Row {
         const char* name;
         QString display;
-        const char* reason;
+        QString reason;
         Answer answer;
     } rows[] = {
-        {"no display set, ended", QString(), "no X display is set", Answer::Yes},
-        {"display unreachable, left running", QStringLiteral(":65000"), "the X display :65000 cannot be reached",
-         Answer::No},
+        {"no display set, ended", QString(), QStringLiteral("no X display is set"), Answer::Yes},
+        {"display unreachable, left running", QStringLiteral(":65000"),
+         QStringLiteral("the X display :65000 cannot be reached"), Answer::No},
+        {"display that never answers the connection, ended", silent.display(), noAnswer(silent), Answer::Yes},
+        {"display that answers no request, left running", stalled.display(), noAnswer(stalled), Answer::No},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -72,20 +86,29 @@ TEST_F(HostControlTest, WithoutDisplayTheHostIsEndedOnlyWithTheUsersWord)
         const QList<qint64> pids = control.hostProcesses();
         ASSERT_EQ(pids.size(), 1);
 
+        // Bringing the host to the front gives the same reason.
+        const auto front = control.bringToFront();
+        ASSERT_FALSE(front.has_value());
+        EXPECT_EQ(front.error(), QStringLiteral("Cannot bring Total Commander's window to the front: %1.").arg(row.reason));
+
         ScriptedResponder script;
-        script.expectMessage(QString::fromLatin1(row.reason), row.answer);
+        script.expectMessage(row.reason, row.answer);
+        QElapsedTimer clock;
+        clock.start();
         const auto asked = control.askToClose();
+        // A silent display is given up after its limit, far below this.
+        EXPECT_LT(clock.elapsed(), 20000);
         EXPECT_EQ(script.pending(), 0);
         if (row.answer == Answer::Yes) {
             ASSERT_TRUE(asked.has_value()) << asked.error().toStdString();
             EXPECT_EQ(control.closeReport().join(u'\n').toStdString(),
-                      QStringLiteral("process %1 ended: %2").arg(pids[0]).arg(QLatin1String(row.reason)).toStdString());
+                      QStringLiteral("process %1 ended: %2").arg(pids[0]).arg(row.reason).toStdString());
             const auto waited = control.waitForExit(10000);
             EXPECT_TRUE(waited.has_value()) << waited.error().toStdString();
             EXPECT_FALSE(control.isRunning());
         } else {
             ASSERT_FALSE(asked.has_value());
-            EXPECT_TRUE(asked.error().contains(QLatin1String(row.reason))) << asked.error().toStdString();
+            EXPECT_TRUE(asked.error().contains(row.reason)) << asked.error().toStdString();
             EXPECT_TRUE(control.isRunning());
             ::kill(static_cast<pid_t>(pids[0]), SIGKILL);
             EXPECT_TRUE(control.waitForExit(10000).has_value());

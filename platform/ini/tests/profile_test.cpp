@@ -4,6 +4,7 @@
 #include "platform/core/fileio.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
+#include "testsupport/otheruser.h"
 #include "testsupport/sandbox.h"
 
 #include <QCoreApplication>
@@ -562,6 +563,49 @@ TEST_F(IniTest, ReadOnlyFileAndFolderAndMissingFolderAreRefused)
     EXPECT_TRUE(flushAll().has_value());
     EXPECT_EQ(bytesOf("ro.ini"), before);
     EXPECT_FALSE(exists("nofolder"));
+}
+
+// A settings file the user may write but could not give a new file's owner
+// or group (another user's file shared with everyone, the user's own file of
+// a group they are not in) is saved, keeping its owner, group and mode.
+TEST_F(IniTest, AFileTheUserMayWriteButCannotOwnIsSaved)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make files of another user";
+    const struct {
+        const char* name;
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+    } rows[] = {
+        {"shared/shared.ini", 12345, 12346, 0666},
+        {"shared/group.ini", orvane::test::kOtherUid, 12346, 0660},
+    };
+    // A folder everyone may write in, as /tmp.
+    ASSERT_TRUE(QDir().mkpath(sandbox.path("shared")));
+    ASSERT_EQ(::chmod(QFile::encodeName(sandbox.path("shared")).constData(), 01777), 0);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString ini = file(QString::fromLatin1(row.name), "[a]\r\nk=1\r\n");
+        const QByteArray host = QFile::encodeName(sandbox.path(QString::fromLatin1(row.name)));
+        ASSERT_EQ(::chown(host.constData(), row.uid, row.gid), 0);
+        ASSERT_EQ(::chmod(host.constData(), row.mode), 0);
+        const auto saved = orvane::test::runAsOtherUser(sandbox.root(), sandbox.path("runtime-other"), [&](QString* why) {
+            platform::Result<> r = writeString("a", "k", "2", ini);
+            if (r)
+                r = flush(ini);
+            *why = r.error();
+            return r.has_value();
+        });
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_TRUE(saved->ok) << saved->text.toStdString();
+        EXPECT_EQ(bytesOf(QString::fromLatin1(row.name)), "[a]\r\nk=2\r\n");
+        struct stat st {};
+        ASSERT_EQ(::stat(host.constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, row.uid);
+        EXPECT_EQ(st.st_gid, row.gid);
+        EXPECT_EQ(st.st_mode & 07777, row.mode);
+    }
 }
 
 // The reason says what is in the way, judged by the modes (so also for root):
