@@ -302,6 +302,15 @@ void cProfile::ReadSectionKeysNameAndValue(const QString& strSectionName, const 
     SectionKeysNameAndValueCount = LastIndex(m_KeysNamesAndValues);
 }
 
+QStringList cProfile::SectionLines(const QString& strSectionName, const QString& strFileName,
+                                   QString* strHoldingFile) const
+{
+    const QString file = GetRedirectedFileName(strSectionName, QString(), strFileName);
+    if (strHoldingFile)
+        *strHoldingFile = file;
+    return profile::readSectionLines(strSectionName, file);
+}
+
 void cProfile::ReadSectionKeysNameOnly(const QString& strSectionName, const QString& strFileName,
                                        int lngMaxBufferSize)
 {

@@ -67,6 +67,11 @@ public:
     // write a section back pass WholeSectionRoom, so no line is cut.
     void ReadSectionKeysNameAndValue(const QString& strSectionName, const QString& strFileName,
                                      int lngMaxBufferSize = 0);
+    // The section's lines as ReadSectionKeysNameAndValue reads them whole,
+    // without touching the list members; strHoldingFile receives the file
+    // that really holds the section.
+    QStringList SectionLines(const QString& strSectionName, const QString& strFileName,
+                             QString* strHoldingFile = nullptr) const;
     // The section's key names, within lngMaxBufferSize.
     void ReadSectionKeysNameOnly(const QString& strSectionName, const QString& strFileName, int lngMaxBufferSize);
 
