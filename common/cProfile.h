@@ -67,6 +67,15 @@ public:
     // write a section back pass WholeSectionRoom, so no line is cut.
     void ReadSectionKeysNameAndValue(const QString& strSectionName, const QString& strFileName,
                                      int lngMaxBufferSize = 0);
+    // The section's lines as ReadSectionKeysNameAndValue reads them whole,
+    // without touching the list members; strHoldingFile receives the file
+    // that really holds the section.
+    QStringList SectionLines(const QString& strSectionName, const QString& strFileName,
+                             QString* strHoldingFile = nullptr) const;
+    // Whether SectionLines would give exactly `lines`, without making them:
+    // the cheap check of a save that the file's section is still as read.
+    bool SectionLinesAre(const QString& strSectionName, const QString& strFileName, const QStringList& lines,
+                         QString* strHoldingFile = nullptr) const;
     // The section's key names, within lngMaxBufferSize.
     void ReadSectionKeysNameOnly(const QString& strSectionName, const QString& strFileName, int lngMaxBufferSize);
 

@@ -7,11 +7,13 @@
 #include "common/ProgramServices.h"
 #include "platform/ui/responder.h"
 
+#include "platform/core/paths.h"
 #include "platform/ini/profile.h"
 
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -20,9 +22,14 @@ namespace {
 struct FoldedHash {
     std::size_t operator()(QStringView name) const noexcept
     {
+        // By code point, as a comparison folds a letter outside the BMP.
         std::size_t h = 1469598103934665603ull;
-        for (const QChar c : name)
-            h = (h ^ c.toCaseFolded().unicode()) * 1099511628211ull;
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            char32_t c = name[i].unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), name[++i].unicode());
+            h = (h ^ QChar::toCaseFolded(c)) * 1099511628211ull;
+        }
         return h;
     }
 };
@@ -44,7 +51,7 @@ std::optional<Entry> KeyOf(const QString& line)
     const qsizetype equals = line.indexOf(QLatin1Char('='));
     if (equals < 0)
         return std::nullopt;
-    const QStringView name = QStringView(line).left(equals).trimmed();
+    const QStringView name = platform::profile::withoutBlanks(QStringView(line).left(equals));
     if (name.isEmpty())
         return std::nullopt;
     return Entry{name, QStringView(line).mid(equals + 1)};
@@ -174,20 +181,94 @@ std::vector<Change> Differences(const QStringList& oldLines, const QStringList& 
     return changes;
 }
 
-// A value as a read gives it: without blanks at its ends and one pair of
-// enclosing quotes; null stays null (a missing key).
-QString AsRead(const QString& value)
+// A value as the reader gives it; null stays null (a missing key).
+QString AsRead(QStringView value)
 {
-    return value.isNull() ? QString() : platform::profile::unquotedValue(QStringView(value).trimmed()).toString();
+    return value.isNull() ? QString() : platform::profile::valueAsRead(value).toString();
 }
 
-// A value read from the file now against a line's value.
-bool Holds(const QString& theirs, const QString& value)
+// Two values (null: missing) read the same.
+bool ReadSame(QStringView a, QStringView b)
 {
-    return theirs.isNull() == value.isNull() && theirs == AsRead(value);
+    return a.isNull() == b.isNull() && (a.isNull() || platform::profile::valueAsRead(a) == platform::profile::valueAsRead(b));
+}
+
+struct Write {
+    QString Name;
+    QString Value;     // null: delete
+    QString Respelled; // the line's name as read, deleted first (the engine keeps a line's own spelling)
+};
+
+// The list's keys of `lines`, compared as a whole: the same names (folded)
+// with values that read the same.
+bool SameList(const KeyLines& a, const KeyLines& b, const ListKeys& list)
+{
+    std::size_t count = 0;
+    for (const Entry& entry : a.Order) {
+        if (!list(entry.Name))
+            continue;
+        ++count;
+        const Entry* other = b.find(entry.Name);
+        if (!other || !ReadSame(entry.Value, other->Value))
+            return false;
+    }
+    return count == std::size_t(std::count_if(b.Order.begin(), b.Order.end(),
+                                               [&](const Entry& entry) { return list(entry.Name); }));
+}
+
+// The writes that make the list of `now` the list of `ours`: keys that read
+// the same keep their lines, keys ours lacks go.
+std::vector<Write> ListWrites(const KeyLines& ours, const KeyLines& now, const ListKeys& list)
+{
+    std::vector<Write> writes;
+    for (const Entry& entry : ours.Order) {
+        if (!list(entry.Name))
+            continue;
+        const Entry* there = now.find(entry.Name);
+        if (!there || !ReadSame(there->Value, entry.Value))
+            writes.push_back({entry.Name.toString(), entry.Value.toString(), {}});
+    }
+    for (const Entry& entry : now.Order)
+        if (list(entry.Name) && !IsCommentName(entry.Name) && !ours.find(entry.Name))
+            writes.push_back({entry.Name.toString(), QString(), {}});
+    return writes;
+}
+
+bool DecimalFrom(QStringView digits, bool zero)
+{
+    if (digits.isEmpty() || digits.size() > 9 || (digits.front() == u'0' && (!zero || digits.size() > 1)))
+        return false;
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A name of one of the prefixes (ASCII, either case) and a number from 1.
+bool NumberedKey(QStringView name, std::initializer_list<const char*> prefixes)
+{
+    for (const char* prefix : prefixes) {
+        const QLatin1StringView p(prefix);
+        if (name.size() > p.size() && name.startsWith(p, Qt::CaseInsensitive) && DecimalFrom(name.sliced(p.size()), false))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
+
+bool HistoryListKey(QStringView name)
+{
+    return DecimalFrom(name, true);
+}
+
+bool MenuListKey(QStringView name)
+{
+    return NumberedKey(name, {"menu", "cmd", "param", "path", "key", "iconic"});
+}
+
+bool BarListKey(QStringView name)
+{
+    return name.compare(QLatin1StringView("Buttoncount"), Qt::CaseInsensitive) == 0 ||
+           NumberedKey(name, {"button", "cmd", "param", "path", "iconic", "menu"});
+}
 
 ClashAnswer AskAboutClash(const SectionClash& clash)
 {
@@ -239,83 +320,250 @@ cSectionWriter::cSectionWriter(cProfile& profile, ClashQuestion ask)
 {
 }
 
-void cSectionWriter::Add(const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
-                         const QString& strFile, bool blnRespell)
+std::size_t cSectionWriter::Add(const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
+                                const QString& strFile, ListKeys list, bool blnRespell)
 {
-    m_Sections.push_back({strSection, oldLines, newLines, strFile, blnRespell});
+    m_Sections.push_back({strSection, oldLines, newLines, strFile, std::move(list), blnRespell});
+    return m_Sections.size() - 1;
 }
+
+namespace {
+
+// A unit both sides changed, with what writing ours takes.
+struct ClashUnit {
+    QString Id; // within its section: "=" + folded key, or "#" for the list
+    SectionClash Clash;
+    std::vector<Write> Ours;
+};
+
+struct SectionPlan {
+    bool Read = false;         // the file's section was looked at
+    QString Holding;           // the file that holds it
+    bool Gone = false;         // had lines as read, has none now
+    bool Empty = false;        // has no lines now
+    OtherChange GoneWhat = OtherChange::SectionRemoved;
+    std::vector<Write> Writes; // ours, no question needed
+    std::vector<ClashUnit> Clashes;
+    bool TheirsStay = false;   // the file keeps a change of the other program
+};
+
+bool HasKeyLine(const QStringList& lines)
+{
+    return std::any_of(lines.begin(), lines.end(), [](const QString& line) { return KeyOf(line).has_value(); });
+}
+
+} // namespace
 
 platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
 {
-    struct Planned {
-        const Pending* Section;
-        std::vector<Change> Changes;
-        std::vector<bool> Clashes;
-        std::vector<bool> Skips;
-    };
-    std::vector<Planned> plan;
-    SectionClash first;
-    int clashes = 0;
-    for (const Pending& section : m_Sections) {
-        std::vector<Change> changes = Differences(section.OldLines, section.NewLines, section.Respell);
-        if (changes.empty())
-            continue;
-        // Each key as it is on disk now (the engine sees another program's
-        // change at this read), as a read gives it.
-        std::vector<bool> clash(changes.size(), false);
-        std::vector<bool> skip(changes.size(), false);
-        for (std::size_t i = 0; i < changes.size(); ++i) {
-            QString theirs = m_Profile.ReadValue(section.Section, changes[i].Name, DataNotFoundString, section.File,
-                                                 cProfile::WholeSectionRoom);
-            if (IsDataNotFound(theirs))
-                theirs = QString();
-            // A respelled name is written even where the value is the same.
-            if (Holds(theirs, changes[i].Ours) && changes[i].Respelled.isNull()) {
-                // The file holds our value already (another program made
-                // the same change): nothing to write.
-                skip[i] = true;
-                continue;
-            }
-            if (Holds(theirs, changes[i].Old))
-                continue;
-            clash[i] = true;
-            if (clashes++ == 0)
-                first = {section.File, section.Section, changes[i].Name, theirs, changes[i].Ours, 0};
-        }
-        plan.push_back({&section, std::move(changes), std::move(clash), std::move(skip)});
+    using Outcome = platform::Result<SectionWriteOutcome>;
+    m_Differs.assign(m_Sections.size(), false);
+    const ListKeys noList = [](QStringView) { return false; };
+
+    // What differs between our lines is fixed; the file is read anew at each plan.
+    std::vector<std::vector<Change>> ours(m_Sections.size());
+    bool any = false;
+    for (std::size_t i = 0; i < m_Sections.size(); ++i) {
+        ours[i] = Differences(m_Sections[i].OldLines, m_Sections[i].NewLines, m_Sections[i].Respell);
+        any = any || !ours[i].empty();
     }
-    if (plan.empty())
+    if (!any)
         return SectionWriteOutcome::Unchanged;
 
-    bool overwrite = true;
-    if (clashes > 0) {
-        first.Count = clashes;
+    auto look = [&](std::size_t i, SectionPlan& plan) {
+        const Pending& section = m_Sections[i];
+        const QStringList now = m_Profile.SectionLines(section.Section, section.File, &plan.Holding);
+        plan.Read = true;
+        plan.Empty = now.isEmpty();
+        return now;
+    };
+
+    auto planSection = [&](std::size_t i) {
+        SectionPlan plan;
+        const Pending& section = m_Sections[i];
+        const std::vector<Change>& changes = ours[i];
+        if (changes.empty())
+            return plan;
+        // The usual save: the other program left the section alone.
+        if (m_Profile.SectionLinesAre(section.Section, section.File, section.OldLines, &plan.Holding)) {
+            plan.Read = true;
+            plan.Empty = section.OldLines.isEmpty();
+            for (const Change& change : changes)
+                if (!ReadSame(change.Old, change.Ours) || !change.Respelled.isNull())
+                    plan.Writes.push_back({change.Name, change.Ours, change.Respelled});
+            return plan;
+        }
+        const QStringList now = look(i, plan);
+        if (plan.Empty && HasKeyLine(section.OldLines)) {
+            plan.Gone = true;
+            if (!platform::fileExists(plan.Holding))
+                plan.GoneWhat = OtherChange::FileDeleted;
+            else if (platform::profile::readSectionNames(3, plan.Holding).isEmpty())
+                plan.GoneWhat = OtherChange::FileEmptied;
+            return plan;
+        }
+        const ListKeys& list = section.List ? section.List : noList;
+        const KeyLines before(section.OldLines);
+        const KeyLines after(section.NewLines);
+        const KeyLines there(now);
+        // Key-value units: ours, theirs or a clash, key by key.
+        for (const Change& change : changes) {
+            if (list(change.Name))
+                continue;
+            const Entry* entry = there.find(change.Name);
+            const QStringView theirs = entry ? entry->Value : QStringView();
+            // A respelled name is written even where the value is the same.
+            if (ReadSame(theirs, change.Ours) && change.Respelled.isNull())
+                continue; // the file holds ours already
+            if (ReadSame(theirs, change.Old)) {
+                plan.Writes.push_back({change.Name, change.Ours, change.Respelled});
+                continue;
+            }
+            SectionClash clash{section.File, section.Section, change.Name, entry ? AsRead(entry->Value) : QString(),
+                               AsRead(change.Ours)};
+            plan.Clashes.push_back(
+                {QLatin1Char('=') + change.Name.toCaseFolded(), clash, {{change.Name, change.Ours, change.Respelled}}});
+        }
+        // Keys only the other program changed stay theirs.
+        std::unordered_set<QStringView, FoldedHash, FoldedEqual> ourNames;
+        for (const Change& change : changes)
+            ourNames.insert(change.Name);
+        auto decided = [&](QStringView name) { return ourNames.count(name) > 0; };
+        for (const KeyLines* side : {&there, &before})
+            for (const Entry& entry : side->Order) {
+                if (plan.TheirsStay || list(entry.Name) || decided(entry.Name))
+                    continue;
+                const Entry* other = (side == &there ? before : there).find(entry.Name);
+                if (!other || !ReadSame(entry.Value, other->Value))
+                    plan.TheirsStay = true;
+            }
+        // The list: one unit.
+        if (section.List) {
+            const bool oursChanged = !SameList(before, after, list);
+            const bool theirsChanged = !SameList(before, there, list);
+            if (!oursChanged) {
+                plan.TheirsStay = plan.TheirsStay || theirsChanged;
+            } else if (!SameList(there, after, list)) {
+                std::vector<Write> writes = ListWrites(after, there, list);
+                if (!theirsChanged) {
+                    plan.Writes.insert(plan.Writes.end(), writes.begin(), writes.end());
+                } else {
+                    const Write& first = writes.front();
+                    const Entry* entry = there.find(first.Name);
+                    SectionClash clash{section.File, section.Section, first.Name,
+                                       entry ? AsRead(entry->Value) : QString(), AsRead(first.Value)};
+                    plan.Clashes.push_back({QStringLiteral("#"), clash, std::move(writes)});
+                }
+            }
+        }
+        return plan;
+    };
+
+    // Answers by unit: the section's index, then its unit; gone files by name.
+    std::unordered_map<QString, ClashAnswer> answered;
+    std::unordered_map<QString, ClashAnswer> goneAnswered;
+    auto unitKey = [](std::size_t i, const QString& id) { return QString::number(i) + QLatin1Char(' ') + id; };
+    auto fileKey = [](const QString& file) { return file.toCaseFolded(); };
+
+    std::vector<SectionPlan> plans;
+    for (;;) {
+        plans.clear();
+        for (std::size_t i = 0; i < m_Sections.size(); ++i)
+            plans.push_back(planSection(i));
+
+        // A file or section that is gone: write it whole or not at all.
+        const SectionPlan* gone = nullptr;
+        for (const SectionPlan& plan : plans)
+            if (plan.Gone && !goneAnswered.count(fileKey(plan.Holding) + QLatin1Char('\n') +
+                                                 (plan.GoneWhat == OtherChange::SectionRemoved
+                                                      ? m_Sections[std::size_t(&plan - plans.data())].Section.toCaseFolded()
+                                                      : QString()))) {
+                gone = &plan;
+                break;
+            }
+        if (gone) {
+            const std::size_t i = std::size_t(gone - plans.data());
+            SectionClash clash{gone->GoneWhat == OtherChange::SectionRemoved ? m_Sections[i].File : gone->Holding,
+                               m_Sections[i].Section, QString(), QString(), QString(), 1, gone->GoneWhat};
+            const ClashAnswer answer = m_Ask ? m_Ask(clash) : ClashAnswer::Cancel;
+            if (answer != ClashAnswer::Overwrite)
+                return SectionWriteOutcome::Cancelled;
+            // The answer covers every gone section of that file.
+            for (std::size_t j = 0; j < plans.size(); ++j)
+                if (plans[j].Gone && fileKey(plans[j].Holding) == fileKey(gone->Holding))
+                    goneAnswered[fileKey(plans[j].Holding) + QLatin1Char('\n') +
+                                 (plans[j].GoneWhat == OtherChange::SectionRemoved ? m_Sections[j].Section.toCaseFolded()
+                                                                                   : QString())] = answer;
+            continue;
+        }
+
+        // Clashing units not yet asked about: one question for them all.
+        SectionClash first;
+        int count = 0;
+        for (std::size_t i = 0; i < plans.size(); ++i)
+            for (const ClashUnit& unit : plans[i].Clashes)
+                if (!answered.count(unitKey(i, unit.Id)) && count++ == 0)
+                    first = unit.Clash;
+        if (count == 0)
+            break;
+        first.Count = count;
         const ClashAnswer answer = m_Ask ? m_Ask(first) : ClashAnswer::Cancel;
         if (answer == ClashAnswer::Cancel)
             return SectionWriteOutcome::Cancelled;
-        overwrite = answer == ClashAnswer::Overwrite;
+        for (std::size_t i = 0; i < plans.size(); ++i)
+            for (const ClashUnit& unit : plans[i].Clashes)
+                answered.emplace(unitKey(i, unit.Id), answer);
+        // The file may have changed while the question was open: plan again.
     }
 
+    // Files written whole: every section of this commit in a deleted or
+    // emptied file, and each removed section.
+    std::unordered_map<QString, bool> wholeFiles;
+    for (const SectionPlan& plan : plans)
+        if (plan.Gone && plan.GoneWhat != OtherChange::SectionRemoved)
+            wholeFiles[fileKey(plan.Holding)] = true;
+
     bool written = false;
-    for (const Planned& planned : plan) {
-        for (std::size_t i = 0; i < planned.Changes.size(); ++i) {
-            if (planned.Skips[i] || (planned.Clashes[i] && !overwrite))
+    auto write = [&](std::size_t i, const Write& w) {
+        const Pending& section = m_Sections[i];
+        if (!w.Respelled.isNull() && !w.Value.isNull())
+            if (platform::Result<> deleted = m_Profile.DeleteValue(section.Section, w.Respelled, section.File); !deleted)
+                return deleted;
+        const platform::Result<> result = w.Value.isNull()
+                                              ? m_Profile.DeleteValue(section.Section, w.Name, section.File)
+                                              : m_Profile.WriteValueAsItIs(section.Section, w.Name, w.Value, section.File);
+        written = written || result.has_value();
+        return result;
+    };
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        SectionPlan& plan = plans[i];
+        const Pending& section = m_Sections[i];
+        if (!plan.Read && !wholeFiles.empty())
+            look(i, plan);
+        const bool whole = plan.Gone || (plan.Empty && wholeFiles.count(fileKey(plan.Holding)));
+        if (whole) {
+            m_Differs[i] = true;
+            if (section.NewLines.isEmpty())
                 continue;
-            const Change& change = planned.Changes[i];
-            // The engine keeps a line's own spelling of its name: the line goes first.
-            if (!change.Respelled.isNull() && !change.Ours.isNull())
-                if (const platform::Result<> deleted =
-                        m_Profile.DeleteValue(planned.Section->Section, change.Respelled, planned.Section->File);
-                    !deleted)
-                    return platform::Result<SectionWriteOutcome>::failure(deleted.error());
-            const platform::Result<> result =
-                change.Ours.isNull()
-                    ? m_Profile.DeleteValue(planned.Section->Section, change.Name, planned.Section->File)
-                    : m_Profile.WriteValueAsItIs(planned.Section->Section, change.Name, change.Ours,
-                                                 planned.Section->File);
-            if (!result)
-                return platform::Result<SectionWriteOutcome>::failure(result.error());
+            if (platform::Result<> result =
+                    m_Profile.WriteSection(section.Section, section.NewLines.join(QStringLiteral("\r\n")), section.File);
+                !result)
+                return Outcome::failure(result.error());
             written = true;
+            continue;
+        }
+        m_Differs[i] = plan.TheirsStay;
+        for (const Write& w : plan.Writes)
+            if (platform::Result<> result = write(i, w); !result)
+                return Outcome::failure(result.error());
+        for (const ClashUnit& unit : plan.Clashes) {
+            if (answered.at(unitKey(i, unit.Id)) != ClashAnswer::Overwrite) {
+                m_Differs[i] = true;
+                continue;
+            }
+            for (const Write& w : unit.Ours)
+                if (platform::Result<> result = write(i, w); !result)
+                    return Outcome::failure(result.error());
         }
     }
     return written ? SectionWriteOutcome::Written : SectionWriteOutcome::Unchanged;
@@ -324,9 +572,9 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
 platform::Result<SectionWriteOutcome> WriteSectionDifference(cProfile& profile, const QString& strSection,
                                                              const QStringList& oldLines,
                                                              const QStringList& newLines, const QString& strFile,
-                                                             ClashQuestion ask)
+                                                             ClashQuestion ask, ListKeys list)
 {
     cSectionWriter writer(profile, std::move(ask));
-    writer.Add(strSection, oldLines, newLines, strFile);
+    writer.Add(strSection, oldLines, newLines, strFile, std::move(list));
     return writer.Commit();
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <functional>
 #include <vector>
@@ -16,24 +17,48 @@ class cProfile;
 // the editor does not know, the order of the lines, the file's line ends).
 //
 // A section is given twice as "name=value" lines: as read (`oldLines`, the
-// lines the editor loaded, e.g. from cProfile::ReadSectionKeysNameAndValue
-// with WholeSectionRoom) and as it should be (`newLines`). Names match
-// ignoring case and the first line of a name counts (as the host reads).
-// Lines without "=" take no part: they stay in the file where they are.
-// For each name:
+// lines the editor loaded, e.g. from cProfile::SectionLines) and as it should
+// be (`newLines`). Names match ignoring case and the first line of a name
+// counts (as the host reads). Lines without "=" take no part: they stay in
+// the file where they are. For each name:
 //   - in both with the same value (compared as text, exactly): nothing written;
 //   - in both with another value, or only in newLines: the value is written
 //     as given (no quotes added, blanks kept) in place, or a new key goes
 //     after the section's last key in the order of newLines;
-//   - only in oldLines: the key is deleted.
-// Only the keys that differ are written; where an edit renumbers keys (an
-// item inserted in a menu), just the renumbered keys differ.
+//   - only in oldLines: the key is deleted (never a key whose name starts
+//     with ";", a line the user switched off).
 //
-// Another program's changes: before writing, each key about to be written is
-// compared with the file as it is now. A key the other program changed too
-// (now neither the read value nor ours) is a clash; all clashes of one commit
-// are put in one question naming the file and the first clash. Keys the other
-// program changed that the editor did not are never written over.
+// Another program's changes. The writer reads the section again at Commit
+// and decides by units; values compare as the reader reads them
+// (platform::profile::valueAsRead), so nothing that reads the same is a change.
+//   - A key-value unit is one key. A numbered list is one unit: the keys
+//     for which the section's ListKeys says true (HistoryListKey, MenuListKey,
+//     BarListKey), compared as read / ours / on disk as a whole.
+//   - Only the other program changed a unit: theirs stays. Only we changed
+//     it: ours is written (a list as a difference against the file as it is
+//     now: keys that read the same keep their bytes, numbered keys we no
+//     longer have are deleted). Both changed it, differently: a clash.
+//     Two versions of a list are never combined position by position.
+//   - All clashes of a commit go into one question (text 3700): Overwrite
+//     writes ours, KeepTheirs leaves those units as the file has them,
+//     Cancel writes nothing.
+//   - A section as read with lines that is gone from the file now (file
+//     deleted, emptied, section removed) is no key clash: one question
+//     (3701, 3702, 3704) whose OK writes every section of this commit in that
+//     file whole, as if new (for a removed section: that section), and whose
+//     Cancel writes nothing. Never a fragment.
+//   - After a question the sections are read again: a change made while it
+//     was open is planned again, and only units not yet asked about are asked.
+//
+// The window is the file: after Commit, FileDiffers(i) says whether the
+// file's section i holds anything other than its new lines (theirs kept,
+// another program's change merged in, a whole rewrite). The caller then
+// reads that section again (cProfile::SectionLines) into its document and
+// its lines as read; a caller whose document equals the file reads nothing.
+//
+// Adopting it: give each section its ListKeys (none for a key-value
+// section), keep the lines you pass as newLines as your next oldLines when
+// FileDiffers is false, and read the section again when it is true.
 
 enum class ClashAnswer {
     Overwrite,  // write ours over the other program's change
@@ -76,22 +101,41 @@ enum class SectionWriteOutcome {
     Cancelled, // the user cancelled at the clash question: nothing written
 };
 
+// Which key names of a section form its numbered list (one unit). Names come
+// without blanks; a predicate folds case itself.
+using ListKeys = std::function<bool(QStringView name)>;
+
+// History sections: "0", "1", ... (decimal, no leading zero).
+bool HistoryListKey(QStringView name);
+// Menu sections ([user], [DirMenu]): menuN, cmdN, paramN, pathN, keyN, iconicN (N from 1).
+bool MenuListKey(QStringView name);
+// Button bars ([Buttonbar]): Buttoncount and buttonN, cmdN, paramN, pathN, iconicN, menuN (N from 1).
+bool BarListKey(QStringView name);
+
 class cSectionWriter {
 public:
     explicit cSectionWriter(cProfile& profile, ClashQuestion ask = AskAboutClash);
 
-    // Adds a section to write at Commit(). blnRespell: a name both hold,
-    // spelled with other letter case in newLines, counts as changed: its line
-    // is deleted and written anew (after the section's last key) in the new
-    // spelling, for a caller whose names are what the user edits.
-    void Add(const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
-             const QString& strFile, bool blnRespell = false);
+    // Adds a section to write at Commit(); `list` picks the keys of its
+    // numbered list (none: every key is its own unit). Returns the section's
+    // index for FileDiffers. A section added unchanged (old equal to new)
+    // costs nothing unless its file turns out deleted or emptied: then it is
+    // written whole with the rest of that file's sections. blnRespell: a
+    // name both hold, spelled with other letter case in newLines, counts as
+    // changed: its line is deleted and written anew (after the section's last
+    // key) in the new spelling, for a caller whose names are what the user edits.
+    std::size_t Add(const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
+                    const QString& strFile, ListKeys list = {}, bool blnRespell = false);
 
-    // Checks every added section against its file as it is now, asks once
-    // about clashes, then writes the differences. A refused write comes back
-    // as the failure (naming the file); the writes before it stay queued, so
-    // a caller that must be all-or-nothing calls cProfile::Discard().
+    // Checks every added section against its file as it is now, asks about
+    // clashes (once per unit), then writes. A refused write comes back as the
+    // failure (naming the file); the writes before it stay queued, so a
+    // caller that must be all-or-nothing calls cProfile::Discard().
     platform::Result<SectionWriteOutcome> Commit();
+
+    // After a Commit that did not cancel: the file's section `index` holds
+    // something other than its new lines, so the caller reads it again.
+    bool FileDiffers(std::size_t index) const { return index < m_Differs.size() && m_Differs[index]; }
 
 private:
     struct Pending {
@@ -99,15 +143,17 @@ private:
         QStringList OldLines;
         QStringList NewLines;
         QString File;
+        ListKeys List;
         bool Respell = false;
     };
     cProfile& m_Profile;
     ClashQuestion m_Ask;
     std::vector<Pending> m_Sections;
+    std::vector<bool> m_Differs;
 };
 
 // One section: cSectionWriter with a single Add and Commit.
 platform::Result<SectionWriteOutcome> WriteSectionDifference(cProfile& profile, const QString& strSection,
                                                              const QStringList& oldLines,
                                                              const QStringList& newLines, const QString& strFile,
-                                                             ClashQuestion ask = AskAboutClash);
+                                                             ClashQuestion ask = AskAboutClash, ListKeys list = {});

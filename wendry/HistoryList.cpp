@@ -186,7 +186,11 @@ void HistoryList::ReadAllHistorySections(const QString& strWincmdFileName, const
 platform::Result<> HistoryList::SaveAllHistorySections(const QString& strWincmdFileName,
                                                        const QString& strWcxftpFileName)
 {
-    return m_store.SaveAllHistorySections(strWincmdFileName, strWcxftpFileName);
+    platform::Result<> saved = m_store.SaveAllHistorySections(strWincmdFileName, strWcxftpFileName);
+    // Sections read again from the file are shown as the file holds them.
+    if (!m_store.SectionsReadAgain().isEmpty() && !IsDataNotFound(m_store.CurrentSection))
+        ShowSelectedSection(m_store.CurrentSection, true);
+    return saved;
 }
 
 void HistoryList::ReadHistorySection(const QString& strSectionName, const QString& strWincmdFileName,

@@ -300,9 +300,10 @@ platform::Result<> cHistoryStore::SaveHistorySection(const QString& strSectionNa
     QList<LinesRead> planned;
     if (platform::Result<> plan = PlanSection(strSectionName, strWincmdFileName, strWcxftpFileName, writer, planned); !plan)
         return plan;
+    m_readAgain.clear();
     platform::Result<> written = CommitPlan(writer, planned);
     if (written)
-        TakeAsRead(planned);
+        TakeAsRead(planned, writer, strWincmdFileName, strWcxftpFileName);
     return written;
 }
 
@@ -323,9 +324,10 @@ platform::Result<> cHistoryStore::PlanSection(const QString& strSectionName, con
         return NoFile(section);
     // An entry's name is the keys' names: a change of its letter case is written.
     const bool names = m_sections.Kind(index) == SectionKind::NameKeyed || m_sections.Kind(index) == SectionKind::PlainNameKeyed;
-    const auto add = [&](const QString& strSection, const QStringList& oldLines, const QStringList& newLines) {
-        writer.Add(strSection, oldLines, newLines, file, names);
-        planned.append({file, newLines, strSection, !oldLines.isEmpty() && newLines.isEmpty()});
+    const auto add = [&](const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
+                         ListKeys list) {
+        const std::size_t added = writer.Add(strSection, oldLines, newLines, file, std::move(list), names);
+        planned.append({file, newLines, strSection, !oldLines.isEmpty() && newLines.isEmpty(), added});
     };
     switch (m_sections.Kind(index)) {
     case SectionKind::Numbered:
@@ -370,14 +372,54 @@ platform::Result<> cHistoryStore::CommitPlan(cSectionWriter& writer, const QList
     return platform::Result<>::success();
 }
 
-void cHistoryStore::TakeAsRead(const QList<LinesRead>& planned)
+void cHistoryStore::TakeAsRead(const QList<LinesRead>& planned, const cSectionWriter& writer,
+                               const QString& strWincmdFileName, const QString& strWcxftpFileName)
 {
     // What was written is what the next save compares with; only the
     // document's own sections have lines as read.
     for (const LinesRead& lines : planned) {
         const auto it = m_asRead.find(lines.section.toCaseFolded());
-        if (it != m_asRead.end() && it->file.compare(lines.file, Qt::CaseInsensitive) == 0)
-            it->joined = Joined(lines.lines);
+        if (it == m_asRead.end() || it->file.compare(lines.file, Qt::CaseInsensitive) != 0)
+            continue;
+        it->joined = Joined(lines.lines);
+        // The window is the file: what the file holds besides our lines is shown.
+        const int index = m_sections.GetSectionIndex(lines.section);
+        if (writer.FileDiffers(lines.added) && index >= 0 && index < cSectionsData::SectionsCount)
+            RereadSection(m_sections.SectionsList(index), strWincmdFileName, strWcxftpFileName);
+    }
+}
+
+void cHistoryStore::RereadSection(const QString& strSection, const QString& strWincmdFileName,
+                                  const QString& strWcxftpFileName)
+{
+    const auto [start, end] = GetStartEnd(strSection);
+    if (start > 0)
+        m_items.remove(start - 1, end - start + 1);
+    m_indexValid = false;
+    // The section shown stays shown.
+    const QString shown = CurrentSection;
+    m_loading = true;
+    ReadHistorySection(strSection, strWincmdFileName, strWcxftpFileName);
+    m_loading = false;
+    CurrentSection = shown;
+    if (const int marker = MarkerPosition(strSection); marker > 0)
+        Item(marker).setCol(2, QStringLiteral("0"));
+    m_readAgain << strSection;
+}
+
+void cHistoryStore::AddUnchanged(cSectionWriter& writer, const QString& strWincmdFileName,
+                                 const QString& strWcxftpFileName)
+{
+    for (int i = 0; i < cSectionsData::SectionsCount; ++i) {
+        const QString section = m_sections.SectionsList(i);
+        const QString file = m_sections.InFtpFile(i) ? strWcxftpFileName : strWincmdFileName;
+        const auto it = m_asRead.constFind(section.toCaseFolded());
+        if (IsSectionChanged(section) || file.isEmpty() || it == m_asRead.cend() ||
+            it->file.compare(file, Qt::CaseInsensitive) != 0 || it->joined.isEmpty())
+            continue;
+        const QStringList lines = LinesAsRead(section, file);
+        writer.Add(section, lines, lines, file,
+                   m_sections.Kind(i) == SectionKind::Numbered ? ListKeys(HistoryListKey) : ListKeys());
     }
 }
 
@@ -423,7 +465,7 @@ void cHistoryStore::PlanNumberedSection(const QString& strSection, const QString
         if (number < 0 || number >= ours)
             lines << line;
     }
-    add(strSection, old, lines);
+    add(strSection, old, lines, HistoryListKey);
 
     if (count == 0 && strSection.compare(m_sections.Selection(), Qt::CaseInsensitive) == 0) {
         for (const QString& panel : {QStringLiteral("Left"), QStringLiteral("Right")}) {
@@ -433,7 +475,7 @@ void cHistoryStore::PlanNumberedSection(const QString& strSection, const QString
                 if (LineName(line).compare(QLatin1String("userspec"), Qt::CaseInsensitive) != 0)
                     kept << line;
             if (kept.size() != panelLines.size())
-                add(panel, panelLines, kept);
+                add(panel, panelLines, kept, {});
         }
     }
 }
@@ -498,7 +540,7 @@ void cHistoryStore::PlanKeyedSection(const QString& strSection, const QString& s
     for (const QString& line : old)
         if (!IsEntryKey(LineName(line), plain, suffixes))
             lines << line;
-    add(strSection, old, lines);
+    add(strSection, old, lines, {});
 }
 
 void cHistoryStore::ReadTabsSection(const QString& strSection, const QString& strFile)
@@ -631,7 +673,7 @@ void cHistoryStore::PlanTabsSection(const QString& strSection, const QString& st
             continue;
         lines << line;
     }
-    add(strSection, old, lines);
+    add(strSection, old, lines, {});
 }
 
 void cHistoryStore::PlanPanel(const QString& strPanel, const QString& strFile, const HistoryItem& active,
@@ -666,7 +708,7 @@ void cHistoryStore::PlanPanel(const QString& strPanel, const QString& strFile, c
                          [&](const QString& key) { return name.compare(key, Qt::CaseInsensitive) == 0; }))
             lines << line;
     }
-    add(strPanel, old, lines);
+    add(strPanel, old, lines, {});
 }
 
 } // namespace wendry

@@ -115,6 +115,7 @@ platform::Result<> cHistoryStore::SaveAllHistorySections(const QString& strWincm
 {
     if (m_progress)
         m_progress->ShowProgress(3251, Count() + 10);
+    m_readAgain.clear();
     platform::FirstFailure saved;
     QList<int> written;
     // One writer for all sections: one question about another program's changes.
@@ -129,6 +130,7 @@ platform::Result<> cHistoryStore::SaveAllHistorySections(const QString& strWincm
             written << i;
         saved.keep(result);
     }
+    AddUnchanged(writer, strWincmdFileName, strWcxftpFileName);
     if (const platform::Result<> committed = CommitPlan(writer, planned); !committed) {
         if (m_progress)
             m_progress->HideProgress();
@@ -141,7 +143,7 @@ platform::Result<> cHistoryStore::SaveAllHistorySections(const QString& strWincm
     if (flushed) {
         for (int i : std::as_const(written))
             Item(MarkerPosition(m_sections.SectionsList(i))).setCol(2, QStringLiteral("0"));
-        TakeAsRead(planned);
+        TakeAsRead(planned, writer, strWincmdFileName, strWcxftpFileName);
     }
     if (m_progress)
         m_progress->HideProgress();

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include "common/mSectionWriter.h"
 #include "platform/core/result.h"
 
 #include <functional>
@@ -113,6 +114,8 @@ public:
     QString CurrentSection;
 
     void SetProgress(HistoryProgress* progress) { m_progress = progress; }
+    // The sections the last save read again from their files.
+    const QStringList& SectionsReadAgain() const { return m_readAgain; }
 
     // ---- Reading and saving all sections --------------------------------------
     // Builds the whole store anew from the host's two files.
@@ -169,7 +172,8 @@ private:
         QString file;
         QStringList lines;
         QString section;
-        bool emptied = false; // lines as read, none now
+        bool emptied = false;  // lines as read, none now
+        std::size_t added = 0; // the writer's index of the section
     };
     // Kept between reading and saving: the lines in one text, one line end
     // apart (a section's lines hold none), which costs a fraction of a list
@@ -179,7 +183,7 @@ private:
         QByteArray joined; // UTF-8
     };
     using AddSection = std::function<void(const QString& strSection, const QStringList& oldLines,
-                                          const QStringList& newLines)>;
+                                          const QStringList& newLines, ListKeys list)>;
     // The section's lines as the file holds them now.
     QStringList SectionLines(const QString& strSection, const QString& strFile) const;
     // SectionLines, kept as the lines read while the document is loaded.
@@ -191,8 +195,16 @@ private:
     // Commits the writer and drops the history sections left without a
     // line; a cancelled question is a failure without text.
     platform::Result<> CommitPlan(cSectionWriter& writer, const QList<LinesRead>& planned);
-    // The lines written become the lines as read for the next save.
-    void TakeAsRead(const QList<LinesRead>& planned);
+    // The lines written become the lines as read for the next save; a
+    // section whose file holds other lines (theirs kept, another program's
+    // change merged, a whole rewrite) is read again from the file.
+    void TakeAsRead(const QList<LinesRead>& planned, const cSectionWriter& writer, const QString& strWincmdFileName,
+                    const QString& strWcxftpFileName);
+    // Builds the section's entries anew from its file and keeps its lines as read.
+    void RereadSection(const QString& strSection, const QString& strWincmdFileName, const QString& strWcxftpFileName);
+    // Adds the document's sections of that file the save does not change,
+    // so that a deleted or emptied file is written whole.
+    void AddUnchanged(cSectionWriter& writer, const QString& strWincmdFileName, const QString& strWcxftpFileName);
     void PlanNumberedSection(const QString& strSection, const QString& strFile, const AddSection& add);
     void PlanKeyedSection(const QString& strSection, const QString& strFile, const AddSection& add);
     void PlanTabsSection(const QString& strSection, const QString& strFile, const AddSection& add);
@@ -225,6 +237,7 @@ private:
     // Lines as read by case-folded section name, taken while m_loading.
     QHash<QString, KeptLines> m_asRead;
     bool m_loading = false;
+    QStringList m_readAgain;
     HistoryProgress* m_progress = nullptr;
 };
 

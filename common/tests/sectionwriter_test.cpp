@@ -7,6 +7,8 @@
 #include "platform/ui/testing/scripted_responder.h"
 #include "testsupport/editor/SuiteSettingsTest.h"
 
+#include <QFile>
+
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -159,7 +161,7 @@ TEST_F(SectionWriterTest, ANameRespelledInLetterCaseIsWrittenWhenAskedFor)
         after[0] = QStringLiteral("FOO_a=1");
         after[1] = QStringLiteral("bar=20");
         cSectionWriter writer(profile, [](const SectionClash&) { return ClashAnswer::Cancel; });
-        writer.Add(QStringLiteral("s"), before, after, file, respell);
+        writer.Add(QStringLiteral("s"), before, after, file, {}, respell);
         const auto outcome = writer.Commit();
         ASSERT_TRUE(outcome.has_value()) << outcome.error().toStdString();
         EXPECT_EQ(*outcome, SectionWriteOutcome::Written);
@@ -221,6 +223,212 @@ TEST_F(SectionWriterTest, AnotherProgramsChangesAreKeptOrAskedAbout)
         }
         EXPECT_EQ(disk(QStringLiteral("Host\\wincmd.ini")), row.expected);
     }
+}
+
+// The rule by units: a key-value unit (keep) and a numbered list (0, 1, 2)
+// in one section, against what another program did, for every answer.
+TEST_F(SectionWriterTest, TheRuleByUnitsWhatTheOtherProgramDidAndTheAnswer)
+{
+    const QString name = QStringLiteral("Host\\wincmd.ini");
+    const QByteArray original = "[h]\r\nmisc=a\r\nkeep=1\r\n0=x\r\n1=y\r\n2=z\r\n[o]\r\nk=v\r\n";
+    auto with = [&](const char* from, const char* to) { return QByteArray(original).replace(from, to); };
+    const QByteArray gone; // null: the other program deleted the file
+    const QByteArray oursList = with("0=x\r\n1=y\r\n2=z\r\n", "0=x\r\n1=z\r\n");
+    const QByteArray renumbered = with("0=x\r\n1=y\r\n2=z\r\n", "0=new\r\n1=x\r\n2=y\r\n3=z\r\n");
+    const QByteArray appended = with("2=z\r\n", "2=z\r\n3=w\r\n");
+    const QByteArray theirsDeleted = with("0=x\r\n1=y\r\n2=z\r\n", "0=y\r\n1=z\r\n");
+    const QByteArray whole = "[h]\r\nmisc=a\r\nkeep=1\r\n0=x\r\n1=z\r\n";
+    enum Edit { List, Key, Both };
+    struct Row {
+        const char* what;
+        Edit edit;
+        QByteArray theirs;                 // the file when the editor saves; null: deleted
+        std::vector<ClashAnswer> answers;  // one per question expected
+        SectionWriteOutcome outcome;
+        QByteArray expected;               // null: no file
+        bool differs = false;              // the file holds other than our lines
+        OtherChange kind = OtherChange::Entries;
+        QByteArray during = {};            // written while the first question is open
+    };
+    using A = ClashAnswer;
+    using O = SectionWriteOutcome;
+    const std::vector<Row> rows = {
+        // Only we changed the list: it ends as ours, stale numbers removed.
+        {"list: nothing else", List, original, {}, O::Written, oursList},
+        {"list: they changed another key", List, with("misc=a", "misc=b"), {}, O::Written,
+         QByteArray(oursList).replace("misc=a", "misc=b"), true},
+        {"list: they made the same deletion", List, oursList, {}, O::Unchanged, oursList},
+        // Both changed the list: one unit, one question.
+        {"list: they renumbered, overwrite", List, renumbered, {A::Overwrite}, O::Written, oursList},
+        {"list: they renumbered, keep theirs", List, renumbered, {A::KeepTheirs}, O::Unchanged, renumbered, true},
+        {"list: they renumbered, cancel", List, renumbered, {A::Cancel}, O::Cancelled, renumbered},
+        {"list: they appended, overwrite", List, appended, {A::Overwrite}, O::Written, oursList},
+        {"list: they appended, keep theirs", List, appended, {A::KeepTheirs}, O::Unchanged, appended, true},
+        {"list: they deleted another item, overwrite", List, theirsDeleted, {A::Overwrite}, O::Written, oursList},
+        {"list: they deleted another item, keep theirs", List, theirsDeleted, {A::KeepTheirs}, O::Unchanged,
+         theirsDeleted, true},
+        // Key-value units, key by key.
+        {"key: nothing else", Key, original, {}, O::Written, with("keep=1", "keep=2")},
+        {"key: they renumbered the list", Key, renumbered, {}, O::Written, QByteArray(renumbered).replace("keep=1", "keep=2"),
+         true},
+        {"key: they changed it, overwrite", Key, with("keep=1", "keep=3"), {A::Overwrite}, O::Written,
+         with("keep=1", "keep=2")},
+        {"key: they changed it, keep theirs", Key, with("keep=1", "keep=3"), {A::KeepTheirs}, O::Unchanged,
+         with("keep=1", "keep=3"), true},
+        // A file or section gone: the whole document or nothing.
+        {"deleted file, OK", Both, gone, {A::Overwrite}, O::Written, QByteArray(whole).replace("keep=1", "keep=2"), true,
+         OtherChange::FileDeleted},
+        {"deleted file, cancel", Both, gone, {A::Cancel}, O::Cancelled, gone, false, OtherChange::FileDeleted},
+        {"emptied file, OK", List, "", {A::Overwrite}, O::Written, whole, true, OtherChange::FileEmptied},
+        {"emptied file, cancel", List, "", {A::Cancel}, O::Cancelled, "", false, OtherChange::FileEmptied},
+        {"removed section, OK", Key, "[o]\r\nk=v\r\n", {A::Overwrite}, O::Written,
+         "[o]\r\nk=v\r\n" + QByteArray(whole).replace("keep=1", "keep=2").replace("1=z", "1=y\r\n2=z"), true,
+         OtherChange::SectionRemoved},
+        // Read, decide and write as one step.
+        {"changed during the question: asked again only about the new clash", Both, renumbered,
+         {A::Overwrite, A::KeepTheirs}, O::Written, QByteArray(oursList).replace("keep=1", "keep=3"), true,
+         OtherChange::Entries, QByteArray(renumbered).replace("keep=1", "keep=3")},
+        {"changed during the question: another key merged, no second question", List, renumbered, {A::Overwrite},
+         O::Written, QByteArray(oursList).replace("misc=a", "misc=b"), true, OtherChange::Entries,
+         QByteArray(renumbered).replace("misc=a", "misc=b")},
+        {"deleted during the question", List, renumbered, {A::KeepTheirs, A::Overwrite}, O::Written, whole, true,
+         OtherChange::Entries, gone},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString file = put(name, original);
+        cProfile profile(QStringLiteral("Test"));
+        const QStringList before = read(profile, QStringLiteral("h"), file);
+        QStringList after = before;
+        if (row.edit != Key)
+            after = {QStringLiteral("misc=a"), QStringLiteral("keep=1"), QStringLiteral("0=x"), QStringLiteral("1=z")};
+        if (row.edit != List)
+            after[1] = QStringLiteral("keep=2");
+        auto otherProgram = [&](const QByteArray& text) {
+            EXPECT_TRUE(platform::profile::flushAll().has_value());
+            if (text.isNull())
+                QFile::remove(sandbox.path(QStringLiteral("c/Host/wincmd.ini")));
+            else
+                put(name, text);
+        };
+        otherProgram(row.theirs);
+
+        std::vector<SectionClash> asked;
+        cSectionWriter writer(profile, [&](const SectionClash& clash) {
+            asked.push_back(clash);
+            if (asked.size() == 1 && !row.during.isEmpty())
+                otherProgram(row.during);
+            else if (asked.size() == 1 && std::string(row.what) == "deleted during the question")
+                otherProgram(gone);
+            return asked.size() <= row.answers.size() ? row.answers[asked.size() - 1] : ClashAnswer::Cancel;
+        });
+        const std::size_t h = writer.Add(QStringLiteral("h"), before, after, file, HistoryListKey);
+        const auto outcome = writer.Commit();
+        ASSERT_TRUE(outcome.has_value()) << outcome.error().toStdString();
+        EXPECT_EQ(*outcome, row.outcome);
+        ASSERT_EQ(asked.size(), row.answers.size());
+        if (!asked.empty()) {
+            EXPECT_EQ(asked.front().What, row.kind);
+            EXPECT_EQ(asked.front().Count, 1);
+        }
+        if (row.outcome != O::Cancelled)
+            EXPECT_EQ(writer.FileDiffers(h), row.differs);
+        EXPECT_EQ(disk(name), row.expected);
+        if (row.expected.isNull())
+            EXPECT_FALSE(QFile::exists(sandbox.path(QStringLiteral("c/Host/wincmd.ini"))));
+    }
+}
+
+// Values that read the same are no change: the reader drops blanks (space,
+// tab, vertical tab) and one pair of quotes, nothing else.
+TEST_F(SectionWriterTest, WhatReadsTheSameIsNoClash)
+{
+    const std::vector<QString> values = {QStringLiteral("a\u00A0"), QStringLiteral("\u3000a\u3000"),
+                                         QStringLiteral("a\f"), QStringLiteral("\"a \"")};
+    for (const QString& value : values) {
+        for (const bool list : {false, true}) {
+            SCOPED_TRACE(value.toStdString() + (list ? " in a list" : ""));
+            // UTF-16 with its mark holds any code unit.
+            const QString text = QStringLiteral("[h]\r\n0=") + value + QStringLiteral("\r\n1=b\r\n2=c\r\n");
+            const QString file = put(QStringLiteral("Host\\v.ini"),
+                                     QByteArray("\xFF\xFE", 2) +
+                                         QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+            cProfile profile(QStringLiteral("Test"));
+            const QStringList before = read(profile, QStringLiteral("h"), file);
+            ASSERT_EQ(before.size(), 3) << before.join(QLatin1Char('|')).toStdString();
+            // Our edit: a new first value, or (a list) the last entry deleted.
+            QStringList after = before;
+            if (list)
+                after.removeLast();
+            else
+                after[0] = QStringLiteral("0=new");
+            int asked = 0;
+            const auto outcome = WriteSectionDifference(
+                profile, QStringLiteral("h"), before, after, file,
+                [&](const SectionClash&) {
+                    ++asked;
+                    return ClashAnswer::KeepTheirs;
+                },
+                list ? ListKeys(HistoryListKey) : ListKeys());
+            ASSERT_TRUE(outcome.has_value());
+            EXPECT_EQ(asked, 0);
+            EXPECT_EQ(*outcome, SectionWriteOutcome::Written);
+            EXPECT_EQ(profile.SectionLines(QStringLiteral("h"), file), after);
+            EXPECT_TRUE(platform::profile::flushAll().has_value());
+        }
+    }
+}
+
+// A lone surrogate is the same code unit in both reads: no clash with itself,
+// as a key changed or as an entry of a list changed elsewhere.
+TEST_F(SectionWriterTest, ALoneSurrogateIsNoClashWithItself)
+{
+    for (const char16_t lone : {u'\xD800', u'\xDC00'}) {
+        for (const bool list : {false, true}) {
+            SCOPED_TRACE(list ? "list" : "key");
+            const QString text = QStringLiteral("[h]\r\n0=a") + QChar(lone) + QStringLiteral("\r\n1=b\r\n");
+            const QByteArray bytes =
+                QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+            const QString file = put(QStringLiteral("Host\\s.ini"), bytes);
+            cProfile profile(QStringLiteral("Test"));
+            const QStringList before = read(profile, QStringLiteral("h"), file);
+            ASSERT_EQ(before.size(), 2);
+            QStringList after = before;
+            if (list)
+                after.removeLast();
+            else
+                after[0] = QStringLiteral("0=c");
+            int asked = 0;
+            const auto outcome = WriteSectionDifference(
+                profile, QStringLiteral("h"), before, after, file,
+                [&](const SectionClash&) {
+                    ++asked;
+                    return ClashAnswer::Cancel;
+                },
+                list ? ListKeys(HistoryListKey) : ListKeys());
+            ASSERT_TRUE(outcome.has_value());
+            EXPECT_EQ(asked, 0);
+            EXPECT_EQ(*outcome, SectionWriteOutcome::Written);
+            EXPECT_EQ(profile.SectionLines(QStringLiteral("h"), file), after);
+            EXPECT_TRUE(platform::profile::flushAll().has_value());
+        }
+    }
+}
+
+TEST_F(SectionWriterTest, TheListPredicatesTakeTheKeysOfEachShape)
+{
+    for (const char* yes : {"0", "1", "12"})
+        EXPECT_TRUE(HistoryListKey(QString::fromLatin1(yes))) << yes;
+    for (const char* no : {"01", "", "1a", "-1", "x"})
+        EXPECT_FALSE(HistoryListKey(QString::fromLatin1(no))) << no;
+    for (const char* yes : {"menu1", "CMD2", "param10", "path3", "key4", "iconic5"})
+        EXPECT_TRUE(MenuListKey(QString::fromLatin1(yes))) << yes;
+    for (const char* no : {"menu", "menu0", "menu01", "button1", "icon1", "mymenu1", "menu1x"})
+        EXPECT_FALSE(MenuListKey(QString::fromLatin1(no))) << no;
+    for (const char* yes : {"Buttoncount", "buttoncount", "button1", "cmd2", "param3", "path4", "iconic5", "menu6"})
+        EXPECT_TRUE(BarListKey(QString::fromLatin1(yes))) << yes;
+    for (const char* no : {"button0", "key1", "Buttoncount1", "icon1"})
+        EXPECT_FALSE(BarListKey(QString::fromLatin1(no))) << no;
 }
 
 TEST_F(SectionWriterTest, OneQuestionForAllSectionsOfASave)

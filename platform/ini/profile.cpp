@@ -769,6 +769,24 @@ QStringView unquotedValue(QStringView value)
     return value;
 }
 
+QStringView withoutBlanks(QStringView text)
+{
+    // The document's blanks in file content.
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\v'; };
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && blank(text[b]))
+        ++b;
+    while (e > b && blank(text[e - 1]))
+        --e;
+    return text.sliced(b, e - b);
+}
+
+QStringView valueAsRead(QStringView value)
+{
+    return unquotedValue(withoutBlanks(value));
+}
+
 void readFileWith(const QString& file, void (*call)(void* context, const FileView& view), void* context)
 {
     Guard guard(hot.lock);

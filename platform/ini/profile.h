@@ -161,6 +161,17 @@ void readFileWith(const QString& file, void (*call)(void* context, const FileVie
 // key's value as read.
 QStringView unquotedValue(QStringView value);
 
+// A text without the blanks a file's line loses at its ends: spaces, tabs and
+// vertical tabs only (a no-break space, a full-width space or a form feed is
+// part of the text).
+QStringView withoutBlanks(QStringView text);
+
+// What readString gives of a key whose line holds `value` after its "=",
+// however the caller spelled it (blanks at its ends, one pair of quotes):
+// unquotedValue(withoutBlanks(value)). For a comparison of values that must
+// agree with the reader.
+QStringView valueAsRead(QStringView value);
+
 template <class Read>
 void readFile(const QString& file, Read&& read)
 {

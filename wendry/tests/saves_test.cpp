@@ -325,9 +325,14 @@ TEST_F(WendrySaves, WhatAnotherProgramWroteSinceTheReadIsKept)
          "[Command line history]\r\n0=ping\r\n1=dir\r\n2=ls\r\n[SearchIn]\r\n0=C:\\one\r\n1=D:\\two\r\n", changeFirst,
          std::nullopt, "[Command line history]\r\n0=ping\r\n1=dir\r\n2=ls\r\n[SearchIn]\r\n0=C:\\mine\r\n1=D:\\two\r\n",
          true},
-        {"another key of the edited section",
+        // A history is one unit: an entry the host appended and one the user
+        // changed are one clash, never merged position by position.
+        {"an entry appended to the edited history, overwritten",
          "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\one\r\n1=D:\\two\r\n2=host\r\n", changeFirst,
-         std::nullopt, "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\mine\r\n1=D:\\two\r\n2=host\r\n",
+         Answer::Yes, "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\mine\r\n1=D:\\two\r\n", true},
+        {"an entry appended to the edited history, theirs kept",
+         "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\one\r\n1=D:\\two\r\n2=host\r\n", changeFirst,
+         Answer::No, "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\one\r\n1=D:\\two\r\n2=host\r\n",
          true},
         {"the same key, overwritten",
          "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\host\r\n1=D:\\two\r\n", changeFirst, Answer::Yes,
@@ -360,6 +365,19 @@ TEST_F(WendrySaves, WhatAnotherProgramWroteSinceTheReadIsKept)
             EXPECT_TRUE(script.messages().front().text.contains(QStringLiteral("[SearchIn] 0")));
         }
         EXPECT_EQ(hostFile("wincmd.ini"), row.expected);
+        // The store is the file after a save: theirs kept is shown.
+        if (row.saved) {
+            QStringList entries, file;
+            const auto [start, end] = store.GetStartEnd(QStringLiteral("SearchIn"));
+            for (int p = start; start > 0 && p <= end; ++p)
+                entries << store.Item(p).col(2);
+            const QString text = QString::fromUtf8(row.expected);
+            for (const QString& line : text.mid(text.indexOf(QStringLiteral("[SearchIn]"))).split(QStringLiteral("\r\n"),
+                                                                                                   Qt::SkipEmptyParts)
+                                           .mid(1))
+                file << line.mid(line.indexOf(QLatin1Char('=')) + 1);
+            EXPECT_EQ(entries, file);
+        }
     }
 }
 

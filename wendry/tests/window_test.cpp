@@ -180,6 +180,112 @@ TEST_F(WendryWindow, NothingIsAskedAfterSaveAndAFailedWriteKeepsTheChangesAndThe
     EXPECT_TRUE(run->close());
 }
 
+// The host changes a history while Wendry deletes an entry of it: the
+// history is one unit, one question, and after every answer the window and
+// the next save are the file.
+TEST_F(WendryWindow, AHistoryTheHostChangedIsOneUnitAndTheWindowShowsTheFileAfterEachAnswer)
+{
+    const QByteArray read = "[SearchName]\r\n0=*.ini\r\n1=report*.doc\r\n";
+    const QByteArray renumbered = "[SearchName]\r\n0=new*.txt\r\n1=*.ini\r\n2=report*.doc\r\n";
+    const QByteArray appended = "[SearchName]\r\n0=*.ini\r\n1=report*.doc\r\n2=host*.log\r\n";
+    const QByteArray ours = "[SearchName]\r\n0=report*.doc\r\n";
+    struct Row {
+        const char* name;
+        QByteArray theirs;
+        Answer answer;
+        QByteArray expected;  // the section in the file after the save
+        QStringList shown;    // the window's entries after it
+        bool changed;         // Save still enabled
+    };
+    const Row rows[] = {
+        {"renumbered, overwrite", renumbered, Answer::Yes, ours, {QStringLiteral("report*.doc")}, false},
+        {"renumbered, keep theirs", renumbered, Answer::No, renumbered,
+         {QStringLiteral("new*.txt"), QStringLiteral("*.ini"), QStringLiteral("report*.doc")}, false},
+        {"renumbered, cancel", renumbered, Answer::Cancel, renumbered, {QStringLiteral("report*.doc")}, true},
+        {"appended, overwrite: no gap", appended, Answer::Yes, ours, {QStringLiteral("report*.doc")}, false},
+        {"appended, keep theirs", appended, Answer::No, appended,
+         {QStringLiteral("*.ini"), QStringLiteral("report*.doc"), QStringLiteral("host*.log")}, false},
+    };
+    start();
+    const QByteArray original = tcFile("wincmd.ini");
+    ASSERT_TRUE(original.contains(read));
+    auto shown = [&] {
+        QStringList texts;
+        platform::ui::ListView* list = w()->HistoryList1->ListView1;
+        for (int i = 1; i <= list->count(); ++i)
+            texts << list->item(i)->text();
+        return texts;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        put(QStringLiteral("TC\\wincmd.ini"), original);
+        w()->SetSaveButtonState(false);
+        w()->OpenIniFiles(false, QStringLiteral("C:\\TC\\wincmd.ini"), QStringLiteral("C:\\TC\\wcx_ftp.ini"), false);
+        editWincmd();
+        put(QStringLiteral("TC\\wincmd.ini"), QByteArray(original).replace(read, row.theirs));
+        {
+            platform::ui::ScriptedResponder script;
+            script.expectMessage(QStringLiteral("C:\\TC\\wincmd.ini was changed by another program"), row.answer);
+            (void)w()->mnuFileSave_Click();
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_EQ(tcFile("wincmd.ini"), QByteArray(original).replace(read, row.expected));
+        EXPECT_EQ(shown(), row.shown);
+        EXPECT_EQ(w()->Changed(), row.changed);
+        if (row.changed)
+            continue;
+        // A second save: the first entry shown goes, nothing is asked.
+        clickRow(1);
+        w()->mnuEditDelete->trigger();
+        platform::ui::ScriptedResponder none;
+        EXPECT_TRUE(w()->mnuFileSave_Click());
+        QStringList rest = row.shown.mid(1);
+        QByteArray section = "[SearchName]\r\n";
+        for (int i = 0; i < rest.size(); ++i)
+            section += QByteArray::number(i) + "=" + rest[i].toUtf8() + "\r\n";
+        EXPECT_EQ(tcFile("wincmd.ini"), QByteArray(original).replace(read, rest.isEmpty() ? QByteArray() : section));
+        EXPECT_FALSE(w()->Changed());
+    }
+}
+
+// A wincmd.ini the host deleted: the whole document on OK, nothing on Cancel.
+TEST_F(WendryWindow, ADeletedSettingsFileGetsTheWholeDocumentOrNothing)
+{
+    start();
+    const QByteArray original = tcFile("wincmd.ini");
+    for (const Answer answer : {Answer::Cancel, Answer::OK}) {
+        editWincmd();
+        ASSERT_TRUE(QFile::remove(sandbox.path(QStringLiteral("c/TC/wincmd.ini"))));
+        {
+            platform::ui::ScriptedResponder script;
+            script.expectMessage(QStringLiteral("C:\\TC\\wincmd.ini was deleted by another program"), answer);
+            EXPECT_EQ(w()->mnuFileSave_Click(), answer == Answer::OK);
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
+        if (answer == Answer::Cancel) {
+            EXPECT_FALSE(QFile::exists(sandbox.path(QStringLiteral("c/TC/wincmd.ini"))));
+            EXPECT_TRUE(w()->Changed());
+            put(QStringLiteral("TC\\wincmd.ini"), original);
+            w()->SetSaveButtonState(false);
+            w()->OpenIniFiles(false, QStringLiteral("C:\\TC\\wincmd.ini"), QStringLiteral("C:\\TC\\wcx_ftp.ini"), false);
+            continue;
+        }
+        // Every history the document holds for the file, not only the edited one.
+        const QByteArray written = tcFile("wincmd.ini");
+        EXPECT_TRUE(written.contains("[SearchName]\r\n0=report*.doc\r\n"));
+        EXPECT_TRUE(written.contains("[SearchIn]\r\n0=C:\\Projects\r\n"));
+        EXPECT_TRUE(written.contains("[SearchText]\r\n0=TODO"));
+        EXPECT_FALSE(w()->Changed());
+        platform::ui::ScriptedResponder none;
+        clickRow(1);
+        w()->mnuEditDelete->trigger();
+        EXPECT_TRUE(w()->mnuFileSave_Click());
+        EXPECT_TRUE(tcFile("wincmd.ini").contains("[SearchIn]\r\n0=C:\\Projects\r\n"));
+        EXPECT_FALSE(tcFile("wincmd.ini").contains("[SearchName]"));
+    }
+}
+
 TEST_F(WendryWindow, SaveAndRestartClosesTheHostAndStartsItOnThePair)
 {
     start();

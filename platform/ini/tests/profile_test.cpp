@@ -1087,6 +1087,31 @@ QStringList viewedLines(const FileView& view, const QString& section)
 
 } // namespace
 
+// A value a caller holds compares with a read only through valueAsRead: it
+// drops what the reader drops and nothing else.
+TEST_F(IniTest, AValueAsReadIsWhatTheReaderGivesOfItsLine)
+{
+    const QString values[] = {
+        QStringLiteral("plain"),        QStringLiteral("  spaced\t\v"),   QStringLiteral("\"quoted\""),
+        QStringLiteral(" 'single' "),   QStringLiteral("nbsp\u00A0"),      QStringLiteral("\u3000full-width\u3000"),
+        QStringLiteral("feed\f"),       QStringLiteral("\"\u00A0inside \""), QStringLiteral("\"open"),
+        QStringLiteral(""),
+    };
+    // UTF-8 with its mark holds every one of them.
+    const QString ini = file("asread.ini", "\xEF\xBB\xBF[s]\r\n");
+    for (const QString& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        ASSERT_TRUE(writeString(QStringLiteral("s"), QStringLiteral("k"), value, ini).has_value());
+        ASSERT_TRUE(flush(ini).has_value());
+        ASSERT_TRUE(clearCache().has_value());
+        EXPECT_EQ(readString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("-"), 1000, ini),
+                  valueAsRead(value).toString());
+        const QStringList lines = readSectionLines(QStringLiteral("s"), ini);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(valueAsRead(QStringView(lines.front()).sliced(2)), valueAsRead(value));
+    }
+}
+
 TEST_F(IniTest, AViewHandsOutEverySectionsLinesAsTheSectionReadGivesThem)
 {
     // In each encoding: the same names and lines as readSectionNames and
