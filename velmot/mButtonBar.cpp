@@ -436,13 +436,16 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBar(const Node& it
     return WriteButtonBars({item}, std::move(ask));
 }
 
-platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::vector<Node>& items, ClashQuestion ask)
+platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::vector<Node>& items, ClashQuestion ask,
+                                                                   std::vector<Node>* reread)
 {
     using Outcome = platform::Result<SectionWriteOutcome>;
     struct Bar {
+        Node Item;
         ButtonItem* Record;
         QStringList NewLines;
         int Positions;
+        std::size_t Index;
     };
     std::vector<Bar> bars;
     cSectionWriter writer(*Profile, std::move(ask));
@@ -457,8 +460,8 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
             continue;
         }
         ButtonItem* r = Record(item);
-        writer.Add(kSection, oldLines, newLines, r->CmdExpanded);
-        bars.push_back({r, std::move(newLines), item->children()});
+        const std::size_t index = writer.Add(kSection, oldLines, newLines, r->CmdExpanded, BarListKey);
+        bars.push_back({item, r, std::move(newLines), item->children(), index});
     }
     if (bars.empty())
         return SectionWriteOutcome::Unchanged;
@@ -475,13 +478,57 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
         return outcome;
     if (auto flushed = Profile->Flush(); !flushed)
         return Outcome::failure(flushed.error());
-    // What is on disk now is the baseline of the next save.
+    // What is on disk now is the baseline of the next save, and what the
+    // tree shows: a bar whose file holds other lines than its items is read
+    // again. (Records by key: a read grows the table.)
+    std::vector<Node> again;
     for (Bar& bar : bars) {
         bar.Record->Changed = 0;
-        BarAsRead& read = m_asRead[bar.Record->Key.toCaseFolded()];
-        read = BarAsRead{std::move(bar.NewLines), bar.Positions, true, false};
+        if (writer.FileDiffers(bar.Index)) {
+            again.push_back(bar.Item);
+            continue;
+        }
+        m_asRead[bar.Record->Key.toCaseFolded()] = BarAsRead{std::move(bar.NewLines), bar.Positions, true, false};
+    }
+    // Outer bars first: a bar nested in one read again goes with it.
+    auto depth = [](Node node) {
+        int d = 0;
+        while ((node = node->parent()))
+            ++d;
+        return d;
+    };
+    std::stable_sort(again.begin(), again.end(), [&](const Node& a, const Node& b) { return depth(a) < depth(b); });
+    for (const Node& item : again) {
+        if (!item->isValid())
+            continue;
+        ReadBarAgain(item);
+        if (reread)
+            reread->push_back(item);
     }
     return outcome;
+}
+
+void cButtonBars::ReadBarAgain(const Node& item)
+{
+    ButtonItem* bar = Record(item);
+    if (!bar)
+        return;
+    const QString file = bar->CmdExpanded;
+    bar->ExpandedOnce = 0;
+    std::vector<Node> pending = item->childNodes();
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const std::vector<Node> nested = pending[i]->childNodes();
+        pending.insert(pending.end(), nested.begin(), nested.end());
+    }
+    for (const Node& node : pending)
+        if (ButtonItem* r = Record(node)) {
+            m_asRead.remove(r->Key.toCaseFolded());
+            r->Key.clear();
+        }
+    for (const Node& child : item->childNodes())
+        m_tree.remove(child);
+    m_asRead.remove(item->key().toCaseFolded());
+    ReadButtonBar(file, item);
 }
 
 namespace {
