@@ -393,27 +393,38 @@ bool cButtonBars::BarLines(const Node& item, QStringList& oldLines, QStringList&
     // anything else (keys we do not know, lines past the count the host
     // does not read either) stays as it is.
     const int decided = std::max(count, asRead.Positions);
-    newLines.clear();
-    newLines.reserve(oldLines.size() + count);
-    bool counted = false;
+    // The other lines in the file's order; the buttons' lines where the
+    // file's first of them stood (else after the count), so that a key a
+    // button gains goes in among them and a whole write keeps that order.
+    QStringList others;
+    others.reserve(oldLines.size());
+    qsizetype buttonsAt = -1;
+    qsizetype countAt = -1;
     for (const QString& line : oldLines) {
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals < 0)
             continue;
         const QStringView name = LineName(line, equals);
-        if (!counted && name.compare(kCount, Qt::CaseInsensitive) == 0) {
-            counted = true;
+        if (countAt < 0 && name.compare(kCount, Qt::CaseInsensitive) == 0) {
+            countAt = others.size();
             // The count as the user wrote it while it is the same number.
-            newLines.append(LeadingCount(QStringView(line).sliced(equals + 1)) == count
-                                ? line
-                                : kCount + QLatin1Char('=') + QString::number(count));
+            others.append(LeadingCount(QStringView(line).sliced(equals + 1)) == count
+                              ? line
+                              : kCount + QLatin1Char('=') + QString::number(count));
             continue;
         }
         const int position = ItemPosition(name);
         if (position == 0 || position > decided)
-            newLines.append(line);
+            others.append(line);
+        else if (buttonsAt < 0)
+            buttonsAt = others.size();
     }
-    if (!counted)
+    if (buttonsAt < 0)
+        buttonsAt = countAt >= 0 ? countAt + 1 : others.size();
+    newLines.clear();
+    newLines.reserve(others.size() + qsizetype(count) * 3 + 1);
+    newLines.append(others.mid(0, buttonsAt));
+    if (countAt < 0)
         newLines.append(kCount + QLatin1Char('=') + QString::number(count));
     int n = 0;
     for (const Node& child : children) {
@@ -428,6 +439,7 @@ bool cButtonBars::BarLines(const Node& item, QStringList& oldLines, QStringList&
             if (!IsAbsent(*fields[f]))
                 newLines.append(QLatin1String(kFields[f]) + number + QLatin1Char('=') + StoredForm(*r, f, *fields[f]));
     }
+    newLines.append(others.mid(buttonsAt));
     return true;
 }
 

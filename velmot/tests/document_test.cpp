@@ -550,8 +550,8 @@ TEST_F(VelmotAnotherProgram, ADeletedBarFileIsWrittenWholeOrNotAtAll)
         EXPECT_EQ(QFile::exists(*platform::resolveHostPath(QStringLiteral("C:\\Bars\\shared.bar"))),
                   answer == Answer::OK);
         if (answer == Answer::OK)
-            EXPECT_EQ(bar(), QString::fromLatin1("[Buttonbar]\r\nButtoncount=2\r\nmine=keep\r\n"
-                                        "button1=b.ico\r\ncmd1=cm_B\r\nbutton2=c.ico\r\ncmd2=cm_C\r\n"));
+            EXPECT_EQ(bar(), QString::fromLatin1("[Buttonbar]\r\nButtoncount=2\r\n"
+                                                 "button1=b.ico\r\ncmd1=cm_B\r\nbutton2=c.ico\r\ncmd2=cm_C\r\nmine=keep\r\n"));
         EXPECT_EQ(children(w.mtvRootNode), (QStringList{"t2:cm_B", "t2:cm_C"}));
         EXPECT_EQ(w.mblnChanged, answer != Answer::OK);
         close();
