@@ -559,3 +559,40 @@ TEST_F(VelmotAnotherProgram, ADeletedBarFileIsWrittenWholeOrNotAtAll)
 }
 
 } // namespace
+
+namespace {
+
+// A sub-bar both changed: after "keep theirs" its items are the file's, its
+// record and preview follow, and the main bar is left as it was.
+TEST_F(VelmotAnotherProgram, KeepTheirsInASubBarShowsItsFile)
+{
+    frmMain& w = start();
+    const QByteArray main = bytesOf(QStringLiteral("C:\\TC\\default.bar"));
+    const platform::ui::Node tools = w.mtvRootNode->childNodes().at(5);
+    ASSERT_EQ(tools->tag().toString(), velmot::TagSubBar);
+    tools->setExpanded(true);
+    w.TreeView1_Expand(tools);
+    ASSERT_EQ(tools->children(), 4);
+    w.mtvSelectedNode = tools->child();
+    w.TreeView1->setSelectedItem(w.mtvSelectedNode);
+    w.TreeView1_NodeClick(w.mtvSelectedNode);
+    w.DeleteSelectedItem();
+    const QByteArray theirs = "[Buttonbar]\r\nButtoncount=2\r\nbutton1=x.ico\r\ncmd1=cm_X\r\nmenu1=X\r\n"
+                              "button2=y.ico\r\ncmd2=cm_Y\r\nmenu2=Y\r\n";
+    put("TC\\tools.bar", theirs);
+    script.expectMessage(QStringLiteral("was changed by another program"), Answer::No);
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(bytesOf(QStringLiteral("C:\\TC\\tools.bar")), theirs);
+    EXPECT_EQ(bytesOf(QStringLiteral("C:\\TC\\default.bar")), main);
+    ASSERT_TRUE(tools->isValid());
+    EXPECT_EQ(children(tools), (QStringList{"t2:X", "t2:Y"}));
+    EXPECT_EQ(w.Bars.Record(tools->child())->Cmd, QStringLiteral("cm_X"));
+    // The pane stands on an item of the bar, the preview shows that bar.
+    ASSERT_TRUE(w.mtvSelectedNode && w.mtvSelectedNode->isValid());
+    EXPECT_EQ(w.mtvSelectedNode->parent(), tools);
+    EXPECT_EQ(w.tlbPreview->count(), 2);
+    EXPECT_FALSE(w.mblnChanged);
+}
+
+} // namespace
