@@ -311,6 +311,31 @@ QStringList cProfile::SectionLines(const QString& strSectionName, const QString&
     return profile::readSectionLines(strSectionName, file);
 }
 
+bool cProfile::SectionLinesAre(const QString& strSectionName, const QString& strFileName, const QStringList& lines,
+                               QString* strHoldingFile) const
+{
+    const QString file = GetRedirectedFileName(strSectionName, QString(), strFileName);
+    if (strHoldingFile)
+        *strHoldingFile = file;
+    qsizetype i = 0;
+    bool same = true;
+    profile::readFile(file, [&](const profile::FileView& view) {
+        view.readSectionLines(strSectionName, [&](QString&& name, QString&& value, bool key) {
+            if (!same)
+                return;
+            if (i >= lines.size()) {
+                same = false;
+                return;
+            }
+            const QString& line = lines.at(i++);
+            same = key ? line.size() == name.size() + 1 + value.size() && line.startsWith(name) &&
+                             line.at(name.size()) == QLatin1Char('=') && QStringView(line).sliced(name.size() + 1) == value
+                       : line == name;
+        });
+    });
+    return same && i == lines.size();
+}
+
 void cProfile::ReadSectionKeysNameOnly(const QString& strSectionName, const QString& strFileName,
                                        int lngMaxBufferSize)
 {

@@ -72,6 +72,10 @@ public:
     // that really holds the section.
     QStringList SectionLines(const QString& strSectionName, const QString& strFileName,
                              QString* strHoldingFile = nullptr) const;
+    // Whether SectionLines would give exactly `lines`, without making them:
+    // the cheap check of a save that the file's section is still as read.
+    bool SectionLinesAre(const QString& strSectionName, const QString& strFileName, const QStringList& lines,
+                         QString* strHoldingFile = nullptr) const;
     // The section's key names, within lngMaxBufferSize.
     void ReadSectionKeysNameOnly(const QString& strSectionName, const QString& strFileName, int lngMaxBufferSize);
 

@@ -379,6 +379,15 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
         const std::vector<Change>& changes = ours[i];
         if (changes.empty())
             return plan;
+        // The usual save: the other program left the section alone.
+        if (m_Profile.SectionLinesAre(section.Section, section.File, section.OldLines, &plan.Holding)) {
+            plan.Read = true;
+            plan.Empty = section.OldLines.isEmpty();
+            for (const Change& change : changes)
+                if (!ReadSame(change.Old, change.Ours))
+                    plan.Writes.push_back({change.Name, change.Ours});
+            return plan;
+        }
         const QStringList now = look(i, plan);
         if (plan.Empty && HasKeyLine(section.OldLines)) {
             plan.Gone = true;
@@ -386,13 +395,6 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
                 plan.GoneWhat = OtherChange::FileDeleted;
             else if (platform::profile::readSectionNames(3, plan.Holding).isEmpty())
                 plan.GoneWhat = OtherChange::FileEmptied;
-            return plan;
-        }
-        // The usual save: the other program left the section alone.
-        if (now == section.OldLines) {
-            for (const Change& change : changes)
-                if (!ReadSame(change.Old, change.Ours))
-                    plan.Writes.push_back({change.Name, change.Ours});
             return plan;
         }
         const ListKeys& list = section.List ? section.List : noList;
