@@ -167,8 +167,11 @@ public:
                                                       const ClashQuestion& ask = AskAboutClash,
                                                       bool blnRespell = false);
     // After the caller's flush put the last save on disk: its lines become
-    // what the next save compares with.
-    void AcceptSavedHotkeys();
+    // what the next save compares with. When the file's sections hold other
+    // lines than the save gave (the other program's kept or merged in), the
+    // rows' hotkeys and aliases are read again from the file instead, and
+    // the answer is true: the caller shows its lists again.
+    bool AcceptSavedHotkeys();
 
     enum : int { kShortcutsIndex = 0, kShortcutsWinIndex = 1, kAliasIndex = 2 };
 
@@ -272,6 +275,7 @@ private:
     bool m_ShortcutsRead = false;
     std::array<QStringList, 3> m_ShortcutLines;
     std::optional<std::array<QStringList, 3>> m_SavedShortcutLines;
+    bool m_SavedShortcutsDiffer = false; // the file holds other lines than those
 
     // Hotkey edits.
     enum class Field { Default, User, Alias };

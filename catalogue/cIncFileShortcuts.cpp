@@ -291,6 +291,7 @@ platform::Result<SectionWriteOutcome> cIncFile::SaveHotkeys(const QString& strFi
     // Compared with the lines read from this file; another file (or none
     // read) is compared with what it holds now.
     const bool readHere = m_ShortcutsRead && m_ShortcutsFile.compare(strFile, Qt::CaseInsensitive) == 0;
+    // Each binding is a unit of its own: no list among these sections.
     cSectionWriter writer(*Profile, ask);
     std::array<QStringList, 3> saved;
     for (int section = 0; section < 3; ++section) {
@@ -301,16 +302,38 @@ platform::Result<SectionWriteOutcome> cIncFile::SaveHotkeys(const QString& strFi
     }
     const platform::Result<SectionWriteOutcome> outcome = writer.Commit();
     m_SavedShortcutLines.reset();
-    if (outcome && *outcome != SectionWriteOutcome::Cancelled && readHere)
+    m_SavedShortcutsDiffer = false;
+    if (outcome && *outcome != SectionWriteOutcome::Cancelled && readHere) {
         m_SavedShortcutLines = saved;
+        for (std::size_t section = 0; section < saved.size(); ++section)
+            m_SavedShortcutsDiffer = m_SavedShortcutsDiffer || writer.FileDiffers(section);
+    }
     return outcome;
 }
 
-void cIncFile::AcceptSavedHotkeys()
+bool cIncFile::AcceptSavedHotkeys()
 {
-    // What is on disk is what the next save compares with: a key another
-    // program changed and the user kept stays theirs.
-    if (m_SavedShortcutLines)
+    const bool differ = m_SavedShortcutLines && m_SavedShortcutsDiffer;
+    // What is on disk is what the next save compares with.
+    if (m_SavedShortcutLines && !differ)
         m_ShortcutLines = *m_SavedShortcutLines;
     m_SavedShortcutLines.reset();
+    m_SavedShortcutsDiffer = false;
+    if (!differ)
+        return false;
+    // The rows show the file: their hotkeys and aliases as it holds them.
+    const QString& undefined = m_Owner.DisplaySettings().UndefinedHotkey;
+    for (CommandRecord& row : m_Records) {
+        if (row.Type != CommandRecord::TypeCommand && row.Type != CommandRecord::TypeUserCommand)
+            continue;
+        row.UserHotkeys = undefined;
+        row.Aliases = undefined;
+        row.DefaultHotkeyUsed = false;
+    }
+    ReadCurrentShortcuts();
+    for (CommandRecord& row : m_Records)
+        if (row.Type == CommandRecord::TypeCommand || row.Type == CommandRecord::TypeUserCommand)
+            RecomputeHasHotkey(row);
+    MarkUsedDefaultHotkey();
+    return true;
 }

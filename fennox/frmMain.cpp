@@ -699,12 +699,27 @@ platform::Result<SectionWriteOutcome> frmMain::SaveShortcuts(const QString& file
             }
     if (const platform::Result<> flushed = profile.Flush(); !flushed)
         return Outcome::failure(flushed.error());
-    m_IncFile->AcceptSavedHotkeys();
+    if (m_IncFile->AcceptSavedHotkeys())
+        ShowListsAgain();
     // Only what is on disk ends the reassignment.
     for (int n = 1; n <= 24; ++n)
         if (StartMenuHotkeys[n].Reassigned)
             StartMenuHotkeys[n] = StartMenuHotkey();
     return written;
+}
+
+void frmMain::ShowListsAgain()
+{
+    // The rows were read again from the file: the list shows them, the
+    // command the user stood on stays selected where it is still shown.
+    const QString current = m_CurrentItem && m_CurrentItem->isValid() ? m_CurrentItem->key() : QString();
+    const Item category = ListView2->selectedItem();
+    ShowCategory(category && category->isValid() ? category->index() : 1);
+    if (const Item again = current.isEmpty() ? Item() : ListView1->item(current)) {
+        ListView1_ItemClick(again);
+        ListView1->setSelectedItem(again);
+    }
+    FillAliasBox();
 }
 
 void frmMain::TellSaveFailure(const QString& reason) const

@@ -87,6 +87,8 @@ public:
     // first failure, and writes nothing when the user cancels at the question
     // about another program's change.
     platform::Result<SectionWriteOutcome> SaveShortcuts(const QString& file);
+    // After a save read the rows again from the file: the lists show them.
+    void ShowListsAgain();
     void SetDocumentChanged(bool value);
     bool DocumentChanged() const { return m_Changed; }
     // True once a load has read the current shortcuts of the open file; until

@@ -85,6 +85,7 @@ public:
     void ResetHotkeyRefs() override { HotkeyRefs.Clear(); }
     void ReadStartMenuHotkeyRefs(const QString& hostSection) override;
     void AddRecentFile(const QString& file) override;
+    void BeforeReadAgain() override { ClearfrmMainIcons(); }
     // Writes the document; false when it was not saved (the user was told).
     bool Save();
     void RefreshLanguageTexts();

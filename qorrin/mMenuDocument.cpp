@@ -85,6 +85,30 @@ QString KeyLine(QLatin1String name, int number, QStringView value)
     return line;
 }
 
+// The fields of MenuItemRecord::Spelling, in the order of an item's keys.
+enum SpelledField { kSpellMenu, kSpellCmd, kSpellParam, kSpellPath, kSpellKey, kSpellIconic, kSpelledFields };
+const char* const kSpelledNames[kSpelledFields] = {"menu", "cmd", "param", "path", "key", "iconic"};
+
+// A stored value as the reader gives it.
+QString SpelledValueAsRead(const QString& stored)
+{
+    cIniSection section;
+    section.AddKey(QStringLiteral("v=") + stored);
+    return section.GetKeyValue(QStringLiteral("v"));
+}
+
+// A value as a save writes it: the file's spelling while it reads as the
+// value, else quoted where needed (`quote`) or as it stands.
+QString Spelled(const MenuItemRecord& r, int field, const QString& value, bool quote)
+{
+    if (!r.Spelling.isEmpty()) {
+        const QString& stored = r.Spelling.at(field);
+        if (!stored.isNull() && SpelledValueAsRead(stored) == value)
+            return stored;
+    }
+    return quote ? QuoteValueIfNeeded(value) : value;
+}
+
 void ShowInfo(const QString& text, const QString& title)
 {
     platform::ui::msgBox(text, platform::ui::Buttons::OK, platform::ui::MessageIcon::Information, 1, title);
@@ -191,6 +215,7 @@ void MenuDocument::ResetTree()
     m_keyIndex.clear();
     m_trailingLevelEnds.clear();
     m_openAtEnd = 0;
+    m_itemLines.clear();
     MenuItems.assign(kRoomStep + 1, MenuItemRecord());
     const QString caption = Settings.RootCaption.isEmpty() ? GetResourceString(509 + Settings.Mode) : Settings.RootCaption;
     mtvRootNode = Tree.add({}, Relation::Last, QStringLiteral("i1"), caption, QStringLiteral("i1"));
@@ -275,8 +300,19 @@ void MenuDocument::ReadMenuSection(const QString& file, bool addToRecentFiles, i
     for (int i = 0; i <= Profile->SectionKeysNameAndValueCount; ++i)
         SectionAsRead << Profile->SectionKeysNameAndValueList(i);
     cIniSection section;
-    for (const QString& line : SectionAsRead)
+    // Values in quotes of the user's own, by folded name: few or none.
+    QHash<QString, QString> quoted;
+    for (const QString& line : SectionAsRead) {
         section.AddKey(line);
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        const QStringView raw = equals > 0 ? QStringView(line).sliced(equals + 1).trimmed() : QStringView();
+        auto isQuote = [](QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); };
+        if (!raw.isEmpty() && (isQuote(raw.front()) || isQuote(raw.back()))) {
+            const QString name = QStringView(line).first(equals).trimmed().toString().toCaseFolded();
+            if (!quoted.contains(name))
+                quoted.insert(name, raw.toString());
+        }
+    }
     QStringList strays;
     int depth = 0;
     m_host.BeginProgress(GetResourceString(progressTextId), section.Keys().Count() + 1);
@@ -303,6 +339,19 @@ void MenuDocument::ReadMenuSection(const QString& file, bool addToRecentFiles, i
                            &record.ShortcutsWinRefValue, &record.AliasRefKey, &record.AliasRefValue, &record.Menu,
                            &record.Button})
             *f = DataNotFoundString;
+        if (!quoted.isEmpty()) {
+            const QString* values[kSpelledFields] = {&record.Caption, &record.Cmd, &record.Param,
+                                                     &record.Path, &record.ShortcutKey, &record.Iconic};
+            for (int f = 0; f < kSpelledFields; ++f) {
+                const auto hit = quoted.constFind(QLatin1String(kSpelledNames[f]) + number);
+                if (hit == quoted.constEnd() || SpelledValueAsRead(*hit) != *values[f]
+                    || QuoteValueIfNeeded(*values[f]) == *hit)
+                    continue;
+                if (record.Spelling.isEmpty())
+                    record.Spelling = QStringList(kSpelledFields);
+                record.Spelling[f] = *hit;
+            }
+        }
 
         if (value.startsWith(QLatin1String("--"))) {
             // A level end at the top level ends nothing; it is kept for the
@@ -431,17 +480,17 @@ const QStringList& MenuDocument::ItemLines(int index, int n, const QString& capt
         return made.Lines;
     made = {n, caption, r.Cmd, r.Param, r.Path, r.ShortcutKey, r.Iconic, DataNotFoundString, {}};
     auto present = [](const QString& v) { return v.compare(DataNotFoundString, Qt::CaseInsensitive) != 0; };
-    made.Lines << KeyLine(QLatin1String("menu"), n, QuoteValueIfNeeded(caption));
+    made.Lines << KeyLine(QLatin1String("menu"), n, Spelled(r, kSpellMenu, caption, true));
     if (present(r.Cmd))
-        made.Lines << KeyLine(QLatin1String("cmd"), n, QuoteValueIfNeeded(r.Cmd));
+        made.Lines << KeyLine(QLatin1String("cmd"), n, Spelled(r, kSpellCmd, r.Cmd, true));
     if (present(r.Param))
-        made.Lines << KeyLine(QLatin1String("param"), n, QuoteValueIfNeeded(r.Param));
+        made.Lines << KeyLine(QLatin1String("param"), n, Spelled(r, kSpellParam, r.Param, true));
     if (present(r.Path))
-        made.Lines << KeyLine(QLatin1String("path"), n, QuoteValueIfNeeded(r.Path));
+        made.Lines << KeyLine(QLatin1String("path"), n, Spelled(r, kSpellPath, r.Path, true));
     if (present(r.ShortcutKey))
-        made.Lines << KeyLine(QLatin1String("key"), n, r.ShortcutKey);
+        made.Lines << KeyLine(QLatin1String("key"), n, Spelled(r, kSpellKey, r.ShortcutKey, false));
     if (present(r.Iconic))
-        made.Lines << KeyLine(QLatin1String("iconic"), n, r.Iconic);
+        made.Lines << KeyLine(QLatin1String("iconic"), n, Spelled(r, kSpellIconic, r.Iconic, false));
     return made.Lines;
 }
 
@@ -480,7 +529,9 @@ void MenuDocument::WriteMenuLines(const Node& first)
         m_unsavableWalked = m_unsavableWalked || IsUnsavable(tag, caption);
         if (IsTag(tag, "t3")) {
             // Quoted when the caption ends with blanks, so that they survive.
-            add("menu", n, QuoteValueIfNeeded(QLatin1Char('-') + caption));
+            add("menu", n,
+                index <= MenuItemsCount ? Spelled(MenuItems[index], kSpellMenu, QLatin1Char('-') + caption, true)
+                                        : QuoteValueIfNeeded(QLatin1Char('-') + caption));
             if (node->child())
                 WriteMenuLines(node->child());
             else
@@ -532,8 +583,9 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
         return false;
     }
     QStringList written;
+    bool differs = false;
     const platform::Result<SectionWriteOutcome> outcome =
-        WriteMenuSection(HostSection(), SectionAsRead, lines, hostSettingsFile, Ask, &written);
+        WriteMenuSection(HostSection(), SectionAsRead, lines, hostSettingsFile, Ask, &written, &differs);
     platform::Result<> result;
     if (!outcome)
         result = platform::Result<>::failure(outcome.error());
@@ -547,8 +599,16 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
                              platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Settings.Title);
         return false;
     }
-    // The next save compares with what this one wrote; a key another program
-    // changed and the user kept is asked about again only if edited again.
+    if (differs) {
+        // The file's section is not the tree's (the other program's version
+        // kept or merged in): the window shows the file, and the next save
+        // compares with it.
+        m_host.BeforeReadAgain();
+        ResetNodeKeyCounter();
+        ReadMenuSection(hostSettingsFile, true, 3027);
+        return true;
+    }
+    // The next save compares with what this one wrote.
     SectionAsRead = written;
     m_host.SetDocumentChanged(false, {});
     m_host.AddRecentFile(hostSettingsFile);
@@ -757,12 +817,16 @@ QString ValueAsRead(const QString& line)
 
 platform::Result<SectionWriteOutcome> WriteMenuSection(const QString& section, const QStringList& asRead,
                                                        const QStringList& treeLines, const QString& file,
-                                                       const ClashQuestion& ask, QStringList* written)
+                                                       const ClashQuestion& ask, QStringList* written, bool* differs)
 {
     const QStringList lines = MenuSectionLines(treeLines, asRead);
-    platform::Result<SectionWriteOutcome> outcome = WriteSectionDifference(*Profile, section, asRead, lines, file, ask);
+    cSectionWriter writer(*Profile, ask);
+    const std::size_t index = writer.Add(section, asRead, lines, file, MenuListKey);
+    platform::Result<SectionWriteOutcome> outcome = writer.Commit();
     if (written)
         *written = lines;
+    if (differs)
+        *differs = outcome && *outcome != SectionWriteOutcome::Cancelled && writer.FileDiffers(index);
     if (!outcome || *outcome != SectionWriteOutcome::Written)
         return outcome;
     // A menu emptied to its root leaves no empty section behind.

@@ -29,6 +29,11 @@ struct MenuItemRecord {
     // the line that closed this submenu (any text beginning with "--").
     QStringList StrayLevelEnds;
     QString LevelEnd;
+    // The values of menuN, cmdN, paramN, pathN, keyN and iconicN as the file
+    // spelled them, kept only where the user's quotes differ from what a
+    // save would write: an item moved to another number keeps them. Empty
+    // for most items.
+    QStringList Spelling;
     bool IconsLoaded = false;
     // Extended commands: the section of the file the command was read from
     // (-1: a new command), so that a save keeps what the editor did not change.
@@ -51,6 +56,9 @@ public:
     virtual void ResetHotkeyRefs() {}
     virtual void ReadStartMenuHotkeyRefs(const QString& hostSection) = 0;
     virtual void AddRecentFile(const QString& file) = 0;
+    // Before a save reads the section it wrote again: the pictures of the
+    // items go with them.
+    virtual void BeforeReadAgain() {}
 };
 
 struct MenuDocumentSettings {
@@ -168,11 +176,13 @@ QString GetCommandBeforeSwitches(const QString& text);
 // gap, so that the host never starts reading them because the menu grew.
 QStringList MenuSectionLines(const QStringList& treeLines, const QStringList& oldLines);
 // Writes the menu's lines into the section of the file through the section
-// writer against the section as read; a section left empty is deleted.
-// `written` receives the section's lines as handed to the writer.
+// writer against the section as read, the numbered items as one list; a
+// section left empty is deleted. `written` receives the section's lines as
+// handed to the writer; `differs` whether the file's section now holds other
+// lines (the other program's kept or merged in), to be read again.
 platform::Result<SectionWriteOutcome> WriteMenuSection(const QString& section, const QStringList& asRead,
                                                        const QStringList& treeLines, const QString& file,
                                                        const ClashQuestion& ask = AskAboutClash,
-                                                       QStringList* written = nullptr);
+                                                       QStringList* written = nullptr, bool* differs = nullptr);
 
 } // namespace qorrin

@@ -208,6 +208,8 @@ public:
     // Writes every changed bar; the failures, one line each (file and
     // reason), or nothing.
     QStringList SaveChangedBars();
+    // After a save read bars again from their files: the window shows them.
+    void ShowBarsReadAgain(const std::vector<platform::ui::Node>& bars);
     // The icon reference a button without one gets on save: its program's
     // own icon, else the host's icon library.
     QString DefaultButtonIcon(const ButtonItem& r) const;

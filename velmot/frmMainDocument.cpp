@@ -398,15 +398,39 @@ QStringList frmMain::SaveChangedBars()
     StartProgress(GetResourceString(3251), TreeView1->count() + 2);
     Bars.Progress = &ProgressWindow();
     QStringList failures;
-    const platform::Result<SectionWriteOutcome> written = Bars.WriteButtonBars(TreeView1->nodes());
+    std::vector<platform::ui::Node> reread;
+    const platform::Result<SectionWriteOutcome> written =
+        Bars.WriteButtonBars(TreeView1->nodes(), AskAboutClash, &reread);
     if (!written)
         failures << written.error();
     else if (*written == SectionWriteOutcome::Cancelled)
         failures << QString(); // the user's choice: the changes stay, nothing to tell
     Bars.Progress = nullptr;
+    if (!reread.empty())
+        ShowBarsReadAgain(reread);
     SetDocumentChanged(!failures.isEmpty());
     FinishProgress();
     return failures;
+}
+
+void frmMain::ShowBarsReadAgain(const std::vector<platform::ui::Node>& bars)
+{
+    // The bars now hold what their files hold: their items get their
+    // pictures and sub-bars as an expand gives them, the preview and the
+    // pane show the bar anew.
+    for (const platform::ui::Node& bar : bars)
+        if (bar->isValid() && (bar == mtvRootNode || bar->expanded()))
+            TreeView1_Expand(bar);
+    platform::ui::Node selected = mtvSelectedNode;
+    if (!selected || !selected->isValid()) {
+        const platform::ui::Node bar = bars.front();
+        selected = bar->child() ? bar->child() : bar;
+    }
+    mstrPreviewBarKey = DataNotFoundString;
+    mtvSelectedNode = selected;
+    TreeView1_NodeClick(selected);
+    TreeView1->setSelectedItem(selected);
+    UpdateBarListButton();
 }
 
 void frmMain::StartProgress(const QString& strCaption, int lngMax)

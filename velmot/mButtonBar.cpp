@@ -393,27 +393,38 @@ bool cButtonBars::BarLines(const Node& item, QStringList& oldLines, QStringList&
     // anything else (keys we do not know, lines past the count the host
     // does not read either) stays as it is.
     const int decided = std::max(count, asRead.Positions);
-    newLines.clear();
-    newLines.reserve(oldLines.size() + count);
-    bool counted = false;
+    // The other lines in the file's order; the buttons' lines where the
+    // file's first of them stood (else after the count), so that a key a
+    // button gains goes in among them and a whole write keeps that order.
+    QStringList others;
+    others.reserve(oldLines.size());
+    qsizetype buttonsAt = -1;
+    qsizetype countAt = -1;
     for (const QString& line : oldLines) {
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals < 0)
             continue;
         const QStringView name = LineName(line, equals);
-        if (!counted && name.compare(kCount, Qt::CaseInsensitive) == 0) {
-            counted = true;
+        if (countAt < 0 && name.compare(kCount, Qt::CaseInsensitive) == 0) {
+            countAt = others.size();
             // The count as the user wrote it while it is the same number.
-            newLines.append(LeadingCount(QStringView(line).sliced(equals + 1)) == count
-                                ? line
-                                : kCount + QLatin1Char('=') + QString::number(count));
+            others.append(LeadingCount(QStringView(line).sliced(equals + 1)) == count
+                              ? line
+                              : kCount + QLatin1Char('=') + QString::number(count));
             continue;
         }
         const int position = ItemPosition(name);
         if (position == 0 || position > decided)
-            newLines.append(line);
+            others.append(line);
+        else if (buttonsAt < 0)
+            buttonsAt = others.size();
     }
-    if (!counted)
+    if (buttonsAt < 0)
+        buttonsAt = countAt >= 0 ? countAt + 1 : others.size();
+    newLines.clear();
+    newLines.reserve(others.size() + qsizetype(count) * 3 + 1);
+    newLines.append(others.mid(0, buttonsAt));
+    if (countAt < 0)
         newLines.append(kCount + QLatin1Char('=') + QString::number(count));
     int n = 0;
     for (const Node& child : children) {
@@ -428,6 +439,7 @@ bool cButtonBars::BarLines(const Node& item, QStringList& oldLines, QStringList&
             if (!IsAbsent(*fields[f]))
                 newLines.append(QLatin1String(kFields[f]) + number + QLatin1Char('=') + StoredForm(*r, f, *fields[f]));
     }
+    newLines.append(others.mid(buttonsAt));
     return true;
 }
 
@@ -436,13 +448,16 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBar(const Node& it
     return WriteButtonBars({item}, std::move(ask));
 }
 
-platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::vector<Node>& items, ClashQuestion ask)
+platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::vector<Node>& items, ClashQuestion ask,
+                                                                   std::vector<Node>* reread)
 {
     using Outcome = platform::Result<SectionWriteOutcome>;
     struct Bar {
+        Node Item;
         ButtonItem* Record;
         QStringList NewLines;
         int Positions;
+        std::size_t Index;
     };
     std::vector<Bar> bars;
     cSectionWriter writer(*Profile, std::move(ask));
@@ -457,8 +472,8 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
             continue;
         }
         ButtonItem* r = Record(item);
-        writer.Add(kSection, oldLines, newLines, r->CmdExpanded);
-        bars.push_back({r, std::move(newLines), item->children()});
+        const std::size_t index = writer.Add(kSection, oldLines, newLines, r->CmdExpanded, BarListKey);
+        bars.push_back({item, r, std::move(newLines), item->children(), index});
     }
     if (bars.empty())
         return SectionWriteOutcome::Unchanged;
@@ -475,13 +490,57 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
         return outcome;
     if (auto flushed = Profile->Flush(); !flushed)
         return Outcome::failure(flushed.error());
-    // What is on disk now is the baseline of the next save.
+    // What is on disk now is the baseline of the next save, and what the
+    // tree shows: a bar whose file holds other lines than its items is read
+    // again. (Records by key: a read grows the table.)
+    std::vector<Node> again;
     for (Bar& bar : bars) {
         bar.Record->Changed = 0;
-        BarAsRead& read = m_asRead[bar.Record->Key.toCaseFolded()];
-        read = BarAsRead{std::move(bar.NewLines), bar.Positions, true, false};
+        if (writer.FileDiffers(bar.Index)) {
+            again.push_back(bar.Item);
+            continue;
+        }
+        m_asRead[bar.Record->Key.toCaseFolded()] = BarAsRead{std::move(bar.NewLines), bar.Positions, true, false};
+    }
+    // Outer bars first: a bar nested in one read again goes with it.
+    auto depth = [](Node node) {
+        int d = 0;
+        while ((node = node->parent()))
+            ++d;
+        return d;
+    };
+    std::stable_sort(again.begin(), again.end(), [&](const Node& a, const Node& b) { return depth(a) < depth(b); });
+    for (const Node& item : again) {
+        if (!item->isValid())
+            continue;
+        ReadBarAgain(item);
+        if (reread)
+            reread->push_back(item);
     }
     return outcome;
+}
+
+void cButtonBars::ReadBarAgain(const Node& item)
+{
+    ButtonItem* bar = Record(item);
+    if (!bar)
+        return;
+    const QString file = bar->CmdExpanded;
+    bar->ExpandedOnce = 0;
+    std::vector<Node> pending = item->childNodes();
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const std::vector<Node> nested = pending[i]->childNodes();
+        pending.insert(pending.end(), nested.begin(), nested.end());
+    }
+    for (const Node& node : pending)
+        if (ButtonItem* r = Record(node)) {
+            m_asRead.remove(r->Key.toCaseFolded());
+            r->Key.clear();
+        }
+    for (const Node& child : item->childNodes())
+        m_tree.remove(child);
+    m_asRead.remove(item->key().toCaseFolded());
+    ReadButtonBar(file, item);
 }
 
 namespace {

@@ -88,11 +88,19 @@ public:
     platform::Result<SectionWriteOutcome> WriteButtonBar(const platform::ui::Node& item,
                                                          ClashQuestion ask = AskAboutClash);
     // The same for every changed bar among the items, with one question
-    // about another program's changes for them all.
+    // about another program's changes for them all. A bar's buttons are one
+    // list: merged as a whole, never position by position. A bar whose file
+    // now holds something else than its items (the other program's version
+    // kept or merged in, a whole rewrite) is read again into the tree and
+    // its baseline; those bar items go into `reread`, for the window.
     platform::Result<SectionWriteOutcome> WriteButtonBars(const std::vector<platform::ui::Node>& items,
-                                                          ClashQuestion ask = AskAboutClash);
+                                                          ClashQuestion ask = AskAboutClash,
+                                                          std::vector<platform::ui::Node>* reread = nullptr);
     // Whether the bar item's file had no Buttoncount when it was read.
     bool ReadWithoutCount(const platform::ui::Node& item) const;
+    // Drops the bar item's children (their records lose their keys) and reads
+    // its file again under it; its sub-bars are read at the next expand.
+    void ReadBarAgain(const platform::ui::Node& item);
     // Loads the sub-bars among the children of an item.
     void ReadSubBars(const platform::ui::Node& item);
 

@@ -272,4 +272,42 @@ TEST_F(FennoxSave, APlainSaveWritesOnlyTheChangesAndAsksAboutAnotherProgramsChan
     EXPECT_FALSE(w->DocumentChanged());
 }
 
+// "Keep theirs" keeps theirs and the window shows it: the rows are read
+// again from the file, and the next save starts from it and undoes nothing.
+TEST_F(FennoxSave, KeepTheirsShowsTheFileAndTheNextSaveKeepsIt)
+{
+    fennox::frmMain* w = window();
+    cIncFile* file = w->IncFile();
+    const int tree = file->FindCommand(QStringLiteral("cm_SrcTree"));
+    const int thumbs = file->FindCommand(QStringLiteral("cm_SrcThumbs"));
+    file->SetCommandUserHotkey(tree, QStringLiteral("Ctrl + Q"));
+    w->SetDocumentChanged(true);
+    QByteArray theirs = original;
+    theirs.replace("C+D=cm_SrcTree", "C+D=cm_SrcThumbs");
+    put(QStringLiteral("TC\\wincmd.ini"), theirs);
+    {
+        platform::ui::ScriptedResponder script;
+        script.expectMessage(QStringLiteral("[Shortcuts] C+D"), Answer::No);
+        EXPECT_TRUE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+    }
+    QByteArray expected = theirs;
+    expected.replace("F2=cm_MultiRenameFiles\r\n", "F2=cm_MultiRenameFiles\r\nC+Q=cm_SrcTree\r\n");
+    EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().toStdString();
+    EXPECT_FALSE(w->DocumentChanged());
+    // The rows and the list show the file.
+    EXPECT_EQ(file->GetCommandUserHotkey(tree), QStringLiteral("Ctrl + Q"));
+    const QString thumbsKeys = file->GetCommandUserHotkey(thumbs);
+    EXPECT_TRUE(thumbsKeys.startsWith(QStringLiteral("Ctrl + D"))) << thumbsKeys.toStdString();
+    ASSERT_TRUE(rowOf(QStringLiteral("cm_SrcThumbs")));
+    EXPECT_EQ(rowOf(QStringLiteral("cm_SrcThumbs"))->subItem(4), file->DisplayHotkeyText(thumbsKeys));
+
+    // A second save of another change keeps the other program's binding.
+    file->SetCommandAliasHotkey(tree, QStringLiteral("tree"));
+    w->SetDocumentChanged(true);
+    EXPECT_TRUE(w->mnuFileSave_Click());
+    EXPECT_TRUE(section(wincmdOnDisk(), "Shortcuts").contains("C+D=cm_SrcThumbs\r\n"));
+    EXPECT_TRUE(section(wincmdOnDisk(), "Alias").contains("tree=cm_SrcTree\r\n"));
+}
+
 } // namespace

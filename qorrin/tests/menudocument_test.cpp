@@ -658,11 +658,13 @@ TEST_F(MenuSaveDifference, AnotherProgramsChangeSinceTheRead)
 {
     const FileForm& form = kFileForms[0];
     const QString text = MenuFile(QStringLiteral("user"), QStringLiteral("x"));
-    // Another key of the section: kept, nothing asked.
+    // A key of the section outside the menu's list: kept, nothing asked.
+    // (The items are one list: another program's change of an item while
+    // the user changed another is a question, see the window's tests.)
     {
         auto doc = open(form, 1, text);
         QString theirs = text;
-        theirs.replace(QStringLiteral("cmd4=calc.exe"), QStringLiteral("cmd4=calc-theirs.exe"));
+        theirs.replace(QStringLiteral("myownkey=keep"), QStringLiteral("myownkey=theirs"));
         sandbox.writeFile(QStringLiteral("c/TC/wincmd.ini"), Encode(form, theirs));
         tree.node(QStringLiteral("k6"))->setText(QStringLiteral("Final"));
         ScriptedResponder script;

@@ -1,3 +1,4 @@
+#include "qorrin/tests/EditFixture.h"
 #include "qorrin/tests/QorrinFixture.h"
 
 #include "commandlist/tests/ControlFixture.h"
@@ -724,6 +725,129 @@ TEST_F(QorrinExport, EndToEndOnTheExampleHost)
                              "cm_usermenu7=707;Command prompt here\r\ncm_usermenu8=708;Edit the file under the cursor\r\n");
     EXPECT_EQ(QString::fromLatin1(inc()), QString::fromLatin1(expectedInc));
     EXPECT_FALSE(w->DocumentChanged());
+}
+
+// Another program changed the start menu since it was read. Its items are
+// one list: merged as a whole, never item by item, and after every answer
+// the tree is the file.
+class QorrinAnotherProgram : public QorrinEditFixture {
+protected:
+    static constexpr const char* kMenu = "[user]\r\nmine=keep\r\nmenu1=Alpha\r\ncmd1=alpha.exe\r\n"
+                                         "menu2=Bravo\r\ncmd2=bravo.exe\r\nparam2=\"%P%N\"\r\n";
+    void open(const QByteArray& menu = kMenu)
+    {
+        putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+        putHostFile(menu);
+        startIn(1);
+    }
+    void remove(const char* caption)
+    {
+        select(QString::fromLatin1(caption));
+        w->mnuEditDelete_Click();
+    }
+    QString user() const
+    {
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
+        const QByteArray file = sandbox.readFile(QStringLiteral("c/TC/wincmd.ini"));
+        const qsizetype at = file.indexOf("[user]\r\n");
+        return at < 0 ? QString() : QString::fromLatin1(file.mid(at));
+    }
+    void theirs(const QByteArray& menu) { putHostFile(menu); }
+};
+
+TEST_F(QorrinAnotherProgram, BothChangedTheMenuEachAnswer)
+{
+    // The user deletes Alpha; the other program appends an item.
+    const QByteArray other = QByteArray(kMenu) + "menu3=Host\r\ncmd3=host.exe\r\n";
+    struct Row {
+        const char* name;
+        Answer answer;
+        QByteArray file;
+        QString tree;
+        bool saved;
+    };
+    const Row rows[] = {
+        {"mine", Answer::Yes, "[user]\r\nmine=keep\r\nmenu1=Bravo\r\ncmd1=bravo.exe\r\nparam1=\"%P%N\"\r\n", "Bravo",
+         true},
+        {"theirs", Answer::No, other, "Alpha | Bravo | Host", true},
+        {"cancel", Answer::Cancel, other, "Bravo", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        open();
+        remove("Alpha");
+        theirs(other);
+        {
+            ScriptedResponder script;
+            script.expectMessage(QStringLiteral("was changed by another program"), row.answer);
+            EXPECT_EQ(w->mnuFileSave_Click(), row.saved);
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_EQ(user(), QString::fromLatin1(row.file));
+        EXPECT_EQ(shape(), row.tree);
+        EXPECT_EQ(w->DocumentChanged(), !row.saved);
+        stop();
+    }
+}
+
+// After "keep theirs" the next save starts from the file: nothing of theirs
+// undone, no stale numbered key, the user's quotes kept.
+TEST_F(QorrinAnotherProgram, KeepTheirsThenASecondSave)
+{
+    open();
+    remove("Alpha");
+    theirs(QByteArray(kMenu) + "menu3=Host\r\ncmd3=host.exe\r\n");
+    {
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("was changed by another program"), Answer::No);
+        ASSERT_TRUE(w->mnuFileSave_Click());
+    }
+    remove("Host");
+    {
+        ScriptedResponder script;
+        EXPECT_TRUE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(user(), QString::fromLatin1(kMenu));
+    EXPECT_EQ(shape(), QStringLiteral("Alpha | Bravo"));
+    EXPECT_FALSE(w->DocumentChanged());
+}
+
+// A section another program removed is written whole on OK, not at all on
+// Cancel.
+TEST_F(QorrinAnotherProgram, ARemovedSectionIsWrittenWholeOrNotAtAll)
+{
+    for (const Answer answer : {Answer::Cancel, Answer::OK}) {
+        SCOPED_TRACE(answer == Answer::OK ? "OK" : "Cancel");
+        open();
+        remove("Alpha");
+        theirs("[DirMenu]\r\nmenu1=Home\r\n");
+        {
+            ScriptedResponder script;
+            script.expectMessage(QStringLiteral("was removed from the file"), answer);
+            EXPECT_EQ(w->mnuFileSave_Click(), answer == Answer::OK);
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_EQ(user(), answer == Answer::OK
+                              ? QStringLiteral("[user]\r\nmenu1=Bravo\r\ncmd1=bravo.exe\r\nparam1=\"%P%N\"\r\nmine=keep\r\n")
+                              : QString());
+        EXPECT_EQ(shape(), QStringLiteral("Bravo"));
+        EXPECT_EQ(w->DocumentChanged(), answer != Answer::OK);
+        stop();
+    }
+}
+
+// A renumbering moves an item's keys: they keep the user's quotes.
+TEST_F(QorrinAnotherProgram, MovedKeysKeepTheirQuotes)
+{
+    open();
+    remove("Alpha");
+    {
+        ScriptedResponder script;
+        EXPECT_TRUE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(user(), QStringLiteral("[user]\r\nmine=keep\r\nmenu1=Bravo\r\ncmd1=bravo.exe\r\nparam1=\"%P%N\"\r\n"));
 }
 
 } // namespace

@@ -445,3 +445,154 @@ TEST_F(VelmotDocument, RenamingALongTitleEditsItWhole)
 }
 
 } // namespace
+
+namespace {
+
+// A bar the user and another program both changed since it was read: the
+// user deleted its first button, the other program put one in front. The
+// buttons are one list, one question; each answer leaves the file as it
+// promised and the tree as the file.
+const QByteArray kShared = "[Buttonbar]\r\nButtoncount=3\r\n"
+                           "button1=a.ico\r\ncmd1=cm_A\r\nbutton2=b.ico\r\ncmd2=cm_B\r\nbutton3=c.ico\r\ncmd3=cm_C\r\n"
+                           "mine=keep\r\n";
+const QByteArray kTheirs = "[Buttonbar]\r\nButtoncount=4\r\n"
+                           "button1=x.ico\r\ncmd1=cm_X\r\nbutton2=a.ico\r\ncmd2=cm_A\r\nbutton3=b.ico\r\ncmd3=cm_B\r\n"
+                           "mine=keep\r\nbutton4=c.ico\r\ncmd4=cm_C\r\n";
+
+class VelmotAnotherProgram : public VelmotWindowTest {
+protected:
+    frmMain& open(const QByteArray& bar)
+    {
+        put("Bars\\shared.bar", bar);
+        putSettings(commonSettings() + "[Velmot]\r\nMainWindowMaxmized=0\r\nShowFileIcon=0\r\n");
+        return start(QStringLiteral("C:\\Bars\\shared.bar"));
+    }
+    void deleteFirst()
+    {
+        frmMain& w = window();
+        w.mtvSelectedNode = w.mtvRootNode->child();
+        w.TreeView1->setSelectedItem(w.mtvSelectedNode);
+        w.DeleteSelectedItem();
+    }
+    QString bar() const { return QString::fromLatin1(bytesOf(QStringLiteral("C:\\Bars\\shared.bar"))); }
+    // Closes the window without its question about unsaved changes.
+    void close()
+    {
+        window().SetDocumentChanged(false);
+        stop();
+    }
+};
+
+TEST_F(VelmotAnotherProgram, BothChangedTheButtonsEachAnswer)
+{
+    struct Row {
+        const char* name;
+        Answer answer;
+        QByteArray file;
+        QStringList tree;
+        bool saved;
+    };
+    const Row rows[] = {
+        {"mine", Answer::Yes,
+         "[Buttonbar]\r\nButtoncount=2\r\n"
+         "button1=b.ico\r\ncmd1=cm_B\r\nbutton2=c.ico\r\ncmd2=cm_C\r\nmine=keep\r\n",
+         {"t2:cm_B", "t2:cm_C"}, true},
+        {"theirs", Answer::No, kTheirs, {"t2:cm_X", "t2:cm_A", "t2:cm_B", "t2:cm_C"}, true},
+        {"cancel", Answer::Cancel, kTheirs, {"t2:cm_B", "t2:cm_C"}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        frmMain& w = open(kShared);
+        deleteFirst();
+        put("Bars\\shared.bar", kTheirs);
+        script.expectMessage(QStringLiteral("was changed by another program"), row.answer);
+        EXPECT_EQ(w.mnuFileSave_Click(), row.saved);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(bar(), QString::fromLatin1(row.file));
+        EXPECT_EQ(children(w.mtvRootNode), row.tree);
+        EXPECT_EQ(w.mblnChanged, !row.saved);
+        close();
+    }
+}
+
+// After "keep theirs" the window is the file: the next save starts from it,
+// undoes nothing of theirs and leaves no stale numbered key behind.
+TEST_F(VelmotAnotherProgram, KeepTheirsThenASecondSave)
+{
+    frmMain& w = open(kShared);
+    deleteFirst();
+    put("Bars\\shared.bar", kTheirs);
+    script.expectMessage(QStringLiteral("was changed by another program"), Answer::No);
+    ASSERT_TRUE(w.mnuFileSave_Click());
+    // Now the user deletes the other program's first button.
+    deleteFirst();
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(bar(), QString::fromLatin1("[Buttonbar]\r\nButtoncount=3\r\n"
+                                "button1=a.ico\r\ncmd1=cm_A\r\nbutton2=b.ico\r\ncmd2=cm_B\r\nbutton3=c.ico\r\ncmd3=cm_C\r\n"
+                                "mine=keep\r\n"));
+    EXPECT_EQ(children(w.mtvRootNode), (QStringList{"t2:cm_A", "t2:cm_B", "t2:cm_C"}));
+    EXPECT_FALSE(w.mblnChanged);
+}
+
+// A bar file another program deleted is no key clash: OK writes the whole
+// bar, Cancel nothing.
+TEST_F(VelmotAnotherProgram, ADeletedBarFileIsWrittenWholeOrNotAtAll)
+{
+    for (const Answer answer : {Answer::Cancel, Answer::OK}) {
+        SCOPED_TRACE(answer == Answer::OK ? "OK" : "Cancel");
+        frmMain& w = open(kShared);
+        deleteFirst();
+        ASSERT_TRUE(QFile::remove(*platform::resolveHostPath(QStringLiteral("C:\\Bars\\shared.bar"))));
+        script.expectMessage(QStringLiteral("was deleted by another program"), answer);
+        EXPECT_EQ(w.mnuFileSave_Click(), answer == Answer::OK);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(QFile::exists(*platform::resolveHostPath(QStringLiteral("C:\\Bars\\shared.bar"))),
+                  answer == Answer::OK);
+        if (answer == Answer::OK)
+            EXPECT_EQ(bar(), QString::fromLatin1("[Buttonbar]\r\nButtoncount=2\r\n"
+                                                 "button1=b.ico\r\ncmd1=cm_B\r\nbutton2=c.ico\r\ncmd2=cm_C\r\nmine=keep\r\n"));
+        EXPECT_EQ(children(w.mtvRootNode), (QStringList{"t2:cm_B", "t2:cm_C"}));
+        EXPECT_EQ(w.mblnChanged, answer != Answer::OK);
+        close();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A sub-bar both changed: after "keep theirs" its items are the file's, its
+// record and preview follow, and the main bar is left as it was.
+TEST_F(VelmotAnotherProgram, KeepTheirsInASubBarShowsItsFile)
+{
+    frmMain& w = start();
+    const QByteArray main = bytesOf(QStringLiteral("C:\\TC\\default.bar"));
+    const platform::ui::Node tools = w.mtvRootNode->childNodes().at(5);
+    ASSERT_EQ(tools->tag().toString(), velmot::TagSubBar);
+    tools->setExpanded(true);
+    w.TreeView1_Expand(tools);
+    ASSERT_EQ(tools->children(), 4);
+    w.mtvSelectedNode = tools->child();
+    w.TreeView1->setSelectedItem(w.mtvSelectedNode);
+    w.TreeView1_NodeClick(w.mtvSelectedNode);
+    w.DeleteSelectedItem();
+    const QByteArray theirs = "[Buttonbar]\r\nButtoncount=2\r\nbutton1=x.ico\r\ncmd1=cm_X\r\nmenu1=X\r\n"
+                              "button2=y.ico\r\ncmd2=cm_Y\r\nmenu2=Y\r\n";
+    put("TC\\tools.bar", theirs);
+    script.expectMessage(QStringLiteral("was changed by another program"), Answer::No);
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(bytesOf(QStringLiteral("C:\\TC\\tools.bar")), theirs);
+    EXPECT_EQ(bytesOf(QStringLiteral("C:\\TC\\default.bar")), main);
+    ASSERT_TRUE(tools->isValid());
+    EXPECT_EQ(children(tools), (QStringList{"t2:X", "t2:Y"}));
+    EXPECT_EQ(w.Bars.Record(tools->child())->Cmd, QStringLiteral("cm_X"));
+    // The pane stands on an item of the bar, the preview shows that bar.
+    ASSERT_TRUE(w.mtvSelectedNode && w.mtvSelectedNode->isValid());
+    EXPECT_EQ(w.mtvSelectedNode->parent(), tools);
+    EXPECT_EQ(w.tlbPreview->count(), 2);
+    EXPECT_FALSE(w.mblnChanged);
+}
+
+} // namespace
