@@ -11,6 +11,9 @@
 #include "tamrel/mDataFile.h"
 #include "tamrel/mProgramSettings.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -452,10 +455,12 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     // file meanwhile. Its group is the section (file and section) it goes to.
     struct Group {
         QString File, Section;
-        QStringList OldLines, NewLines, Names;
+        QStringList OldLines, NewLines;
+        QSet<QString> Names; // folded
         std::size_t Index = 0;
     };
     std::vector<Group> groups;
+    QHash<QString, std::size_t> groupAt; // folded "file\nsection"
     std::vector<int> groupOf(ordered.size(), -1);
     // A new redirection moves sections to other files than the ones read:
     // such a save writes key by key, as it asks.
@@ -473,17 +478,19 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         const QString section = DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr));
         if (file.isEmpty() || section.isEmpty())
             continue;
-        std::size_t g = 0;
-        while (g < groups.size() && !(Same(groups[g].File, file) && Same(groups[g].Section, section)))
-            ++g;
-        if (g == groups.size())
+        const QString where = (file + QLatin1Char('\n') + section).toCaseFolded();
+        auto found = groupAt.constFind(where);
+        if (found == groupAt.constEnd()) {
+            found = groupAt.insert(where, groups.size());
             groups.push_back({file, section, {}, {}, {}, 0});
-        Group& group = groups[g];
-        groupOf[i] = int(g);
+        }
+        Group& group = groups[*found];
+        groupOf[i] = int(*found);
         // Another element of the same key holds the same value: one unit.
-        if (std::any_of(group.Names.cbegin(), group.Names.cend(), [&](const QString& n) { return Same(n, name); }))
+        const QString folded = name.toCaseFolded();
+        if (group.Names.contains(folded))
             continue;
-        group.Names << name;
+        group.Names.insert(folded);
         if (read->Present)
             group.OldLines << name + QLatin1Char('=') + read->Value;
         if (cur == QLatin1String("5"))
