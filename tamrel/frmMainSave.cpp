@@ -25,7 +25,8 @@ namespace {
 
 void TellSaveFailure(const platform::Result<>& result)
 {
-    if (!result)
+    // No text: the user cancelled at the clash question.
+    if (!result && !result.error().isEmpty())
         platform::ui::msgBox(result.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
 }
 
@@ -41,9 +42,12 @@ bool frmMain::Save()
         return false;
     // 3. to 9.
     const platform::Result<> saved = m_KeyStates->SaveChangedKeys({WincmdIni, WcxftpIni});
-    if (saved)
+    if (saved) {
         SetModified(false);
-    else
+        // The window shows the file: keys whose other program's value was kept.
+        if (m_KeyStates->SaveTookFileValues() && !m_ShownTreeKey.isEmpty())
+            ShowCategoryKeys(m_ShownTreeKey);
+    } else
         TellSaveFailure(saved);
     // 10. The host closed for the save comes back, whatever was written.
     if (restart) {

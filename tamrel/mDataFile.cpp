@@ -768,6 +768,7 @@ void DataDocument::UnindexSubtree(const pugi::xml_node& xNode)
         record = RunTime();
         m_runTime.erase(it);
         m_oldNames.remove(e.internal_object());
+        m_asRead.remove(e.internal_object());
     };
     drop(xNode);
     ForEachElement(xNode, drop);
@@ -824,6 +825,7 @@ void DataDocument::ReadHostValues()
     // now replace it.
     m_deletionQueue.clear();
     m_oldNames.clear();
+    m_asRead.clear();
     cIniCache wincmd;
     cIniCache wcxftp;
     if (!WincmdIni.isEmpty())
@@ -1163,6 +1165,17 @@ void DataDocument::SetOldName(const pugi::xml_node& xKey, const QString& strName
         m_oldNames.remove(xKey.internal_object());
     else
         m_oldNames.insert(xKey.internal_object(), strName);
+}
+
+const DataDocument::ReadValue* DataDocument::KeyAsRead(const pugi::xml_node& xKey) const
+{
+    const auto it = m_asRead.constFind(xKey.internal_object());
+    return it == m_asRead.constEnd() ? nullptr : &*it;
+}
+
+void DataDocument::SetKeyAsRead(const pugi::xml_node& xKey, bool blnPresent, const QString& strValue)
+{
+    m_asRead.insert(xKey.internal_object(), {blnPresent, blnPresent ? strValue : QString()});
 }
 
 void DataDocument::QueueCategoryKeysForDeletion(pugi::xml_node xCategory)

@@ -150,6 +150,16 @@ public:
     // pistate, since keys may be named "2" or "6"; never written to the file.
     QString OldName(const pugi::xml_node& xKey) const { return m_oldNames.value(xKey.internal_object()); }
     void SetOldName(const pugi::xml_node& xKey, const QString& strName);
+    // The key as its file held it when last read or saved ("as read", for
+    // the save's check of another program's changes): known once the key
+    // was edited; absent when the file held no such key.
+    struct ReadValue {
+        bool Present = false;
+        QString Value;
+    };
+    const ReadValue* KeyAsRead(const pugi::xml_node& xKey) const;
+    void SetKeyAsRead(const pugi::xml_node& xKey, bool blnPresent, const QString& strValue);
+    void ForgetKeyAsRead(const pugi::xml_node& xKey) { m_asRead.remove(xKey.internal_object()); }
 
     // ---- Section templates --------------------------------------------------
     // Expands every section element of the document, in document order.
@@ -332,6 +342,7 @@ private:
     const StateNumbers* m_stamp = nullptr;
     std::vector<bool> m_stampedIds;
     QHash<const void*, QString> m_oldNames;
+    QHash<const void*, ReadValue> m_asRead;
     // Keys by case-folded "file\nsection\nname"; rebuilt on demand after a
     // change of the document's keys marks it stale.
     mutable QHash<QString, std::vector<pugi::xml_node>> m_byPath;

@@ -2,6 +2,7 @@
 
 #include "common/cProfile.h"
 #include "common/globals.h"
+#include "common/mCommonSubsLines.h"
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
 #include "common/mSettings.h"
@@ -10,7 +11,12 @@
 #include "tamrel/mDataFile.h"
 #include "tamrel/mProgramSettings.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 
 namespace tamrel {
@@ -123,8 +129,19 @@ bool KeyStates::IsRedirectionKey(const QString& strName)
 
 // ---- Edits --------------------------------------------------------------------------------
 
+void KeyStates::RememberAsRead(const pugi::xml_node& key)
+{
+    // An unchanged key holds what its file held; a key changed without a
+    // record (an import) has no file value left to remember.
+    if (m_document.KeyAsRead(key) || m_document.HasAttribute(key, kPchanged))
+        return;
+    m_document.SetKeyAsRead(key, m_document.GetAttributeValue(key, kPistate) == kOne,
+                            m_document.GetAttributeValue(key, kPvalue));
+}
+
 void KeyStates::SetValue(pugi::xml_node key, const QString& strValue)
 {
+    RememberAsRead(key);
     DataDocument& doc = m_document;
     doc.SetAttributeValue(key, kPvalue, strValue);
     doc.SetAttributeValue(key, kPicon, QString::number(GetCorrectIcon(doc.GetAttributeValue(key, kDefault), false)));
@@ -147,6 +164,7 @@ void KeyStates::SetValue(pugi::xml_node key, const QString& strValue)
 
 void KeyStates::Delete(pugi::xml_node key)
 {
+    RememberAsRead(key);
     DataDocument& doc = m_document;
     doc.SetAttributeValue(key, kPchanged, kOne);
     doc.SetAttributeValue(key, kPcstate, QStringLiteral("4"));
@@ -157,6 +175,7 @@ void KeyStates::Delete(pugi::xml_node key)
 
 void KeyStates::Comment(pugi::xml_node key)
 {
+    RememberAsRead(key);
     DataDocument& doc = m_document;
     doc.SetAttributeValue(key, kPchanged, kOne);
     doc.SetAttributeValue(key, kPcstate, QStringLiteral("6"));
@@ -189,6 +208,7 @@ NameCheck KeyStates::Rename(pugi::xml_node key, const QString& strName)
     const NameCheck check = CheckKeyName(key.parent(), name, key);
     if (check != NameCheck::Accepted)
         return check;
+    RememberAsRead(key);
     // Only a key the file holds under its name has an old name to delete;
     // the first one is the file's.
     if (doc.GetAttributeValue(key, kPistate) == kOne && doc.OldName(key).isEmpty())
@@ -266,6 +286,7 @@ pugi::xml_node KeyStates::ReplayUndoRecord(UndoRecords& source, UndoRecords& tar
     // A key that left the document (a regenerated category) changes nothing.
     if (!key)
         return {};
+    RememberAsRead(key);
     if (record.Kind == UndoKind::Comment) {
         target.push_back({id + separator, UndoKind::Comment});
         if (doc.GetAttributeValue(key, kPicon).toInt() == 4) {
@@ -377,6 +398,29 @@ KeyStates::Outcome KeyStates::SaveKeyToHost(cProfile& profile, const QString& st
     return {written, state};
 }
 
+void KeyStates::TakeFileValue(pugi::xml_node key, bool blnPresent, const QString& strValue)
+{
+    DataDocument& doc = m_document;
+    const QString state = blnPresent ? kOne : QStringLiteral("2");
+    doc.SetAttributeValue(key, kPistate, state);
+    doc.SetAttributeValue(key, kPcstate, state);
+    doc.SetAttributeValue(key, kPvalue, blnPresent ? strValue : QString());
+    doc.SetAttributeValue(key, kPicon,
+                          QString::number(GetCorrectIcon(doc.GetAttributeValue(key, kDefault), !blnPresent)));
+    doc.SetAttributeValue(key, kPcolor, blnPresent ? ActiveColor(key) : Inactive());
+    for (const pugi::xml_node& other : doc.FindKeyElements(doc.GetAttributeValue(key, kFile),
+                                                           doc.GetAttributeValue(key, kSectionAttr),
+                                                           doc.GetAttributeValue(key, kName))) {
+        if (other == key || doc.HasAttribute(other, kPchanged))
+            continue;
+        doc.SetAttributeValue(other, kPistate, state);
+        doc.SetAttributeValue(other, kPcstate, state);
+        doc.SetAttributeValue(other, kPvalue, doc.GetAttributeValue(key, kPvalue));
+        doc.SetAttributeValue(other, kPicon, doc.GetAttributeValue(key, kPicon));
+        doc.SetAttributeValue(other, kPcolor, doc.GetAttributeValue(key, kPcolor));
+    }
+}
+
 platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
 {
     DataDocument& doc = m_document;
@@ -385,6 +429,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     // save is its own.
     if (platform::Result<> earlier = profile.Flush(); !earlier)
         return earlier;
+    m_tookFileValues = false;
     const std::vector<pugi::xml_node> changed = ChangedKeys();
     const std::vector<DataDocument::QueuedDeletion> queue = doc.DeletionQueue();
     m_window.ProgressStart(GetResourceString(3251), int(changed.size() + queue.size()));
@@ -405,13 +450,116 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         for (const pugi::xml_node& key : changed)
             if (IsRedirectionKey(doc.GetAttributeValue(key, kName)) == redirection)
                 ordered.push_back(key);
-    std::vector<Outcome> outcomes;
-    outcomes.reserve(ordered.size());
-    for (const pugi::xml_node& key : ordered)
-        outcomes.push_back(SaveKeyToHost(profile, doc.GetAttributeValue(key, kName), doc.OldName(key),
-                                         doc.GetAttributeValue(key, kFile), doc.GetAttributeValue(key, kSectionAttr),
-                                         doc.GetAttributeValue(key, kPvalue), doc.GetAttributeValue(key, kPistate),
-                                         doc.GetAttributeValue(key, kPcstate), pair, errors));
+    // A key set or deleted since its file was read is a key-value unit of
+    // the section writer, checked against what another program did to the
+    // file meanwhile. Its group is the section (file and section) it goes to.
+    struct Group {
+        QString File, Section;
+        QStringList OldLines, NewLines;
+        QSet<QString> Names; // folded
+        std::size_t Index = 0;
+    };
+    std::vector<Group> groups;
+    QHash<QString, std::size_t> groupAt; // folded "file\nsection"
+    std::vector<int> groupOf(ordered.size(), -1);
+    // A new redirection moves sections to other files than the ones read:
+    // such a save writes key by key, as it asks.
+    const bool redirected = !ordered.empty() && IsRedirectionKey(doc.GetAttributeValue(ordered.front(), kName));
+    for (std::size_t i = 0; i < ordered.size() && !redirected; ++i) {
+        const pugi::xml_node& key = ordered[i];
+        const DataDocument::ReadValue* read = doc.KeyAsRead(key);
+        const QString name = doc.GetAttributeValue(key, kName);
+        const QString cur = doc.GetAttributeValue(key, kPcstate);
+        const QString ini = doc.GetAttributeValue(key, kPistate);
+        if (!read || !doc.OldName(key).isEmpty() || IsRedirectionKey(name) ||
+            (cur != QLatin1String("5") && cur != QLatin1String("4")) || (ini != kOne && ini != QLatin1String("2")))
+            continue;
+        const QString file = IsWincmd(doc.GetAttributeValue(key, kFile)) ? pair.Wincmd : pair.Wcxftp;
+        const QString section = DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr));
+        if (file.isEmpty() || section.isEmpty())
+            continue;
+        const QString where = (file + QLatin1Char('\n') + section).toCaseFolded();
+        auto found = groupAt.constFind(where);
+        if (found == groupAt.constEnd()) {
+            found = groupAt.insert(where, groups.size());
+            groups.push_back({file, section, {}, {}, {}, 0});
+        }
+        Group& group = groups[*found];
+        groupOf[i] = int(*found);
+        // Another element of the same key holds the same value: one unit.
+        const QString folded = name.toCaseFolded();
+        if (group.Names.contains(folded))
+            continue;
+        group.Names.insert(folded);
+        if (read->Present)
+            group.OldLines << name + QLatin1Char('=') + read->Value;
+        if (cur == QLatin1String("5"))
+            group.NewLines << name + QLatin1Char('=') + doc.GetAttributeValue(key, kPvalue);
+    }
+    std::vector<Outcome> outcomes(ordered.size());
+    const auto oldPath = [&](std::size_t i) {
+        const pugi::xml_node& key = ordered[i];
+        outcomes[i] = SaveKeyToHost(profile, doc.GetAttributeValue(key, kName), doc.OldName(key),
+                                    doc.GetAttributeValue(key, kFile), doc.GetAttributeValue(key, kSectionAttr),
+                                    doc.GetAttributeValue(key, kPvalue), doc.GetAttributeValue(key, kPistate),
+                                    doc.GetAttributeValue(key, kPcstate), pair, errors);
+    };
+    std::size_t next = 0;
+    for (; next < ordered.size() && IsRedirectionKey(doc.GetAttributeValue(ordered[next], kName)); ++next)
+        oldPath(next);
+    // One writer for the save: one question for all its clashes. A file
+    // that refuses a write does not hold back the others: they are
+    // committed again without it, under the answer already given.
+    bool asked = false;
+    ClashAnswer given = ClashAnswer::Cancel;
+    const ClashQuestion ask = [&](const SectionClash& clash) {
+        if (!asked) {
+            given = m_ask ? m_ask(clash) : ClashAnswer::Cancel;
+            asked = true;
+        }
+        return given;
+    };
+    std::vector<std::unique_ptr<cSectionWriter>> writers;
+    std::vector<int> writerOf(groups.size(), -1); // -1: not written
+    std::vector<std::size_t> pending(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        pending[g] = g;
+    while (!pending.empty()) {
+        writers.push_back(std::make_unique<cSectionWriter>(profile, ask));
+        cSectionWriter& writer = *writers.back();
+        for (const std::size_t g : pending)
+            groups[g].Index = writer.Add(groups[g].Section, groups[g].OldLines, groups[g].NewLines, groups[g].File);
+        const platform::Result<SectionWriteOutcome> committed = writer.Commit();
+        if (committed && *committed == SectionWriteOutcome::Cancelled) {
+            profile.Discard();
+            m_window.ProgressFinish();
+            return platform::Result<>::failure(QString());
+        }
+        if (committed) {
+            for (const std::size_t g : pending)
+                writerOf[g] = int(writers.size()) - 1;
+            break;
+        }
+        if (!errors.contains(committed.error()))
+            errors << committed.error();
+        std::vector<std::size_t> left;
+        for (const std::size_t g : pending)
+            if (!committed.error().contains(groups[g].File, Qt::CaseInsensitive))
+                left.push_back(g);
+        if (left.size() == pending.size())
+            break;
+        pending = std::move(left);
+    }
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        if (groupOf[i] < 0) {
+            if (i >= next)
+                oldPath(i);
+            continue;
+        }
+        m_window.ProgressIncrease();
+        const bool set = doc.GetAttributeValue(ordered[i], kPcstate) == QLatin1String("5");
+        outcomes[i] = {true, set ? kOne : QStringLiteral("2")};
+    }
     // Nothing counts as written before it is on disk. A failed flush leaves
     // every key of this save changed: saving again repeats writes that
     // reach the same lines.
@@ -423,7 +571,36 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             if (!queueDone[i])
                 left.push_back(queue[i]);
         doc.ReplaceDeletionQueue(std::move(left));
+        // The sections the file holds other than Tamrel gave them, as they are now.
+        // After a refused write, a key counts as written only where its file holds it as given.
+        std::vector<QStringList> reread(groups.size());
+        std::vector<bool> differs(groups.size(), false);
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const bool committed = writerOf[g] >= 0;
+            if (!committed || writers[std::size_t(writerOf[g])]->FileDiffers(groups[g].Index)) {
+                differs[g] = committed;
+                reread[g] = profile.SectionLines(groups[g].Section, groups[g].File);
+            }
+        }
+        const auto fileValue = [&](const pugi::xml_node& key, const QStringList& lines, QString& value) {
+            const QString name = doc.GetAttributeValue(key, kName);
+            for (const QString& line : lines) {
+                QStringView lineName, lineValue;
+                if (SplitLine(line, lineName, lineValue) && lineName.compare(name, Qt::CaseInsensitive) == 0) {
+                    value = lineValue.toString();
+                    return true;
+                }
+            }
+            value.clear();
+            return false;
+        };
         for (std::size_t i = 0; i < ordered.size(); ++i) {
+            if (groupOf[i] >= 0 && writerOf[std::size_t(groupOf[i])] < 0) {
+                QString value;
+                const bool present = fileValue(ordered[i], reread[std::size_t(groupOf[i])], value);
+                const bool set = outcomes[i].NewState == kOne;
+                outcomes[i].Written = present == set && (!set || value == doc.GetAttributeValue(ordered[i], kPvalue));
+            }
             if (!outcomes[i].Written)
                 continue;
             const pugi::xml_node& key = ordered[i];
@@ -433,6 +610,19 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             }
             doc.SetOldName(key, QString());
             doc.RemoveAttribute(key, kPchanged);
+            if (groupOf[i] < 0) {
+                // Its next edit remembers what this save left.
+                doc.ForgetKeyAsRead(key);
+                continue;
+            }
+            bool present = outcomes[i].NewState == kOne;
+            QString value = present ? doc.GetAttributeValue(key, kPvalue) : QString();
+            if (differs[std::size_t(groupOf[i])]) {
+                present = fileValue(key, reread[std::size_t(groupOf[i])], value);
+                TakeFileValue(key, present, value);
+                m_tookFileValues = true;
+            }
+            doc.SetKeyAsRead(key, present, value);
         }
     }
     m_window.ProgressFinish();

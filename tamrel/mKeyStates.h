@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include "common/mSectionWriter.h"
 #include "platform/core/result.h"
 
 class cProfile;
@@ -115,7 +116,17 @@ public:
     // redirection keys first, then the others, in document order. Success
     // only when every one of them reached the disk; the keys that did not
     // keep their states and changed marks (and queued deletions stay queued).
+    // A key set or deleted since it was read goes through one section
+    // writer for the whole save: a key another program changed too is asked
+    // about once for the save; a key whose file ends up other than what
+    // Tamrel gave (theirs kept) takes the file's value and states. Cancel at
+    // that question writes nothing: a failure with no text, the keys stay
+    // changed.
     platform::Result<> SaveChangedKeys(const HostFilePair& pair);
+    // The clash question of Save (the message box unless a test replaces it).
+    void SetClashQuestion(ClashQuestion ask) { m_ask = std::move(ask); }
+    // Whether the last save gave keys the file's value (another program's kept), so rows show it.
+    bool SaveTookFileValues() const { return m_tookFileValues; }
     // The changed keys, in document order.
     std::vector<pugi::xml_node> ChangedKeys() const;
 
@@ -143,10 +154,16 @@ private:
                           const QString& strSection, const QString& strValue, const QString& strIniState,
                           const QString& strCurrentState, const HostFilePair& pair, QStringList& errors);
     void RestoreAbsent(pugi::xml_node key);
+    // Keeps the key as its file holds it before its first edit since read or saved.
+    void RememberAsRead(const pugi::xml_node& key);
+    // Takes the file's value and states for a key after a save left the file other than Tamrel's.
+    void TakeFileValue(pugi::xml_node key, bool blnPresent, const QString& strValue);
     void ExportKey(cProfile& profile, const pugi::xml_node& key, const HostFilePair& target, QStringList& errors);
 
     DataDocument& m_document;
     DataFileWindow& m_window;
+    ClashQuestion m_ask = AskAboutClash;
+    bool m_tookFileValues = false;
 };
 
 } // namespace tamrel

@@ -194,6 +194,37 @@ TEST_F(TamrelKeyEdits, AFailedSaveNamesTheFileAndKeepsTheChanges)
     ASSERT_TRUE(QFile::setPermissions(sandbox.path(QStringLiteral("c/TC/wincmd.ini")), QFile::ReadOwner | QFile::WriteOwner));
 }
 
+TEST_F(TamrelKeyEdits, TheHostsChangeOfAnEditedKeyIsAskedAndKeptTheirsShows)
+{
+    start();
+    tamrel::frmMain* w = window();
+    const QByteArray before = wincmdOnDisk();
+    const QByteArray eol = before.contains("\r\n") ? "\r\n" : "\n";
+    QByteArray theirs = before;
+    theirs.replace("ButtonBar=1" + eol, "ButtonBar=11" + eol);
+    ASSERT_NE(theirs, before);
+    select("Layout", "ButtonBar");
+    w->mnuEditSetValue0->trigger();
+    // The host sets the key meanwhile.
+    put(QStringLiteral("TC\\wincmd.ini"), theirs);
+    ScriptedResponder script;
+    // Cancel: nothing written, nothing else told, the edit stays to save.
+    script.expectMessage(QStringLiteral("was changed by another program"), Answer::Cancel);
+    w->mnuFileSave->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(wincmdOnDisk(), theirs);
+    EXPECT_TRUE(w->mnuFileSave->isEnabled());
+    EXPECT_EQ(w->ListView1->item(at(key("Layout", "ButtonBar"), "pid"))->subItem(1), "0");
+    // No keeps theirs, and the row shows it.
+    script.expectMessage(QStringLiteral("was changed by another program"), Answer::No);
+    w->mnuFileSave->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(wincmdOnDisk(), theirs);
+    EXPECT_FALSE(w->mnuFileSave->isEnabled());
+    EXPECT_EQ(at(key("Layout", "ButtonBar"), "pvalue"), "11");
+    EXPECT_EQ(w->ListView1->item(at(key("Layout", "ButtonBar"), "pid"))->subItem(1), "11");
+}
+
 TEST_F(TamrelKeyEdits, SaveAndRestartStartsTheHostWithThePair)
 {
     put(QStringLiteral("TC\\Totalcmd.exe"), "MZ");

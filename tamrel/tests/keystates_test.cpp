@@ -399,6 +399,86 @@ TEST_F(KeyStatesTest, AFailedWriteKeepsTheKeysChangedAndNamesTheFile)
     EXPECT_EQ(at(key("maximized"), "pchanged"), "1");
 }
 
+TEST_F(KeyStatesTest, AKeyAnotherProgramChangedTooIsAskedOnceForTheSave)
+{
+    // Tamrel sets A and 2 and adds C; meanwhile the host changes A and 2.
+    const QByteArray theirs = "[S]\r\nA=77\r\n,B=2\r\n2=zwei\r\n";
+    struct Case {
+        ClashAnswer answer;
+        QByteArray file;
+        QStringList shown; // A's and 2's value afterwards
+    };
+    const Case cases[] = {
+        {ClashAnswer::KeepTheirs, "[S]\r\nA=77\r\n,B=2\r\n2=zwei\r\nC=v\r\n", {"77", "zwei"}},
+        {ClashAnswer::Overwrite, "[S]\r\nA=9\r\n,B=2\r\n2=deux\r\nC=v\r\n", {"9", "deux"}},
+        {ClashAnswer::Cancel, theirs, {"9", "deux"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        CommentString = QStringLiteral(",");
+        load();
+        std::vector<SectionClash> asked;
+        states.SetClashQuestion([&](const SectionClash& clash) {
+            asked.push_back(clash);
+            return c.answer;
+        });
+        states.SetValue(key("A"), QStringLiteral("9"));
+        states.SetValue(key("2"), QStringLiteral("deux"));
+        states.SetValue(key("C"), QStringLiteral("v"));
+        put(QStringLiteral("TC\\wincmd.ini"), theirs);
+        const platform::Result<> saved = states.SaveChangedKeys(pair());
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].Count, 2);
+        EXPECT_EQ(bytes(WincmdIni), c.file);
+        EXPECT_EQ((QStringList{at(key("A"), "pvalue"), at(key("2"), "pvalue")}), c.shown);
+        if (c.answer == ClashAnswer::Cancel) {
+            // Nothing written, nothing told, the keys stay changed.
+            ASSERT_FALSE(saved);
+            EXPECT_TRUE(saved.error().isEmpty());
+            EXPECT_EQ(states.ChangedKeys().size(), 3u);
+            continue;
+        }
+        ASSERT_TRUE(saved);
+        EXPECT_TRUE(states.ChangedKeys().empty());
+        EXPECT_EQ(at(key("A"), "pistate"), "1");
+        EXPECT_EQ(at(key("A", 1), "pvalue"), c.shown[0]);
+        if (c.answer == ClashAnswer::KeepTheirs)
+            EXPECT_TRUE(states.SaveTookFileValues()); // the window redraws its rows
+        // The next save writes its own edit and leaves the kept keys alone.
+        states.SetValue(key("C"), QStringLiteral("w"));
+        ASSERT_TRUE(states.SaveChangedKeys(pair()));
+        EXPECT_EQ(asked.size(), 1u);
+        QByteArray next = c.file;
+        next.replace("C=v", "C=w");
+        EXPECT_EQ(bytes(WincmdIni), next);
+    }
+}
+
+TEST_F(KeyStatesTest, UndoThenSaveAsksAboutAnotherProgramsChange)
+{
+    load();
+    std::vector<SectionClash> asked;
+    states.SetClashQuestion([&](const SectionClash& clash) {
+        asked.push_back(clash);
+        return ClashAnswer::KeepTheirs;
+    });
+    states.PushUndoRecord(undo, redo, key("A"), false);
+    states.SetValue(key("A"), QStringLiteral("9"));
+    ASSERT_TRUE(states.SaveChangedKeys(pair()));
+    EXPECT_TRUE(asked.empty());
+    // The host changes A; Undo takes Tamrel's A back to 1.
+    put(QStringLiteral("TC\\wincmd.ini"), "[S]\r\nA=77\r\n,B=2\r\n2=two\r\n");
+    ASSERT_TRUE(states.ReplayUndoRecord(undo, redo));
+    EXPECT_EQ(at(key("A"), "pvalue"), "1");
+    ASSERT_TRUE(states.SaveChangedKeys(pair()));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Key, "A");
+    EXPECT_EQ(asked[0].Theirs, "77");
+    EXPECT_EQ(asked[0].Ours, "1");
+    EXPECT_EQ(bytes(WincmdIni), QByteArray("[S]\r\nA=77\r\n,B=2\r\n2=two\r\n"));
+    EXPECT_EQ(at(key("A"), "pvalue"), "77");
+}
+
 TEST_F(KeyStatesTest, ExportWritesTheChosenStatesIntoTheOtherPair)
 {
     const QString targetWincmd = QStringLiteral("C:\\X\\wincmd.ini"), targetWcxftp = QStringLiteral("C:\\X\\wcx_ftp.ini");
