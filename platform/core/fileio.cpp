@@ -499,8 +499,15 @@ Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes, R
         return abandon(QStringLiteral("closing failed"), errno);
     if (fault == WriteStep::Rename)
         return abandon(QStringLiteral("replacing the file failed"), EIO);
-    if (::rename(encodeHost(temp).constData(), targetEncoded.constData()) != 0)
+    if (::rename(encodeHost(temp).constData(), targetEncoded.constData()) != 0) {
+        // A file mounted onto its name cannot be replaced, only written.
+        if (errno == EBUSY && exists) {
+            fd = -1;
+            ::unlink(encodeHost(temp).constData());
+            return inPlace();
+        }
         return abandon(QStringLiteral("replacing the file failed"), errno);
+    }
 
     // Make the rename itself durable; a failure here loses nothing already
     // written, so it is not reported.

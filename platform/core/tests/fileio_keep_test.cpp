@@ -343,4 +343,26 @@ TEST(FileKeep, AFullDiskLeavesTheOldFile)
     EXPECT_EQ(::umount(native(disk).constData()), 0) << std::strerror(errno);
 }
 
+// A file mounted onto its name (as containers place settings files) cannot be
+// renamed over: it is written in place, and the mount shows the new content.
+TEST(FileKeep, AFileMountedOntoItsNameIsWrittenInPlace)
+{
+    Sandbox sandbox;
+    const QString source = sandbox.path("source.ini");
+    const QString file = sandbox.path("mounted.ini");
+    ASSERT_TRUE(makeFile(source, ::geteuid(), ::getegid(), 0644));
+    ASSERT_TRUE(makeFile(file, ::geteuid(), ::getegid(), 0644));
+    if (::mount(native(source).constData(), native(file).constData(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "a file cannot be mounted here: " << std::strerror(errno);
+    const platform::Result<> r = platform::writeFileAtomicHost(file, "new");
+    EXPECT_TRUE(r.has_value()) << r.error().toStdString();
+    EXPECT_EQ(sandbox.readFile("mounted.ini"), QByteArray("new"));
+    EXPECT_EQ(::umount(native(file).constData()), 0) << std::strerror(errno);
+    EXPECT_EQ(sandbox.readFile("source.ini"), QByteArray("new"));
+    QStringList names = QDir(sandbox.root()).entryList(QDir::Files | QDir::Hidden);
+    names.removeAll("source.ini");
+    names.removeAll("mounted.ini");
+    EXPECT_EQ(names, QStringList());
+}
+
 } // namespace
