@@ -488,10 +488,16 @@ Result<> checkWritable(const Entry& e)
     struct stat st {};
     if (::stat(folderEncoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return Result<>::failure(saveFailure(e.windows, QStringLiteral("its folder does not exist.")));
-    if (const QString problem = accessProblem(folderEncoded, st, true); !problem.isEmpty())
-        return Result<>::failure(saveFailure(e.windows, problem));
     const QByteArray targetEncoded = posix::encodeName(target);
-    if (::stat(targetEncoded.constData(), &st) == 0) {
+    struct stat fileSt {};
+    const bool fileExists = ::stat(targetEncoded.constData(), &fileSt) == 0;
+    // A folder that takes no new file still lets an existing file be
+    // written (the writer then writes it in place); a new file needs it.
+    if (const QString problem = accessProblem(folderEncoded, st, true);
+        !problem.isEmpty() && !(fileExists && ::access(folderEncoded.constData(), X_OK) == 0 && (st.st_mode & 0111) != 0))
+        return Result<>::failure(saveFailure(e.windows, problem));
+    st = fileSt;
+    if (fileExists) {
         if (!S_ISREG(st.st_mode))
             return Result<>::failure(saveFailure(e.windows, QStringLiteral("it is not a file.")));
         if (const QString problem = accessProblem(targetEncoded, st, false); !problem.isEmpty())

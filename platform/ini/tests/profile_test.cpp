@@ -545,19 +545,23 @@ TEST_F(IniTest, ReadOnlyFileAndFolderAndMissingFolderAreRefused)
     EXPECT_FALSE(deleteSection("a", ro).has_value());
     EXPECT_EQ(readString("a", "k", "", 10, ro), "1");
 
+    // A folder that takes no new file: its existing file is saved (in
+    // place), a new file there is refused, also when the folder turns
+    // read-only between the write and the flush.
     const QString inLocked = file("locked/a.ini", before);
-    ASSERT_EQ(::chmod(QFile::encodeName(sandbox.path("locked")).constData(), 0555), 0);
-    const platform::Result<> r = writeString("a", "k", "2", inLocked);
+    const QByteArray locked = QFile::encodeName(sandbox.path("locked"));
+    const QString fresh = missing("locked/new.ini");
+    ASSERT_TRUE(writeString("a", "k", "3", fresh).has_value());
+    ASSERT_EQ(::chmod(locked.constData(), 0555), 0);
+    EXPECT_FALSE(flush(fresh).has_value());
+    const platform::Result<> r = writeString("a", "k", "2", fresh);
     EXPECT_FALSE(r.has_value());
-    EXPECT_TRUE(r.error().contains(QStringLiteral("read-only")));
-    ::chmod(QFile::encodeName(sandbox.path("locked")).constData(), 0755);
-
-    // The folder turns read-only between the write and the flush.
-    ASSERT_TRUE(writeString("a", "k", "3", inLocked).has_value());
-    ASSERT_EQ(::chmod(QFile::encodeName(sandbox.path("locked")).constData(), 0555), 0);
-    EXPECT_FALSE(flush(inLocked).has_value());
-    ::chmod(QFile::encodeName(sandbox.path("locked")).constData(), 0755);
-    EXPECT_EQ(bytesOf("locked/a.ini"), before);
+    EXPECT_TRUE(r.error().contains(QStringLiteral("its folder is read-only"))) << r.error().toStdString();
+    EXPECT_TRUE(writeString("a", "k", "2", inLocked).has_value());
+    EXPECT_TRUE(flush(inLocked).has_value());
+    ::chmod(locked.constData(), 0755);
+    EXPECT_EQ(bytesOf("locked/a.ini"), "[a]\r\nk=2\r\n");
+    EXPECT_FALSE(exists("locked/new.ini"));
 
     EXPECT_FALSE(writeString("a", "k", "1", missing("nofolder/a.ini")).has_value());
     EXPECT_TRUE(flushAll().has_value());
@@ -621,7 +625,6 @@ TEST_F(IniTest, AFileOrFolderThatCannotBeWrittenSaysWhy)
         {"file without write permission", 0444, 0755, "the file is read-only."},
         {"file without read or write permission", 0000, 0755, "permission denied: the file cannot be read."},
         {"file without read permission", 0200, 0755, "permission denied: the file cannot be read."},
-        {"folder without write permission", 0644, 0555, "its folder is read-only."},
         {"folder that cannot be entered", 0644, 0644, "permission denied: its folder cannot be entered."},
         {"folder without any permission", 0644, 0000, "permission denied: its folder cannot be entered."},
     };
