@@ -713,25 +713,44 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
     plan.reserve(m_Base.Lines.size() + entries.size());
     int next = 0; // the first line read not yet planned
     bool lastDeleted = false;
-    // Lines between two lines of entries: blank lines and lines the reader
-    // could not use stay, unless both neighbours are deleted.
-    const auto keepUpTo = [&](int line, bool drop) {
+    // Lines between two lines of entries stay where they are: a line the
+    // reader could not use always (the user's text, which only they may
+    // take out), a blank line unless both its neighbours are deleted (then
+    // it was the spacing of what went).
+    const auto blank = [&](int line) {
+        return TrimBlanksAndTabs(DecodeMenuText(m_Base.Lines[size_t(line)].Bytes, m_Base.Encoding)).isEmpty();
+    };
+    const auto keepUpTo = [&](int line, bool betweenDeleted) {
         for (; next < line; ++next)
-            if (!drop)
+            if (!betweenDeleted || !blank(next))
                 plan.push_back({PlanLine::Raw, next, -1});
+    };
+    // Between two matched entries, an entry read and one made of the same
+    // kind and level, in turn, are one item changed (renamed, another
+    // command): made where the old one stood, not deleted.
+    const auto changedItem = [&](size_t o, size_t e) {
+        return old[o].Sig.Kind == entries[e].Sig.Kind && old[o].Sig.Level == entries[e].Sig.Level;
     };
     size_t o = 0;
     size_t e = 0;
     for (size_t p = 0; p <= pairs.size(); ++p) {
         const size_t po = p < pairs.size() ? size_t(pairs[p].first) : old.size();
         const size_t pe = p < pairs.size() ? size_t(pairs[p].second) : entries.size();
-        for (; o < po; ++o) {
+        while (o < po) {
             const int raw = old[o].Raw;
-            if (raw < 0)
+            if (raw < 0) {
+                ++o;
                 continue;
-            keepUpTo(raw, lastDeleted);
+            }
+            const bool changed = e < pe && changedItem(o, e);
+            keepUpTo(raw, lastDeleted && !changed);
             next = raw + 1;
-            lastDeleted = true;
+            lastDeleted = !changed;
+            if (changed) {
+                plan.push_back({PlanLine::Made, int(e), int(e)});
+                ++e;
+            }
+            ++o;
         }
         for (; e < pe; ++e)
             plan.push_back({PlanLine::Made, int(e), int(e)});
