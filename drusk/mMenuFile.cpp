@@ -6,6 +6,7 @@
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mLanguage.h"
+#include "common/mLockedRewrite.h"
 #include "common/mShortCaption.h"
 #include "drusk/IconKeySource.h"
 #include "drusk/MenuWindow.h"
@@ -712,25 +713,44 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
     plan.reserve(m_Base.Lines.size() + entries.size());
     int next = 0; // the first line read not yet planned
     bool lastDeleted = false;
-    // Lines between two lines of entries: blank lines and lines the reader
-    // could not use stay, unless both neighbours are deleted.
-    const auto keepUpTo = [&](int line, bool drop) {
+    // Lines between two lines of entries stay where they are: a line the
+    // reader could not use always (the user's text, which only they may
+    // take out), a blank line unless both its neighbours are deleted (then
+    // it was the spacing of what went).
+    const auto blank = [&](int line) {
+        return TrimBlanksAndTabs(DecodeMenuText(m_Base.Lines[size_t(line)].Bytes, m_Base.Encoding)).isEmpty();
+    };
+    const auto keepUpTo = [&](int line, bool betweenDeleted) {
         for (; next < line; ++next)
-            if (!drop)
+            if (!betweenDeleted || !blank(next))
                 plan.push_back({PlanLine::Raw, next, -1});
+    };
+    // Between two matched entries, an entry read and one made of the same
+    // kind and level, in turn, are one item changed (renamed, another
+    // command): made where the old one stood, not deleted.
+    const auto changedItem = [&](size_t o, size_t e) {
+        return old[o].Sig.Kind == entries[e].Sig.Kind && old[o].Sig.Level == entries[e].Sig.Level;
     };
     size_t o = 0;
     size_t e = 0;
     for (size_t p = 0; p <= pairs.size(); ++p) {
         const size_t po = p < pairs.size() ? size_t(pairs[p].first) : old.size();
         const size_t pe = p < pairs.size() ? size_t(pairs[p].second) : entries.size();
-        for (; o < po; ++o) {
+        while (o < po) {
             const int raw = old[o].Raw;
-            if (raw < 0)
+            if (raw < 0) {
+                ++o;
                 continue;
-            keepUpTo(raw, lastDeleted);
+            }
+            const bool changed = e < pe && changedItem(o, e);
+            keepUpTo(raw, lastDeleted && !changed);
             next = raw + 1;
-            lastDeleted = true;
+            lastDeleted = !changed;
+            if (changed) {
+                plan.push_back({PlanLine::Made, int(e), int(e)});
+                ++e;
+            }
+            ++o;
         }
         for (; e < pe; ++e)
             plan.push_back({PlanLine::Made, int(e), int(e)});
@@ -997,212 +1017,190 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
     // The file read: read again, compared and written under the lock the
     // INI engine takes, so no other writer's change falls between. The lock
     // is let go for every question and the file read again after it.
-    const auto host = platform::resolveHostPath(strFile);
-    if (!host)
-        return fail(host.error());
     QString lossAccepted;   // characters the user let the code page lose
     bool decided = false;   // the user answered about the file as `decidedOn`
     OtherChange decidedWhat = OtherChange::Entries;
     ClashAnswer decision = ClashAnswer::Cancel;
     std::optional<QByteArray> decidedOn;
     std::vector<QString> decidedTexts;
-    enum class After { Wrote, Reload };
-    After after = After::Wrote;
-    for (;;) {
-        std::function<bool()> question; // asked with the lock let go; false: cancelled
-        {
-            platform::FileLock lock(*host);
-            if (!lock.locked())
-                return fail(QStringLiteral("the file cannot be locked: %1.").arg(lock.error()));
-            std::optional<QByteArray> now;
-            if (platform::pathExists(strFile)) {
-                platform::Result<QByteArray> read = platform::readFile(strFile);
-                if (!read)
-                    return fail(read.error());
-                now = std::move(*read);
-            }
-
-            // Our lines in a form, written; the characters the code page
-            // lacks asked about first.
-            const auto lossToAsk = [&](const OurLines& ours, TextFileEncoding encoding) {
-                if (encoding != TextFileEncoding::Ansi || ours.Missing.isEmpty())
-                    return false;
-                for (const QChar ch : ours.Missing)
-                    if (!lossAccepted.contains(ch))
-                        return true;
+    // The lines of the last write, committed once it is on disk.
+    struct Written {
+        MenuFileLines Lines;
+        QByteArray Bytes;
+        std::vector<int> EntryAt;
+    };
+    std::optional<Written> written;
+    const auto toAsk = [&](std::function<bool()> question) {
+        return RewriteStep::Ask([&ask, question = std::move(question)] { return ask(question); });
+    };
+    const platform::Result<RewriteOutcome> saved = RewriteUnderLock(strFile, [&](const std::optional<QByteArray>& now) {
+        written.reset();
+        // Our lines in a form, written; the characters the code page
+        // lacks asked about first.
+        const auto lossToAsk = [&](const OurLines& ours, TextFileEncoding encoding) {
+            if (encoding != TextFileEncoding::Ansi || ours.Missing.isEmpty())
                 return false;
-            };
-            const auto askLoss = [&](const QString& missing) {
-                question = [&, missing] {
-                    if (!ConfirmAnsiLoss(missing, QStringLiteral("the menu")))
-                        return false;
-                    lossAccepted += missing;
+            for (const QChar ch : ours.Missing)
+                if (!lossAccepted.contains(ch))
                     return true;
-                };
-            };
-            std::optional<platform::Result<>> failed;
-            const auto write = [&](const OurLines& ours, MenuFileLines written) {
-                const QByteArray bytes = JoinMenuFile(written);
-                // Nothing to change on disk: the file keeps its bytes and its time.
-                if (!(now && *now == bytes)) {
-                    platform::Result<> done = platform::writeFileAtomic(strFile, bytes);
-                    if (!done) {
-                        failed = std::move(done);
-                        return;
-                    }
-                }
-                Commit(strFile, std::move(written), bytes, entries, ours.EntryAt);
-                after = After::Wrote;
-            };
-            // The whole document in the form of the lines read.
-            const auto writeOurs = [&] {
-                OurLines ours = WriteLines(entries, plan, m_Base.Encoding, m_LineEnd);
-                if (lossToAsk(ours, m_Base.Encoding))
-                    return askLoss(ours.Missing);
-                write(ours, join(ours, m_Base.Encoding, m_Base.Mark));
-            };
+            return false;
+        };
+        const auto askLoss = [&](const QString& missing) {
+            return toAsk([&, missing] {
+                if (!ConfirmAnsiLoss(missing, QStringLiteral("the menu")))
+                    return false;
+                lossAccepted += missing;
+                return true;
+            });
+        };
+        const auto write = [&](const OurLines& ours, MenuFileLines lines) {
+            QByteArray bytes = JoinMenuFile(lines);
+            written = Written{std::move(lines), bytes, ours.EntryAt};
+            return RewriteStep::Write(std::move(bytes));
+        };
+        // The whole document in the form of the lines read.
+        const auto writeOurs = [&] {
+            OurLines ours = WriteLines(entries, plan, m_Base.Encoding, m_LineEnd);
+            if (lossToAsk(ours, m_Base.Encoding))
+                return askLoss(ours.Missing);
+            return write(ours, join(ours, m_Base.Encoding, m_Base.Mark));
+        };
 
-            if (now && *now == m_BaseBytes) {
-                writeOurs();
-            } else if (!now
-                       || (!m_Base.Lines.empty()
-                           && SplitMenuFile(*now, m_Base.Encoding == TextFileEncoding::Utf8).Lines.empty())) {
-                // Deleted or emptied: no line of it is a clash; the whole
-                // document is written or nothing.
-                const OtherChange what = now ? OtherChange::FileEmptied : OtherChange::FileDeleted;
-                if (decided && decidedWhat == what)
-                    writeOurs();
-                else
-                    question = [&, what, seen = now] {
-                        SectionClash clash;
-                        clash.File = strFile;
-                        clash.What = what;
-                        decided = true;
-                        decidedWhat = what;
-                        decidedOn = seen;
-                        decision = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
-                        return decision == ClashAnswer::Overwrite;
-                    };
-            } else {
-                const std::vector<QString> readTexts = TextsOf(m_Base.Lines, m_Base.Encoding);
-                MenuFileLines theirs = SplitMenuFile(*now, m_Base.Encoding == TextFileEncoding::Utf8);
-                std::vector<QString> theirTexts = TextsOf(theirs.Lines, theirs.Encoding);
-                if (theirTexts != readTexts && theirs.Mark.isEmpty()) {
-                    // Without a mark the file may have gone from ANSI to
-                    // UTF-8 or back with nothing else changed.
-                    MenuFileLines other = SplitMenuFile(*now, m_Base.Encoding != TextFileEncoding::Utf8);
-                    std::vector<QString> otherTexts = TextsOf(other.Lines, other.Encoding);
-                    if (otherTexts == readTexts) {
-                        theirs = std::move(other);
-                        theirTexts = std::move(otherTexts);
-                    }
-                }
-                const QString theirEnd = MostUsedLineEnd(theirs);
-                const bool formRewritten
-                    = theirs.Encoding != m_Base.Encoding || theirs.Mark != m_Base.Mark || theirEnd != m_LineEnd;
-                if (theirTexts == readTexts) {
-                    // Only its line ends, mark or encoding changed: no content
-                    // change. The lines read take the file's new form and our
-                    // changes go onto them.
-                    FileEncoding = theirs.Encoding;
-                    gblnHadUtf8Mark = FileEncoding == TextFileEncoding::Utf8Bom;
-                    m_LineEnd = theirEnd;
-                    m_Base = std::move(theirs);
-                    m_BaseBytes = *now;
-                    writeOurs();
-                } else if (CutShort(theirTexts, readTexts)) {
-                    // As a writer that stopped half way leaves it: not the
-                    // other program's version of the menu.
-                    if (decided && decidedWhat == OtherChange::FileTruncated && decidedOn == now)
-                        writeOurs();
-                    else
-                        question = [&, seen = now] {
-                            SectionClash clash;
-                            clash.File = strFile;
-                            clash.What = OtherChange::FileTruncated;
-                            decided = true;
-                            decidedWhat = OtherChange::FileTruncated;
-                            decidedOn = seen;
-                            decision = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
-                            return decision == ClashAnswer::Overwrite;
-                        };
-                } else {
-                    // The other program changed the menu. Its structure is one
-                    // unit: theirs or ours, never lines of both.
-                    const OurLines ours = WriteLines(entries, plan, m_Base.Encoding, m_LineEnd);
-                    const bool oursChanged = ours.Lines.size() != m_Base.Lines.size()
-                                          || !std::equal(ours.Lines.begin(), ours.Lines.end(), m_Base.Lines.begin(),
-                                                         [](const RawLine& a, const RawLine& b) {
-                                                             return a.Bytes == b.Bytes && a.End == b.End;
-                                                         });
-                    const std::vector<QString> ourTexts = TextsOf(ours.Lines, m_Base.Encoding);
-                    const bool asked = decided && decidedWhat == OtherChange::Entries
-                                    && (decision == ClashAnswer::KeepTheirs || decidedTexts == theirTexts);
-                    if (!oursChanged || (asked && decision == ClashAnswer::KeepTheirs)) {
-                        // Theirs stays; the tree is read from it again.
-                        after = After::Reload;
-                    } else if (ourTexts == theirTexts) {
-                        // Both made the same menu: the file is ours as it stands.
-                        write(ours, std::move(theirs));
-                    } else if (asked) {
-                        // Overwrite: our lines in the file's form now, each
-                        // line the file holds as ours keeping its bytes.
-                        OurLines mine = formRewritten ? WriteLines(entries, plan, theirs.Encoding, theirEnd) : ours;
-                        if (lossToAsk(mine, theirs.Encoding)) {
-                            askLoss(mine.Missing);
-                        } else {
-                            const std::vector<int> same = SameLines(mine.Lines, theirs.Lines);
-                            for (size_t i = 0; i < same.size(); ++i)
-                                if (same[i] >= 0 && (!theirs.Lines[size_t(same[i])].End.isEmpty() || i + 1 == same.size()))
-                                    mine.Lines[i] = theirs.Lines[size_t(same[i])];
-                            write(mine, join(mine, theirs.Encoding, theirs.Mark));
-                        }
-                    } else {
-                        SectionClash clash;
-                        clash.File = strFile;
-                        clash.What = OtherChange::Entries;
-                        clash.FormRewritten = formRewritten;
-                        clash.Count = 0;
-                        // The lines the two menus differ in, the first named.
-                        int a = 0;
-                        int b = 0;
-                        const auto pairs = MatchTexts(ourTexts, theirTexts);
-                        for (size_t p = 0; p <= pairs.size(); ++p) {
-                            const int i = p < pairs.size() ? pairs[p].first : int(ourTexts.size());
-                            const int j = p < pairs.size() ? pairs[p].second : int(theirTexts.size());
-                            if (i > a || j > b) {
-                                if (clash.Count == 0) {
-                                    clash.Section = GetResourceString(kLineText) + QLatin1Char(' ') + QString::number(b + 1);
-                                    clash.Ours = i > a ? ourTexts[size_t(a)] : QString();
-                                    clash.Theirs = j > b ? theirTexts[size_t(b)] : QString();
-                                    clash.Key = TrimBlanksAndTabs(clash.Theirs.isNull() ? clash.Ours : clash.Theirs);
-                                }
-                                clash.Count += std::max(i - a, j - b);
-                            }
-                            a = i + 1;
-                            b = j + 1;
-                        }
-                        question = [&, clash, seen = std::move(theirTexts)]() mutable {
-                            decided = true;
-                            decidedWhat = OtherChange::Entries;
-                            decidedTexts = std::move(seen);
-                            decision = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
-                            return decision != ClashAnswer::Cancel;
-                        };
-                    }
-                }
-            }
-            if (failed)
-                return fail(failed->error());
+        if (now && *now == m_BaseBytes)
+            return writeOurs();
+        if (!now
+            || (!m_Base.Lines.empty() && SplitMenuFile(*now, m_Base.Encoding == TextFileEncoding::Utf8).Lines.empty())) {
+            // Deleted or emptied: no line of it is a clash; the whole
+            // document is written or nothing.
+            const OtherChange what = now ? OtherChange::FileEmptied : OtherChange::FileDeleted;
+            if (decided && decidedWhat == what)
+                return writeOurs();
+            return toAsk([&, what, seen = now] {
+                SectionClash clash;
+                clash.File = strFile;
+                clash.What = what;
+                decided = true;
+                decidedWhat = what;
+                decidedOn = seen;
+                decision = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
+                return decision == ClashAnswer::Overwrite;
+            });
         }
-        if (!question)
-            break;
-        if (!ask(question))
-            return finish(SaveOutcome::Cancelled);
-    }
+        const std::vector<QString> readTexts = TextsOf(m_Base.Lines, m_Base.Encoding);
+        MenuFileLines theirs = SplitMenuFile(*now, m_Base.Encoding == TextFileEncoding::Utf8);
+        std::vector<QString> theirTexts = TextsOf(theirs.Lines, theirs.Encoding);
+        if (theirTexts != readTexts && theirs.Mark.isEmpty()) {
+            // Without a mark the file may have gone from ANSI to
+            // UTF-8 or back with nothing else changed.
+            MenuFileLines other = SplitMenuFile(*now, m_Base.Encoding != TextFileEncoding::Utf8);
+            std::vector<QString> otherTexts = TextsOf(other.Lines, other.Encoding);
+            if (otherTexts == readTexts) {
+                theirs = std::move(other);
+                theirTexts = std::move(otherTexts);
+            }
+        }
+        const QString theirEnd = MostUsedLineEnd(theirs);
+        const bool formRewritten
+            = theirs.Encoding != m_Base.Encoding || theirs.Mark != m_Base.Mark || theirEnd != m_LineEnd;
+        if (theirTexts == readTexts) {
+            // Only its line ends, mark or encoding changed: no content
+            // change. The lines read take the file's new form and our
+            // changes go onto them.
+            FileEncoding = theirs.Encoding;
+            gblnHadUtf8Mark = FileEncoding == TextFileEncoding::Utf8Bom;
+            m_LineEnd = theirEnd;
+            m_Base = std::move(theirs);
+            m_BaseBytes = *now;
+            return writeOurs();
+        }
+        if (CutShort(theirTexts, readTexts)) {
+            // As a writer that stopped half way leaves it: not the
+            // other program's version of the menu.
+            if (decided && decidedWhat == OtherChange::FileTruncated && decidedOn == now)
+                return writeOurs();
+            return toAsk([&, seen = now] {
+                SectionClash clash;
+                clash.File = strFile;
+                clash.What = OtherChange::FileTruncated;
+                decided = true;
+                decidedWhat = OtherChange::FileTruncated;
+                decidedOn = seen;
+                decision = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
+                return decision == ClashAnswer::Overwrite;
+            });
+        }
+        // The other program changed the menu. Its structure is one
+        // unit: theirs or ours, never lines of both.
+        const OurLines ours = WriteLines(entries, plan, m_Base.Encoding, m_LineEnd);
+        const bool oursChanged = ours.Lines.size() != m_Base.Lines.size()
+                              || !std::equal(ours.Lines.begin(), ours.Lines.end(), m_Base.Lines.begin(),
+                                             [](const RawLine& a, const RawLine& b) {
+                                                 return a.Bytes == b.Bytes && a.End == b.End;
+                                             });
+        const std::vector<QString> ourTexts = TextsOf(ours.Lines, m_Base.Encoding);
+        const bool asked = decided && decidedWhat == OtherChange::Entries
+                        && (decision == ClashAnswer::KeepTheirs || decidedTexts == theirTexts);
+        if (!oursChanged || (asked && decision == ClashAnswer::KeepTheirs)) {
+            // Theirs stays; the tree is read from it again.
+            return RewriteStep::Nothing();
+        }
+        if (ourTexts == theirTexts) {
+            // Both made the same menu: the file is ours as it stands.
+            return write(ours, std::move(theirs));
+        }
+        if (asked) {
+            // Overwrite: our lines in the file's form now, each
+            // line the file holds as ours keeping its bytes.
+            OurLines mine = formRewritten ? WriteLines(entries, plan, theirs.Encoding, theirEnd) : ours;
+            if (lossToAsk(mine, theirs.Encoding))
+                return askLoss(mine.Missing);
+            const std::vector<int> same = SameLines(mine.Lines, theirs.Lines);
+            for (size_t i = 0; i < same.size(); ++i)
+                if (same[i] >= 0 && (!theirs.Lines[size_t(same[i])].End.isEmpty() || i + 1 == same.size()))
+                    mine.Lines[i] = theirs.Lines[size_t(same[i])];
+            return write(mine, join(mine, theirs.Encoding, theirs.Mark));
+        }
+        SectionClash clash;
+        clash.File = strFile;
+        clash.What = OtherChange::Entries;
+        clash.FormRewritten = formRewritten;
+        clash.Count = 0;
+        // The lines the two menus differ in, the first named.
+        int a = 0;
+        int b = 0;
+        const auto pairs = MatchTexts(ourTexts, theirTexts);
+        for (size_t p = 0; p <= pairs.size(); ++p) {
+            const int i = p < pairs.size() ? pairs[p].first : int(ourTexts.size());
+            const int j = p < pairs.size() ? pairs[p].second : int(theirTexts.size());
+            if (i > a || j > b) {
+                if (clash.Count == 0) {
+                    clash.Section = GetResourceString(kLineText) + QLatin1Char(' ') + QString::number(b + 1);
+                    clash.Ours = i > a ? ourTexts[size_t(a)] : QString();
+                    clash.Theirs = j > b ? theirTexts[size_t(b)] : QString();
+                    clash.Key = TrimBlanksAndTabs(clash.Theirs.isNull() ? clash.Ours : clash.Theirs);
+                }
+                clash.Count += std::max(i - a, j - b);
+            }
+            a = i + 1;
+            b = j + 1;
+        }
+        return toAsk([&, clash, seen = std::move(theirTexts)]() mutable {
+            decided = true;
+            decidedWhat = OtherChange::Entries;
+            decidedTexts = std::move(seen);
+            decision = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
+            return decision != ClashAnswer::Cancel;
+        });
+    });
+    if (!saved)
+        return fail(saved.error());
+    if (*saved == RewriteOutcome::Cancelled)
+        return finish(SaveOutcome::Cancelled);
+    if (*saved == RewriteOutcome::Written)
+        Commit(strFile, std::move(written->Lines), written->Bytes, entries, written->EntryAt);
 
     m_Window.AddRecentFile(strFile);
-    if (after == After::Reload) {
+    if (*saved == RewriteOutcome::Unchanged) {
         // The file is not what the tree makes: the document is read from it
         // again, as File > Open would.
         mblnDocumentChanged = false;

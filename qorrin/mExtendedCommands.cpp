@@ -3,6 +3,7 @@
 #include "common/AnsiText.h"
 #include "common/globals.h"
 #include "common/mCommonSubsLines.h"
+#include "common/mLockedRewrite.h"
 #include "common/mPaths.h"
 #include "common/mTextLines.h"
 #include "platform/core/codec.h"
@@ -507,31 +508,22 @@ bool WriteExtendedCommands(const QString& strPath, const ExtendedCommandFile& or
         msgBox(QStringLiteral("I/O error!") + kCrLf + why + kCrLf + strPath, Buttons::OK, MessageIcon::Critical, 1, strTitle);
         return false;
     };
-    const platform::Result<QString> host = platform::resolveHostPath(strPath);
-    if (!host)
-        return fail(host.error());
     // Read, decide and write under the lock the INI engine takes, so that no
     // other writer comes between; every question is asked without it, and
     // the file is read again after it.
     std::vector<std::pair<SectionClash, ClashAnswer>> answered;
     bool wholeDocument = false; // the other program deleted or emptied the file: ours is written whole
     QString ansiAccepted;
-    for (;;) {
-        std::optional<platform::FileLock> lock;
-        lock.emplace(*host);
-        if (!lock->locked())
-            return fail(QStringLiteral("the file cannot be locked: ") + lock->error());
+    const platform::Result<RewriteOutcome> saved = RewriteUnderLock(strPath, [&](const std::optional<QByteArray>& bytes) {
         // The file as it is now: another program may have changed it since the read.
         ExtendedCommandFile changed;
         const ExtendedCommandFile* now = &original;
         bool gone = false;
-        if (const platform::Result<QByteArray> bytes = platform::readFile(strPath)) {
+        if (bytes) {
             if (*bytes != original.Bytes) {
                 changed.ReadBytes(*bytes);
                 now = &changed;
             }
-        } else if (FileExists(strPath)) {
-            return fail(bytes.error());
         } else if (!original.Bytes.isEmpty()) {
             changed.ReadText(QString(), original.Encoding);
             now = &changed;
@@ -542,16 +534,17 @@ bool WriteExtendedCommands(const QString& strPath, const ExtendedCommandFile& or
             SectionClash clash;
             clash.File = strPath;
             clash.What = gone ? OtherChange::FileDeleted : OtherChange::FileEmptied;
-            lock.reset();
-            if (ask && ask(clash) == ClashAnswer::Cancel)
-                return false;
-            wholeDocument = true;
-            continue;
+            return RewriteStep::Ask([&, clash] {
+                if (ask && ask(clash) == ClashAnswer::Cancel)
+                    return false;
+                wholeDocument = true;
+                return true;
+            });
         }
         QString text;
         std::vector<SectionClash> fresh;
         if (lost && commands.empty())
-            return true; // nothing of ours to write
+            return RewriteStep::Nothing(); // nothing of ours to write
         if (lost) {
             // Every command as a new one, in the file's encoding as read.
             std::vector<ExtendedCommand> whole = commands;
@@ -580,57 +573,58 @@ bool WriteExtendedCommands(const QString& strPath, const ExtendedCommandFile& or
         }
         if (!fresh.empty()) {
             // Asked only about what was not answered before.
-            lock.reset();
-            SectionClash first = fresh.front();
-            first.Count = int(fresh.size());
-            const ClashAnswer answer = ask ? ask(first) : ClashAnswer::Overwrite;
-            if (answer == ClashAnswer::Cancel)
-                return false;
-            for (const SectionClash& clash : fresh)
-                answered.emplace_back(clash, answer);
-            continue;
+            return RewriteStep::Ask([&, fresh] {
+                SectionClash first = fresh.front();
+                first.Count = int(fresh.size());
+                const ClashAnswer answer = ask ? ask(first) : ClashAnswer::Overwrite;
+                if (answer == ClashAnswer::Cancel)
+                    return false;
+                for (const SectionClash& clash : fresh)
+                    answered.emplace_back(clash, answer);
+                return true;
+            });
         }
         if (text.isNull())
-            return false;
+            return RewriteStep::Cancel();
         if (text == now->Text() && !gone)
-            return true; // nothing differs: the file stays as it is
-        QByteArray bytes;
+            return RewriteStep::Nothing(); // nothing differs: the file stays as it is
+        QByteArray out;
         switch (now->Encoding) {
         case TextFileEncoding::Utf16LeBom: {
             QString missing;
             const auto encoded = platform::Codec::utf16le()->encode(text, &missing);
             if (!encoded)
-                return fail(QStringLiteral("UTF-16 cannot hold ") + CodePointList(missing));
-            bytes = QByteArray("\xFF\xFE", 2) + *encoded;
+                return RewriteStep::Fail(QStringLiteral("UTF-16 cannot hold ") + CodePointList(missing));
+            out = QByteArray("\xFF\xFE", 2) + *encoded;
             break;
         }
         case TextFileEncoding::Utf8Bom:
-            bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+            out = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
             break;
         case TextFileEncoding::Utf8:
-            bytes = text.toUtf8();
+            out = text.toUtf8();
             break;
         case TextFileEncoding::Ansi: {
             QString missing;
-            bytes = StringToAnsi(text, &missing);
+            out = StringToAnsi(text, &missing);
             bool accepted = true;
             for (const QChar c : missing)
                 accepted = accepted && ansiAccepted.contains(c);
-            if (!accepted) {
-                lock.reset();
-                if (!ConfirmAnsiLoss(missing, strPath, strTitle))
-                    return false;
-                ansiAccepted += missing;
-                continue;
-            }
+            if (!accepted)
+                return RewriteStep::Ask([&, missing] {
+                    if (!ConfirmAnsiLoss(missing, strPath, strTitle))
+                        return false;
+                    ansiAccepted += missing;
+                    return true;
+                });
             break;
         }
         }
-        const platform::Result<> written = platform::writeFileAtomic(strPath, bytes);
-        if (!written.has_value())
-            return fail(written.error());
-        return true;
-    }
+        return RewriteStep::Write(std::move(out));
+    });
+    if (!saved)
+        return fail(saved.error());
+    return *saved != RewriteOutcome::Cancelled;
 }
 
 } // namespace qorrin

@@ -5,10 +5,13 @@
 
 #include "drusk/DruskProgram.h"
 #include "drusk/frmMain.h"
+#include "drusk/mMenuFile.h"
 #include "platform/core/paths.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "testsupport/editor/HostFixture.h"
 #include "testsupport/editor/ProgramRun.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -51,6 +54,23 @@ protected:
         program.reset();
     }
     frmMain& window() const { return *program->Window(); }
+
+    // The first item with this caption (a separator by "-", in tree order of addition).
+    platform::ui::Node find(const QString& text) const
+    {
+        for (const platform::ui::Node& node : window().TreeView1->nodes())
+            if ((node->tag().toString() == TagSeparator ? QStringLiteral("-") : node->text()) == text)
+                return node;
+        return {};
+    }
+    // Selects that item and clicks it, as the user does.
+    void click(const QString& text)
+    {
+        const platform::ui::Node node = find(text);
+        ASSERT_TRUE(node) << text.toStdString();
+        window().TreeView1->setSelectedItem(node);
+        emit window().TreeView1->nodeClick(node);
+    }
 
     // A file's bytes by its Windows path (letter case resolved as the programs do).
     QByteArray bytesOf(const QString& windowsPath) const

@@ -71,21 +71,6 @@ protected:
     }
     QString shape() const { return shape(window().Document->mtvRootNode->child()); }
 
-    // The first item with this caption (a separator by "-", in tree order of addition).
-    Node find(const QString& text) const
-    {
-        for (const Node& node : window().TreeView1->nodes())
-            if ((node->tag().toString() == TagSeparator ? QStringLiteral("-") : node->text()) == text)
-                return node;
-        return {};
-    }
-    void click(const QString& text)
-    {
-        const Node node = find(text);
-        ASSERT_TRUE(node) << text.toStdString();
-        window().TreeView1->setSelectedItem(node);
-        emit window().TreeView1->nodeClick(node);
-    }
     // The item the commands act on: the comment when one is selected.
     QString acting() const
     {

@@ -253,6 +253,51 @@ TEST_F(DruskKeepLines, OneEditChangesExactlyItsLines)
     }
 }
 
+// A line the reader cannot use stays between the items around it when they
+// are renamed, and where they stood when they are deleted; only a blank line
+// between two deleted items goes with them.
+TEST_F(DruskKeepLines, LinesBetweenChangedOrDeletedItemsStay)
+{
+    const Form form{"a line that is no menu line between two items",
+                    {"POPUP \"&Files\"", "    MENUITEM \"&Pack\", cm_PackFiles", "not a menu line", "",
+                     "    MENUITEM \"&Tree\", cm_SrcTree", "END_POPUP"}};
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        QStringList after;
+    };
+    const std::vector<Case> cases = {
+        {"both renamed",
+         [this] {
+             find("&Pack")->setText("P&acked");
+             find("&Tree")->setText("T&rees");
+         },
+         {"POPUP \"&Files\"", "    MENUITEM \"P&acked\", cm_PackFiles", "not a menu line", "",
+          "    MENUITEM \"T&rees\", cm_SrcTree", "END_POPUP"}},
+        {"one renamed, one deleted",
+         [this] {
+             find("&Pack")->setText("P&acked");
+             tree.remove(find("&Tree"));
+         },
+         {"POPUP \"&Files\"", "    MENUITEM \"P&acked\", cm_PackFiles", "not a menu line", "", "END_POPUP"}},
+        {"both deleted",
+         [this] {
+             tree.remove(find("&Pack"));
+             tree.remove(find("&Tree"));
+         },
+         {"POPUP \"&Files\"", "not a menu line", "END_POPUP"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = open(form, Bytes(form));
+        c.edit();
+        ASSERT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+        Form after = form;
+        after.lines = c.after;
+        EXPECT_EQ(QString::fromLatin1(bytesOf(file)), QString::fromLatin1(Bytes(after)));
+    }
+}
+
 TEST_F(DruskKeepLines, AMoveChangesOnlyTheLinesOfWhatMoved)
 {
     for (const Form& form : Forms()) {

@@ -89,20 +89,6 @@ protected:
     }
     platform::ui::ScriptedResponder& scriptOf() { return m_acting ? *m_acting : script; }
 
-    Node find(const QString& text) const
-    {
-        for (const Node& node : window().TreeView1->nodes())
-            if (node->text() == text)
-                return node;
-        return {};
-    }
-    void click(const QString& text)
-    {
-        const Node node = find(text);
-        ASSERT_TRUE(node) << text.toStdString();
-        window().TreeView1->setSelectedItem(node);
-        emit window().TreeView1->nodeClick(node);
-    }
     // Our edit: "&Tree" deleted, a menu added after "&Other".
     void edit()
     {
