@@ -84,6 +84,12 @@ TEST_F(SectionWriterTest, WritesOnlyTheDifferingKeysInPlace)
         {"a key added goes after the section's last key",
          [](QStringList& l) { l.append(QStringLiteral("menu2=-")); },
          QByteArray(kMenu).replace("myownkey=keep\n", "myownkey=keep\nmenu2=-\n")},
+        {"keys added inside an item's block go after the key before them",
+         [](QStringList& l) {
+             l.insert(2, QStringLiteral("iconic1=1"));
+             l.insert(3, QStringLiteral("key1=F2"));
+         },
+         QByteArray(kMenu).replace("cmd1=notepad.exe  \n", "cmd1=notepad.exe  \niconic1=1\nkey1=F2\n")},
         {"a key deleted",
          [](QStringList& l) { l.removeIf([](const QString& s) { return s.startsWith(QStringLiteral("myownkey")); }); },
          QByteArray(kMenu).replace("myownkey=keep\n", "")},
