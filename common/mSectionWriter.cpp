@@ -197,7 +197,7 @@ struct Write {
     QString Name;
     QString Value;     // null: delete
     QString Respelled; // the line's name as read, deleted first (the engine keeps a line's own spelling)
-    bool Added = false; // not in the file's section when planned
+    bool Added = false; // a list's key the file's section lacked when planned: placed in its item's block
 };
 
 // The list's keys of `lines`, compared as a whole: the same names (folded)
@@ -391,7 +391,8 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
             plan.Empty = section.OldLines.isEmpty();
             for (const Change& change : changes)
                 if (!ReadSame(change.Old, change.Ours) || !change.Respelled.isNull())
-                    plan.Writes.push_back({change.Name, change.Ours, change.Respelled, change.Old.isNull()});
+                    plan.Writes.push_back({change.Name, change.Ours, change.Respelled,
+                                           change.Old.isNull() && section.List && section.List(change.Name)});
             return plan;
         }
         const QStringList now = look(i, plan);
@@ -417,13 +418,13 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
             if (ReadSame(theirs, change.Ours) && change.Respelled.isNull())
                 continue; // the file holds ours already
             if (ReadSame(theirs, change.Old)) {
-                plan.Writes.push_back({change.Name, change.Ours, change.Respelled, !entry});
+                plan.Writes.push_back({change.Name, change.Ours, change.Respelled});
                 continue;
             }
             SectionClash clash{section.File, section.Section, change.Name, entry ? AsRead(entry->Value) : QString(),
                                AsRead(change.Ours)};
             plan.Clashes.push_back(
-                {QLatin1Char('=') + change.Name.toCaseFolded(), clash, {{change.Name, change.Ours, change.Respelled, !entry}}});
+                {QLatin1Char('=') + change.Name.toCaseFolded(), clash, {{change.Name, change.Ours, change.Respelled}}});
         }
         // Keys only the other program changed stay theirs.
         std::unordered_set<QStringView, FoldedHash, FoldedEqual> ourNames;
@@ -524,11 +525,11 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
         if (plan.Gone && plan.GoneWhat != OtherChange::SectionRemoved)
             wholeFiles[fileKey(plan.Holding)] = true;
 
-    // A new key goes after the nearest earlier key line of our lines that
-    // the file holds (or this commit wrote before it), so that a renumbered
-    // item's keys stay in its block; when that line is a later one of its
-    // name, which a name cannot point at, after the section's last key.
-    // Looked at only once a section adds a key.
+    // A new key of the list goes after the nearest earlier key line of our
+    // lines that the file holds (or this commit wrote before it), so that a
+    // renumbered item's keys stay in its block; when that line is a later
+    // one of its name, which a name cannot point at, after the section's
+    // last key. Looked at only once a section adds such a key.
     struct Placing {
         QStringList Lines; // the file's section when the first key was added
         std::unordered_set<QStringView, FoldedHash, FoldedEqual> Held;

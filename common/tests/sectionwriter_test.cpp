@@ -90,6 +90,9 @@ TEST_F(SectionWriterTest, WritesOnlyTheDifferingKeysInPlace)
              l.insert(3, QStringLiteral("key1=F2"));
          },
          QByteArray(kMenu).replace("cmd1=notepad.exe  \n", "cmd1=notepad.exe  \niconic1=1\nkey1=F2\n")},
+        {"a key of no list added inside an item's block goes after the section's last key, as the host adds it",
+         [](QStringList& l) { l.insert(2, QStringLiteral("yourkey=new")); },
+         QByteArray(kMenu).replace("myownkey=keep\n", "myownkey=keep\nyourkey=new\n")},
         {"a key deleted",
          [](QStringList& l) { l.removeIf([](const QString& s) { return s.startsWith(QStringLiteral("myownkey")); }); },
          QByteArray(kMenu).replace("myownkey=keep\n", "")},
@@ -127,7 +130,8 @@ TEST_F(SectionWriterTest, WritesOnlyTheDifferingKeysInPlace)
                                                     [&](const SectionClash&) {
                                                         ++asked;
                                                         return ClashAnswer::Cancel;
-                                                    });
+                                                    },
+                                                    MenuListKey);
         ASSERT_TRUE(outcome.has_value()) << outcome.error().toStdString();
         EXPECT_EQ(*outcome, row.expected.isNull() ? SectionWriteOutcome::Unchanged : SectionWriteOutcome::Written);
         EXPECT_EQ(asked, 0);
