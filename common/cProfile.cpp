@@ -413,6 +413,15 @@ platform::Result<> cProfile::WriteValueAsItIs(const QString& strSectionName, con
     return Write(strSectionName, strKeyName, strValue, strFileName);
 }
 
+platform::Result<> cProfile::WriteValueAsItIs(const QString& strSectionName, const QString& strKeyName,
+                                            const QString& strValue, const QString& strFileName,
+                                            const QString& strAfterKey)
+{
+    if (IsDataNotFound(strValue))
+        return platform::Result<>::success();
+    return Write(strSectionName, strKeyName, strValue, strFileName, strAfterKey);
+}
+
 platform::Result<> cProfile::Flush()
 {
     return profile::flushAll();
@@ -424,8 +433,8 @@ void cProfile::Discard()
 }
 
 platform::Result<> cProfile::Write(const QString& strSectionName, const QString& strKeyName, const QString& strValue,
-                                 const QString& strFileName)
+                                 const QString& strFileName, const QString& strAfterKey)
 {
     return profile::writeString(strSectionName, strKeyName, strValue,
-                                GetRedirectedFileName(strSectionName, strKeyName, strFileName));
+                                GetRedirectedFileName(strSectionName, strKeyName, strFileName), strAfterKey);
 }

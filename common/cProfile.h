@@ -109,6 +109,11 @@ public:
     // The same without quoting: the read trims it and strips enclosing quotes.
     platform::Result<> WriteValueAsItIs(const QString& strSectionName, const QString& strKeyName,
                                       const QString& strValue, const QString& strFileName);
+    // The same; a new key goes right after the key strAfterKey when the
+    // section holds it (else after its last key).
+    platform::Result<> WriteValueAsItIs(const QString& strSectionName, const QString& strKeyName,
+                                      const QString& strValue, const QString& strFileName,
+                                      const QString& strAfterKey);
 
     // Puts every pending write (of any file, redirected ones included) on
     // disk; the first failure comes back, naming the file.
@@ -147,7 +152,7 @@ private:
     QString ReadRedirected(const QString& strSectionName, const QString& strKeyName, const QString& strFileName,
                            Read&& read) const;
     platform::Result<> Write(const QString& strSectionName, const QString& strKeyName, const QString& strValue,
-                           const QString& strFileName);
+                           const QString& strFileName, const QString& strAfterKey = {});
 
     int m_SectionBufferSize = 0;
     int m_PreserveSectionPosition = 0;

@@ -197,6 +197,7 @@ struct Write {
     QString Name;
     QString Value;     // null: delete
     QString Respelled; // the line's name as read, deleted first (the engine keeps a line's own spelling)
+    bool Added = false; // a list's key the file's section lacked when planned: placed in its item's block
 };
 
 // The list's keys of `lines`, compared as a whole: the same names (folded)
@@ -226,7 +227,7 @@ std::vector<Write> ListWrites(const KeyLines& ours, const KeyLines& now, const L
             continue;
         const Entry* there = now.find(entry.Name);
         if (!there || !ReadSame(there->Value, entry.Value))
-            writes.push_back({entry.Name.toString(), entry.Value.toString(), {}});
+            writes.push_back({entry.Name.toString(), entry.Value.toString(), {}, !there});
     }
     for (const Entry& entry : now.Order)
         if (list(entry.Name) && !IsCommentName(entry.Name) && !ours.find(entry.Name))
@@ -390,7 +391,8 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
             plan.Empty = section.OldLines.isEmpty();
             for (const Change& change : changes)
                 if (!ReadSame(change.Old, change.Ours) || !change.Respelled.isNull())
-                    plan.Writes.push_back({change.Name, change.Ours, change.Respelled});
+                    plan.Writes.push_back({change.Name, change.Ours, change.Respelled,
+                                           change.Old.isNull() && section.List && section.List(change.Name)});
             return plan;
         }
         const QStringList now = look(i, plan);
@@ -523,15 +525,59 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
         if (plan.Gone && plan.GoneWhat != OtherChange::SectionRemoved)
             wholeFiles[fileKey(plan.Holding)] = true;
 
+    // A new key of the list goes after the nearest earlier key line of our
+    // lines that the file holds (or this commit wrote before it), so that a
+    // renumbered item's keys stay in its block; when that line is a later
+    // one of its name, which a name cannot point at, after the section's
+    // last key. Looked at only once a section adds such a key.
+    struct Placing {
+        QStringList Lines; // the file's section when the first key was added
+        std::unordered_set<QStringView, FoldedHash, FoldedEqual> Held;
+        std::vector<std::optional<Entry>> Keys; // of our lines, by line
+        std::vector<bool> First;                // the line is the first of its name
+        std::unordered_map<QStringView, std::size_t, FoldedHash, FoldedEqual> Line;
+    };
+    std::vector<std::optional<Placing>> placing(m_Sections.size());
+    auto anchorOf = [&](std::size_t i, const Write& w) {
+        const Pending& section = m_Sections[i];
+        std::optional<Placing>& p = placing[i];
+        if (!p) {
+            p.emplace();
+            p->Lines = m_Profile.SectionLines(section.Section, section.File);
+            for (const QString& line : p->Lines)
+                if (const std::optional<Entry> entry = KeyOf(line))
+                    p->Held.insert(entry->Name);
+            for (const QString& line : section.NewLines) {
+                p->Keys.push_back(KeyOf(line));
+                p->First.push_back(p->Keys.back() && p->Line.emplace(p->Keys.back()->Name, p->Keys.size() - 1).second);
+            }
+        }
+        const auto at = p->Line.find(w.Name);
+        if (at != p->Line.end())
+            for (std::size_t k = at->second; k > 0; --k)
+                if (const std::optional<Entry>& entry = p->Keys[k - 1]; entry && p->Held.count(entry->Name))
+                    return p->First[k - 1] ? entry->Name.toString() : QString();
+        return QString();
+    };
     bool written = false;
     auto write = [&](std::size_t i, const Write& w) {
         const Pending& section = m_Sections[i];
         if (!w.Respelled.isNull() && !w.Value.isNull())
             if (platform::Result<> deleted = m_Profile.DeleteValue(section.Section, w.Respelled, section.File); !deleted)
                 return deleted;
-        const platform::Result<> result = w.Value.isNull()
-                                              ? m_Profile.DeleteValue(section.Section, w.Name, section.File)
-                                              : m_Profile.WriteValueAsItIs(section.Section, w.Name, w.Value, section.File);
+        platform::Result<> result = platform::Result<>::success();
+        if (w.Value.isNull())
+            result = m_Profile.DeleteValue(section.Section, w.Name, section.File);
+        else if (w.Added)
+            result = m_Profile.WriteValueAsItIs(section.Section, w.Name, w.Value, section.File, anchorOf(i, w));
+        else
+            result = m_Profile.WriteValueAsItIs(section.Section, w.Name, w.Value, section.File);
+        if (std::optional<Placing>& p = placing[i]; p && result) {
+            if (w.Value.isNull())
+                p->Held.erase(w.Name);
+            else
+                p->Held.insert(w.Name);
+        }
         written = written || result.has_value();
         return result;
     };

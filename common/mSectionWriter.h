@@ -24,7 +24,9 @@ class cProfile;
 //   - in both with the same value (compared as text, exactly): nothing written;
 //   - in both with another value, or only in newLines: the value is written
 //     as given (no quotes added, blanks kept) in place, or a new key goes
-//     after the section's last key in the order of newLines;
+//     after the section's last key in the order of newLines (as the host
+//     adds a key); a new key of the numbered list goes right after the
+//     nearest earlier key of newLines that the file holds, in its item's block;
 //   - only in oldLines: the key is deleted (never a key whose name starts
 //     with ";", a line the user switched off).
 //

@@ -84,6 +84,15 @@ TEST_F(SectionWriterTest, WritesOnlyTheDifferingKeysInPlace)
         {"a key added goes after the section's last key",
          [](QStringList& l) { l.append(QStringLiteral("menu2=-")); },
          QByteArray(kMenu).replace("myownkey=keep\n", "myownkey=keep\nmenu2=-\n")},
+        {"keys added inside an item's block go after the key before them",
+         [](QStringList& l) {
+             l.insert(2, QStringLiteral("iconic1=1"));
+             l.insert(3, QStringLiteral("key1=F2"));
+         },
+         QByteArray(kMenu).replace("cmd1=notepad.exe  \n", "cmd1=notepad.exe  \niconic1=1\nkey1=F2\n")},
+        {"a key of no list added inside an item's block goes after the section's last key, as the host adds it",
+         [](QStringList& l) { l.insert(2, QStringLiteral("yourkey=new")); },
+         QByteArray(kMenu).replace("myownkey=keep\n", "myownkey=keep\nyourkey=new\n")},
         {"a key deleted",
          [](QStringList& l) { l.removeIf([](const QString& s) { return s.startsWith(QStringLiteral("myownkey")); }); },
          QByteArray(kMenu).replace("myownkey=keep\n", "")},
@@ -121,7 +130,8 @@ TEST_F(SectionWriterTest, WritesOnlyTheDifferingKeysInPlace)
                                                     [&](const SectionClash&) {
                                                         ++asked;
                                                         return ClashAnswer::Cancel;
-                                                    });
+                                                    },
+                                                    MenuListKey);
         ASSERT_TRUE(outcome.has_value()) << outcome.error().toStdString();
         EXPECT_EQ(*outcome, row.expected.isNull() ? SectionWriteOutcome::Unchanged : SectionWriteOutcome::Written);
         EXPECT_EQ(asked, 0);

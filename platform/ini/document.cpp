@@ -1190,7 +1190,7 @@ Result<> checkNoLineEnd(QStringView text, const QString& what)
 
 } // namespace
 
-Result<> Document::setValue(QStringView section, QStringView key, QStringView value)
+Result<> Document::setValue(QStringView section, QStringView key, QStringView value, QStringView after)
 {
     settleAll();
     changed();
@@ -1263,10 +1263,16 @@ Result<> Document::setValue(QStringView section, QStringView key, QStringView va
     if (!readsBackAs(line))
         return Result<>::failure(QStringLiteral("The key name \"%1\" cannot be stored in an INI file.").arg(k.toString()));
     size_t pos = 0;
-    for (size_t i = sec.body.size(); i > 0; --i) {
-        if (sec.body[i - 1].kind == LineKind::Key) {
-            pos = i;
-            break;
+    const QStringView anchor = trimBlanks(after);
+    const int ai = anchor.isEmpty() ? -1 : findKey(sec, anchor, foldedHash(anchor));
+    if (ai >= 0) {
+        pos = size_t(ai) + 1;
+    } else {
+        for (size_t i = sec.body.size(); i > 0; --i) {
+            if (sec.body[i - 1].kind == LineKind::Key) {
+                pos = i;
+                break;
+            }
         }
     }
     ensureEol(pos == 0 ? sec.header : sec.body[pos - 1]);

@@ -81,7 +81,9 @@ public:
     // Changes; on failure (a text that cannot be stored, a line end in a
     // name or value, a key name that would not read back as given) nothing
     // changes and the reason comes back.
-    Result<> setValue(QStringView section, QStringView key, QStringView value);
+    // A new key goes right after the key `after` of the section when it has
+    // one, else after the section's last key line.
+    Result<> setValue(QStringView section, QStringView key, QStringView value, QStringView after = {});
     bool removeKey(QStringView section, QStringView key); // true when a line went
     bool removeSection(QStringView section);
     Result<> replaceSection(QStringView section, const QStringList& lines);

@@ -119,13 +119,14 @@ struct Op {
     QString key;
     QString value;
     QStringList lines;
+    QString after; // SetValue of a new key: the key it follows, when there
 };
 
 Result<> apply(Document& doc, const Op& op)
 {
     switch (op.type) {
     case OpType::SetValue:
-        return doc.setValue(op.section, op.key, op.value);
+        return doc.setValue(op.section, op.key, op.value, op.after);
     case OpType::DeleteKey:
         doc.removeKey(op.section, op.key);
         return Result<>::success();
@@ -837,9 +838,10 @@ QString readSectionNames(int room, const QString& file)
     return {};
 }
 
-Result<> writeString(const QString& section, const QString& key, const QString& value, const QString& file)
+Result<> writeString(const QString& section, const QString& key, const QString& value, const QString& file,
+                     const QString& after)
 {
-    return write(file, Op{OpType::SetValue, section, key, value, {}});
+    return write(file, Op{OpType::SetValue, section, key, value, {}, after});
 }
 
 Result<> deleteKey(const QString& section, const QString& key, const QString& file)

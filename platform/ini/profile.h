@@ -185,9 +185,12 @@ void readFile(const QString& file, Read&& read)
 // WritePrivateProfileString with a value: sets the key, creating the file,
 // the section (at the end of the file) or the key (right after the last key
 // line of its section) as needed. An empty value is a value: "key=".
-// The value is stored as given (no quotes added, blanks kept).
+// The value is stored as given (no quotes added, blanks kept). A new key
+// goes right after the key `after` instead, when the section holds it as
+// the write is applied (also when the flush applies it again to what another
+// program wrote); a key that exists stays where it is.
 Result<> writeString(const QString& section, const QString& key, const QString& value,
-                   const QString& file);
+                   const QString& file, const QString& after = {});
 
 // WritePrivateProfileString with no value: deletes the key (every line of that
 // name in the section read). A missing file, section or key is not an error.

@@ -548,7 +548,7 @@ TEST_F(MenuSaveDifference, EachEditWritesOnlyItsLines)
              d.NewItemRecord(QStringLiteral("k99"), QStringLiteral("New"));
              d.MenuItems[d.MenuItemsCount].Cmd = QStringLiteral("new.exe");
          },
-         {{"cmd12=y.exe\n", "cmd12=y.exe\nmenu9=New\ncmd9=new.exe\n"}}},
+         {{"cmd8=in.exe\n", "cmd8=in.exe\nmenu9=New\ncmd9=new.exe\n"}}},
         {"delete", [](MenuDocument&, platform::ui::TreeView& t) { t.remove(t.node(QStringLiteral("k8"))); },
          {{"menu8=Inside\ncmd8=in.exe\n", ""}}},
         {"move into the open submenu",
@@ -556,8 +556,7 @@ TEST_F(MenuSaveDifference, EachEditWritesOnlyItsLines)
              t.move(t.node(QStringLiteral("k6")), t.node(QStringLiteral("k8")), platform::ui::Relation::Next);
          },
          {{"menu6=Last\ncmd6=x.exe\nmenu7=-Open end\nmenu8=Inside\ncmd8=in.exe\n",
-           "menu6=-Open end\nmenu7=Inside\nmenu8=Last\ncmd8=x.exe\n"},
-          {"cmd12=y.exe\n", "cmd12=y.exe\ncmd7=in.exe\n"}}},
+           "menu6=-Open end\nmenu7=Inside\ncmd7=in.exe\nmenu8=Last\ncmd8=x.exe\n"}}},
     };
     for (const FileForm& form : kFileForms) {
         CodePageScope codePage(form.codePage);

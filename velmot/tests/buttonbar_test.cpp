@@ -166,7 +166,7 @@ TEST_F(ButtonBarTest, PositionsRunToTheCountOrTheHighestNumberedLine)
     bars.ItemTable[1].Menu = "A";
     bars.ItemTable[0].Changed = -1;
     ASSERT_TRUE(bars.WriteButtonBar(pastRoot).has_value());
-    EXPECT_EQ(onDisk("bars/past.bar"), "[Buttonbar]\r\nButtoncount=1\r\nbutton1=a.ico\r\nbutton3=c.ico\r\nmenu1=A\r\n");
+    EXPECT_EQ(onDisk("bars/past.bar"), "[Buttonbar]\r\nButtoncount=1\r\nbutton1=a.ico\r\nmenu1=A\r\nbutton3=c.ico\r\n");
 }
 
 // Too many positions refuse the bar whole, with a message naming the file:

@@ -296,8 +296,8 @@ TEST_F(VelmotDocument, AFarNumberedLineIsNoItem)
     changeMainBar();
     ASSERT_TRUE(w.mnuFileSave_Click());
     EXPECT_EQ(bytesOf("C:\\Bars\\stray.bar"),
-              "[Buttonbar]\r\nButtoncount=2\r\nbutton1=cmd.exe\r\ncmd1=cm_SrcShort\r\nbutton999999999=x\r\n"
-              "button2=\r\niconic2=0\r\n");
+              "[Buttonbar]\r\nButtoncount=2\r\nbutton1=cmd.exe\r\ncmd1=cm_SrcShort\r\nbutton2=\r\niconic2=0\r\n"
+              "button999999999=x\r\n");
 }
 
 // A main bar of more items than the editor reads is not opened: no item
@@ -334,7 +334,7 @@ TEST_F(VelmotDocument, ABarWithoutCountIsNoted)
     changeMainBar();
     ASSERT_TRUE(w.mnuFileSave_Click());
     EXPECT_EQ(bytesOf("C:\\Bars\\nocount.bar"),
-              "[Buttonbar]\r\nbutton1=a.ico\r\ncmd1=cm_A\r\nButtoncount=2\r\nbutton2=\r\niconic2=0\r\n");
+              "[Buttonbar]\r\nbutton1=a.ico\r\ncmd1=cm_A\r\nbutton2=\r\niconic2=0\r\nButtoncount=2\r\n");
     stop();
     frmMain& again = start(QStringLiteral("C:\\Bars\\nocount.bar"));
     EXPECT_FALSE(again.StatusBar1->isVisible());
@@ -532,6 +532,20 @@ TEST_F(VelmotAnotherProgram, KeepTheirsThenASecondSave)
                                 "button1=a.ico\r\ncmd1=cm_A\r\nbutton2=b.ico\r\ncmd2=cm_B\r\nbutton3=c.ico\r\ncmd3=cm_C\r\n"
                                 "mine=keep\r\n"));
     EXPECT_EQ(children(w.mtvRootNode), (QStringList{"t2:cm_A", "t2:cm_B", "t2:cm_C"}));
+    EXPECT_FALSE(w.mblnChanged);
+}
+
+// Keys a renumbering brings to a position that had none stand in its
+// item's block, not after the user's own keys at the section's end.
+TEST_F(VelmotAnotherProgram, KeysARenumberingMovesStayInTheirItemsBlock)
+{
+    frmMain& w = open("[Buttonbar]\r\nButtoncount=2\r\nbutton1=a.ico\r\ncmd1=cm_A\r\n"
+                      "button2=b.ico\r\ncmd2=\"C:\\Tools\\b.exe\"\r\niconic2=1\r\nmenu2=B\r\nmine=keep\r\n");
+    deleteFirst();
+    ASSERT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(bar(), QString::fromLatin1("[Buttonbar]\r\nButtoncount=1\r\nbutton1=b.ico\r\ncmd1=\"C:\\Tools\\b.exe\"\r\n"
+                                         "iconic1=1\r\nmenu1=B\r\nmine=keep\r\n"));
     EXPECT_FALSE(w.mblnChanged);
 }
 

@@ -80,7 +80,7 @@ TEST_F(FormatsTest, ReadSaveAndChange)
              added.setCol(2, QStringLiteral("b"));
              s.Insert(start + 1, added);
          },
-         {{QStringLiteral("SearchIn"), 0, QStringLiteral("0=a\n3=farther\n1=b")}}},
+         {{QStringLiteral("SearchIn"), 0, QStringLiteral("0=a\n1=b\n3=farther")}}},
         {"numbered, emptied: lines the host does not read stay", QStringLiteral("SearchText"),
          "[SearchText]\r\n0=a\r\nnote\r\n5=far\r\n", {}, {}, {QStringLiteral("0 / a / - / - / - / -")},
          {{QStringLiteral("SearchText"), 0, QStringLiteral("0=a\nnote\n5=far")}},

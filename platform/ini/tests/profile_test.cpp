@@ -179,6 +179,12 @@ TEST_F(IniTest, WritesChangeOnlyTheLinesTheyTarget)
          "[s]\nk= \"q\" \n"},
         {"new key after the last key line", "[a]\r\nx=1\r\n; note\r\n\r\n[b]\r\ny=2\r\n",
          [](const QString& f) { return writeString("a", "z", "3", f); }, "[a]\r\nx=1\r\nz=3\r\n; note\r\n\r\n[b]\r\ny=2\r\n"},
+        {"new key right after a named key", "[a]\r\nx=1\r\n; note\r\ny=2\r\n",
+         [](const QString& f) { return writeString("a", "z", "3", f, " X "); }, "[a]\r\nx=1\r\nz=3\r\n; note\r\ny=2\r\n"},
+        {"new key after a named key the section lacks: after the last key line", "[a]\r\nx=1\r\ny=2\r\n",
+         [](const QString& f) { return writeString("a", "z", "3", f, "w"); }, "[a]\r\nx=1\r\ny=2\r\nz=3\r\n"},
+        {"a key that exists stays in place", "[a]\r\nz=0\r\nx=1\r\n",
+         [](const QString& f) { return writeString("a", "z", "3", f, "x"); }, "[a]\r\nz=3\r\nx=1\r\n"},
         {"new key in a section without keys", "[a]\r\n; only a comment\r\n[b]\r\n",
          [](const QString& f) { return writeString("a", "k", "v", f); }, "[a]\r\nk=v\r\n; only a comment\r\n[b]\r\n"},
         {"new section at the end, own line end", "[a]\nx=1", [](const QString& f) { return writeString("b", "k", "v", f); },
@@ -683,6 +689,19 @@ TEST_F(IniTest, AChangeByAnotherProcessIsSeenByTheNextRead)
     EXPECT_EQ(readString("a", "mine", "", 10, ini), "x");
     ASSERT_TRUE(flush(ini).has_value());
     EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk=2\r\ntheirs=y\r\nmine=x\r\n");
+}
+
+// The flush applies the queued write again to what another program wrote:
+// a new key still follows the key it was placed after.
+TEST_F(IniTest, ANewKeyPlacedAfterAKeyStaysThereWhenAnotherProcessChangedTheFile)
+{
+    const QString ini = file("a.ini", "[a]\r\nk1=1\r\nlast=x\r\n");
+    EXPECT_EQ(readString("a", "k1", "", 10, ini), "1");
+    ASSERT_TRUE(writeString("a", "more", "0", ini).has_value());
+    ASSERT_TRUE(writeString("a", "k2", "2", ini, "k1").has_value());
+    ASSERT_EQ(QProcess::execute(writerPath(), {"set", ini, "a", "theirs", "y"}), 0);
+    ASSERT_TRUE(flush(ini).has_value());
+    EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk1=1\r\nk2=2\r\nlast=x\r\ntheirs=y\r\nmore=0\r\n");
 }
 
 TEST_F(IniTest, QueuedWritesReachTheDiskAtExit)
