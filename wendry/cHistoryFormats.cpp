@@ -347,7 +347,8 @@ platform::Result<> cHistoryStore::PlanSection(const QString& strSectionName, con
     const auto add = [&](const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
                          ListKeys list) {
         const std::size_t added = writer.Add(strSection, oldLines, newLines, file, std::move(list), names);
-        planned.append({file, newLines, strSection, !oldLines.isEmpty() && newLines.isEmpty(), added});
+        planned.append({file, newLines, strSection, !oldLines.isEmpty() && newLines.isEmpty(), oldLines != newLines,
+                        added});
     };
     switch (m_sections.Kind(index)) {
     case SectionKind::Numbered:
@@ -399,7 +400,7 @@ void cHistoryStore::TakeAsRead(const QList<LinesRead>& planned, const cSectionWr
     // document's own sections have lines as read.
     QStringList files;
     for (const LinesRead& lines : planned) {
-        if (!files.contains(lines.file, Qt::CaseInsensitive))
+        if (lines.changed && !files.contains(lines.file, Qt::CaseInsensitive))
             files << lines.file;
         const auto it = m_asRead.find(lines.section.toCaseFolded());
         if (it == m_asRead.end() || it->file.compare(lines.file, Qt::CaseInsensitive) != 0)
@@ -411,9 +412,9 @@ void cHistoryStore::TakeAsRead(const QList<LinesRead>& planned, const cSectionWr
             RereadSection(m_sections.SectionsList(index), strWincmdFileName, strWcxftpFileName);
     }
     // The writer looks only at what it changes: every other section of a
-    // saved file that another program rewrote since the read is read again,
-    // or the window and the next save's lines as read would be the old ones.
-    // A tab section shows its panel's keys too.
+    // file this save changes that another program rewrote since the read is
+    // read again, or the window and the next save's lines as read would be
+    // the old ones. A tab section shows its panel's keys too.
     cProfile& profile = ProgramProfile();
     const auto differs = [&](const QString& strSection, const QString& strFile) {
         const auto it = m_asRead.constFind(strSection.toCaseFolded());
@@ -428,8 +429,7 @@ void cHistoryStore::TakeAsRead(const QList<LinesRead>& planned, const cSectionWr
             m_readAgain.contains(section, Qt::CaseInsensitive))
             continue;
         const bool tabs = m_sections.Kind(i) == SectionKind::Tabs;
-        if (differs(section, file) ||
-            (tabs && differs(PanelOf(m_sections, section), file)))
+        if (differs(section, file) || (tabs && differs(PanelOf(m_sections, section), file)))
             RereadSection(section, strWincmdFileName, strWcxftpFileName);
     }
 }
