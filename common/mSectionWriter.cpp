@@ -271,6 +271,20 @@ bool BarListKey(QStringView name)
            NumberedKey(name, {"button", "cmd", "param", "path", "iconic", "menu"});
 }
 
+bool TabListKey(QStringView name)
+{
+    for (const char* active : {"ActiveTab", "ActiveCaption", "ActiveLocked"})
+        if (name.compare(QLatin1StringView(active), Qt::CaseInsensitive) == 0)
+            return true;
+    const qsizetype underscore = name.indexOf(u'_');
+    if (underscore < 0 || !DecimalFrom(name.first(underscore), true))
+        return false;
+    const QStringView field = name.sliced(underscore + 1);
+    return field.compare(QLatin1StringView("path"), Qt::CaseInsensitive) == 0 ||
+           field.compare(QLatin1StringView("options"), Qt::CaseInsensitive) == 0 ||
+           field.compare(QLatin1StringView("caption"), Qt::CaseInsensitive) == 0;
+}
+
 ClashAnswer AskAboutClash(const SectionClash& clash)
 {
     QString text;

@@ -35,7 +35,7 @@ class cProfile;
 // (platform::profile::valueAsRead), so nothing that reads the same is a change.
 //   - A key-value unit is one key. A numbered list is one unit: the keys
 //     for which the section's ListKeys says true (HistoryListKey, MenuListKey,
-//     BarListKey), compared as read / ours / on disk as a whole.
+//     BarListKey, TabListKey), compared as read / ours / on disk as a whole.
 //   - Only the other program changed a unit: theirs stays. Only we changed
 //     it: ours is written (a list as a difference against the file as it is
 //     now: keys that read the same keep their bytes, numbered keys we no
@@ -113,6 +113,9 @@ bool HistoryListKey(QStringView name);
 bool MenuListKey(QStringView name);
 // Button bars ([Buttonbar]): Buttoncount and buttonN, cmdN, paramN, pathN, iconicN, menuN (N from 1).
 bool BarListKey(QStringView name);
+// Folder tabs ([LeftTabs], [RightTabs]): N_path, N_options, N_caption (N from 0)
+// and the active tab's ActiveTab, ActiveCaption, ActiveLocked (ActiveTab is a position in the list).
+bool TabListKey(QStringView name);
 
 class cSectionWriter {
 public:

@@ -194,6 +194,26 @@ QByteArray Joined(const QStringList& lines)
     return joined;
 }
 
+// The panel section that holds the active tab of a tab section.
+QString PanelOf(const cSectionsData& sections, const QString& strTabs)
+{
+    return strTabs.compare(sections.RightTabs(), Qt::CaseInsensitive) == 0 ? QStringLiteral("Right")
+                                                                           : QStringLiteral("Left");
+}
+
+// The keys of a section that form its list, compared and written as one unit.
+ListKeys ListOf(SectionKind kind)
+{
+    switch (kind) {
+    case SectionKind::Numbered:
+        return HistoryListKey;
+    case SectionKind::Tabs:
+        return TabListKey;
+    default:
+        return {};
+    }
+}
+
 platform::Result<> NoFile(const QString& strSection)
 {
     return platform::Result<>::failure(
@@ -327,7 +347,8 @@ platform::Result<> cHistoryStore::PlanSection(const QString& strSectionName, con
     const auto add = [&](const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
                          ListKeys list) {
         const std::size_t added = writer.Add(strSection, oldLines, newLines, file, std::move(list), names);
-        planned.append({file, newLines, strSection, !oldLines.isEmpty() && newLines.isEmpty(), added});
+        planned.append({file, newLines, strSection, !oldLines.isEmpty() && newLines.isEmpty(), oldLines != newLines,
+                        added});
     };
     switch (m_sections.Kind(index)) {
     case SectionKind::Numbered:
@@ -377,7 +398,10 @@ void cHistoryStore::TakeAsRead(const QList<LinesRead>& planned, const cSectionWr
 {
     // What was written is what the next save compares with; only the
     // document's own sections have lines as read.
+    QStringList files;
     for (const LinesRead& lines : planned) {
+        if (lines.changed && !files.contains(lines.file, Qt::CaseInsensitive))
+            files << lines.file;
         const auto it = m_asRead.find(lines.section.toCaseFolded());
         if (it == m_asRead.end() || it->file.compare(lines.file, Qt::CaseInsensitive) != 0)
             continue;
@@ -386,6 +410,27 @@ void cHistoryStore::TakeAsRead(const QList<LinesRead>& planned, const cSectionWr
         const int index = m_sections.GetSectionIndex(lines.section);
         if (writer.FileDiffers(lines.added) && index >= 0 && index < cSectionsData::SectionsCount)
             RereadSection(m_sections.SectionsList(index), strWincmdFileName, strWcxftpFileName);
+    }
+    // The writer looks only at what it changes: every other section of a
+    // file this save changes that another program rewrote since the read is
+    // read again, or the window and the next save's lines as read would be
+    // the old ones. A tab section shows its panel's keys too.
+    cProfile& profile = ProgramProfile();
+    const auto differs = [&](const QString& strSection, const QString& strFile) {
+        const auto it = m_asRead.constFind(strSection.toCaseFolded());
+        return it != m_asRead.cend() && it->file.compare(strFile, Qt::CaseInsensitive) == 0 &&
+               !profile.SectionLinesAre(strSection, strFile, LinesAsRead(strSection, strFile));
+    };
+    for (int i = 0; i < cSectionsData::SectionsCount; ++i) {
+        const QString section = m_sections.SectionsList(i);
+        const QString file = m_sections.InFtpFile(i) ? strWcxftpFileName : strWincmdFileName;
+        // A section whose save failed keeps the user's edits.
+        if (file.isEmpty() || !files.contains(file, Qt::CaseInsensitive) || IsSectionChanged(section) ||
+            m_readAgain.contains(section, Qt::CaseInsensitive))
+            continue;
+        const bool tabs = m_sections.Kind(i) == SectionKind::Tabs;
+        if (differs(section, file) || (tabs && differs(PanelOf(m_sections, section), file)))
+            RereadSection(section, strWincmdFileName, strWcxftpFileName);
     }
 }
 
@@ -418,8 +463,7 @@ void cHistoryStore::AddUnchanged(cSectionWriter& writer, const QString& strWincm
             it->file.compare(file, Qt::CaseInsensitive) != 0 || it->joined.isEmpty())
             continue;
         const QStringList lines = LinesAsRead(section, file);
-        writer.Add(section, lines, lines, file,
-                   m_sections.Kind(i) == SectionKind::Numbered ? ListKeys(HistoryListKey) : ListKeys());
+        writer.Add(section, lines, lines, file, ListOf(m_sections.Kind(i)));
     }
 }
 
@@ -547,9 +591,7 @@ void cHistoryStore::ReadTabsSection(const QString& strSection, const QString& st
 {
     if (strFile.isEmpty())
         return;
-    const QString panel =
-        strSection.compare(m_sections.RightTabs(), Qt::CaseInsensitive) == 0 ? QStringLiteral("Right")
-                                                                            : QStringLiteral("Left");
+    const QString panel = PanelOf(m_sections, strSection);
     const int first = InsertionPoint(strSection);
     if (first == 0)
         return;
@@ -608,9 +650,7 @@ void cHistoryStore::PlanTabsSection(const QString& strSection, const QString& st
     const QStringList old = LinesAsRead(strSection, strFile);
     const ReadLines read(old);
     const auto [start, end] = GetStartEnd(strSection);
-    const QString panel =
-        strSection.compare(m_sections.RightTabs(), Qt::CaseInsensitive) == 0 ? QStringLiteral("Right")
-                                                                            : QStringLiteral("Left");
+    const QString panel = PanelOf(m_sections, strSection);
     const QString activeTag = strSection + kActiveTabMark;
     int active = 0;
     QStringList lines;
@@ -673,7 +713,7 @@ void cHistoryStore::PlanTabsSection(const QString& strSection, const QString& st
             continue;
         lines << line;
     }
-    add(strSection, old, lines, {});
+    add(strSection, old, lines, TabListKey);
 }
 
 void cHistoryStore::PlanPanel(const QString& strPanel, const QString& strFile, const HistoryItem& active,

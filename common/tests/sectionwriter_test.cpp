@@ -439,6 +439,10 @@ TEST_F(SectionWriterTest, TheListPredicatesTakeTheKeysOfEachShape)
         EXPECT_TRUE(BarListKey(QString::fromLatin1(yes))) << yes;
     for (const char* no : {"button0", "key1", "Buttoncount1", "icon1"})
         EXPECT_FALSE(BarListKey(QString::fromLatin1(no))) << no;
+    for (const char* yes : {"0_path", "12_Options", "3_CAPTION", "ActiveTab", "activecaption", "ActiveLocked"})
+        EXPECT_TRUE(TabListKey(QString::fromLatin1(yes))) << yes;
+    for (const char* no : {"01_path", "_path", "1_paths", "1path", "a_path", "1_path_x", "ActiveTabs", "path"})
+        EXPECT_FALSE(TabListKey(QString::fromLatin1(no))) << no;
 }
 
 TEST_F(SectionWriterTest, OneQuestionForAllSectionsOfASave)

@@ -95,6 +95,15 @@ protected:
         w()->mnuEditDelete->trigger();
         ASSERT_TRUE(w()->Changed());
     }
+    // The texts of the visible list's rows.
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        const platform::ui::ListView* list = w()->HistoryList1->ListView1;
+        for (int i = 1; i <= list->count(); ++i)
+            texts << list->item(i)->text();
+        return texts;
+    }
     QByteArray tcFile(const char* name)
     {
         EXPECT_TRUE(platform::profile::flushAll().has_value());

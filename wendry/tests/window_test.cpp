@@ -11,6 +11,7 @@
 #include "common/mSettings.h"
 #include "platform/core/fileio.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/testing/label_editor.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "tamrel/shared/frmSelectIniFile.h"
 #include "testsupport/editor/FakeHost.h"
@@ -209,13 +210,6 @@ TEST_F(WendryWindow, AHistoryTheHostChangedIsOneUnitAndTheWindowShowsTheFileAfte
     start();
     const QByteArray original = tcFile("wincmd.ini");
     ASSERT_TRUE(original.contains(read));
-    auto shown = [&] {
-        QStringList texts;
-        platform::ui::ListView* list = w()->HistoryList1->ListView1;
-        for (int i = 1; i <= list->count(); ++i)
-            texts << list->item(i)->text();
-        return texts;
-    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         put(QStringLiteral("TC\\wincmd.ini"), original);
@@ -230,7 +224,7 @@ TEST_F(WendryWindow, AHistoryTheHostChangedIsOneUnitAndTheWindowShowsTheFileAfte
             EXPECT_EQ(script.pending(), 0);
         }
         EXPECT_EQ(tcFile("wincmd.ini"), QByteArray(original).replace(read, row.expected));
-        EXPECT_EQ(shown(), row.shown);
+        EXPECT_EQ(shownTexts(), row.shown);
         EXPECT_EQ(w()->Changed(), row.changed);
         if (row.changed)
             continue;
@@ -246,6 +240,120 @@ TEST_F(WendryWindow, AHistoryTheHostChangedIsOneUnitAndTheWindowShowsTheFileAfte
         EXPECT_EQ(tcFile("wincmd.ini"), QByteArray(original).replace(read, rest.isEmpty() ? QByteArray() : section));
         EXPECT_FALSE(w()->Changed());
     }
+}
+
+// The host rewrote a history the user did not touch: the save asks nothing,
+// keeps it, and the window and the next save take it as the file holds it.
+TEST_F(WendryWindow, AHistoryTheUserDidNotEditIsShownAsTheHostLeftItAfterASave)
+{
+    const QByteArray read = "[SearchIn]\r\n0=C:\\Projects\r\n";
+    const QByteArray renumbered = "[SearchIn]\r\n0=C:\\Host\r\n1=C:\\Projects\r\n";
+    start();
+    const QByteArray original = tcFile("wincmd.ini");
+    ASSERT_TRUE(original.contains(read));
+    editWincmd();
+    showSection(QStringLiteral("SearchIn"));
+    const QByteArray theirs = QByteArray(original).replace(read, renumbered);
+    put(QStringLiteral("TC\\wincmd.ini"), theirs);
+    {
+        platform::ui::ScriptedResponder none;
+        EXPECT_TRUE(w()->mnuFileSave_Click());
+    }
+    const QByteArray saved =
+        QByteArray(theirs).replace("[SearchName]\r\n0=*.ini\r\n1=report*.doc\r\n", "[SearchName]\r\n0=report*.doc\r\n");
+    EXPECT_EQ(tcFile("wincmd.ini"), saved);
+    EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("C:\\Host"), QStringLiteral("C:\\Projects")}));
+    // The next save compares with the host's version: no question, the
+    // entry the user sees first is the one that goes.
+    clickRow(1);
+    w()->mnuEditDelete->trigger();
+    platform::ui::ScriptedResponder none;
+    EXPECT_TRUE(w()->mnuFileSave_Click());
+    EXPECT_EQ(tcFile("wincmd.ini"), QByteArray(saved).replace(renumbered, "[SearchIn]\r\n0=C:\\Projects\r\n"));
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("C:\\Projects")});
+}
+
+// The folder tabs are one list: the host inserted a tab while the user
+// deleted one is one clash, never a merge of positions; the tabs the host
+// changed alone are kept and shown.
+TEST_F(WendryWindow, TheFolderTabsAreOneListAtASave)
+{
+    const QByteArray read = "[LeftTabs]\r\n0_path=C:\\Projects\\\r\n0_options=1|0|0|0|0|0|0\r\nActiveTab=1\r\n"
+                            "ActiveCaption=\r\n";
+    const QByteArray inserted = "[LeftTabs]\r\n0_path=C:\\Host\\\r\n0_options=1|0|0|0|0|1|0\r\n"
+                                "1_path=C:\\Projects\\\r\n1_options=1|0|0|0|0|0|0\r\nActiveTab=2\r\nActiveCaption=\r\n";
+    const QString active = QStringLiteral("C:\\Projects\\src\\");
+    const QStringList theirsShown{QStringLiteral("C:\\Host\\"), QStringLiteral("C:\\Projects\\"), active};
+    struct Row {
+        const char* name;
+        Answer answer;
+        QByteArray expected; // the section in the file after the save
+        QStringList shown;
+        bool changed;
+    };
+    const Row rows[] = {
+        {"overwrite: our list, the host's tabs go", Answer::Yes, "[LeftTabs]\r\nActiveTab=0\r\nActiveCaption=\r\n",
+         {active}, false},
+        {"keep theirs", Answer::No, inserted, theirsShown, false},
+        {"cancel", Answer::Cancel, inserted, {active}, true},
+    };
+    start();
+    const QByteArray original = tcFile("wincmd.ini");
+    ASSERT_TRUE(original.contains(read));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        put(QStringLiteral("TC\\wincmd.ini"), original);
+        w()->SetSaveButtonState(false);
+        w()->OpenIniFiles(false, QStringLiteral("C:\\TC\\wincmd.ini"), QStringLiteral("C:\\TC\\wcx_ftp.ini"), false);
+        showSection(QStringLiteral("LeftTabs"));
+        ASSERT_EQ(shownTexts(), (QStringList{QStringLiteral("C:\\Projects\\"), active}));
+        clickRow(1);
+        w()->mnuEditDelete->trigger();
+        ASSERT_EQ(shownTexts(), QStringList{active});
+        put(QStringLiteral("TC\\wincmd.ini"), QByteArray(original).replace(read, inserted));
+        {
+            platform::ui::ScriptedResponder script;
+            script.expectMessage(QStringLiteral("C:\\TC\\wincmd.ini was changed by another program"), row.answer);
+            (void)w()->mnuFileSave_Click();
+            EXPECT_EQ(script.pending(), 0);
+            ASSERT_EQ(script.messages().size(), 1u);
+            EXPECT_TRUE(script.messages().front().text.contains(QStringLiteral(": 1 of the entries")))
+                << script.messages().front().text.toStdString();
+        }
+        EXPECT_EQ(tcFile("wincmd.ini"), QByteArray(original).replace(read, row.expected));
+        EXPECT_EQ(shownTexts(), row.shown);
+        EXPECT_EQ(w()->Changed(), row.changed);
+    }
+
+    // Only the host changed the tabs; the user changed the active tab's
+    // folder (a key of the panel): both are kept, the window shows the file.
+    put(QStringLiteral("TC\\wincmd.ini"), original);
+    w()->SetSaveButtonState(false);
+    w()->OpenIniFiles(false, QStringLiteral("C:\\TC\\wincmd.ini"), QStringLiteral("C:\\TC\\wcx_ftp.ini"), false);
+    showSection(QStringLiteral("LeftTabs"));
+    clickRow(2);
+    w()->activateWindow();
+    w()->HistoryList1->ListView1->setFocus();
+    w()->mnuEditRename->trigger();
+    QLineEdit* editor = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (editor = platform::ui::openLabelEditor(*w()->HistoryList1->ListView1)) != nullptr; }, 3000));
+    editor->setText(QStringLiteral("D:\\Mine\\"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shownTexts(), (QStringList{QStringLiteral("C:\\Projects\\"), QStringLiteral("D:\\Mine\\")}));
+    ASSERT_TRUE(w()->Changed());
+    put(QStringLiteral("TC\\wincmd.ini"), QByteArray(original).replace(read, inserted));
+    {
+        platform::ui::ScriptedResponder none;
+        EXPECT_TRUE(w()->mnuFileSave_Click());
+    }
+    EXPECT_EQ(tcFile("wincmd.ini"), QByteArray(original)
+                                        .replace(read, inserted)
+                                        .replace("[Left]\r\npath=C:\\Projects\\src\\\r\n", "[Left]\r\npath=D:\\Mine\\\r\n"));
+    EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("C:\\Host\\"), QStringLiteral("C:\\Projects\\"),
+                                         QStringLiteral("D:\\Mine\\")}));
+    EXPECT_FALSE(w()->Changed());
 }
 
 // A wincmd.ini the host deleted: the whole document on OK, nothing on Cancel.
