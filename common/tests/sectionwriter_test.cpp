@@ -47,6 +47,37 @@ protected:
         EXPECT_TRUE(platform::profile::flushAll().has_value());
         put(name, text);
     }
+
+    // Section [h] of `text` in a UTF-16 file (its mark lets it hold any code
+    // unit), edited by us alone: a new first value, or (as a list) the last
+    // entry deleted. No question may come, and the file ends with our lines.
+    void expectOurEditWithoutAQuestion(const QString& text, bool list)
+    {
+        const QString file =
+            put(QStringLiteral("Host\\v.ini"),
+                QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+        cProfile profile(QStringLiteral("Test"));
+        const QStringList before = read(profile, QStringLiteral("h"), file);
+        ASSERT_EQ(before.size(), text.count(QStringLiteral("\r\n")) - 1) << before.join(QLatin1Char('|')).toStdString();
+        QStringList after = before;
+        if (list)
+            after.removeLast();
+        else
+            after[0] = QStringLiteral("0=new");
+        int asked = 0;
+        const auto outcome = WriteSectionDifference(
+            profile, QStringLiteral("h"), before, after, file,
+            [&](const SectionClash&) {
+                ++asked;
+                return ClashAnswer::Cancel;
+            },
+            list ? ListKeys(HistoryListKey) : ListKeys());
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(*outcome, SectionWriteOutcome::Written);
+        EXPECT_EQ(profile.SectionLines(QStringLiteral("h"), file), after);
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
+    }
 };
 
 // The file every case starts from: blanks around "=", a comment, a note
@@ -343,38 +374,11 @@ TEST_F(SectionWriterTest, TheRuleByUnitsWhatTheOtherProgramDidAndTheAnswer)
 // tab, vertical tab) and one pair of quotes, nothing else.
 TEST_F(SectionWriterTest, WhatReadsTheSameIsNoClash)
 {
-    const std::vector<QString> values = {QStringLiteral("a\u00A0"), QStringLiteral("\u3000a\u3000"),
-                                         QStringLiteral("a\f"), QStringLiteral("\"a \"")};
-    for (const QString& value : values) {
+    for (const QString& value : {QStringLiteral("a\u00A0"), QStringLiteral("\u3000a\u3000"), QStringLiteral("a\f"),
+                                 QStringLiteral("\"a \"")}) {
         for (const bool list : {false, true}) {
             SCOPED_TRACE(value.toStdString() + (list ? " in a list" : ""));
-            // UTF-16 with its mark holds any code unit.
-            const QString text = QStringLiteral("[h]\r\n0=") + value + QStringLiteral("\r\n1=b\r\n2=c\r\n");
-            const QString file = put(QStringLiteral("Host\\v.ini"),
-                                     QByteArray("\xFF\xFE", 2) +
-                                         QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
-            cProfile profile(QStringLiteral("Test"));
-            const QStringList before = read(profile, QStringLiteral("h"), file);
-            ASSERT_EQ(before.size(), 3) << before.join(QLatin1Char('|')).toStdString();
-            // Our edit: a new first value, or (a list) the last entry deleted.
-            QStringList after = before;
-            if (list)
-                after.removeLast();
-            else
-                after[0] = QStringLiteral("0=new");
-            int asked = 0;
-            const auto outcome = WriteSectionDifference(
-                profile, QStringLiteral("h"), before, after, file,
-                [&](const SectionClash&) {
-                    ++asked;
-                    return ClashAnswer::KeepTheirs;
-                },
-                list ? ListKeys(HistoryListKey) : ListKeys());
-            ASSERT_TRUE(outcome.has_value());
-            EXPECT_EQ(asked, 0);
-            EXPECT_EQ(*outcome, SectionWriteOutcome::Written);
-            EXPECT_EQ(profile.SectionLines(QStringLiteral("h"), file), after);
-            EXPECT_TRUE(platform::profile::flushAll().has_value());
+            expectOurEditWithoutAQuestion(QStringLiteral("[h]\r\n0=") + value + QStringLiteral("\r\n1=b\r\n2=c\r\n"), list);
         }
     }
 }
@@ -386,31 +390,7 @@ TEST_F(SectionWriterTest, ALoneSurrogateIsNoClashWithItself)
     for (const char16_t lone : {u'\xD800', u'\xDC00'}) {
         for (const bool list : {false, true}) {
             SCOPED_TRACE(list ? "list" : "key");
-            const QString text = QStringLiteral("[h]\r\n0=a") + QChar(lone) + QStringLiteral("\r\n1=b\r\n");
-            const QByteArray bytes =
-                QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-            const QString file = put(QStringLiteral("Host\\s.ini"), bytes);
-            cProfile profile(QStringLiteral("Test"));
-            const QStringList before = read(profile, QStringLiteral("h"), file);
-            ASSERT_EQ(before.size(), 2);
-            QStringList after = before;
-            if (list)
-                after.removeLast();
-            else
-                after[0] = QStringLiteral("0=c");
-            int asked = 0;
-            const auto outcome = WriteSectionDifference(
-                profile, QStringLiteral("h"), before, after, file,
-                [&](const SectionClash&) {
-                    ++asked;
-                    return ClashAnswer::Cancel;
-                },
-                list ? ListKeys(HistoryListKey) : ListKeys());
-            ASSERT_TRUE(outcome.has_value());
-            EXPECT_EQ(asked, 0);
-            EXPECT_EQ(*outcome, SectionWriteOutcome::Written);
-            EXPECT_EQ(profile.SectionLines(QStringLiteral("h"), file), after);
-            EXPECT_TRUE(platform::profile::flushAll().has_value());
+            expectOurEditWithoutAQuestion(QStringLiteral("[h]\r\n0=a") + QChar(lone) + QStringLiteral("\r\n1=b\r\n"), list);
         }
     }
 }
