@@ -307,13 +307,16 @@ TEST_F(SectionWriterTest, TheRuleByUnitsWhatTheOtherProgramDidAndTheAnswer)
         {"key: they changed it, keep theirs", Key, with("keep=1", "keep=3"), {A::KeepTheirs}, O::Unchanged,
          with("keep=1", "keep=3"), true},
         // A file or section gone: the whole document or nothing.
-        {"deleted file, OK", Both, gone, {A::Overwrite}, O::Written, QByteArray(whole).replace("keep=1", "keep=2"), true,
+        // OK writes exactly our lines: the file differs from them no more.
+        {"deleted file, OK", Both, gone, {A::Overwrite}, O::Written, QByteArray(whole).replace("keep=1", "keep=2"), false,
          OtherChange::FileDeleted},
         {"deleted file, cancel", Both, gone, {A::Cancel}, O::Cancelled, gone, false, OtherChange::FileDeleted},
-        {"emptied file, OK", List, "", {A::Overwrite}, O::Written, whole, true, OtherChange::FileEmptied},
+        {"emptied file, OK", List, "", {A::Overwrite}, O::Written, whole, false, OtherChange::FileEmptied},
+        {"emptied file, both edited, OK", Both, "", {A::Overwrite}, O::Written,
+         QByteArray(whole).replace("keep=1", "keep=2"), false, OtherChange::FileEmptied},
         {"emptied file, cancel", List, "", {A::Cancel}, O::Cancelled, "", false, OtherChange::FileEmptied},
         {"removed section, OK", Key, "[o]\r\nk=v\r\n", {A::Overwrite}, O::Written,
-         "[o]\r\nk=v\r\n" + QByteArray(whole).replace("keep=1", "keep=2").replace("1=z", "1=y\r\n2=z"), true,
+         "[o]\r\nk=v\r\n" + QByteArray(whole).replace("keep=1", "keep=2").replace("1=z", "1=y\r\n2=z"), false,
          OtherChange::SectionRemoved},
         // Read, decide and write as one step.
         {"changed during the question: asked again only about the new clash", Both, renumbered,
@@ -322,7 +325,7 @@ TEST_F(SectionWriterTest, TheRuleByUnitsWhatTheOtherProgramDidAndTheAnswer)
         {"changed during the question: another key merged, no second question", List, renumbered, {A::Overwrite},
          O::Written, QByteArray(oursList).replace("misc=a", "misc=b"), true, OtherChange::Entries,
          QByteArray(renumbered).replace("misc=a", "misc=b")},
-        {"deleted during the question", List, renumbered, {A::KeepTheirs, A::Overwrite}, O::Written, whole, true,
+        {"deleted during the question", List, renumbered, {A::KeepTheirs, A::Overwrite}, O::Written, whole, false,
          OtherChange::Entries, gone},
     };
     for (const Row& row : rows) {
@@ -362,8 +365,11 @@ TEST_F(SectionWriterTest, TheRuleByUnitsWhatTheOtherProgramDidAndTheAnswer)
             EXPECT_EQ(asked.front().What, row.kind);
             EXPECT_EQ(asked.front().Count, 1);
         }
-        if (row.outcome != O::Cancelled)
+        if (row.outcome != O::Cancelled) {
             EXPECT_EQ(writer.FileDiffers(h), row.differs);
+            // Exactly when the section on disk is not our lines.
+            EXPECT_EQ(profile.SectionLines(QStringLiteral("h"), file) != after, row.differs);
+        }
         EXPECT_EQ(disk(name), row.expected);
         if (row.expected.isNull())
             EXPECT_FALSE(QFile::exists(sandbox.path(QStringLiteral("c/Host/wincmd.ini"))));
