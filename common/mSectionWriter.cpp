@@ -602,7 +602,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
             look(i, plan);
         const bool whole = plan.Gone || (plan.Empty && wholeFiles.count(fileKey(plan.Holding)));
         if (whole) {
-            m_Differs[i] = true;
+            // The section becomes exactly our lines: nothing to read again.
             if (section.NewLines.isEmpty())
                 continue;
             if (platform::Result<> result =

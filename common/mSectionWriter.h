@@ -54,9 +54,11 @@ class cProfile;
 //
 // The window is the file: after Commit, FileDiffers(i) says whether the
 // file's section i holds anything other than its new lines (theirs kept,
-// another program's change merged in, a whole rewrite). The caller then
-// reads that section again (cProfile::SectionLines) into its document and
-// its lines as read; a caller whose document equals the file reads nothing.
+// another program's change merged in); a section written whole after the
+// question about a gone file or section holds exactly its new lines. The
+// caller then reads that section again (cProfile::SectionLines) into its
+// document and its lines as read; a caller whose document equals the file
+// reads nothing.
 //
 // Adopting it: give each section its ListKeys (none for a key-value
 // section), keep the lines you pass as newLines as your next oldLines when

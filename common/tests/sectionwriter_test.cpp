@@ -47,6 +47,37 @@ protected:
         EXPECT_TRUE(platform::profile::flushAll().has_value());
         put(name, text);
     }
+
+    // Section [h] of `text` in a UTF-16 file (its mark lets it hold any code
+    // unit), edited by us alone: a new first value, or (as a list) the last
+    // entry deleted. No question may come, and the file ends with our lines.
+    void expectOurEditWithoutAQuestion(const QString& text, bool list)
+    {
+        const QString file =
+            put(QStringLiteral("Host\\v.ini"),
+                QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+        cProfile profile(QStringLiteral("Test"));
+        const QStringList before = read(profile, QStringLiteral("h"), file);
+        ASSERT_EQ(before.size(), text.count(QStringLiteral("\r\n")) - 1) << before.join(QLatin1Char('|')).toStdString();
+        QStringList after = before;
+        if (list)
+            after.removeLast();
+        else
+            after[0] = QStringLiteral("0=new");
+        int asked = 0;
+        const auto outcome = WriteSectionDifference(
+            profile, QStringLiteral("h"), before, after, file,
+            [&](const SectionClash&) {
+                ++asked;
+                return ClashAnswer::Cancel;
+            },
+            list ? ListKeys(HistoryListKey) : ListKeys());
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(*outcome, SectionWriteOutcome::Written);
+        EXPECT_EQ(profile.SectionLines(QStringLiteral("h"), file), after);
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
+    }
 };
 
 // The file every case starts from: blanks around "=", a comment, a note
@@ -286,13 +317,16 @@ TEST_F(SectionWriterTest, TheRuleByUnitsWhatTheOtherProgramDidAndTheAnswer)
         {"key: they changed it, keep theirs", Key, with("keep=1", "keep=3"), {A::KeepTheirs}, O::Unchanged,
          with("keep=1", "keep=3"), true},
         // A file or section gone: the whole document or nothing.
-        {"deleted file, OK", Both, gone, {A::Overwrite}, O::Written, QByteArray(whole).replace("keep=1", "keep=2"), true,
+        // OK writes exactly our lines: the file differs from them no more.
+        {"deleted file, OK", Both, gone, {A::Overwrite}, O::Written, QByteArray(whole).replace("keep=1", "keep=2"), false,
          OtherChange::FileDeleted},
         {"deleted file, cancel", Both, gone, {A::Cancel}, O::Cancelled, gone, false, OtherChange::FileDeleted},
-        {"emptied file, OK", List, "", {A::Overwrite}, O::Written, whole, true, OtherChange::FileEmptied},
+        {"emptied file, OK", List, "", {A::Overwrite}, O::Written, whole, false, OtherChange::FileEmptied},
+        {"emptied file, both edited, OK", Both, "", {A::Overwrite}, O::Written,
+         QByteArray(whole).replace("keep=1", "keep=2"), false, OtherChange::FileEmptied},
         {"emptied file, cancel", List, "", {A::Cancel}, O::Cancelled, "", false, OtherChange::FileEmptied},
         {"removed section, OK", Key, "[o]\r\nk=v\r\n", {A::Overwrite}, O::Written,
-         "[o]\r\nk=v\r\n" + QByteArray(whole).replace("keep=1", "keep=2").replace("1=z", "1=y\r\n2=z"), true,
+         "[o]\r\nk=v\r\n" + QByteArray(whole).replace("keep=1", "keep=2").replace("1=z", "1=y\r\n2=z"), false,
          OtherChange::SectionRemoved},
         // Read, decide and write as one step.
         {"changed during the question: asked again only about the new clash", Both, renumbered,
@@ -301,7 +335,7 @@ TEST_F(SectionWriterTest, TheRuleByUnitsWhatTheOtherProgramDidAndTheAnswer)
         {"changed during the question: another key merged, no second question", List, renumbered, {A::Overwrite},
          O::Written, QByteArray(oursList).replace("misc=a", "misc=b"), true, OtherChange::Entries,
          QByteArray(renumbered).replace("misc=a", "misc=b")},
-        {"deleted during the question", List, renumbered, {A::KeepTheirs, A::Overwrite}, O::Written, whole, true,
+        {"deleted during the question", List, renumbered, {A::KeepTheirs, A::Overwrite}, O::Written, whole, false,
          OtherChange::Entries, gone},
     };
     for (const Row& row : rows) {
@@ -341,8 +375,11 @@ TEST_F(SectionWriterTest, TheRuleByUnitsWhatTheOtherProgramDidAndTheAnswer)
             EXPECT_EQ(asked.front().What, row.kind);
             EXPECT_EQ(asked.front().Count, 1);
         }
-        if (row.outcome != O::Cancelled)
+        if (row.outcome != O::Cancelled) {
             EXPECT_EQ(writer.FileDiffers(h), row.differs);
+            // Exactly when the section on disk is not our lines.
+            EXPECT_EQ(profile.SectionLines(QStringLiteral("h"), file) != after, row.differs);
+        }
         EXPECT_EQ(disk(name), row.expected);
         if (row.expected.isNull())
             EXPECT_FALSE(QFile::exists(sandbox.path(QStringLiteral("c/Host/wincmd.ini"))));
@@ -353,38 +390,11 @@ TEST_F(SectionWriterTest, TheRuleByUnitsWhatTheOtherProgramDidAndTheAnswer)
 // tab, vertical tab) and one pair of quotes, nothing else.
 TEST_F(SectionWriterTest, WhatReadsTheSameIsNoClash)
 {
-    const std::vector<QString> values = {QStringLiteral("a\u00A0"), QStringLiteral("\u3000a\u3000"),
-                                         QStringLiteral("a\f"), QStringLiteral("\"a \"")};
-    for (const QString& value : values) {
+    for (const QString& value : {QStringLiteral("a\u00A0"), QStringLiteral("\u3000a\u3000"), QStringLiteral("a\f"),
+                                 QStringLiteral("\"a \"")}) {
         for (const bool list : {false, true}) {
             SCOPED_TRACE(value.toStdString() + (list ? " in a list" : ""));
-            // UTF-16 with its mark holds any code unit.
-            const QString text = QStringLiteral("[h]\r\n0=") + value + QStringLiteral("\r\n1=b\r\n2=c\r\n");
-            const QString file = put(QStringLiteral("Host\\v.ini"),
-                                     QByteArray("\xFF\xFE", 2) +
-                                         QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
-            cProfile profile(QStringLiteral("Test"));
-            const QStringList before = read(profile, QStringLiteral("h"), file);
-            ASSERT_EQ(before.size(), 3) << before.join(QLatin1Char('|')).toStdString();
-            // Our edit: a new first value, or (a list) the last entry deleted.
-            QStringList after = before;
-            if (list)
-                after.removeLast();
-            else
-                after[0] = QStringLiteral("0=new");
-            int asked = 0;
-            const auto outcome = WriteSectionDifference(
-                profile, QStringLiteral("h"), before, after, file,
-                [&](const SectionClash&) {
-                    ++asked;
-                    return ClashAnswer::KeepTheirs;
-                },
-                list ? ListKeys(HistoryListKey) : ListKeys());
-            ASSERT_TRUE(outcome.has_value());
-            EXPECT_EQ(asked, 0);
-            EXPECT_EQ(*outcome, SectionWriteOutcome::Written);
-            EXPECT_EQ(profile.SectionLines(QStringLiteral("h"), file), after);
-            EXPECT_TRUE(platform::profile::flushAll().has_value());
+            expectOurEditWithoutAQuestion(QStringLiteral("[h]\r\n0=") + value + QStringLiteral("\r\n1=b\r\n2=c\r\n"), list);
         }
     }
 }
@@ -396,31 +406,7 @@ TEST_F(SectionWriterTest, ALoneSurrogateIsNoClashWithItself)
     for (const char16_t lone : {u'\xD800', u'\xDC00'}) {
         for (const bool list : {false, true}) {
             SCOPED_TRACE(list ? "list" : "key");
-            const QString text = QStringLiteral("[h]\r\n0=a") + QChar(lone) + QStringLiteral("\r\n1=b\r\n");
-            const QByteArray bytes =
-                QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-            const QString file = put(QStringLiteral("Host\\s.ini"), bytes);
-            cProfile profile(QStringLiteral("Test"));
-            const QStringList before = read(profile, QStringLiteral("h"), file);
-            ASSERT_EQ(before.size(), 2);
-            QStringList after = before;
-            if (list)
-                after.removeLast();
-            else
-                after[0] = QStringLiteral("0=c");
-            int asked = 0;
-            const auto outcome = WriteSectionDifference(
-                profile, QStringLiteral("h"), before, after, file,
-                [&](const SectionClash&) {
-                    ++asked;
-                    return ClashAnswer::Cancel;
-                },
-                list ? ListKeys(HistoryListKey) : ListKeys());
-            ASSERT_TRUE(outcome.has_value());
-            EXPECT_EQ(asked, 0);
-            EXPECT_EQ(*outcome, SectionWriteOutcome::Written);
-            EXPECT_EQ(profile.SectionLines(QStringLiteral("h"), file), after);
-            EXPECT_TRUE(platform::profile::flushAll().has_value());
+            expectOurEditWithoutAQuestion(QStringLiteral("[h]\r\n0=a") + QChar(lone) + QStringLiteral("\r\n1=b\r\n"), list);
         }
     }
 }

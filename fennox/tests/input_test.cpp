@@ -134,7 +134,7 @@ TEST_F(FennoxInput, KeySequencesTickTheModifierBoxesAndSwitchTheMode)
          "0100", false, "", false, 0},
         {"Alt+D with the old behaviour", 0, 1,
          {{Key::Press, Qt::Key_Alt}, {Key::Tap, Qt::Key_D, Qt::AltModifier}, {Key::Release, Qt::Key_Alt}, timer},
-         "0100", false, "", false, 1},
+         "0100", false, "D", false, 1},
         {"Ctrl+Tab", 0, 0, {ctrlTab}, "0000", true, "", false, 0},
         {"Ctrl+Tab twice", 0, 0, {ctrlTab, ctrlTab}, "0000", false, "", false, 0},
         {"no boxes in alias mode", 0, 0, {ctrlTab, ctrl, f12}, "0000", true, "", false, 0},
@@ -148,6 +148,10 @@ TEST_F(FennoxInput, KeySequencesTickTheModifierBoxesAndSwitchTheMode)
         EXPECT_EQ(boxes(), QStringLiteral("0000"));
         QSignalSpy timerEvents(w->Timer1, &platform::ui::Timer::timer);
         KeyCounter letters(w->cboKeys, Qt::Key_D);
+        // Each row types afresh: the key box's type-ahead joins letters typed
+        // within the keyboard interval, so a row's D would otherwise depend on
+        // how long ago the row before typed one.
+        w->cboKeys->view()->keyboardSearch(QString());
         for (const Key& k : c.keys) {
             switch (k.kind) {
             case Key::Press: QTest::keyPress(target(), k.key, k.modifiers); break;

@@ -74,6 +74,21 @@ protected:
         return {};
     }
 
+    // The user moves cm_SrcTree from Ctrl+D to Ctrl+Q; before the save,
+    // another program gives Ctrl+D to cm_SrcThumbs and leaves `theirs`.
+    void moveTheTreeWhileAnotherProgramTakesItsKey(QByteArray& theirs)
+    {
+        fennox::frmMain* w = window();
+        cIncFile* file = w->IncFile();
+        const int tree = file->FindCommand(QStringLiteral("cm_SrcTree"));
+        ASSERT_EQ(file->GetCommandUserHotkey(tree), QStringLiteral("Ctrl + D"));
+        file->SetCommandUserHotkey(tree, QStringLiteral("Ctrl + Q"));
+        w->SetDocumentChanged(true);
+        theirs = original;
+        theirs.replace("C+D=cm_SrcTree", "C+D=cm_SrcThumbs");
+        put(QStringLiteral("TC\\wincmd.ini"), theirs);
+    }
+
     QByteArray original;
 };
 
@@ -242,14 +257,8 @@ TEST_F(FennoxSave, APlainSaveWritesOnlyTheChangesAndAsksAboutAnotherProgramsChan
     EXPECT_TRUE(w->mnuFileSave_Click());
     EXPECT_EQ(wincmdOnDisk(), original);
 
-    cIncFile* file = w->IncFile();
-    const int tree = file->FindCommand(QStringLiteral("cm_SrcTree"));
-    ASSERT_EQ(file->GetCommandUserHotkey(tree), QStringLiteral("Ctrl + D"));
-    file->SetCommandUserHotkey(tree, QStringLiteral("Ctrl + Q"));
-    w->SetDocumentChanged(true);
-    QByteArray theirs = original;
-    theirs.replace("C+D=cm_SrcTree", "C+D=cm_SrcThumbs");
-    put(QStringLiteral("TC\\wincmd.ini"), theirs);
+    QByteArray theirs;
+    ASSERT_NO_FATAL_FAILURE(moveTheTreeWhileAnotherProgramTakesItsKey(theirs));
     {
         platform::ui::ScriptedResponder script;
         script.expectMessage(QStringLiteral("The file C:\\TC\\wincmd.ini was changed by another program"),
@@ -280,11 +289,8 @@ TEST_F(FennoxSave, KeepTheirsShowsTheFileAndTheNextSaveKeepsIt)
     cIncFile* file = w->IncFile();
     const int tree = file->FindCommand(QStringLiteral("cm_SrcTree"));
     const int thumbs = file->FindCommand(QStringLiteral("cm_SrcThumbs"));
-    file->SetCommandUserHotkey(tree, QStringLiteral("Ctrl + Q"));
-    w->SetDocumentChanged(true);
-    QByteArray theirs = original;
-    theirs.replace("C+D=cm_SrcTree", "C+D=cm_SrcThumbs");
-    put(QStringLiteral("TC\\wincmd.ini"), theirs);
+    QByteArray theirs;
+    ASSERT_NO_FATAL_FAILURE(moveTheTreeWhileAnotherProgramTakesItsKey(theirs));
     {
         platform::ui::ScriptedResponder script;
         script.expectMessage(QStringLiteral("[Shortcuts] C+D"), Answer::No);
