@@ -157,7 +157,8 @@ bool DifferencesInPlace(const QStringList& oldLines, const QStringList& newLines
     return true;
 }
 
-std::vector<Change> Differences(const QStringList& oldLines, const QStringList& newLines, bool blnRespell)
+std::vector<Change> Differences(const QStringList& oldLines, const QStringList& newLines, bool blnRespell,
+                                bool blnCommentKeys)
 {
     std::vector<Change> changes;
     // Respelled names are looked for line by line below.
@@ -174,7 +175,7 @@ std::vector<Change> Differences(const QStringList& oldLines, const QStringList& 
                            respelled ? old->Name.toString() : QString()});
     }
     for (const Entry& entry : before.Order) {
-        if (IsCommentName(entry.Name) || after.find(entry.Name))
+        if ((IsCommentName(entry.Name) && !blnCommentKeys) || after.find(entry.Name))
             continue;
         changes.push_back({entry.Name.toString(), entry.Value.toString(), QString(), {}});
     }
@@ -321,9 +322,9 @@ cSectionWriter::cSectionWriter(cProfile& profile, ClashQuestion ask)
 }
 
 std::size_t cSectionWriter::Add(const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
-                                const QString& strFile, ListKeys list, bool blnRespell)
+                                const QString& strFile, ListKeys list, bool blnRespell, bool blnCommentKeys)
 {
-    m_Sections.push_back({strSection, oldLines, newLines, strFile, std::move(list), blnRespell});
+    m_Sections.push_back({strSection, oldLines, newLines, strFile, std::move(list), blnRespell, blnCommentKeys});
     return m_Sections.size() - 1;
 }
 
@@ -364,7 +365,8 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
     std::vector<std::vector<Change>> ours(m_Sections.size());
     bool any = false;
     for (std::size_t i = 0; i < m_Sections.size(); ++i) {
-        ours[i] = Differences(m_Sections[i].OldLines, m_Sections[i].NewLines, m_Sections[i].Respell);
+        ours[i] = Differences(m_Sections[i].OldLines, m_Sections[i].NewLines, m_Sections[i].Respell,
+                              m_Sections[i].CommentKeys);
         any = any || !ours[i].empty();
     }
     if (!any)

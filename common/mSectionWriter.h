@@ -124,8 +124,11 @@ public:
     // name both hold, spelled with other letter case in newLines, counts as
     // changed: its line is deleted and written anew (after the section's last
     // key) in the new spelling, for a caller whose names are what the user edits.
+    // blnCommentKeys: a name beginning with ";" is a key like any other
+    // (deleted when only oldLines hold it), for a caller whose lines hold
+    // exactly the keys it edits, switched-off ones among them.
     std::size_t Add(const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
-                    const QString& strFile, ListKeys list = {}, bool blnRespell = false);
+                    const QString& strFile, ListKeys list = {}, bool blnRespell = false, bool blnCommentKeys = false);
 
     // Checks every added section against its file as it is now, asks about
     // clashes (once per unit), then writes. A refused write comes back as the
@@ -145,6 +148,7 @@ private:
         QString File;
         ListKeys List;
         bool Respell = false;
+        bool CommentKeys = false;
     };
     cProfile& m_Profile;
     ClashQuestion m_Ask;

@@ -171,6 +171,45 @@ TEST_F(SectionWriterTest, ANameRespelledInLetterCaseIsWrittenWhenAskedFor)
     }
 }
 
+// A caller whose lines hold a key switched off with ";" deletes it when it
+// switches the key on again, checked against what it read like any key.
+TEST_F(SectionWriterTest, ACommentedKeyIsAKeyWhenAskedFor)
+{
+    struct Case {
+        bool commentKeys;
+        QByteArray theirs; // empty: the other program wrote nothing
+        QByteArray expected;
+        int asked;
+    };
+    const QByteArray text = "[s]\r\n;a=1\r\nb=2\r\n";
+    const Case cases[] = {
+        {false, {}, "[s]\r\n;a=1\r\nb=2\r\na=1\r\n", 0},
+        {true, {}, "[s]\r\nb=2\r\na=1\r\n", 0},
+        // Another program changed the switched-off line: asked, kept on No.
+        {true, "[s]\r\n;a=7\r\nb=2\r\n", "[s]\r\n;a=7\r\nb=2\r\na=1\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.theirs.constData());
+        const QString file = put(QStringLiteral("Host\\comments.ini"), text);
+        cProfile profile(QStringLiteral("Test"));
+        const QStringList before = read(profile, QStringLiteral("s"), file);
+        ASSERT_EQ(before.first(), QStringLiteral(";a=1"));
+        if (!c.theirs.isEmpty())
+            otherProgramWrites(QStringLiteral("Host\\comments.ini"), c.theirs);
+        int asked = 0;
+        cSectionWriter writer(profile, [&](const SectionClash& clash) {
+            ++asked;
+            EXPECT_EQ(clash.Key, QStringLiteral(";a"));
+            return ClashAnswer::KeepTheirs;
+        });
+        writer.Add(QStringLiteral("s"), {QStringLiteral(";a=1")}, {QStringLiteral("a=1")}, file, {}, false,
+                   c.commentKeys);
+        ASSERT_TRUE(writer.Commit().has_value());
+        EXPECT_EQ(disk(QStringLiteral("Host\\comments.ini")), c.expected);
+        EXPECT_EQ(asked, c.asked);
+    }
+}
+
 TEST_F(SectionWriterTest, AnotherProgramsChangesAreKeptOrAskedAbout)
 {
     const QByteArray original = "[user]\r\nmenu1=A\r\ncmd1=a.exe\r\nmenu2=B\r\ncmd2=b.exe\r\n";
