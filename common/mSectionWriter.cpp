@@ -322,9 +322,9 @@ cSectionWriter::cSectionWriter(cProfile& profile, ClashQuestion ask)
 }
 
 std::size_t cSectionWriter::Add(const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
-                                const QString& strFile, ListKeys list, bool blnRespell, bool blnCommentKeys)
+                                const QString& strFile, ListKeys list, bool blnRespell, KeyUnits units)
 {
-    m_Sections.push_back({strSection, oldLines, newLines, strFile, std::move(list), blnRespell, blnCommentKeys});
+    m_Sections.push_back({strSection, oldLines, newLines, strFile, std::move(list), blnRespell, std::move(units)});
     return m_Sections.size() - 1;
 }
 
@@ -366,7 +366,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
     bool any = false;
     for (std::size_t i = 0; i < m_Sections.size(); ++i) {
         ours[i] = Differences(m_Sections[i].OldLines, m_Sections[i].NewLines, m_Sections[i].Respell,
-                              m_Sections[i].CommentKeys);
+                              bool(m_Sections[i].Units));
         any = any || !ours[i].empty();
     }
     if (!any)
@@ -425,6 +425,29 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
                                AsRead(change.Ours)};
             plan.Clashes.push_back(
                 {QLatin1Char('=') + change.Name.toCaseFolded(), clash, {{change.Name, change.Ours, change.Respelled}}});
+        }
+        // Names of one unit: a clash of one holds back the others' writes.
+        if (section.Units) {
+            std::vector<ClashUnit> merged;
+            for (ClashUnit& unit : plan.Clashes) {
+                unit.Id = QLatin1Char('=') + section.Units(unit.Clash.Key).toCaseFolded();
+                auto same = std::find_if(merged.begin(), merged.end(), [&](const ClashUnit& m) { return m.Id == unit.Id; });
+                if (same == merged.end())
+                    merged.push_back(std::move(unit));
+                else
+                    same->Ours.insert(same->Ours.end(), unit.Ours.begin(), unit.Ours.end());
+            }
+            for (auto w = plan.Writes.begin(); w != plan.Writes.end();) {
+                const QString id = QLatin1Char('=') + section.Units(w->Name).toCaseFolded();
+                auto held = std::find_if(merged.begin(), merged.end(), [&](const ClashUnit& m) { return m.Id == id; });
+                if (held == merged.end()) {
+                    ++w;
+                    continue;
+                }
+                held->Ours.push_back(std::move(*w));
+                w = plan.Writes.erase(w);
+            }
+            plan.Clashes = std::move(merged);
         }
         // Keys only the other program changed stay theirs.
         std::unordered_set<QStringView, FoldedHash, FoldedEqual> ourNames;
