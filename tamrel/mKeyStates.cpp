@@ -482,6 +482,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         QString File, Section;
         std::vector<Unit> Units;
         QHash<QString, std::size_t> At; // folded name
+        QHash<QString, QString> UnitOf; // folded name: the folded name of its key
         std::size_t Index = 0;
         QString HeldBy; // the file holding the section before the redirection keys are written
     };
@@ -492,12 +493,13 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         auto found = groupAt.constFind(where);
         if (found == groupAt.constEnd()) {
             found = groupAt.insert(where, groups.size());
-            groups.push_back({file, section, {}, {}, 0, {}});
+            groups.push_back({file, section, {}, {}, {}, 0, {}});
         }
         return int(*found);
     };
-    const auto unitOf = [&](Group& group, const QString& name) -> Unit& {
+    const auto unitOf = [&](Group& group, const QString& name, const QString& keyName) -> Unit& {
         const QString folded = name.toCaseFolded();
+        group.UnitOf.insert(folded, keyName.toCaseFolded());
         auto found = group.At.constFind(folded);
         if (found == group.At.constEnd()) {
             found = group.At.insert(folded, group.Units.size());
@@ -506,7 +508,9 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         return group.Units[*found];
     };
     using Lines = std::vector<std::pair<QString, QString>>;
-    const auto addUnits = [&](Group& group, const Lines& olds, const Lines& news) {
+    // A key's names (its own, under the comment mark, the old one of a
+    // rename) are one unit: asked about, written or kept as one.
+    const auto addUnits = [&](Group& group, const QString& keyName, const Lines& olds, const Lines& news) {
         const auto find = [](const Lines& lines, const QString& name) -> std::optional<QString> {
             for (const auto& [n, v] : lines)
                 if (Same(n, name))
@@ -515,7 +519,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         };
         for (const Lines* side : {&olds, &news})
             for (const auto& line : *side) {
-                Unit& unit = unitOf(group, line.first);
+                Unit& unit = unitOf(group, line.first, keyName);
                 if (!unit.OldSet) {
                     unit.OldSet = true;
                     unit.Old = find(olds, line.first);
@@ -539,7 +543,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         const int g = groupFor(file, section);
         queueGroup[i] = g;
         queuedRead.insert((file + QLatin1Char('\n') + section + QLatin1Char('\n') + q.Name).toCaseFolded(), *q.AsRead);
-        Unit& unit = unitOf(groups[std::size_t(g)], q.Name);
+        Unit& unit = unitOf(groups[std::size_t(g)], q.Name, q.Name);
         if (!unit.OldSet) {
             unit.OldSet = true;
             if (q.AsRead->Present)
@@ -590,7 +594,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             news.push_back({name, value});
         else if (commented)
             news.push_back({CommentString + name, value});
-        addUnits(groups[std::size_t(g)], olds, news);
+        addUnits(groups[std::size_t(g)], name, olds, news);
     }
 
     std::vector<Outcome> outcomes(ordered.size());
@@ -658,9 +662,14 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     while (!pending.empty()) {
         writers.push_back(std::make_unique<cSectionWriter>(profile, ask));
         cSectionWriter& writer = *writers.back();
-        for (const std::size_t g : pending)
+        for (const std::size_t g : pending) {
+            const QHash<QString, QString>& unitOf = groups[g].UnitOf;
             groups[g].Index = writer.Add(groups[g].Section, lines(groups[g], false), lines(groups[g], true),
-                                         groups[g].File, {}, false, true);
+                                         groups[g].File, {}, false, [&unitOf](QStringView name) {
+                                             const QString folded = name.toString().toCaseFolded();
+                                             return unitOf.value(folded, folded);
+                                         });
+        }
         const platform::Result<SectionWriteOutcome> committed = writer.Commit();
         if (committed && *committed == SectionWriteOutcome::Cancelled) {
             profile.Discard();
@@ -727,6 +736,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         for (std::size_t i = 0; i < ordered.size(); ++i) {
             const pugi::xml_node& key = ordered[i];
             const QString name = doc.GetAttributeValue(key, kName);
+            const QString oldName = doc.OldName(key);
             const int g = groupOf[i];
             FileKey there;
             if (g >= 0 && (writerOf[std::size_t(g)] < 0 || differs[std::size_t(g)]))
@@ -748,6 +758,15 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                 continue;
             }
             if (differs[std::size_t(g)]) {
+                // A rename whose old key another program's change kept: the key is that one again.
+                if (!oldName.isEmpty() && there.State == QLatin1String("2")) {
+                    const FileKey kept = FileKeyIn(reread[std::size_t(g)], oldName);
+                    if (kept.State != QLatin1String("2")) {
+                        doc.SetAttributeValue(key, kName, oldName);
+                        doc.SetAttributeValue(key, kTitle, oldName);
+                        there = kept;
+                    }
+                }
                 TakeFileValue(key, there);
                 m_tookFileValues = true;
             } else {
