@@ -157,7 +157,8 @@ bool DifferencesInPlace(const QStringList& oldLines, const QStringList& newLines
     return true;
 }
 
-std::vector<Change> Differences(const QStringList& oldLines, const QStringList& newLines, bool blnRespell)
+std::vector<Change> Differences(const QStringList& oldLines, const QStringList& newLines, bool blnRespell,
+                                bool blnCommentKeys)
 {
     std::vector<Change> changes;
     // Respelled names are looked for line by line below.
@@ -174,7 +175,7 @@ std::vector<Change> Differences(const QStringList& oldLines, const QStringList& 
                            respelled ? old->Name.toString() : QString()});
     }
     for (const Entry& entry : before.Order) {
-        if (IsCommentName(entry.Name) || after.find(entry.Name))
+        if ((IsCommentName(entry.Name) && !blnCommentKeys) || after.find(entry.Name))
             continue;
         changes.push_back({entry.Name.toString(), entry.Value.toString(), QString(), {}});
     }
@@ -336,9 +337,9 @@ cSectionWriter::cSectionWriter(cProfile& profile, ClashQuestion ask)
 }
 
 std::size_t cSectionWriter::Add(const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
-                                const QString& strFile, ListKeys list, bool blnRespell)
+                                const QString& strFile, ListKeys list, bool blnRespell, KeyUnits units)
 {
-    m_Sections.push_back({strSection, oldLines, newLines, strFile, std::move(list), blnRespell});
+    m_Sections.push_back({strSection, oldLines, newLines, strFile, std::move(list), blnRespell, std::move(units)});
     return m_Sections.size() - 1;
 }
 
@@ -379,7 +380,8 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
     std::vector<std::vector<Change>> ours(m_Sections.size());
     bool any = false;
     for (std::size_t i = 0; i < m_Sections.size(); ++i) {
-        ours[i] = Differences(m_Sections[i].OldLines, m_Sections[i].NewLines, m_Sections[i].Respell);
+        ours[i] = Differences(m_Sections[i].OldLines, m_Sections[i].NewLines, m_Sections[i].Respell,
+                              bool(m_Sections[i].Units));
         any = any || !ours[i].empty();
     }
     if (!any)
@@ -439,6 +441,29 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
                                AsRead(change.Ours)};
             plan.Clashes.push_back(
                 {QLatin1Char('=') + change.Name.toCaseFolded(), clash, {{change.Name, change.Ours, change.Respelled}}});
+        }
+        // Names of one unit: a clash of one holds back the others' writes.
+        if (section.Units) {
+            std::vector<ClashUnit> merged;
+            for (ClashUnit& unit : plan.Clashes) {
+                unit.Id = QLatin1Char('=') + section.Units(unit.Clash.Key).toCaseFolded();
+                auto same = std::find_if(merged.begin(), merged.end(), [&](const ClashUnit& m) { return m.Id == unit.Id; });
+                if (same == merged.end())
+                    merged.push_back(std::move(unit));
+                else
+                    same->Ours.insert(same->Ours.end(), unit.Ours.begin(), unit.Ours.end());
+            }
+            for (auto w = plan.Writes.begin(); w != plan.Writes.end();) {
+                const QString id = QLatin1Char('=') + section.Units(w->Name).toCaseFolded();
+                auto held = std::find_if(merged.begin(), merged.end(), [&](const ClashUnit& m) { return m.Id == id; });
+                if (held == merged.end()) {
+                    ++w;
+                    continue;
+                }
+                held->Ours.push_back(std::move(*w));
+                w = plan.Writes.erase(w);
+            }
+            plan.Clashes = std::move(merged);
         }
         // Keys only the other program changed stay theirs.
         std::unordered_set<QStringView, FoldedHash, FoldedEqual> ourNames;

@@ -109,6 +109,9 @@ enum class SectionWriteOutcome {
 // without blanks; a predicate folds case itself.
 using ListKeys = std::function<bool(QStringView name)>;
 
+// Which key-value unit a key name belongs to (names giving the same text are one).
+using KeyUnits = std::function<QString(QStringView name)>;
+
 // History sections: "0", "1", ... (decimal, no leading zero).
 bool HistoryListKey(QStringView name);
 // Menu sections ([user], [DirMenu]): menuN, cmdN, paramN, pathN, keyN, iconicN (N from 1).
@@ -131,8 +134,13 @@ public:
     // name both hold, spelled with other letter case in newLines, counts as
     // changed: its line is deleted and written anew (after the section's last
     // key) in the new spelling, for a caller whose names are what the user edits.
+    // units: for a caller whose lines hold exactly the keys it edits, its
+    // switched-off ones among them: names for which it gives the same text
+    // are one key-value unit (a key and its line under a comment mark:
+    // clashing, asked about and kept as one), and a name beginning with ";"
+    // is a key like any other (deleted when only oldLines hold it).
     std::size_t Add(const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
-                    const QString& strFile, ListKeys list = {}, bool blnRespell = false);
+                    const QString& strFile, ListKeys list = {}, bool blnRespell = false, KeyUnits units = {});
 
     // Checks every added section against its file as it is now, asks about
     // clashes (once per unit), then writes. A refused write comes back as the
@@ -152,6 +160,7 @@ private:
         QString File;
         ListKeys List;
         bool Respell = false;
+        KeyUnits Units;
     };
     cProfile& m_Profile;
     ClashQuestion m_Ask;

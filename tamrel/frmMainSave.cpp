@@ -172,6 +172,9 @@ void frmMain::TransferKeys(bool blnExport)
         const platform::Result<> exported = m_KeyStates->Export(nodes, stored, options);
         restoreFolder();
         TellSaveFailure(exported);
+        // An export into the open files: rows of keys it changed show the file.
+        if (m_KeyStates->SaveTookFileValues() && !m_ShownTreeKey.isEmpty())
+            ShowCategoryKeys(m_ShownTreeKey);
         return;
     }
     const int position = selected ? selected->index() : 1;

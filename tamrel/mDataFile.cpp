@@ -1173,9 +1173,12 @@ const DataDocument::ReadValue* DataDocument::KeyAsRead(const pugi::xml_node& xKe
     return it == m_asRead.constEnd() ? nullptr : &*it;
 }
 
-void DataDocument::SetKeyAsRead(const pugi::xml_node& xKey, bool blnPresent, const QString& strValue)
+void DataDocument::SetKeyAsRead(const pugi::xml_node& xKey, bool blnPresent, const QString& strValue,
+                                bool blnCommented)
 {
-    m_asRead.insert(xKey.internal_object(), {blnPresent, blnPresent ? strValue : QString()});
+    const bool valued = blnPresent || blnCommented;
+    m_asRead.insert(xKey.internal_object(), {blnPresent, valued ? strValue : QString(), !blnPresent && blnCommented,
+                                             GetAttributeValue(xKey, QStringLiteral("name"))});
 }
 
 void DataDocument::QueueCategoryKeysForDeletion(pugi::xml_node xCategory)
@@ -1189,6 +1192,13 @@ void DataDocument::QueueCategoryKeysForDeletion(pugi::xml_node xCategory)
         key.Name = GetAttributeValue(child, QStringLiteral("name"));
         key.File = GetAttributeValue(child, QStringLiteral("file"));
         key.Section = GetAttributeValue(child, QStringLiteral("section"));
+        // An edited key remembers its file's value; an unedited one holds it.
+        if (const ReadValue* read = KeyAsRead(child))
+            key.AsRead = *read;
+        else if (!HasAttribute(child, QStringLiteral("pchanged")))
+            key.AsRead = ReadValue{GetAttributeValue(child, QStringLiteral("pistate")) == QLatin1String("1"),
+                                   GetAttributeValue(child, QStringLiteral("pvalue")),
+                                   GetAttributeValue(child, QStringLiteral("pistate")) == QLatin1String("6"), key.Name};
         m_deletionQueue.push_back(std::move(key));
     }
     RemoveElement(xCategory);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,13 +153,17 @@ public:
     void SetOldName(const pugi::xml_node& xKey, const QString& strName);
     // The key as its file held it when last read or saved ("as read", for
     // the save's check of another program's changes): known once the key
-    // was edited; absent when the file held no such key.
+    // was edited; absent when the file held no such key, commented when it
+    // held the key switched off. Name: the key's name then (a rename
+    // changes the key's own).
     struct ReadValue {
         bool Present = false;
         QString Value;
+        bool Commented = false;
+        QString Name;
     };
     const ReadValue* KeyAsRead(const pugi::xml_node& xKey) const;
-    void SetKeyAsRead(const pugi::xml_node& xKey, bool blnPresent, const QString& strValue);
+    void SetKeyAsRead(const pugi::xml_node& xKey, bool blnPresent, const QString& strValue, bool blnCommented = false);
     void ForgetKeyAsRead(const pugi::xml_node& xKey) { m_asRead.remove(xKey.internal_object()); }
 
     // ---- Section templates --------------------------------------------------
@@ -201,6 +206,9 @@ public:
         QString Section;
         QString IniState = QStringLiteral("1");
         QString CurrentState = QStringLiteral("4");
+        // The key as its file held it when last read or saved, when known,
+        // so the save checks the deletion against another program's change.
+        std::optional<ReadValue> AsRead;
     };
     void QueueCategoryKeysForDeletion(pugi::xml_node xCategory);
     const std::vector<QueuedDeletion>& DeletionQueue() const { return m_deletionQueue; }

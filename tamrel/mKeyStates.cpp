@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace tamrel {
@@ -135,8 +136,9 @@ void KeyStates::RememberAsRead(const pugi::xml_node& key)
     // record (an import) has no file value left to remember.
     if (m_document.KeyAsRead(key) || m_document.HasAttribute(key, kPchanged))
         return;
-    m_document.SetKeyAsRead(key, m_document.GetAttributeValue(key, kPistate) == kOne,
-                            m_document.GetAttributeValue(key, kPvalue));
+    const QString state = m_document.GetAttributeValue(key, kPistate);
+    m_document.SetKeyAsRead(key, state == kOne, m_document.GetAttributeValue(key, kPvalue),
+                            state == QLatin1String("6"));
 }
 
 void KeyStates::SetValue(pugi::xml_node key, const QString& strValue)
@@ -240,6 +242,8 @@ pugi::xml_node KeyStates::NewKey(pugi::xml_node category, const QString& strName
     doc.SetAttributeValue(key, kPvalue, DataNotFoundString); // no value until one is given
     doc.SetAttributeValue(key, kPchanged, kOne);
     doc.SetAttributeValue(key, kPcolor, ActiveColor(key));
+    // The category holds every key of its section: the file had none of this name.
+    doc.SetKeyAsRead(key, false, QString());
     doc.RefreshKeyElements();
     return key;
 }
@@ -398,26 +402,45 @@ KeyStates::Outcome KeyStates::SaveKeyToHost(cProfile& profile, const QString& st
     return {written, state};
 }
 
-void KeyStates::TakeFileValue(pugi::xml_node key, bool blnPresent, const QString& strValue)
+KeyStates::FileKey KeyStates::FileKeyIn(const QStringList& lines, const QString& strName)
+{
+    // As the file was read: the key itself first, else the key switched off.
+    const QString prefixed = CommentString + strName;
+    FileKey commented;
+    for (const QString& line : lines) {
+        QStringView lineName, lineValue;
+        if (!SplitLine(line, lineName, lineValue))
+            continue;
+        if (lineName.compare(strName, Qt::CaseInsensitive) == 0)
+            return {kOne, lineValue.toString()};
+        if (commented.State.isEmpty() && !CommentString.isEmpty() &&
+            lineName.compare(prefixed, Qt::CaseInsensitive) == 0)
+            commented = {QStringLiteral("6"), lineValue.toString()};
+    }
+    if (!commented.State.isEmpty())
+        return commented;
+    return {QStringLiteral("2"), QString()};
+}
+
+void KeyStates::TakeFileValue(pugi::xml_node key, const FileKey& file)
 {
     DataDocument& doc = m_document;
-    const QString state = blnPresent ? kOne : QStringLiteral("2");
-    doc.SetAttributeValue(key, kPistate, state);
-    doc.SetAttributeValue(key, kPcstate, state);
-    doc.SetAttributeValue(key, kPvalue, blnPresent ? strValue : QString());
+    const bool present = file.State == kOne;
+    const bool commented = file.State == QLatin1String("6");
+    doc.SetAttributeValue(key, kPistate, file.State);
+    doc.SetAttributeValue(key, kPcstate, file.State);
+    doc.SetAttributeValue(key, kPvalue, present || commented ? file.Value : QString());
     doc.SetAttributeValue(key, kPicon,
-                          QString::number(GetCorrectIcon(doc.GetAttributeValue(key, kDefault), !blnPresent)));
-    doc.SetAttributeValue(key, kPcolor, blnPresent ? ActiveColor(key) : Inactive());
+                          commented ? QStringLiteral("4")
+                                    : QString::number(GetCorrectIcon(doc.GetAttributeValue(key, kDefault), !present)));
+    doc.SetAttributeValue(key, kPcolor, present ? ActiveColor(key) : Inactive());
     for (const pugi::xml_node& other : doc.FindKeyElements(doc.GetAttributeValue(key, kFile),
                                                            doc.GetAttributeValue(key, kSectionAttr),
                                                            doc.GetAttributeValue(key, kName))) {
         if (other == key || doc.HasAttribute(other, kPchanged))
             continue;
-        doc.SetAttributeValue(other, kPistate, state);
-        doc.SetAttributeValue(other, kPcstate, state);
-        doc.SetAttributeValue(other, kPvalue, doc.GetAttributeValue(key, kPvalue));
-        doc.SetAttributeValue(other, kPicon, doc.GetAttributeValue(key, kPicon));
-        doc.SetAttributeValue(other, kPcolor, doc.GetAttributeValue(key, kPcolor));
+        for (const QString& attribute : {kPistate, kPcstate, kPvalue, kPicon, kPcolor})
+            doc.SetAttributeValue(other, attribute, doc.GetAttributeValue(key, attribute));
     }
 }
 
@@ -434,15 +457,6 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     const std::vector<DataDocument::QueuedDeletion> queue = doc.DeletionQueue();
     m_window.ProgressStart(GetResourceString(3251), int(changed.size() + queue.size()));
     QStringList errors;
-    // The queued deletions first: a regenerated category's old keys go
-    // before its new values are written.
-    std::vector<bool> queueDone(queue.size(), false);
-    for (std::size_t i = 0; i < queue.size(); ++i) {
-        const DataDocument::QueuedDeletion& q = queue[i];
-        queueDone[i] = SaveKeyToHost(profile, q.Name, QString(), q.File, q.Section, QString(), q.IniState,
-                                     q.CurrentState, pair, errors)
-                           .Written;
-    }
     // Redirection keys before the others, so that the others follow the
     // new redirection.
     std::vector<pugi::xml_node> ordered;
@@ -450,52 +464,139 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         for (const pugi::xml_node& key : changed)
             if (IsRedirectionKey(doc.GetAttributeValue(key, kName)) == redirection)
                 ordered.push_back(key);
-    // A key set or deleted since its file was read is a key-value unit of
-    // the section writer, checked against what another program did to the
-    // file meanwhile. Its group is the section (file and section) it goes to.
+    const auto fileOf = [&](const QString& strFile) { return IsWincmd(strFile) ? pair.Wincmd : pair.Wcxftp; };
+
+    // Every line a save changes is a key-value unit of the section writer,
+    // checked against what another program did to the file since Tamrel
+    // read it: a value, a rename (the old name deleted, the new one set), a
+    // comment (the line under the comment mark instead of the key's own), a
+    // queued deletion. A unit's as-read comes from the first item naming it,
+    // its new value from the first key that sets it (a queued deletion only
+    // deletes). A group is the section (file and section) it goes to.
+    struct Unit {
+        QString Name;
+        bool OldSet = false, NewSet = false;
+        std::optional<QString> Old, New;
+    };
     struct Group {
         QString File, Section;
-        QStringList OldLines, NewLines;
-        QSet<QString> Names; // folded
+        std::vector<Unit> Units;
+        QHash<QString, std::size_t> At; // folded name
+        QHash<QString, QString> UnitOf; // folded name: the folded name of its key
         std::size_t Index = 0;
+        QString HeldBy; // the file holding the section before the redirection keys are written
     };
     std::vector<Group> groups;
     QHash<QString, std::size_t> groupAt; // folded "file\nsection"
-    std::vector<int> groupOf(ordered.size(), -1);
-    // A new redirection moves sections to other files than the ones read:
-    // such a save writes key by key, as it asks.
-    const bool redirected = !ordered.empty() && IsRedirectionKey(doc.GetAttributeValue(ordered.front(), kName));
-    for (std::size_t i = 0; i < ordered.size() && !redirected; ++i) {
-        const pugi::xml_node& key = ordered[i];
-        const DataDocument::ReadValue* read = doc.KeyAsRead(key);
-        const QString name = doc.GetAttributeValue(key, kName);
-        const QString cur = doc.GetAttributeValue(key, kPcstate);
-        const QString ini = doc.GetAttributeValue(key, kPistate);
-        if (!read || !doc.OldName(key).isEmpty() || IsRedirectionKey(name) ||
-            (cur != QLatin1String("5") && cur != QLatin1String("4")) || (ini != kOne && ini != QLatin1String("2")))
-            continue;
-        const QString file = IsWincmd(doc.GetAttributeValue(key, kFile)) ? pair.Wincmd : pair.Wcxftp;
-        const QString section = DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr));
-        if (file.isEmpty() || section.isEmpty())
-            continue;
+    const auto groupFor = [&](const QString& file, const QString& section) {
         const QString where = (file + QLatin1Char('\n') + section).toCaseFolded();
         auto found = groupAt.constFind(where);
         if (found == groupAt.constEnd()) {
             found = groupAt.insert(where, groups.size());
-            groups.push_back({file, section, {}, {}, {}, 0});
+            groups.push_back({file, section, {}, {}, {}, 0, {}});
         }
-        Group& group = groups[*found];
-        groupOf[i] = int(*found);
-        // Another element of the same key holds the same value: one unit.
+        return int(*found);
+    };
+    const auto unitOf = [&](Group& group, const QString& name, const QString& keyName) -> Unit& {
         const QString folded = name.toCaseFolded();
-        if (group.Names.contains(folded))
+        group.UnitOf.insert(folded, keyName.toCaseFolded());
+        auto found = group.At.constFind(folded);
+        if (found == group.At.constEnd()) {
+            found = group.At.insert(folded, group.Units.size());
+            group.Units.push_back({name});
+        }
+        return group.Units[*found];
+    };
+    using Lines = std::vector<std::pair<QString, QString>>;
+    // A key's names (its own, under the comment mark, the old one of a
+    // rename) are one unit: asked about, written or kept as one.
+    const auto addUnits = [&](Group& group, const QString& keyName, const Lines& olds, const Lines& news) {
+        const auto find = [](const Lines& lines, const QString& name) -> std::optional<QString> {
+            for (const auto& [n, v] : lines)
+                if (Same(n, name))
+                    return v;
+            return std::nullopt;
+        };
+        for (const Lines* side : {&olds, &news})
+            for (const auto& line : *side) {
+                Unit& unit = unitOf(group, line.first, keyName);
+                if (!unit.OldSet) {
+                    unit.OldSet = true;
+                    unit.Old = find(olds, line.first);
+                }
+                if (!unit.NewSet) {
+                    unit.NewSet = true;
+                    unit.New = find(news, line.first);
+                }
+            }
+    };
+
+    // Queued deletions whose keys' file values are known: the key's own name goes.
+    std::vector<int> queueGroup(queue.size(), -1);
+    QHash<QString, DataDocument::ReadValue> queuedRead; // folded "file\nsection\nname"
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const DataDocument::QueuedDeletion& q = queue[i];
+        const QString file = fileOf(q.File);
+        const QString section = DataDocument::ResolveSectionName(q.Section);
+        if (!q.AsRead || file.isEmpty() || section.isEmpty())
             continue;
-        group.Names.insert(folded);
-        if (read->Present)
-            group.OldLines << name + QLatin1Char('=') + read->Value;
-        if (cur == QLatin1String("5"))
-            group.NewLines << name + QLatin1Char('=') + doc.GetAttributeValue(key, kPvalue);
+        const int g = groupFor(file, section);
+        queueGroup[i] = g;
+        queuedRead.insert((file + QLatin1Char('\n') + section + QLatin1Char('\n') + q.Name).toCaseFolded(), *q.AsRead);
+        Unit& unit = unitOf(groups[std::size_t(g)], q.Name, q.Name);
+        if (!unit.OldSet) {
+            unit.OldSet = true;
+            if (q.AsRead->Present)
+                unit.Old = q.AsRead->Value;
+        }
     }
+    // The changed keys whose file values are known (their own, or their
+    // queued deletion's); the others write key by key.
+    std::vector<int> groupOf(ordered.size(), -1);
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        const pugi::xml_node& key = ordered[i];
+        const QString name = doc.GetAttributeValue(key, kName);
+        const QString cur = doc.GetAttributeValue(key, kPcstate);
+        const QString value = doc.GetAttributeValue(key, kPvalue);
+        const bool set = cur == QLatin1String("5") || cur == QLatin1String("7");
+        const bool commented = cur == QLatin1String("6");
+        // A key without a value yet is not written at all.
+        if (IsRedirectionKey(name) || !(set || commented || cur == QLatin1String("4")) ||
+            (cur != QLatin1String("4") && IsDataNotFound(value)))
+            continue;
+        const QString file = fileOf(doc.GetAttributeValue(key, kFile));
+        const QString section = DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr));
+        if (file.isEmpty() || section.isEmpty())
+            continue;
+        std::optional<DataDocument::ReadValue> read;
+        if (const DataDocument::ReadValue* own = doc.KeyAsRead(key))
+            read = *own;
+        else if (const auto queued = queuedRead.constFind(
+                     (file + QLatin1Char('\n') + section + QLatin1Char('\n') + name).toCaseFolded());
+                 queued != queuedRead.constEnd())
+            read = *queued;
+        if (!read)
+            continue;
+        const int g = groupFor(file, section);
+        groupOf[i] = g;
+        Lines olds, news;
+        if (read->Name.isEmpty() || Same(read->Name, name)) {
+            if (read->Present)
+                olds.push_back({name, read->Value});
+            else if (read->Commented)
+                olds.push_back({CommentString + name, read->Value});
+        } else if (const QString oldName = doc.OldName(key); !oldName.isEmpty() && read->Present) {
+            // Renamed from a key the file holds: the old name goes. A key
+            // renamed from a commented or absent one leaves its old line.
+            olds.push_back({oldName, read->Value});
+        }
+        if (set)
+            news.push_back({name, value});
+        else if (commented)
+            news.push_back({CommentString + name, value});
+        addUnits(groups[std::size_t(g)], name, olds, news);
+    }
+
     std::vector<Outcome> outcomes(ordered.size());
     const auto oldPath = [&](std::size_t i) {
         const pugi::xml_node& key = ordered[i];
@@ -504,9 +605,36 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                                     doc.GetAttributeValue(key, kPvalue), doc.GetAttributeValue(key, kPistate),
                                     doc.GetAttributeValue(key, kPcstate), pair, errors);
     };
+    // Queued deletions whose file value is unknown go first, key by key.
+    std::vector<bool> queueDone(queue.size(), false);
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const DataDocument::QueuedDeletion& q = queue[i];
+        if (queueGroup[i] < 0)
+            queueDone[i] = SaveKeyToHost(profile, q.Name, QString(), q.File, q.Section, QString(), q.IniState,
+                                         q.CurrentState, pair, errors)
+                               .Written;
+    }
+    // A new redirection moves sections to files Tamrel never read them from:
+    // there the file as it is now is the base, so nothing of it is a clash
+    // and nothing of it is lost; sections that stay keep the check.
+    const bool redirected = !ordered.empty() && IsRedirectionKey(doc.GetAttributeValue(ordered.front(), kName));
+    if (redirected)
+        for (Group& group : groups)
+            (void)profile.SectionLinesAre(group.Section, group.File, {}, &group.HeldBy);
     std::size_t next = 0;
     for (; next < ordered.size() && IsRedirectionKey(doc.GetAttributeValue(ordered[next], kName)); ++next)
         oldPath(next);
+    if (redirected)
+        for (Group& group : groups) {
+            QString heldBy;
+            const QStringList now = profile.SectionLines(group.Section, group.File, &heldBy);
+            if (Same(heldBy, group.HeldBy))
+                continue;
+            for (Unit& unit : group.Units) {
+                const FileKey there = FileKeyIn(now, unit.Name);
+                unit.Old = there.State == kOne ? std::optional<QString>(there.Value) : std::nullopt;
+            }
+        }
     // One writer for the save: one question for all its clashes. A file
     // that refuses a write does not hold back the others: they are
     // committed again without it, under the answer already given.
@@ -524,11 +652,24 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     std::vector<std::size_t> pending(groups.size());
     for (std::size_t g = 0; g < groups.size(); ++g)
         pending[g] = g;
+    const auto lines = [](const Group& group, bool blnNew) {
+        QStringList result;
+        for (const Unit& unit : group.Units)
+            if (const std::optional<QString>& v = blnNew ? unit.New : unit.Old)
+                result << unit.Name + QLatin1Char('=') + *v;
+        return result;
+    };
     while (!pending.empty()) {
         writers.push_back(std::make_unique<cSectionWriter>(profile, ask));
         cSectionWriter& writer = *writers.back();
-        for (const std::size_t g : pending)
-            groups[g].Index = writer.Add(groups[g].Section, groups[g].OldLines, groups[g].NewLines, groups[g].File);
+        for (const std::size_t g : pending) {
+            const QHash<QString, QString>& unitOf = groups[g].UnitOf;
+            groups[g].Index = writer.Add(groups[g].Section, lines(groups[g], false), lines(groups[g], true),
+                                         groups[g].File, {}, false, [&unitOf](QStringView name) {
+                                             const QString folded = name.toString().toCaseFolded();
+                                             return unitOf.value(folded, folded);
+                                         });
+        }
         const platform::Result<SectionWriteOutcome> committed = writer.Commit();
         if (committed && *committed == SectionWriteOutcome::Cancelled) {
             profile.Discard();
@@ -550,6 +691,9 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             break;
         pending = std::move(left);
     }
+    for (std::size_t i = 0; i < queue.size(); ++i)
+        if (queueGroup[i] >= 0)
+            m_window.ProgressIncrease();
     for (std::size_t i = 0; i < ordered.size(); ++i) {
         if (groupOf[i] < 0) {
             if (i >= next)
@@ -557,8 +701,10 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             continue;
         }
         m_window.ProgressIncrease();
-        const bool set = doc.GetAttributeValue(ordered[i], kPcstate) == QLatin1String("5");
-        outcomes[i] = {true, set ? kOne : QStringLiteral("2")};
+        const QString cur = doc.GetAttributeValue(ordered[i], kPcstate);
+        outcomes[i] = {true, cur == QLatin1String("4")   ? QStringLiteral("2")
+                             : cur == QLatin1String("6") ? QStringLiteral("6")
+                                                         : kOne};
     }
     // Nothing counts as written before it is on disk. A failed flush leaves
     // every key of this save changed: saving again repeats writes that
@@ -566,11 +712,6 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     const platform::Result<> flushed = profile.Flush();
     Note(errors, flushed);
     if (flushed) {
-        std::vector<DataDocument::QueuedDeletion> left;
-        for (std::size_t i = 0; i < queue.size(); ++i)
-            if (!queueDone[i])
-                left.push_back(queue[i]);
-        doc.ReplaceDeletionQueue(std::move(left));
         // The sections the file holds other than Tamrel gave them, as they are now.
         // After a refused write, a key counts as written only where its file holds it as given.
         std::vector<QStringList> reread(groups.size());
@@ -582,47 +723,56 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                 reread[g] = profile.SectionLines(groups[g].Section, groups[g].File);
             }
         }
-        const auto fileValue = [&](const pugi::xml_node& key, const QStringList& lines, QString& value) {
-            const QString name = doc.GetAttributeValue(key, kName);
-            for (const QString& line : lines) {
-                QStringView lineName, lineValue;
-                if (SplitLine(line, lineName, lineValue) && lineName.compare(name, Qt::CaseInsensitive) == 0) {
-                    value = lineValue.toString();
-                    return true;
-                }
-            }
-            value.clear();
-            return false;
-        };
+        std::vector<DataDocument::QueuedDeletion> left;
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+            const int g = queueGroup[i];
+            if (g >= 0)
+                queueDone[i] = writerOf[std::size_t(g)] >= 0 ||
+                               FileKeyIn(reread[std::size_t(g)], queue[i].Name).State != kOne;
+            if (!queueDone[i])
+                left.push_back(queue[i]);
+        }
+        doc.ReplaceDeletionQueue(std::move(left));
         for (std::size_t i = 0; i < ordered.size(); ++i) {
-            if (groupOf[i] >= 0 && writerOf[std::size_t(groupOf[i])] < 0) {
-                QString value;
-                const bool present = fileValue(ordered[i], reread[std::size_t(groupOf[i])], value);
-                const bool set = outcomes[i].NewState == kOne;
-                outcomes[i].Written = present == set && (!set || value == doc.GetAttributeValue(ordered[i], kPvalue));
-            }
+            const pugi::xml_node& key = ordered[i];
+            const QString name = doc.GetAttributeValue(key, kName);
+            const QString oldName = doc.OldName(key);
+            const int g = groupOf[i];
+            FileKey there;
+            if (g >= 0 && (writerOf[std::size_t(g)] < 0 || differs[std::size_t(g)]))
+                there = FileKeyIn(reread[std::size_t(g)], name);
+            if (g >= 0 && writerOf[std::size_t(g)] < 0)
+                outcomes[i].Written = there.State == outcomes[i].NewState &&
+                                      (there.State == QLatin1String("2") || there.Value == doc.GetAttributeValue(key, kPvalue));
             if (!outcomes[i].Written)
                 continue;
-            const pugi::xml_node& key = ordered[i];
             if (!outcomes[i].NewState.isEmpty()) {
                 doc.SetAttributeValue(key, kPistate, outcomes[i].NewState);
                 doc.SetAttributeValue(key, kPcstate, outcomes[i].NewState);
             }
             doc.SetOldName(key, QString());
             doc.RemoveAttribute(key, kPchanged);
-            if (groupOf[i] < 0) {
+            if (g < 0) {
                 // Its next edit remembers what this save left.
                 doc.ForgetKeyAsRead(key);
                 continue;
             }
-            bool present = outcomes[i].NewState == kOne;
-            QString value = present ? doc.GetAttributeValue(key, kPvalue) : QString();
-            if (differs[std::size_t(groupOf[i])]) {
-                present = fileValue(key, reread[std::size_t(groupOf[i])], value);
-                TakeFileValue(key, present, value);
+            if (differs[std::size_t(g)]) {
+                // A rename whose old key another program's change kept: the key is that one again.
+                if (!oldName.isEmpty() && there.State == QLatin1String("2")) {
+                    const FileKey kept = FileKeyIn(reread[std::size_t(g)], oldName);
+                    if (kept.State != QLatin1String("2")) {
+                        doc.SetAttributeValue(key, kName, oldName);
+                        doc.SetAttributeValue(key, kTitle, oldName);
+                        there = kept;
+                    }
+                }
+                TakeFileValue(key, there);
                 m_tookFileValues = true;
+            } else {
+                there = {outcomes[i].NewState, doc.GetAttributeValue(key, kPvalue)};
             }
-            doc.SetKeyAsRead(key, present, value);
+            doc.SetKeyAsRead(key, there.State == kOne, there.Value, there.State == QLatin1String("6"));
         }
     }
     m_window.ProgressFinish();
@@ -657,6 +807,55 @@ void KeyStates::ExportKey(cProfile& profile, const pugi::xml_node& key, const Ho
     }
 }
 
+void KeyStates::TakeExportedSections(const std::vector<TransferNode>& nodes, const HostFilePair& target)
+{
+    // An export into the open files changes them as a save would: the keys
+    // of the sections it wrote take what the file holds now as read, so the
+    // next save asks nothing about Tamrel's own export, and unedited keys
+    // show the file.
+    DataDocument& doc = m_document;
+    const auto into = [&](const QString& strFile) {
+        const QString written = IsWincmd(strFile) ? target.Wincmd : target.Wcxftp;
+        return !written.isEmpty() && Same(written, IsWincmd(strFile) ? WincmdIni : WcxftpIni) ? written : QString();
+    };
+    if (into(QStringLiteral("Wincmd.ini")).isEmpty() && into(QStringLiteral("Wcx_ftp.ini")).isEmpty())
+        return;
+    const auto where = [&](const pugi::xml_node& element) {
+        return (IsWincmd(doc.GetAttributeValue(element, kFile)) ? QStringLiteral("w\n") : QStringLiteral("f\n")) +
+               DataDocument::ResolveSectionName(doc.GetAttributeValue(element, kSectionAttr)).toCaseFolded();
+    };
+    QSet<QString> touched;
+    for (const TransferNode& node : nodes) {
+        const pugi::xml_node element = node.Checked ? doc.GetXmlNodeByID(node.Key) : pugi::xml_node();
+        if (!element)
+            continue;
+        touched.insert(where(element));
+        for (pugi::xml_node key = element.child("key"); key; key = key.next_sibling("key"))
+            touched.insert(where(key));
+    }
+    cProfile& profile = ProgramProfile();
+    QHash<QString, QStringList> sections;
+    for (const pugi::xml_node& key : doc.KeyElements()) {
+        const QString file = into(doc.GetAttributeValue(key, kFile));
+        const QString at = where(key);
+        if (file.isEmpty() || !touched.contains(at) || !doc.OldName(key).isEmpty())
+            continue;
+        auto lines = sections.constFind(at);
+        if (lines == sections.constEnd())
+            lines = sections.insert(
+                at, profile.SectionLines(DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr)), file));
+        const FileKey there = FileKeyIn(*lines, doc.GetAttributeValue(key, kName));
+        if (!doc.HasAttribute(key, kPchanged) &&
+            (there.State != doc.GetAttributeValue(key, kPistate) ||
+             (there.State != QLatin1String("2") && there.Value != doc.GetAttributeValue(key, kPvalue)))) {
+            TakeFileValue(key, there);
+            m_tookFileValues = true;
+        }
+        if (doc.HasAttribute(key, kPchanged) || doc.KeyAsRead(key))
+            doc.SetKeyAsRead(key, there.State == kOne, there.Value, there.State == QLatin1String("6"));
+    }
+}
+
 platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, const HostFilePair& target,
                                      const TransferOptions& options)
 {
@@ -664,6 +863,7 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
     cProfile& profile = ProgramProfile();
     if (platform::Result<> earlier = profile.Flush(); !earlier)
         return earlier;
+    m_tookFileValues = false;
     UseInstallDirOfIni(target.Wincmd);
     QStringList errors;
     std::vector<pugi::xml_node> redirection, ordinary;
@@ -694,7 +894,10 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
             ExportKey(profile, key, target, errors);
     for (const pugi::xml_node& key : ordinary)
         ExportKey(profile, key, target, errors);
-    Note(errors, profile.Flush());
+    const platform::Result<> flushed = profile.Flush();
+    Note(errors, flushed);
+    if (flushed)
+        TakeExportedSections(nodes, target);
     m_window.ProgressFinish();
     RestoreCommanderPath();
     return Collected(errors);

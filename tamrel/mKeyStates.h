@@ -125,7 +125,7 @@ public:
     platform::Result<> SaveChangedKeys(const HostFilePair& pair);
     // The clash question of Save (the message box unless a test replaces it).
     void SetClashQuestion(ClashQuestion ask) { m_ask = std::move(ask); }
-    // Whether the last save gave keys the file's value (another program's kept), so rows show it.
+    // Whether the last save or export gave keys the file's value (another program's kept), so rows show it.
     bool SaveTookFileValues() const { return m_tookFileValues; }
     // The changed keys, in document order.
     std::vector<pugi::xml_node> ChangedKeys() const;
@@ -156,8 +156,17 @@ private:
     void RestoreAbsent(pugi::xml_node key);
     // Keeps the key as its file holds it before its first edit since read or saved.
     void RememberAsRead(const pugi::xml_node& key);
-    // Takes the file's value and states for a key after a save left the file other than Tamrel's.
-    void TakeFileValue(pugi::xml_node key, bool blnPresent, const QString& strValue);
+    // A key as a file's section lines hold it: state "1" (present), "6"
+    // (commented) or "2" (absent), and its value.
+    struct FileKey {
+        QString State;
+        QString Value;
+    };
+    static FileKey FileKeyIn(const QStringList& lines, const QString& strName);
+    // Takes the file's value and states for a key after a save or export left the file other than Tamrel's.
+    void TakeFileValue(pugi::xml_node key, const FileKey& file);
+    // After an export: the open files' sections it wrote are what their keys take as read.
+    void TakeExportedSections(const std::vector<TransferNode>& nodes, const HostFilePair& target);
     void ExportKey(cProfile& profile, const pugi::xml_node& key, const HostFilePair& target, QStringList& errors);
 
     DataDocument& m_document;

@@ -212,6 +212,50 @@ TEST_F(SectionWriterTest, ANameRespelledInLetterCaseIsWrittenWhenAskedFor)
     }
 }
 
+// A caller that names its units: a key and its line under a comment mark
+// are one unit (";" lines deleted like any key), asked about and kept whole.
+TEST_F(SectionWriterTest, AKeyAndItsCommentedLineAreOneUnitWhenNamed)
+{
+    struct Case {
+        bool units;
+        QByteArray theirs; // empty: the other program wrote nothing
+        ClashAnswer answer;
+        QByteArray expected;
+        int asked;
+    };
+    const QByteArray text = "[s]\r\n;a=1\r\nb=2\r\n";
+    const Case cases[] = {
+        // Without units a ";" line is never deleted.
+        {false, {}, ClashAnswer::Cancel, "[s]\r\n;a=1\r\nb=2\r\na=1\r\n", 0},
+        {true, {}, ClashAnswer::Cancel, "[s]\r\nb=2\r\na=1\r\n", 0},
+        // Another program changed the switched-off line: one question; No
+        // keeps the key as theirs whole, Yes writes ours whole.
+        {true, "[s]\r\n;a=7\r\nb=2\r\n", ClashAnswer::KeepTheirs, "[s]\r\n;a=7\r\nb=2\r\n", 1},
+        {true, "[s]\r\n;a=7\r\nb=2\r\n", ClashAnswer::Overwrite, "[s]\r\nb=2\r\na=1\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.theirs.constData());
+        const QString file = put(QStringLiteral("Host\\comments.ini"), text);
+        cProfile profile(QStringLiteral("Test"));
+        ASSERT_EQ(read(profile, QStringLiteral("s"), file).first(), QStringLiteral(";a=1"));
+        if (!c.theirs.isEmpty())
+            otherProgramWrites(QStringLiteral("Host\\comments.ini"), c.theirs);
+        int asked = 0;
+        cSectionWriter writer(profile, [&](const SectionClash& clash) {
+            ++asked;
+            EXPECT_EQ(clash.Key, QStringLiteral(";a"));
+            EXPECT_EQ(clash.Count, 1);
+            return c.answer;
+        });
+        const KeyUnits units = [](QStringView name) { return name.startsWith(u';') ? name.sliced(1).toString() : name.toString(); };
+        writer.Add(QStringLiteral("s"), {QStringLiteral(";a=1")}, {QStringLiteral("a=1")}, file, {}, false,
+                   c.units ? units : KeyUnits());
+        ASSERT_TRUE(writer.Commit().has_value());
+        EXPECT_EQ(disk(QStringLiteral("Host\\comments.ini")), c.expected);
+        EXPECT_EQ(asked, c.asked);
+    }
+}
+
 TEST_F(SectionWriterTest, AnotherProgramsChangesAreKeptOrAskedAbout)
 {
     const QByteArray original = "[user]\r\nmenu1=A\r\ncmd1=a.exe\r\nmenu2=B\r\ncmd2=b.exe\r\n";

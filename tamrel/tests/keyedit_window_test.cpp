@@ -225,6 +225,120 @@ TEST_F(TamrelKeyEdits, TheHostsChangeOfAnEditedKeyIsAskedAndKeptTheirsShows)
     EXPECT_EQ(w->ListView1->item(at(key("Layout", "ButtonBar"), "pid"))->subItem(1), "11");
 }
 
+// Renames, comments, uncomments and deletions of a commented key are
+// checked against another program's change of that key like any value:
+// one question, No keeps theirs (and the window shows it), Yes writes ours.
+TEST_F(TamrelKeyEdits, EveryKindOfKeyEditIsCheckedAgainstAnotherProgramsChange)
+{
+    const QByteArray original = sandbox.readFile(QStringLiteral("c/TC/wincmd.ini"));
+    const QByteArray eol = original.contains("\r\n") ? "\r\n" : "\n";
+    QByteArray wincmd = original;
+    wincmd.replace("StatusBar=1" + eol, ",StatusBar=1" + eol);
+    const QByteArray wcxftp = sandbox.readFile(QStringLiteral("c/TC/wcx_ftp.ini"));
+    ASSERT_TRUE(wcxftp.contains("username=anonymous"));
+    const QByteArray ftpEol = wcxftp.contains("\r\n") ? "\r\n" : "\n";
+    struct Case {
+        const char* what;
+        const char* file; // "w" or "f"
+        const char* section;
+        const char* key;
+        std::function<void(tamrel::frmMain*)> edit;
+        QByteArray from, theirs; // another program's change of the key's line (none when theirs is empty)
+        Answer answer;
+        QByteArray mine;   // the edit's line change: from -> mine
+        const char* shown; // the key's value afterwards
+    };
+    ScriptedResponder script;
+    const auto rename = [&](tamrel::frmMain* w) {
+        script.expectDialog(QStringLiteral("frmAddNewIniKey"), [](QDialog& shown) {
+            auto& dialog = static_cast<tamrel::frmAddNewIniKey&>(shown);
+            dialog.Text1->setText(QStringLiteral("user"));
+            dialog.cmdOK_Click();
+        });
+        w->mnuEditRename->trigger();
+    };
+    const Case cases[] = {
+        {"comment", "w", "Layout", "DriveBar1", [](tamrel::frmMain* w) { w->mnuEditComment->trigger(); },
+         "DriveBar1=1", "", Answer::Yes, "", "1"},
+        {"comment, theirs changed, No", "w", "Layout", "DriveBar1", [](tamrel::frmMain* w) { w->mnuEditComment->trigger(); },
+         "DriveBar1=1", "DriveBar1=0", Answer::No, "", "0"},
+        {"comment, theirs changed, Yes", "w", "Layout", "DriveBar1", [](tamrel::frmMain* w) { w->mnuEditComment->trigger(); },
+         "DriveBar1=1", "DriveBar1=0", Answer::Yes, "", "1"},
+        {"uncomment", "w", "Layout", "StatusBar", [](tamrel::frmMain* w) { w->mnuEditSetValue1->trigger(); },
+         ",StatusBar=1", "", Answer::Yes, "", "1"},
+        {"uncomment, theirs changed, No", "w", "Layout", "StatusBar",
+         [](tamrel::frmMain* w) { w->mnuEditSetValue1->trigger(); }, ",StatusBar=1", ",StatusBar=0", Answer::No, "", "0"},
+        {"delete commented", "w", "Layout", "StatusBar", [](tamrel::frmMain* w) { w->mnuEditDelete->trigger(); },
+         ",StatusBar=1", "", Answer::Yes, "", ""},
+        {"delete commented, theirs changed, No", "w", "Layout", "StatusBar",
+         [](tamrel::frmMain* w) { w->mnuEditDelete->trigger(); }, ",StatusBar=1", ",StatusBar=0", Answer::No, "", "0"},
+        {"delete commented, theirs changed, Yes", "w", "Layout", "StatusBar",
+         [](tamrel::frmMain* w) { w->mnuEditDelete->trigger(); }, ",StatusBar=1", ",StatusBar=0", Answer::Yes, "", ""},
+        {"rename", "f", "Example server", "username", rename, "username=anonymous", "", Answer::Yes, "", "anonymous"},
+        {"rename, theirs changed, No", "f", "Example server", "username", rename, "username=anonymous",
+         "username=other", Answer::No, "", "other"},
+        {"rename, theirs changed, Yes", "f", "Example server", "username", rename, "username=anonymous",
+         "username=other", Answer::Yes, "", "anonymous"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stop();
+        put(QStringLiteral("TC\\wincmd.ini"), wincmd);
+        put(QStringLiteral("TC\\wcx_ftp.ini"), wcxftp);
+        start();
+        tamrel::frmMain* w = window();
+        ASSERT_NE(w, nullptr);
+        const bool ftp = c.file[0] == 'f';
+        const QString path = ftp ? QStringLiteral("c/TC/wcx_ftp.ini") : QStringLiteral("c/TC/wincmd.ini");
+        const QString windowsPath = ftp ? QStringLiteral("TC\\wcx_ftp.ini") : QStringLiteral("TC\\wincmd.ini");
+        const QByteArray& e = ftp ? ftpEol : eol;
+        const QByteArray before = ftp ? wcxftp : wincmd;
+        const auto found = w->Document().FindKeyElements(ftp ? QStringLiteral("Wcx_ftp.ini") : QStringLiteral("Wincmd.ini"),
+                                                         QString::fromUtf8(c.section), QString::fromUtf8(c.key));
+        ASSERT_FALSE(found.empty());
+        const pugi::xml_node k = found.front();
+        w->SelectKeyElement(k);
+        ASSERT_EQ(w->CurrentKey(), k);
+        c.edit(w);
+        EXPECT_EQ(script.pending(), 0);
+        QByteArray file = before;
+        if (!c.theirs.isEmpty()) {
+            file.replace(c.from + e, c.theirs + e);
+            ASSERT_NE(file, before);
+            put(windowsPath, file);
+            script.expectMessage(QStringLiteral("was changed by another program"), c.answer);
+        }
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        // Ours: the key's line as the edit makes it, a new line after the section's last key.
+        QByteArray ours = before;
+        const QByteArray name = ftp ? "user" : QByteArray(c.key);
+        const QByteArray line = QByteArray(c.what).startsWith("comment") ? "," + name + "=1"
+                                : QByteArray(c.what).startsWith("uncomment") ? name + "=1"
+                                : QByteArray(c.what).startsWith("rename")    ? name + "=anonymous"
+                                                                              : QByteArray();
+        ours.replace(c.from + e, "");
+        if (!line.isEmpty()) {
+            const QByteArray last = ftp ? "directory=/pub" + e : "CmdLine=1" + e;
+            ours.replace(last, last + line + e);
+        }
+        const bool kept = !c.theirs.isEmpty() && c.answer == Answer::No;
+        EXPECT_EQ(sandbox.readFile(path), kept ? file : ours);
+        EXPECT_FALSE(w->mnuFileSave->isEnabled());
+        EXPECT_EQ(w->Document().GetAttributeValue(k, QStringLiteral("pvalue")), QString::fromUtf8(c.shown));
+        if (kept)
+            EXPECT_EQ(w->ListView1->item(w->Document().GetAttributeValue(k, QStringLiteral("pid")))->subItem(1),
+                      QString::fromUtf8(c.shown));
+        // The next save has nothing to ask about.
+        if (!kept)
+            continue;
+        w->SelectKeyElement(k);
+        w->mnuEditSetValue1->trigger();
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+    }
+}
+
 TEST_F(TamrelKeyEdits, SaveAndRestartStartsTheHostWithThePair)
 {
     put(QStringLiteral("TC\\Totalcmd.exe"), "MZ");

@@ -479,6 +479,62 @@ TEST_F(KeyStatesTest, UndoThenSaveAsksAboutAnotherProgramsChange)
     EXPECT_EQ(at(key("A"), "pvalue"), "77");
 }
 
+// A save that redirects a section to a file Tamrel never read takes that
+// file as it is as the base: its other keys stay and nothing there is a
+// clash; a key of a file that was read keeps the check.
+TEST_F(KeyStatesTest, ARedirectingSaveChecksReadFilesAndKeepsTheNewFilesKeys)
+{
+    CommentString = QStringLiteral(",");
+    load("[S]\r\nA=1\r\n,B=2\r\n2=two\r\n[T]\r\nx=1\r\n");
+    put(QStringLiteral("TC\\red.ini"), "[S]\r\nA=5\r\nkeep=1\r\n");
+    std::vector<SectionClash> asked;
+    states.SetClashQuestion([&](const SectionClash& clash) {
+        asked.push_back(clash);
+        return ClashAnswer::KeepTheirs;
+    });
+    states.SetValue(key("A"), QStringLiteral("9"));
+    states.SetValue(key("RedirectSection"), QStringLiteral("red.ini"));
+    states.SetValue(key("2"), QStringLiteral("deux"));
+    states.SetValue(category("SrvA").first_child(), QStringLiteral("b"));
+    // Another program changes 2 in the file that was read (2 now goes to
+    // red.ini) and the FTP file's host, which stays where it was read.
+    put(QStringLiteral("TC\\wincmd.ini"), "[S]\r\nA=1\r\n,B=2\r\n2=zwei\r\n[T]\r\nx=1\r\n");
+    put(QStringLiteral("TC\\wcx_ftp.ini"), "[Connections]\r\n1=SrvA\r\n[SrvA]\r\nhost=z\r\n");
+    ASSERT_TRUE(states.SaveChangedKeys(pair()));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Key, "host");
+    EXPECT_EQ(asked[0].Count, 1);
+    EXPECT_EQ(bytes(WcxftpIni), QByteArray("[Connections]\r\n1=SrvA\r\n[SrvA]\r\nhost=z\r\n"));
+    EXPECT_EQ(at(category("SrvA").first_child(), "pvalue"), "z");
+    EXPECT_EQ(bytes(QStringLiteral("C:\\TC\\red.ini")), QByteArray("[S]\r\nA=9\r\nkeep=1\r\n2=deux\r\n"));
+    EXPECT_EQ(bytes(WincmdIni), QByteArray("[S]\r\nA=1\r\n,B=2\r\n2=zwei\r\nRedirectSection=red.ini\r\n[T]\r\nx=1\r\n"));
+    EXPECT_TRUE(states.ChangedKeys().empty());
+}
+
+// An export into the open files is what the next save takes as read.
+TEST_F(KeyStatesTest, ExportIntoTheOpenFileThenSaveAsksNothing)
+{
+    CommentString = QStringLiteral(",");
+    load();
+    std::vector<SectionClash> asked;
+    states.SetClashQuestion([&](const SectionClash& clash) {
+        asked.push_back(clash);
+        return ClashAnswer::KeepTheirs;
+    });
+    states.SetValue(key("A"), QStringLiteral("9"));
+    states.Comment(key("2"));
+    std::vector<TransferNode> nodes{{document.GetAttributeValue(category("C"), QStringLiteral("pid")), true, -1}};
+    TransferOptions options;
+    ASSERT_TRUE(states.Export(nodes, pair(), options));
+    EXPECT_EQ(bytes(WincmdIni), QByteArray("[S]\r\nA=9\r\n,B=2\r\n,2=two\r\n"));
+    states.SetValue(key("A"), QStringLiteral("10"));
+    ASSERT_TRUE(states.SaveChangedKeys(pair()));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(bytes(WincmdIni), QByteArray("[S]\r\nA=10\r\n,B=2\r\n,2=two\r\n"));
+    EXPECT_EQ(at(key("A"), "pvalue"), "10");
+    EXPECT_EQ(at(key("2"), "pcstate"), "6");
+}
+
 TEST_F(KeyStatesTest, ExportWritesTheChosenStatesIntoTheOtherPair)
 {
     const QString targetWincmd = QStringLiteral("C:\\X\\wincmd.ini"), targetWcxftp = QStringLiteral("C:\\X\\wcx_ftp.ini");
