@@ -139,7 +139,7 @@ TEST_F(FormatsTest, ReadSaveAndChange)
          },
          {{QStringLiteral("LeftTabs"), 0,
            QStringLiteral("0_path=C:\\a\\\n0_options=1|0|0|0|0|0|0\n0_caption=A\n1_path=C:\\b\\\n"
-                          "1_options=1|0|0|0|0|1|0\nActiveTab=1\nActiveCaption=Act\nstray=1\n1_caption=B")},
+                          "1_options=1|0|0|0|0|1|0\n1_caption=B\nActiveTab=1\nActiveCaption=Act\nstray=1")},
           {QStringLiteral("Left"), 0, QString(tabsLeft).replace(QStringLiteral("SortOrder=2"), QStringLiteral("SortOrder=5"))}}},
         {"tabs: ActiveTab 0 alone", QStringLiteral("RightTabs"), "[RightTabs]\r\nActiveTab=0\r\nActiveCaption=Only\r\n",
          {}, {}, {QStringLiteral("*0 / # / 1|0|0|0|0|0|0 / Only / 0 / -")},
