@@ -48,6 +48,14 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w()));
     }
+    // The host's settings file put back as `wincmd` and opened afresh, the
+    // last edits dropped unsaved.
+    void openAgain(const QByteArray& wincmd)
+    {
+        put(QStringLiteral("TC\\wincmd.ini"), wincmd);
+        w()->SetSaveButtonState(false);
+        w()->OpenIniFiles(false, QStringLiteral("C:\\TC\\wincmd.ini"), QStringLiteral("C:\\TC\\wcx_ftp.ini"), false);
+    }
     void stop()
     {
         if (!run)

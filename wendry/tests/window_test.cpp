@@ -212,9 +212,7 @@ TEST_F(WendryWindow, AHistoryTheHostChangedIsOneUnitAndTheWindowShowsTheFileAfte
     ASSERT_TRUE(original.contains(read));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        put(QStringLiteral("TC\\wincmd.ini"), original);
-        w()->SetSaveButtonState(false);
-        w()->OpenIniFiles(false, QStringLiteral("C:\\TC\\wincmd.ini"), QStringLiteral("C:\\TC\\wcx_ftp.ini"), false);
+        openAgain(original);
         editWincmd();
         put(QStringLiteral("TC\\wincmd.ini"), QByteArray(original).replace(read, row.theirs));
         {
@@ -302,9 +300,7 @@ TEST_F(WendryWindow, TheFolderTabsAreOneListAtASave)
     ASSERT_TRUE(original.contains(read));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        put(QStringLiteral("TC\\wincmd.ini"), original);
-        w()->SetSaveButtonState(false);
-        w()->OpenIniFiles(false, QStringLiteral("C:\\TC\\wincmd.ini"), QStringLiteral("C:\\TC\\wcx_ftp.ini"), false);
+        openAgain(original);
         showSection(QStringLiteral("LeftTabs"));
         ASSERT_EQ(shownTexts(), (QStringList{QStringLiteral("C:\\Projects\\"), active}));
         clickRow(1);
@@ -327,9 +323,7 @@ TEST_F(WendryWindow, TheFolderTabsAreOneListAtASave)
 
     // Only the host changed the tabs; the user changed the active tab's
     // folder (a key of the panel): both are kept, the window shows the file.
-    put(QStringLiteral("TC\\wincmd.ini"), original);
-    w()->SetSaveButtonState(false);
-    w()->OpenIniFiles(false, QStringLiteral("C:\\TC\\wincmd.ini"), QStringLiteral("C:\\TC\\wcx_ftp.ini"), false);
+    openAgain(original);
     showSection(QStringLiteral("LeftTabs"));
     clickRow(2);
     w()->activateWindow();
@@ -374,9 +368,7 @@ TEST_F(WendryWindow, ADeletedSettingsFileGetsTheWholeDocumentOrNothing)
         if (answer == Answer::Cancel) {
             EXPECT_FALSE(QFile::exists(sandbox.path(QStringLiteral("c/TC/wincmd.ini"))));
             EXPECT_TRUE(w()->Changed());
-            put(QStringLiteral("TC\\wincmd.ini"), original);
-            w()->SetSaveButtonState(false);
-            w()->OpenIniFiles(false, QStringLiteral("C:\\TC\\wincmd.ini"), QStringLiteral("C:\\TC\\wcx_ftp.ini"), false);
+            openAgain(original);
             continue;
         }
         // Every history the document holds for the file, not only the edited one.
