@@ -151,6 +151,8 @@ public:
     // ---- Tree and list ------------------------------------------------------------
     void AddTreeChildren(const platform::ui::Node& parent, const pugi::xml_node& element);
     void ShowCategoryKeys(const QString& id);
+    // The shown category listed anew after a save, on the row the user stood on.
+    void ShowCategoryKeysAgain();
     void AddKeyRow(const pugi::xml_node& key);
     // Removes the key rows the pressed filter hides; returns how many.
     int ApplyKeyFilter();

@@ -461,6 +461,17 @@ void frmMain::ListView1_ItemClick(const Item& item)
     ReportMissingKeyFields();
 }
 
+void frmMain::ShowCategoryKeysAgain()
+{
+    if (m_ShownTreeKey.isEmpty())
+        return;
+    const Item was = ListView1->selectedItem();
+    const QString row = was ? was->key() : QString();
+    ShowCategoryKeys(m_ShownTreeKey);
+    if (const Item again = row.isEmpty() ? Item() : ListView1->item(row))
+        SelectListItem(again);
+}
+
 void frmMain::SelectListItem(const Item& item)
 {
     if (!item)

@@ -45,8 +45,8 @@ bool frmMain::Save()
     if (saved) {
         SetModified(false);
         // The window shows the file: keys whose other program's value was kept.
-        if (m_KeyStates->SaveTookFileValues() && !m_ShownTreeKey.isEmpty())
-            ShowCategoryKeys(m_ShownTreeKey);
+        if (m_KeyStates->SaveTookFileValues())
+            ShowCategoryKeysAgain();
     } else
         TellSaveFailure(saved);
     // 10. The host closed for the save comes back, whatever was written.
@@ -173,8 +173,8 @@ void frmMain::TransferKeys(bool blnExport)
         restoreFolder();
         TellSaveFailure(exported);
         // An export into the open files: rows of keys it changed show the file.
-        if (m_KeyStates->SaveTookFileValues() && !m_ShownTreeKey.isEmpty())
-            ShowCategoryKeys(m_ShownTreeKey);
+        if (m_KeyStates->SaveTookFileValues())
+            ShowCategoryKeysAgain();
         return;
     }
     const int position = selected ? selected->index() : 1;

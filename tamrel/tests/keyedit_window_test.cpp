@@ -225,6 +225,26 @@ TEST_F(TamrelKeyEdits, TheHostsChangeOfAnEditedKeyIsAskedAndKeptTheirsShows)
     EXPECT_EQ(w->ListView1->item(at(key("Layout", "ButtonBar"), "pid"))->subItem(1), "11");
 }
 
+// A save lists the category anew: the row the user stood on stays selected.
+TEST_F(TamrelKeyEdits, ASaveKeepsTheSelectedRow)
+{
+    start();
+    tamrel::frmMain* w = window();
+    const QByteArray before = wincmdOnDisk();
+    const QByteArray eol = before.contains("\r\n") ? "\r\n" : "\n";
+    select("Layout", "StatusBar");
+    const QString row = at(key("Layout", "StatusBar"), "pid");
+    ASSERT_NE(w->ListView1->item(row)->index(), 2); // not the row a fresh list selects
+    w->mnuEditSetValue0->trigger();
+    ScriptedResponder script;
+    w->mnuFileSave->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    ASSERT_TRUE(wincmdOnDisk().contains("StatusBar=0" + eol));
+    ASSERT_TRUE(w->ListView1->selectedItem());
+    EXPECT_EQ(w->ListView1->selectedItem()->key(), row);
+    EXPECT_EQ(w->CurrentKey(), key("Layout", "StatusBar"));
+}
+
 // Renames, comments, uncomments and deletions of a commented key are
 // checked against another program's change of that key like any value:
 // one question, No keeps theirs (and the window shows it), Yes writes ours.
