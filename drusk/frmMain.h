@@ -164,8 +164,10 @@ public:
     // them into the full menu under their file's name).
     void StartNewDocument(bool blnKeepCompanion);
     void BuildTemplateMenu();
+    // `blnQuietInvalidLines`: lines the reader cannot use are not told again
+    // (the reopen after a save).
     void OpenMenuFile(bool blnShowDialog, const QString& strPath, bool blnAddToRecent, bool blnUserOpen,
-                      bool blnTakeShift);
+                      bool blnTakeShift, bool blnQuietInvalidLines = false);
     void OpenRecentFile(int lngIndex);
     void mnuFile_Click();
     void mnuFileNew_Click();

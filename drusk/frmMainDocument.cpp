@@ -156,7 +156,7 @@ void frmMain::mnuFileOpen_Click()
 }
 
 void frmMain::OpenMenuFile(bool blnShowDialog, const QString& strPath, bool blnAddToRecent, bool blnUserOpen,
-                           bool blnTakeShift)
+                           bool blnTakeShift, bool blnQuietInvalidLines)
 {
     if (AskSaveChanges() == SaveAnswer::Cancel)
         return;
@@ -186,7 +186,7 @@ void frmMain::OpenMenuFile(bool blnShowDialog, const QString& strPath, bool blnA
         FillCategoryList();
     }
     TreeView1->beginUpdate();
-    const bool read = Document->ParseMenuFile(path);
+    const bool read = Document->ParseMenuFile(path, blnQuietInvalidLines);
     TreeView1->endUpdate();
     if (!read) {
         // The reader started a new document: it stays one, so "Untitled.mnu"
@@ -262,7 +262,9 @@ void frmMain::ReopenFile(const QString& strFile)
     const QString selected = before && before->isValid() ? pathOf(before) : QString();
 
     Catalogue.UncheckAllCommandList();
-    OpenMenuFile(false, strFile, false, false, false);
+    // The user was told of lines the reader cannot use when the file was
+    // opened; other failures of the read are told as always.
+    OpenMenuFile(false, strFile, false, false, false, true);
     if (!Document->mblnDocumentHasFile)
         return;
     platform::ui::Node chosen;

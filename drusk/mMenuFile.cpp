@@ -216,7 +216,7 @@ bool MenuDocument::ReportInvalidLines(const QString& strFile, int lngCount, int 
         == platform::ui::Answer::OK;
 }
 
-bool MenuDocument::ParseMenuFile(const QString& strFile)
+bool MenuDocument::ParseMenuFile(const QString& strFile, bool blnQuietInvalidLines)
 {
     mstrStartMenuNodeKey.clear();
     mstrHelpBreakNodeKey.clear();
@@ -377,7 +377,7 @@ bool MenuDocument::ParseMenuFile(const QString& strFile)
     m_Tree.endBatch();
     // One message for all the lines the reader cannot use: they give no
     // node and the save keeps them in the file where they are.
-    if (invalidCount > 0 && !ReportInvalidLines(strFile, invalidCount, firstInvalid, firstInvalidText)) {
+    if (invalidCount > 0 && !blnQuietInvalidLines && !ReportInvalidLines(strFile, invalidCount, firstInvalid, firstInvalidText)) {
         m_Window.ProgressFinish();
         m_Window.NewDocument();
         return false;
@@ -1165,19 +1165,39 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
         clash.What = OtherChange::Entries;
         clash.FormRewritten = formRewritten;
         clash.Count = 0;
-        // The lines the two menus differ in, the first named.
+        // What the other program changed against the file read: its lines
+        // counted, the first named by its place in its file, with our line
+        // at that place (none where it only added lines).
+        const auto ourLineAt = [&](int r) {
+            int ra = -1;
+            int oa = -1;
+            const auto at = [&](int next) {
+                const int k = oa + (r - ra);
+                return k < next ? ourTexts[size_t(k)] : QString();
+            };
+            for (const auto& [x, y] : MatchTexts(readTexts, ourTexts)) {
+                if (x == r)
+                    return ourTexts[size_t(y)];
+                if (x > r)
+                    return at(y);
+                ra = x;
+                oa = y;
+            }
+            return at(int(ourTexts.size()));
+        };
         int a = 0;
         int b = 0;
-        const auto pairs = MatchTexts(ourTexts, theirTexts);
+        const auto pairs = MatchTexts(readTexts, theirTexts);
         for (size_t p = 0; p <= pairs.size(); ++p) {
-            const int i = p < pairs.size() ? pairs[p].first : int(ourTexts.size());
+            const int i = p < pairs.size() ? pairs[p].first : int(readTexts.size());
             const int j = p < pairs.size() ? pairs[p].second : int(theirTexts.size());
             if (i > a || j > b) {
                 if (clash.Count == 0) {
                     clash.Section = GetResourceString(kLineText) + QLatin1Char(' ') + QString::number(b + 1);
-                    clash.Ours = i > a ? ourTexts[size_t(a)] : QString();
                     clash.Theirs = j > b ? theirTexts[size_t(b)] : QString();
-                    clash.Key = TrimBlanksAndTabs(clash.Theirs.isNull() ? clash.Ours : clash.Theirs);
+                    clash.Ours = i > a ? ourLineAt(a) : QString();
+                    // A line they deleted is named by its text as read.
+                    clash.Key = TrimBlanksAndTabs(clash.Theirs.isNull() ? readTexts[size_t(a)] : clash.Theirs);
                 }
                 clash.Count += std::max(i - a, j - b);
             }

@@ -79,7 +79,9 @@ public:
     // Replaces the tree by the file's contents. False when the user cancelled
     // at the invalid lines' message or the file could not be read: the
     // window then started a new document. The file is never written.
-    bool ParseMenuFile(const QString& strFile);
+    // `blnQuietInvalidLines` reads past lines the reader cannot use without
+    // the message (the reopen after a save: the user was told at the open).
+    bool ParseMenuFile(const QString& strFile, bool blnQuietInvalidLines = false);
     // Writes the tree to the file in the save mode: lines of items the user
     // did not change keep their bytes (also lines the reader could not use),
     // new and changed items take the file's indentation and line end. The

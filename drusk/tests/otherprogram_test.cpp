@@ -179,14 +179,15 @@ TEST_F(DruskOtherProgramTest, BothChangedTheMenuTheUserPicksOneVersion)
         edit();
         const QStringList ours = treeLines();
         theyWrite(kTheirs);
-        // Their menu and "&Tree" they kept, "Go" we kept, our new menu.
-        script.expectMessage(QStringLiteral("was changed by another program since it was read: 8 of the entries"),
+        // What they changed: their menu's three lines and "Go".
+        script.expectMessage(QStringLiteral("was changed by another program since it was read: 4 of the entries"),
                              row.answer);
-        // Theirs kept is read again as File > Open reads it.
-        if (row.answer == Answer::No)
-            script.expectMessage(QStringLiteral("not a menu line"), Answer::OK);
+        // Theirs kept is read again without telling of the line that is no
+        // menu line once more: the user was told at the open.
+        const size_t asked = script.messages().size() + 1;
         EXPECT_EQ(window().mnuFileSave_Click(), row.saved);
         EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(script.messages().size(), asked);
         if (row.answer == Answer::Yes) {
             EXPECT_EQ(bytesOf(file), m_ours.first);
             EXPECT_EQ(treeLines(), m_ours.second);
@@ -209,8 +210,9 @@ TEST_F(DruskOtherProgramTest, OnlyTheOtherProgramChangedItsFileStaysAndIsShown)
     click(QStringLiteral("&Brief"));
     theyWrite(kTheirs);
     window().Document->mblnDocumentChanged = true;
-    script.expectMessage(QStringLiteral("not a menu line"), Answer::OK);
+    const size_t asked = script.messages().size();
     ASSERT_TRUE(window().mnuFileSave_Click());
+    EXPECT_EQ(script.messages().size(), asked);
     EXPECT_EQ(bytesOf(file), kTheirs);
     EXPECT_EQ(treeLines(), m_theirsTree);
     // What a reopen keeps: the selected item.
@@ -290,7 +292,7 @@ TEST_F(DruskOtherProgramTest, AChangeWhileTheQuestionIsOpenIsAskedAboutOnlyWhenN
           {QStringLiteral("was changed by another program"), Answer::Yes}},
          m_ours.first},
         {"keep theirs: the newest", kTheirs, renamed,
-         {{QStringLiteral("was changed by another program"), Answer::No}, {QStringLiteral("not a menu line"), Answer::OK}},
+         {{QStringLiteral("was changed by another program"), Answer::No}},
          renamed},
         {"deleted, then written: asked about the change", QByteArray(), kTheirs,
          {{QStringLiteral("was deleted by another program"), Answer::OK},
@@ -316,6 +318,70 @@ TEST_F(DruskOtherProgramTest, AChangeWhileTheQuestionIsOpenIsAskedAboutOnlyWhenN
         EXPECT_EQ(bytesOf(file), row.after);
         expectWindowIsTheFile();
         m_acting = nullptr;
+    }
+}
+
+// The question tells what the other program did, not where the two versions
+// differ: our rename of "&Pack" is not its change.
+TEST_F(DruskOtherProgramTest, TheQuestionNamesTheOtherProgramsChange)
+{
+    const QByteArray menu = "POPUP \"&Files\"\r\n"
+                            "    MENUITEM \"&Pack\", cm_PackFiles\r\n"
+                            "    MENUITEM \"&Unpack\", cm_UnpackFiles\r\n"
+                            "    MENUITEM \"E&xit\", cm_Exit\r\n"
+                            "END_POPUP\r\n"
+                            "POPUP \"&Mark\"\r\n"
+                            "    MENUITEM \"Select &all\", cm_SelectAll\r\n"
+                            "END_POPUP\r\n";
+    const QByteArray invert = "    MENUITEM \"&Invert\", cm_ExchangeSelection";
+    const QByteArray exit = "    MENUITEM \"E&xit\", cm_Exit";
+    struct Row {
+        const char* what;
+        QByteArray theirs;
+        QByteArray named; // in the question
+        QString theirLine;
+        QString ourLine;   // ours where their change is; null for none
+    };
+    const std::vector<Row> rows = {
+        {"a line added", QByteArray(menu).insert(menu.lastIndexOf("END_POPUP"), invert + "\r\n"),
+         "1 of the entries this save changes were changed there too, the first: [Line: 8] " + invert.trimmed(),
+         QString::fromLatin1(invert), QString()},
+        {"a line deleted", QByteArray(menu).replace(exit + "\r\n", ""),
+         "1 of the entries this save changes were changed there too, the first: [Line: 4] " + exit.trimmed(),
+         QString(), QString::fromLatin1(exit)},
+        {"the line we renamed", QByteArray(menu).replace("\"&Pack\"", "\"&Packer\""),
+         QByteArray("1 of the entries this save changes were changed there too, the first: [Line: 2] MENUITEM \"&Packer\""),
+         QStringLiteral("    MENUITEM \"&Packer\", cm_PackFiles"), QStringLiteral("    MENUITEM \"&Pack...\", cm_PackFiles")},
+    };
+    std::vector<SectionClash> asked;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        theyWrite(menu);
+        window().OpenMenuFile(false, file, false, true, false);
+        click(QStringLiteral("&Pack"));
+        bool cancel = false;
+        emit window().TreeView1->beforeLabelEdit(cancel);
+        ASSERT_FALSE(cancel);
+        QString renamed = QStringLiteral("&Pack...");
+        emit window().TreeView1->afterLabelEdit(cancel, renamed);
+        ASSERT_TRUE(window().Document->mblnDocumentChanged);
+        theyWrite(row.theirs);
+
+        asked.clear();
+        window().Document->AskClash = [&asked](const SectionClash& clash) {
+            asked.push_back(clash);
+            return AskAboutClash(clash);
+        };
+        script.expectMessage(QString::fromLatin1(row.named), Answer::No);
+        EXPECT_TRUE(window().mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].Theirs.toStdString(), row.theirLine.toStdString());
+        EXPECT_EQ(asked[0].Theirs.isNull(), row.theirLine.isNull());
+        EXPECT_EQ(asked[0].Ours.toStdString(), row.ourLine.toStdString());
+        EXPECT_EQ(asked[0].Ours.isNull(), row.ourLine.isNull());
+        EXPECT_EQ(bytesOf(file), row.theirs);
+        EXPECT_FALSE(find(QStringLiteral("&Pack...")));
     }
 }
 
