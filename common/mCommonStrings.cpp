@@ -7,7 +7,7 @@ namespace {
 const DefaultStringTable& Table()
 {
     static const DefaultStringTable table{
-        QStringLiteral("3700=The file %s was changed by another program since it was read: %s of the entries this save changes were changed there too, the first: %s\\n\\nYes: overwrite them with mine. No: keep the other program's version (my changes to them are dropped). Cancel: save nothing."),
+        QStringLiteral("3700=The file %s was changed by another program since it was read, also where this save changes it (entries changed there: %s; the first: %s).\\n\\nYes: overwrite them with mine. No: keep the other program's version (my changes to them are dropped). Cancel: save nothing."),
         QStringLiteral("3701=The file %s was deleted by another program since it was read.\\n\\nOK: write the whole document as a new file. Cancel: save nothing."),
         QStringLiteral("3702=The file %s was emptied by another program since it was read.\\n\\nOK: write the whole document into it again. Cancel: save nothing."),
         QStringLiteral("3703=The file %s was cut short by another program since it was read: its end is missing.\\n\\nOK: write the whole document over it. Cancel: save nothing."),

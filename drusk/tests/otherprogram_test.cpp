@@ -180,7 +180,7 @@ TEST_F(DruskOtherProgramTest, BothChangedTheMenuTheUserPicksOneVersion)
         const QStringList ours = treeLines();
         theyWrite(kTheirs);
         // What they changed: their menu's three lines and "Go".
-        script.expectMessage(QStringLiteral("was changed by another program since it was read: 4 of the entries"),
+        script.expectMessage(QStringLiteral("(entries changed there: 4;"),
                              row.answer);
         // Theirs kept is read again without telling of the line that is no
         // menu line once more: the user was told at the open.
@@ -344,13 +344,13 @@ TEST_F(DruskOtherProgramTest, TheQuestionNamesTheOtherProgramsChange)
     };
     const std::vector<Row> rows = {
         {"a line added", QByteArray(menu).insert(menu.lastIndexOf("END_POPUP"), invert + "\r\n"),
-         "1 of the entries this save changes were changed there too, the first: [Line: 8] " + invert.trimmed(),
+         "also where this save changes it (entries changed there: 1; the first: [Line: 8] " + invert.trimmed() + ")",
          QString::fromLatin1(invert), QString()},
         {"a line deleted", QByteArray(menu).replace(exit + "\r\n", ""),
-         "1 of the entries this save changes were changed there too, the first: [Line: 4] " + exit.trimmed(),
+         "also where this save changes it (entries changed there: 1; the first: [Line: 4] " + exit.trimmed() + ")",
          QString(), QString::fromLatin1(exit)},
         {"the line we renamed", QByteArray(menu).replace("\"&Pack\"", "\"&Packer\""),
-         QByteArray("1 of the entries this save changes were changed there too, the first: [Line: 2] MENUITEM \"&Packer\""),
+         QByteArray("also where this save changes it (entries changed there: 1; the first: [Line: 2] MENUITEM \"&Packer\""),
          QStringLiteral("    MENUITEM \"&Packer\", cm_PackFiles"), QStringLiteral("    MENUITEM \"&Pack...\", cm_PackFiles")},
     };
     std::vector<SectionClash> asked;

@@ -313,7 +313,7 @@ TEST_F(WendryWindow, TheFolderTabsAreOneListAtASave)
             (void)w()->mnuFileSave_Click();
             EXPECT_EQ(script.pending(), 0);
             ASSERT_EQ(script.messages().size(), 1u);
-            EXPECT_TRUE(script.messages().front().text.contains(QStringLiteral(": 1 of the entries")))
+            EXPECT_TRUE(script.messages().front().text.contains(QStringLiteral("(entries changed there: 1;")))
                 << script.messages().front().text.toStdString();
         }
         EXPECT_EQ(tcFile("wincmd.ini"), QByteArray(original).replace(read, row.expected));
