@@ -337,9 +337,11 @@ cSectionWriter::cSectionWriter(cProfile& profile, ClashQuestion ask)
 }
 
 std::size_t cSectionWriter::Add(const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
-                                const QString& strFile, ListKeys list, bool blnRespell, KeyUnits units)
+                                const QString& strFile, ListKeys list, bool blnRespell, KeyUnits units,
+                                bool blnUnredirected)
 {
-    m_Sections.push_back({strSection, oldLines, newLines, strFile, std::move(list), blnRespell, std::move(units)});
+    m_Sections.push_back(
+        {strSection, oldLines, newLines, strFile, std::move(list), blnRespell, std::move(units), blnUnredirected});
     return m_Sections.size() - 1;
 }
 
@@ -387,9 +389,18 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
     if (!any)
         return SectionWriteOutcome::Unchanged;
 
+    // A section's lines where it is read and written: through the
+    // redirection, or in its given file alone.
+    auto linesOf = [&](const Pending& section, QString* holding) {
+        if (!section.Unredirected)
+            return m_Profile.SectionLines(section.Section, section.File, holding);
+        if (holding)
+            *holding = section.File;
+        return platform::profile::readSectionLines(section.Section, section.File);
+    };
     auto look = [&](std::size_t i, SectionPlan& plan) {
         const Pending& section = m_Sections[i];
-        const QStringList now = m_Profile.SectionLines(section.Section, section.File, &plan.Holding);
+        const QStringList now = linesOf(section, &plan.Holding);
         plan.Read = true;
         plan.Empty = now.isEmpty();
         return now;
@@ -402,7 +413,9 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
         if (changes.empty())
             return plan;
         // The usual save: the other program left the section alone.
-        if (m_Profile.SectionLinesAre(section.Section, section.File, section.OldLines, &plan.Holding)) {
+        if (section.Unredirected ? linesOf(section, &plan.Holding) == section.OldLines
+                                 : m_Profile.SectionLinesAre(section.Section, section.File, section.OldLines,
+                                                             &plan.Holding)) {
             plan.Read = true;
             plan.Empty = section.OldLines.isEmpty();
             for (const Change& change : changes)
@@ -582,7 +595,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
         std::optional<Placing>& p = placing[i];
         if (!p) {
             p.emplace();
-            p->Lines = m_Profile.SectionLines(section.Section, section.File);
+            p->Lines = linesOf(section, nullptr);
             for (const QString& line : p->Lines)
                 if (const std::optional<Entry> entry = KeyOf(line))
                     p->Held.insert(entry->Name);
@@ -599,18 +612,27 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
         return QString();
     };
     bool written = false;
+    auto remove = [&](const Pending& section, const QString& name) {
+        return section.Unredirected ? platform::profile::deleteKey(section.Section, name, section.File)
+                                    : m_Profile.DeleteValue(section.Section, name, section.File);
+    };
+    auto set = [&](const Pending& section, const Write& w, const QString& after) {
+        if (!section.Unredirected)
+            return m_Profile.WriteValueAsItIs(section.Section, w.Name, w.Value, section.File, after);
+        if (IsDataNotFound(w.Value))
+            return platform::Result<>::success();
+        return platform::profile::writeString(section.Section, w.Name, w.Value, section.File, after);
+    };
     auto write = [&](std::size_t i, const Write& w) {
         const Pending& section = m_Sections[i];
         if (!w.Respelled.isNull() && !w.Value.isNull())
-            if (platform::Result<> deleted = m_Profile.DeleteValue(section.Section, w.Respelled, section.File); !deleted)
+            if (platform::Result<> deleted = remove(section, w.Respelled); !deleted)
                 return deleted;
         platform::Result<> result = platform::Result<>::success();
         if (w.Value.isNull())
-            result = m_Profile.DeleteValue(section.Section, w.Name, section.File);
-        else if (w.Added)
-            result = m_Profile.WriteValueAsItIs(section.Section, w.Name, w.Value, section.File, anchorOf(i, w));
+            result = remove(section, w.Name);
         else
-            result = m_Profile.WriteValueAsItIs(section.Section, w.Name, w.Value, section.File);
+            result = set(section, w, w.Added ? anchorOf(i, w) : QString());
         if (std::optional<Placing>& p = placing[i]; p && result) {
             if (w.Value.isNull())
                 p->Held.erase(w.Name);
@@ -631,7 +653,10 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
             if (section.NewLines.isEmpty())
                 continue;
             if (platform::Result<> result =
-                    m_Profile.WriteSection(section.Section, section.NewLines.join(QStringLiteral("\r\n")), section.File);
+                    section.Unredirected
+                        ? platform::profile::writeSection(section.Section, section.NewLines, section.File)
+                        : m_Profile.WriteSection(section.Section, section.NewLines.join(QStringLiteral("\r\n")),
+                                                 section.File);
                 !result)
                 return Outcome::failure(result.error());
             written = true;

@@ -139,8 +139,12 @@ public:
     // are one key-value unit (a key and its line under a comment mark:
     // clashing, asked about and kept as one), and a name beginning with ";"
     // is a key like any other (deleted when only oldLines hold it).
+    // blnUnredirected: the section is read and written in strFile itself,
+    // never where its redirection sends it (the redirection keys, which the
+    // given file holds).
     std::size_t Add(const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
-                    const QString& strFile, ListKeys list = {}, bool blnRespell = false, KeyUnits units = {});
+                    const QString& strFile, ListKeys list = {}, bool blnRespell = false, KeyUnits units = {},
+                    bool blnUnredirected = false);
 
     // Checks every added section against its file as it is now, asks about
     // clashes (once per unit), then writes. A refused write comes back as the
@@ -161,6 +165,7 @@ private:
         ListKeys List;
         bool Respell = false;
         KeyUnits Units;
+        bool Unredirected = false;
     };
     cProfile& m_Profile;
     ClashQuestion m_Ask;

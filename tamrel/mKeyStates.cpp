@@ -11,6 +11,8 @@
 #include "tamrel/mDataFile.h"
 #include "tamrel/mProgramSettings.h"
 
+#include "platform/ini/profile.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -132,8 +134,8 @@ bool KeyStates::IsRedirectionKey(const QString& strName)
 
 void KeyStates::RememberAsRead(const pugi::xml_node& key)
 {
-    // An unchanged key holds what its file held; a key changed without a
-    // record (an import) has no file value left to remember.
+    // An unchanged key holds what its file held; a changed one without a
+    // record holds nothing of the file's to remember.
     if (m_document.KeyAsRead(key) || m_document.HasAttribute(key, kPchanged))
         return;
     const QString state = m_document.GetAttributeValue(key, kPistate);
@@ -485,15 +487,16 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         QHash<QString, QString> UnitOf; // folded name: the folded name of its key
         std::size_t Index = 0;
         QString HeldBy; // the file holding the section before the redirection keys are written
+        bool Raw = false; // the redirection keys: read and written in the file itself
     };
     std::vector<Group> groups;
     QHash<QString, std::size_t> groupAt; // folded "file\nsection"
-    const auto groupFor = [&](const QString& file, const QString& section) {
-        const QString where = (file + QLatin1Char('\n') + section).toCaseFolded();
+    const auto groupFor = [&](const QString& file, const QString& section, bool raw) {
+        const QString where = (file + QLatin1Char('\n') + section + (raw ? QStringLiteral("\n") : QString())).toCaseFolded();
         auto found = groupAt.constFind(where);
         if (found == groupAt.constEnd()) {
             found = groupAt.insert(where, groups.size());
-            groups.push_back({file, section, {}, {}, {}, 0, {}});
+            groups.push_back({file, section, {}, {}, {}, 0, {}, raw});
         }
         return int(*found);
     };
@@ -540,7 +543,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         const QString section = DataDocument::ResolveSectionName(q.Section);
         if (!q.AsRead || file.isEmpty() || section.isEmpty())
             continue;
-        const int g = groupFor(file, section);
+        const int g = groupFor(file, section, IsRedirectionKey(q.Name));
         queueGroup[i] = g;
         queuedRead.insert((file + QLatin1Char('\n') + section + QLatin1Char('\n') + q.Name).toCaseFolded(), *q.AsRead);
         Unit& unit = unitOf(groups[std::size_t(g)], q.Name, q.Name);
@@ -561,7 +564,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         const bool set = cur == QLatin1String("5") || cur == QLatin1String("7");
         const bool commented = cur == QLatin1String("6");
         // A key without a value yet is not written at all.
-        if (IsRedirectionKey(name) || !(set || commented || cur == QLatin1String("4")) ||
+        if (!(set || commented || cur == QLatin1String("4")) ||
             (cur != QLatin1String("4") && IsDataNotFound(value)))
             continue;
         const QString file = fileOf(doc.GetAttributeValue(key, kFile));
@@ -577,13 +580,16 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             read = *queued;
         if (!read)
             continue;
-        const int g = groupFor(file, section);
+        const int g = groupFor(file, section, IsRedirectionKey(name));
         groupOf[i] = g;
         Lines olds, news;
         if (read->Name.isEmpty() || Same(read->Name, name)) {
+            // A line under the comment mark is the key's only where its states
+            // know it so: an import takes every key as present, and leaves
+            // such a line alone.
             if (read->Present)
                 olds.push_back({name, read->Value});
-            else if (read->Commented)
+            else if (read->Commented && doc.GetAttributeValue(key, kPistate) == QLatin1String("6"))
                 olds.push_back({CommentString + name, read->Value});
         } else if (const QString oldName = doc.OldName(key); !oldName.isEmpty() && read->Present) {
             // Renamed from a key the file holds: the old name goes. A key
@@ -598,46 +604,115 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     }
 
     std::vector<Outcome> outcomes(ordered.size());
-    const auto oldPath = [&](std::size_t i) {
+    const auto oldPath = [&](std::size_t i, QStringList& errs) {
         const pugi::xml_node& key = ordered[i];
         outcomes[i] = SaveKeyToHost(profile, doc.GetAttributeValue(key, kName), doc.OldName(key),
                                     doc.GetAttributeValue(key, kFile), doc.GetAttributeValue(key, kSectionAttr),
                                     doc.GetAttributeValue(key, kPvalue), doc.GetAttributeValue(key, kPistate),
-                                    doc.GetAttributeValue(key, kPcstate), pair, errors);
+                                    doc.GetAttributeValue(key, kPcstate), pair, errs);
     };
-    // Queued deletions whose file value is unknown go first, key by key.
-    std::vector<bool> queueDone(queue.size(), false);
-    for (std::size_t i = 0; i < queue.size(); ++i) {
-        const DataDocument::QueuedDeletion& q = queue[i];
-        if (queueGroup[i] < 0)
-            queueDone[i] = SaveKeyToHost(profile, q.Name, QString(), q.File, q.Section, QString(), q.IniState,
-                                         q.CurrentState, pair, errors)
-                               .Written;
-    }
     // A new redirection moves sections to files Tamrel never read them from:
     // there the file as it is now is the base, so nothing of it is a clash
     // and nothing of it is lost; sections that stay keep the check.
     const bool redirected = !ordered.empty() && IsRedirectionKey(doc.GetAttributeValue(ordered.front(), kName));
-    if (redirected)
-        for (Group& group : groups)
-            (void)profile.SectionLinesAre(group.Section, group.File, {}, &group.HeldBy);
-    std::size_t next = 0;
-    for (; next < ordered.size() && IsRedirectionKey(doc.GetAttributeValue(ordered[next], kName)); ++next)
-        oldPath(next);
-    if (redirected)
-        for (Group& group : groups) {
-            QString heldBy;
-            const QStringList now = profile.SectionLines(group.Section, group.File, &heldBy);
-            if (Same(heldBy, group.HeldBy))
-                continue;
-            for (Unit& unit : group.Units) {
-                const FileKey there = FileKeyIn(now, unit.Name);
-                unit.Old = there.State == kOne ? std::optional<QString>(there.Value) : std::nullopt;
+    std::vector<std::vector<std::optional<QString>>> readOlds(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (redirected && !groups[g].Raw)
+            (void)profile.SectionLinesAre(groups[g].Section, groups[g].File, {}, &groups[g].HeldBy);
+        for (const Unit& unit : groups[g].Units)
+            readOlds[g].push_back(unit.Old);
+    }
+    const auto lines = [](const Group& group, bool blnNew) {
+        QStringList result;
+        for (const Unit& unit : group.Units)
+            if (const std::optional<QString>& v = blnNew ? unit.New : unit.Old)
+                result << unit.Name + QLatin1Char('=') + *v;
+        return result;
+    };
+    std::vector<bool> queueDone(queue.size(), false);
+    std::vector<std::unique_ptr<cSectionWriter>> writers;
+    std::vector<int> writerOf(groups.size(), -1); // -1: not written
+    // Commits the redirection keys' groups (raw) or the others through one
+    // writer; a file that refuses a write does not hold back the others:
+    // they are committed again without it, under the answer already given.
+    // False when the question was cancelled.
+    const auto commit = [&](bool raw, const ClashQuestion& ask, QStringList& errs) {
+        std::vector<std::size_t> pending;
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            if (groups[g].Raw == raw)
+                pending.push_back(g);
+        while (!pending.empty()) {
+            writers.push_back(std::make_unique<cSectionWriter>(profile, ask));
+            cSectionWriter& writer = *writers.back();
+            for (const std::size_t g : pending) {
+                const QHash<QString, QString>& unitOf = groups[g].UnitOf;
+                groups[g].Index = writer.Add(groups[g].Section, lines(groups[g], false), lines(groups[g], true),
+                                             groups[g].File, {}, false,
+                                             [&unitOf](QStringView name) {
+                                                 const QString folded = name.toString().toCaseFolded();
+                                                 return unitOf.value(folded, folded);
+                                             },
+                                             groups[g].Raw);
             }
+            const platform::Result<SectionWriteOutcome> committed = writer.Commit();
+            if (committed && *committed == SectionWriteOutcome::Cancelled)
+                return false;
+            if (committed) {
+                for (const std::size_t g : pending)
+                    writerOf[g] = int(writers.size()) - 1;
+                break;
+            }
+            if (!errs.contains(committed.error()))
+                errs << committed.error();
+            std::vector<std::size_t> left;
+            for (const std::size_t g : pending)
+                if (!committed.error().contains(groups[g].File, Qt::CaseInsensitive))
+                    left.push_back(g);
+            if (left.size() == pending.size())
+                break;
+            pending = std::move(left);
         }
-    // One writer for the save: one question for all its clashes. A file
-    // that refuses a write does not hold back the others: they are
-    // committed again without it, under the answer already given.
+        return true;
+    };
+    // One run of the save's writes: the queued deletions whose file value is
+    // unknown key by key, the redirection keys (in the file that holds them),
+    // then the others under the redirection that leaves. False when cancelled.
+    const auto run = [&](const ClashQuestion& askRaw, const ClashQuestion& askRest, QStringList& errs) {
+        writers.clear();
+        writerOf.assign(groups.size(), -1);
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            for (std::size_t u = 0; u < groups[g].Units.size(); ++u)
+                groups[g].Units[u].Old = readOlds[g][u];
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+            const DataDocument::QueuedDeletion& q = queue[i];
+            if (queueGroup[i] < 0)
+                queueDone[i] = SaveKeyToHost(profile, q.Name, QString(), q.File, q.Section, QString(), q.IniState,
+                                             q.CurrentState, pair, errs)
+                                   .Written;
+        }
+        for (std::size_t i = 0; i < ordered.size(); ++i)
+            if (groupOf[i] < 0 && IsRedirectionKey(doc.GetAttributeValue(ordered[i], kName)))
+                oldPath(i, errs);
+        if (!commit(true, askRaw, errs))
+            return false;
+        if (redirected)
+            for (Group& group : groups) {
+                if (group.Raw)
+                    continue;
+                QString heldBy;
+                const QStringList now = profile.SectionLines(group.Section, group.File, &heldBy);
+                if (Same(heldBy, group.HeldBy))
+                    continue;
+                for (Unit& unit : group.Units) {
+                    const FileKey there = FileKeyIn(now, unit.Name);
+                    unit.Old = there.State == kOne ? std::optional<QString>(there.Value) : std::nullopt;
+                }
+            }
+        return commit(false, askRest, errs);
+    };
+    // One question for the save. A clash of a redirection key is asked
+    // together with the clashes of the keys its answer redirects: those are
+    // found by a trial run under our redirection that writes nothing.
     bool asked = false;
     ClashAnswer given = ClashAnswer::Cancel;
     const ClashQuestion ask = [&](const SectionClash& clash) {
@@ -647,57 +722,44 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         }
         return given;
     };
-    std::vector<std::unique_ptr<cSectionWriter>> writers;
-    std::vector<int> writerOf(groups.size(), -1); // -1: not written
-    std::vector<std::size_t> pending(groups.size());
-    for (std::size_t g = 0; g < groups.size(); ++g)
-        pending[g] = g;
-    const auto lines = [](const Group& group, bool blnNew) {
-        QStringList result;
-        for (const Unit& unit : group.Units)
-            if (const std::optional<QString>& v = blnNew ? unit.New : unit.Old)
-                result << unit.Name + QLatin1Char('=') + *v;
-        return result;
-    };
-    while (!pending.empty()) {
-        writers.push_back(std::make_unique<cSectionWriter>(profile, ask));
-        cSectionWriter& writer = *writers.back();
-        for (const std::size_t g : pending) {
-            const QHash<QString, QString>& unitOf = groups[g].UnitOf;
-            groups[g].Index = writer.Add(groups[g].Section, lines(groups[g], false), lines(groups[g], true),
-                                         groups[g].File, {}, false, [&unitOf](QStringView name) {
-                                             const QString folded = name.toString().toCaseFolded();
-                                             return unitOf.value(folded, folded);
-                                         });
-        }
-        const platform::Result<SectionWriteOutcome> committed = writer.Commit();
-        if (committed && *committed == SectionWriteOutcome::Cancelled) {
-            profile.Discard();
-            m_window.ProgressFinish();
-            return platform::Result<>::failure(QString());
-        }
-        if (committed) {
-            for (const std::size_t g : pending)
-                writerOf[g] = int(writers.size()) - 1;
-            break;
-        }
-        if (!errors.contains(committed.error()))
-            errors << committed.error();
-        std::vector<std::size_t> left;
-        for (const std::size_t g : pending)
-            if (!committed.error().contains(groups[g].File, Qt::CaseInsensitive))
-                left.push_back(g);
-        if (left.size() == pending.size())
-            break;
-        pending = std::move(left);
+    std::optional<SectionClash> rawClash;
+    bool ran = run(
+        [&](const SectionClash& clash) {
+            rawClash = clash;
+            return ClashAnswer::Cancel;
+        },
+        ask, errors);
+    if (!ran && rawClash) {
+        profile.Discard();
+        std::optional<SectionClash> restClash;
+        QStringList trial;
+        (void)run([](const SectionClash&) { return ClashAnswer::Overwrite; },
+                  [&](const SectionClash& clash) {
+                      if (!restClash)
+                          restClash = clash;
+                      return ClashAnswer::Cancel;
+                  },
+                  trial);
+        profile.Discard();
+        SectionClash clash = *rawClash;
+        if (restClash && clash.What == OtherChange::Entries && restClash->What == OtherChange::Entries)
+            clash.Count += restClash->Count;
+        (void)ask(clash);
+        errors.clear();
+        ran = given != ClashAnswer::Cancel && run(ask, ask, errors);
+    }
+    if (!ran) {
+        profile.Discard();
+        m_window.ProgressFinish();
+        return platform::Result<>::failure(QString());
     }
     for (std::size_t i = 0; i < queue.size(); ++i)
         if (queueGroup[i] >= 0)
             m_window.ProgressIncrease();
     for (std::size_t i = 0; i < ordered.size(); ++i) {
         if (groupOf[i] < 0) {
-            if (i >= next)
-                oldPath(i);
+            if (!IsRedirectionKey(doc.GetAttributeValue(ordered[i], kName)))
+                oldPath(i, errors);
             continue;
         }
         m_window.ProgressIncrease();
@@ -720,7 +782,8 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             const bool committed = writerOf[g] >= 0;
             if (!committed || writers[std::size_t(writerOf[g])]->FileDiffers(groups[g].Index)) {
                 differs[g] = committed;
-                reread[g] = profile.SectionLines(groups[g].Section, groups[g].File);
+                reread[g] = groups[g].Raw ? platform::profile::readSectionLines(groups[g].Section, groups[g].File)
+                                          : profile.SectionLines(groups[g].Section, groups[g].File);
             }
         }
         std::vector<DataDocument::QueuedDeletion> left;
@@ -925,6 +988,29 @@ platform::Result<> KeyStates::Import(std::vector<TransferNode>& nodes, const Hos
     const auto placeholderOf = [&](const pugi::xml_node& templ) {
         return PlaceholderIndex(doc.GetAttributeValue(templ, kName));
     };
+    // The keys become changes against the open files as they were read: a
+    // category made anew from the source takes what its old one held (a
+    // key the old one lacked, absent), so another program's change since is
+    // asked about at the save.
+    const auto where = [&](const pugi::xml_node& key, const QString& strName) {
+        return (IsWincmd(doc.GetAttributeValue(key, kFile)) ? QStringLiteral("w\n") : QStringLiteral("f\n")) +
+               (DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr)) + QLatin1Char('\n') + strName)
+                   .toCaseFolded();
+    };
+    QHash<QString, DataDocument::ReadValue> oldRead; // where(): the removed categories' keys as read
+    std::set<pugi::xml_node> made;                   // the categories made anew
+    const auto keepRead = [&](const pugi::xml_node& category) {
+        for (pugi::xml_node key = category.child("key"); key; key = key.next_sibling("key")) {
+            const QString name = doc.GetAttributeValue(key, kName);
+            if (const DataDocument::ReadValue* read = doc.KeyAsRead(key)) {
+                oldRead.insert(where(key, read->Name.isEmpty() ? name : read->Name), *read);
+            } else if (!doc.HasAttribute(key, kPchanged)) {
+                const QString state = doc.GetAttributeValue(key, kPistate);
+                oldRead.insert(where(key, name), {state == kOne, doc.GetAttributeValue(key, kPvalue),
+                                                  state == QLatin1String("6"), name});
+            }
+        }
+    };
     // A placeholder template made anew replaces its old categories: those
     // the dialog did not tick leave without a deletion (the import puts
     // nothing in their place to delete for), so the tree holds no copies.
@@ -934,9 +1020,14 @@ platform::Result<> KeyStates::Import(std::vector<TransferNode>& nodes, const Hos
         for (pugi::xml_node child = templ.parent().first_child(); child; child = child.next_sibling())
             if (doc.HasAttribute(child, kPtemp) && doc.GetAttributeValue(child, kPsid) == templId)
                 old.push_back(child);
-        for (const pugi::xml_node& category : old)
+        for (const pugi::xml_node& category : old) {
+            keepRead(category);
             doc.RemoveElement(category);
+        }
         doc.ExpandSectionTemplate(templ, wincmd, wcxftp);
+        for (pugi::xml_node child = templ.parent().first_child(); child; child = child.next_sibling())
+            if (doc.HasAttribute(child, kPtemp) && doc.GetAttributeValue(child, kPsid) == templId)
+                made.insert(child);
     };
     // With active keys off nothing new would be written for a retired
     // category's keys, so none is retired.
@@ -953,6 +1044,7 @@ platform::Result<> KeyStates::Import(std::vector<TransferNode>& nodes, const Hos
             const pugi::xml_node templ = doc.GetXmlNodeByID(doc.GetAttributeValue(category, kPsid));
             if (!templ)
                 continue;
+            keepRead(category);
             doc.QueueCategoryKeysForDeletion(category);
             const int kind = placeholderOf(templ);
             if (kind >= 0) {
@@ -965,6 +1057,7 @@ platform::Result<> KeyStates::Import(std::vector<TransferNode>& nodes, const Hos
                 }
             } else {
                 node.Key = doc.AddGeneratedCategory(doc.ReadTemplateFields(templ), templ, kOne, wincmd, wcxftp);
+                made.insert(doc.GetXmlNodeByID(node.Key));
             }
         }
         // Second pass: placeholder templates inside ticked categories.
@@ -1028,6 +1121,15 @@ platform::Result<> KeyStates::Import(std::vector<TransferNode>& nodes, const Hos
         const cIniKey* found = (IsWincmd(file) ? wincmd : wcxftp)
                                    .GetKey(DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr)),
                                            doc.GetAttributeValue(key, kName));
+        if (!made.count(key.parent())) {
+            RememberAsRead(key);
+        } else if (!doc.KeyAsRead(key)) {
+            const auto read = oldRead.constFind(where(key, doc.GetAttributeValue(key, kName)));
+            if (read != oldRead.constEnd())
+                doc.SetKeyAsRead(key, read->Present, read->Value, read->Commented);
+            else
+                doc.SetKeyAsRead(key, false, QString());
+        }
         const QString defaultValue = doc.GetAttributeValue(key, kDefault);
         doc.SetAttributeValue(key, kPcolor, ActiveColor(key));
         doc.SetAttributeValue(key, kPchanged, kOne);

@@ -139,6 +139,8 @@ public:
     // Turns the source pair's keys into pending changes of the checked
     // nodes' keys, regenerating checked generated categories (their old keys
     // wait in the deletion queue). Node keys follow regenerated categories.
+    // Each key keeps the open file as read (a category made anew: its old
+    // one's keys'), so the save checks it against another program's change.
     // A source file that is named but missing refuses the import: the
     // result names it.
     platform::Result<> Import(std::vector<TransferNode>& nodes, const HostFilePair& source,

@@ -500,6 +500,50 @@ TEST_F(SectionWriterTest, OneQuestionForAllSectionsOfASave)
     EXPECT_EQ(disk(QStringLiteral("Host\\wincmd.ini")), QByteArray("[a]\r\nk=3\r\n[b]\r\nk=3\r\n"));
 }
 
+// A redirected section's own redirection key lives in the given file: read
+// and written there, checked against another program's change there.
+TEST_F(SectionWriterTest, AnUnredirectedSectionIsReadAndWrittenInTheGivenFile)
+{
+    struct Case {
+        const char* what;
+        QByteArray theirs; // the given file as another program left it; empty: untouched
+        ClashAnswer answer;
+        QByteArray expected;
+        int asked;
+    };
+    const QByteArray text = "[s]\r\nRedirectSection=red.ini\r\n,RedirectSection=x\r\n";
+    const Case cases[] = {
+        {"ours alone", {}, ClashAnswer::Cancel, "[s]\r\nRedirectSection=other.ini\r\n", 0},
+        {"theirs changed, No", "[s]\r\nRedirectSection=red.ini\r\n,RedirectSection=y\r\n", ClashAnswer::KeepTheirs,
+         "[s]\r\nRedirectSection=red.ini\r\n,RedirectSection=y\r\n", 1},
+        {"theirs changed, Yes", "[s]\r\nRedirectSection=red.ini\r\n,RedirectSection=y\r\n", ClashAnswer::Overwrite,
+         "[s]\r\nRedirectSection=other.ini\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = put(QStringLiteral("Host\\wincmd.ini"), text);
+        const QByteArray redirected = "[s]\r\nRedirectSection=elsewhere\r\n,RedirectSection=z\r\nk=1\r\n";
+        put(QStringLiteral("Host\\red.ini"), redirected);
+        cProfile profile(QStringLiteral("Test"));
+        const QStringList before = {QStringLiteral("RedirectSection=red.ini"), QStringLiteral(",RedirectSection=x")};
+        if (!c.theirs.isEmpty())
+            otherProgramWrites(QStringLiteral("Host\\wincmd.ini"), c.theirs);
+        int asked = 0;
+        cSectionWriter writer(profile, [&](const SectionClash& clash) {
+            ++asked;
+            EXPECT_EQ(clash.Key, QStringLiteral(",RedirectSection"));
+            return c.answer;
+        });
+        const KeyUnits units = [](QStringView name) { return name.startsWith(u',') ? name.sliced(1).toString() : name.toString(); };
+        writer.Add(QStringLiteral("s"), before, {QStringLiteral("RedirectSection=other.ini")}, file, {}, false, units,
+                   true);
+        ASSERT_TRUE(writer.Commit().has_value());
+        EXPECT_EQ(disk(QStringLiteral("Host\\wincmd.ini")), c.expected);
+        EXPECT_EQ(disk(QStringLiteral("Host\\red.ini")), redirected);
+        EXPECT_EQ(asked, c.asked);
+    }
+}
+
 TEST_F(SectionWriterTest, AnUnchangedSaveLeavesAnyEncodingByteIdentical)
 {
     // UTF-16 LE with its mark and a cp1252 file: nothing differs, nothing is written.

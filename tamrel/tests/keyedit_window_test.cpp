@@ -359,6 +359,142 @@ TEST_F(TamrelKeyEdits, EveryKindOfKeyEditIsCheckedAgainstAnotherProgramsChange)
     }
 }
 
+// A redirection key lives in the main settings file whatever it redirects:
+// its change is checked there, and asked about in the save's one question
+// together with the other keys' clashes.
+TEST_F(TamrelKeyEdits, ARedirectionKeyAnotherProgramChangedIsAskedInTheSavesOneQuestion)
+{
+    putSettings(QByteArray(kSettings).replace("[Common]", "AdvancedKeysMode=1\r\n[Common]"));
+    const QByteArray original = wincmdOnDisk();
+    const QByteArray eol = original.contains("\r\n") ? "\r\n" : "\n";
+    QByteArray wincmd = original;
+    wincmd.replace("[Configuration]" + eol, "[Configuration]" + eol + "RedirectSection=0" + eol);
+    ASSERT_NE(wincmd, original);
+    QByteArray theirs = wincmd;
+    theirs.replace("RedirectSection=0" + eol, "RedirectSection=2" + eol).replace("ButtonBar=1" + eol, "ButtonBar=11" + eol);
+    ASSERT_TRUE(theirs.contains("ButtonBar=11"));
+    QByteArray ours = wincmd;
+    ours.replace("RedirectSection=0" + eol, "RedirectSection=1" + eol).replace("ButtonBar=1" + eol, "ButtonBar=0" + eol);
+    struct Case {
+        const char* what;
+        Answer answer;
+        QByteArray expected;
+        const char *redirect, *bar; // the keys' values afterwards
+    };
+    const Case cases[] = {
+        {"No keeps theirs", Answer::No, theirs, "2", "11"},
+        {"Yes writes ours", Answer::Yes, ours, "1", "0"},
+    };
+    ScriptedResponder script;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stop();
+        put(QStringLiteral("TC\\wincmd.ini"), wincmd);
+        start();
+        tamrel::frmMain* w = window();
+        ASSERT_NE(w, nullptr);
+        select("Configuration", "RedirectSection");
+        w->mnuEditSetValue1->trigger();
+        select("Layout", "ButtonBar");
+        w->mnuEditSetValue0->trigger();
+        put(QStringLiteral("TC\\wincmd.ini"), theirs);
+        script.expectMessage(QStringLiteral("2 of the entries this save changes were changed there too, the first: "
+                                            "[Configuration] RedirectSection"),
+                             c.answer);
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(wincmdOnDisk(), c.expected);
+        EXPECT_FALSE(w->mnuFileSave->isEnabled());
+        EXPECT_EQ(at(key("Configuration", "RedirectSection"), "pvalue"), c.redirect);
+        EXPECT_EQ(at(key("Layout", "ButtonBar"), "pvalue"), c.bar);
+    }
+}
+
+// An import's keys are changes against the open file as it was read: a key
+// another program changed since is asked about; so is a queued deletion of
+// a regenerated connection's key, also one an earlier import made.
+TEST_F(TamrelKeyEdits, AnImportedKeyOrQueuedDeletionAnotherProgramChangedIsAsked)
+{
+    const QByteArray wincmd = wincmdOnDisk();
+    const QByteArray eol = wincmd.contains("\r\n") ? "\r\n" : "\n";
+    const QByteArray wcxftp = sandbox.readFile(QStringLiteral("c/TC/wcx_ftp.ini"));
+    const QByteArray ftpEol = wcxftp.contains("\r\n") ? "\r\n" : "\n";
+    put(QStringLiteral("S\\wincmd.ini"), "[Layout]\r\nButtonBar=0\r\n,StatusBar=0\r\n");
+    put(QStringLiteral("S\\wcx_ftp.ini"), "[Connections]\r\n1=Example server\r\n[Example server]\r\nhost=src\r\n");
+    struct Case {
+        const char* what;
+        bool ftp; // the connection's category (its old keys go through the queue), else Layout
+        int imports;
+        Answer answer;
+        const char* from; // the line the other program changes
+        const char* kept; // the other program's line, which stays with No
+        const char* mine; // what Yes leaves instead (empty: the line goes)
+    };
+    const Case cases[] = {
+        {"imported value, No", false, 1, Answer::No, "ButtonBar=1", "ButtonBar=11", "ButtonBar=0"},
+        {"imported value, Yes", false, 1, Answer::Yes, "ButtonBar=1", "ButtonBar=11", "ButtonBar=0"},
+        {"queued deletion, No", true, 1, Answer::No, "username=anonymous", "username=other", ""},
+        {"queued deletion, Yes", true, 1, Answer::Yes, "username=anonymous", "username=other", ""},
+        // The second import queues the first one's key for deletion.
+        {"queued imported key, No", true, 2, Answer::No, "host=ftp.example.org", "host=other", "host=src"},
+        {"queued imported key, Yes", true, 2, Answer::Yes, "host=ftp.example.org", "host=other", "host=src"},
+    };
+    ScriptedResponder script;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stop();
+        put(QStringLiteral("TC\\wincmd.ini"), wincmd);
+        put(QStringLiteral("TC\\wcx_ftp.ini"), wcxftp);
+        start();
+        tamrel::frmMain* w = window();
+        ASSERT_NE(w, nullptr);
+        for (int n = 0; n < c.imports; ++n) {
+        if (c.ftp) {
+            platform::ui::Node connection;
+            for (const platform::ui::Node& n : w->TreeView1->nodes())
+                if (n->text() == QLatin1String("Example server"))
+                    connection = n;
+            ASSERT_TRUE(connection);
+            w->SelectTreeNode(connection);
+        } else {
+            select("Layout", "CmdLine");
+        }
+        script.expectDialog(QStringLiteral("frmImportExport"), [](QDialog& shown) {
+            auto& dialog = static_cast<tamrel::frmImportExport&>(shown);
+            EXPECT_EQ(dialog.CheckedNodeKeys().size(), 1);
+            dialog.cmdOK_Click();
+        });
+        script.expectDialog(QStringLiteral("frmSelectIniFile"), [](QDialog& shown) {
+            auto& dialog = static_cast<tamrel::frmSelectIniFile&>(shown);
+            dialog.cboWincmd->setEditText(QStringLiteral("C:\\S\\wincmd.ini"));
+            dialog.cboWcxftp->setEditText(QStringLiteral("C:\\S\\wcx_ftp.ini"));
+            dialog.cmdOK_Click();
+        });
+        w->mnuFileImport->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        }
+        // Another program changes the key after the file was read.
+        const QString path = c.ftp ? QStringLiteral("c/TC/wcx_ftp.ini") : QStringLiteral("c/TC/wincmd.ini");
+        QByteArray theirs = c.ftp ? wcxftp : wincmd;
+        theirs.replace(QByteArray(c.from) + (c.ftp ? ftpEol : eol), QByteArray(c.kept) + (c.ftp ? ftpEol : eol));
+        ASSERT_TRUE(theirs.contains(c.kept));
+        put(c.ftp ? QStringLiteral("TC\\wcx_ftp.ini") : QStringLiteral("TC\\wincmd.ini"), theirs);
+        script.expectMessage(QStringLiteral("was changed by another program"), c.answer);
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        const QByteArray after = sandbox.readFile(path);
+        const bool kept = c.answer == Answer::No;
+        EXPECT_EQ(after.contains(c.kept), kept) << after.constData();
+        if (*c.mine)
+            EXPECT_EQ(after.contains(c.mine), !kept) << after.constData();
+        EXPECT_FALSE(w->mnuFileSave->isEnabled());
+        if (!c.ftp)
+            EXPECT_EQ(at(key("Layout", "ButtonBar"), "pvalue"), kept ? "11" : "0");
+        else
+            EXPECT_FALSE(after.contains("username=anonymous")) << after.constData();
+    }
+}
+
 TEST_F(TamrelKeyEdits, SaveAndRestartStartsTheHostWithThePair)
 {
     put(QStringLiteral("TC\\Totalcmd.exe"), "MZ");
