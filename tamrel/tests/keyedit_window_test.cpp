@@ -398,7 +398,7 @@ TEST_F(TamrelKeyEdits, ARedirectionKeyAnotherProgramChangedIsAskedInTheSavesOneQ
         select("Layout", "ButtonBar");
         w->mnuEditSetValue0->trigger();
         put(QStringLiteral("TC\\wincmd.ini"), theirs);
-        script.expectMessage(QStringLiteral("2 of the entries this save changes were changed there too, the first: "
+        script.expectMessage(QStringLiteral("(entries changed there: 2; the first: "
                                             "[Configuration] RedirectSection"),
                              c.answer);
         w->mnuFileSave->trigger();
