@@ -96,6 +96,18 @@ protected:
 
     tamrel::frmMain* window() const { return tamrel ? tamrel->Main() : nullptr; }
 
+    // Tamrel started afresh on these host files (wcx_ftp.ini left as it is
+    // when null).
+    tamrel::frmMain* restartOn(const QByteArray& wincmd, const QByteArray& wcxftp = QByteArray())
+    {
+        stop();
+        put(QStringLiteral("TC\\wincmd.ini"), wincmd);
+        if (!wcxftp.isNull())
+            put(QStringLiteral("TC\\wcx_ftp.ini"), wcxftp);
+        start();
+        return window();
+    }
+
     // The texts of the key list's rows in order.
     QStringList rows() const
     {

@@ -302,11 +302,7 @@ TEST_F(TamrelKeyEdits, EveryKindOfKeyEditIsCheckedAgainstAnotherProgramsChange)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        stop();
-        put(QStringLiteral("TC\\wincmd.ini"), wincmd);
-        put(QStringLiteral("TC\\wcx_ftp.ini"), wcxftp);
-        start();
-        tamrel::frmMain* w = window();
+        tamrel::frmMain* w = restartOn(wincmd, wcxftp);
         ASSERT_NE(w, nullptr);
         const bool ftp = c.file[0] == 'f';
         const QString path = ftp ? QStringLiteral("c/TC/wcx_ftp.ini") : QStringLiteral("c/TC/wincmd.ini");
@@ -388,10 +384,7 @@ TEST_F(TamrelKeyEdits, ARedirectionKeyAnotherProgramChangedIsAskedInTheSavesOneQ
     ScriptedResponder script;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        stop();
-        put(QStringLiteral("TC\\wincmd.ini"), wincmd);
-        start();
-        tamrel::frmMain* w = window();
+        tamrel::frmMain* w = restartOn(wincmd);
         ASSERT_NE(w, nullptr);
         select("Configuration", "RedirectSection");
         w->mnuEditSetValue1->trigger();
@@ -442,36 +435,32 @@ TEST_F(TamrelKeyEdits, AnImportedKeyOrQueuedDeletionAnotherProgramChangedIsAsked
     ScriptedResponder script;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        stop();
-        put(QStringLiteral("TC\\wincmd.ini"), wincmd);
-        put(QStringLiteral("TC\\wcx_ftp.ini"), wcxftp);
-        start();
-        tamrel::frmMain* w = window();
+        tamrel::frmMain* w = restartOn(wincmd, wcxftp);
         ASSERT_NE(w, nullptr);
         for (int n = 0; n < c.imports; ++n) {
-        if (c.ftp) {
-            platform::ui::Node connection;
-            for (const platform::ui::Node& n : w->TreeView1->nodes())
-                if (n->text() == QLatin1String("Example server"))
-                    connection = n;
-            ASSERT_TRUE(connection);
-            w->SelectTreeNode(connection);
-        } else {
-            select("Layout", "CmdLine");
-        }
-        script.expectDialog(QStringLiteral("frmImportExport"), [](QDialog& shown) {
-            auto& dialog = static_cast<tamrel::frmImportExport&>(shown);
-            EXPECT_EQ(dialog.CheckedNodeKeys().size(), 1);
-            dialog.cmdOK_Click();
-        });
-        script.expectDialog(QStringLiteral("frmSelectIniFile"), [](QDialog& shown) {
-            auto& dialog = static_cast<tamrel::frmSelectIniFile&>(shown);
-            dialog.cboWincmd->setEditText(QStringLiteral("C:\\S\\wincmd.ini"));
-            dialog.cboWcxftp->setEditText(QStringLiteral("C:\\S\\wcx_ftp.ini"));
-            dialog.cmdOK_Click();
-        });
-        w->mnuFileImport->trigger();
-        EXPECT_EQ(script.pending(), 0);
+            if (c.ftp) {
+                platform::ui::Node connection;
+                for (const platform::ui::Node& node : w->TreeView1->nodes())
+                    if (node->text() == QLatin1String("Example server"))
+                        connection = node;
+                ASSERT_TRUE(connection);
+                w->SelectTreeNode(connection);
+            } else {
+                select("Layout", "CmdLine");
+            }
+            script.expectDialog(QStringLiteral("frmImportExport"), [](QDialog& shown) {
+                auto& dialog = static_cast<tamrel::frmImportExport&>(shown);
+                EXPECT_EQ(dialog.CheckedNodeKeys().size(), 1);
+                dialog.cmdOK_Click();
+            });
+            script.expectDialog(QStringLiteral("frmSelectIniFile"), [](QDialog& shown) {
+                auto& dialog = static_cast<tamrel::frmSelectIniFile&>(shown);
+                dialog.cboWincmd->setEditText(QStringLiteral("C:\\S\\wincmd.ini"));
+                dialog.cboWcxftp->setEditText(QStringLiteral("C:\\S\\wcx_ftp.ini"));
+                dialog.cmdOK_Click();
+            });
+            w->mnuFileImport->trigger();
+            EXPECT_EQ(script.pending(), 0);
         }
         // Another program changes the key after the file was read.
         const QString path = c.ftp ? QStringLiteral("c/TC/wcx_ftp.ini") : QStringLiteral("c/TC/wincmd.ini");
