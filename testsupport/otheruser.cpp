@@ -46,6 +46,8 @@ std::optional<OtherUserOutcome> runAsOtherUser(const QString& reachable, const Q
                 || ::setresuid(kOtherUid, kOtherUid, kOtherUid) != 0)
                 ::_exit(3);
             ::setenv("XDG_RUNTIME_DIR", runtimeNative.constData(), 1);
+            // Its own persistent state folder too, as a user of its own has.
+            ::setenv("XDG_STATE_HOME", (runtimeNative + "/state").constData(), 1);
             QString text;
             const bool ok = body(&text);
             const QByteArray bytes = text.toUtf8();

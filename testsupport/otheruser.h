@@ -22,8 +22,8 @@ struct OtherUserOutcome {
 
 // Runs `body` in a child process that has become kOtherUid/kOtherGid with
 // no other groups, XDG_RUNTIME_DIR at `runtime` (made for that user when
-// missing). The folders above `reachable` (private ones of ours) are made
-// passable for the call. Nothing when this process cannot become another
+// missing) and XDG_STATE_HOME in it. The folders above `reachable` (private
+// ones of ours) are made passable for the call. Nothing when this process cannot become another
 // user (it is not root).
 std::optional<OtherUserOutcome> runAsOtherUser(const QString& reachable, const QString& runtime,
                                                const std::function<bool(QString* text)>& body);

@@ -12,7 +12,7 @@ Sandbox::Sandbox()
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create the test sandbox");
     const QString r = m_dir.path();
-    for (const char* sub : {"home", "config", "data", "cache", "runtime", "tmp"})
+    for (const char* sub : {"home", "config", "data", "cache", "state", "runtime", "tmp"})
         QDir().mkpath(r + QLatin1Char('/') + QLatin1String(sub));
     QFile::setPermissions(r + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -20,6 +20,7 @@ Sandbox::Sandbox()
     setEnv("XDG_CONFIG_HOME", r + QStringLiteral("/config"));
     setEnv("XDG_DATA_HOME", r + QStringLiteral("/data"));
     setEnv("XDG_CACHE_HOME", r + QStringLiteral("/cache"));
+    setEnv("XDG_STATE_HOME", r + QStringLiteral("/state"));
     setEnv("XDG_RUNTIME_DIR", r + QStringLiteral("/runtime"));
     setEnv("TMPDIR", r + QStringLiteral("/tmp"));
     setEnv("ORVANE_REGISTRY_FILE", r + QStringLiteral("/config/registry.reg"));

@@ -35,10 +35,10 @@ protected:
     QByteArray disk() const { return sandbox.readFile(QStringLiteral("c/menu.mnu")); }
 
     // Whether some lock of ours is held now: the lock files lie in the
-    // private temporary folder, and another open of one cannot take it.
+    // suite's state folder, and another open of one cannot take it.
     bool lockHeld() const
     {
-        const QDir folder(sandbox.path(QStringLiteral("runtime/orvane-tc-editors")));
+        const QDir folder(sandbox.path(QStringLiteral("state/orvane-tc-editors/locks")));
         for (const QString& name : folder.entryList({QStringLiteral("lock-*")}, QDir::Files)) {
             const int fd = ::open(QFile::encodeName(folder.filePath(name)).constData(), O_RDONLY | O_CLOEXEC);
             if (fd < 0)

@@ -5,17 +5,20 @@
 
 #include <QByteArrayList>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -28,6 +31,7 @@ namespace platform {
 namespace {
 
 std::atomic<WriteStep> g_failAt{WriteStep::None};
+std::atomic<WriteStep> g_killAt{WriteStep::None};
 
 using posix::encodeName;
 using posix::errnoText;
@@ -154,6 +158,19 @@ void failNextAtomicWriteAt(WriteStep step)
     g_failAt.store(step);
 }
 
+void killNextAtomicWriteAt(WriteStep step)
+{
+    g_killAt.store(step);
+}
+
+QString suiteStateFolderHost()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!base.startsWith(QLatin1Char('/')))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir::cleanPath(base) + QStringLiteral("/orvane-tc-editors");
+}
+
 namespace {
 
 // One extended attribute; the ACL travels as "system.posix_acl_access".
@@ -248,21 +265,26 @@ bool copyAttributes(int fd, const std::vector<Attribute>& wanted)
     return true;
 }
 
-// The folder of the backup copy when the file's own folder takes none.
-QString privateFolder()
+// The random part of the names of our files beside the user's: 13 base-36
+// digits (a 64-bit number), so that a name of ours is told from a user's.
+constexpr int kRandomLength = 13;
+
+QString randomPart()
 {
-    const auto windows = tempFolder();
-    if (!windows)
-        return {};
-    const auto host = resolveHostPath(*windows);
-    return host ? *host : QString();
+    return QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), kRandomLength, 36, QLatin1Char('0'));
+}
+
+bool isRandomPart(const QByteArray& text)
+{
+    return text.size() == kRandomLength
+        && std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
 }
 
 // Creates a file of ours (0600) named `prefix` plus a random part.
 posix::FileDescriptor createUnique(const QString& prefix, QString* made)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *made = prefix + QString::number(QRandomGenerator::global()->generate64(), 36);
+        *made = prefix + randomPart();
         posix::FileDescriptor fd(::open(encodeHost(*made).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (fd.valid() || errno != EEXIST)
             return fd;
@@ -270,12 +292,11 @@ posix::FileDescriptor createUnique(const QString& prefix, QString* made)
     return posix::FileDescriptor();
 }
 
-// The start of a file's name for a file of ours beside it: short enough that
-// the whole name fits where the target's own name just fits.
-QString stemOf(const QString& target)
+// The name cut to at most `bytes` bytes, never inside a character.
+QString cutName(const QString& name, qsizetype bytes)
 {
-    QString stem = nameOf(target);
-    while (encodeHost(stem).size() > 200) {
+    QString stem = name;
+    while (encodeHost(stem).size() > bytes) {
         stem.chop(1);
         if (!stem.isEmpty() && stem.back().isHighSurrogate())
             stem.chop(1);
@@ -283,9 +304,224 @@ QString stemOf(const QString& target)
     return stem;
 }
 
+// The start of a file's name for a file of ours beside it: short enough that
+// the whole name fits where the target's own name just fits.
+QString stemOf(const QString& target)
+{
+    return cutName(nameOf(target), 200);
+}
+
+QByteArray hashHex(const QByteArray& text)
+{
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex();
+}
+
+// The start of the name of a backup beside the file, ".<name>.bak-". A name
+// too long for that is cut and marked with a hash of the whole, so that the
+// backup still names its own file alone.
+QString besideBackupPrefix(const QString& target)
+{
+    const QString name = nameOf(target);
+    QString stem = name;
+    if (encodeHost(name).size() > 200)
+        stem = cutName(name, 180) + QLatin1Char('~') + QString::fromLatin1(hashHex(encodeHost(name)).left(16));
+    return folderOf(target) + QStringLiteral("/.") + stem + QStringLiteral(".bak-");
+}
+
+// The folder of the backups whose file's folder takes none.
+QString stateBackupFolder()
+{
+    return suiteStateFolderHost() + QStringLiteral("/backups");
+}
+
+// In the state folder a backup is named by a hash of its file's canonical
+// path; "<hash>.path" records that path for whoever looks there.
+QString stateBackupPrefix(const QByteArray& canonical)
+{
+    return stateBackupFolder() + QLatin1Char('/') + QString::fromLatin1(hashHex(canonical)) + QStringLiteral(".bak-");
+}
+
+QString stateRecordOf(const QByteArray& canonical)
+{
+    return stateBackupFolder() + QLatin1Char('/') + QString::fromLatin1(hashHex(canonical)) + QStringLiteral(".path");
+}
+
+// Follows the links of `hostPath` to the file finally named and gives its
+// canonical path (the file itself need not exist; its folder must).
+bool canonicalTarget(const QString& hostPath, QString* target, QByteArray* canonical, int* err)
+{
+    if (!finalTarget(hostPath, target, err))
+        return false;
+    char* real = ::realpath(encodeHost(folderOf(*target)).constData(), nullptr);
+    if (!real) {
+        *err = errno;
+        return false;
+    }
+    *canonical = QByteArray(real);
+    std::free(real);
+    if (!canonical->endsWith('/'))
+        *canonical += '/';
+    *canonical += encodeHost(nameOf(*target));
+    return true;
+}
+
+// Makes a folder of ours (0700) or checks the one there: a link, anything
+// that is no folder, another user's folder or one others may write in is
+// refused. Empty, or the reason.
+QString ownFolder(const QString& folder)
+{
+    const QByteArray native = encodeHost(folder);
+    const bool created = ::mkdir(native.constData(), 0700) == 0;
+    if (!created && errno != EEXIST)
+        return QStringLiteral("Cannot create the folder \"%1\": %2").arg(folder, errnoText(errno));
+    posix::FileDescriptor fd(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) {
+        const int err = errno;
+        if (err == ELOOP || err == ENOTDIR)
+            return QStringLiteral("The folder \"%1\" is not a real folder (a link or a file is in its place).").arg(folder);
+        return QStringLiteral("Cannot open the folder \"%1\": %2").arg(folder, errnoText(err));
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return QStringLiteral("Cannot examine the folder \"%1\": %2").arg(folder, errnoText(errno));
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("The folder \"%1\" belongs to another user.").arg(folder);
+    // A folder we just made may carry the umask's cut; ours to fix.
+    if ((st.st_mode & 022) != 0 && !(created && ::fchmod(fd.get(), 0700) == 0))
+        return QStringLiteral("Others may write in the folder \"%1\"; it must be the user's alone.").arg(folder);
+    return {};
+}
+
+// A folder of the state folder (with the state folder and the folders above
+// it, made 0700 where missing); the reason when it cannot be had.
+Result<QString> stateFolder(const QString& sub)
+{
+    const QString top = suiteStateFolderHost();
+    // The folders above are the user's, made as the base directory rules ask.
+    const QStringList parts = folderOf(top).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString above;
+    for (const QString& part : parts) {
+        above += QLatin1Char('/') + part;
+        ::mkdir(encodeHost(above).constData(), 0700);
+    }
+    for (const QString& folder : {top, top + QLatin1Char('/') + sub}) {
+        if (const QString why = ownFolder(folder); !why.isEmpty())
+            return Result<QString>::failure(why);
+    }
+    return top + QLatin1Char('/') + sub;
+}
+
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(encodeHost(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The backups of saves in place of the file, beside it and in the state
+// folder, whatever their state.
+QStringList backupCandidates(const QString& target, const QByteArray& canonical)
+{
+    QStringList found;
+    for (const QString& prefix : {besideBackupPrefix(target), stateBackupPrefix(canonical)}) {
+        const QString folder = folderOf(prefix);
+        const QByteArray start = encodeHost(nameOf(prefix));
+        DIR* dir = ::opendir(encodeHost(folder).constData());
+        if (!dir)
+            continue;
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (!name.startsWith(start) || !isRandomPart(name.mid(start.size())))
+                continue;
+            const QString path = folder + QLatin1Char('/') + posix::decodeName(name);
+            struct stat st {};
+            if (::lstat(encodeHost(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
+                found << path;
+        }
+        ::closedir(dir);
+    }
+    return found;
+}
+
+// The candidates whose writer is gone (it held the backup's lock while it
+// lived), the newest first.
+QStringList leftOver(const QString& target, const QByteArray& canonical)
+{
+    std::vector<std::pair<struct timespec, QString>> found;
+    for (const QString& path : backupCandidates(target, canonical)) {
+        posix::FileDescriptor fd(::open(encodeHost(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0)
+            continue;
+        found.emplace_back(st.st_mtim, path);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first.tv_sec != b.first.tv_sec ? a.first.tv_sec > b.first.tv_sec : a.first.tv_nsec > b.first.tv_nsec;
+    });
+    QStringList paths;
+    for (const auto& entry : found)
+        paths << entry.second;
+    return paths;
+}
+
+// Removes a backup whose content is no longer needed; the state folder's
+// record of the file goes with the last backup of that file.
+void dropBackup(const QString& backup, const QByteArray& canonical)
+{
+    ::unlink(encodeHost(backup).constData());
+    if (!backup.startsWith(stateBackupFolder() + QLatin1Char('/')))
+        return;
+    const QString prefix = nameOf(stateBackupPrefix(canonical));
+    if (QDir(stateBackupFolder()).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System).isEmpty())
+        ::unlink(encodeHost(stateRecordOf(canonical)).constData());
+}
+
 bool writeAt(int fd, const QByteArray& bytes)
 {
     return ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, bytes.constData(), bytes.size());
+}
+
+// The backup of a save in place: beside the file where its folder takes one,
+// else in the state folder with a record of the file's path (`*canonical`
+// then holds it). Its writer holds its lock until it is removed, so that a
+// backup whose lock is free tells of a save cut off. The copy and its name
+// are on the disk when this returns; else `*why` says why there is none.
+posix::FileDescriptor makeBackup(const QString& target, const QByteArray& old, QString* backup, QByteArray* canonical,
+                                 QString* why)
+{
+    posix::FileDescriptor copy = createUnique(besideBackupPrefix(target), backup);
+    int err = errno;
+    if (!copy.valid() && (err == EACCES || err == EPERM || err == EROFS)) {
+        const auto folder = stateFolder(QStringLiteral("backups"));
+        if (!folder) {
+            *why = folder.error();
+            return copy;
+        }
+        QString unused;
+        if (!canonicalTarget(target, &unused, canonical, &err)) {
+            *why = errnoText(err);
+            return copy;
+        }
+        if (const Result<> recorded = writeFileAtomicHost(stateRecordOf(*canonical), *canonical + '\n'); !recorded) {
+            *why = recorded.error();
+            return copy;
+        }
+        copy = createUnique(stateBackupPrefix(*canonical), backup);
+        err = errno;
+    }
+    if (copy.valid()) {
+        ::flock(copy.get(), LOCK_EX | LOCK_NB);
+        if (writeAll(copy.get(), old.constData(), old.size()) && ::fsync(copy.get()) == 0) {
+            syncFolder(folderOf(*backup));
+            return copy;
+        }
+        err = errno;
+        ::unlink(encodeHost(*backup).constData());
+    }
+    *why = errnoText(err);
+    return posix::FileDescriptor();
 }
 
 // Writes the file where it is, for a file a new one would not replace
@@ -293,11 +529,16 @@ bool writeAt(int fd, const QByteArray& bytes)
 // get). A backup copy, made first, stays until the new content is on the
 // disk; a failure puts the old content back.
 Result<> writeInPlace(const QString& hostPath, const QString& target, const QByteArray& bytes, ReadOnlyTarget readOnly,
-                      WriteStep fault)
+                      WriteStep fault, WriteStep kill)
 {
     const QByteArray native = encodeHost(target);
     auto failure = [&](const QString& what, int err) {
         return Result<>::failure(QStringLiteral("Cannot save \"%1\": %2: %3").arg(hostPath, what, errnoText(err)));
+    };
+    // A crash at this step, for the tests of what the next start finds.
+    auto crashAt = [kill](WriteStep step) {
+        if (kill == step)
+            ::raise(SIGKILL);
     };
     posix::FileDescriptor fd(::open(native.constData(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     // Whose steps clear the read-only mark clear it for the write (only the
@@ -331,47 +572,42 @@ Result<> writeInPlace(const QString& hostPath, const QString& target, const QByt
     if (::fstat(fd.get(), &st) != 0 || !posix::readAll(fd.get(), &old, posix::kNoLimit, qint64(st.st_size)))
         return failure(QStringLiteral("the file cannot be read"), errno);
 
-    // The backup: beside the file where its folder takes one, else in our
-    // private folder.
     QString backup;
+    QByteArray canonical;
+    QString why = errnoText(EIO);
     posix::FileDescriptor copy;
-    int err = EIO;
-    if (fault != WriteStep::CreateTemp) {
-        copy = createUnique(folderOf(target) + QStringLiteral("/.") + stemOf(target) + QStringLiteral(".bak-"), &backup);
-        err = errno;
-        if (!copy.valid() && (err == EACCES || err == EPERM || err == EROFS)) {
-            if (const QString own = privateFolder(); !own.isEmpty()) {
-                copy = createUnique(own + QStringLiteral("/") + stemOf(target) + QStringLiteral(".bak-"), &backup);
-                err = errno;
-            }
-        }
-    }
+    if (fault != WriteStep::CreateTemp)
+        copy = makeBackup(target, old, &backup, &canonical, &why);
     if (!copy.valid())
-        return failure(QStringLiteral("the backup copy cannot be made"), err);
-    const QByteArray backupNative = encodeHost(backup);
-    if (!writeAll(copy.get(), old.constData(), old.size()) || ::fsync(copy.get()) != 0 || copy.close() != 0) {
-        err = errno;
-        ::unlink(backupNative.constData());
-        return failure(QStringLiteral("the backup copy cannot be made"), err);
-    }
+        return Result<>::failure(QStringLiteral("Cannot save \"%1\": the backup copy cannot be made: %2").arg(hostPath, why));
+    crashAt(WriteStep::CreateTemp);
 
     // New content over the old, cut to its length, on the disk.
     QString what;
-    if (fault == WriteStep::Write) {
+    int err = 0;
+    auto stop = [&](const QString& text, int e) {
+        what = text;
+        err = e;
+    };
+    if (fault == WriteStep::Write || kill == WriteStep::Write) {
+        // A short write: half of the new content over the old.
         writeAt(fd.get(), bytes.left(bytes.size() / 2));
-        what = QStringLiteral("writing failed");
-        err = ENOSPC;
+        crashAt(WriteStep::Write);
+        stop(QStringLiteral("writing failed"), ENOSPC);
     } else if (!writeAt(fd.get(), bytes)) {
-        what = QStringLiteral("writing failed");
-        err = errno;
-    } else if (fault == WriteStep::Rename || ::ftruncate(fd.get(), off_t(bytes.size())) != 0) {
-        what = QStringLiteral("cutting the file to its new length failed");
-        err = fault == WriteStep::Rename ? EIO : errno;
-    } else if (fault == WriteStep::Flush || ::fsync(fd.get()) != 0) {
-        what = QStringLiteral("flushing to disk failed");
-        err = fault == WriteStep::Flush ? EIO : errno;
+        stop(QStringLiteral("writing failed"), errno);
     } else {
-        ::unlink(backupNative.constData());
+        crashAt(WriteStep::Rename);
+        if (fault == WriteStep::Rename || ::ftruncate(fd.get(), off_t(bytes.size())) != 0) {
+            stop(QStringLiteral("cutting the file to its new length failed"), fault == WriteStep::Rename ? EIO : errno);
+        } else {
+            crashAt(WriteStep::Flush);
+            if (fault == WriteStep::Flush || ::fsync(fd.get()) != 0)
+                stop(QStringLiteral("flushing to disk failed"), fault == WriteStep::Flush ? EIO : errno);
+        }
+    }
+    if (what.isEmpty()) {
+        dropBackup(backup, canonical);
         return Result<>::success();
     }
 
@@ -379,7 +615,7 @@ Result<> writeInPlace(const QString& hostPath, const QString& target, const QByt
     const bool restored = writeAt(fd.get(), old) && ::ftruncate(fd.get(), off_t(old.size())) == 0 && ::fsync(fd.get()) == 0;
     QString reason = QStringLiteral("Cannot save \"%1\": %2: %3").arg(hostPath, what, errnoText(err));
     if (restored) {
-        ::unlink(backupNative.constData());
+        dropBackup(backup, canonical);
         reason += QStringLiteral("; the file was written in place and its old content was put back.");
     } else {
         reason += QStringLiteral("; the file was written in place and its old content could not be put back: "
@@ -395,6 +631,7 @@ Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes, R
 {
     // An armed fault belongs to this write, whatever step it reaches.
     const WriteStep fault = g_failAt.exchange(WriteStep::None);
+    const WriteStep kill = g_killAt.exchange(WriteStep::None);
     auto failure = [&](const QString& what, int err) {
         return Result<>::failure(QStringLiteral("Cannot save \"%1\": %2: %3").arg(hostPath, what, errnoText(err)));
     };
@@ -421,7 +658,7 @@ Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes, R
         if (const QString problem = accessProblem(targetEncoded, st, false); !problem.isEmpty())
             return refused(problem);
     }
-    auto inPlace = [&] { return writeInPlace(hostPath, target, bytes, readOnly, fault); };
+    auto inPlace = [&] { return writeInPlace(hostPath, target, bytes, readOnly, fault, kill); };
     // A new file would split the names of the file apart.
     if (exists && st.st_nlink > 1)
         return inPlace();
@@ -530,45 +767,99 @@ Result<> writeFileAtomic(const QString& windowsPath, const QByteArray& bytes, Re
     return r;
 }
 
-// The lock is a file in the private per-user temporary folder named after a
-// hash of the file's canonical path, so nothing of ours appears beside the
-// user's files, and every name of one file (a link, "..") meets the same
-// lock. Lock files are never
-// removed: removing one would let two holders lock two different files.
-// flock waits until the lock is free; it is not re-entrant (a second
-// FileLock on the same file in one thread waits for ever).
+QStringList leftOverBackupsHost(const QString& hostPath)
+{
+    QString target;
+    QByteArray canonical;
+    int err = 0;
+    if (!canonicalTarget(hostPath, &target, &canonical, &err) || backupCandidates(target, canonical).isEmpty())
+        return {};
+    // A save of ours makes its backup and locks it in two steps; under the
+    // file's lock no save of ours is between them.
+    FileLock lock(hostPath);
+    return leftOver(target, canonical);
+}
+
+QStringList leftOverBackups(const QString& windowsPath)
+{
+    const auto host = resolveHostPath(windowsPath);
+    if (!host)
+        return {};
+    QStringList backups = leftOverBackupsHost(*host);
+    for (QString& backup : backups)
+        backup = toWindowsPath(backup);
+    return backups;
+}
+
+Result<> restoreLeftOverBackupHost(const QString& hostPath, const QString& backupHostPath)
+{
+    auto failure = [&](const QString& why) {
+        return Result<>::failure(
+            QStringLiteral("Cannot put the content of \"%1\" back into \"%2\": %3").arg(backupHostPath, hostPath, why));
+    };
+    QString target;
+    QByteArray canonical;
+    int err = 0;
+    if (!canonicalTarget(hostPath, &target, &canonical, &err))
+        return failure(errnoText(err));
+    FileLock lock(hostPath);
+    if (!lock.locked())
+        return failure(QStringLiteral("the file cannot be locked: %1.").arg(lock.error()));
+    if (!leftOver(target, canonical).contains(backupHostPath))
+        return failure(QStringLiteral("it is no backup that a save of that file left."));
+    // Held until the backup is gone, so that no other program of ours takes
+    // it for left over meanwhile.
+    const QByteArray backupNative = encodeHost(backupHostPath);
+    posix::FileDescriptor held(::open(backupNative.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    QByteArray old;
+    if (!held.valid() || ::fstat(held.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return failure(errnoText(held.valid() ? errno : EINVAL));
+    if (::flock(held.get(), LOCK_EX | LOCK_NB) != 0)
+        return failure(QStringLiteral("another program is using the backup."));
+    if (!posix::readAll(held.get(), &old, posix::kNoLimit, qint64(st.st_size)))
+        return failure(errnoText(errno));
+    if (const Result<> written = writeFileAtomicHost(hostPath, old); !written)
+        return Result<>::failure(written.error() + QStringLiteral(" The backup \"%1\" is kept.").arg(backupHostPath));
+    dropBackup(backupHostPath, canonical);
+    return Result<>::success();
+}
+
+Result<> restoreLeftOverBackup(const QString& windowsPath, const QString& backupWindowsPath)
+{
+    const auto host = resolveHostPath(windowsPath);
+    const auto backup = resolveHostPath(backupWindowsPath);
+    if (!host || !backup)
+        return Result<>::failure(QStringLiteral("Cannot put the content of \"%1\" back into \"%2\": %3")
+                                     .arg(backupWindowsPath, windowsPath, host ? backup.error() : host.error()));
+    const Result<> r = restoreLeftOverBackupHost(*host, *backup);
+    if (!r) // name the files as the user knows them
+        return Result<>::failure(QString(r.error()).replace(*backup, backupWindowsPath).replace(*host, windowsPath));
+    return r;
+}
+
+// The lock is a file in the suite's state folder named after a hash of the
+// file's canonical path: every process of the user reaches that folder,
+// whatever its runtime folder, and every name of one file (a link, "..")
+// meets the same lock. Lock files are never removed: removing one would let
+// two holders lock two different files. flock waits until the lock is free;
+// it is not re-entrant (a second FileLock on the same file in one thread
+// waits for ever).
 FileLock::FileLock(const QString& hostPath)
 {
     QString target;
+    QByteArray canonical;
     int err = 0;
-    if (!finalTarget(hostPath, &target, &err)) {
+    if (!canonicalTarget(hostPath, &target, &canonical, &err)) {
         m_error = errnoText(err);
         return;
     }
-    // The file itself may not exist yet; its folder must.
-    char* real = ::realpath(encodeHost(folderOf(target)).constData(), nullptr);
-    if (!real) {
-        m_error = errnoText(errno);
+    const auto folder = stateFolder(QStringLiteral("locks"));
+    if (!folder) {
+        m_error = folder.error();
         return;
     }
-    QByteArray canonical(real);
-    std::free(real);
-    if (!canonical.endsWith('/'))
-        canonical += '/';
-    canonical += encodeHost(nameOf(target));
-
-    const auto tempWindows = tempFolder();
-    if (!tempWindows) {
-        m_error = tempWindows.error();
-        return;
-    }
-    const auto temp = resolveHostPath(*tempWindows);
-    if (!temp) {
-        m_error = temp.error();
-        return;
-    }
-    const QByteArray lockPath = encodeHost(*temp) + "/lock-"
-        + QCryptographicHash::hash(canonical, QCryptographicHash::Sha256).toHex();
+    const QByteArray lockPath = encodeHost(*folder) + "/lock-" + hashHex(canonical);
     const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         m_error = errnoText(errno);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "platform/core/result.h"
 
@@ -52,8 +53,13 @@ enum class ReadOnlyTarget { Refuse, Replace };
 // new file could not carry all of that, the target is written in place
 // instead: when it has other names (hard links), when its owner or group
 // cannot be given to a new file, when an attribute cannot be copied, or when
-// its folder takes no new file. Then a backup copy (beside it, or in the
-// private temporary folder) is kept until the new content is flushed, and a
+// its folder takes no new file. Then a backup copy is made first and kept
+// until the new content is whole and flushed: beside the file
+// (".<name>.bak-<13 letters or digits>"), or where its folder takes no new
+// file in the suite's state folder ("backups/<SHA-256 of the canonical
+// path>.bak-<13>", with "<SHA-256>.path" holding that path). The writer holds
+// an advisory lock on the backup for as long as it writes, so a backup whose
+// lock is free was left by a save that was cut off (see leftOverBackups). A
 // failure puts the old content back and says so (should even that fail, the
 // backup stays and the reason names it).
 // On any failure the old file is whole, no file of ours is left and the
@@ -72,14 +78,50 @@ Result<> writeFileAtomic(const QString& windowsPath, const QByteArray& bytes,
 enum class WriteStep { None, CreateTemp, Write, Flush, Rename };
 void failNextAtomicWriteAt(WriteStep step);
 
-// An advisory lock on a file, held for the object's life. The lock file
-// lives in the private per-user temporary folder, keyed by the canonical path
-// of the file (of a link's final target), so that renaming the target does not
-// lose the lock and no file of ours appears beside the user's. The
-// constructor waits until the lock is free; it is not re-entrant: a second
-// lock on the same file in the same process waits for ever. locked() is false
-// when the file's folder or the temporary folder cannot be reached or the lock
-// cannot be taken, and error() then says why.
+// For tests in a child process: the next write in place ends the process
+// (SIGKILL, nothing cleaned up) at this step, as a crash or a power loss
+// would: CreateTemp right after the backup copy is on the disk, Write with
+// half of the new content written, Rename before the cut to the new length,
+// Flush before the new content is flushed. The replacing road ignores it.
+void killNextAtomicWriteAt(WriteStep step);
+
+// The suite's persistent state folder in host form, where the locks and the
+// backups of saves in place live: $XDG_STATE_HOME/orvane-tc-editors, else
+// ~/.local/state/orvane-tc-editors. Unlike the private temporary folder it is
+// the same for every process of the user (whatever its login, runtime folder
+// or terminal) and outlives a logout and a restart. Read from the
+// environment at each call, not created.
+QString suiteStateFolderHost();
+
+// The backups of saves in place of this file that were cut off (their
+// writer died before the new content was whole and flushed): host paths,
+// the newest first. A save still running is not one; neither is anything the
+// file's folder or the state folder hold that is no such backup. Empty when
+// there is none or the folders cannot be read.
+QStringList leftOverBackupsHost(const QString& hostPath);
+// The same for a Windows-form path; the backups in Windows form.
+QStringList leftOverBackups(const QString& windowsPath);
+
+// Puts a left-over backup's content back into its file (saved as any save,
+// under the file's lock) and removes the backup once the file is whole and
+// flushed. Refused, with nothing changed, for a path that is not one of the
+// file's left-over backups now. A failure names the file and the reason; the
+// backup then stays.
+Result<> restoreLeftOverBackupHost(const QString& hostPath, const QString& backupHostPath);
+Result<> restoreLeftOverBackup(const QString& windowsPath, const QString& backupWindowsPath);
+
+// An advisory lock on a file, held for the object's life: one lock per file
+// for every program of ours, whatever its login, runtime folder or terminal.
+// The lock file is "locks/lock-<SHA-256 of the canonical path>" in the
+// suite's state folder (of a link's final target), so that replacing the
+// file does not lose the lock, every name of the file through links or ".."
+// meets the same lock, and no file of ours appears beside the user's. It is a
+// flock: the kernel lets it go when its holder dies, so a program that
+// crashed never blocks a save. The constructor waits until the lock is free;
+// it is not re-entrant: a second lock on the same file in the same process
+// waits for ever. locked() is false when the file's folder or the state
+// folder cannot be reached or the lock cannot be taken, and error() then says
+// why.
 class FileLock {
 public:
     explicit FileLock(const QString& hostPath);

@@ -221,7 +221,7 @@ protected:
 
 // After a save the file has the new content and everything else as before;
 // after a failed save it has the old content as well; either way no file of
-// ours is left, beside it or in the private folder.
+// ours is left, beside it, in the state folder or in the private folder.
 TEST_P(FileKeepTest, SaveKeepsWhatMakesTheFileTheUsers)
 {
     const Row& row = GetParam();
@@ -241,7 +241,9 @@ TEST_P(FileKeepTest, SaveKeepsWhatMakesTheFileTheUsers)
     const State before = stateOf(file);
     auto leftovers = [&] {
         QStringList found;
-        for (const QString& where : {folder, sandbox.path("runtime/orvane-tc-editors"), runtime + "/orvane-tc-editors"}) {
+        for (const QString& where : {folder, sandbox.path("state/orvane-tc-editors/backups"),
+                                     runtime + "/state/orvane-tc-editors/backups", sandbox.path("runtime/orvane-tc-editors"),
+                                     runtime + "/orvane-tc-editors"}) {
             for (const QString& name : QDir(where).entryList(QDir::Files | QDir::Hidden)) {
                 if (name != "file.ini" && name != "other.ini" && !name.startsWith("lock-"))
                     found << where + "/" + name;

@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include <fcntl.h>
@@ -284,7 +286,7 @@ TEST_F(FileIoTest, ExclusiveCreateNeverFollowsALink)
 TEST_F(FileIoTest, LockExcludesOthersUntilReleased)
 {
     const QString file = sandbox.writeFile(QStringLiteral("data/wincmd.ini"), "x");
-    const QString locks = QStringLiteral("runtime/orvane-tc-editors");
+    const QString locks = QStringLiteral("state/orvane-tc-editors/locks");
     QByteArray lockFile;
     auto othersCanLock = [&]() {
         const int fd = ::open(lockFile.constData(), O_RDONLY | O_CLOEXEC);
@@ -297,11 +299,13 @@ TEST_F(FileIoTest, LockExcludesOthersUntilReleased)
     {
         platform::FileLock lock(file);
         ASSERT_TRUE(lock.locked());
-        // The lock file is ours, in the private folder; nothing beside the user's file.
+        // The lock file is ours, in the state folder; nothing beside the user's
+        // file, nothing in the runtime folder.
         const QStringList made = entries(locks).filter(QStringLiteral("lock-"));
         ASSERT_EQ(made.size(), 1);
         lockFile = QFile::encodeName(sandbox.path(locks + QLatin1Char('/') + made.front()));
         EXPECT_EQ(entries(QStringLiteral("data")), QStringList{QStringLiteral("wincmd.ini")});
+        EXPECT_EQ(entries(QStringLiteral("runtime")), QStringList());
         EXPECT_FALSE(othersCanLock());
         // Replacing the file does not drop the lock.
         ASSERT_TRUE(platform::writeFileAtomicHost(file, "y").has_value());
@@ -320,6 +324,82 @@ TEST_F(FileIoTest, LockExcludesOthersUntilReleased)
 
     platform::FileLock impossible(sandbox.path(QStringLiteral("no/such/folder/file")));
     EXPECT_FALSE(impossible.locked());
+}
+
+// Two writers of ours with different runtime and temporary folders (one on
+// the desktop, one from a scheduler or another terminal) meet one lock: the
+// second waits until the first lets go, and only then writes.
+TEST_F(FileIoTest, WritersWithDifferentRuntimeFoldersShareOneLock)
+{
+    const QString file = sandbox.writeFile(QStringLiteral("data/wincmd.ini"), "first");
+    ASSERT_TRUE(QDir().mkpath(sandbox.path(QStringLiteral("runtime-2"))));
+    ASSERT_EQ(::chmod(QFile::encodeName(sandbox.path(QStringLiteral("runtime-2"))).constData(), 0700), 0);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    auto lock = std::make_unique<platform::FileLock>(file);
+    ASSERT_TRUE(lock->locked());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(sandbox.path(QStringLiteral("runtime-2"))).constData(), 1);
+        ::setenv("TMPDIR", QFile::encodeName(sandbox.path(QStringLiteral("home"))).constData(), 1);
+        (void)!::write(ready[1], "r", 1);
+        platform::FileLock theirs(file);
+        const bool wrote = theirs.locked() && platform::writeFileAtomicHost(file, "second").has_value();
+        ::_exit(wrote ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    // Time enough for a writer that is not held to write.
+    ::usleep(300 * 1000);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0);
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("data/wincmd.ini")), QByteArray("first"));
+    lock.reset();
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("data/wincmd.ini")), QByteArray("second"));
+}
+
+// A writer that died holding the lock never blocks the next one: the lock
+// goes with its process.
+TEST_F(FileIoTest, TheLockOfAWriterThatDiedIsFree)
+{
+    const QString file = sandbox.writeFile(QStringLiteral("data/wincmd.ini"), "x");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close(ready[0]);
+        platform::FileLock lock(file);
+        (void)!::write(ready[1], lock.locked() ? "y" : "n", 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(c, 'y');
+    ::kill(holder, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+
+    // In a child with a deadline, so that a lock that stayed taken fails the
+    // test instead of hanging it.
+    const pid_t next = ::fork();
+    ASSERT_GE(next, 0);
+    if (next == 0) {
+        ::alarm(20);
+        platform::FileLock lock(file);
+        ::_exit(lock.locked() ? 0 : 1);
+    }
+    ASSERT_EQ(::waitpid(next, &status, 0), next);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // A lock that cannot be taken says why, in the system's words.
