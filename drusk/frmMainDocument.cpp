@@ -10,6 +10,7 @@
 #include "common/cProfile.h"
 #include "common/cRecentFiles.h"
 #include "common/globals.h"
+#include "common/mCutOffSave.h"
 #include "common/mHostRestart.h"
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
@@ -170,6 +171,7 @@ void frmMain::OpenMenuFile(bool blnShowDialog, const QString& strPath, bool blnA
     }
     if (path.isEmpty())
         return;
+    OfferCutOffSaveRestore(path);
     if (blnUserOpen)
         Catalogue.UncheckAllCommandList();
     if (blnTakeShift)

@@ -12,6 +12,7 @@
 #include "common/frmToolbarCustomize.h"
 #include "common/globals.h"
 #include "common/mCommonSubsLines.h"
+#include "common/mCutOffSave.h"
 #include "common/mHostLocation.h"
 #include "common/mHostRestart.h"
 #include "common/mLanguage.h"
@@ -563,6 +564,7 @@ void frmMain::OpenHostSettingsFile(bool showDialog, QString fileName, bool addTo
     }
     if (fileName.isEmpty())
         return;
+    OfferCutOffSaveRestore(fileName);
     // A file Fennox cannot read, or one that is no settings file, never
     // becomes the document: a save would write shortcut sections into it.
     if (const QString problem = SettingsFileProblem(fileName); !problem.isEmpty()) {

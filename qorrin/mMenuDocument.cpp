@@ -5,6 +5,7 @@
 #include "common/mSectionWriter.h"
 #include "common/mShortCaption.h"
 #include "common/mCommonSubsLines.h"
+#include "common/mCutOffSave.h"
 #include "common/mHostLocation.h"
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
@@ -281,6 +282,7 @@ void MenuDocument::ReadMenuSection(const QString& file, bool addToRecentFiles, i
 {
     ResetTree();
     ReadError.clear();
+    OfferCutOffSaveRestore(file);
     // The INI engine reads a file it cannot open as an empty one: say why
     // instead of "does not contain", and keep the file from being saved over.
     if (platform::pathExists(file))
@@ -617,6 +619,7 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
 
 void MenuDocument::ReadExtendedCommands(ExtendedCommandFile& file, const QString& path, const Node& fileNode)
 {
+    OfferCutOffSaveRestore(path);
     file.Read(path);
     AddExtendedCommandNodes(file, fileNode);
 }

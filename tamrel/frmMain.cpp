@@ -7,6 +7,7 @@
 #include "common/frmProgress.h"
 #include "common/frmToolbarCustomize.h"
 #include "common/globals.h"
+#include "common/mCutOffSave.h"
 #include "common/mHostLocation.h"
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
@@ -425,7 +426,9 @@ void frmMain::Form_Activate()
     // 5.
     m_LastKey = ProgramProfile().ReadValue(kSection, QStringLiteral("LastKey"),
                                            QStringLiteral("Wincmd.ini<>Layout<>ButtonBar"), SuiteSettingsFile, kRoom);
-    // 6.
+    // 6. The data file's load reads the host's files.
+    OfferCutOffSaveRestore(WincmdIni);
+    OfferCutOffSaveRestore(WcxftpIni);
     if (!OpenDataFile(false, dataFile)) {
         setEnabled(true);
         close();
@@ -721,6 +724,8 @@ void frmMain::OpenHostFiles(bool blnShowDialog, const QString& strWincmd, const 
     }
     if (wincmd.isEmpty())
         return;
+    OfferCutOffSaveRestore(wincmd);
+    OfferCutOffSaveRestore(wcxftp);
     // A bar or another wrong file never becomes the document: a save would write settings into it.
     if (const platform::Result<> usable = CheckHostFilePair(wincmd, wcxftp); !usable) {
         TellFailure(usable);

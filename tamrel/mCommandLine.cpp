@@ -4,6 +4,7 @@
 #include "common/globals.h"
 #include "common/mCommandLineSwitches.h"
 #include "common/mCommonSubsLines.h"
+#include "common/mCutOffSave.h"
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
 #include "common/mSettings.h"
@@ -100,6 +101,8 @@ CommandLineResult ProcessCommandLine(const QStringList& arguments)
         result.ScriptExecuted = true;
         return result;
     }
+    OfferCutOffSaveRestore(WincmdIni);
+    OfferCutOffSaveRestore(WcxftpIni);
     cScriptParser parser;
     parser.RunScript(scriptFile, scriptName, keep);
     result.ScriptExecuted = parser.ScriptExecuted;

@@ -8,6 +8,7 @@
 #include "common/frmProgress.h"
 #include "common/globals.h"
 #include "common/mCommonSubsLines.h"
+#include "common/mCutOffSave.h"
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
 #include "common/mStoredPaths.h"
@@ -268,6 +269,7 @@ void cButtonBars::MarkBarChanged(const Node& selected)
 
 bool cButtonBars::ReadButtonBar(const QString& file, const Node& parent)
 {
+    OfferCutOffSaveRestore(file);
     const BusyPointer busy;
     BarSection section = ReadBarSection(file);
     // The bar item's own file is the baseline its save writes against; an

@@ -10,6 +10,7 @@
 #include "common/frmSearchFor.h"
 #include "common/frmToolbarCustomize.h"
 #include "common/globals.h"
+#include "common/mCutOffSave.h"
 #include "common/mHostRestart.h"
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
@@ -104,6 +105,8 @@ void frmMain::OpenIniFiles(bool blnShowDialog, QString strWincmd, QString strWcx
     // 3.
     if (strWincmd.isEmpty())
         return;
+    OfferCutOffSaveRestore(strWincmd);
+    OfferCutOffSaveRestore(strWcxftp);
     // A file that cannot be read, or is not a settings file (a bar, a pipe,
     // garbage), never becomes the document: the user hears which and why.
     platform::Result<> usable = CheckSettingsFile(strWincmd, *m_sections);

@@ -5,6 +5,7 @@
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mCommandLineSwitches.h"
+#include "common/mCutOffSave.h"
 #include "common/mHostLocation.h"
 #include "common/mHostRestart.h"
 #include "common/mLanguage.h"
@@ -52,6 +53,17 @@ void ShowError(const QString& strText)
     std::cerr << QString(strText).replace(QLatin1String("\r\n"), QLatin1String("\n")).toLocal8Bit().constData()
               << std::endl;
     platform::ui::msgBox(strText, platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, LinkedProgramTitle());
+}
+
+// A file whose last save was cut off stays as it is, and its backup too,
+// until the user decides in the window: the job does not run.
+bool ReportCutOffSave(const QString& strFile)
+{
+    const std::optional<CutOffSave> found = FindCutOffSave(strFile);
+    if (found)
+        ShowError(CutOffSaveText(*found) + kCrLf + kCrLf +
+                  QStringLiteral("Nothing was changed. Opening the file in Wendry offers to put that content back."));
+    return found.has_value();
 }
 
 // The first part of a "s=" value that names no section (empty parts aside);
@@ -249,6 +261,8 @@ bool ProcessCommandLine(const QStringList& arguments, const cSectionsData& secti
         }
         WincmdIni = wincmd;
     }
+    if (ReportCutOffSave(wincmd))
+        return true;
     if (const platform::Result<> usable = CheckSettingsFile(wincmd, sections); !usable) {
         ShowError(usable.error());
         return true;
@@ -264,6 +278,8 @@ bool ProcessCommandLine(const QStringList& arguments, const cSectionsData& secti
     } else {
         wcxftp = tamrel::LocateWcxFtpIni(StandbyWcxftpName, WcxftpDialogFilter);
     }
+    if (ReportCutOffSave(wcxftp))
+        return true;
     if (platform::fileExists(wcxftp)) {
         if (const platform::Result<> usable = CheckFtpSettingsFile(wcxftp); !usable) {
             ShowError(usable.error());

@@ -17,12 +17,14 @@ class cSectionsData;
 // sections into a dated backup file instead of opening its editor.
 //
 // The job never loses data: the paths and the backup folder are checked
-// first; with r the host is closed before any section is read, so that its
-// last writes are in them; the backup is written atomically (the old bytes
-// plus the new block, or a new file); only then are the sections deleted,
-// and the files put on disk and checked. A backup that cannot be written
-// stops the job before anything is cleared. With r the host is started
-// again at the end, also after a failure.
+// first, and a settings file whose last save was cut off stops the job with
+// the file and its backup left as they are; with r the host is closed
+// before any section is read, so that its last writes are in them; the
+// backup is written atomically (the old bytes plus the new block, or a new
+// file); only then are the sections deleted, and the files put on disk and
+// checked. A backup that cannot be written stops the job before anything is
+// cleared. With r the host is started again at the end, also after a
+// failure.
 
 // The switches of one command line; a later one of a name overrides an
 // earlier one.

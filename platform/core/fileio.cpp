@@ -466,15 +466,12 @@ QStringList leftOver(const QString& target, const QByteArray& canonical)
     return paths;
 }
 
-// Removes a backup whose content is no longer needed; the state folder's
-// record of the file goes with the last backup of that file.
-void dropBackup(const QString& backup, const QByteArray& canonical)
+// Removes a backup whose content is no longer needed; the record of its
+// file goes with the file's last backup.
+void dropBackup(const QString& backup, const QString& target, const QByteArray& canonical)
 {
     ::unlink(encodeHost(backup).constData());
-    if (!backup.startsWith(stateBackupFolder() + QLatin1Char('/')))
-        return;
-    const QString prefix = nameOf(stateBackupPrefix(canonical));
-    if (QDir(stateBackupFolder()).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System).isEmpty())
+    if (backupCandidates(target, canonical).isEmpty())
         ::unlink(encodeHost(stateRecordOf(canonical)).constData());
 }
 
@@ -484,30 +481,37 @@ bool writeAt(int fd, const QByteArray& bytes)
 }
 
 // The backup of a save in place: beside the file where its folder takes one,
-// else in the state folder with a record of the file's path (`*canonical`
-// then holds it). Its writer holds its lock until it is removed, so that a
-// backup whose lock is free tells of a save cut off. The copy and its name
-// are on the disk when this returns; else `*why` says why there is none.
+// else in the state folder. First the state folder gets the record of the
+// file's canonical path (`*canonical`): where there is none, no backup of the
+// file is left, and the check at every open costs one look. The writer holds
+// the backup's lock until it is removed, so that a backup whose lock is free
+// tells of a save cut off. The copy and its name are on the disk when this
+// returns; else `*why` says why there is none.
 posix::FileDescriptor makeBackup(const QString& target, const QByteArray& old, QString* backup, QByteArray* canonical,
                                  QString* why)
 {
+    QString unused;
+    int err = 0;
+    if (!canonicalTarget(target, &unused, canonical, &err)) {
+        *why = errnoText(err);
+        return posix::FileDescriptor();
+    }
+    if (const auto folder = stateFolder(QStringLiteral("backups")); !folder) {
+        *why = folder.error();
+        return posix::FileDescriptor();
+    }
+    const QString record = stateRecordOf(*canonical);
+    QByteArray recorded;
+    QString unreadable;
+    if (!posix::readRegularFile(record, &recorded, posix::kOwnFileLimit, &unreadable) || recorded != *canonical + '\n') {
+        if (const Result<> written = writeFileAtomicHost(record, *canonical + '\n'); !written) {
+            *why = written.error();
+            return posix::FileDescriptor();
+        }
+    }
     posix::FileDescriptor copy = createUnique(besideBackupPrefix(target), backup);
-    int err = errno;
+    err = errno;
     if (!copy.valid() && (err == EACCES || err == EPERM || err == EROFS)) {
-        const auto folder = stateFolder(QStringLiteral("backups"));
-        if (!folder) {
-            *why = folder.error();
-            return copy;
-        }
-        QString unused;
-        if (!canonicalTarget(target, &unused, canonical, &err)) {
-            *why = errnoText(err);
-            return copy;
-        }
-        if (const Result<> recorded = writeFileAtomicHost(stateRecordOf(*canonical), *canonical + '\n'); !recorded) {
-            *why = recorded.error();
-            return copy;
-        }
         copy = createUnique(stateBackupPrefix(*canonical), backup);
         err = errno;
     }
@@ -529,8 +533,10 @@ posix::FileDescriptor makeBackup(const QString& target, const QByteArray& old, Q
 // get). A backup copy, made first, stays until the new content is on the
 // disk; a failure puts the old content back.
 Result<> writeInPlace(const QString& hostPath, const QString& target, const QByteArray& bytes, ReadOnlyTarget readOnly,
-                      WriteStep fault, WriteStep kill)
+                      WriteStep fault)
 {
+    // An armed crash belongs to the next write in place.
+    const WriteStep kill = g_killAt.exchange(WriteStep::None);
     const QByteArray native = encodeHost(target);
     auto failure = [&](const QString& what, int err) {
         return Result<>::failure(QStringLiteral("Cannot save \"%1\": %2: %3").arg(hostPath, what, errnoText(err)));
@@ -607,7 +613,7 @@ Result<> writeInPlace(const QString& hostPath, const QString& target, const QByt
         }
     }
     if (what.isEmpty()) {
-        dropBackup(backup, canonical);
+        dropBackup(backup, target, canonical);
         return Result<>::success();
     }
 
@@ -615,7 +621,7 @@ Result<> writeInPlace(const QString& hostPath, const QString& target, const QByt
     const bool restored = writeAt(fd.get(), old) && ::ftruncate(fd.get(), off_t(old.size())) == 0 && ::fsync(fd.get()) == 0;
     QString reason = QStringLiteral("Cannot save \"%1\": %2: %3").arg(hostPath, what, errnoText(err));
     if (restored) {
-        dropBackup(backup, canonical);
+        dropBackup(backup, target, canonical);
         reason += QStringLiteral("; the file was written in place and its old content was put back.");
     } else {
         reason += QStringLiteral("; the file was written in place and its old content could not be put back: "
@@ -631,7 +637,6 @@ Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes, R
 {
     // An armed fault belongs to this write, whatever step it reaches.
     const WriteStep fault = g_failAt.exchange(WriteStep::None);
-    const WriteStep kill = g_killAt.exchange(WriteStep::None);
     auto failure = [&](const QString& what, int err) {
         return Result<>::failure(QStringLiteral("Cannot save \"%1\": %2: %3").arg(hostPath, what, errnoText(err)));
     };
@@ -658,7 +663,7 @@ Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes, R
         if (const QString problem = accessProblem(targetEncoded, st, false); !problem.isEmpty())
             return refused(problem);
     }
-    auto inPlace = [&] { return writeInPlace(hostPath, target, bytes, readOnly, fault, kill); };
+    auto inPlace = [&] { return writeInPlace(hostPath, target, bytes, readOnly, fault); };
     // A new file would split the names of the file apart.
     if (exists && st.st_nlink > 1)
         return inPlace();
@@ -772,7 +777,10 @@ QStringList leftOverBackupsHost(const QString& hostPath)
     QString target;
     QByteArray canonical;
     int err = 0;
-    if (!canonicalTarget(hostPath, &target, &canonical, &err) || backupCandidates(target, canonical).isEmpty())
+    struct stat st {};
+    if (!canonicalTarget(hostPath, &target, &canonical, &err)
+        || ::stat(encodeHost(stateRecordOf(canonical)).constData(), &st) != 0
+        || backupCandidates(target, canonical).isEmpty())
         return {};
     // A save of ours makes its backup and locks it in two steps; under the
     // file's lock no save of ours is between them.
@@ -821,7 +829,7 @@ Result<> restoreLeftOverBackupHost(const QString& hostPath, const QString& backu
         return failure(errnoText(errno));
     if (const Result<> written = writeFileAtomicHost(hostPath, old); !written)
         return Result<>::failure(written.error() + QStringLiteral(" The backup \"%1\" is kept.").arg(backupHostPath));
-    dropBackup(backupHostPath, canonical);
+    dropBackup(backupHostPath, target, canonical);
     return Result<>::success();
 }
 

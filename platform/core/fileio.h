@@ -57,11 +57,12 @@ enum class ReadOnlyTarget { Refuse, Replace };
 // until the new content is whole and flushed: beside the file
 // (".<name>.bak-<13 letters or digits>"), or where its folder takes no new
 // file in the suite's state folder ("backups/<SHA-256 of the canonical
-// path>.bak-<13>", with "<SHA-256>.path" holding that path). The writer holds
-// an advisory lock on the backup for as long as it writes, so a backup whose
-// lock is free was left by a save that was cut off (see leftOverBackups). A
-// failure puts the old content back and says so (should even that fail, the
-// backup stays and the reason names it).
+// path>.bak-<13>"); "backups/<SHA-256>.path" there records that path while
+// the file has a backup. The writer holds an advisory lock on the backup for
+// as long as it writes, so a backup whose lock is free was left by a save
+// that was cut off (see leftOverBackups). A failure puts the old content back
+// and says so (should even that fail, the backup stays and the reason names
+// it). A state folder that cannot be had fails the save in place.
 // On any failure the old file is whole, no file of ours is left and the
 // reason, naming the file, comes back. A new file gets the usual mode (umask).
 Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes,

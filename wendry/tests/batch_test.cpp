@@ -3,9 +3,11 @@
 #include "common/tests/printers.h"
 #include "platform/core/fileio.h"
 #include "platform/ui/testing/scripted_responder.h"
+#include "testsupport/cutoffsave.h"
 #include "testsupport/editor/FakeHost.h"
 #include "wendry/tests/WendryTest.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -323,6 +326,40 @@ TEST_F(BatchTest, ASectionThatCannotBeClearedIsTold)
     EXPECT_EQ(hostFile("wcx_ftp.ini"), "[General]\r\nx=1\r\n");
     QFile::setPermissions(sandbox.path(QStringLiteral("c/H/wincmd.ini")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// A settings file whose last save was cut off: the job says so on its
+// error output and in its exit status, names the backup and runs no further;
+// the file, its backup and the history backup file stay as they are.
+TEST_F(BatchTest, AFileWhoseLastSaveWasCutOffStopsTheJob)
+{
+    for (const char* name : {"wincmd.ini", "wcx_ftp.ini"}) {
+        SCOPED_TRACE(name);
+        putHost(kWincmd, kWcxftp);
+        const QString file = sandbox.path(QStringLiteral("c/H/") + QLatin1String(name));
+        // A second name makes the save write the file in place.
+        QFile::remove(file + QStringLiteral("-link"));
+        ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(file + QStringLiteral("-link")).constData()), 0);
+        ASSERT_TRUE(saveCutOffAt(platform::WriteStep::Rename, file, "[Configuration]\r\n"));
+        const QByteArray torn = hostFile(name);
+        const QStringList left = platform::leftOverBackupsHost(file);
+        ASSERT_EQ(left.size(), 1);
+
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("was cut off"), Answer::OK);
+        const std::string error = standardError(
+            [&] { EXPECT_TRUE(ProcessCommandLine(job({QStringLiteral("/s=all"), backup}), sections)); });
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_NE(error.find("was cut off"), std::string::npos) << error;
+        EXPECT_NE(error.find(QFileInfo(left.front()).fileName().toStdString()), std::string::npos) << error;
+        EXPECT_EQ(wendry::BatchExitStatus(), 1);
+        EXPECT_EQ(hostFile(name), torn);
+        EXPECT_EQ(hostFile("wincmd.ini"), std::string(name) == "wincmd.ini" ? torn : kWincmd);
+        EXPECT_EQ(hostFile("wcx_ftp.ini"), std::string(name) == "wcx_ftp.ini" ? torn : kWcxftp);
+        EXPECT_EQ(platform::leftOverBackupsHost(file), left);
+        EXPECT_EQ(backupFile(), std::nullopt);
+        ASSERT_TRUE(QFile::remove(left.front()));
+    }
 }
 
 TEST(BatchCommandLine, Switches)

@@ -55,6 +55,12 @@ protected:
     {
         return QDir(sandbox.path(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
+    QStringList records() const { return entries(QStringLiteral("state/orvane-tc-editors/backups")); }
+    QByteArray recordName() const
+    {
+        const QByteArray canonical = native(QFileInfo(file).canonicalFilePath());
+        return QCryptographicHash::hash(canonical, QCryptographicHash::Sha256).toHex() + ".path";
+    }
 
     QString file;
 };
@@ -90,6 +96,8 @@ TEST_F(CutOffSaveTest, KilledAtEachStepTheBackupIsFoundAndPutsTheFileBack)
         QFile copy(backup);
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
         EXPECT_EQ(copy.readAll(), kOld);
+        // The state folder records whose backup there is.
+        EXPECT_EQ(records(), QStringList{QString::fromLatin1(recordName())});
 
         const platform::Result<> restored = platform::restoreLeftOverBackupHost(file, backup);
         ASSERT_TRUE(restored.has_value()) << restored.error().toStdString();
@@ -98,6 +106,7 @@ TEST_F(CutOffSaveTest, KilledAtEachStepTheBackupIsFoundAndPutsTheFileBack)
         EXPECT_EQ(inodeOf(file), inode);
         EXPECT_EQ(platform::leftOverBackupsHost(file), QStringList());
         EXPECT_EQ(entries(QStringLiteral("data")), (QStringList{QStringLiteral("m.mnu"), QStringLiteral("other.mnu")}));
+        EXPECT_EQ(records(), QStringList());
     }
 }
 
