@@ -454,6 +454,10 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     // save is its own.
     if (platform::Result<> earlier = profile.Flush(); !earlier)
         return earlier;
+    // A question runs the event loop, where the engine would write what is
+    // queued (the redirection keys go first): nothing of this save reaches
+    // the disk before the last answer.
+    const platform::profile::QueuedFlushHold hold;
     m_tookFileValues = false;
     const std::vector<pugi::xml_node> changed = ChangedKeys();
     const std::vector<DataDocument::QueuedDeletion> queue = doc.DeletionQueue();

@@ -403,6 +403,44 @@ TEST_F(TamrelKeyEdits, ARedirectionKeyAnotherProgramChangedIsAskedInTheSavesOneQ
     }
 }
 
+// The question runs the event loop, as a message box does, where the engine
+// writes what is queued: nothing of a save, its redirection keys written
+// first included, reaches the disk before the last answer.
+TEST_F(TamrelKeyEdits, NothingOfASaveReachesTheDiskBeforeTheLastAnswer)
+{
+    putSettings(QByteArray(kSettings).replace("[Common]", "AdvancedKeysMode=1\r\n[Common]"));
+    const QByteArray wincmd = wincmdOnDisk();
+    const QByteArray eol = wincmd.contains("\r\n") ? "\r\n" : "\n";
+    ASSERT_FALSE(wincmd.contains("RedirectSection"));
+    QByteArray theirs = wincmd;
+    theirs.replace("ButtonBar=1" + eol, "ButtonBar=11" + eol);
+    ASSERT_NE(theirs, wincmd);
+    start();
+    tamrel::frmMain* w = window();
+    ASSERT_NE(w, nullptr);
+    w->States().SetClashQuestion([](const SectionClash& clash) {
+        QCoreApplication::processEvents();
+        return AskAboutClash(clash);
+    });
+    select("Configuration", "RedirectSection");
+    w->mnuEditSetValue1->trigger();
+    select("Layout", "ButtonBar");
+    w->mnuEditSetValue0->trigger();
+    put(QStringLiteral("TC\\wincmd.ini"), theirs);
+    ScriptedResponder script;
+    script.expectMessage(QStringLiteral("was changed by another program"), Answer::Cancel);
+    w->mnuFileSave->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wincmdOnDisk(), theirs);
+    EXPECT_TRUE(w->mnuFileSave->isEnabled());
+    // Closed without saving: the file stays theirs.
+    script.expectMessage(QStringLiteral("Save changes to"), Answer::No);
+    EXPECT_TRUE(run->close());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(wincmdOnDisk(), theirs);
+}
+
 // An import's keys are changes against the open file as it was read: a key
 // another program changed since is asked about; so is a queued deletion of
 // a regenerated connection's key, also one an earlier import made.
