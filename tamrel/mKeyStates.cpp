@@ -87,6 +87,20 @@ void Note(QStringList& errors, const platform::Result<>& result)
         errors << result.error();
 }
 
+// Writes a key's line value as it is, unless the key reads as the host reads
+// that line already: then its line keeps its bytes.
+platform::Result<> WriteLineValue(cProfile& profile, const QString& strSection, const QString& strName,
+                                  const QString& strLineValue, const QString& strFile)
+{
+    // A value read from a line never holds a line feed: the default tells a
+    // missing key. The room lets a longer stored value show it differs.
+    const QString missing = QStringLiteral("\n");
+    const QString read = platform::profile::valueAsRead(strLineValue).toString();
+    if (profile.ReadValue(strSection, strName, missing, strFile, int(read.size()) + 2) == read)
+        return platform::Result<>::success();
+    return profile.WriteValueAsItIs(strSection, strName, strLineValue, strFile);
+}
+
 platform::Result<> Collected(const QStringList& errors)
 {
     if (errors.isEmpty())
@@ -138,9 +152,8 @@ void KeyStates::RememberAsRead(const pugi::xml_node& key)
     // record holds nothing of the file's to remember.
     if (m_document.KeyAsRead(key) || m_document.HasAttribute(key, kPchanged))
         return;
-    const QString state = m_document.GetAttributeValue(key, kPistate);
-    m_document.SetKeyAsRead(key, state == kOne, m_document.GetAttributeValue(key, kPvalue),
-                            state == QLatin1String("6"));
+    const DataDocument::ReadValue file = m_document.FileState(key);
+    m_document.SetKeyAsRead(key, file.Present, file.Value, file.Commented);
 }
 
 void KeyStates::SetValue(pugi::xml_node key, const QString& strValue)
@@ -148,6 +161,9 @@ void KeyStates::SetValue(pugi::xml_node key, const QString& strValue)
     RememberAsRead(key);
     DataDocument& doc = m_document;
     doc.SetAttributeValue(key, kPvalue, strValue);
+    // The line holds it so that the host reads it as typed.
+    const bool quoted = QuoteValueExactly(strValue) != strValue;
+    doc.SetValueQuoted(key, quoted);
     doc.SetAttributeValue(key, kPicon, QString::number(GetCorrectIcon(doc.GetAttributeValue(key, kDefault), false)));
     doc.SetAttributeValue(key, kPcolor, ActiveColor(key));
     doc.SetAttributeValue(key, kPcstate, QStringLiteral("5"));
@@ -160,7 +176,10 @@ void KeyStates::SetValue(pugi::xml_node key, const QString& strValue)
                                                            doc.GetAttributeValue(key, kName))) {
         if (other == key)
             continue;
+        // Its file's value stays known for a save after an edit of it.
+        RememberAsRead(other);
         doc.SetAttributeValue(other, kPvalue, strValue);
+        doc.SetValueQuoted(other, quoted);
         doc.SetAttributeValue(other, kPicon, icon);
         doc.SetAttributeValue(other, kPcolor, color);
     }
@@ -257,6 +276,7 @@ void KeyStates::PushUndoRecord(UndoRecords& undo, UndoRecords& redo, const pugi:
 {
     UndoRecord record;
     record.Text = m_document.GetAttributeValue(key, kPid) + Separator();
+    record.Quoted = m_document.ValueQuoted(key);
     if (blnComment) {
         record.Kind = UndoKind::Comment;
     } else {
@@ -308,8 +328,10 @@ pugi::xml_node KeyStates::ReplayUndoRecord(UndoRecords& source, UndoRecords& tar
         const QString state = doc.GetAttributeValue(key, kPcstate);
         target.push_back({id + separator + doc.GetAttributeValue(key, kPvalue),
                           state == QLatin1String("2") || state == QLatin1String("4") ? UndoKind::AbsentValue
-                                                                                     : UndoKind::Value});
+                                                                                     : UndoKind::Value,
+                          doc.ValueQuoted(key)});
         doc.SetAttributeValue(key, kPvalue, oldValue);
+        doc.SetValueQuoted(key, record.Quoted);
         if (record.Kind == UndoKind::AbsentValue) {
             RestoreAbsent(key);
         } else {
@@ -366,8 +388,7 @@ KeyStates::Outcome KeyStates::SaveKeyToHost(cProfile& profile, const QString& st
         written = written && done;
     };
     const auto write = [&](const QString& name) {
-        // A key that reads as the value already keeps its line's bytes.
-        const platform::Result<> done = profile.WriteValueIfChanged(section, name, strValue, file);
+        const platform::Result<> done = WriteLineValue(profile, section, name, strValue, file);
         Note(errors, done);
         written = written && done;
     };
@@ -414,10 +435,10 @@ KeyStates::FileKey KeyStates::FileKeyIn(const QStringList& lines, const QString&
         if (!SplitLine(line, lineName, lineValue))
             continue;
         if (lineName.compare(strName, Qt::CaseInsensitive) == 0)
-            return {kOne, lineValue.toString()};
+            return {kOne, lineValue.toString(), QuotesTakenOff(line, lineValue)};
         if (commented.State.isEmpty() && !CommentString.isEmpty() &&
             lineName.compare(prefixed, Qt::CaseInsensitive) == 0)
-            commented = {QStringLiteral("6"), lineValue.toString()};
+            commented = {QStringLiteral("6"), lineValue.toString(), QuotesTakenOff(line, lineValue)};
     }
     if (!commented.State.isEmpty())
         return commented;
@@ -432,6 +453,7 @@ void KeyStates::TakeFileValue(pugi::xml_node key, const FileKey& file)
     doc.SetAttributeValue(key, kPistate, file.State);
     doc.SetAttributeValue(key, kPcstate, file.State);
     doc.SetAttributeValue(key, kPvalue, present || commented ? file.Value : QString());
+    doc.SetValueQuoted(key, (present || commented) && file.Quoted);
     doc.SetAttributeValue(key, kPicon,
                           commented ? QStringLiteral("4")
                                     : QString::number(GetCorrectIcon(doc.GetAttributeValue(key, kDefault), !present)));
@@ -443,6 +465,7 @@ void KeyStates::TakeFileValue(pugi::xml_node key, const FileKey& file)
             continue;
         for (const QString& attribute : {kPistate, kPcstate, kPvalue, kPicon, kPcolor})
             doc.SetAttributeValue(other, attribute, doc.GetAttributeValue(key, attribute));
+        doc.SetValueQuoted(other, doc.ValueQuoted(key));
     }
 }
 
@@ -589,21 +612,23 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         Lines olds, news;
         if (read->Name.isEmpty() || Same(read->Name, name)) {
             // A line under the comment mark is the key's only where its states
-            // know it so: an import takes every key as present, and leaves
-            // such a line alone.
+            // know it so, or where the save writes that line: an import takes
+            // every key as present, and leaves such a line alone otherwise.
             if (read->Present)
                 olds.push_back({name, read->Value});
-            else if (read->Commented && doc.GetAttributeValue(key, kPistate) == QLatin1String("6"))
+            else if (read->Commented && (commented || doc.GetAttributeValue(key, kPistate) == QLatin1String("6")))
                 olds.push_back({CommentString + name, read->Value});
         } else if (const QString oldName = doc.OldName(key); !oldName.isEmpty() && read->Present) {
             // Renamed from a key the file holds: the old name goes. A key
             // renamed from a commented or absent one leaves its old line.
             olds.push_back({oldName, read->Value});
         }
+        // The line holds the value so that the host reads it as Tamrel shows it.
+        const QString line = doc.LineValue(key);
         if (set)
-            news.push_back({name, value});
+            news.push_back({name, line});
         else if (commented)
-            news.push_back({CommentString + name, value});
+            news.push_back({CommentString + name, line});
         addUnits(groups[std::size_t(g)], name, olds, news);
     }
 
@@ -612,7 +637,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         const pugi::xml_node& key = ordered[i];
         outcomes[i] = SaveKeyToHost(profile, doc.GetAttributeValue(key, kName), doc.OldName(key),
                                     doc.GetAttributeValue(key, kFile), doc.GetAttributeValue(key, kSectionAttr),
-                                    doc.GetAttributeValue(key, kPvalue), doc.GetAttributeValue(key, kPistate),
+                                    doc.LineValue(key), doc.GetAttributeValue(key, kPistate),
                                     doc.GetAttributeValue(key, kPcstate), pair, errs);
     };
     // A new redirection moves sections to files Tamrel never read them from:
@@ -837,9 +862,9 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                 TakeFileValue(key, there);
                 m_tookFileValues = true;
             } else {
-                there = {outcomes[i].NewState, doc.GetAttributeValue(key, kPvalue)};
+                there = {outcomes[i].NewState, doc.GetAttributeValue(key, kPvalue), doc.ValueQuoted(key)};
             }
-            doc.SetKeyAsRead(key, there.State == kOne, there.Value, there.State == QLatin1String("6"));
+            doc.SetKeyAsRead(key, there.State == kOne, there.Raw(), there.State == QLatin1String("6"));
         }
     }
     m_window.ProgressFinish();
@@ -859,7 +884,8 @@ void KeyStates::ExportKey(cProfile& profile, const pugi::xml_node& key, const Ho
         return;
     const QString name = doc.GetAttributeValue(key, kName);
     const QString prefixed = CommentString + name;
-    const QString value = doc.GetAttributeValue(key, kPvalue);
+    // Exactly what the open file holds, or as typed.
+    const QString value = doc.LineValue(key);
     const QString state = doc.GetAttributeValue(key, kPcstate);
     // A key the target already holds with the value keeps its line's bytes.
     if (state == QLatin1String("2") || state == QLatin1String("4")) {
@@ -867,10 +893,10 @@ void KeyStates::ExportKey(cProfile& profile, const pugi::xml_node& key, const Ho
         Note(errors, profile.DeleteValue(section, name, file));
     } else if (state == QLatin1String("6")) {
         Note(errors, profile.DeleteValue(section, name, file));
-        Note(errors, profile.WriteValueIfChanged(section, prefixed, value, file));
+        Note(errors, WriteLineValue(profile, section, prefixed, value, file));
     } else if (state == kOne || state == QLatin1String("5") || state == QLatin1String("7")) {
         Note(errors, profile.DeleteValue(section, prefixed, file));
-        Note(errors, profile.WriteValueIfChanged(section, name, value, file));
+        Note(errors, WriteLineValue(profile, section, name, value, file));
     }
 }
 
@@ -919,7 +945,7 @@ void KeyStates::TakeExportedSections(const std::vector<TransferNode>& nodes, con
             m_tookFileValues = true;
         }
         if (doc.HasAttribute(key, kPchanged) || doc.KeyAsRead(key))
-            doc.SetKeyAsRead(key, there.State == kOne, there.Value, there.State == QLatin1String("6"));
+            doc.SetKeyAsRead(key, there.State == kOne, there.Raw(), there.State == QLatin1String("6"));
     }
 }
 
@@ -1009,9 +1035,7 @@ platform::Result<> KeyStates::Import(std::vector<TransferNode>& nodes, const Hos
             if (const DataDocument::ReadValue* read = doc.KeyAsRead(key)) {
                 oldRead.insert(where(key, read->Name.isEmpty() ? name : read->Name), *read);
             } else if (!doc.HasAttribute(key, kPchanged)) {
-                const QString state = doc.GetAttributeValue(key, kPistate);
-                oldRead.insert(where(key, name), {state == kOne, doc.GetAttributeValue(key, kPvalue),
-                                                  state == QLatin1String("6"), name});
+                oldRead.insert(where(key, name), doc.FileState(key));
             }
         }
     };
@@ -1153,6 +1177,8 @@ platform::Result<> KeyStates::Import(std::vector<TransferNode>& nodes, const Hos
             doc.SetAttributeValue(key, kPicon, QString::number(GetCorrectIcon(defaultValue, false)));
             doc.SetAttributeValue(key, kPvalue, found->Value);
         }
+        // The source's line as it stands: the host reads the same of it here.
+        doc.SetValueQuoted(key, found && found->Quoted);
     }
     doc.RefreshKeyElements();
     m_window.ProgressFinish();

@@ -40,6 +40,7 @@ enum class UndoKind {
 struct UndoRecord {
     QString Text;
     UndoKind Kind = UndoKind::Value;
+    bool Quoted = false; // the value's line form (DataDocument::ValueQuoted)
 };
 using UndoRecords = std::vector<UndoRecord>;
 
@@ -162,7 +163,9 @@ private:
     // (commented) or "2" (absent), and its value.
     struct FileKey {
         QString State;
-        QString Value;
+        QString Value;       // as Tamrel shows it: one pair of double quotes off
+        bool Quoted = false; // the line held it in them
+        QString Raw() const { return Quoted ? QLatin1Char('"') + Value + QLatin1Char('"') : Value; }
     };
     static FileKey FileKeyIn(const QStringList& lines, const QString& strName);
     // Takes the file's value and states for a key after a save or export left the file other than Tamrel's.

@@ -10,6 +10,7 @@
 #include "testsupport/editor/FakeHost.h"
 
 #include <QComboBox>
+#include <QTest>
 #include <QLineEdit>
 #include <QMenu>
 #include <QFile>
@@ -56,6 +57,39 @@ protected:
         return window()->Toolbar1->button(QString::fromLatin1(buttonKey))->enabled();
     }
     QByteArray wincmdOnDisk() { return sandbox.readFile(QStringLiteral("c/TC/wincmd.ini")); }
+    // Types the value into the selected key's value editor and applies it.
+    void type(const char* section, const char* name, const QString& value)
+    {
+        select(section, name);
+        window()->ListView1_DblClick();
+        ASSERT_TRUE(window()->txtInplaceEdit->isVisible()) << name;
+        window()->txtInplaceEdit->setText(QString::fromUtf8(name) + QLatin1Char('=') + value);
+        QTest::keyClick(window()->txtInplaceEdit, Qt::Key_Return);
+        ASSERT_EQ(at(key(section, name), "pvalue"), value) << name;
+    }
+    // Imports the selected category from this pair through the two dialogs.
+    void importFrom(ScriptedResponder& script, const QString& wincmd, const QString& wcxftp)
+    {
+        script.expectDialog(QStringLiteral("frmImportExport"), [](QDialog& shown) {
+            auto& dialog = static_cast<tamrel::frmImportExport&>(shown);
+            EXPECT_EQ(dialog.CheckedNodeKeys().size(), 1);
+            dialog.cmdOK_Click();
+        });
+        script.expectDialog(QStringLiteral("frmSelectIniFile"), [wincmd, wcxftp](QDialog& shown) {
+            auto& dialog = static_cast<tamrel::frmSelectIniFile&>(shown);
+            dialog.cboWincmd->setEditText(wincmd);
+            dialog.cboWcxftp->setEditText(wcxftp);
+            dialog.cmdOK_Click();
+        });
+        window()->mnuFileImport->trigger();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    // What the host reads of a key of the open settings file.
+    static QString hostReads(const char* section, const char* name)
+    {
+        return platform::profile::readString(QString::fromUtf8(section), QString::fromUtf8(name), QStringLiteral("\n"),
+                                             4096, QStringLiteral("C:\\TC\\wincmd.ini"));
+    }
 
 private:
     int m_restart = 0;
@@ -223,6 +257,80 @@ TEST_F(TamrelKeyEdits, TheHostsChangeOfAnEditedKeyIsAskedAndKeptTheirsShows)
     EXPECT_FALSE(w->mnuFileSave->isEnabled());
     EXPECT_EQ(at(key("Layout", "ButtonBar"), "pvalue"), "11");
     EXPECT_EQ(w->ListView1->item(at(key("Layout", "ButtonBar"), "pid"))->subItem(1), "11");
+}
+
+// A typed value is stored so that the host reads it exactly as typed, and
+// the next save finds the file as Tamrel left it.
+TEST_F(TamrelKeyEdits, ATypedValueReadsBackAsTyped)
+{
+    start();
+    tamrel::frmMain* w = window();
+    ASSERT_NE(w, nullptr);
+    const QString typed[] = {
+        QStringLiteral("\"C:\\a b\\e.exe\" \"%1\""), // quotes at the ends, quotes inside
+        QStringLiteral("\"\"x\" \"y\"\""),           // two quotes at each end
+        QStringLiteral("\"quoted\""),
+        QStringLiteral("\"open"),                     // one quote
+        QStringLiteral(" x "),                         // blanks at the ends
+        QStringLiteral("x\t"),
+        QStringLiteral("'q'"),                         // single quotes
+        QStringLiteral("a \"b\" c"),
+        QStringLiteral("plain"),
+        QString(),
+    };
+    ScriptedResponder script;
+    for (const QString& value : typed) {
+        SCOPED_TRACE(value.toStdString());
+        type("Layout", "ButtonBar", value);
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_FALSE(w->mnuFileSave->isEnabled());
+        EXPECT_EQ(hostReads("Layout", "ButtonBar"), value);
+        EXPECT_EQ(at(key("Layout", "ButtonBar"), "pvalue"), value);
+    }
+    // Read afresh, the key shows the last value; set again, it asks nothing.
+    tamrel::frmMain* again = restartOn(wincmdOnDisk());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(at(key("Layout", "ButtonBar"), "pvalue"), QString());
+    type("Layout", "ButtonBar", typed[0]);
+    again->mnuFileSave->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(hostReads("Layout", "ButtonBar"), typed[0]);
+}
+
+// A key's value compares as the host reads its line: quotes and blanks
+// inside the quotes of the file's line are no other program's change, so
+// an edit of such a key is saved without a question.
+TEST_F(TamrelKeyEdits, AQuotedLineOfTheFileIsNoOtherProgramsChange)
+{
+    const QByteArray original = wincmdOnDisk();
+    const QByteArray eol = original.contains("\r\n") ? "\r\n" : "\n";
+    struct Case {
+        const char* line;    // the key's line in the file
+        const char* shown;   // the value Tamrel shows of it
+        const char* written; // the line after the save
+    };
+    const Case cases[] = {
+        {"ButtonBar=\"\"x\" \"y\"\"", "\"x\" \"y\"", "ButtonBar=0"},
+        {"ButtonBar=\" x \"", " x ", "ButtonBar=0"},
+        {"ButtonBar=\"'q'\"", "'q'", "ButtonBar=0"},
+        {"ButtonBar='q'", "'q'", "ButtonBar=0"},
+        {"ButtonBar = \"a\" ", "a", "ButtonBar = 0"},
+    };
+    ScriptedResponder script;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        QByteArray file = original;
+        file.replace("ButtonBar=1" + eol, QByteArray(c.line) + eol);
+        ASSERT_NE(file, original);
+        tamrel::frmMain* w = restartOn(file);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(at(key("Layout", "ButtonBar"), "pvalue"), QString::fromUtf8(c.shown));
+        type("Layout", "ButtonBar", QStringLiteral("0"));
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(wincmdOnDisk(), QByteArray(file).replace(QByteArray(c.line) + eol, QByteArray(c.written) + eol));
+    }
 }
 
 // A save lists the category anew: the row the user stood on stays selected.
@@ -486,19 +594,7 @@ TEST_F(TamrelKeyEdits, AnImportedKeyOrQueuedDeletionAnotherProgramChangedIsAsked
             } else {
                 select("Layout", "CmdLine");
             }
-            script.expectDialog(QStringLiteral("frmImportExport"), [](QDialog& shown) {
-                auto& dialog = static_cast<tamrel::frmImportExport&>(shown);
-                EXPECT_EQ(dialog.CheckedNodeKeys().size(), 1);
-                dialog.cmdOK_Click();
-            });
-            script.expectDialog(QStringLiteral("frmSelectIniFile"), [](QDialog& shown) {
-                auto& dialog = static_cast<tamrel::frmSelectIniFile&>(shown);
-                dialog.cboWincmd->setEditText(QStringLiteral("C:\\S\\wincmd.ini"));
-                dialog.cboWcxftp->setEditText(QStringLiteral("C:\\S\\wcx_ftp.ini"));
-                dialog.cmdOK_Click();
-            });
-            w->mnuFileImport->trigger();
-            EXPECT_EQ(script.pending(), 0);
+            importFrom(script, QStringLiteral("C:\\S\\wincmd.ini"), QStringLiteral("C:\\S\\wcx_ftp.ini"));
         }
         // Another program changes the key after the file was read.
         const QString path = c.ftp ? QStringLiteral("c/TC/wcx_ftp.ini") : QStringLiteral("c/TC/wincmd.ini");
@@ -520,6 +616,27 @@ TEST_F(TamrelKeyEdits, AnImportedKeyOrQueuedDeletionAnotherProgramChangedIsAsked
         else
             EXPECT_FALSE(after.contains("username=anonymous")) << after.constData();
     }
+}
+
+// A key commented in the source, imported over its commented line in the
+// open file, changes that line with no question: the line the save writes is
+// checked against what the file held there.
+TEST_F(TamrelKeyEdits, ACommentedKeyImportedOverACommentedLineAsksNothing)
+{
+    QByteArray wincmd = wincmdOnDisk();
+    const QByteArray eol = wincmd.contains("\r\n") ? "\r\n" : "\n";
+    wincmd.replace("StatusBar=1" + eol, ",StatusBar=1" + eol);
+    put(QStringLiteral("S\\wincmd.ini"), "[Layout]\r\nButtonBar=1\r\nDriveBar1=1\r\n,StatusBar=0\r\nCmdLine=1\r\n");
+    tamrel::frmMain* w = restartOn(wincmd);
+    ASSERT_NE(w, nullptr);
+    select("Layout", "CmdLine");
+    ScriptedResponder script;
+    importFrom(script, QStringLiteral("C:\\S\\wincmd.ini"), QString());
+    EXPECT_EQ(at(key("Layout", "StatusBar"), "pcstate"), "6");
+    w->mnuFileSave->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(wincmdOnDisk(), QByteArray(wincmd).replace(",StatusBar=1" + eol, ",StatusBar=0" + eol));
+    EXPECT_FALSE(w->mnuFileSave->isEnabled());
 }
 
 TEST_F(TamrelKeyEdits, SaveAndRestartStartsTheHostWithThePair)
