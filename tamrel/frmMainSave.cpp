@@ -42,13 +42,13 @@ bool frmMain::Save()
         return false;
     // 3. to 9.
     const platform::Result<> saved = m_KeyStates->SaveChangedKeys({WincmdIni, WcxftpIni});
-    if (saved) {
+    if (saved)
         SetModified(false);
-        // The window shows the file: keys whose other program's value was kept.
-        if (m_KeyStates->SaveTookFileValues())
-            ShowCategoryKeysAgain();
-    } else
+    else
         TellSaveFailure(saved);
+    // The window shows the files, whatever the answer: keys another program changed.
+    if (m_KeyStates->SaveTookFileValues())
+        ShowCategoryKeysAgain();
     // 10. The host closed for the save comes back, whatever was written.
     if (restart) {
         QStringList parameters{QStringLiteral("/i=") + WincmdIni};

@@ -771,6 +771,7 @@ void DataDocument::UnindexSubtree(const pugi::xml_node& xNode)
         m_runTime.erase(it);
         m_oldNames.remove(e.internal_object());
         m_asRead.remove(e.internal_object());
+        m_editOrder.remove(e.internal_object());
     };
     drop(xNode);
     ForEachElement(xNode, drop);
@@ -828,6 +829,7 @@ void DataDocument::ReadHostValues()
     m_deletionQueue.clear();
     m_oldNames.clear();
     m_asRead.clear();
+    m_editOrder.clear();
     cIniCache wincmd;
     cIniCache wcxftp;
     if (!WincmdIni.isEmpty())
@@ -1184,6 +1186,12 @@ void DataDocument::SetKeyAsRead(const pugi::xml_node& xKey, bool blnPresent, con
     const bool valued = blnPresent || blnCommented;
     m_asRead.insert(xKey.internal_object(), {blnPresent, valued ? strValue : QString(), !blnPresent && blnCommented,
                                              GetAttributeValue(xKey, QStringLiteral("name"))});
+}
+
+void DataDocument::MarkKeyChanged(const pugi::xml_node& xKey)
+{
+    SetAttributeValue(xKey, QStringLiteral("pchanged"), QStringLiteral("1"));
+    m_editOrder.insert(xKey.internal_object(), ++m_edits);
 }
 
 bool DataDocument::ValueQuoted(const pugi::xml_node& xKey) const

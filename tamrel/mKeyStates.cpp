@@ -167,7 +167,7 @@ void KeyStates::SetValue(pugi::xml_node key, const QString& strValue)
     doc.SetAttributeValue(key, kPicon, QString::number(GetCorrectIcon(doc.GetAttributeValue(key, kDefault), false)));
     doc.SetAttributeValue(key, kPcolor, ActiveColor(key));
     doc.SetAttributeValue(key, kPcstate, QStringLiteral("5"));
-    doc.SetAttributeValue(key, kPchanged, kOne);
+    doc.MarkKeyChanged(key);
     // The other elements of the key show the new value; their states stay.
     const QString icon = doc.GetAttributeValue(key, kPicon);
     const QString color = doc.GetAttributeValue(key, kPcolor);
@@ -189,7 +189,7 @@ void KeyStates::Delete(pugi::xml_node key)
 {
     RememberAsRead(key);
     DataDocument& doc = m_document;
-    doc.SetAttributeValue(key, kPchanged, kOne);
+    doc.MarkKeyChanged(key);
     doc.SetAttributeValue(key, kPcstate, QStringLiteral("4"));
     doc.SetAttributeValue(key, kPvalue, QString());
     doc.SetAttributeValue(key, kPcolor, Inactive());
@@ -200,7 +200,7 @@ void KeyStates::Comment(pugi::xml_node key)
 {
     RememberAsRead(key);
     DataDocument& doc = m_document;
-    doc.SetAttributeValue(key, kPchanged, kOne);
+    doc.MarkKeyChanged(key);
     doc.SetAttributeValue(key, kPcstate, QStringLiteral("6"));
     doc.SetAttributeValue(key, kPcolor, Inactive());
     doc.SetAttributeValue(key, kPicon, QStringLiteral("4"));
@@ -239,7 +239,7 @@ NameCheck KeyStates::Rename(pugi::xml_node key, const QString& strName)
     doc.SetAttributeValue(key, kPcstate, QStringLiteral("7"));
     doc.SetAttributeValue(key, kName, name);
     doc.SetAttributeValue(key, kTitle, name);
-    doc.SetAttributeValue(key, kPchanged, kOne);
+    doc.MarkKeyChanged(key);
     return NameCheck::Accepted;
 }
 
@@ -261,7 +261,7 @@ pugi::xml_node KeyStates::NewKey(pugi::xml_node category, const QString& strName
     doc.SetAttributeValue(key, kPistate, QStringLiteral("2"));
     doc.SetAttributeValue(key, kPcstate, kOne);
     doc.SetAttributeValue(key, kPvalue, DataNotFoundString); // no value until one is given
-    doc.SetAttributeValue(key, kPchanged, kOne);
+    doc.MarkKeyChanged(key);
     doc.SetAttributeValue(key, kPcolor, ActiveColor(key));
     // The category holds every key of its section: the file had none of this name.
     doc.SetKeyAsRead(key, false, QString());
@@ -340,7 +340,7 @@ pugi::xml_node KeyStates::ReplayUndoRecord(UndoRecords& source, UndoRecords& tar
             doc.SetAttributeValue(key, kPcolor, ActiveColor(key));
         }
     }
-    doc.SetAttributeValue(key, kPchanged, kOne);
+    doc.MarkKeyChanged(key);
     return key;
 }
 
@@ -447,6 +447,21 @@ KeyStates::FileKey KeyStates::FileKeyIn(const QStringList& lines, const QString&
 
 void KeyStates::TakeFileValue(pugi::xml_node key, const FileKey& file)
 {
+    SetFileState(key, file);
+    DataDocument& doc = m_document;
+    for (const pugi::xml_node& other : doc.FindKeyElements(doc.GetAttributeValue(key, kFile),
+                                                           doc.GetAttributeValue(key, kSectionAttr),
+                                                           doc.GetAttributeValue(key, kName))) {
+        if (other == key || doc.HasAttribute(other, kPchanged))
+            continue;
+        for (const QString& attribute : {kPistate, kPcstate, kPvalue, kPicon, kPcolor})
+            doc.SetAttributeValue(other, attribute, doc.GetAttributeValue(key, attribute));
+        doc.SetValueQuoted(other, doc.ValueQuoted(key));
+    }
+}
+
+void KeyStates::SetFileState(pugi::xml_node key, const FileKey& file)
+{
     DataDocument& doc = m_document;
     const bool present = file.State == kOne;
     const bool commented = file.State == QLatin1String("6");
@@ -458,15 +473,6 @@ void KeyStates::TakeFileValue(pugi::xml_node key, const FileKey& file)
                           commented ? QStringLiteral("4")
                                     : QString::number(GetCorrectIcon(doc.GetAttributeValue(key, kDefault), !present)));
     doc.SetAttributeValue(key, kPcolor, present ? ActiveColor(key) : Inactive());
-    for (const pugi::xml_node& other : doc.FindKeyElements(doc.GetAttributeValue(key, kFile),
-                                                           doc.GetAttributeValue(key, kSectionAttr),
-                                                           doc.GetAttributeValue(key, kName))) {
-        if (other == key || doc.HasAttribute(other, kPchanged))
-            continue;
-        for (const QString& attribute : {kPistate, kPcstate, kPvalue, kPicon, kPcolor})
-            doc.SetAttributeValue(other, attribute, doc.GetAttributeValue(key, attribute));
-        doc.SetValueQuoted(other, doc.ValueQuoted(key));
-    }
 }
 
 platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
@@ -494,6 +500,29 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             if (IsRedirectionKey(doc.GetAttributeValue(key, kName)) == redirection)
                 ordered.push_back(key);
     const auto fileOf = [&](const QString& strFile) { return IsWincmd(strFile) ? pair.Wincmd : pair.Wcxftp; };
+    // One host key edited through several of its elements (a key listed in a
+    // described category and in an entire-file one): the last edit the user
+    // made is the one saved; the other elements then show what it left.
+    std::vector<int> leaderOf(ordered.size(), -1);
+    {
+        const auto hostKey = [&](const pugi::xml_node& key) {
+            return (fileOf(doc.GetAttributeValue(key, kFile)) + QLatin1Char('\n') +
+                    DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr)) + QLatin1Char('\n') +
+                    doc.GetAttributeValue(key, kName))
+                .toCaseFolded();
+        };
+        QHash<QString, std::size_t> last;
+        std::vector<QString> keyOf(ordered.size());
+        for (std::size_t i = 0; i < ordered.size(); ++i) {
+            keyOf[i] = hostKey(ordered[i]);
+            const auto found = last.constFind(keyOf[i]);
+            if (found == last.constEnd() || doc.EditOrder(ordered[i]) > doc.EditOrder(ordered[*found]))
+                last.insert(keyOf[i], i);
+        }
+        for (std::size_t i = 0; i < ordered.size(); ++i)
+            if (const std::size_t leader = last.value(keyOf[i]); leader != i)
+                leaderOf[i] = int(leader);
+    }
 
     // Every line a save changes is a key-value unit of the section writer,
     // checked against what another program did to the file since Tamrel
@@ -506,6 +535,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         QString Name;
         bool OldSet = false, NewSet = false;
         std::optional<QString> Old, New;
+        quint64 NewOrder = 0; // the edit that gave New: a later one's wins
     };
     struct Group {
         QString File, Section;
@@ -540,7 +570,8 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     using Lines = std::vector<std::pair<QString, QString>>;
     // A key's names (its own, under the comment mark, the old one of a
     // rename) are one unit: asked about, written or kept as one.
-    const auto addUnits = [&](Group& group, const QString& keyName, const Lines& olds, const Lines& news) {
+    const auto addUnits = [&](Group& group, const QString& keyName, const Lines& olds, const Lines& news,
+                              quint64 order) {
         const auto find = [](const Lines& lines, const QString& name) -> std::optional<QString> {
             for (const auto& [n, v] : lines)
                 if (Same(n, name))
@@ -554,8 +585,9 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                     unit.OldSet = true;
                     unit.Old = find(olds, line.first);
                 }
-                if (!unit.NewSet) {
+                if (!unit.NewSet || order > unit.NewOrder) {
                     unit.NewSet = true;
+                    unit.NewOrder = order;
                     unit.New = find(news, line.first);
                 }
             }
@@ -584,6 +616,8 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     // queued deletion's); the others write key by key.
     std::vector<int> groupOf(ordered.size(), -1);
     for (std::size_t i = 0; i < ordered.size(); ++i) {
+        if (leaderOf[i] >= 0)
+            continue;
         const pugi::xml_node& key = ordered[i];
         const QString name = doc.GetAttributeValue(key, kName);
         const QString cur = doc.GetAttributeValue(key, kPcstate);
@@ -629,7 +663,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             news.push_back({name, line});
         else if (commented)
             news.push_back({CommentString + name, line});
-        addUnits(groups[std::size_t(g)], name, olds, news);
+        addUnits(groups[std::size_t(g)], name, olds, news, doc.EditOrder(key));
     }
 
     std::vector<Outcome> outcomes(ordered.size());
@@ -720,7 +754,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                                    .Written;
         }
         for (std::size_t i = 0; i < ordered.size(); ++i)
-            if (groupOf[i] < 0 && IsRedirectionKey(doc.GetAttributeValue(ordered[i], kName)))
+            if (groupOf[i] < 0 && leaderOf[i] < 0 && IsRedirectionKey(doc.GetAttributeValue(ordered[i], kName)))
                 oldPath(i, errs);
         if (!commit(true, askRaw, errs))
             return false;
@@ -779,6 +813,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     }
     if (!ran) {
         profile.Discard();
+        TakeFilesAsTheyAre(pair);
         m_window.ProgressFinish();
         return platform::Result<>::failure(QString());
     }
@@ -786,6 +821,10 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         if (queueGroup[i] >= 0)
             m_window.ProgressIncrease();
     for (std::size_t i = 0; i < ordered.size(); ++i) {
+        if (leaderOf[i] >= 0) {
+            m_window.ProgressIncrease();
+            continue;
+        }
         if (groupOf[i] < 0) {
             if (!IsRedirectionKey(doc.GetAttributeValue(ordered[i], kName)))
                 oldPath(i, errors);
@@ -826,6 +865,8 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         }
         doc.ReplaceDeletionQueue(std::move(left));
         for (std::size_t i = 0; i < ordered.size(); ++i) {
+            if (leaderOf[i] >= 0)
+                continue;
             const pugi::xml_node& key = ordered[i];
             const QString name = doc.GetAttributeValue(key, kName);
             const QString oldName = doc.OldName(key);
@@ -866,9 +907,56 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             }
             doc.SetKeyAsRead(key, there.State == kOne, there.Raw(), there.State == QLatin1String("6"));
         }
+        // An element that followed another's edit is saved with it.
+        for (std::size_t i = 0; i < ordered.size(); ++i)
+            if (leaderOf[i] >= 0 && !doc.HasAttribute(ordered[std::size_t(leaderOf[i])], kPchanged)) {
+                doc.RemoveAttribute(ordered[i], kPchanged);
+                doc.SetOldName(ordered[i], QString());
+            }
     }
+    TakeFilesAsTheyAre(pair);
     m_window.ProgressFinish();
     return Collected(errors);
+}
+
+void KeyStates::TakeFilesAsTheyAre(const HostFilePair& pair)
+{
+    DataDocument& doc = m_document;
+    cIniCache wincmd, wcxftp;
+    if (!pair.Wincmd.isEmpty())
+        wincmd.Read(pair.Wincmd);
+    if (!pair.Wcxftp.isEmpty())
+        wcxftp.Read(pair.Wcxftp);
+    for (const pugi::xml_node& key : doc.KeyElements()) {
+        if (doc.HasAttribute(key, kPchanged))
+            continue;
+        const QString fileName = doc.GetAttributeValue(key, kFile);
+        const bool ftp = Same(fileName, QStringLiteral("Wcx_ftp.ini"));
+        if (!ftp && !IsWincmd(fileName))
+            continue;
+        if ((ftp ? pair.Wcxftp : pair.Wincmd).isEmpty())
+            continue;
+        const QString section = DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr));
+        if (section.isEmpty())
+            continue;
+        // Its next edit remembers what the file holds now.
+        doc.ForgetKeyAsRead(key);
+        const cIniKey* found = (ftp ? wcxftp : wincmd).GetKey(section, doc.GetAttributeValue(key, kName));
+        FileKey there{QStringLiteral("2"), QString()};
+        if (found)
+            there = {found->Commented ? QStringLiteral("6") : kOne, found->Value, found->Quoted};
+        // A current state that asks for no change ("1" on a new key without a
+        // value) stands as it is.
+        const QString current = doc.GetAttributeValue(key, kPcstate);
+        const bool same = doc.GetAttributeValue(key, kPistate) == there.State &&
+                          (current == there.State || current == kOne || current == QLatin1String("2")) &&
+                          (!found || (doc.GetAttributeValue(key, kPvalue) == there.Value &&
+                                      doc.ValueQuoted(key) == there.Quoted));
+        if (same)
+            continue;
+        SetFileState(key, there);
+        m_tookFileValues = true;
+    }
 }
 
 // ---- Export ----------------------------------------------------------------------------------
@@ -1160,7 +1248,7 @@ platform::Result<> KeyStates::Import(std::vector<TransferNode>& nodes, const Hos
         }
         const QString defaultValue = doc.GetAttributeValue(key, kDefault);
         doc.SetAttributeValue(key, kPcolor, ActiveColor(key));
-        doc.SetAttributeValue(key, kPchanged, kOne);
+        doc.MarkKeyChanged(key);
         doc.SetAttributeValue(key, kPistate, kOne);
         doc.SetAttributeValue(key, kPcstate, QStringLiteral("5"));
         if (!found) {

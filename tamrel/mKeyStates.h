@@ -168,8 +168,14 @@ private:
         QString Raw() const { return Quoted ? QLatin1Char('"') + Value + QLatin1Char('"') : Value; }
     };
     static FileKey FileKeyIn(const QStringList& lines, const QString& strName);
-    // Takes the file's value and states for a key after a save or export left the file other than Tamrel's.
+    // Takes the file's value and states for a key after a save or export left
+    // the file other than Tamrel's; its unchanged elements too.
     void TakeFileValue(pugi::xml_node key, const FileKey& file);
+    // The key's states, value, icon and colour as its file holds it.
+    void SetFileState(pugi::xml_node key, const FileKey& file);
+    // After a save, whatever the answer: every key not waiting to be saved
+    // shows what its file holds now, another program's change included.
+    void TakeFilesAsTheyAre(const HostFilePair& pair);
     // After an export: the open files' sections it wrote are what their keys take as read.
     void TakeExportedSections(const std::vector<TransferNode>& nodes, const HostFilePair& target);
     void ExportKey(cProfile& profile, const pugi::xml_node& key, const HostFilePair& target, QStringList& errors);

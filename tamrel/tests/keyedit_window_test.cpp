@@ -333,6 +333,112 @@ TEST_F(TamrelKeyEdits, AQuotedLineOfTheFileIsNoOtherProgramsChange)
     }
 }
 
+// A host key shown twice (its described category and the entire-file one)
+// and edited differently in each: the last edit the user made is saved, and
+// both elements show the file afterwards.
+TEST_F(TamrelKeyEdits, TheLastEditOfAKeyShownTwiceIsSaved)
+{
+    const QByteArray original = wincmdOnDisk();
+    const QByteArray eol = original.contains("\r\n") ? "\r\n" : "\n";
+    using Edit = void (*)(tamrel::frmMain*);
+    const Edit setZero = [](tamrel::frmMain* w) { w->mnuEditSetValue0->trigger(); };
+    const Edit remove = [](tamrel::frmMain* w) { w->mnuEditDelete->trigger(); };
+    const Edit comment = [](tamrel::frmMain* w) { w->mnuEditComment->trigger(); };
+    struct Case {
+        const char* what;
+        bool describedFirst; // the described element is edited first, else the entire-file one
+        Edit first, last;
+        const char* line;    // ButtonBar's line afterwards; none: deleted
+        const char* state;   // both elements' state afterwards
+    };
+    const Case cases[] = {
+        {"deleted, then set in the other", true, remove, setZero, "ButtonBar=0", "1"},
+        {"set, then deleted in the other", false, setZero, remove, nullptr, "2"},
+        {"set, then deleted in the other, other order", true, setZero, remove, nullptr, "2"},
+        {"deleted, then set, other order", false, remove, setZero, "ButtonBar=0", "1"},
+        {"commented, then set in the other", true, comment, setZero, "ButtonBar=0", "1"},
+        {"set, then commented in the other", false, setZero, comment, ",ButtonBar=0", "6"},
+    };
+    ScriptedResponder script;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(original);
+        ASSERT_NE(w, nullptr);
+        const auto elements = w->Document().FindKeyElements(QStringLiteral("Wincmd.ini"), QStringLiteral("Layout"),
+                                                            QStringLiteral("ButtonBar"));
+        ASSERT_EQ(elements.size(), 2u);
+        ASSERT_TRUE(w->Document().HasAttribute(elements[1], QStringLiteral("ptemp")) ||
+                    w->Document().HasAttribute(elements[1].parent(), QStringLiteral("ptemp")));
+        const pugi::xml_node& first = c.describedFirst ? elements[0] : elements[1];
+        const pugi::xml_node& last = c.describedFirst ? elements[1] : elements[0];
+        w->SelectKeyElement(first);
+        c.first(w);
+        w->SelectKeyElement(last);
+        c.last(w);
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        QByteArray expected = original;
+        expected.replace("ButtonBar=1" + eol, "");
+        if (c.line)
+            expected.replace("CmdLine=1" + eol, "CmdLine=1" + eol + c.line + eol);
+        if (c.line && !QByteArray(c.line).startsWith(','))
+            expected = QByteArray(original).replace("ButtonBar=1" + eol, QByteArray(c.line) + eol);
+        EXPECT_EQ(wincmdOnDisk(), expected);
+        EXPECT_FALSE(w->mnuFileSave->isEnabled());
+        for (const pugi::xml_node& element : elements) {
+            EXPECT_EQ(at(element, "pistate"), c.state);
+            EXPECT_EQ(at(element, "pcstate"), c.state);
+            EXPECT_EQ(at(element, "pchanged"), "");
+            if (c.line)
+                EXPECT_EQ(at(element, "pvalue"), "0");
+        }
+    }
+}
+
+// After a save the window is the files: a key another program changed, in
+// the section saved or elsewhere, shows its new value, whatever the answer.
+TEST_F(TamrelKeyEdits, AfterASaveTheWindowShowsAnotherProgramsChanges)
+{
+    const QByteArray original = wincmdOnDisk();
+    const QByteArray eol = original.contains("\r\n") ? "\r\n" : "\n";
+    QByteArray theirs = original;
+    theirs.replace("DriveBar1=1" + eol, "DriveBar1=7" + eol).replace("firstmnu=512" + eol, ",firstmnu=9" + eol);
+    struct Case {
+        const char* what;
+        bool clash; // they changed the edited key too
+        Answer answer;
+    };
+    const Case cases[] = {
+        {"no question", false, Answer::Yes},
+        {"Yes", true, Answer::Yes},
+        {"No", true, Answer::No},
+        {"Cancel", true, Answer::Cancel},
+    };
+    ScriptedResponder script;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(original);
+        ASSERT_NE(w, nullptr);
+        select("Layout", "ButtonBar");
+        w->mnuEditSetValue0->trigger();
+        QByteArray file = theirs;
+        if (c.clash) {
+            file.replace("ButtonBar=1" + eol, "ButtonBar=11" + eol);
+            script.expectMessage(QStringLiteral("was changed by another program"), c.answer);
+        }
+        put(QStringLiteral("TC\\wincmd.ini"), file);
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(at(key("Layout", "DriveBar1"), "pvalue"), "7");
+        EXPECT_EQ(w->ListView1->item(at(key("Layout", "DriveBar1"), "pid"))->subItem(1), "7");
+        EXPECT_EQ(at(key("Configuration", "firstmnu"), "pistate"), "6");
+        EXPECT_EQ(at(key("Configuration", "firstmnu"), "pvalue"), "9");
+        // The edit stays to save after Cancel only.
+        EXPECT_EQ(w->mnuFileSave->isEnabled(), c.answer == Answer::Cancel);
+        EXPECT_EQ(at(key("Layout", "ButtonBar"), "pvalue"), c.answer == Answer::No ? "11" : "0");
+    }
+}
+
 // A save lists the category anew: the row the user stood on stays selected.
 TEST_F(TamrelKeyEdits, ASaveKeepsTheSelectedRow)
 {
