@@ -696,12 +696,12 @@ bool frmMain::OpenDataFile(bool blnShowDialog, QString strPath)
 }
 
 IniFilePair frmMain::SelectIniFilePair(const QString& strWincmd, const QString& strWcxftp, int lngCaptionId,
-                                      bool blnExport)
+                                      bool blnExport, frmSelectIniFile::PairCheck check)
 {
     HideInplaceEditor();
     // Tree images 1 and 4 are the pictures of the two files.
     return AskIniFilePair(this, RecentPairs(*m_RecentFiles), ilsTreeView->picture(1), ilsTreeView->picture(4), strWincmd,
-                          strWcxftp, lngCaptionId, blnExport);
+                          strWcxftp, lngCaptionId, blnExport, std::move(check));
 }
 
 void frmMain::OpenHostFiles(bool blnShowDialog, const QString& strWincmd, const QString& strWcxftp, bool blnAddToRecent)

@@ -1084,17 +1084,54 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
     return Collected(errors);
 }
 
+platform::Result<> KeyStates::CheckTransferPair(const HostFilePair& pair, bool blnExport) const
+{
+    // A missing source would read as empty and mark every key for deletion.
+    if (!blnExport)
+        for (const QString& path : {pair.Wincmd, pair.Wcxftp})
+            if (!path.isEmpty() && !FileExists(path))
+                return platform::Result<>::failure(GetResourceString(3021) + QLatin1Char(' ') + path +
+                                                   QStringLiteral("\r\n\r\n") + GetResourceString(3022));
+    const platform::Result<> usable = CheckHostFilePair(pair.Wincmd, pair.Wcxftp);
+    if (usable || !FileExists(pair.Wincmd))
+        return usable;
+    // An export writes only the data file's keys: a file holding one of
+    // them, under its section, is a settings file of Tamrel's making.
+    const DataDocument& doc = m_document;
+    QSet<QString> shown;
+    for (const pugi::xml_node& key : doc.KeyElements())
+        if (IsWincmd(doc.GetAttributeValue(key, kFile)))
+            shown.insert((DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr)) + QLatin1Char('\n') +
+                          doc.GetAttributeValue(key, kName))
+                             .toCaseFolded());
+    bool holds = false;
+    platform::profile::readFile(pair.Wincmd, [&](const platform::profile::FileView& view) {
+        for (const QString& section : view.sectionNames()) {
+            const QString at = section.toCaseFolded() + QLatin1Char('\n');
+            view.readSectionLines(section, [&](QString&& name, QString&&, bool key) {
+                if (!key || holds)
+                    return;
+                if (!CommentString.isEmpty() && name.startsWith(CommentString, Qt::CaseInsensitive))
+                    name = name.mid(CommentString.size());
+                holds = shown.contains(at + name.toCaseFolded());
+            });
+            if (holds)
+                return;
+        }
+    });
+    if (!holds)
+        return usable;
+    return CheckHostFilePair(QString(), pair.Wcxftp);
+}
+
 // ---- Import ----------------------------------------------------------------------------------
 
 platform::Result<> KeyStates::Import(std::vector<TransferNode>& nodes, const HostFilePair& source,
                                      const TransferOptions& options)
 {
     DataDocument& doc = m_document;
-    // A missing source would read as empty and mark every key for deletion.
-    for (const QString& path : {source.Wincmd, source.Wcxftp})
-        if (!path.isEmpty() && !FileExists(path))
-            return platform::Result<>::failure(GetResourceString(3021) + QLatin1Char(' ') + path +
-                                               QStringLiteral("\r\n\r\n") + GetResourceString(3022));
+    if (platform::Result<> usable = CheckTransferPair(source, false); !usable)
+        return usable;
     cIniCache wincmd, wcxftp;
     UseInstallDirOfIni(source.Wincmd);
     if (!source.Wincmd.isEmpty())

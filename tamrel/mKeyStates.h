@@ -132,6 +132,12 @@ public:
     std::vector<pugi::xml_node> ChangedKeys() const;
 
     // ---- Export and import --------------------------------------------------------
+    // Whether a pair may be the other side of an export (blnExport) or an
+    // import: a file of another kind (a bar, a menu) is refused as at Open,
+    // but a settings file that holds a key the data file shows for it, none
+    // of the host's own sections (a pair Tamrel exported), is one here. An
+    // import's named files must exist.
+    platform::Result<> CheckTransferPair(const HostFilePair& pair, bool blnExport) const;
     // Writes the checked nodes' keys into the target pair by their current
     // states (redirection keys first, or not at all); a checked generated
     // category's section is deleted first when active keys go.

@@ -745,6 +745,88 @@ TEST_F(TamrelKeyEdits, ACommentedKeyImportedOverACommentedLineAsksNothing)
     EXPECT_FALSE(w->mnuFileSave->isEnabled());
 }
 
+// A pair Tamrel exported one category into holds none of the host's own
+// sections: it is a target and a source of export and import all the same,
+// while a bar stays refused (the pair dialog stays open, the choice of keys
+// kept). The dialog comes back with the last path selected, so a typed path
+// replaces it; a path the system refuses brings it back for the same keys.
+TEST_F(TamrelKeyEdits, AnExportedPairIsATargetAndSourceOfExportAndImport)
+{
+    const QString bar = put(QStringLiteral("Bars\\wrong.bar"), "[Buttonbar]\r\nButtoncount=1\r\nbutton1=notepad.exe\r\n");
+    put(QStringLiteral("X\\notes.txt"), "");
+    const QString target = QStringLiteral("C:\\X\\bar keys.ini");
+    start();
+    tamrel::frmMain* w = window();
+    ASSERT_NE(w, nullptr);
+    platform::ui::Node category;
+    for (const platform::ui::Node& node : w->TreeView1->nodes())
+        if (node->text() == QLatin1String("Button bar"))
+            category = node;
+    ASSERT_TRUE(category);
+    w->SelectTreeNode(category);
+    ScriptedResponder script;
+    const QString notSettings = QStringLiteral("is not a settings file of Total Commander");
+    // The pair dialog as the user meets it: it opens with `shown` selected;
+    // each path typed replaces the selected text; all but the last are
+    // refused there (the dialog stays open, the refused path selected).
+    const auto pairDialog = [&](const QString& shown, const QStringList& typed) {
+        script.expectDialog(QStringLiteral("frmSelectIniFile"), [&script, shown, typed, notSettings](QDialog& opened) {
+            auto& dialog = static_cast<tamrel::frmSelectIniFile&>(opened);
+            QLineEdit* field = dialog.cboWincmd->lineEdit();
+            EXPECT_EQ(field->selectedText(), shown);
+            for (qsizetype t = 0; t < typed.size(); ++t) {
+                QTest::keyClicks(field, typed[t]);
+                EXPECT_EQ(field->text(), typed[t]);
+                dialog.cboWcxftp->setEditText(QString());
+                if (t + 1 < typed.size())
+                    script.expectMessage(notSettings, Answer::OK);
+                dialog.cmdOK_Click();
+                if (t + 1 < typed.size()) {
+                    EXPECT_TRUE(dialog.isVisible());
+                    EXPECT_EQ(field->selectedText(), typed[t]);
+                }
+            }
+        });
+    };
+    const auto keysChosen = [&] {
+        script.expectDialog(QStringLiteral("frmImportExport"), [](QDialog& shown) {
+            auto& dialog = static_cast<tamrel::frmImportExport&>(shown);
+            EXPECT_EQ(dialog.CheckedNodeKeys().size(), 1);
+            dialog.cmdOK_Click();
+        });
+    };
+    const auto exportedFile = [&] { return sandbox.readFile(QStringLiteral("c/X/bar keys.ini")); };
+
+    // Into a folder that is not there: told, and the dialog again for the same keys.
+    keysChosen();
+    pairDialog(QString(), {QStringLiteral("C:\\Nowhere\\keys.ini")});
+    script.expectMessage(QStringLiteral("Cannot save"), Answer::OK);
+    pairDialog(QStringLiteral("C:\\Nowhere\\keys.ini"), {target});
+    w->mnuFileExport->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    const QByteArray exported = exportedFile();
+    EXPECT_TRUE(exported.startsWith("[Buttonbar]\r\nButtonbar=%COMMANDER_PATH%\\default.bar\r\n")) << exported.constData();
+    EXPECT_FALSE(exported.contains("[Configuration]"));
+
+    // Into the exported pair again, after the bar was refused: the same lines.
+    keysChosen();
+    pairDialog(target, {bar, target});
+    w->mnuFileExport->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(exportedFile(), exported);
+
+    // From the exported pair, after the bar was refused.
+    keysChosen();
+    pairDialog(QString(), {bar, target});
+    w->mnuFileImport->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/Bars/wrong.bar")), "[Buttonbar]\r\nButtoncount=1\r\nbutton1=notepad.exe\r\n");
+    // The import took the exported keys as changes to save.
+    EXPECT_EQ(w->ImportPair.Wincmd, target);
+    EXPECT_EQ(at(key("Buttonbar", "Buttonheight"), "pchanged"), "1");
+    EXPECT_EQ(at(key("Buttonbar", "Buttonheight"), "pvalue"), "29");
+}
+
 TEST_F(TamrelKeyEdits, SaveAndRestartStartsTheHostWithThePair)
 {
     put(QStringLiteral("TC\\Totalcmd.exe"), "MZ");
