@@ -529,7 +529,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     // read it: a value, a rename (the old name deleted, the new one set), a
     // comment (the line under the comment mark instead of the key's own), a
     // queued deletion. A unit's as-read comes from the first item naming it,
-    // its new value from the first key that sets it (a queued deletion only
+    // its new value from the last edit that gives one (a queued deletion only
     // deletes). A group is the section (file and section) it goes to.
     struct Unit {
         QString Name;
