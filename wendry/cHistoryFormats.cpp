@@ -185,15 +185,6 @@ bool IsEntryKey(QStringView name, bool blnPlain, const QStringList& suffixes)
                        [&](const QString& known) { return suffix.compare(known, Qt::CaseInsensitive) == 0; });
 }
 
-// Lines kept as one UTF-8 text, without the room the conversion leaves
-// (up to three bytes a character).
-QByteArray Joined(const QStringList& lines)
-{
-    QByteArray joined = lines.join(QLatin1Char('\n')).toUtf8();
-    joined.squeeze();
-    return joined;
-}
-
 // The panel section that holds the active tab of a tab section.
 QString PanelOf(const cSectionsData& sections, const QString& strTabs)
 {
@@ -221,6 +212,26 @@ platform::Result<> NoFile(const QString& strSection)
 }
 
 } // namespace
+
+void cHistoryStore::KeptLines::keep(const QStringList& lines)
+{
+    QString text = lines.join(QLatin1Char('\n'));
+    if (!text.isValidUtf16()) {
+        joined.clear();
+        text.squeeze();
+        wide = std::move(text);
+        return;
+    }
+    wide.clear();
+    joined = text.toUtf8();
+    // Without the room the conversion leaves (up to three bytes a character).
+    joined.squeeze();
+}
+
+QStringList cHistoryStore::KeptLines::lines() const
+{
+    return (wide.isEmpty() ? QString::fromUtf8(joined) : wide).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
 
 int DecimalNumber(QStringView text)
 {
@@ -273,8 +284,11 @@ QStringList cHistoryStore::SectionLines(const QString& strSection, const QString
 QStringList cHistoryStore::ReadSection(const QString& strSection, const QString& strFile)
 {
     QStringList lines = SectionLines(strSection, strFile);
-    if (m_loading)
-        m_asRead.insert(strSection.toCaseFolded(), {strFile, Joined(lines)});
+    if (m_loading) {
+        KeptLines& kept = m_asRead[strSection.toCaseFolded()];
+        kept.file = strFile;
+        kept.keep(lines);
+    }
     return lines;
 }
 
@@ -284,7 +298,7 @@ QStringList cHistoryStore::LinesAsRead(const QString& strSection, const QString&
     // (an export) as it is now.
     const auto it = m_asRead.constFind(strSection.toCaseFolded());
     if (it != m_asRead.cend() && it->file.compare(strFile, Qt::CaseInsensitive) == 0)
-        return QString::fromUtf8(it->joined).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return it->lines();
     return SectionLines(strSection, strFile);
 }
 
@@ -405,7 +419,7 @@ void cHistoryStore::TakeAsRead(const QList<LinesRead>& planned, const cSectionWr
         const auto it = m_asRead.find(lines.section.toCaseFolded());
         if (it == m_asRead.end() || it->file.compare(lines.file, Qt::CaseInsensitive) != 0)
             continue;
-        it->joined = Joined(lines.lines);
+        it->keep(lines.lines);
         // The window is the file: what the file holds besides our lines is shown.
         const int index = m_sections.GetSectionIndex(lines.section);
         if (writer.FileDiffers(lines.added) && index >= 0 && index < cSectionsData::SectionsCount)
@@ -460,7 +474,7 @@ void cHistoryStore::AddUnchanged(cSectionWriter& writer, const QString& strWincm
         const QString file = m_sections.InFtpFile(i) ? strWcxftpFileName : strWincmdFileName;
         const auto it = m_asRead.constFind(section.toCaseFolded());
         if (IsSectionChanged(section) || file.isEmpty() || it == m_asRead.cend() ||
-            it->file.compare(file, Qt::CaseInsensitive) != 0 || it->joined.isEmpty())
+            it->file.compare(file, Qt::CaseInsensitive) != 0 || it->isEmpty())
             continue;
         const QStringList lines = LinesAsRead(section, file);
         writer.Add(section, lines, lines, file, ListOf(m_sections.Kind(i)));

@@ -178,10 +178,17 @@ private:
     };
     // Kept between reading and saving: the lines in one text, one line end
     // apart (a section's lines hold none), which costs a fraction of a list
-    // of a million short texts.
+    // of a million short texts. UTF-8 where it holds them exactly; lines
+    // with a lone surrogate (a UTF-16 file) are kept as they are, or they
+    // would no longer compare equal to the file.
     struct KeptLines {
         QString file;
         QByteArray joined; // UTF-8
+        QString wide;      // the joined lines when UTF-8 cannot hold them
+
+        void keep(const QStringList& lines);
+        QStringList lines() const;
+        bool isEmpty() const { return joined.isEmpty() && wide.isEmpty(); }
     };
     using AddSection = std::function<void(const QString& strSection, const QStringList& oldLines,
                                           const QStringList& newLines, ListKeys list)>;

@@ -381,4 +381,65 @@ TEST_F(WendrySaves, WhatAnotherProgramWroteSinceTheReadIsKept)
     }
 }
 
+// A UTF-16 file may hold a lone surrogate (a name cut in the middle of a
+// pair): the save takes the history as the reader read it, so an edit of
+// that history or another one asks nothing and the unit stays as it was.
+TEST_F(WendrySaves, ALoneSurrogateInAUtf16FileIsNoChangeOfAnotherProgram)
+{
+    const QString lone = QStringLiteral("C:\\a") + QChar(0xD83D) + QStringLiteral("b");
+    const QString loneLow = QStringLiteral("D:\\") + QChar(0xDE00);
+    const QStringList fixture = {
+        QStringLiteral("[SearchIn]"),       QStringLiteral("0=") + lone, QStringLiteral("1=C:\\two"),
+        QStringLiteral("[SearchName]"),     QStringLiteral("0=") + loneLow, QStringLiteral("1=*.txt"),
+        QStringLiteral("[LeftTabs]"),       QStringLiteral("0_path=") + lone, QStringLiteral("ActiveTab=1"),
+        QStringLiteral("[Left]"),           QStringLiteral("path=") + loneLow,
+    };
+    struct Edit {
+        const char* name;
+        std::function<void(cHistoryStore&)> apply;
+        std::function<void(QStringList&)> expected;
+    };
+    const Edit edits[] = {
+        {"the history holding it: another entry deleted",
+         [](cHistoryStore& s) {
+             s.Remove(first(s, "SearchIn") + 1);
+             s.SetSaveFlag(QStringLiteral("SearchIn"));
+         },
+         [](QStringList& l) { l.removeAll(QStringLiteral("1=C:\\two")); }},
+        {"another history",
+         [](cHistoryStore& s) {
+             s.Remove(first(s, "SearchName") + 1);
+             s.SetSaveFlag(QStringLiteral("SearchName"));
+         },
+         [](QStringList& l) { l.removeAll(QStringLiteral("1=*.txt")); }},
+        {"nothing, every section flagged",
+         [this](cHistoryStore& s) {
+             for (int i = 0; i < wendry::cSectionsData::SectionsCount; ++i)
+                 s.SetSaveFlag(sections.SectionsList(i));
+         },
+         [](QStringList&) {}},
+    };
+    const Form& utf16 = kForms[2];
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        putHost(Encoded(utf16, fixture));
+        cHistoryStore store(sections);
+        store.ReadAllHistorySections(wincmd, wcxftp);
+        EXPECT_EQ(store.Item(first(store, "SearchIn")).col(2), lone);
+        edit.apply(store);
+        ScriptedResponder none;
+        ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
+        EXPECT_TRUE(none.messages().empty());
+        QStringList expected = fixture;
+        edit.expected(expected);
+        EXPECT_EQ(hostFile("wincmd.ini"), Encoded(utf16, expected));
+        // The next save compares with what this one wrote.
+        store.SetSaveFlag(QStringLiteral("SearchIn"));
+        store.SetSaveFlag(QStringLiteral("LeftTabs"));
+        ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
+        EXPECT_TRUE(none.messages().empty());
+        EXPECT_EQ(hostFile("wincmd.ini"), Encoded(utf16, expected));
+    }
+}
+
 } // namespace
