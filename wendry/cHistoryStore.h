@@ -216,7 +216,12 @@ private:
     void PlanNumberedSection(const QString& strSection, const QString& strFile, const AddSection& add);
     void PlanKeyedSection(const QString& strSection, const QString& strFile, const AddSection& add);
     void PlanTabsSection(const QString& strSection, const QString& strFile, const AddSection& add);
-    void PlanPanel(const QString& strPanel, const QString& strFile, const HistoryItem& active, const AddSection& add);
+    void PlanPanel(const QString& strPanel, const QString& strFile, const HistoryItem& active);
+    // The panel section's lines as the save being planned makes them, at
+    // first its lines as read: an emptied Selection and a tab section both
+    // change [Left]/[Right], which go to the writer once (PlanPanels).
+    QStringList& PanelLines(const QString& strPanel, const QString& strFile);
+    void PlanPanels(cSectionWriter& writer, QList<LinesRead>& planned);
 
     const cSectionsData& m_sections;
     QList<HistoryItem> m_items;
@@ -246,6 +251,12 @@ private:
     QHash<QString, KeptLines> m_asRead;
     bool m_loading = false;
     QStringList m_readAgain;
+    struct PanelPlan {
+        QString section;
+        QString file;
+        QStringList lines;
+    };
+    QList<PanelPlan> m_panels;
     HistoryProgress* m_progress = nullptr;
 };
 

@@ -7,6 +7,8 @@
 #include "wendry/cHistoryStore.h"
 #include "wendry/tests/WendryTest.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -440,6 +442,110 @@ TEST_F(WendrySaves, ALoneSurrogateInAUtf16FileIsNoChangeOfAnotherProgram)
         EXPECT_TRUE(none.messages().empty());
         EXPECT_EQ(hostFile("wincmd.ini"), Encoded(utf16, expected));
     }
+}
+
+// The panel keys ([Left]/[Right]: the active tab's folder and sort keys, and
+// userspec, which an emptied Selection takes along) go through the same
+// rule as every other key: written only where the user changed them, what
+// another program changed there kept, and the store then shows the file.
+TEST_F(WendrySaves, ThePanelKeysAreWrittenOnlyWhereTheUserChangedThem)
+{
+    const QByteArray read = "[Left]\r\npath=C:\\act\\\r\nSortOrder=1\r\nuserspec=*.txt\r\n"
+                            "[LeftTabs]\r\n0_path=C:\\t0\\\r\nActiveTab=1\r\nActiveCaption=\r\n"
+                            "[Selection]\r\n0=*.txt\r\n";
+    // The host moved the active tab to another folder and sort order.
+    const QByteArray theirs = QByteArray(read).replace("path=C:\\act\\\r\nSortOrder=1", "path=C:\\host\\\r\nSortOrder=2");
+    const auto emptySelection = [](cHistoryStore& s) {
+        s.Remove(first(s, "Selection"));
+        s.SetSaveFlag(QStringLiteral("Selection"));
+    };
+    const auto captionTab0 = [](cHistoryStore& s) {
+        s.Item(first(s, "LeftTabs")).setCol(4, QStringLiteral("t0"));
+        s.SetSaveFlag(QStringLiteral("LeftTabs"));
+    };
+    const auto activeFolder = [](cHistoryStore& s) {
+        s.Item(first(s, "LeftTabs") + 1).setCol(2, QStringLiteral("C:\\mine\\"));
+        s.SetSaveFlag(QStringLiteral("LeftTabs"));
+    };
+    struct Row {
+        const char* name;
+        QByteArray onDisk; // the file when the user saves
+        std::vector<std::function<void(cHistoryStore&)>> saves; // one save after each edit
+        QByteArray expected;
+        QString activeFolder; // shown after the last save
+    };
+    const Row rows[] = {
+        {"Selection emptied, then a tab's caption: the host's panel keys stay", theirs,
+         {emptySelection, captionTab0},
+         "[Left]\r\npath=C:\\host\\\r\nSortOrder=2\r\n"
+         "[LeftTabs]\r\n0_path=C:\\t0\\\r\n0_caption=t0\r\nActiveTab=1\r\nActiveCaption=\r\n",
+         QStringLiteral("C:\\host\\")},
+        {"Selection emptied and the active folder changed in one save", read,
+         {[&](cHistoryStore& s) {
+             emptySelection(s);
+             activeFolder(s);
+         }},
+         "[Left]\r\npath=C:\\mine\\\r\nSortOrder=1\r\n"
+         "[LeftTabs]\r\n0_path=C:\\t0\\\r\nActiveTab=1\r\nActiveCaption=\r\n",
+         QStringLiteral("C:\\mine\\")},
+        {"the same, the host's sort order kept beside the user's folder",
+         QByteArray(read).replace("SortOrder=1", "SortOrder=2"),
+         {[&](cHistoryStore& s) {
+             emptySelection(s);
+             activeFolder(s);
+         }},
+         "[Left]\r\npath=C:\\mine\\\r\nSortOrder=2\r\n"
+         "[LeftTabs]\r\n0_path=C:\\t0\\\r\nActiveTab=1\r\nActiveCaption=\r\n",
+         QStringLiteral("C:\\mine\\")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        putHost(read);
+        cHistoryStore store(sections);
+        store.ReadAllHistorySections(wincmd, wcxftp);
+        putHost(row.onDisk);
+        ScriptedResponder none;
+        for (const auto& edit : row.saves) {
+            edit(store);
+            ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
+        }
+        EXPECT_TRUE(none.messages().empty());
+        EXPECT_EQ(hostFile("wincmd.ini"), row.expected);
+        EXPECT_EQ(store.Item(first(store, "LeftTabs") + 1).col(2), row.activeFolder);
+        // A save with nothing changed writes nothing.
+        store.SetSaveFlag(QStringLiteral("LeftTabs"));
+        store.SetSaveFlag(QStringLiteral("Selection"));
+        ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
+        EXPECT_EQ(hostFile("wincmd.ini"), row.expected);
+    }
+}
+
+// A settings file another program deleted gets the whole document on OK:
+// with the tabs go their panels' keys, which the window shows as the active
+// tab's folder and options.
+TEST_F(WendrySaves, ADeletedFileGetsThePanelsWithTheTabs)
+{
+    const QByteArray read = "[Configuration]\r\nx=1\r\n"
+                            "[Left]\r\npath=C:\\act\\\r\nShowAllDetails=1\r\nuserspec=*.txt\r\n"
+                            "[Right]\r\npath=D:\\\r\n"
+                            "[LeftTabs]\r\n0_path=C:\\t0\\\r\nActiveTab=1\r\n"
+                            "[RightTabs]\r\nActiveTab=0\r\n"
+                            "[SearchIn]\r\n0=C:\\one\r\n1=C:\\two\r\n";
+    putHost(read);
+    cHistoryStore store(sections);
+    store.ReadAllHistorySections(wincmd, wcxftp);
+    store.Remove(first(store, "SearchIn") + 1);
+    store.SetSaveFlag(QStringLiteral("SearchIn"));
+    ASSERT_TRUE(QFile::remove(sandbox.path(QStringLiteral("c/H/wincmd.ini"))));
+    ScriptedResponder script;
+    script.expectMessage(QStringLiteral("C:\\H\\wincmd.ini was deleted by another program"), Answer::OK);
+    ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(hostFile("wincmd.ini"), QByteArray("[SearchIn]\r\n0=C:\\one\r\n"
+                                                 "[LeftTabs]\r\n0_path=C:\\t0\\\r\nActiveTab=1\r\n"
+                                                 "[Left]\r\npath=C:\\act\\\r\nShowAllDetails=1\r\nuserspec=*.txt\r\n"
+                                                 "[RightTabs]\r\nActiveTab=0\r\n"
+                                                 "[Right]\r\npath=D:\\\r\n"));
 }
 
 } // namespace
