@@ -3,6 +3,7 @@
 #include "platform/ui/testing/scripted_responder.h"
 #include "wendry/frmMain.h"
 #include "wendry/mBatch.h"
+#include "testsupport/editor/WrongSettingsFiles.h"
 #include "wendry/tests/WendryWindow.h"
 
 #include <QFile>
@@ -115,6 +116,28 @@ TEST_F(WendryWrongFiles, TheWindowRefusesThemAndKeepsItsDocument)
     put(QStringLiteral("H\\new.ini"), {});
     w()->OpenIniFiles(false, QStringLiteral("C:\\H\\new.ini"), QString(), false);
     EXPECT_EQ(w()->WincmdFile(), QStringLiteral("C:\\H\\new.ini"));
+}
+
+// The file found at start (here through Commander_INI) is checked as one
+// the user names: told, never the document, nothing written into it.
+TEST_F(WendryWrongFiles, AWrongFileFoundAtStartIsRefused)
+{
+    for (const WrongSettingsFile& wrong : WrongSettingsFiles()) {
+        SCOPED_TRACE(wrong.name);
+        const QString path = put(QStringLiteral("TC\\") + wrong.file, wrong.bytes);
+        qputenv("Commander_INI", path.toLocal8Bit());
+        {
+            ScriptedResponder script;
+            script.expectMessage(path + QStringLiteral("\r\n\r\nis not a settings file"), Answer::OK);
+            start();
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_TRUE(w()->WincmdFile().isEmpty());
+        EXPECT_FALSE(w()->mnuFileSave->isEnabled());
+        (void)w()->mnuFileSave_Click();
+        stop();
+        EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/") + wrong.file), wrong.bytes);
+    }
 }
 
 } // namespace
