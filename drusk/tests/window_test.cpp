@@ -11,6 +11,7 @@
 #include "platform/core/fileio.h"
 #include "platform/ini/profile.h"
 #include "testsupport/editor/FakeHost.h"
+#include "testsupport/editor/WrongSettingsFiles.h"
 #include "common/mLanguage.h"
 #include "common/mSettings.h"
 #include "common/cProfile.h"
@@ -516,6 +517,26 @@ TEST_F(DruskWindowTest, TheHostsMenuSavedUnchangedKeepsItsBytes)
     frm.OpenMenuFile(false, file, false, true, false);
     ASSERT_TRUE(frm.mnuFileSave_Click());
     EXPECT_EQ(bytesOf(file), original);
+}
+
+// The settings file found at start is checked as one the user names: told,
+// never taken as the host's settings file, nothing written into it.
+TEST_F(DruskWindowTest, AWrongFileFoundAtStartIsRefused)
+{
+    for (const orvane::test::WrongSettingsFile& wrong : orvane::test::WrongSettingsFiles()) {
+        SCOPED_TRACE(wrong.name);
+        const QString path = put(QStringLiteral("TC\\") + wrong.file, wrong.bytes);
+        qputenv("Commander_INI", path.toLocal8Bit());
+        script.expectMessage(path + QStringLiteral("\r\n\r\nis not a settings file"), Answer::OK);
+        frmMain& frm = start();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_NE(WincmdIni, path);
+        frm.Document->mblnDocumentChanged = true;
+        (void)frm.mnuFileSave_Click();
+        frm.Document->mblnDocumentChanged = false;
+        stop();
+        EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/") + wrong.file), wrong.bytes);
+    }
 }
 
 TEST_F(DruskWindowTest, TheCloseQuestion)
