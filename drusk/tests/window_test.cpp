@@ -523,20 +523,16 @@ TEST_F(DruskWindowTest, TheHostsMenuSavedUnchangedKeepsItsBytes)
 // never taken as the host's settings file, nothing written into it.
 TEST_F(DruskWindowTest, AWrongFileFoundAtStartIsRefused)
 {
-    for (const orvane::test::WrongSettingsFile& wrong : orvane::test::WrongSettingsFiles()) {
-        SCOPED_TRACE(wrong.name);
-        const QString path = put(QStringLiteral("TC\\") + wrong.file, wrong.bytes);
-        qputenv("Commander_INI", path.toLocal8Bit());
+    orvane::test::ForEachWrongSettingsFileFoundAtStart(sandbox, [this](const QString& path) {
         script.expectMessage(path + QStringLiteral("\r\n\r\nis not a settings file"), Answer::OK);
         frmMain& frm = start();
         EXPECT_EQ(script.pending(), 0);
-        EXPECT_NE(WincmdIni, path);
+        EXPECT_TRUE(frm.mstrHostIniFile.isEmpty());
         frm.Document->mblnDocumentChanged = true;
         (void)frm.mnuFileSave_Click();
         frm.Document->mblnDocumentChanged = false;
         stop();
-        EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/") + wrong.file), wrong.bytes);
-    }
+    });
 }
 
 TEST_F(DruskWindowTest, TheCloseQuestion)

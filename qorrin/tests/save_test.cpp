@@ -276,17 +276,13 @@ TEST_F(QorrinSave, FilesOfAnotherKindOrUnreadableAreRefused)
 TEST_F(QorrinSave, AWrongFileFoundAtStartIsRefusedAndNothingIsWrittenIntoIt)
 {
     putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
-    for (const WrongSettingsFile& wrong : WrongSettingsFiles()) {
-        SCOPED_TRACE(wrong.name);
-        const QString path = put(QStringLiteral("TC\\") + wrong.file, wrong.bytes);
-        qputenv("Commander_INI", path.toLocal8Bit());
+    ForEachWrongSettingsFileFoundAtStart(sandbox, [this](const QString& path) {
         {
             ScriptedResponder script;
             script.expectMessage(path + QStringLiteral(" is not a settings file"), Answer::OK);
             start({QStringLiteral("/s")});
             EXPECT_EQ(script.pending(), 0);
         }
-        EXPECT_NE(WincmdIni, path);
         EXPECT_TRUE(topCaptions().isEmpty());
         EXPECT_FALSE(window()->mnuFileSave->isEnabled());
         // A menu made anew has no file to go to.
@@ -298,8 +294,7 @@ TEST_F(QorrinSave, AWrongFileFoundAtStartIsRefusedAndNothingIsWrittenIntoIt)
             EXPECT_EQ(script.pending(), 0);
         }
         stop();
-        EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/") + wrong.file), wrong.bytes);
-    }
+    });
 }
 
 TEST_F(QorrinSave, OpenAndTheRecentFiles)

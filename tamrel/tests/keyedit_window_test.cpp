@@ -581,10 +581,7 @@ TEST_F(TamrelKeyEdits, ImportThroughTheDialogsLeavesPendingChanges)
 // and no key is ever written into it.
 TEST_F(TamrelKeyEdits, AWrongFileFoundAtStartIsRefusedAndNothingIsWrittenIntoIt)
 {
-    for (const WrongSettingsFile& wrong : WrongSettingsFiles()) {
-        SCOPED_TRACE(wrong.name);
-        const QString path = put(QStringLiteral("TC\\") + wrong.file, wrong.bytes);
-        qputenv("Commander_INI", path.toLocal8Bit());
+    ForEachWrongSettingsFileFoundAtStart(sandbox, [this](const QString& path) {
         {
             ScriptedResponder script;
             script.expectMessage(path + QStringLiteral("\r\n\r\nis not a settings file"), Answer::OK);
@@ -592,7 +589,6 @@ TEST_F(TamrelKeyEdits, AWrongFileFoundAtStartIsRefusedAndNothingIsWrittenIntoIt)
             EXPECT_EQ(script.pending(), 0);
         }
         ASSERT_NE(window(), nullptr);
-        EXPECT_NE(WincmdIni, path);
         select("Layout", "ButtonBar");
         window()->mnuEditSetValue0->trigger();
         {
@@ -602,8 +598,7 @@ TEST_F(TamrelKeyEdits, AWrongFileFoundAtStartIsRefusedAndNothingIsWrittenIntoIt)
             EXPECT_EQ(script.pending(), 0);
         }
         stop();
-        EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/") + wrong.file), wrong.bytes);
-    }
+    });
 }
 
 } // namespace

@@ -253,14 +253,10 @@ namespace {
 // and no appearance key is ever written into it.
 TEST_F(VelmotDocument, AWrongFileFoundAtStartIsRefusedAndNothingIsWrittenIntoIt)
 {
-    for (const orvane::test::WrongSettingsFile& wrong : orvane::test::WrongSettingsFiles()) {
-        SCOPED_TRACE(wrong.name);
-        const QString path = put(QStringLiteral("TC\\") + wrong.file, wrong.bytes);
-        qputenv("Commander_INI", path.toLocal8Bit());
+    orvane::test::ForEachWrongSettingsFileFoundAtStart(sandbox, [this](const QString& path) {
         script.expectMessage(path + QStringLiteral("\r\n\r\nis not a settings file"), Answer::OK);
         frmMain& w = start();
         EXPECT_EQ(script.pending(), 0);
-        EXPECT_NE(WincmdIni, path);
         // The appearance has no file to go to, and the save says so.
         w.cboIconSize->setEditText(QStringLiteral("32"));
         script.expectMessage(QStringLiteral("Cannot save"), Answer::OK);
@@ -268,8 +264,7 @@ TEST_F(VelmotDocument, AWrongFileFoundAtStartIsRefusedAndNothingIsWrittenIntoIt)
         EXPECT_EQ(script.pending(), 0);
         w.SetDocumentChanged(false);
         stop();
-        EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/") + wrong.file), wrong.bytes);
-    }
+    });
 }
 
 TEST_F(VelmotDocument, FilesThatAreNoBarAreRefusedByName)

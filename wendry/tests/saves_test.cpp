@@ -65,13 +65,6 @@ protected:
     }
 };
 
-// The host's file in one of its forms.
-struct Form {
-    const char* name;
-    const char* eol;
-    QByteArray (*encode)(const QString& text);
-};
-
 QByteArray Cp1251(const QString& text)
 {
     QByteArray bytes;
@@ -86,21 +79,14 @@ QByteArray Cp1251(const QString& text)
     return bytes;
 }
 
-QByteArray Utf16(const QString& text)
-{
-    QByteArray bytes("\xFF\xFE");
-    for (const QChar c : text) {
-        bytes += char(c.unicode() & 0xFF);
-        bytes += char(c.unicode() >> 8);
-    }
-    return bytes;
-}
+// The host's file in one of its forms.
+using Form = orvane::test::HostFileForm;
 
 const Form kForms[] = {
     {"cp1251, CR LF", "\r\n", &Cp1251},
     {"cp1251, LF", "\n", &Cp1251},
-    {"UTF-16 LE with mark, CR LF", "\r\n", &Utf16},
-    {"UTF-8 with mark, CR LF", "\r\n", [](const QString& text) { return QByteArray("\xEF\xBB\xBF") + text.toUtf8(); }},
+    {"UTF-16 LE with mark, CR LF", "\r\n", &orvane::test::Utf16WithMark},
+    {"UTF-8 with mark, CR LF", "\r\n", &orvane::test::Utf8WithMark},
     // Without a mark the engine takes the bytes as ANSI: they must still come back as they were.
     {"UTF-8 without mark, LF", "\n", [](const QString& text) { return text.toUtf8(); }},
 };
@@ -140,11 +126,6 @@ const QStringList kFixture = {
     QStringLiteral("1=shadow"),
     QStringLiteral("3=past the gap"),
 };
-
-QByteArray Encoded(const Form& form, const QStringList& lines)
-{
-    return form.encode(lines.join(QLatin1String(form.eol)) + QLatin1String(form.eol));
-}
 
 TEST_F(WendrySaves, ASaveChangesExactlyTheLinesOfTheEditInEveryFormOfTheFile)
 {
@@ -225,20 +206,20 @@ TEST_F(WendrySaves, ASaveChangesExactlyTheLinesOfTheEditInEveryFormOfTheFile)
     for (const Form& form : kForms) {
         for (const Edit& edit : edits) {
             SCOPED_TRACE(std::string(form.name) + ": " + edit.name);
-            putHost(Encoded(form, kFixture), wcxText);
+            putHost(form.bytes(kFixture), wcxText);
             cHistoryStore store(sections);
             store.ReadAllHistorySections(wincmd, wcxftp);
             edit.apply(store);
             ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
             QStringList expected = kFixture;
             edit.expected(expected);
-            EXPECT_EQ(hostFile("wincmd.ini"), Encoded(form, expected));
+            EXPECT_EQ(hostFile("wincmd.ini"), form.bytes(expected));
             EXPECT_EQ(hostFile("wcx_ftp.ini"), wcxText);
             // A second save compares with what the first one wrote: nothing more.
             store.SetSaveFlag(QStringLiteral("SearchIn"));
             store.SetSaveFlag(QStringLiteral("Searches"));
             ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
-            EXPECT_EQ(hostFile("wincmd.ini"), Encoded(form, expected));
+            EXPECT_EQ(hostFile("wincmd.ini"), form.bytes(expected));
         }
     }
 }
@@ -424,7 +405,7 @@ TEST_F(WendrySaves, ALoneSurrogateInAUtf16FileIsNoChangeOfAnotherProgram)
     const Form& utf16 = kForms[2];
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.name);
-        putHost(Encoded(utf16, fixture));
+        putHost(utf16.bytes(fixture));
         cHistoryStore store(sections);
         store.ReadAllHistorySections(wincmd, wcxftp);
         EXPECT_EQ(store.Item(first(store, "SearchIn")).col(2), lone);
@@ -434,13 +415,13 @@ TEST_F(WendrySaves, ALoneSurrogateInAUtf16FileIsNoChangeOfAnotherProgram)
         EXPECT_TRUE(none.messages().empty());
         QStringList expected = fixture;
         edit.expected(expected);
-        EXPECT_EQ(hostFile("wincmd.ini"), Encoded(utf16, expected));
+        EXPECT_EQ(hostFile("wincmd.ini"), utf16.bytes(expected));
         // The next save compares with what this one wrote.
         store.SetSaveFlag(QStringLiteral("SearchIn"));
         store.SetSaveFlag(QStringLiteral("LeftTabs"));
         ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
         EXPECT_TRUE(none.messages().empty());
-        EXPECT_EQ(hostFile("wincmd.ini"), Encoded(utf16, expected));
+        EXPECT_EQ(hostFile("wincmd.ini"), utf16.bytes(expected));
     }
 }
 

@@ -18,46 +18,21 @@ namespace {
 
 using namespace orvane::test;
 
-struct Form {
-    const char* name;
-    const char* eol;
-    QByteArray (*encode)(const QString& text);
-    bool lastLineEnds = true;
-};
+using Form = HostFileForm;
 
 QByteArray Latin1(const QString& text)
 {
     return text.toLatin1();
 }
 
-QByteArray Utf16(const QString& text)
-{
-    QByteArray bytes("\xFF\xFE");
-    for (const QChar c : text) {
-        bytes += char(c.unicode() & 0xFF);
-        bytes += char(c.unicode() >> 8);
-    }
-    return bytes;
-}
-
-QByteArray Utf8(const QString& text)
-{
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-}
-
 // The default ANSI code page (windows-1252) holds é as Latin-1 does.
 const Form kForms[] = {
     {"ANSI, CR LF", "\r\n", &Latin1},
     {"ANSI, LF", "\n", &Latin1},
-    {"UTF-16 LE with mark", "\r\n", &Utf16},
-    {"UTF-8 with mark", "\r\n", &Utf8},
+    {"UTF-16 LE with mark", "\r\n", &Utf16WithMark},
+    {"UTF-8 with mark", "\r\n", &Utf8WithMark},
     {"ANSI, CR LF, the last line without one", "\r\n", &Latin1, false},
 };
-
-QByteArray Encoded(const Form& form, const QStringList& lines)
-{
-    return form.encode(lines.join(QLatin1String(form.eol)) + QLatin1String(form.lastLineEnds ? form.eol : ""));
-}
 
 const QStringList kUsersFile = {
     QStringLiteral("; Notes of the user: caf\u00e9"),
@@ -161,7 +136,7 @@ TEST_F(WendryUserFiles, ASaveMovesOnlyTheBytesOfTheUsersEditAndKeepsTheHosts)
     for (const Form& form : kForms) {
         for (const Step& step : steps) {
             SCOPED_TRACE(std::string(form.name) + ": " + step.name);
-            const QByteArray read = Encoded(form, kUsersFile);
+            const QByteArray read = form.bytes(kUsersFile);
             openAgain(read);
             showSection(QStringLiteral("SearchName"));
             // As the host reads them: blanks around names and values gone, quotes kept.
@@ -169,7 +144,7 @@ TEST_F(WendryUserFiles, ASaveMovesOnlyTheBytesOfTheUsersEditAndKeepsTheHosts)
                                                  QStringLiteral("\"  spaced  \"")}));
             step.edit();
             if (step.hostWrites)
-                put(QStringLiteral("TC\\wincmd.ini"), Encoded(form, HostChanged(kUsersFile)));
+                put(QStringLiteral("TC\\wincmd.ini"), form.bytes(HostChanged(kUsersFile)));
             {
                 platform::ui::ScriptedResponder none;
                 EXPECT_TRUE(w()->mnuFileSave_Click());
@@ -177,7 +152,7 @@ TEST_F(WendryUserFiles, ASaveMovesOnlyTheBytesOfTheUsersEditAndKeepsTheHosts)
             // A line added after a last line without a line end gets one, and so does the new last line.
             Form written = form;
             written.lastLineEnds = form.lastLineEnds || step.addsLastLine;
-            EXPECT_EQ(tcFile("wincmd.ini"), Encoded(written, step.expected));
+            EXPECT_EQ(tcFile("wincmd.ini"), written.bytes(step.expected));
             EXPECT_FALSE(w()->Changed());
             // The window shows the file: the host's history too.
             showSection(QStringLiteral("Command line history"));

@@ -122,10 +122,7 @@ TEST_F(WendryWrongFiles, TheWindowRefusesThemAndKeepsItsDocument)
 // the user names: told, never the document, nothing written into it.
 TEST_F(WendryWrongFiles, AWrongFileFoundAtStartIsRefused)
 {
-    for (const WrongSettingsFile& wrong : WrongSettingsFiles()) {
-        SCOPED_TRACE(wrong.name);
-        const QString path = put(QStringLiteral("TC\\") + wrong.file, wrong.bytes);
-        qputenv("Commander_INI", path.toLocal8Bit());
+    ForEachWrongSettingsFileFoundAtStart(sandbox, [this](const QString& path) {
         {
             ScriptedResponder script;
             script.expectMessage(path + QStringLiteral("\r\n\r\nis not a settings file"), Answer::OK);
@@ -136,8 +133,7 @@ TEST_F(WendryWrongFiles, AWrongFileFoundAtStartIsRefused)
         EXPECT_FALSE(w()->mnuFileSave->isEnabled());
         (void)w()->mnuFileSave_Click();
         stop();
-        EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/") + wrong.file), wrong.bytes);
-    }
+    });
 }
 
 } // namespace
