@@ -14,6 +14,7 @@
 #include "common/mStartup.h"
 #include "common/mStoredPaths.h"
 #include "common/mToolbar.h"
+#include "common/mSettingsFileCheck.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/menus.h"
@@ -262,7 +263,8 @@ void frmMain::Form_Load()
     // 2.
     ReadProgramSettings();
     // 3.
-    WincmdIni = FindWincmdIni();
+    // A file of another kind found there is refused as one the user names.
+    WincmdIni = TakeFoundSettingsFile(FindWincmdIni(), 3953);
     LocateProgramWcxFtpIni();
     ResolutionSectionName = GetResolutionSectionName(WincmdIni);
     // 4.

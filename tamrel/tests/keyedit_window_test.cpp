@@ -8,6 +8,7 @@
 #include "tamrel/frmKeyDialogs.h"
 #include "tamrel/shared/frmSelectIniFile.h"
 #include "testsupport/editor/FakeHost.h"
+#include "testsupport/editor/WrongSettingsFiles.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -917,6 +918,30 @@ TEST_F(TamrelKeyEdits, ImportThroughTheDialogsLeavesPendingChanges)
     ASSERT_TRUE(w->TreeView1->selectedItem());
     EXPECT_EQ(w->TreeView1->selectedItem()->index(), position);
     EXPECT_EQ(w->TreeView1->selectedItem()->text(), title);
+}
+
+// The settings file found at start is checked as one the user names: told,
+// and no key is ever written into it.
+TEST_F(TamrelKeyEdits, AWrongFileFoundAtStartIsRefusedAndNothingIsWrittenIntoIt)
+{
+    ForEachWrongSettingsFileFoundAtStart(sandbox, [this](const QString& path) {
+        {
+            ScriptedResponder script;
+            script.expectMessage(path + QStringLiteral("\r\n\r\nis not a settings file"), Answer::OK);
+            start();
+            EXPECT_EQ(script.pending(), 0);
+        }
+        ASSERT_NE(window(), nullptr);
+        select("Layout", "ButtonBar");
+        window()->mnuEditSetValue0->trigger();
+        {
+            ScriptedResponder script;
+            script.expectMessage(QStringLiteral("no file is open for [Layout] ButtonBar"), Answer::OK);
+            window()->mnuFileSave->trigger();
+            EXPECT_EQ(script.pending(), 0);
+        }
+        stop();
+    });
 }
 
 } // namespace
