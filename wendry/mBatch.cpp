@@ -11,6 +11,7 @@
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
 #include "common/mSettings.h"
+#include "common/mSettingsFileCheck.h"
 #include "common/mStoredPaths.h"
 #include "platform/core/codec.h"
 #include "platform/core/fileio.h"
@@ -18,7 +19,6 @@
 #include "platform/ui/responder.h"
 #include "tamrel/shared/mWcxFtpIni.h"
 #include "wendry/cSectionsData.h"
-#include "wendry/mSettingsFile.h"
 
 #include <QLocale>
 
@@ -263,7 +263,7 @@ bool ProcessCommandLine(const QStringList& arguments, const cSectionsData& secti
     }
     if (ReportCutOffSave(wincmd))
         return true;
-    if (const platform::Result<> usable = CheckSettingsFile(wincmd, sections); !usable) {
+    if (const platform::Result<> usable = CheckHostSettingsFile(wincmd, 3953); !usable) {
         ShowError(usable.error());
         return true;
     }
@@ -281,7 +281,7 @@ bool ProcessCommandLine(const QStringList& arguments, const cSectionsData& secti
     if (ReportCutOffSave(wcxftp))
         return true;
     if (platform::fileExists(wcxftp)) {
-        if (const platform::Result<> usable = CheckFtpSettingsFile(wcxftp); !usable) {
+        if (const platform::Result<> usable = CheckFtpSettingsFileKind(wcxftp); !usable) {
             ShowError(usable.error());
             return true;
         }
