@@ -86,8 +86,6 @@ void TrimLineParts(QStringView& strKey, QStringView& strValue)
 
 QStringList LinesWithValues(const QStringList& lines, const std::vector<std::pair<QString, QString>>& values)
 {
-    if (values.empty())
-        return lines;
     QHash<QString, qsizetype> wanted; // folded name -> its pair
     for (qsizetype i = 0; i < qsizetype(values.size()); ++i)
         wanted.insert(values[std::size_t(i)].first.toCaseFolded(), i);

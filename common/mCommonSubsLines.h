@@ -26,7 +26,9 @@ QString QuoteValueExactly(const QString& strValue);
 // each pair's name (ignoring case) gets the value in the first line of that
 // name, which keeps its own spelling of the name ("name=value" appended when
 // no line holds it); a null value drops every line of the name, since the
-// host would read the next. Every other line stays as it is.
+// host would read the next. Every other line stays as it is. The result is
+// always a list of its own, also when nothing changes: the section writer
+// then looks whether the file's section still is as read.
 QStringList LinesWithValues(const QStringList& lines, const std::vector<std::pair<QString, QString>>& values);
 
 // GetLineKey and GetLineValue in one pass, as views of the line, for a

@@ -159,6 +159,8 @@ TEST(LinesWithValuesTest, SetsAddsAndDropsKeysAndLeavesTheRest)
     };
     for (const Row& row : rows)
         EXPECT_EQ(LinesWithValues(lines, row.values), row.result) << row.name;
+    // Never the given list: the section writer tells an unchanged section by that.
+    EXPECT_FALSE(LinesWithValues(lines, {}).isSharedWith(lines));
 }
 
 // The host settings file C:\TC\wincmd<n>.ini, each case a file of its own.
