@@ -166,6 +166,10 @@ public:
     platform::Result<SectionWriteOutcome> SaveHotkeys(const QString& strFile, int lngSaveMode,
                                                       const ClashQuestion& ask = AskAboutClash,
                                                       bool blnRespell = false);
+    // The same in the caller's writer, which may hold sections of its own:
+    // one question and one commit for them all.
+    platform::Result<SectionWriteOutcome> SaveHotkeys(cSectionWriter& writer, const QString& strFile, int lngSaveMode,
+                                                      bool blnRespell = false);
     // After the caller's flush put the last save on disk: its lines become
     // what the next save compares with. When the file's sections hold other
     // lines than the save gave (the other program's kept or merged in), the

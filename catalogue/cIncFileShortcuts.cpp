@@ -264,6 +264,15 @@ platform::Result<SectionWriteOutcome> cIncFile::SaveHotkeys(const QString& strFi
 {
     if (!Profile)
         return platform::Result<SectionWriteOutcome>::failure(QStringLiteral("No settings access for %1").arg(strFile));
+    cSectionWriter writer(*Profile, ask);
+    return SaveHotkeys(writer, strFile, lngSaveMode, blnRespell);
+}
+
+platform::Result<SectionWriteOutcome> cIncFile::SaveHotkeys(cSectionWriter& writer, const QString& strFile,
+                                                            int lngSaveMode, bool blnRespell)
+{
+    if (!Profile)
+        return platform::Result<SectionWriteOutcome>::failure(QStringLiteral("No settings access for %1").arg(strFile));
 
     // A value that is no number counts as 0.
     const bool aliasAsText =
@@ -292,13 +301,13 @@ platform::Result<SectionWriteOutcome> cIncFile::SaveHotkeys(const QString& strFi
     // read) is compared with what it holds now.
     const bool readHere = m_ShortcutsRead && m_ShortcutsFile.compare(strFile, Qt::CaseInsensitive) == 0;
     // Each binding is a unit of its own: no list among these sections.
-    cSectionWriter writer(*Profile, ask);
     std::array<QStringList, 3> saved;
+    std::array<std::size_t, 3> added{};
     for (int section = 0; section < 3; ++section) {
         const QString& name = ShortcutSectionName(section);
         const QStringList read = readHere ? m_ShortcutLines[section] : ReadShortcutSection(name, strFile);
         saved[section] = NewShortcutLines(read, lines[section], section, blnRespell);
-        writer.Add(name, read, saved[section], strFile);
+        added[section] = writer.Add(name, read, saved[section], strFile);
     }
     const platform::Result<SectionWriteOutcome> outcome = writer.Commit();
     m_SavedShortcutLines.reset();
@@ -306,7 +315,7 @@ platform::Result<SectionWriteOutcome> cIncFile::SaveHotkeys(const QString& strFi
     if (outcome && *outcome != SectionWriteOutcome::Cancelled && readHere) {
         m_SavedShortcutLines = saved;
         for (std::size_t section = 0; section < saved.size(); ++section)
-            m_SavedShortcutsDiffer = m_SavedShortcutsDiffer || writer.FileDiffers(section);
+            m_SavedShortcutsDiffer = m_SavedShortcutsDiffer || writer.FileDiffers(added[section]);
     }
     return outcome;
 }

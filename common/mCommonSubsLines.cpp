@@ -1,5 +1,9 @@
 #include "common/mCommonSubsLines.h"
 
+#include "platform/ini/profile.h"
+
+#include <QHash>
+
 namespace {
 
 const QChar kQuote = QLatin1Char('"');
@@ -78,6 +82,39 @@ void TrimLineParts(QStringView& strKey, QStringView& strValue)
     strValue = trim(strValue);
     if (strValue.size() >= 2 && strValue.front() == kQuote && strValue.back() == kQuote)
         strValue = strValue.sliced(1, strValue.size() - 2);
+}
+
+QStringList LinesWithValues(const QStringList& lines, const std::vector<std::pair<QString, QString>>& values)
+{
+    QHash<QString, qsizetype> wanted; // folded name -> its pair
+    for (qsizetype i = 0; i < qsizetype(values.size()); ++i)
+        wanted.insert(values[std::size_t(i)].first.toCaseFolded(), i);
+    QStringList out;
+    out.reserve(lines.size() + qsizetype(values.size()));
+    std::vector<bool> placed(values.size(), false);
+    for (const QString& line : lines) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        const QStringView name = equals < 0 ? QStringView() : platform::profile::withoutBlanks(QStringView(line).first(equals));
+        const auto hit = name.isEmpty() ? wanted.constEnd() : wanted.constFind(name.toString().toCaseFolded());
+        if (hit == wanted.constEnd()) {
+            out << line;
+            continue;
+        }
+        const std::pair<QString, QString>& value = values[std::size_t(*hit)];
+        if (value.second.isNull())
+            continue;
+        // A later line of the name is no key the host reads: it stays.
+        if (placed[std::size_t(*hit)]) {
+            out << line;
+            continue;
+        }
+        placed[std::size_t(*hit)] = true;
+        out << line.left(equals + 1) + value.second;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (!placed[i] && !values[i].second.isNull())
+            out << values[i].first + QLatin1Char('=') + values[i].second;
+    return out;
 }
 
 QString GetLineKey(const QString& strLine)

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 // Helpers for key=value lines and for values stored in INI files. A blank is
 // a space or a tab: what the INI read trims from names and values.
 
@@ -17,6 +20,16 @@ QString QuoteValueIfNeeded(const QString& strValue);
 // quotes), also when it begins with two double quotes. For a text the user
 // typed, which no writer quoted before.
 QString QuoteValueExactly(const QString& strValue);
+
+// A section's "name=value" lines with some keys set or dropped, for a writer
+// that hands the section writer its lines as read and as they should be:
+// each pair's name (ignoring case) gets the value in the first line of that
+// name, which keeps its own spelling of the name ("name=value" appended when
+// no line holds it); a null value drops every line of the name, since the
+// host would read the next. Every other line stays as it is. The result is
+// always a list of its own, also when nothing changes: the section writer
+// then looks whether the file's section still is as read.
+QStringList LinesWithValues(const QStringList& lines, const std::vector<std::pair<QString, QString>>& values);
 
 // GetLineKey and GetLineValue in one pass, as views of the line, for a
 // reader of tens of thousands of lines; false when the line holds no "=".

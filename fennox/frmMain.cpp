@@ -644,6 +644,7 @@ void frmMain::ReadStartMenuHotkeys()
         entry = StartMenuHotkey();
     // 3. The items run until the first missing "menu" key.
     cProfile& profile = ProgramProfile();
+    m_UserAsRead = profile.SectionLines(kUserSection, WincmdIni);
     for (int i = 1;; ++i) {
         const QString menu = profile.ReadValue(kUserSection, QStringLiteral("menu") + QString::number(i), DataNotFoundString,
                                                WincmdIni, kRoom);
@@ -688,24 +689,36 @@ platform::Result<SectionWriteOutcome> frmMain::SaveShortcuts(const QString& file
     // goes first, and a refused write drops the sections written before it.
     if (const platform::Result<> earlier = profile.Flush(); !earlier)
         return Outcome::failure(earlier.error());
-    const Outcome written = m_IncFile->SaveHotkeys(file, SaveMode, AskAboutClash, m_RespellCommands);
+    // The reassigned hotkeys' keys leave [user] in the same step and the
+    // same question as the shortcuts: a change of the items as read, so it
+    // reaches the item even where another program has renumbered the menu.
+    cSectionWriter writer(profile, AskAboutClash);
+    const bool userHere = file.compare(WincmdIni, Qt::CaseInsensitive) == 0;
+    std::vector<std::pair<QString, QString>> dropped;
+    for (int n = 1; n <= 24; ++n)
+        if (StartMenuHotkeys[n].Reassigned)
+            dropped.push_back({StartMenuHotkeys[n].KeyName, QString()});
+    const QStringList userNew = LinesWithValues(m_UserAsRead, dropped);
+    const std::size_t user = userHere ? writer.Add(kUserSection, m_UserAsRead, userNew, file, MenuListKey) : 0;
+    const Outcome written = m_IncFile->SaveHotkeys(writer, file, SaveMode, m_RespellCommands);
     if (!written) {
         profile.Discard();
         return written;
     }
     if (*written == SectionWriteOutcome::Cancelled)
         return written;
-    for (int n = 1; n <= 24; ++n)
-        if (StartMenuHotkeys[n].Reassigned)
-            if (const platform::Result<> deleted = profile.DeleteValue(kUserSection, StartMenuHotkeys[n].KeyName, file); !deleted) {
-                profile.Discard();
-                return Outcome::failure(deleted.error());
-            }
     if (const platform::Result<> flushed = profile.Flush(); !flushed)
         return Outcome::failure(flushed.error());
     if (m_IncFile->AcceptSavedHotkeys())
         ShowListsAgain();
-    // Only what is on disk ends the reassignment.
+    // Only what is on disk ends the reassignment; where the file's start
+    // menu is not the one this save made of it, the table is the file's.
+    if (userHere && writer.FileDiffers(user)) {
+        ReadStartMenuHotkeys();
+        return written;
+    }
+    if (userHere)
+        m_UserAsRead = userNew;
     for (int n = 1; n <= 24; ++n)
         if (StartMenuHotkeys[n].Reassigned)
             StartMenuHotkeys[n] = StartMenuHotkey();

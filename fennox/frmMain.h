@@ -85,7 +85,9 @@ public:
     // Writes what changed in the three shortcut sections in SaveMode, deletes
     // the start-menu keys of reassigned hotkeys and flushes; stops at the
     // first failure, and writes nothing when the user cancels at the question
-    // about another program's change.
+    // about another program's change. The start-menu keys go as a change of
+    // [user] against the section as read, so each follows its item when
+    // another program renumbered the menu since.
     platform::Result<SectionWriteOutcome> SaveShortcuts(const QString& file);
     // After a save read the rows again from the file: the lists show them.
     void ShowListsAgain();
@@ -334,6 +336,9 @@ private:
     mutable CatalogueDisplaySettings m_Display;
     bool m_Changed = false;
     bool m_LoadComplete = false;
+    // The host's [user] section when the start-menu hotkeys were read or
+    // last saved: what the deletion of their keys is a change of.
+    QStringList m_UserAsRead;
     // A save from the Save button's form entries: every command in that form.
     bool m_RespellCommands = false;
     bool m_Activated = false;

@@ -163,6 +163,7 @@ void frmExport::AddUserMenu()
         options.CodeBase = m_CodeBase;
         options.LinesBefore = [document](const platform::ui::Node& node) { return document->LinesBefore(node); };
         options.Caption = [document](const platform::ui::Node& node) { return document->Caption(node); };
+        m_Owner.HotkeyRefs.BeginNumbering();
         const QStringList rows = BuildExportLines(root, options, [this, document, &options](const platform::ui::Node& node, int n) {
             m_Owner.HotkeyRefs.Renumber(document->FindItemIndex(node->key()), n, options.Prefix, options.CodeBase);
         });

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "common/MainWindowServices.h"
 #include "platform/ui/toolbar.h"
@@ -82,10 +83,11 @@ public:
     void EndProgress() override;
     void NodeClick(const platform::ui::Node& node) override;
     void MarkUsedShortcutKeys() override;
-    void ResetHotkeyRefs() override { HotkeyRefs.Clear(); }
+    void ResetHotkeyRefs() override;
     void ReadStartMenuHotkeyRefs(const QString& hostSection) override;
     void AddRecentFile(const QString& file) override;
-    void BeforeReadAgain() override { ClearfrmMainIcons(); }
+    void BeforeReadAgain() override;
+    void AfterReadAgain(const std::vector<int>& newRecord) override;
     // Writes the document; false when it was not saved (the user was told).
     bool Save();
     void RefreshLanguageTexts();
@@ -156,6 +158,9 @@ public:
     bool ExportToCommandList(bool blnShowDialog);
     void WriteStartMenuHotkeyRefs();
     HotkeyReferences HotkeyRefs;
+    // While a save reads the menu again: the references as they were, which
+    // then follow their items (the file's values still count in the old numbers).
+    std::optional<HotkeyReferences> m_RefsBeforeReadAgain;
     // The command chooser's list, once the window has one: the export reads
     // its command count and has it read the file again.
     TotalcmdInc* TcInc = nullptr;

@@ -254,11 +254,13 @@ bool frmMain::Save()
     } else {
         // 4.
         saved = m_Document->SaveMenuSection(WincmdIni);
-        // The export must match the menu the host has: none after a failed save.
+        // The export must match the menu the host has: none after a failed
+        // save. The reminder asks about the user's changes, so only after a
+        // save that wrote some (not one that kept the other program's menu).
         if (saved && Mode == 1) {
             if (Settings.AlwaysExport != 0) {
                 (void)ExportToCommandList(false); // its failures were told
-            } else if (Settings.AlwaysRemindMe != 0) {
+            } else if (Settings.AlwaysRemindMe != 0 && m_Document->LastSaveWrote) {
                 if (platform::ui::msgBox(GetResourceString(3050), platform::ui::Buttons::YesNo,
                                          platform::ui::MessageIcon::Question, 1, GetResourceString(3049))
                     == platform::ui::Answer::Yes)
@@ -434,9 +436,30 @@ bool frmMain::ExportToCommandList(bool blnShowDialog)
 
 // ---- Hotkey references -----------------------------------------------------------------------
 
+void frmMain::ResetHotkeyRefs()
+{
+    if (!m_RefsBeforeReadAgain)
+        HotkeyRefs.Clear();
+}
+
+void frmMain::BeforeReadAgain()
+{
+    ClearfrmMainIcons();
+    m_RefsBeforeReadAgain = HotkeyRefs;
+}
+
+void frmMain::AfterReadAgain(const std::vector<int>& newRecord)
+{
+    if (!m_RefsBeforeReadAgain)
+        return;
+    HotkeyRefs = std::move(*m_RefsBeforeReadAgain);
+    m_RefsBeforeReadAgain.reset();
+    HotkeyRefs.FollowRecords(newRecord);
+}
+
 void frmMain::ReadStartMenuHotkeyRefs(const QString& hostSection)
 {
-    if (Mode != 1 || !m_Document)
+    if (Mode != 1 || !m_Document || m_RefsBeforeReadAgain)
         return;
     HotkeyRefs.ReadSection(hostSection, WincmdIni, Settings.UserCommandPrefix, StartMenuCodeStart, StartMenuCodeEnd,
                            m_Document->MenuItemsCount);
@@ -444,24 +467,44 @@ void frmMain::ReadStartMenuHotkeyRefs(const QString& hostSection)
 
 void frmMain::WriteStartMenuHotkeyRefs()
 {
+    // Through the section writer against the sections as read: a binding
+    // another program changed since is kept or asked about, never
+    // overwritten unseen.
+    const auto removed = [this](int record) {
+        return record > m_Document->MenuItemsCount || m_Document->MenuItems[record].NodeKey.isEmpty();
+    };
+    const std::vector<HotkeyReferences::SectionLines> sections = HotkeyRefs.Lines(removed);
+    cSectionWriter writer(*Profile, m_Document->Ask);
+    for (const HotkeyReferences::SectionLines& section : sections)
+        writer.Add(section.Section, section.AsRead, section.New, WincmdIni);
     platform::FirstFailure written;
+    const platform::Result<SectionWriteOutcome> outcome = writer.Commit();
+    if (!outcome)
+        Profile->Discard();
+    written.keep(outcome ? Profile->Flush() : platform::Result<>::failure(outcome.error()));
+    TellFailure(written.result(), WindowTitle);
+    // Cancelled or failed: nothing changed on disk, the references keep
+    // their new values for the next export.
+    if (!written.result() || *outcome == SectionWriteOutcome::Cancelled)
+        return;
+    bool differs = false;
+    for (std::size_t i = 0; i < sections.size(); ++i)
+        differs = differs || writer.FileDiffers(i);
+    if (differs) {
+        HotkeyRefs.ReadAgain(WincmdIni, Settings.UserCommandPrefix, StartMenuCodeStart, StartMenuCodeEnd);
+        return;
+    }
     std::vector<HotkeyReference> kept;
     for (HotkeyReference& ref : HotkeyRefs.References) {
-        const bool removed = ref.Record > m_Document->MenuItemsCount || m_Document->MenuItems[ref.Record].NodeKey.isEmpty();
-        if (removed) {
-            written.keep(Profile->DeleteValue(ref.Section, ref.Key, WincmdIni));
+        if (ref.Record < 0 || removed(ref.Record))
             continue;
-        }
-        // An unchanged value keeps its line as the user wrote it.
-        if (ref.NewValue != ref.Value && Present(ref.NewValue) && !ref.NewValue.isEmpty()) {
-            written.keep(Profile->WriteValue(ref.Section, ref.Key, ref.NewValue, WincmdIni));
+        if (!IsDataNotFound(ref.NewValue) && !ref.NewValue.isEmpty())
             ref.Value = ref.NewValue;
-        }
         kept.push_back(ref);
     }
     HotkeyRefs.References = std::move(kept);
-    written.keep(Profile->Flush());
-    TellFailure(written.result(), WindowTitle);
+    for (std::size_t i = 0; i < sections.size(); ++i)
+        HotkeyRefs.AsRead[i].second = sections[i].New;
 }
 
 // ---- The shortcut-key and window-state boxes -----------------------------------------------

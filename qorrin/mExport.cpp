@@ -4,6 +4,7 @@
 #include "common/NumberText.h"
 #include "common/cProfile.h"
 #include "common/globals.h"
+#include "common/mCommonSubsLines.h"
 
 #include <QSet>
 #include <QStringDecoder>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 namespace qorrin {
 
@@ -302,11 +304,14 @@ void HotkeyReferences::Clear()
     Found = false;
     Form = 1;
     References.clear();
+    AsRead.clear();
+    LineRecords.clear();
 }
 
 void HotkeyReferences::ReadSection(const QString& section, const QString& file, const QString& prefix, int codeStart,
                                    int codeEnd, int lineCount)
 {
+    AsRead.push_back({section, Profile->SectionLines(section, file)});
     Profile->ReadSectionKeysNameOnly(section, file, 32700);
     QSet<QString> seen;
     // The count is the last index.
@@ -367,6 +372,7 @@ QString HotkeyReferences::NewValue(int n, const QString& prefix, int codeBase) c
 
 void HotkeyReferences::Renumber(int record, int n, const QString& prefix, int codeBase)
 {
+    LineRecords.insert(n, record);
     for (HotkeyReference& ref : References) {
         if (ref.Record != record)
             continue;
@@ -375,6 +381,63 @@ void HotkeyReferences::Renumber(int record, int n, const QString& prefix, int co
         one.Form = ref.Value.startsWith(QLatin1Char('$')) ? 3 : LeadingWholeNumber(ref.Value) != 0 ? 2 : 1;
         ref.NewValue = one.NewValue(n, prefix, codeBase);
     }
+}
+
+std::vector<HotkeyReferences::SectionLines> HotkeyReferences::Lines(const std::function<bool(int record)>& removed) const
+{
+    std::vector<SectionLines> out;
+    for (const auto& [section, lines] : AsRead) {
+        std::vector<std::pair<QString, QString>> values;
+        for (const HotkeyReference& ref : References) {
+            if (ref.Section.compare(section, Qt::CaseInsensitive) != 0)
+                continue;
+            if (ref.Record < 0 || removed(ref.Record))
+                values.push_back({ref.Key, QString()});
+            // An unchanged value keeps its line as the user wrote it.
+            else if (ref.NewValue != ref.Value && !IsDataNotFound(ref.NewValue) && !ref.NewValue.isEmpty())
+                values.push_back({ref.Key, QuoteValueIfNeeded(ref.NewValue)});
+        }
+        out.push_back({section, lines, LinesWithValues(lines, values)});
+    }
+    return out;
+}
+
+void HotkeyReferences::FollowRecords(const std::vector<int>& newRecord)
+{
+    std::vector<HotkeyReference> kept;
+    for (HotkeyReference& ref : References) {
+        const int now = ref.Record < 0                      ? -1
+                        : ref.Record < int(newRecord.size()) ? newRecord[std::size_t(ref.Record)]
+                                                             : 0;
+        if (now == 0)
+            continue;
+        ref.Record = now;
+        kept.push_back(ref);
+    }
+    References = std::move(kept);
+    LineRecords.clear();
+}
+
+void HotkeyReferences::ReadAgain(const QString& file, const QString& prefix, int codeStart, int codeEnd)
+{
+    const QHash<int, int> lines = LineRecords;
+    std::vector<QString> sections;
+    for (const auto& [section, read] : AsRead)
+        sections.push_back(section);
+    Clear();
+    for (const QString& section : sections)
+        ReadSection(section, file, prefix, codeStart, codeEnd, std::numeric_limits<int>::max());
+    // The file's values count in the numbering the last export wrote.
+    std::vector<HotkeyReference> kept;
+    for (HotkeyReference& ref : References) {
+        const auto record = lines.constFind(ref.Record);
+        if (record == lines.constEnd())
+            continue;
+        ref.Record = *record;
+        kept.push_back(ref);
+    }
+    References = std::move(kept);
+    LineRecords = lines;
 }
 
 } // namespace qorrin

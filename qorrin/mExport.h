@@ -3,6 +3,7 @@
 #include "platform/ui/treeview.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -72,7 +73,7 @@ CommandListRewrite RewriteCommandList(const QByteArray& file, const CommandListE
 // start-menu entry by its code or exported name.
 struct HotkeyReference {
     QString Section, Key, Value;
-    int Record = 0;    // the item record of the line it named when read
+    int Record = 0;    // the item record of the line it named when read; -1: the item was removed
     QString NewValue;  // the value the next export writes
 };
 
@@ -82,16 +83,41 @@ class HotkeyReferences {
 public:
     void Clear();
     // Reads the section's keys from the file; lines 1 to lineCount are the
-    // start-menu lines read (record n is line n).
+    // start-menu lines read (record n is line n). The section's lines are
+    // kept as what a write of the references compares with.
     void ReadSection(const QString& section, const QString& file, const QString& prefix, int codeStart,
                      int codeEnd, int lineCount);
     // The value of a reference for an entry that is now line n.
     QString NewValue(int n, const QString& prefix, int codeBase) const;
-    // Every reference of the record gets the value for line n.
+    // Every reference of the record gets the value for line n, and line n
+    // is the record's until the next numbering.
     void Renumber(int record, int n, const QString& prefix, int codeBase);
+    // Before a numbering: no line is any record's.
+    void BeginNumbering() { LineRecords.clear(); }
+    // The sections as read, and as they become when every reference holds
+    // its new value and the references of records that removed() says are
+    // gone are deleted: what WriteStartMenuHotkeyRefs hands the section writer.
+    struct SectionLines {
+        QString Section;
+        QStringList AsRead, New;
+    };
+    std::vector<SectionLines> Lines(const std::function<bool(int record)>& removed) const;
+    // The records' references follow their items through a reading of the
+    // menu again: newRecord[old record] is the record the item has now, 0
+    // when it was not found (its references are left alone from now on), -1
+    // when the user removed it (they go at the next write).
+    void FollowRecords(const std::vector<int>& newRecord);
+    // After a write that left other lines in the file (another program's
+    // kept): the references as the file holds them now, each line number
+    // naming the record that the last numbering gave it.
+    void ReadAgain(const QString& file, const QString& prefix, int codeStart, int codeEnd);
     bool Found = false; // some key was recognised
     int Form = 1;       // of the last one: 1 name, 2 decimal code, 3 "$" and hexadecimal code
     std::vector<HotkeyReference> References;
+    // Each section's lines as read, by its name as read.
+    std::vector<std::pair<QString, QStringList>> AsRead;
+    // The record the last numbering gave each line number.
+    QHash<int, int> LineRecords;
 };
 
 } // namespace qorrin

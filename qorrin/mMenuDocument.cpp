@@ -3,6 +3,7 @@
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mSectionWriter.h"
+#include "common/mSequenceMatch.h"
 #include "common/mShortCaption.h"
 #include "common/mCommonSubsLines.h"
 #include "common/mCutOffSave.h"
@@ -586,6 +587,7 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
     }
     QStringList written;
     bool differs = false;
+    LastSaveWrote = false;
     const platform::Result<SectionWriteOutcome> outcome =
         WriteMenuSection(HostSection(), SectionAsRead, lines, hostSettingsFile, Ask, &written, &differs);
     platform::Result<> result;
@@ -601,13 +603,34 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
                              platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, Settings.Title);
         return false;
     }
+    LastSaveWrote = *outcome == SectionWriteOutcome::Written;
     if (differs) {
         // The file's section is not the tree's (the other program's version
         // kept or merged in): the window shows the file, and the next save
-        // compares with it.
+        // compares with it. What refers to an item by its record follows it
+        // there, found by what the file holds of it.
+        const std::vector<std::pair<int, QString>> before = ItemTexts();
+        std::vector<int> newRecord(std::size_t(std::max(MenuItemsCount, 0)) + 1, 0);
+        for (int r = 1; r <= MenuItemsCount; ++r)
+            if (MenuItems[std::size_t(r)].NodeKey.isEmpty())
+                newRecord[std::size_t(r)] = -1;
         m_host.BeforeReadAgain();
         ResetNodeKeyCounter();
         ReadMenuSection(hostSettingsFile, true, 3027);
+        const std::vector<std::pair<int, QString>> after = ItemTexts();
+        std::vector<size_t> a, b;
+        a.reserve(before.size());
+        b.reserve(after.size());
+        for (const auto& item : before)
+            a.push_back(qHash(item.second));
+        for (const auto& item : after)
+            b.push_back(qHash(item.second));
+        for (const auto& [i, j] : MatchSequences(a, b, [&](int i, int j) {
+                 return before[std::size_t(i)].second == after[std::size_t(j)].second;
+             }))
+            if (before[std::size_t(i)].first < int(newRecord.size()))
+                newRecord[std::size_t(before[std::size_t(i)].first)] = after[std::size_t(j)].first;
+        m_host.AfterReadAgain(newRecord);
         return true;
     }
     // The next save compares with what this one wrote.
@@ -615,6 +638,35 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
     m_host.SetDocumentChanged(false, {});
     m_host.AddRecentFile(hostSettingsFile);
     return true;
+}
+
+std::vector<std::pair<int, QString>> MenuDocument::ItemTexts() const
+{
+    std::vector<std::pair<int, QString>> items;
+    if (!mtvRootNode)
+        return items;
+    const QChar unit(0x1f);
+    std::vector<Node> pending;
+    for (Node node = mtvRootNode->child(); node;) {
+        const int r = FindItemIndex(node->key());
+        if (r >= 1 && r <= MenuItemsCount) {
+            const MenuItemRecord& record = MenuItems[std::size_t(r)];
+            items.push_back({r, TagOf(node) + unit + Caption(node) + unit + record.Cmd + unit + record.Param + unit
+                                    + record.Path + unit + record.ShortcutKey + unit + record.Iconic});
+        }
+        // Depth first, as the lines run.
+        if (const Node child = node->child()) {
+            pending.push_back(node);
+            node = child;
+            continue;
+        }
+        node = node->next();
+        while (!node && !pending.empty()) {
+            node = pending.back()->next();
+            pending.pop_back();
+        }
+    }
+    return items;
 }
 
 void MenuDocument::ReadExtendedCommands(ExtendedCommandFile& file, const QString& path, const Node& fileNode)

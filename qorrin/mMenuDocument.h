@@ -59,6 +59,9 @@ public:
     // Before a save reads the section it wrote again: the pictures of the
     // items go with them.
     virtual void BeforeReadAgain() {}
+    // After that reading: newRecord[r] is the record that the item of the
+    // former record r has now (0: not found, -1: the user had removed it).
+    virtual void AfterReadAgain(const std::vector<int>& newRecord) { (void)newRecord; }
 };
 
 struct MenuDocumentSettings {
@@ -106,6 +109,9 @@ public:
     QString ReadError;
     // Asked when another program changed the keys a save writes.
     ClashQuestion Ask = AskAboutClash;
+    // The last SaveMenuSection wrote lines of the tree (not only kept the
+    // other program's version).
+    bool LastSaveWrote = false;
     void RememberSection(const QString& hostSettingsFile);
     // The lines the writer puts before the item beyond its own (the level
     // ends kept before it at the top level), for the numbering of the export.
@@ -140,6 +146,9 @@ public:
     MenuDocumentSettings Settings;
 
 private:
+    // The items in tree order, each its record and the text of what the
+    // file holds of it: what finds an item again after a reading.
+    std::vector<std::pair<int, QString>> ItemTexts() const;
     void WriteMenuLines(const platform::ui::Node& first);
     // The lines of a command item numbered n, made again only when the item
     // changed since they were last made: a save of a large menu is mostly

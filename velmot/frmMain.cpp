@@ -657,6 +657,10 @@ void frmMain::FocusTreeOrPreview()
 
 void frmMain::ShowControls(bool blnVisible)
 {
+    // A save's progress window hides nothing: the user answers its
+    // questions looking at the document.
+    if (m_Saving)
+        return;
     PlaceTree();
     TreeView1->setVisible(blnVisible);
     FocusTreeOrPreview();

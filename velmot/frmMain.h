@@ -439,8 +439,20 @@ public:
     bool mblnSearchShown = false;
 
     // ---- Appearance ----
+    // Fills the six controls from the host settings file and takes its
+    // [Buttonbar] lines as what the next save compares with.
     void ReadBarAppearance();
-    [[nodiscard]] platform::Result<> WriteBarAppearance();
+    // The [Buttonbar] section of the host settings file for a save: its
+    // lines as read, and the same with the keys whose control now gives
+    // another value than when they were read; every other key stays as the
+    // file has it (another program's included).
+    SectionAlongside AppearanceSection() const;
+    // The six keys in the order they are written, with the values the
+    // controls give them.
+    std::vector<std::pair<QString, QString>> AppearanceValues() const;
+    // After a save: the lines written are the next save's baseline, or the
+    // controls show the file again when it holds other lines.
+    void AppearanceSaved(const SectionAlongside& section);
     void AppearanceChanged();
     void mnuViewShowBarOptions_Click();
 
@@ -513,6 +525,15 @@ private:
     bool m_Unloaded = false;
     // Set while the controls are filled from the host file.
     bool m_Reading = false;
+    // Set while the appearance controls are filled: no change of the user's.
+    bool m_ReadingAppearance = false;
+    // [Buttonbar] of the host settings file as last read or saved, and the
+    // six keys' values the controls gave then.
+    QStringList m_AppearanceAsRead;
+    std::vector<std::pair<QString, QString>> m_AppearanceBase;
+    // Set while a save runs: its progress window leaves the controls shown,
+    // so the user sees the document a question asks about.
+    bool m_Saving = false;
     // Set during Expand Tree: each expansion leaves the look to one pass at
     // the walk's end (a pass per expansion recolours the whole tree each time).
     bool m_ExpandingAll = false;

@@ -397,21 +397,30 @@ void frmMain::GiveButtonsIcons()
 QStringList frmMain::SaveChangedBars()
 {
     GiveButtonsIcons();
+    // The window stays as it is while the save runs: a question about
+    // another program's change is asked over the document it is about.
+    m_Saving = true;
     StartProgress(GetResourceString(3251), TreeView1->count() + 2);
     Bars.Progress = &ProgressWindow();
     QStringList failures;
     std::vector<platform::ui::Node> reread;
+    // The appearance keys go with the bars: one question for the save, and
+    // the window shows the host's values when it changed them.
+    std::vector<SectionAlongside> appearance{AppearanceSection()};
     const platform::Result<SectionWriteOutcome> written =
-        Bars.WriteButtonBars(TreeView1->nodes(), AskAboutClash, &reread);
+        Bars.WriteButtonBars(TreeView1->nodes(), AskAboutClash, &reread, &appearance);
     if (!written)
         failures << written.error();
     else if (*written == SectionWriteOutcome::Cancelled)
         failures << QString(); // the user's choice: the changes stay, nothing to tell
+    else
+        AppearanceSaved(appearance.front());
     Bars.Progress = nullptr;
     if (!reread.empty())
         ShowBarsReadAgain(reread);
     SetDocumentChanged(!failures.isEmpty());
     FinishProgress();
+    m_Saving = false;
     return failures;
 }
 
@@ -454,10 +463,7 @@ bool frmMain::mnuFileSave_Click()
     const bool restart = AlwaysRestartTC != 0;
     if (restart && CloseCommander(-1) == CloseCommanderResult::Cancelled)
         return false;
-    QStringList failures;
-    if (const platform::Result<> appearance = WriteBarAppearance(); !appearance)
-        failures << appearance.error();
-    failures << SaveChangedBars();
+    QStringList failures = SaveChangedBars();
     // The host comes back whether or not every file was written.
     if (restart)
         (void)StartCommander({QStringLiteral("/i=") + WincmdIni}, -1);

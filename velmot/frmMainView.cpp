@@ -7,6 +7,7 @@
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mSettings.h"
+#include "common/mCommonSubsLines.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/responder.h"
 #include "velmot/mProgramSettings.h"
@@ -76,6 +77,7 @@ void Report(const platform::Result<>& result)
 
 void frmMain::ReadBarAppearance()
 {
+    m_ReadingAppearance = true;
     const auto read = [](const char* key, const QString& fallback) {
         return Profile->ReadValue(kBarSection, QString::fromLatin1(key), fallback, WincmdIni, 4096);
     };
@@ -86,36 +88,52 @@ void frmMain::ReadBarAppearance()
     SetCheck(chkFlatIcons, read("FlatIcons", QStringLiteral("1")));
     SetCheck(chkSmallIcons, read("SmallIcons", QStringLiteral("1")));
     cboIconSizeSmall->setEnabled(chkSmallIcons->checkState() == Qt::Checked);
+    m_ReadingAppearance = false;
+    m_AppearanceAsRead = Profile->SectionLines(kBarSection, WincmdIni);
+    m_AppearanceBase = AppearanceValues();
 }
 
 void frmMain::AppearanceChanged()
 {
+    if (m_ReadingAppearance)
+        return;
     SetDocumentChanged(true);
     mblnAppearanceChanged = true;
 }
 
-platform::Result<> frmMain::WriteBarAppearance()
+std::vector<std::pair<QString, QString>> frmMain::AppearanceValues() const
 {
-    if (!mblnAppearanceChanged)
-        return {};
-    const std::pair<const char*, QString> keys[] = {
-        {"Buttonheight", Plain(NumberOf(cboIconSize->currentText()) + 5)},
-        {"PopupIconSize", cboPopupIconSize->currentText()},
-        {"SmallIconSize", cboIconSizeSmall->currentText()},
-        {"XPstyle", CheckText(chkXP)},
-        {"FlatIcons", CheckText(chkFlatIcons)},
-        {"SmallIcons", CheckText(chkSmallIcons)},
+    return {
+        {QStringLiteral("Buttonheight"), Plain(NumberOf(cboIconSize->currentText()) + 5)},
+        {QStringLiteral("PopupIconSize"), cboPopupIconSize->currentText()},
+        {QStringLiteral("SmallIconSize"), cboIconSizeSmall->currentText()},
+        {QStringLiteral("XPstyle"), CheckText(chkXP)},
+        {QStringLiteral("FlatIcons"), CheckText(chkFlatIcons)},
+        {QStringLiteral("SmallIcons"), CheckText(chkSmallIcons)},
     };
-    platform::Result<> written;
-    for (const auto& [key, value] : keys)
-        if (written)
-            written = Profile->WriteValue(kBarSection, QString::fromLatin1(key), value, WincmdIni);
-    // On the disk with the bars, or the change stays for the next save.
-    if (written)
-        written = Profile->Flush();
-    if (written)
-        mblnAppearanceChanged = false;
-    return written;
+}
+
+SectionAlongside frmMain::AppearanceSection() const
+{
+    // Only the keys the user changed: another program's value of any other
+    // key (the host writes them too) stays.
+    const std::vector<std::pair<QString, QString>> now = AppearanceValues();
+    std::vector<std::pair<QString, QString>> changed;
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (i >= m_AppearanceBase.size() || now[i].second != m_AppearanceBase[i].second)
+            changed.push_back({now[i].first, QuoteValueIfNeeded(now[i].second)});
+    return SectionAlongside{kBarSection, WincmdIni, m_AppearanceAsRead, LinesWithValues(m_AppearanceAsRead, changed)};
+}
+
+void frmMain::AppearanceSaved(const SectionAlongside& section)
+{
+    mblnAppearanceChanged = false;
+    if (section.Differs) {
+        ReadBarAppearance();
+        return;
+    }
+    m_AppearanceAsRead = section.NewLines;
+    m_AppearanceBase = AppearanceValues();
 }
 
 void frmMain::mnuViewShowBarOptions_Click()

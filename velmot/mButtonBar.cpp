@@ -451,7 +451,8 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBar(const Node& it
 }
 
 platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::vector<Node>& items, ClashQuestion ask,
-                                                                   std::vector<Node>* reread)
+                                                                   std::vector<Node>* reread,
+                                                                   std::vector<SectionAlongside>* alongside)
 {
     using Outcome = platform::Result<SectionWriteOutcome>;
     struct Bar {
@@ -477,7 +478,11 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
         const std::size_t index = writer.Add(kSection, oldLines, newLines, r->CmdExpanded, BarListKey);
         bars.push_back({item, r, std::move(newLines), item->children(), index});
     }
-    if (bars.empty())
+    std::vector<std::size_t> others;
+    if (alongside)
+        for (const SectionAlongside& section : *alongside)
+            others.push_back(writer.Add(section.Section, section.OldLines, section.NewLines, section.File));
+    if (bars.empty() && others.empty())
         return SectionWriteOutcome::Unchanged;
     // Nothing of another save may go out with this one, nor stay queued
     // when a write of it is refused.
@@ -492,6 +497,8 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
         return outcome;
     if (auto flushed = Profile->Flush(); !flushed)
         return Outcome::failure(flushed.error());
+    for (std::size_t i = 0; i < others.size(); ++i)
+        (*alongside)[i].Differs = writer.FileDiffers(others[i]);
     // What is on disk now is the baseline of the next save, and what the
     // tree shows: a bar whose file holds other lines than its items is read
     // again. (Records by key: a read grows the table.)

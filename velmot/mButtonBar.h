@@ -47,6 +47,13 @@ inline const QString TagLineBreak = QStringLiteral("t5");
 // the rest at its next save.
 constexpr int MaxBarItems = 10000;
 
+// A section saved with the bars, as read and as it should be.
+struct SectionAlongside {
+    QString Section, File;
+    QStringList OldLines, NewLines;
+    bool Differs = false; // after the save: the file's section holds other lines than NewLines
+};
+
 // The item table of one loaded main bar with its sub-bars, and the reading
 // and writing of bar files into and out of the tree. The tree holds one item
 // per record, under the record's key.
@@ -93,9 +100,13 @@ public:
     // now holds something else than its items (the other program's version
     // kept or merged in, a whole rewrite) is read again into the tree and
     // its baseline; those bar items go into `reread`, for the window.
+    // `alongside`: sections of other files saved in the same step and asked
+    // about in the same question (the appearance keys of the host settings
+    // file); each learns whether its file now holds other lines.
     platform::Result<SectionWriteOutcome> WriteButtonBars(const std::vector<platform::ui::Node>& items,
                                                           ClashQuestion ask = AskAboutClash,
-                                                          std::vector<platform::ui::Node>* reread = nullptr);
+                                                          std::vector<platform::ui::Node>* reread = nullptr,
+                                                          std::vector<SectionAlongside>* alongside = nullptr);
     // Whether the bar item's file had no Buttoncount when it was read.
     bool ReadWithoutCount(const platform::ui::Node& item) const;
     // Drops the bar item's children (their records lose their keys) and reads

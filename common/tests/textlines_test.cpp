@@ -139,6 +139,30 @@ TEST(CategoryCaptionTest, CaptionBetweenTheBrackets)
         EXPECT_EQ(GetCategoryCaption(line), caption) << line.toStdString();
 }
 
+TEST(LinesWithValuesTest, SetsAddsAndDropsKeysAndLeavesTheRest)
+{
+    const QStringList lines = {";note", "A=1", " b =2", "C=3", "a=shadowed", "x"};
+    struct Row {
+        const char* name;
+        std::vector<std::pair<QString, QString>> values;
+        QStringList result;
+    };
+    const Row rows[] = {
+        {"nothing", {}, lines},
+        {"set keeps the line's name", {{"B", "9"}}, {";note", "A=1", " b =9", "C=3", "a=shadowed", "x"}},
+        {"set touches the first line only", {{"a", "7"}}, {";note", "A=7", " b =2", "C=3", "a=shadowed", "x"}},
+        {"drop takes every line of the name", {{"A", QString()}}, {";note", " b =2", "C=3", "x"}},
+        {"a new key goes last", {{"New", "n"}}, {";note", "A=1", " b =2", "C=3", "a=shadowed", "x", "New=n"}},
+        {"dropping a missing key adds nothing", {{"Gone", QString()}}, lines},
+        {"an empty value is a value", {{"C", ""}}, {";note", "A=1", " b =2", "C=", "a=shadowed", "x"}},
+        {"several", {{"c", QString()}, {"b", "5"}, {"z", "1"}}, {";note", "A=1", " b =5", "a=shadowed", "x", "z=1"}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(LinesWithValues(lines, row.values), row.result) << row.name;
+    // Never the given list: the section writer tells an unchanged section by that.
+    EXPECT_FALSE(LinesWithValues(lines, {}).isSharedWith(lines));
+}
+
 // The host settings file C:\TC\wincmd<n>.ini, each case a file of its own.
 class HostLanguageTest : public HostFixture {
 protected:

@@ -19,6 +19,8 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 namespace {
 
 using namespace orvane::test;
@@ -630,6 +632,60 @@ TEST_F(QorrinExport, ReferencesFollowTheirEntriesAndARemovedOnesKeysGo)
     EXPECT_TRUE(inc().contains(kUserBlock + "cm_usermenu2=702;Compare folders\r\ncm_usermenu3=703;Notes\r\n"));
 }
 
+// The references are written against [Shortcuts] as read: a binding
+// another program changed or deleted since is asked about (Yes ours, No
+// theirs, Cancel nothing), its other changes stay, and a second export
+// starts from the file.
+TEST_F(QorrinExport, ReferencesAnotherProgramChangedAreAskedAbout)
+{
+    // Notes (line 1) moves below Compare folders (line 4); Calculator
+    // (line 3) becomes line 2.
+    const QByteArray read = "[Shortcuts]\r\nCA+1=cm_usermenu1\r\nCA+2=cm_usermenu3\r\n";
+    struct Row {
+        const char* name;
+        QByteArray theirs;            // [Shortcuts] lines as the other program left them
+        std::optional<Answer> answer; // none: no question
+        QByteArray after;             // the section's lines after the export
+    };
+    const Row rows[] = {
+        {"rebound, mine", "CA+1=cm_SrcTree\r\nCA+2=cm_usermenu3\r\n", Answer::Yes,
+         "CA+1=cm_usermenu4\r\nCA+2=cm_usermenu2\r\n"},
+        {"rebound, theirs", "CA+1=cm_SrcTree\r\nCA+2=cm_usermenu3\r\n", Answer::No,
+         "CA+1=cm_SrcTree\r\nCA+2=cm_usermenu2\r\n"},
+        {"rebound, cancel", "CA+1=cm_SrcTree\r\nCA+2=cm_usermenu3\r\n", Answer::Cancel,
+         "CA+1=cm_SrcTree\r\nCA+2=cm_usermenu3\r\n"},
+        {"deleted, theirs", "CA+2=cm_usermenu3\r\n", Answer::No, "CA+2=cm_usermenu2\r\n"},
+        {"another key", "CA+1=cm_usermenu1\r\nCA+2=cm_usermenu3\r\nCA+7=cm_SrcTree\r\n", std::nullopt,
+         "CA+1=cm_usermenu4\r\nCA+2=cm_usermenu2\r\nCA+7=cm_SrcTree\r\n"},
+    };
+    const QByteArray example = sandbox.readFile(QStringLiteral("c/TC/wincmd.ini"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sandbox.writeFile(QStringLiteral("c/TC/wincmd.ini"), QByteArray(example).replace("[Shortcuts]\r\n", read));
+        start({QStringLiteral("/s")});
+        qorrin::frmMain* w = window();
+        w->TreeView1->move(w->TreeView1->node(QStringLiteral("k1")), w->TreeView1->node(QStringLiteral("k4")),
+                           platform::ui::Relation::Next);
+        const auto shortcuts = [&](const QByteArray& lines) { return QByteArray(example).replace("[Shortcuts]\r\n", "[Shortcuts]\r\n" + lines); };
+        sandbox.writeFile(QStringLiteral("c/TC/wincmd.ini"), shortcuts(row.theirs));
+        {
+            ScriptedResponder script;
+            if (row.answer)
+                script.expectMessage(QStringLiteral("CA+1"), *row.answer);
+            EXPECT_TRUE(w->ExportToCommandList(false));
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_EQ(QString::fromLatin1(wincmd()), QString::fromLatin1(shortcuts(row.after)));
+        if (row.answer != Answer::Cancel) {
+            // Nothing left to ask: the second export changes nothing.
+            ScriptedResponder script;
+            EXPECT_TRUE(w->ExportToCommandList(false));
+            EXPECT_EQ(QString::fromLatin1(wincmd()), QString::fromLatin1(shortcuts(row.after)));
+        }
+        stop();
+    }
+}
+
 TEST_F(QorrinExport, TheUpdateHotkeysBoxOffAndOn)
 {
     QByteArray ini = sandbox.readFile(QStringLiteral("c/TC/wincmd.ini"));
@@ -875,6 +931,80 @@ TEST_F(QorrinAnotherProgram, MovedKeysKeepTheirQuotes)
         EXPECT_EQ(script.pending(), 0);
     }
     EXPECT_EQ(user(), QStringLiteral("[user]\r\nmine=keep\r\nmenu1=Bravo\r\ncmd1=bravo.exe\r\nparam1=\"%P%N\"\r\n"));
+}
+
+// The reminder to export follows what the save wrote: after No kept the
+// other program's version of the item and nothing of the user's was
+// written, or when the user's edit was undone by hand, there is nothing to
+// export and nothing is asked.
+TEST_F(QorrinAnotherProgram, TheExportReminderOnlyAfterASaveThatWrote)
+{
+    struct Row {
+        const char* name;
+        bool theirs;                  // the other program changed Alpha's command
+        bool undone;                  // the user's edit undone by hand before the save
+        std::optional<Answer> clash;  // the answer to the question about Alpha
+        bool reminded;
+    };
+    const Row rows[] = {
+        {"both changed, theirs", true, false, Answer::No, false},
+        {"both changed, mine", true, false, Answer::Yes, true},
+        {"undone", false, true, std::nullopt, false},
+        {"mine only", false, false, std::nullopt, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysExport=0\r\nAlwaysRemindMe=1\r\n");
+        putHostFile(kMenu);
+        startIn(1);
+        select(QStringLiteral("Alpha"));
+        w->txtCommand->selectAll();
+        QTest::keyClicks(w->txtCommand, QStringLiteral("ours.exe"));
+        if (row.undone) {
+            w->txtCommand->selectAll();
+            QTest::keyClicks(w->txtCommand, QStringLiteral("alpha.exe"));
+        }
+        if (row.theirs)
+            theirs(QByteArray(kMenu).replace("cmd1=alpha.exe", "cmd1=theirs.exe"));
+        ASSERT_TRUE(w->DocumentChanged());
+        {
+            ScriptedResponder script;
+            if (row.clash)
+                script.expectMessage(QStringLiteral("C:\\TC\\wincmd.ini"), *row.clash);
+            if (row.reminded)
+                script.expectMessage(kReminder, Answer::No);
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_FALSE(w->DocumentChanged());
+        stop();
+    }
+}
+
+// A save that read the menu again (another program changed a key of it)
+// renumbers the items by the file: the hotkey references follow their
+// items there, so the export points each binding at the entry it ran.
+TEST_F(QorrinAnotherProgram, ReferencesFollowTheirItemsThroughAReadingAgain)
+{
+    const QByteArray shortcuts = "[Shortcuts]\r\nCA+1=cm_usermenu2\r\n";
+    open(QByteArray(kMenu) + shortcuts);
+    ASSERT_EQ(w->HotkeyRefs.References.size(), 1u);
+    // Bravo goes first; the other program changes a key of the section.
+    select(QStringLiteral("Bravo"));
+    w->mnuEditMoveUp->trigger();
+    ASSERT_EQ(shape(), QStringLiteral("Bravo | Alpha"));
+    theirs(QByteArray(kMenu).replace("mine=keep", "mine=theirs") + shortcuts);
+    {
+        ScriptedResponder script;
+        EXPECT_TRUE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(user(), QStringLiteral("[user]\r\nmine=theirs\r\nmenu1=Bravo\r\ncmd1=bravo.exe\r\nparam1=\"%P%N\"\r\n"
+                                     "menu2=Alpha\r\ncmd2=alpha.exe\r\n[Shortcuts]\r\nCA+1=cm_usermenu2\r\n"));
+    EXPECT_EQ(shape(), QStringLiteral("Bravo | Alpha"));
+    EXPECT_TRUE(w->ExportToCommandList(false));
+    EXPECT_TRUE(user().endsWith(QStringLiteral("[Shortcuts]\r\nCA+1=cm_usermenu1\r\n")));
+    EXPECT_TRUE(sandbox.readFile(QStringLiteral("c/TC/TOTALCMD.INC")).contains("cm_usermenu1=701;Bravo\r\n"));
 }
 
 } // namespace

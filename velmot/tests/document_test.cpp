@@ -10,12 +10,15 @@
 #include "platform/ui/testing/label_editor.h"
 #include "testsupport/editor/WrongSettingsFiles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
 #include <sys/stat.h>
+
+#include <functional>
 
 namespace {
 
@@ -215,18 +218,17 @@ TEST_F(VelmotDocument, AppearanceKeys)
         stop();
     }
 
-    // Typed sizes are written plus 5, a text without a number as 5, with
-    // the other five keys as they stand.
+    // Typed sizes are written plus 5, a text without a number as 5; the
+    // keys the user left alone stay as the file has them (XPstyle=7, which
+    // the box cannot show, included) or absent.
     for (const auto& [typed, stored] : {std::pair{"32", "Buttonheight=37"}, std::pair{"abc", "Buttonheight=5"}}) {
-        put("TC\\wincmd.ini", "[Buttonbar]\r\nButtonbar=%COMMANDER_PATH%\\default.bar\r\nXPstyle=7\r\n");
+        const QByteArray before = "[Buttonbar]\r\nButtonbar=%COMMANDER_PATH%\\default.bar\r\nXPstyle=7\r\n";
+        put("TC\\wincmd.ini", before);
         frmMain& w = start();
         w.cboIconSize->setEditText(QString::fromLatin1(typed));
         EXPECT_TRUE(w.mnuFileSave->isEnabled());
         EXPECT_TRUE(w.mnuFileSave_Click());
-        const QByteArray ini = bytesOf("C:\\TC\\wincmd.ini");
-        for (const QByteArray& key : {QByteArray(stored), QByteArray("PopupIconSize=24"), QByteArray("SmallIconSize=16"),
-                                     QByteArray("XPstyle=0"), QByteArray("FlatIcons=1"), QByteArray("SmallIcons=1")})
-            EXPECT_TRUE(ini.contains(key + "\r\n")) << key.constData() << "\n" << ini.constData();
+        EXPECT_EQ(bytesOf("C:\\TC\\wincmd.ini"), before + stored + "\r\n");
         stop();
     }
 
@@ -626,6 +628,140 @@ TEST_F(VelmotAnotherProgram, KeepTheirsInASubBarShowsItsFile)
     EXPECT_EQ(w.mtvSelectedNode->parent(), tools);
     EXPECT_EQ(w.tlbPreview->count(), 2);
     EXPECT_FALSE(w.mblnChanged);
+}
+
+} // namespace
+
+namespace {
+
+// The host's appearance keys go with the bars, against [Buttonbar] of the
+// host settings file as read: a save writes the keys the user changed and
+// no other, another program's value of any other key stays, one of the
+// same key is asked about, and after each answer the pane shows the file.
+class VelmotAppearance : public VelmotWindowTest {
+protected:
+    static constexpr const char* kRead = "[Configuration]\r\n[Buttonbar]\r\nButtonbar=%COMMANDER_PATH%\\default.bar\r\n"
+                                         "Buttonheight=29\r\nXPstyle=1\r\nFlatIcons=1\r\n";
+    frmMain& open()
+    {
+        put("TC\\wincmd.ini", kRead);
+        return start();
+    }
+    QByteArray ini() const { return bytesOf("C:\\TC\\wincmd.ini"); }
+    // The file as read with these keys' lines replaced.
+    static QByteArray with(std::initializer_list<std::pair<const char*, const char*>> lines)
+    {
+        QByteArray file = kRead;
+        for (const auto& [from, to] : lines)
+            file.replace(from, to);
+        return file;
+    }
+};
+
+TEST_F(VelmotAppearance, OnlyTheChangedKeyIsWrittenAndTheHostsOtherChangeStays)
+{
+    frmMain& w = open();
+    w.cboIconSize->setEditText(QStringLiteral("32"));
+    // The host turns its flat icons off meanwhile.
+    put("TC\\wincmd.ini", with({{"FlatIcons=1", "FlatIcons=0"}}));
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(ini(), with({{"FlatIcons=1", "FlatIcons=0"}, {"Buttonheight=29", "Buttonheight=37"}}));
+    // The pane is the file.
+    EXPECT_EQ(w.chkFlatIcons->checkState(), Qt::Unchecked);
+    EXPECT_EQ(w.cboIconSize->currentText(), QStringLiteral("32"));
+    EXPECT_FALSE(w.mblnAppearanceChanged);
+    EXPECT_FALSE(w.mblnChanged);
+
+    // A second save writes only its own change and keeps the host's.
+    w.chkXP->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(ini(), with({{"FlatIcons=1", "FlatIcons=0"}, {"Buttonheight=29", "Buttonheight=37"}, {"XPstyle=1", "XPstyle=0"}}));
+}
+
+TEST_F(VelmotAppearance, BothChangedOneKeyEachAnswerThenASecondSave)
+{
+    struct Row {
+        const char* name;
+        Answer answer;
+        const char* flat;       // FlatIcons in the file after the save
+        Qt::CheckState shown;   // and the box
+        bool saved;
+    };
+    const Row rows[] = {
+        {"mine", Answer::Yes, "FlatIcons=0", Qt::Unchecked, true},
+        {"theirs", Answer::No, "FlatIcons=2", Qt::PartiallyChecked, true},
+        {"cancel", Answer::Cancel, "FlatIcons=2", Qt::Unchecked, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        frmMain& w = open();
+        w.chkFlatIcons->setCheckState(Qt::Unchecked);
+        put("TC\\wincmd.ini", with({{"FlatIcons=1", "FlatIcons=2"}}));
+        script.expectMessage(QStringLiteral("FlatIcons"), row.answer);
+        EXPECT_EQ(w.mnuFileSave_Click(), row.saved);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(ini(), with({{"FlatIcons=1", row.flat}}));
+        EXPECT_EQ(w.chkFlatIcons->checkState(), row.shown);
+        EXPECT_EQ(w.mblnChanged, !row.saved);
+        EXPECT_EQ(w.mblnAppearanceChanged, !row.saved);
+        if (row.saved) {
+            // The next save starts from the file: nothing asked, nothing of it undone.
+            w.chkXP->setCheckState(Qt::Unchecked);
+            EXPECT_TRUE(w.mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+            EXPECT_EQ(ini(), with({{"FlatIcons=1", row.flat}, {"XPstyle=1", "XPstyle=0"}}));
+        }
+        w.SetDocumentChanged(false);
+        stop();
+    }
+}
+
+// Notes what the window shows each time a question comes.
+class WatchingResponder : public platform::ui::ScriptedResponder {
+public:
+    std::function<void()> onMessage;
+    Answer message(const platform::ui::MessageRequest& request) override
+    {
+        if (onMessage)
+            onMessage();
+        return ScriptedResponder::message(request);
+    }
+};
+
+// The user decides looking at the document: behind the question (and the
+// "Saving..." window under it) the tree, the preview and the panes stay
+// shown and hold the bar.
+TEST_F(VelmotAnotherProgram, TheWindowStaysShownBehindTheQuestion)
+{
+    frmMain& w = open(kShared);
+    deleteFirst();
+    // The other program changed the button the user deleted.
+    put("Bars\\shared.bar", QByteArray(kShared).replace("cmd1=cm_A", "cmd1=cm_Q"));
+    WatchingResponder watch;
+    int asked = 0;
+    watch.onMessage = [&] {
+        ++asked;
+        const QWidget* progress = nullptr;
+        for (const QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("frmProgress") && top->isVisible())
+                progress = top;
+        EXPECT_NE(progress, nullptr); // asked while the save runs
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.TreeView1->isVisible());
+        EXPECT_TRUE(w.picBarFrame->isVisible());
+        EXPECT_TRUE(w.Picture1->isVisible());
+        EXPECT_TRUE(w.picBarOptions->isVisible());
+        EXPECT_EQ(children(w.mtvRootNode), (QStringList{"t2:cm_B", "t2:cm_C"}));
+        EXPECT_EQ(w.tlbPreview->count(), 2);
+    };
+    watch.expectMessage(QStringLiteral("C:\\Bars\\shared.bar"), Answer::Yes);
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(watch.pending(), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(w.TreeView1->isVisible());
+    EXPECT_TRUE(w.Picture1->isVisible());
 }
 
 } // namespace
