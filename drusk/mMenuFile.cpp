@@ -179,9 +179,8 @@ QString MenuDocument::MakeNodeKey(const QString& strSuffix)
     return QStringLiteral("cm_") % QString::number(mlngNodeKeyCounter) % QLatin1Char(';') % strSuffix;
 }
 
-QString MenuDocument::MakeCommandNodeKey(const QString& strLine)
+QString MenuDocument::MakeCommandNodeKey(const QString& command)
 {
-    const QString command = GetMenuItemCommand(strLine);
     ++mlngNodeKeyCounter;
     const int row = m_Catalogue.FindCommand(command);
     if (row < 0)
@@ -216,6 +215,284 @@ bool MenuDocument::ReportInvalidLines(const QString& strFile, int lngCount, int 
         == platform::ui::Answer::OK;
 }
 
+// The menu tree's nodes, as the walk over a menu sees them.
+struct MenuDocument::NodeShape {
+    using Handle = Node;
+    Node root;
+    std::vector<Node> top() const { return root->childNodes(); }
+    std::vector<Node> children(const Node& node) const { return node->childNodes(); }
+    QString tag(const Node& node) const { return TagOf(node); }
+    QString text(const Node& node) const { return node->text(); }
+    QString key(const Node& node) const { return node->key(); }
+    std::pair<int, int> lines(const Node&) const { return {-1, -1}; }
+};
+
+// Items read from lines, with the line each came from.
+struct MenuDocument::ItemShape {
+    using Handle = int;
+    ItemShape(const std::vector<ReadItem>& items, const std::vector<QString>& keys)
+        : m_Items(items)
+        , m_Keys(keys)
+        , m_First(items.size() + 1, -1)
+        , m_Last(items.size() + 1, -1)
+        , m_Next(items.size(), -1)
+    {
+        const int root = int(items.size());
+        for (int k = 0; k < root; ++k) {
+            const int parent = items[size_t(k)].Parent < 0 ? root : items[size_t(k)].Parent;
+            if (m_Last[size_t(parent)] < 0)
+                m_First[size_t(parent)] = k;
+            else
+                m_Next[size_t(m_Last[size_t(parent)])] = k;
+            m_Last[size_t(parent)] = k;
+        }
+    }
+    std::vector<int> top() const { return children(int(m_Items.size())); }
+    std::vector<int> children(int item) const
+    {
+        std::vector<int> out;
+        for (int child = m_First[size_t(item)]; child >= 0; child = m_Next[size_t(child)])
+            out.push_back(child);
+        return out;
+    }
+    const QString& tag(int item) const { return m_Items[size_t(item)].Tag; }
+    const QString& text(int item) const { return m_Items[size_t(item)].Text; }
+    const QString& key(int item) const { return m_Keys[size_t(item)]; }
+    std::pair<int, int> lines(int item) const { return {m_Items[size_t(item)].Line, m_Items[size_t(item)].EndLine}; }
+
+private:
+    const std::vector<ReadItem>& m_Items;
+    const std::vector<QString>& m_Keys;
+    std::vector<int> m_First, m_Last, m_Next;
+};
+
+template <class Shape>
+void MenuDocument::WalkEntries(const Shape& shape, bool made, std::vector<Entry>* out,
+                               std::vector<ReadEntry>* read) const
+{
+    const bool stepping = made && !read && std::is_same_v<Shape, NodeShape>;
+    const QString commentsCaption = GetResourceString(kCommentsText);
+    const auto sig = [](QChar kind, int level, const QString& text = QString(), const QString& identity = QString()) {
+        return Signature{kind, level, text, identity};
+    };
+    // A command's identity, made once per catalogue row rather than per item.
+    std::vector<QString> identities(size_t(std::max(m_Catalogue.LinesCount() + 1, 0)));
+    const auto identityOf = [&](const QString& key) {
+        const int row = NodeKeyRow(key);
+        if (row < 0 || size_t(row) >= identities.size())
+            return CommandIdentity(key);
+        QString& identity = identities[size_t(row)];
+        if (identity.isNull())
+            identity = CommandIdentity(key);
+        return identity;
+    };
+    // The lines as the writer makes them are wanted by a save only: a read
+    // keeps just what matching needs.
+    const auto text = [made](const auto& build) { return made ? QString(build()) : QString(); };
+    // A blank line the writer puts before a comment block without header
+    // goes before the block's first line.
+    bool blankNext = false;
+    const auto add = [&](Entry entry) {
+        entry.BlankBefore = entry.BlankBefore || blankNext;
+        blankNext = false;
+        if (read)
+            read->push_back({std::move(entry.Sig), entry.Raw});
+        else
+            out->push_back(std::move(entry));
+    };
+
+    // The levels being walked, innermost last: menus nest as deep as the
+    // file says, so no recursion. Each level's children are taken at once:
+    // stepping to a sibling costs a search through them.
+    using Handle = typename Shape::Handle;
+    struct Level {
+        std::vector<Handle> children;
+        std::optional<Handle> popup; // the menu this level is in, if one
+        int level;
+        bool topOrBlock;
+        int position;
+    };
+    std::vector<Level> stack;
+    stack.push_back({shape.top(), std::nullopt, 0, true, 0});
+    while (!stack.empty()) {
+        if (stack.back().position >= int(stack.back().children.size())) {
+            const std::optional<Handle> popup = stack.back().popup;
+            const int level = stack.back().level - 1;
+            stack.pop_back();
+            if (popup)
+                add({sig(u'E', level), shape.lines(*popup).second,
+                     text([&] { return IndentOf(level) + QStringLiteral("END_POPUP"); }), {}});
+            continue;
+        }
+        Level& top = stack.back();
+        const Handle node = top.children[size_t(top.position)];
+        const int position = ++top.position;
+        const int level = top.level;
+        const bool topOrBlock = top.topOrBlock;
+        if (stepping)
+            m_Window.ProgressIncrease();
+        const QString tag = shape.tag(node);
+        const int line = shape.lines(node).first;
+        const QString indent = made ? IndentOf(level) : QString();
+        const QString commentIndent = m_IndentComments != 0 ? indent : QString();
+        if (Is(tag, TagSeparator)) {
+            add({sig(u'S', level), line, text([&] { return indent + TagSeparator; }), {}});
+        } else if (Is(tag, TagStartMenu)) {
+            add({sig(u'M', level), line, text([&] { return indent + TagStartMenu; }), {}, true});
+        } else if (Is(tag, TagHelpBreak)) {
+            add({sig(u'H', level), line, text([&] { return TagHelpBreak; }), {}, true});
+        } else if (Is(tag, TagPopup)) {
+            const QString caption = shape.text(node);
+            add({sig(u'P', level, caption), line,
+                 text([&] { return indent + QStringLiteral("POPUP \"") + caption + QLatin1Char('"'); }), {},
+                 topOrBlock && position > 1});
+            std::vector<Handle> children = shape.children(node);
+            if (!children.empty())
+                stack.push_back({std::move(children), node, level + 1, false, 0});
+            else
+                add({sig(u'E', level), shape.lines(node).second,
+                     text([&] { return indent + QStringLiteral("END_POPUP"); }), {}, false, true});
+        } else if (Is(tag, TagCommand)) {
+            const QString key = shape.key(node);
+            const bool unknown = key.startsWith(QLatin1Char('x'), Qt::CaseInsensitive);
+            const QString caption = shape.text(node);
+            const QString command = text([&] { return unknown ? KeyCommandText(key) : GetCommandTextBySaveMode(key); });
+            add({sig(u'C', level, caption, identityOf(key)), line,
+                 text([&] { return indent + QStringLiteral("MENUITEM \"") + caption + QStringLiteral("\", ") + command; }),
+                 unknown ? QString() : command});
+        } else if (Is(tag, TagCommentBlock)) {
+            blankNext = blankNext || (topOrBlock && position > 1);
+            std::vector<Handle> children = shape.children(node);
+            const QString caption = shape.text(node);
+            // Without its header a block would read back differently when it
+            // is empty or its first line begins with "...": keep it then.
+            const bool header = !Is(caption, commentsCaption) || children.empty()
+                             || shape.text(children.front()).startsWith(QLatin1String("..."));
+            if (header)
+                add({sig(u'B', level, caption), line,
+                     text([&] { return commentIndent + QStringLiteral(";... ") + caption; }), {}});
+            if (!children.empty())
+                stack.push_back({std::move(children), std::nullopt, level + 1, true, 0});
+        } else if (Is(tag, TagCommentLine)) {
+            const QString comment = shape.text(node);
+            add({sig(u'c', level, comment), line, text([&] { return commentIndent + QLatin1Char(';') + comment; }), {}});
+        }
+    }
+}
+
+MenuDocument::ItemsRead MenuDocument::ReadItems(const MenuFileLines& file, const std::function<void()>& step) const
+{
+    ItemsRead out;
+    const int lineCount = static_cast<int>(file.Lines.size());
+    const auto decode = MenuLineDecoder(file.Encoding);
+    // At most an item per line.
+    out.Items.reserve(size_t(lineCount));
+    int currentMenu = -1;
+    int commentBlock = -1;
+    int depth = 0;
+    const QString commentsCaption = GetResourceString(kCommentsText);
+    const auto add = [&](int parent, const QString& tag, QString text, int line, QString command = QString()) {
+        out.Items.push_back({parent, tag, std::move(text), std::move(command), line, -1});
+        return int(out.Items.size()) - 1;
+    };
+
+    for (int i = 0; i < lineCount; ++i) {
+        if (step)
+            step();
+        QString line = decode(file.Lines[size_t(i)].Bytes);
+        // The blanks before the first line inside a top-level menu are the
+        // file's indentation unit.
+        const QString leading = depth == 1 && !out.IndentUnit ? LeadingBlanks(line) : QString();
+        line = TrimBlanksAndTabs(std::move(line));
+        if (line.isEmpty())
+            continue;
+        // The first command named by number, name or code sets how the save
+        // names commands.
+        if (!out.SaveModeCommand && line.startsWith(QLatin1String("menuitem"), Qt::CaseInsensitive)
+            && !Is(line, TagSeparator)) {
+            QString command = GetMenuItemCommand(line);
+            if (!command.startsWith(QLatin1String("em_"), Qt::CaseInsensitive))
+                out.SaveModeCommand = std::move(command);
+        }
+
+        if (line.startsWith(QLatin1Char(';'))) {
+            QString comment = std::move(line);
+            comment.remove(0, 1);
+            if (Settings.CommentsInGroup != 1) {
+                add(currentMenu, TagCommentLine, std::move(comment), i);
+            } else if (commentBlock >= 0) {
+                add(commentBlock, TagCommentLine, std::move(comment), i);
+            } else if (comment.startsWith(QLatin1String("..."))) {
+                // The header's caption keeps its first letter also without
+                // the blank the writer puts after the dots.
+                commentBlock = add(currentMenu, TagCommentBlock, comment.mid(3).trimmed(), i);
+            } else {
+                commentBlock = add(currentMenu, TagCommentBlock, commentsCaption, -1);
+                add(commentBlock, TagCommentLine, std::move(comment), i);
+            }
+            continue;
+        }
+
+        commentBlock = -1;
+        if (depth == 1 && !out.IndentUnit && !line.startsWith(QLatin1String("end_popup"), Qt::CaseInsensitive))
+            out.IndentUnit = leading;
+        bool valid = true;
+        if (Is(line, TagSeparator)) {
+            add(currentMenu, TagSeparator, Settings.SeparatorCaption, i);
+        } else if (Is(line, TagStartMenu)) {
+            add(currentMenu, TagStartMenu, GetResourceString(kStartMenuText), i);
+        } else if (Is(line, TagHelpBreak)) {
+            add(currentMenu, TagHelpBreak, GetResourceString(kHelpBreakText), i);
+        } else if (line.startsWith(QLatin1String("popup"), Qt::CaseInsensitive)) {
+            auto caption = GetQuotedCaption(line);
+            if (caption) {
+                if (depth >= kMaxMenuDepth) {
+                    out.TooDeep = true;
+                    return out;
+                }
+                currentMenu = add(currentMenu, TagPopup, std::move(*caption), i);
+                ++depth;
+            } else {
+                valid = false;
+            }
+        } else if (line.startsWith(QLatin1String("end_popup"), Qt::CaseInsensitive)) {
+            // At the top level there is no menu to close: the line stays in
+            // the file as it is, like every line the reader cannot use.
+            valid = currentMenu >= 0;
+            if (valid) {
+                out.Items[size_t(currentMenu)].EndLine = i;
+                currentMenu = out.Items[size_t(currentMenu)].Parent;
+                --depth;
+            }
+        } else if (line.startsWith(QLatin1String("menuitem"), Qt::CaseInsensitive)) {
+            // The command follows the caption's closing quote and a comma;
+            // without one the line would come back from the writer with its
+            // caption and command run together.
+            const qsizetype open = line.indexOf(QLatin1Char('"'));
+            const qsizetype close = line.lastIndexOf(QLatin1Char('"'));
+            valid = open >= 0 && close > open && line.lastIndexOf(QLatin1Char(',')) > close;
+            if (valid) {
+                QString command = GetMenuItemCommand(line);
+                // The caption is cut from the line in place, and given a
+                // block of its own size only where the rest was a good part.
+                line.truncate(close);
+                line.remove(0, open + 1);
+                if (line.capacity() > line.size() + line.size() / 4)
+                    line.squeeze();
+                add(currentMenu, TagCommand, std::move(line), i, std::move(command));
+            }
+        } else {
+            valid = false;
+        }
+        if (!valid && out.InvalidCount++ == 0) {
+            out.FirstInvalid = i;
+            out.FirstInvalidText = line;
+        }
+    }
+    out.OpenMenu = currentMenu;
+    return out;
+}
+
 bool MenuDocument::ParseMenuFile(const QString& strFile, bool blnQuietInvalidLines)
 {
     mstrStartMenuNodeKey.clear();
@@ -234,150 +511,43 @@ bool MenuDocument::ParseMenuFile(const QString& strFile, bool blnQuietInvalidLin
     FileEncoding = file.Encoding;
     gblnHadUtf8Mark = FileEncoding == TextFileEncoding::Utf8Bom;
     const int lineCount = static_cast<int>(file.Lines.size());
-    const auto decode = MenuLineDecoder(FileEncoding);
 
     m_Window.ProgressStart(GetResourceString(kReadingText), lineCount - 1);
     m_Tree.clear();
     m_EmNames.clear();
     m_EmSeen.clear();
     mtvSelectedNode.reset();
+    ItemsRead read = ReadItems(file, [this] { m_Window.ProgressIncrease(); });
+    if (read.TooDeep) {
+        m_Window.ProgressFinish();
+        platform::ui::msgBox(GetResourceString(kCannotOpenText) + QLatin1Char(' ') + strFile + kCrLf + kCrLf
+                                 + InsertText(GetResourceString(kTooDeepText), QString::number(kMaxMenuDepth)),
+                             platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
+        m_Window.NewDocument();
+        return false;
+    }
+
     // The whole menu goes into the view in one step once it is read, not
     // one notification of the view per item.
     m_Tree.beginBatch();
-    // At most a node per line, and the root.
-    m_Tree.reserve(lineCount + 1);
+    m_Tree.reserve(int(read.Items.size()) + 1);
     mtvRootNode = AddNode({}, MakeNodeKey(QString()), GetResourceString(kRootText), TagRoot);
-    mtvCurrentMenuNode = mtvRootNode;
-    Node currentMenu = mtvRootNode;
-    Node commentBlock;
-    int depth = 0;
-    std::optional<QString> indentUnit;
-    const QString commentsCaption = GetResourceString(kCommentsText);
-    // The line each node came from (and each menu's END_POPUP), for the save,
-    // by the node's position in the tree: the reader only adds nodes, so
-    // positions stay, and a flat table spares a hash node per line.
-    std::vector<std::pair<int, int>> lineOf;
-    lineOf.reserve(size_t(lineCount) + 2);
-    const auto mark = [&](const Node& node, int line) {
-        if (!node)
-            return;
-        const size_t at = size_t(node->index());
-        if (at >= lineOf.size())
-            lineOf.resize(at + 1, {-1, -1});
-        lineOf[at] = {line, -1};
-    };
-    int invalidCount = 0;
-    int firstInvalid = -1;
-    QString firstInvalidText;
-    std::optional<QString> saveModeCommand;
-
-    for (int i = 0; i < lineCount; ++i) {
-        m_Window.ProgressIncrease();
-        QString line = decode(file.Lines[size_t(i)].Bytes);
-        // The blanks before the first line inside a top-level menu are the
-        // file's indentation unit.
-        const QString leading = depth == 1 && !indentUnit ? LeadingBlanks(line) : QString();
-        line = TrimBlanksAndTabs(std::move(line));
-        if (line.isEmpty())
-            continue;
-        // The first command named by number, name or code sets how the save
-        // names commands.
-        if (!saveModeCommand && line.startsWith(QLatin1String("menuitem"), Qt::CaseInsensitive)
-            && !Is(line, TagSeparator)) {
-            QString command = GetMenuItemCommand(line);
-            if (!command.startsWith(QLatin1String("em_"), Qt::CaseInsensitive))
-                saveModeCommand = std::move(command);
-        }
-
-        if (line.startsWith(QLatin1Char(';'))) {
-            QString comment = std::move(line);
-            comment.remove(0, 1);
-            if (Settings.CommentsInGroup != 1) {
-                mark(AddNode(currentMenu, MakeNodeKey(QString()), comment, TagCommentLine), i);
-            } else if (commentBlock) {
-                mark(AddNode(commentBlock, MakeNodeKey(QString()), comment, TagCommentLine), i);
-            } else if (comment.startsWith(QLatin1String("..."))) {
-                // The header's caption keeps its first letter also without
-                // the blank the writer puts after the dots.
-                commentBlock = AddNode(currentMenu, MakeNodeKey(QString()), comment.mid(3).trimmed(), TagCommentBlock);
-                mark(commentBlock, i);
-            } else {
-                commentBlock = AddNode(currentMenu, MakeNodeKey(QString()), commentsCaption, TagCommentBlock);
-                mark(AddNode(commentBlock, MakeNodeKey(QString()), comment, TagCommentLine), i);
-            }
-            continue;
-        }
-
-        commentBlock.reset();
-        if (depth == 1 && !indentUnit && !line.startsWith(QLatin1String("end_popup"), Qt::CaseInsensitive))
-            indentUnit = leading;
-        bool valid = true;
-        if (Is(line, TagSeparator)) {
-            mark(AddNode(currentMenu, MakeNodeKey(QString()), Settings.SeparatorCaption, TagSeparator), i);
-        } else if (Is(line, TagStartMenu)) {
-            mark(AddNode(currentMenu, MakeNodeKey(QString()), GetResourceString(kStartMenuText), TagStartMenu), i);
-        } else if (Is(line, TagHelpBreak)) {
-            mark(AddNode(currentMenu, MakeNodeKey(QString()), GetResourceString(kHelpBreakText), TagHelpBreak), i);
-        } else if (line.startsWith(QLatin1String("popup"), Qt::CaseInsensitive)) {
-            const auto caption = GetQuotedCaption(line);
-            if (caption) {
-                if (depth >= kMaxMenuDepth) {
-                    m_Window.ProgressFinish();
-                    platform::ui::msgBox(GetResourceString(kCannotOpenText) + QLatin1Char(' ') + strFile + kCrLf
-                                             + kCrLf + InsertText(GetResourceString(kTooDeepText),
-                                                                  QString::number(kMaxMenuDepth)),
-                                         platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
-                    m_Tree.clear();
-                    m_Tree.endBatch();
-                    m_Window.NewDocument();
-                    return false;
-                }
-                if (Node menu = AddNode(currentMenu, MakeNodeKey(QString()), *caption, TagPopup)) {
-                    mark(menu, i);
-                    currentMenu = menu;
-                    ++depth;
-                }
-            }
-            valid = caption.has_value();
-        } else if (line.startsWith(QLatin1String("end_popup"), Qt::CaseInsensitive)) {
-            // At the top level there is no menu to close: the line stays in
-            // the file as it is, like every line the reader cannot use.
-            valid = currentMenu != mtvRootNode;
-            if (valid) {
-                lineOf[size_t(currentMenu->index())].second = i;
-                currentMenu = currentMenu->parent() ? currentMenu->parent() : mtvRootNode;
-                --depth;
-            }
-        } else if (line.startsWith(QLatin1String("menuitem"), Qt::CaseInsensitive)) {
-            // The command follows the caption's closing quote and a comma;
-            // without one the line would come back from the writer with its
-            // caption and command run together.
-            const qsizetype open = line.indexOf(QLatin1Char('"'));
-            const qsizetype close = line.lastIndexOf(QLatin1Char('"'));
-            valid = open >= 0 && close > open && line.lastIndexOf(QLatin1Char(',')) > close;
-            if (valid) {
-                const QString key = MakeCommandNodeKey(line);
-                // The caption is cut from the line in place, and given a
-                // block of its own size only where the rest was a good part.
-                line.truncate(close);
-                line.remove(0, open + 1);
-                if (line.capacity() > line.size() + line.size() / 4)
-                    line.squeeze();
-                mark(AddNode(currentMenu, key, line, TagCommand), i);
-            }
-        } else {
-            valid = false;
-        }
-        if (!valid && invalidCount++ == 0) {
-            firstInvalid = i;
-            firstInvalidText = line;
-        }
+    std::vector<Node> nodes;
+    nodes.reserve(read.Items.size());
+    std::vector<QString> keys;
+    keys.reserve(read.Items.size());
+    for (const ReadItem& item : read.Items) {
+        const Node& parent = item.Parent < 0 ? mtvRootNode : nodes[size_t(item.Parent)];
+        QString key = item.Tag == TagCommand ? MakeCommandNodeKey(item.Command) : MakeNodeKey(QString());
+        nodes.push_back(AddNode(parent, key, item.Text, item.Tag));
+        keys.push_back(std::move(key));
     }
-    mtvCurrentMenuNode = currentMenu;
+    mtvCurrentMenuNode = read.OpenMenu < 0 ? mtvRootNode : nodes[size_t(read.OpenMenu)];
     m_Tree.endBatch();
     // One message for all the lines the reader cannot use: they give no
     // node and the save keeps them in the file where they are.
-    if (invalidCount > 0 && !blnQuietInvalidLines && !ReportInvalidLines(strFile, invalidCount, firstInvalid, firstInvalidText)) {
+    if (read.InvalidCount > 0 && !blnQuietInvalidLines
+        && !ReportInvalidLines(strFile, read.InvalidCount, read.FirstInvalid, read.FirstInvalidText)) {
         m_Window.ProgressFinish();
         m_Window.NewDocument();
         return false;
@@ -397,20 +567,15 @@ bool MenuDocument::ParseMenuFile(const QString& strFile, bool blnQuietInvalidLin
         m_Tree.setSelectedItem(chosen);
         m_Window.TreeNodeClick(chosen);
         m_Window.UpdateCommandCountStatus();
-        if (saveModeCommand)
-            DetectSaveMode(*saveModeCommand);
+        if (read.SaveModeCommand)
+            DetectSaveMode(*read.SaveModeCommand);
     }
 
-    m_IndentUnit = indentUnit;
+    m_IndentUnit = read.IndentUnit;
     m_LineEnd = MostUsedLineEnd(file);
     m_IndentComments = IndentCommentsSetting();
     std::vector<ReadEntry> entries;
-    BuildMenuLines(
-        [&lineOf](const platform::ui::TreeNode* node) {
-            const size_t at = size_t(node->index());
-            return at < lineOf.size() ? lineOf[at] : std::pair<int, int>(-1, -1);
-        },
-        &entries);
+    WalkEntries(ItemShape(read.Items, keys), false, nullptr, &entries);
     m_BaseSaveMode = SaveMode;
     Rebase(std::move(file), *bytes, std::move(entries), strFile);
     m_Window.ProgressFinish();
@@ -559,8 +724,7 @@ QString MenuDocument::CommandIdentity(const QString& strKey) const
     return m_Catalogue.GetCommandName(NodeKeyRow(strKey)).toLower();
 }
 
-std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
-    const std::function<std::pair<int, int>(const platform::ui::TreeNode*)>& lineOf, std::vector<ReadEntry>* read)
+std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines()
 {
     std::vector<Entry> out;
     if (!mtvRootNode || !mtvRootNode->isValid())
@@ -569,117 +733,28 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
     size_t popups = 0;
     for (const Node& node : m_Tree.nodes())
         popups += HasTag(node, TagPopup) ? 1 : 0;
-    if (read)
-        read->reserve(size_t(m_Tree.count()) + popups);
-    else
-        out.reserve(size_t(m_Tree.count()) + popups);
-    const bool saving = !lineOf;
-    const QString commentsCaption = GetResourceString(kCommentsText);
-    const auto linesOf = [&](const Node& node) { return lineOf ? lineOf(node.get()) : std::pair<int, int>(-1, -1); };
-    const auto sig = [](QChar kind, int level, const QString& text = QString(), const QString& identity = QString()) {
-        return Signature{kind, level, text, identity};
-    };
-    // A command's identity, made once per catalogue row rather than per item.
-    std::vector<QString> identities(size_t(std::max(m_Catalogue.LinesCount() + 1, 0)));
-    const auto identityOf = [&](const QString& key) {
-        const int row = NodeKeyRow(key);
-        if (row < 0 || size_t(row) >= identities.size())
-            return CommandIdentity(key);
-        QString& identity = identities[size_t(row)];
-        if (identity.isNull())
-            identity = CommandIdentity(key);
-        return identity;
-    };
-    // The lines as the writer makes them are wanted by a save only: a read
-    // keeps just what matching needs.
-    const auto made = [saving](const auto& build) { return saving ? QString(build()) : QString(); };
-    // A blank line the writer puts before a comment block without header
-    // goes before the block's first line.
-    bool blankNext = false;
-    const auto add = [&](Entry entry) {
-        entry.BlankBefore = entry.BlankBefore || blankNext;
-        blankNext = false;
-        if (read)
-            read->push_back({std::move(entry.Sig), entry.Raw});
-        else
-            out.push_back(std::move(entry));
-    };
-
-    // The levels being walked, innermost last: menus nest as deep as the
-    // file says, so no recursion. Each level's children are taken at once:
-    // stepping to a sibling costs a search through them.
-    struct Level {
-        std::vector<Node> children;
-        Node parent;
-        int level;
-        bool topOrBlock;
-        int position;
-    };
-    std::vector<Level> stack;
-    stack.push_back({mtvRootNode->childNodes(), mtvRootNode, 0, true, 0});
-    while (!stack.empty()) {
-        if (stack.back().position >= int(stack.back().children.size())) {
-            const Node parent = stack.back().parent;
-            const int level = stack.back().level - 1;
-            stack.pop_back();
-            if (HasTag(parent, TagPopup))
-                add({sig(u'E', level), linesOf(parent).second,
-                     made([&] { return IndentOf(level) + QStringLiteral("END_POPUP"); }), {}});
-            continue;
-        }
-        Level& top = stack.back();
-        const Node node = top.children[top.position];
-        const int position = ++top.position;
-        const int level = top.level;
-        const bool topOrBlock = top.topOrBlock;
-        if (saving)
-            m_Window.ProgressIncrease();
-        const QString tag = TagOf(node);
-        const int line = linesOf(node).first;
-        const QString indent = saving ? IndentOf(level) : QString();
-        const QString commentIndent = m_IndentComments != 0 ? indent : QString();
-        if (Is(tag, TagSeparator)) {
-            add({sig(u'S', level), line, made([&] { return indent + TagSeparator; }), {}});
-        } else if (Is(tag, TagStartMenu)) {
-            add({sig(u'M', level), line, made([&] { return indent + TagStartMenu; }), {}, true});
-        } else if (Is(tag, TagHelpBreak)) {
-            add({sig(u'H', level), line, made([&] { return TagHelpBreak; }), {}, true});
-        } else if (Is(tag, TagPopup)) {
-            const QString text = node->text();
-            add({sig(u'P', level, text), line,
-                 made([&] { return indent + QStringLiteral("POPUP \"") + text + QLatin1Char('"'); }), {},
-                 topOrBlock && position > 1});
-            if (node->children() > 0)
-                stack.push_back({node->childNodes(), node, level + 1, false, 0});
-            else
-                add({sig(u'E', level), linesOf(node).second, made([&] { return indent + QStringLiteral("END_POPUP"); }),
-                     {}, false, true});
-        } else if (Is(tag, TagCommand)) {
-            const QString key = node->key();
-            const bool unknown = key.startsWith(QLatin1Char('x'), Qt::CaseInsensitive);
-            const QString text = node->text();
-            const QString command = made([&] { return unknown ? KeyCommandText(key) : GetCommandTextBySaveMode(key); });
-            add({sig(u'C', level, text, identityOf(key)), line,
-                 made([&] { return indent + QStringLiteral("MENUITEM \"") + text + QStringLiteral("\", ") + command; }),
-                 unknown ? QString() : command});
-        } else if (Is(tag, TagCommentBlock)) {
-            blankNext = blankNext || (topOrBlock && position > 1);
-            // Without its header a block would read back differently when it
-            // is empty or its first line begins with "...": keep it then.
-            const Node firstLine = node->child();
-            const bool header = !Is(node->text(), commentsCaption) || !firstLine
-                             || firstLine->text().startsWith(QLatin1String("..."));
-            if (header)
-                add({sig(u'B', level, node->text()), line,
-                     made([&] { return commentIndent + QStringLiteral(";... ") + node->text(); }), {}});
-            if (node->children() > 0)
-                stack.push_back({node->childNodes(), node, level + 1, true, 0});
-        } else if (Is(tag, TagCommentLine)) {
-            add({sig(u'c', level, node->text()), line, made([&] { return commentIndent + QLatin1Char(';') + node->text(); }),
-                 {}});
-        }
-    }
+    out.reserve(size_t(m_Tree.count()) + popups);
+    WalkEntries(NodeShape{mtvRootNode}, true, &out, nullptr);
     return out;
+}
+
+MenuDocument::ItemsRead MenuDocument::ReadLines(const MenuFileLines& file, std::vector<Entry>* entries) const
+{
+    ItemsRead read = ReadItems(file);
+    if (!entries || read.TooDeep)
+        return read;
+    // Command items are keyed as the tree keys them, without a counter.
+    std::vector<QString> keys(read.Items.size());
+    for (size_t k = 0; k < read.Items.size(); ++k) {
+        const ReadItem& item = read.Items[k];
+        if (item.Tag != TagCommand)
+            continue;
+        const int row = m_Catalogue.FindCommand(item.Command);
+        keys[k] = row < 0 ? QStringLiteral("xcm_0;") + item.Command : QStringLiteral("cm_0;") + QString::number(row);
+    }
+    entries->reserve(read.Items.size() + 1);
+    WalkEntries(ItemShape(read.Items, keys), true, entries, nullptr);
+    return read;
 }
 
 size_t MenuDocument::HashOf(const Signature& sig)
@@ -687,9 +762,11 @@ size_t MenuDocument::HashOf(const Signature& sig)
     return qHashMulti(0, sig.Kind, sig.Level, sig.Text, sig.Identity);
 }
 
-std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<Entry>& entries) const
+std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<Entry>& entries,
+                                                           const Version& base) const
 {
-    const std::vector<ReadEntry>& old = m_BaseEntries;
+    const std::vector<ReadEntry>& old = *base.Entries;
+    const MenuFileLines& lines = *base.Lines;
     std::vector<size_t> oldHash(old.size());
     std::vector<size_t> newHash(entries.size());
     for (size_t i = 0; i < old.size(); ++i)
@@ -701,16 +778,16 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
     });
 
     // A save mode other than the file's spells the catalogue's commands anew.
-    const bool respell = SaveMode != m_BaseSaveMode;
+    const bool respell = SaveMode != base.SaveMode;
     const auto spelledAsRead = [&](int raw, const Entry& entry) {
         if (!respell || entry.Command.isEmpty())
             return true;
-        const QString line = DecodeMenuText(m_Base.Lines[raw].Bytes, m_Base.Encoding);
+        const QString line = DecodeMenuText(lines.Lines[size_t(raw)].Bytes, lines.Encoding);
         return Is(GetMenuItemCommand(line), entry.Command);
     };
 
     std::vector<PlanLine> plan;
-    plan.reserve(m_Base.Lines.size() + entries.size());
+    plan.reserve(lines.Lines.size() + entries.size());
     int next = 0; // the first line read not yet planned
     bool lastDeleted = false;
     // Lines between two lines of entries stay where they are: a line the
@@ -718,7 +795,7 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
     // take out), a blank line unless both its neighbours are deleted (then
     // it was the spacing of what went).
     const auto blank = [&](int line) {
-        return TrimBlanksAndTabs(DecodeMenuText(m_Base.Lines[size_t(line)].Bytes, m_Base.Encoding)).isEmpty();
+        return TrimBlanksAndTabs(DecodeMenuText(lines.Lines[size_t(line)].Bytes, lines.Encoding)).isEmpty();
     };
     const auto keepUpTo = [&](int line, bool betweenDeleted) {
         for (; next < line; ++next)
@@ -747,7 +824,7 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
             next = raw + 1;
             lastDeleted = !changed;
             if (changed) {
-                plan.push_back({PlanLine::Made, int(e), int(e)});
+                plan.push_back({PlanLine::Made, int(e), int(e), true});
                 ++e;
             }
             ++o;
@@ -771,7 +848,7 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
         o = po + 1;
         e = pe + 1;
     }
-    keepUpTo(int(m_Base.Lines.size()), false);
+    keepUpTo(int(lines.Lines.size()), false);
 
     // A line the file lacks (the END_POPUP of a menu it left open) stays
     // missing unless a line made anew comes after it.
@@ -783,26 +860,46 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
             it->kind = PlanLine::Made;
     }
     std::erase_if(plan, [](const PlanLine& line) { return line.kind == PlanLine::Missing; });
-    return plan;
+
+    // An END_POPUP the reader found outside every menu stays where it was
+    // unless the lines around it now put it inside one, where it would close
+    // that menu: then it waits for the top level.
+    std::vector<PlanLine> placed;
+    placed.reserve(plan.size());
+    std::vector<PlanLine> waiting;
+    int depth = 0;
+    for (const PlanLine& line : plan) {
+        if (line.entry >= 0) {
+            const QChar kind = entries[size_t(line.entry)].Sig.Kind;
+            depth += kind == u'P' ? 1 : kind == u'E' ? -1 : 0;
+            placed.push_back(line);
+            if (depth == 0 && !waiting.empty()) {
+                placed.insert(placed.end(), waiting.begin(), waiting.end());
+                waiting.clear();
+            }
+            continue;
+        }
+        if (depth > 0
+            && TrimBlanksAndTabs(DecodeMenuText(lines.Lines[size_t(line.index)].Bytes, lines.Encoding))
+                   .startsWith(QLatin1String("end_popup"), Qt::CaseInsensitive))
+            waiting.push_back(line);
+        else
+            placed.push_back(line);
+    }
+    placed.insert(placed.end(), waiting.begin(), waiting.end());
+    return placed;
 }
 
 QStringList MenuDocument::BuildLines()
 {
     m_IndentComments = IndentCommentsSetting();
     const std::vector<Entry> entries = BuildMenuLines();
+    // In UTF-8, so that no character is lost on the way.
+    const OurLines ours
+        = WriteLines(entries, PlanLines(entries, BaseVersion()), TextFileEncoding::Utf8, m_LineEnd, BaseVersion());
     QStringList lines;
-    for (const PlanLine& line : PlanLines(entries)) {
-        if (line.kind == PlanLine::Raw) {
-            lines << DecodeMenuText(m_Base.Lines[line.index].Bytes, m_Base.Encoding);
-            continue;
-        }
-        const Entry& entry = entries[line.index];
-        if (entry.BlankBefore)
-            lines << QString();
-        lines << entry.Text;
-        if (entry.BlankAfter)
-            lines << QString();
-    }
+    for (const RawLine& line : ours.Lines)
+        lines << DecodeMenuText(line.Bytes, TextFileEncoding::Utf8);
     return lines;
 }
 
@@ -903,34 +1000,49 @@ std::vector<int> SameLines(const std::vector<RawLine>& lines, const std::vector<
 } // namespace
 
 MenuDocument::OurLines MenuDocument::WriteLines(const std::vector<Entry>& entries, const std::vector<PlanLine>& plan,
-                                                TextFileEncoding encoding, const QString& lineEnd) const
+                                                TextFileEncoding encoding, const QString& lineEnd,
+                                                const Version& base) const
 {
     OurLines out;
+    const MenuFileLines& lines = *base.Lines;
     const QByteArray end = EncodeMenuText(lineEnd, encoding, nullptr);
     // Lines kept from the file take the new form only where it changed.
-    const bool recode = encoding != m_Base.Encoding;
-    const bool newEnds = recode || lineEnd != m_LineEnd;
+    const bool recode = encoding != lines.Encoding;
+    const bool newEnds = recode || lineEnd != base.LineEnd;
+    const auto blankRaw = [&](const PlanLine& line) {
+        return line.kind == PlanLine::Raw
+            && TrimBlanksAndTabs(DecodeMenuText(lines.Lines[size_t(line.index)].Bytes, lines.Encoding)).isEmpty();
+    };
     out.Lines.reserve(plan.size());
     out.EntryAt.assign(entries.size(), -1);
-    for (const PlanLine& line : plan) {
+    // The writer's blank line around an entry made anew goes in only where
+    // the file has none there already: a menu renamed at every save must
+    // not gather one more each time.
+    bool lastBlank = true;
+    for (size_t p = 0; p < plan.size(); ++p) {
+        const PlanLine& line = plan[p];
         if (line.kind == PlanLine::Raw) {
             if (line.entry >= 0)
                 out.EntryAt[size_t(line.entry)] = int(out.Lines.size());
-            RawLine raw = m_Base.Lines[size_t(line.index)];
+            RawLine raw = lines.Lines[size_t(line.index)];
+            lastBlank = blankRaw(line);
             if (recode)
-                raw.Bytes = EncodeMenuText(DecodeMenuText(raw.Bytes, m_Base.Encoding), encoding, &out.Missing);
+                raw.Bytes = EncodeMenuText(DecodeMenuText(raw.Bytes, lines.Encoding), encoding, &out.Missing);
             if (newEnds && !raw.End.isEmpty())
                 raw.End = end;
             out.Lines.push_back(std::move(raw));
             continue;
         }
         const Entry& entry = entries[size_t(line.index)];
-        if (entry.BlankBefore)
+        if (entry.BlankBefore && !lastBlank && !line.replaces)
             out.Lines.push_back({QByteArray(), end});
         out.EntryAt[size_t(line.index)] = int(out.Lines.size());
         out.Lines.push_back({EncodeMenuText(entry.Text, encoding, &out.Missing), end});
-        if (entry.BlankAfter)
+        lastBlank = false;
+        if (entry.BlankAfter && !line.replaces && !(p + 1 < plan.size() && blankRaw(plan[p + 1]))) {
             out.Lines.push_back({QByteArray(), end});
+            lastBlank = true;
+        }
     }
     // The file's last line may have had no end: it gets one when lines follow.
     for (size_t i = 0; i + 1 < out.Lines.size(); ++i)
@@ -987,7 +1099,7 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
     };
     m_IndentComments = IndentCommentsSetting();
     std::vector<Entry> entries = BuildMenuLines();
-    const std::vector<PlanLine> plan = PlanLines(entries);
+    const std::vector<PlanLine> plan = PlanLines(entries, BaseVersion());
 
     if (!m_HasBase || !SameFile(strFile, m_BaseFile)) {
         // A new document or another file: written whole. A document read
@@ -1001,7 +1113,7 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
                                                                     : TextFileEncoding::Ansi;
             mark = MarkOf(encoding);
         }
-        OurLines ours = WriteLines(entries, plan, encoding, m_LineEnd);
+        OurLines ours = WriteLines(entries, plan, encoding, m_LineEnd, BaseVersion());
         if (encoding == TextFileEncoding::Ansi && !ours.Missing.isEmpty()
             && !ask([&] { return ConfirmAnsiLoss(ours.Missing, QStringLiteral("the menu")); }))
             return finish(SaveOutcome::Cancelled);
@@ -1060,7 +1172,7 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
         };
         // The whole document in the form of the lines read.
         const auto writeOurs = [&] {
-            OurLines ours = WriteLines(entries, plan, m_Base.Encoding, m_LineEnd);
+            OurLines ours = WriteLines(entries, plan, m_Base.Encoding, m_LineEnd, BaseVersion());
             if (lossToAsk(ours, m_Base.Encoding))
                 return askLoss(ours.Missing);
             return write(ours, join(ours, m_Base.Encoding, m_Base.Mark));
@@ -1131,7 +1243,7 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
         }
         // The other program changed the menu. Its structure is one
         // unit: theirs or ours, never lines of both.
-        const OurLines ours = WriteLines(entries, plan, m_Base.Encoding, m_LineEnd);
+        const OurLines ours = WriteLines(entries, plan, m_Base.Encoding, m_LineEnd, BaseVersion());
         const bool oursChanged = ours.Lines.size() != m_Base.Lines.size()
                               || !std::equal(ours.Lines.begin(), ours.Lines.end(), m_Base.Lines.begin(),
                                              [](const RawLine& a, const RawLine& b) {
@@ -1151,7 +1263,7 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
         if (asked) {
             // Overwrite: our lines in the file's form now, each
             // line the file holds as ours keeping its bytes.
-            OurLines mine = formRewritten ? WriteLines(entries, plan, theirs.Encoding, theirEnd) : ours;
+            OurLines mine = formRewritten ? WriteLines(entries, plan, theirs.Encoding, theirEnd, BaseVersion()) : ours;
             if (lossToAsk(mine, theirs.Encoding))
                 return askLoss(mine.Missing);
             const std::vector<int> same = SameLines(mine.Lines, theirs.Lines);
