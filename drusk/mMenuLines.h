@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/mSequenceMatch.h"
 #include "common/mTextLines.h"
 
 // A menu file as the lines of bytes it holds, so that a save can keep every
@@ -49,15 +50,7 @@ QByteArray EncodeMenuText(const QString& text, TextFileEncoding encoding, QStrin
 // and when no line has an end.
 QString MostUsedLineEnd(const MenuFileLines& file);
 
-// Matched index pairs (i of a, j of b), in order, of two sequences given as
-// hashes of their elements; two elements are equal when their hashes are and
-// `equal` says so. Never gives up: common ends are matched, then elements
-// that occur once on each side anchor the rest (as many as keep their
-// order); the ranges between anchors take a shortest edit script where it
-// needs at most maxEdits insertions and deletions, else each element the
-// next equal one. So an unchanged line stays matched however much else
-// changed, at about linear cost.
-std::vector<std::pair<int, int>> MatchSequences(const std::vector<size_t>& a, const std::vector<size_t>& b,
-                                                const std::function<bool(int, int)>& equal, int maxEdits = 2000);
+// The matcher lives in common; the menu file reader keeps its name here.
+using ::MatchSequences;
 
 } // namespace drusk
