@@ -4,6 +4,7 @@
 
 #include "common/AnsiText.h"
 #include "common/cProfile.h"
+#include "common/mEntryMerge.h"
 #include "common/globals.h"
 #include "common/mLanguage.h"
 #include "common/mLockedRewrite.h"
@@ -17,7 +18,10 @@
 #include "platform/core/paths.h"
 #include "platform/ui/responder.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 namespace drusk {
@@ -970,15 +974,27 @@ bool CutShort(const std::vector<QString>& now, const std::vector<QString>& read)
     return read[last].startsWith(part) && (now.size() < read.size() || now[last] != read[last]);
 }
 
-std::vector<std::pair<int, int>> MatchTexts(const std::vector<QString>& a, const std::vector<QString>& b)
+// Whether two menus' entries read alike where the host reads them: menus,
+// items, separators and markers, each at its level. Comments may group
+// otherwise once written.
+template <class Entries>
+bool SameMenus(const Entries& a, const Entries& b)
 {
-    std::vector<size_t> ha(a.size());
-    std::vector<size_t> hb(b.size());
-    for (size_t i = 0; i < a.size(); ++i)
-        ha[i] = qHash(a[i]);
-    for (size_t j = 0; j < b.size(); ++j)
-        hb[j] = qHash(b[j]);
-    return MatchSequences(ha, hb, [&](int i, int j) { return a[size_t(i)] == b[size_t(j)]; });
+    const auto host = [](const auto& entry) { return entry.Sig.Kind != u'B' && entry.Sig.Kind != u'c'; };
+    auto i = a.begin();
+    auto j = b.begin();
+    for (;;) {
+        while (i != a.end() && !host(*i))
+            ++i;
+        while (j != b.end() && !host(*j))
+            ++j;
+        if (i == a.end() || j == b.end())
+            return i == a.end() && j == b.end();
+        if (!(i->Sig == j->Sig))
+            return false;
+        ++i;
+        ++j;
+    }
 }
 
 // Which lines of `lines` are the same bytes as a line of `other`, in order:
@@ -1067,6 +1083,290 @@ void MenuDocument::Commit(const QString& strFile, MenuFileLines written, const Q
     Rebase(std::move(written), bytes, std::move(matched), strFile);
 }
 
+// ---- Merging ------------------------------------------------------------
+
+QString MenuDocument::SeenAs(const Entry& entry) const
+{
+    switch (entry.Sig.Kind.unicode()) {
+    case u'P': return entry.Sig.Text;
+    case u'C': {
+        // The command as the line names it.
+        const QString line = TrimBlanksAndTabs(entry.Text);
+        return entry.Sig.Text + QStringLiteral(" (") + GetMenuItemCommand(line) + QLatin1Char(')');
+    }
+    case u'S': return Settings.SeparatorCaption;
+    case u'M': return GetResourceString(kStartMenuText);
+    case u'H': return GetResourceString(kHelpBreakText);
+    case u'B': return QStringLiteral(";... ") + entry.Sig.Text;
+    case u'c': return QLatin1Char(';') + entry.Sig.Text;
+    }
+    return entry.Sig.Text;
+}
+
+MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& base, const std::vector<Entry>& ours,
+                                                 const std::vector<Entry>& theirs, std::optional<bool> takeOurs) const
+{
+    // Every entry of the three versions gets a number: equal numbers for
+    // equal entries, a menu's number standing for its caption and everything
+    // in it. Levels are left out: where an entry stands tells its level.
+    QHash<QString, int> numbers;
+    const auto numberOf = [&numbers](const QString& key) {
+        const auto it = numbers.constFind(key);
+        if (it != numbers.cend())
+            return *it;
+        const int next = int(numbers.size());
+        numbers.insert(key, next);
+        return next;
+    };
+    struct Side {
+        std::vector<const Signature*> sig;
+        std::vector<int> end; // at an entry's first line: its last (a menu's END_POPUP)
+        std::vector<int> id;  // at an entry's first line: its number
+        std::vector<int> caption; // at a menu's first line: its caption's number
+        std::vector<int> inside;  // at a menu's first line: the number of what it holds
+    };
+    const auto sideOf = [&](const auto& entries) {
+        Side side;
+        const size_t n = entries.size();
+        side.sig.reserve(n);
+        for (const auto& entry : entries)
+            side.sig.push_back(&entry.Sig);
+        side.end.assign(n, -1);
+        side.id.assign(n, -1);
+        side.caption.assign(n, -1);
+        side.inside.assign(n, -1);
+        // The menus open at this point, each with the numbers of its entries.
+        std::vector<std::pair<int, QString>> open;
+        QString top;
+        const auto append = [&](int id) {
+            QString& to = open.empty() ? top : open.back().second;
+            to += QString::number(id);
+            to += QLatin1Char(',');
+        };
+        for (int k = 0; k < int(n); ++k) {
+            const Signature& sig = *side.sig[size_t(k)];
+            if (sig.Kind == u'P') {
+                side.caption[size_t(k)] = numberOf(QStringLiteral("P\x1f") + sig.Text);
+                open.emplace_back(k, QString());
+            } else if (sig.Kind == u'E') {
+                if (open.empty())
+                    continue;
+                auto [first, inside] = std::move(open.back());
+                open.pop_back();
+                side.end[size_t(first)] = k;
+                side.inside[size_t(first)] = numberOf(QStringLiteral("I:") + inside);
+                side.id[size_t(first)]
+                    = numberOf(QStringLiteral("M") + QString::number(side.caption[size_t(first)]) + QLatin1Char(':') + inside);
+                append(side.id[size_t(first)]);
+            } else {
+                side.end[size_t(k)] = k;
+                side.id[size_t(k)] = numberOf(QString(sig.Kind) + QLatin1Char('\x1f') + sig.Text + QLatin1Char('\x1f')
+                                              + sig.Identity);
+                append(side.id[size_t(k)]);
+            }
+        }
+        return side;
+    };
+    const Side sides[3] = {sideOf(base), sideOf(ours), sideOf(theirs)};
+    const Side& b = sides[0];
+    const Side& o = sides[1];
+    const Side& t = sides[2];
+    // Where theirs holds an entry of each number: what neither side changed
+    // is written as the file holds it now.
+    QHash<std::pair<int, int>, int> theirsAt; // by number and level
+    for (int k = 0; k < int(t.sig.size()); ++k)
+        if (t.id[size_t(k)] >= 0 && !theirsAt.contains({t.id[size_t(k)], t.sig[size_t(k)]->Level}))
+            theirsAt.insert({t.id[size_t(k)], t.sig[size_t(k)]->Level}, k);
+    // The entries of a level: those of one menu (its first line) or of the
+    // menu bar (-1).
+    const auto units = [](const Side& side, int menu) {
+        std::vector<int> out;
+        const int last = menu < 0 ? int(side.sig.size()) : side.end[size_t(menu)];
+        for (int k = menu + 1; k < last && k >= 0;) {
+            if (side.end[size_t(k)] < 0)
+                break;
+            out.push_back(k);
+            k = side.end[size_t(k)] + 1;
+        }
+        return out;
+    };
+    const auto texts = [](const Side& side, const std::vector<int>& at) {
+        QStringList out;
+        out.reserve(qsizetype(at.size()));
+        for (const int k : at)
+            out << QString::number(side.id[size_t(k)]);
+        return out;
+    };
+
+    MenuMerge out;
+    const bool ourWay = takeOurs.value_or(true);
+    // What is left to do, last first: entries to take from a side (all
+    // lines of an entry, or one line: a menu's opening or closing) and
+    // levels to merge (the menu's first line on each side, -1 for the bar).
+    struct Work {
+        enum Kind { Take, TakeLine, Level } kind;
+        int side = 0;
+        int at = -1;
+        int inBase = -1, inOurs = -1, inTheirs = -1;
+        QString path; // the captions of the menus the level is in
+    };
+    const auto line = [](Work::Kind kind, int side, int at) { return Work{kind, side, at, -1, -1, -1, QString()}; };
+    std::vector<Work> todo{{Work::Level, 0, -1, -1, -1, -1, QString()}};
+    const auto describe = [&](int side, const std::vector<int>& at) {
+        if (at.empty())
+            return QString();
+        QStringList seen;
+        const std::vector<Entry>& entries = side == 1 ? ours : theirs;
+        for (const int k : at)
+            seen << SeenAs(entries[size_t(k)]);
+        return seen.join(QStringLiteral(", "));
+    };
+    const auto nameOf = [&](const Side& side, int k) {
+        const Signature& sig = *side.sig[size_t(k)];
+        return sig.Kind == u'S' ? Settings.SeparatorCaption : sig.Text;
+    };
+    while (!todo.empty()) {
+        const Work work = std::move(todo.back());
+        todo.pop_back();
+        if (work.kind == Work::Take || work.kind == Work::TakeLine) {
+            const std::vector<Entry>& from = work.side == 1 ? ours : theirs;
+            const Side& side = sides[work.side];
+            const int last = work.kind == Work::TakeLine ? work.at : side.end[size_t(work.at)];
+            for (int k = work.at; k <= last; ++k)
+                out.Merged.push_back(from[size_t(k)]);
+            continue;
+        }
+        const std::vector<int> bu = units(b, work.inBase);
+        const std::vector<int> ou = units(o, work.inOurs);
+        const std::vector<int> tu = units(t, work.inTheirs);
+        std::vector<Work> level;
+        const auto take = [&](int side, int k) { level.push_back(line(Work::Take, side, k)); };
+        const auto clash = [&](const std::vector<int>& inBase, const std::vector<int>& inOurs,
+                               const std::vector<int>& inTheirs) {
+            MenuClash c;
+            c.Path = work.path;
+            c.Name = !inBase.empty() ? nameOf(b, inBase.front())
+                   : !inTheirs.empty() ? nameOf(t, inTheirs.front())
+                                       : nameOf(o, inOurs.front());
+            c.Ours = describe(1, inOurs);
+            c.Theirs = describe(2, inTheirs);
+            out.Clashes.push_back(std::move(c));
+            for (const int k : ourWay ? inOurs : inTheirs)
+                take(ourWay ? 1 : 2, k);
+        };
+        for (const MergePiece& piece : MergeEntries(texts(b, bu), texts(o, ou), texts(t, tu))) {
+            if (!piece.Clash) {
+                for (int i = piece.Begin; i < piece.End; ++i) {
+                    if (piece.Side == MergeSide::Ours)
+                        take(1, ou[size_t(i)]);
+                    else if (piece.Side == MergeSide::Theirs)
+                        take(2, tu[size_t(i)]);
+                    else
+                        take(2, theirsAt.value({b.id[size_t(bu[size_t(i)])], b.sig[size_t(bu[size_t(i)])]->Level}));
+                }
+                continue;
+            }
+            // Entries both sides changed around: each entry of base paired
+            // with the one that took its place on each side (its kind and
+            // either its caption or what it holds the same), so that a
+            // change next to a clashing entry is not taken for part of it.
+            const auto paired = [&](const Side& side, const std::vector<int>& su, int begin, int end) {
+                std::vector<size_t> hb;
+                std::vector<size_t> hs;
+                for (int i = piece.BaseBegin; i < piece.BaseEnd; ++i)
+                    hb.push_back(b.sig[size_t(bu[size_t(i)])]->Kind.unicode());
+                for (int j = begin; j < end; ++j)
+                    hs.push_back(side.sig[size_t(su[size_t(j)])]->Kind.unicode());
+                std::vector<int> of(size_t(piece.BaseEnd - piece.BaseBegin), -1);
+                const auto same = [&](int i, int j) {
+                    const int kb = bu[size_t(piece.BaseBegin + i)];
+                    const int ks = su[size_t(begin + j)];
+                    const Signature& x = *b.sig[size_t(kb)];
+                    const Signature& y = *side.sig[size_t(ks)];
+                    if (x.Kind != y.Kind)
+                        return false;
+                    if (x.Text == y.Text)
+                        return true;
+                    return x.Kind == u'P' ? b.inside[size_t(kb)] == side.inside[size_t(ks)]
+                         : x.Kind == u'C' ? x.Identity == y.Identity
+                                          : false;
+                };
+                for (const auto& [i, j] : MatchSequences(hb, hs, same))
+                    of[size_t(i)] = begin + j;
+                return of;
+            };
+            const std::vector<int> toOurs = paired(o, ou, piece.OursBegin, piece.OursEnd);
+            const std::vector<int> toTheirs = paired(t, tu, piece.TheirsBegin, piece.TheirsEnd);
+            int nextOurs = piece.OursBegin;
+            int nextTheirs = piece.TheirsBegin;
+            // What each side inserted before a place: both, theirs first, or
+            // once where they inserted the same.
+            const auto inserted = [&](int oursTo, int theirsTo) {
+                bool same = oursTo - nextOurs == theirsTo - nextTheirs;
+                for (int j = 0; same && j < oursTo - nextOurs; ++j)
+                    same = o.id[size_t(ou[size_t(nextOurs + j)])] == t.id[size_t(tu[size_t(nextTheirs + j)])];
+                for (; nextTheirs < theirsTo; ++nextTheirs)
+                    take(2, tu[size_t(nextTheirs)]);
+                for (; nextOurs < oursTo; ++nextOurs)
+                    if (!same)
+                        take(1, ou[size_t(nextOurs)]);
+            };
+            for (int i = 0; i < piece.BaseEnd - piece.BaseBegin; ++i) {
+                const int jo = toOurs[size_t(i)];
+                const int jt = toTheirs[size_t(i)];
+                inserted(jo >= 0 ? jo : nextOurs, jt >= 0 ? jt : nextTheirs);
+                const int kb = bu[size_t(piece.BaseBegin + i)];
+                const int ko = jo >= 0 ? ou[size_t(jo)] : -1;
+                const int kt = jt >= 0 ? tu[size_t(jt)] : -1;
+                nextOurs = jo >= 0 ? jo + 1 : nextOurs;
+                nextTheirs = jt >= 0 ? jt + 1 : nextTheirs;
+                const int ib = b.id[size_t(kb)];
+                const int io = ko >= 0 ? o.id[size_t(ko)] : -1;
+                const int it = kt >= 0 ? t.id[size_t(kt)] : -1;
+                if (io == ib || (io == it && ko >= 0)) {
+                    // Ours as read, or both made the same change: theirs.
+                    if (kt >= 0)
+                        take(2, kt);
+                } else if (it == ib) {
+                    if (ko >= 0)
+                        take(1, ko);
+                } else if (ko < 0 && kt < 0) {
+                    // Both removed it.
+                } else if (ko >= 0 && kt >= 0 && b.sig[size_t(kb)]->Kind == u'P' && o.sig[size_t(ko)]->Kind == u'P'
+                           && t.sig[size_t(kt)]->Kind == u'P') {
+                    // Both changed this menu: its caption as one entry, and
+                    // what it holds merged again, one level down.
+                    const int cb = b.caption[size_t(kb)];
+                    const int co = o.caption[size_t(ko)];
+                    const int ct = t.caption[size_t(kt)];
+                    int captionFrom = co == cb || co == ct ? 2 : ct == cb ? 1 : -1;
+                    if (captionFrom < 0) {
+                        MenuClash c;
+                        c.Path = work.path;
+                        c.Name = b.sig[size_t(kb)]->Text;
+                        c.Ours = o.sig[size_t(ko)]->Text;
+                        c.Theirs = t.sig[size_t(kt)]->Text;
+                        out.Clashes.push_back(std::move(c));
+                        captionFrom = ourWay ? 1 : 2;
+                    }
+                    level.push_back(line(Work::TakeLine, captionFrom, captionFrom == 1 ? ko : kt));
+                    QString path = work.path.isEmpty() ? b.sig[size_t(kb)]->Text
+                                                       : work.path + QStringLiteral(" > ") + b.sig[size_t(kb)]->Text;
+                    level.push_back({Work::Level, 0, -1, kb, ko, kt, std::move(path)});
+                    level.push_back(line(Work::TakeLine, 2, t.end[size_t(kt)]));
+                } else {
+                    clash({kb}, ko >= 0 ? std::vector<int>{ko} : std::vector<int>(),
+                          kt >= 0 ? std::vector<int>{kt} : std::vector<int>());
+                }
+            }
+            inserted(piece.OursEnd, piece.TheirsEnd);
+        }
+        for (auto it = level.rbegin(); it != level.rend(); ++it)
+            todo.push_back(std::move(*it));
+    }
+    return out;
+}
+
 SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
 {
     SaveMode = lngSaveMode;
@@ -1134,7 +1434,16 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
     OtherChange decidedWhat = OtherChange::Entries;
     ClashAnswer decision = ClashAnswer::Cancel;
     std::optional<QByteArray> decidedOn;
-    std::vector<QString> decidedTexts;
+    // The answer about entries both sides changed, and those it was given for.
+    std::optional<ClashAnswer> entryAnswer;
+    QSet<QString> answered;
+    // The answer about the menu as one unit (a merge that would not read as
+    // a menu), and the file's lines it was given on.
+    std::optional<ClashAnswer> wholeAnswer;
+    std::vector<QString> wholeOn;
+    // The file written holds another program's changes: the tree is read
+    // from it again.
+    bool reopen = false;
     // The lines of the last write, committed once it is on disk.
     struct Written {
         MenuFileLines Lines;
@@ -1147,6 +1456,7 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
     };
     const platform::Result<RewriteOutcome> saved = RewriteUnderLock(strFile, [&](const std::optional<QByteArray>& now) {
         written.reset();
+        reopen = false;
         // Our lines in a form, written; the characters the code page
         // lacks asked about first.
         const auto lossToAsk = [&](const OurLines& ours, TextFileEncoding encoding) {
@@ -1225,9 +1535,14 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
             m_BaseBytes = *now;
             return writeOurs();
         }
-        if (CutShort(theirTexts, readTexts)) {
-            // As a writer that stopped half way leaves it: not the
-            // other program's version of the menu.
+        std::vector<Entry> theirEntries;
+        const ItemsRead theirRead = ReadLines(theirs, &theirEntries);
+        // Cut short: the other program's file ends in the middle of a line or
+        // inside a menu, as a writer that stopped half way leaves it. A file
+        // that ends at a line end and reads as a whole menu is a version of
+        // the menu like any other.
+        const bool endsInLine = !theirs.Lines.empty() && theirs.Lines.back().End.isEmpty();
+        if (CutShort(theirTexts, readTexts) && (endsInLine || theirRead.OpenMenu >= 0 || theirRead.TooDeep)) {
             if (decided && decidedWhat == OtherChange::FileTruncated && decidedOn == now)
                 return writeOurs();
             return toAsk([&, seen = now] {
@@ -1241,88 +1556,99 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
                 return decision == ClashAnswer::Overwrite;
             });
         }
-        // The other program changed the menu. Its structure is one
-        // unit: theirs or ours, never lines of both.
         const OurLines ours = WriteLines(entries, plan, m_Base.Encoding, m_LineEnd, BaseVersion());
         const bool oursChanged = ours.Lines.size() != m_Base.Lines.size()
                               || !std::equal(ours.Lines.begin(), ours.Lines.end(), m_Base.Lines.begin(),
                                              [](const RawLine& a, const RawLine& b) {
                                                  return a.Bytes == b.Bytes && a.End == b.End;
                                              });
-        const std::vector<QString> ourTexts = TextsOf(ours.Lines, m_Base.Encoding);
-        const bool asked = decided && decidedWhat == OtherChange::Entries
-                        && (decision == ClashAnswer::KeepTheirs || decidedTexts == theirTexts);
-        if (!oursChanged || (asked && decision == ClashAnswer::KeepTheirs)) {
+        if (!oursChanged) {
             // Theirs stays; the tree is read from it again.
             return RewriteStep::Nothing();
         }
-        if (ourTexts == theirTexts) {
+        if (TextsOf(ours.Lines, m_Base.Encoding) == theirTexts) {
             // Both made the same menu: the file is ours as it stands.
             return write(ours, std::move(theirs));
         }
-        if (asked) {
-            // Overwrite: our lines in the file's form now, each
-            // line the file holds as ours keeping its bytes.
-            OurLines mine = formRewritten ? WriteLines(entries, plan, theirs.Encoding, theirEnd, BaseVersion()) : ours;
-            if (lossToAsk(mine, theirs.Encoding))
-                return askLoss(mine.Missing);
-            const std::vector<int> same = SameLines(mine.Lines, theirs.Lines);
-            for (size_t i = 0; i < same.size(); ++i)
-                if (same[i] >= 0 && (!theirs.Lines[size_t(same[i])].End.isEmpty() || i + 1 == same.size()))
-                    mine.Lines[i] = theirs.Lines[size_t(same[i])];
-            return write(mine, join(mine, theirs.Encoding, theirs.Mark));
-        }
-        SectionClash clash;
-        clash.File = strFile;
-        clash.What = OtherChange::Entries;
-        clash.FormRewritten = formRewritten;
-        clash.Count = 0;
-        // What the other program changed against the file read: its lines
-        // counted, the first named by its place in its file, with our line
-        // at that place (none where it only added lines).
-        const auto ourLineAt = [&](int r) {
-            int ra = -1;
-            int oa = -1;
-            const auto at = [&](int next) {
-                const int k = oa + (r - ra);
-                return k < next ? ourTexts[size_t(k)] : QString();
-            };
-            for (const auto& [x, y] : MatchTexts(readTexts, ourTexts)) {
-                if (x == r)
-                    return ourTexts[size_t(y)];
-                if (x > r)
-                    return at(y);
-                ra = x;
-                oa = y;
+        const auto askWhole = [&](bool wholeAsked) {
+            // Ours over theirs, or theirs kept: the menu as one unit.
+            if (wholeAsked && wholeAnswer == ClashAnswer::KeepTheirs)
+                return RewriteStep::Nothing();
+            if (wholeAsked) {
+                // Our lines in the file's form now, each line the file holds
+                // as ours keeping its bytes.
+                OurLines mine = formRewritten ? WriteLines(entries, plan, theirs.Encoding, theirEnd, BaseVersion()) : ours;
+                if (lossToAsk(mine, theirs.Encoding))
+                    return askLoss(mine.Missing);
+                const std::vector<int> same = SameLines(mine.Lines, theirs.Lines);
+                for (size_t i = 0; i < same.size(); ++i)
+                    if (same[i] >= 0 && (!theirs.Lines[size_t(same[i])].End.isEmpty() || i + 1 == same.size()))
+                        mine.Lines[i] = theirs.Lines[size_t(same[i])];
+                return write(mine, join(mine, theirs.Encoding, theirs.Mark));
             }
-            return at(int(ourTexts.size()));
+            SectionClash clash;
+            clash.File = strFile;
+            clash.What = OtherChange::Entries;
+            clash.FormRewritten = formRewritten;
+            clash.Key = GetResourceString(kRootText);
+            return toAsk([&, clash, seen = theirTexts] {
+                wholeOn = seen;
+                wholeAnswer = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
+                return wholeAnswer != ClashAnswer::Cancel;
+            });
         };
-        int a = 0;
-        int b = 0;
-        const auto pairs = MatchTexts(readTexts, theirTexts);
-        for (size_t p = 0; p <= pairs.size(); ++p) {
-            const int i = p < pairs.size() ? pairs[p].first : int(readTexts.size());
-            const int j = p < pairs.size() ? pairs[p].second : int(theirTexts.size());
-            if (i > a || j > b) {
-                if (clash.Count == 0) {
-                    clash.Section = GetResourceString(kLineText) + QLatin1Char(' ') + QString::number(b + 1);
-                    clash.Theirs = j > b ? theirTexts[size_t(b)] : QString();
-                    clash.Ours = i > a ? ourLineAt(a) : QString();
-                    // A line they deleted is named by its text as read.
-                    clash.Key = TrimBlanksAndTabs(clash.Theirs.isNull() ? readTexts[size_t(a)] : clash.Theirs);
-                }
-                clash.Count += std::max(i - a, j - b);
+        const bool wholeAsked = wholeAnswer && wholeOn == theirTexts;
+        if (theirRead.TooDeep || wholeAsked)
+            return askWhole(wholeAsked);
+
+        // Entry by entry, level by level: changes to different entries are
+        // all kept; entries both changed differently are asked about once.
+        MenuMerge merge = MergeMenus(m_BaseEntries, entries, theirEntries, std::nullopt);
+        if (!merge.Clashes.empty()) {
+            QStringList seen;
+            for (const MenuClash& c : merge.Clashes)
+                seen << c.Path + QLatin1Char('\x1f') + c.Name + QLatin1Char('\x1f') + c.Ours + QLatin1Char('\x1f')
+                            + c.Theirs;
+            bool known = entryAnswer.has_value();
+            for (const QString& c : std::as_const(seen))
+                known = known && answered.contains(c);
+            if (!known) {
+                SectionClash clash;
+                clash.File = strFile;
+                clash.What = OtherChange::Entries;
+                clash.FormRewritten = formRewritten;
+                clash.Count = int(merge.Clashes.size());
+                clash.Section = merge.Clashes.front().Path;
+                clash.Key = merge.Clashes.front().Name;
+                clash.Ours = merge.Clashes.front().Ours;
+                clash.Theirs = merge.Clashes.front().Theirs;
+                return toAsk([&, clash, seen] {
+                    for (const QString& c : seen)
+                        answered.insert(c);
+                    entryAnswer = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
+                    return entryAnswer != ClashAnswer::Cancel;
+                });
             }
-            a = i + 1;
-            b = j + 1;
+            merge = MergeMenus(m_BaseEntries, entries, theirEntries, entryAnswer == ClashAnswer::Overwrite);
         }
-        return toAsk([&, clash, seen = std::move(theirTexts)]() mutable {
-            decided = true;
-            decidedWhat = OtherChange::Entries;
-            decidedTexts = std::move(seen);
-            decision = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
-            return decision != ClashAnswer::Cancel;
-        });
+        // Written as a difference against the file as it is now.
+        std::vector<ReadEntry> theirBase;
+        theirBase.reserve(theirEntries.size());
+        for (const Entry& entry : theirEntries)
+            theirBase.push_back({entry.Sig, entry.Raw});
+        const Version theirVersion{&theirs, &theirBase, m_BaseSaveMode, theirEnd};
+        OurLines merged = WriteLines(merge.Merged, PlanLines(merge.Merged, theirVersion), theirs.Encoding, theirEnd,
+                                     theirVersion);
+        MenuFileLines result = join(merged, theirs.Encoding, theirs.Mark);
+        // A merge whose lines would read as another menu is no merge.
+        std::vector<Entry> back;
+        if (ReadLines(result, &back).TooDeep || !SameMenus(back, merge.Merged))
+            return askWhole(false);
+        if (lossToAsk(merged, theirs.Encoding))
+            return askLoss(merged.Missing);
+        const auto sameSig = [](const Entry& a, const Entry& b) { return a.Sig == b.Sig; };
+        reopen = !std::equal(merge.Merged.begin(), merge.Merged.end(), entries.begin(), entries.end(), sameSig);
+        return write(merged, std::move(result));
     });
     if (!saved)
         return fail(saved.error());
@@ -1332,7 +1658,7 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
         Commit(strFile, std::move(written->Lines), written->Bytes, entries, written->EntryAt);
 
     m_Window.AddRecentFile(strFile);
-    if (*saved == RewriteOutcome::Unchanged) {
+    if (*saved == RewriteOutcome::Unchanged || (*saved == RewriteOutcome::Written && reopen)) {
         // The file is not what the tree makes: the document is read from it
         // again, as File > Open would.
         mblnDocumentChanged = false;

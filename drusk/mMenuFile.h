@@ -233,6 +233,28 @@ private:
                 const std::vector<int>& entryAt);
     void Rebase(MenuFileLines lines, const QByteArray& bytes, std::vector<ReadEntry> entries, const QString& strFile);
 
+    // Entries both sides changed differently, as the user sees them: the
+    // menus they are in, the entry's name, and each side's version (null
+    // where that side removed it).
+    struct MenuClash {
+        QString Path;
+        QString Name;
+        QString Ours;
+        QString Theirs;
+    };
+    struct MenuMerge {
+        std::vector<Entry> Merged;
+        std::vector<MenuClash> Clashes;
+    };
+    // The menu as read (base), ours and theirs merged level by level: an
+    // entry is an item, a separator, a comment line or a menu with all it
+    // holds; a menu both sides changed inside is merged again inside. Each
+    // clash takes ours when takeOurs is true or not given, else theirs.
+    MenuMerge MergeMenus(const std::vector<ReadEntry>& base, const std::vector<Entry>& ours,
+                         const std::vector<Entry>& theirs, std::optional<bool> takeOurs) const;
+    // An entry as the question names it.
+    QString SeenAs(const Entry& entry) const;
+
     platform::ui::TreeView& m_Tree;
     cIncFile& m_Catalogue;
     MenuWindow& m_Window;
