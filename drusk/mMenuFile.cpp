@@ -771,6 +771,7 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
 {
     const std::vector<ReadEntry>& old = *base.Entries;
     const MenuFileLines& lines = *base.Lines;
+    const auto decode = MenuLineDecoder(lines.Encoding);
     std::vector<size_t> oldHash(old.size());
     std::vector<size_t> newHash(entries.size());
     for (size_t i = 0; i < old.size(); ++i)
@@ -786,7 +787,7 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
     const auto spelledAsRead = [&](int raw, const Entry& entry) {
         if (!respell || entry.Command.isEmpty())
             return true;
-        const QString line = DecodeMenuText(lines.Lines[size_t(raw)].Bytes, lines.Encoding);
+        const QString line = decode(lines.Lines[size_t(raw)].Bytes);
         return Is(GetMenuItemCommand(line), entry.Command);
     };
 
@@ -799,7 +800,7 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
     // take out), a blank line unless both its neighbours are deleted (then
     // it was the spacing of what went).
     const auto blank = [&](int line) {
-        return TrimBlanksAndTabs(DecodeMenuText(lines.Lines[size_t(line)].Bytes, lines.Encoding)).isEmpty();
+        return TrimBlanksAndTabs(decode(lines.Lines[size_t(line)].Bytes)).isEmpty();
     };
     const auto keepUpTo = [&](int line, bool betweenDeleted) {
         for (; next < line; ++next)
@@ -884,7 +885,7 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
             continue;
         }
         if (depth > 0
-            && TrimBlanksAndTabs(DecodeMenuText(lines.Lines[size_t(line.index)].Bytes, lines.Encoding))
+            && TrimBlanksAndTabs(decode(lines.Lines[size_t(line.index)].Bytes))
                    .startsWith(QLatin1String("end_popup"), Qt::CaseInsensitive))
             waiting.push_back(line);
         else
@@ -1021,13 +1022,14 @@ MenuDocument::OurLines MenuDocument::WriteLines(const std::vector<Entry>& entrie
 {
     OurLines out;
     const MenuFileLines& lines = *base.Lines;
+    const auto decode = MenuLineDecoder(lines.Encoding);
     const QByteArray end = EncodeMenuText(lineEnd, encoding, nullptr);
     // Lines kept from the file take the new form only where it changed.
     const bool recode = encoding != lines.Encoding;
     const bool newEnds = recode || lineEnd != base.LineEnd;
     const auto blankRaw = [&](const PlanLine& line) {
         return line.kind == PlanLine::Raw
-            && TrimBlanksAndTabs(DecodeMenuText(lines.Lines[size_t(line.index)].Bytes, lines.Encoding)).isEmpty();
+            && TrimBlanksAndTabs(decode(lines.Lines[size_t(line.index)].Bytes)).isEmpty();
     };
     out.Lines.reserve(plan.size());
     out.EntryAt.assign(entries.size(), -1);
@@ -1043,7 +1045,7 @@ MenuDocument::OurLines MenuDocument::WriteLines(const std::vector<Entry>& entrie
             RawLine raw = lines.Lines[size_t(line.index)];
             lastBlank = blankRaw(line);
             if (recode)
-                raw.Bytes = EncodeMenuText(DecodeMenuText(raw.Bytes, lines.Encoding), encoding, &out.Missing);
+                raw.Bytes = EncodeMenuText(decode(raw.Bytes), encoding, &out.Missing);
             if (newEnds && !raw.End.isEmpty())
                 raw.End = end;
             out.Lines.push_back(std::move(raw));

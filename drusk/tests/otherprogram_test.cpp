@@ -320,6 +320,42 @@ TEST_F(DruskOtherProgramTest, EntriesBothChangedAreAskedAboutOnceAndTheAnswerDec
     }
 }
 
+// A version of the other program's that cannot be read as a menu (it nests
+// deeper than any menu is read) cannot be merged: the menu is asked about as
+// one unit, and nothing of a merge is written.
+TEST_F(DruskOtherProgramTest, AVersionThatCannotBeMergedIsAskedAboutAsTheWholeMenu)
+{
+    QByteArray deep;
+    for (int i = 0; i <= drusk::kMaxMenuDepth; ++i)
+        deep += "POPUP \"d\"\r\n";
+    for (int i = 0; i <= drusk::kMaxMenuDepth; ++i)
+        deep += "END_POPUP\r\n";
+    for (const Answer answer : {Answer::Yes, Answer::No}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "yes" : "no");
+        theyWrite(kMenu);
+        open();
+        rename("&Pack", "P&acked");
+        theyWrite(deep);
+        std::vector<SectionClash> asked;
+        window().Document->AskClash = [&asked](const SectionClash& clash) {
+            asked.push_back(clash);
+            return AskAboutClash(clash);
+        };
+        script.expectMessage(QStringLiteral("was changed by another program"), answer);
+        if (answer == Answer::No)
+            script.expectMessage(QStringLiteral("nest deeper than"), Answer::OK);
+        EXPECT_TRUE(window().mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        window().Document->AskClash = AskAboutClash;
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].What, OtherChange::Entries);
+        EXPECT_EQ(asked[0].Key, window().Document->mtvRootNode->text());
+        EXPECT_EQ(bytesOf(file), answer == Answer::Yes ? Replaced(kMenu, "\"&Pack\"", "\"P&acked\"") : deep);
+        if (answer == Answer::Yes)
+            expectWindowIsTheFile();
+    }
+}
+
 TEST_F(DruskOtherProgramTest, OnlyTheOtherProgramChangedItsFileStaysAndIsShown)
 {
     click(QStringLiteral("&Brief"));
