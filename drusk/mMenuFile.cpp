@@ -975,6 +975,28 @@ bool CutShort(const std::vector<QString>& now, const std::vector<QString>& read)
     return read[last].startsWith(part) && (now.size() < read.size() || now[last] != read[last]);
 }
 
+// What the merge numbers entries by: an entry but a menu by its kind, text
+// and command, a menu by its caption's number and those of its entries (the
+// caption's place -1 for what it holds alone).
+struct LeafKey {
+    QChar Kind;
+    QString Text;
+    QString Identity;
+    bool operator==(const LeafKey&) const = default;
+};
+size_t qHash(const LeafKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.Kind, key.Text, key.Identity);
+}
+struct MenuKey {
+    std::vector<int> Numbers;
+    bool operator==(const MenuKey&) const = default;
+};
+size_t qHash(const MenuKey& key, size_t seed = 0)
+{
+    return qHashRange(key.Numbers.begin(), key.Numbers.end(), seed);
+}
+
 // Whether two menus' entries read alike where the host reads them: menus,
 // items, separators and markers, each at its level. Comments may group
 // otherwise once written.
@@ -1111,14 +1133,15 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
     // Every entry of the three versions gets a number: equal numbers for
     // equal entries, a menu's number standing for its caption and everything
     // in it. Levels are left out: where an entry stands tells its level.
-    QHash<QString, int> numbers;
-    const auto numberOf = [&numbers](const QString& key) {
-        const auto it = numbers.constFind(key);
-        if (it != numbers.cend())
+    QHash<LeafKey, int> leaves;
+    QHash<MenuKey, int> menus;
+    int numbers = 0;
+    const auto numberOf = [&numbers](auto& table, auto key) {
+        const auto it = table.constFind(key);
+        if (it != table.cend())
             return *it;
-        const int next = int(numbers.size());
-        numbers.insert(key, next);
-        return next;
+        table.insert(std::move(key), numbers);
+        return numbers++;
     };
     struct Side {
         std::vector<const Signature*> sig;
@@ -1137,33 +1160,31 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
         side.id.assign(n, -1);
         side.caption.assign(n, -1);
         side.inside.assign(n, -1);
-        // The menus open at this point, each with the numbers of its entries.
-        std::vector<std::pair<int, QString>> open;
-        QString top;
+        // The menus open at this point, each with the numbers of its
+        // entries after a place for its caption's.
+        std::vector<std::pair<int, std::vector<int>>> open;
         const auto append = [&](int id) {
-            QString& to = open.empty() ? top : open.back().second;
-            to += QString::number(id);
-            to += QLatin1Char(',');
+            if (!open.empty())
+                open.back().second.push_back(id);
         };
         for (int k = 0; k < int(n); ++k) {
             const Signature& sig = *side.sig[size_t(k)];
             if (sig.Kind == u'P') {
-                side.caption[size_t(k)] = numberOf(QStringLiteral("P\x1f") + sig.Text);
-                open.emplace_back(k, QString());
+                side.caption[size_t(k)] = numberOf(leaves, LeafKey{sig.Kind, sig.Text, QString()});
+                open.emplace_back(k, std::vector<int>{-1});
             } else if (sig.Kind == u'E') {
                 if (open.empty())
                     continue;
                 auto [first, inside] = std::move(open.back());
                 open.pop_back();
                 side.end[size_t(first)] = k;
-                side.inside[size_t(first)] = numberOf(QStringLiteral("I:") + inside);
-                side.id[size_t(first)]
-                    = numberOf(QStringLiteral("M") + QString::number(side.caption[size_t(first)]) + QLatin1Char(':') + inside);
+                side.inside[size_t(first)] = numberOf(menus, MenuKey{inside});
+                inside.front() = side.caption[size_t(first)];
+                side.id[size_t(first)] = numberOf(menus, MenuKey{std::move(inside)});
                 append(side.id[size_t(first)]);
             } else {
                 side.end[size_t(k)] = k;
-                side.id[size_t(k)] = numberOf(QString(sig.Kind) + QLatin1Char('\x1f') + sig.Text + QLatin1Char('\x1f')
-                                              + sig.Identity);
+                side.id[size_t(k)] = numberOf(leaves, LeafKey{sig.Kind, sig.Text, sig.Identity});
                 append(side.id[size_t(k)]);
             }
         }
