@@ -38,23 +38,7 @@ const QByteArray kMenu = "POPUP \"&Files\"\r\n"
 const QByteArray kTheirs = "POPUP \"&Theirs\"\r\n"
                            "    MENUITEM \"&Full\", cm_SrcLong\r\n"
                            "END_POPUP\r\n"
-                           "POPUP \"&Files\"\r\n"
-                           "    MENUITEM \"&Pack\", cm_PackFiles\r\n"
-                           "    MENUITEM \"&Tree\", cm_SrcTree\r\n"
-                           "  MenuItem   \"&Brief\" ,  cm_SrcShort\r\n"
-                           "    MENUITEM SEPARATOR\r\n"
-                           "END_POPUP\r\n"
-                           "not a menu line\r\n"
-                           "POPUP \"&Other\"\r\n"
-                           "END_POPUP\r\n"
-                           "\r\n"
-                           "POPUP \"&Net\"\r\n"
-                           "    MENUITEM \"&Connect\", cm_FtpConnect\r\n"
-                           "END_POPUP\r\n"
-                           "\r\n"
-                           "POPUP \"&Show\"\r\n"
-                           "    MENUITEM \"&Long\", cm_SrcLong\r\n"
-                           "END_POPUP\r\n";
+                           + QByteArray(kMenu).replace("    MENUITEM \"Go\", cd c:\\\r\n", "");
 
 QByteArray Lf(QByteArray bytes)
 {
