@@ -1205,7 +1205,7 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
     const auto units = [](const Side& side, int menu) {
         std::vector<int> out;
         const int last = menu < 0 ? int(side.sig.size()) : side.end[size_t(menu)];
-        for (int k = menu + 1; k < last && k >= 0;) {
+        for (int k = menu + 1; k < last;) {
             if (side.end[size_t(k)] < 0)
                 break;
             out.push_back(k);
