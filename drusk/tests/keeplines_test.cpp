@@ -627,6 +627,120 @@ TEST_F(DruskKeepLines, LinesOutsideTheMenusNeverChangeWhatTheMenusReadAs)
     EXPECT_TRUE(clashes.empty());
 }
 
+// Random edits on both sides of a save: ours in the tree, the other
+// program's by a second document over the same file, saved first. Every
+// item one side renamed is in the file afterwards unless the two sides
+// clashed over it and the answer took the other side; the file reads as the
+// tree shows it.
+TEST_F(DruskKeepLines, RandomEditsOfTwoWritersAreMergedEntryByEntry)
+{
+    const QByteArray menu = "POPUP \"&A\"\r\n    MENUITEM \"a1\", cm_SrcTree\r\n    MENUITEM \"a2\", cm_SrcLong\r\n"
+                            "    POPUP \"&S\"\r\n        MENUITEM \"s1\", cm_SrcShort\r\n        MENUITEM SEPARATOR\r\n"
+                            "        MENUITEM \"s2\", cm_Exit\r\n    END_POPUP\r\nEND_POPUP\r\nEND_POPUP\r\n\r\n"
+                            "POPUP \"&B\"\r\n    MENUITEM \"b1\", cm_PackFiles\r\n    MENUITEM \"b2\", cm_SrcTree\r\n"
+                            "    MENUITEM SEPARATOR\r\n    MENUITEM \"b3\", cm_SrcLong\r\nEND_POPUP\r\n\r\n"
+                            "POPUP \"&C\"\r\n    MENUITEM \"c1\", cm_SrcShort\r\nEND_POPUP\r\n";
+    const QStringList commands = {"cm_SrcTree", "cm_PackFiles", "cm_SrcLong", "cm_Exit"};
+    orvane::test::FakeWindow otherWindow;
+    platform::ui::TreeView otherTree;
+    // As the main window reads the file again after a save: without telling
+    // of the line that is no menu line once more.
+    window.reopen = [this](const QString& file) {
+        catalogue.UncheckAllCommandList();
+        if (document.ParseMenuFile(file, true))
+            document.DecorateMenuTree();
+    };
+    // Random edits of one document; the nodes it renamed or added.
+    const auto edit = [&](drusk::MenuDocument& doc, platform::ui::TreeView& view, std::mt19937& random, QChar side,
+                          std::vector<Node>& named) {
+        const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        for (int edits = 1 + pick(4); edits > 0; --edits) {
+            std::vector<Node> items;
+            std::vector<Node> menus = {doc.mtvRootNode};
+            for (const Node& node : view.nodes()) {
+                if (node == doc.mtvRootNode || !node->isValid())
+                    continue;
+                items.push_back(node);
+                if (node->tag().toString() == drusk::TagPopup)
+                    menus.push_back(node);
+            }
+            if (items.empty())
+                return;
+            const Node item = items[size_t(pick(int(items.size())))];
+            const Node menu = menus[size_t(pick(int(menus.size())))];
+            const QString tag = item->tag().toString();
+            switch (pick(5)) {
+            case 0: view.move(item, menu, Relation::Child); break;
+            case 1: view.remove(item); break;
+            case 2:
+            case 3:
+                if (tag == drusk::TagPopup || tag == drusk::TagCommand) {
+                    item->setText(QStringLiteral("%1%2").arg(side).arg(named.size()));
+                    named.push_back(item);
+                }
+                break;
+            case 4: {
+                const bool popup = pick(2) == 0;
+                const QString key = popup ? doc.MakeNodeKey(QString())
+                                          : doc.MakeNodeKey(QString::number(
+                                                catalogue.FindCommand(commands[pick(int(commands.size()))])));
+                const Node added
+                    = view.add(menu, Relation::Child, key, QStringLiteral("%1%2").arg(side).arg(named.size()));
+                added->setTag(popup ? drusk::TagPopup : drusk::TagCommand);
+                named.push_back(added);
+                break;
+            }
+            }
+        }
+    };
+    for (const ClashAnswer taken : {ClashAnswer::Overwrite, ClashAnswer::KeepTheirs}) {
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            SCOPED_TRACE((taken == ClashAnswer::Overwrite ? "ours, seed " : "theirs, seed ") + std::to_string(seed));
+            std::mt19937 random(seed);
+            const QString file = menuFile(menu);
+            script.expectMessage("END_POPUP", Answer::OK);
+            ASSERT_TRUE(document.ParseMenuFile(file));
+            drusk::MenuDocument other(otherTree, catalogue, otherWindow);
+            script.expectMessage("END_POPUP", Answer::OK);
+            ASSERT_TRUE(other.ParseMenuFile(file));
+            std::vector<Node> ourNames;
+            std::vector<Node> theirNames;
+            edit(document, tree, random, u'o', ourNames);
+            edit(other, otherTree, random, u't', theirNames);
+            ASSERT_EQ(other.SaveMenuFile(file, other.SaveMode), drusk::SaveOutcome::Saved);
+            clashes.clear();
+            answer = taken;
+            // Captions that must be there, taken before the save reads the
+            // file into the tree again.
+            QStringList mustHave;
+            QStringList ours;
+            for (const Node& node : ourNames)
+                if (node->isValid())
+                    ours << node->text();
+            QStringList theirs;
+            for (const Node& node : theirNames)
+                if (node->isValid())
+                    theirs << node->text();
+            ASSERT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+            const bool asked = !clashes.empty();
+            if (!asked || taken == ClashAnswer::Overwrite)
+                mustHave << ours;
+            if (!asked || taken == ClashAnswer::KeepTheirs)
+                mustHave << theirs;
+            const QStringList read = HostReads(bytesOf(file), catalogue);
+            for (const QString& caption : std::as_const(mustHave)) {
+                bool found = false;
+                for (const QString& line : read)
+                    found = found || line.trimmed().startsWith("P " + caption) || line.trimmed().startsWith("C " + caption + " =");
+                EXPECT_TRUE(found) << caption.toStdString() << "\n" << bytesOf(file).toStdString();
+            }
+            EXPECT_EQ(read, TreeReads(document, catalogue)) << bytesOf(file).toStdString();
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
 TEST(DruskMenuLines, MatchingNeverGivesUp)
 {
     // The matched characters, checked to be equal and in order.
