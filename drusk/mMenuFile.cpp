@@ -1677,7 +1677,9 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
         return fail(saved.error());
     if (*saved == RewriteOutcome::Cancelled)
         return finish(SaveOutcome::Cancelled);
-    if (*saved == RewriteOutcome::Written)
+    // A merge's lines stand for other entries than the tree's: the file is
+    // read again instead.
+    if (*saved == RewriteOutcome::Written && !reopen)
         Commit(strFile, std::move(written->Lines), written->Bytes, entries, written->EntryAt);
 
     m_Window.AddRecentFile(strFile);
