@@ -4,6 +4,7 @@
 
 #include "common/AnsiText.h"
 #include "common/cProfile.h"
+#include "common/mEntryMerge.h"
 #include "common/globals.h"
 #include "common/mLanguage.h"
 #include "common/mLockedRewrite.h"
@@ -17,7 +18,10 @@
 #include "platform/core/paths.h"
 #include "platform/ui/responder.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 namespace drusk {
@@ -179,9 +183,8 @@ QString MenuDocument::MakeNodeKey(const QString& strSuffix)
     return QStringLiteral("cm_") % QString::number(mlngNodeKeyCounter) % QLatin1Char(';') % strSuffix;
 }
 
-QString MenuDocument::MakeCommandNodeKey(const QString& strLine)
+QString MenuDocument::MakeCommandNodeKey(const QString& command)
 {
-    const QString command = GetMenuItemCommand(strLine);
     ++mlngNodeKeyCounter;
     const int row = m_Catalogue.FindCommand(command);
     if (row < 0)
@@ -216,6 +219,284 @@ bool MenuDocument::ReportInvalidLines(const QString& strFile, int lngCount, int 
         == platform::ui::Answer::OK;
 }
 
+// The menu tree's nodes, as the walk over a menu sees them.
+struct MenuDocument::NodeShape {
+    using Handle = Node;
+    Node root;
+    std::vector<Node> top() const { return root->childNodes(); }
+    std::vector<Node> children(const Node& node) const { return node->childNodes(); }
+    QString tag(const Node& node) const { return TagOf(node); }
+    QString text(const Node& node) const { return node->text(); }
+    QString key(const Node& node) const { return node->key(); }
+    std::pair<int, int> lines(const Node&) const { return {-1, -1}; }
+};
+
+// Items read from lines, with the line each came from.
+struct MenuDocument::ItemShape {
+    using Handle = int;
+    ItemShape(const std::vector<ReadItem>& items, const std::vector<QString>& keys)
+        : m_Items(items)
+        , m_Keys(keys)
+        , m_First(items.size() + 1, -1)
+        , m_Last(items.size() + 1, -1)
+        , m_Next(items.size(), -1)
+    {
+        const int root = int(items.size());
+        for (int k = 0; k < root; ++k) {
+            const int parent = items[size_t(k)].Parent < 0 ? root : items[size_t(k)].Parent;
+            if (m_Last[size_t(parent)] < 0)
+                m_First[size_t(parent)] = k;
+            else
+                m_Next[size_t(m_Last[size_t(parent)])] = k;
+            m_Last[size_t(parent)] = k;
+        }
+    }
+    std::vector<int> top() const { return children(int(m_Items.size())); }
+    std::vector<int> children(int item) const
+    {
+        std::vector<int> out;
+        for (int child = m_First[size_t(item)]; child >= 0; child = m_Next[size_t(child)])
+            out.push_back(child);
+        return out;
+    }
+    const QString& tag(int item) const { return m_Items[size_t(item)].Tag; }
+    const QString& text(int item) const { return m_Items[size_t(item)].Text; }
+    const QString& key(int item) const { return m_Keys[size_t(item)]; }
+    std::pair<int, int> lines(int item) const { return {m_Items[size_t(item)].Line, m_Items[size_t(item)].EndLine}; }
+
+private:
+    const std::vector<ReadItem>& m_Items;
+    const std::vector<QString>& m_Keys;
+    std::vector<int> m_First, m_Last, m_Next;
+};
+
+template <class Shape>
+void MenuDocument::WalkEntries(const Shape& shape, bool made, std::vector<Entry>* out,
+                               std::vector<ReadEntry>* read) const
+{
+    const bool stepping = made && !read && std::is_same_v<Shape, NodeShape>;
+    const QString commentsCaption = GetResourceString(kCommentsText);
+    const auto sig = [](QChar kind, int level, const QString& text = QString(), const QString& identity = QString()) {
+        return Signature{kind, level, text, identity};
+    };
+    // A command's identity, made once per catalogue row rather than per item.
+    std::vector<QString> identities(size_t(std::max(m_Catalogue.LinesCount() + 1, 0)));
+    const auto identityOf = [&](const QString& key) {
+        const int row = NodeKeyRow(key);
+        if (row < 0 || size_t(row) >= identities.size())
+            return CommandIdentity(key);
+        QString& identity = identities[size_t(row)];
+        if (identity.isNull())
+            identity = CommandIdentity(key);
+        return identity;
+    };
+    // The lines as the writer makes them are wanted by a save only: a read
+    // keeps just what matching needs.
+    const auto text = [made](const auto& build) { return made ? QString(build()) : QString(); };
+    // A blank line the writer puts before a comment block without header
+    // goes before the block's first line.
+    bool blankNext = false;
+    const auto add = [&](Entry entry) {
+        entry.BlankBefore = entry.BlankBefore || blankNext;
+        blankNext = false;
+        if (read)
+            read->push_back({std::move(entry.Sig), entry.Raw});
+        else
+            out->push_back(std::move(entry));
+    };
+
+    // The levels being walked, innermost last: menus nest as deep as the
+    // file says, so no recursion. Each level's children are taken at once:
+    // stepping to a sibling costs a search through them.
+    using Handle = typename Shape::Handle;
+    struct Level {
+        std::vector<Handle> children;
+        std::optional<Handle> popup; // the menu this level is in, if one
+        int level;
+        bool topOrBlock;
+        int position;
+    };
+    std::vector<Level> stack;
+    stack.push_back({shape.top(), std::nullopt, 0, true, 0});
+    while (!stack.empty()) {
+        if (stack.back().position >= int(stack.back().children.size())) {
+            const std::optional<Handle> popup = stack.back().popup;
+            const int level = stack.back().level - 1;
+            stack.pop_back();
+            if (popup)
+                add({sig(u'E', level), shape.lines(*popup).second,
+                     text([&] { return IndentOf(level) + QStringLiteral("END_POPUP"); }), {}});
+            continue;
+        }
+        Level& top = stack.back();
+        const Handle node = top.children[size_t(top.position)];
+        const int position = ++top.position;
+        const int level = top.level;
+        const bool topOrBlock = top.topOrBlock;
+        if (stepping)
+            m_Window.ProgressIncrease();
+        const QString tag = shape.tag(node);
+        const int line = shape.lines(node).first;
+        const QString indent = made ? IndentOf(level) : QString();
+        const QString commentIndent = m_IndentComments != 0 ? indent : QString();
+        if (Is(tag, TagSeparator)) {
+            add({sig(u'S', level), line, text([&] { return indent + TagSeparator; }), {}});
+        } else if (Is(tag, TagStartMenu)) {
+            add({sig(u'M', level), line, text([&] { return indent + TagStartMenu; }), {}, true});
+        } else if (Is(tag, TagHelpBreak)) {
+            add({sig(u'H', level), line, text([&] { return TagHelpBreak; }), {}, true});
+        } else if (Is(tag, TagPopup)) {
+            const QString caption = shape.text(node);
+            add({sig(u'P', level, caption), line,
+                 text([&] { return indent + QStringLiteral("POPUP \"") + caption + QLatin1Char('"'); }), {},
+                 topOrBlock && position > 1});
+            std::vector<Handle> children = shape.children(node);
+            if (!children.empty())
+                stack.push_back({std::move(children), node, level + 1, false, 0});
+            else
+                add({sig(u'E', level), shape.lines(node).second,
+                     text([&] { return indent + QStringLiteral("END_POPUP"); }), {}, false, true});
+        } else if (Is(tag, TagCommand)) {
+            const QString key = shape.key(node);
+            const bool unknown = key.startsWith(QLatin1Char('x'), Qt::CaseInsensitive);
+            const QString caption = shape.text(node);
+            const QString command = text([&] { return unknown ? KeyCommandText(key) : GetCommandTextBySaveMode(key); });
+            add({sig(u'C', level, caption, identityOf(key)), line,
+                 text([&] { return indent + QStringLiteral("MENUITEM \"") + caption + QStringLiteral("\", ") + command; }),
+                 unknown ? QString() : command});
+        } else if (Is(tag, TagCommentBlock)) {
+            blankNext = blankNext || (topOrBlock && position > 1);
+            std::vector<Handle> children = shape.children(node);
+            const QString caption = shape.text(node);
+            // Without its header a block would read back differently when it
+            // is empty or its first line begins with "...": keep it then.
+            const bool header = !Is(caption, commentsCaption) || children.empty()
+                             || shape.text(children.front()).startsWith(QLatin1String("..."));
+            if (header)
+                add({sig(u'B', level, caption), line,
+                     text([&] { return commentIndent + QStringLiteral(";... ") + caption; }), {}});
+            if (!children.empty())
+                stack.push_back({std::move(children), std::nullopt, level + 1, true, 0});
+        } else if (Is(tag, TagCommentLine)) {
+            const QString comment = shape.text(node);
+            add({sig(u'c', level, comment), line, text([&] { return commentIndent + QLatin1Char(';') + comment; }), {}});
+        }
+    }
+}
+
+MenuDocument::ItemsRead MenuDocument::ReadItems(const MenuFileLines& file, const std::function<void()>& step) const
+{
+    ItemsRead out;
+    const int lineCount = static_cast<int>(file.Lines.size());
+    const auto decode = MenuLineDecoder(file.Encoding);
+    // At most an item per line.
+    out.Items.reserve(size_t(lineCount));
+    int currentMenu = -1;
+    int commentBlock = -1;
+    int depth = 0;
+    const QString commentsCaption = GetResourceString(kCommentsText);
+    const auto add = [&](int parent, const QString& tag, QString text, int line, QString command = QString()) {
+        out.Items.push_back({parent, tag, std::move(text), std::move(command), line, -1});
+        return int(out.Items.size()) - 1;
+    };
+
+    for (int i = 0; i < lineCount; ++i) {
+        if (step)
+            step();
+        QString line = decode(file.Lines[size_t(i)].Bytes);
+        // The blanks before the first line inside a top-level menu are the
+        // file's indentation unit.
+        const QString leading = depth == 1 && !out.IndentUnit ? LeadingBlanks(line) : QString();
+        line = TrimBlanksAndTabs(std::move(line));
+        if (line.isEmpty())
+            continue;
+        // The first command named by number, name or code sets how the save
+        // names commands.
+        if (!out.SaveModeCommand && line.startsWith(QLatin1String("menuitem"), Qt::CaseInsensitive)
+            && !Is(line, TagSeparator)) {
+            QString command = GetMenuItemCommand(line);
+            if (!command.startsWith(QLatin1String("em_"), Qt::CaseInsensitive))
+                out.SaveModeCommand = std::move(command);
+        }
+
+        if (line.startsWith(QLatin1Char(';'))) {
+            QString comment = std::move(line);
+            comment.remove(0, 1);
+            if (Settings.CommentsInGroup != 1) {
+                add(currentMenu, TagCommentLine, std::move(comment), i);
+            } else if (commentBlock >= 0) {
+                add(commentBlock, TagCommentLine, std::move(comment), i);
+            } else if (comment.startsWith(QLatin1String("..."))) {
+                // The header's caption keeps its first letter also without
+                // the blank the writer puts after the dots.
+                commentBlock = add(currentMenu, TagCommentBlock, comment.mid(3).trimmed(), i);
+            } else {
+                commentBlock = add(currentMenu, TagCommentBlock, commentsCaption, -1);
+                add(commentBlock, TagCommentLine, std::move(comment), i);
+            }
+            continue;
+        }
+
+        commentBlock = -1;
+        if (depth == 1 && !out.IndentUnit && !line.startsWith(QLatin1String("end_popup"), Qt::CaseInsensitive))
+            out.IndentUnit = leading;
+        bool valid = true;
+        if (Is(line, TagSeparator)) {
+            add(currentMenu, TagSeparator, Settings.SeparatorCaption, i);
+        } else if (Is(line, TagStartMenu)) {
+            add(currentMenu, TagStartMenu, GetResourceString(kStartMenuText), i);
+        } else if (Is(line, TagHelpBreak)) {
+            add(currentMenu, TagHelpBreak, GetResourceString(kHelpBreakText), i);
+        } else if (line.startsWith(QLatin1String("popup"), Qt::CaseInsensitive)) {
+            auto caption = GetQuotedCaption(line);
+            if (caption) {
+                if (depth >= kMaxMenuDepth) {
+                    out.TooDeep = true;
+                    return out;
+                }
+                currentMenu = add(currentMenu, TagPopup, std::move(*caption), i);
+                ++depth;
+            } else {
+                valid = false;
+            }
+        } else if (line.startsWith(QLatin1String("end_popup"), Qt::CaseInsensitive)) {
+            // At the top level there is no menu to close: the line stays in
+            // the file as it is, like every line the reader cannot use.
+            valid = currentMenu >= 0;
+            if (valid) {
+                out.Items[size_t(currentMenu)].EndLine = i;
+                currentMenu = out.Items[size_t(currentMenu)].Parent;
+                --depth;
+            }
+        } else if (line.startsWith(QLatin1String("menuitem"), Qt::CaseInsensitive)) {
+            // The command follows the caption's closing quote and a comma;
+            // without one the line would come back from the writer with its
+            // caption and command run together.
+            const qsizetype open = line.indexOf(QLatin1Char('"'));
+            const qsizetype close = line.lastIndexOf(QLatin1Char('"'));
+            valid = open >= 0 && close > open && line.lastIndexOf(QLatin1Char(',')) > close;
+            if (valid) {
+                QString command = GetMenuItemCommand(line);
+                // The caption is cut from the line in place, and given a
+                // block of its own size only where the rest was a good part.
+                line.truncate(close);
+                line.remove(0, open + 1);
+                if (line.capacity() > line.size() + line.size() / 4)
+                    line.squeeze();
+                add(currentMenu, TagCommand, std::move(line), i, std::move(command));
+            }
+        } else {
+            valid = false;
+        }
+        if (!valid && out.InvalidCount++ == 0) {
+            out.FirstInvalid = i;
+            out.FirstInvalidText = line;
+        }
+    }
+    out.OpenMenu = currentMenu;
+    return out;
+}
+
 bool MenuDocument::ParseMenuFile(const QString& strFile, bool blnQuietInvalidLines)
 {
     mstrStartMenuNodeKey.clear();
@@ -234,150 +515,43 @@ bool MenuDocument::ParseMenuFile(const QString& strFile, bool blnQuietInvalidLin
     FileEncoding = file.Encoding;
     gblnHadUtf8Mark = FileEncoding == TextFileEncoding::Utf8Bom;
     const int lineCount = static_cast<int>(file.Lines.size());
-    const auto decode = MenuLineDecoder(FileEncoding);
 
     m_Window.ProgressStart(GetResourceString(kReadingText), lineCount - 1);
     m_Tree.clear();
     m_EmNames.clear();
     m_EmSeen.clear();
     mtvSelectedNode.reset();
+    ItemsRead read = ReadItems(file, [this] { m_Window.ProgressIncrease(); });
+    if (read.TooDeep) {
+        m_Window.ProgressFinish();
+        platform::ui::msgBox(GetResourceString(kCannotOpenText) + QLatin1Char(' ') + strFile + kCrLf + kCrLf
+                                 + InsertText(GetResourceString(kTooDeepText), QString::number(kMaxMenuDepth)),
+                             platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
+        m_Window.NewDocument();
+        return false;
+    }
+
     // The whole menu goes into the view in one step once it is read, not
     // one notification of the view per item.
     m_Tree.beginBatch();
-    // At most a node per line, and the root.
-    m_Tree.reserve(lineCount + 1);
+    m_Tree.reserve(int(read.Items.size()) + 1);
     mtvRootNode = AddNode({}, MakeNodeKey(QString()), GetResourceString(kRootText), TagRoot);
-    mtvCurrentMenuNode = mtvRootNode;
-    Node currentMenu = mtvRootNode;
-    Node commentBlock;
-    int depth = 0;
-    std::optional<QString> indentUnit;
-    const QString commentsCaption = GetResourceString(kCommentsText);
-    // The line each node came from (and each menu's END_POPUP), for the save,
-    // by the node's position in the tree: the reader only adds nodes, so
-    // positions stay, and a flat table spares a hash node per line.
-    std::vector<std::pair<int, int>> lineOf;
-    lineOf.reserve(size_t(lineCount) + 2);
-    const auto mark = [&](const Node& node, int line) {
-        if (!node)
-            return;
-        const size_t at = size_t(node->index());
-        if (at >= lineOf.size())
-            lineOf.resize(at + 1, {-1, -1});
-        lineOf[at] = {line, -1};
-    };
-    int invalidCount = 0;
-    int firstInvalid = -1;
-    QString firstInvalidText;
-    std::optional<QString> saveModeCommand;
-
-    for (int i = 0; i < lineCount; ++i) {
-        m_Window.ProgressIncrease();
-        QString line = decode(file.Lines[size_t(i)].Bytes);
-        // The blanks before the first line inside a top-level menu are the
-        // file's indentation unit.
-        const QString leading = depth == 1 && !indentUnit ? LeadingBlanks(line) : QString();
-        line = TrimBlanksAndTabs(std::move(line));
-        if (line.isEmpty())
-            continue;
-        // The first command named by number, name or code sets how the save
-        // names commands.
-        if (!saveModeCommand && line.startsWith(QLatin1String("menuitem"), Qt::CaseInsensitive)
-            && !Is(line, TagSeparator)) {
-            QString command = GetMenuItemCommand(line);
-            if (!command.startsWith(QLatin1String("em_"), Qt::CaseInsensitive))
-                saveModeCommand = std::move(command);
-        }
-
-        if (line.startsWith(QLatin1Char(';'))) {
-            QString comment = std::move(line);
-            comment.remove(0, 1);
-            if (Settings.CommentsInGroup != 1) {
-                mark(AddNode(currentMenu, MakeNodeKey(QString()), comment, TagCommentLine), i);
-            } else if (commentBlock) {
-                mark(AddNode(commentBlock, MakeNodeKey(QString()), comment, TagCommentLine), i);
-            } else if (comment.startsWith(QLatin1String("..."))) {
-                // The header's caption keeps its first letter also without
-                // the blank the writer puts after the dots.
-                commentBlock = AddNode(currentMenu, MakeNodeKey(QString()), comment.mid(3).trimmed(), TagCommentBlock);
-                mark(commentBlock, i);
-            } else {
-                commentBlock = AddNode(currentMenu, MakeNodeKey(QString()), commentsCaption, TagCommentBlock);
-                mark(AddNode(commentBlock, MakeNodeKey(QString()), comment, TagCommentLine), i);
-            }
-            continue;
-        }
-
-        commentBlock.reset();
-        if (depth == 1 && !indentUnit && !line.startsWith(QLatin1String("end_popup"), Qt::CaseInsensitive))
-            indentUnit = leading;
-        bool valid = true;
-        if (Is(line, TagSeparator)) {
-            mark(AddNode(currentMenu, MakeNodeKey(QString()), Settings.SeparatorCaption, TagSeparator), i);
-        } else if (Is(line, TagStartMenu)) {
-            mark(AddNode(currentMenu, MakeNodeKey(QString()), GetResourceString(kStartMenuText), TagStartMenu), i);
-        } else if (Is(line, TagHelpBreak)) {
-            mark(AddNode(currentMenu, MakeNodeKey(QString()), GetResourceString(kHelpBreakText), TagHelpBreak), i);
-        } else if (line.startsWith(QLatin1String("popup"), Qt::CaseInsensitive)) {
-            const auto caption = GetQuotedCaption(line);
-            if (caption) {
-                if (depth >= kMaxMenuDepth) {
-                    m_Window.ProgressFinish();
-                    platform::ui::msgBox(GetResourceString(kCannotOpenText) + QLatin1Char(' ') + strFile + kCrLf
-                                             + kCrLf + InsertText(GetResourceString(kTooDeepText),
-                                                                  QString::number(kMaxMenuDepth)),
-                                         platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical);
-                    m_Tree.clear();
-                    m_Tree.endBatch();
-                    m_Window.NewDocument();
-                    return false;
-                }
-                if (Node menu = AddNode(currentMenu, MakeNodeKey(QString()), *caption, TagPopup)) {
-                    mark(menu, i);
-                    currentMenu = menu;
-                    ++depth;
-                }
-            }
-            valid = caption.has_value();
-        } else if (line.startsWith(QLatin1String("end_popup"), Qt::CaseInsensitive)) {
-            // At the top level there is no menu to close: the line stays in
-            // the file as it is, like every line the reader cannot use.
-            valid = currentMenu != mtvRootNode;
-            if (valid) {
-                lineOf[size_t(currentMenu->index())].second = i;
-                currentMenu = currentMenu->parent() ? currentMenu->parent() : mtvRootNode;
-                --depth;
-            }
-        } else if (line.startsWith(QLatin1String("menuitem"), Qt::CaseInsensitive)) {
-            // The command follows the caption's closing quote and a comma;
-            // without one the line would come back from the writer with its
-            // caption and command run together.
-            const qsizetype open = line.indexOf(QLatin1Char('"'));
-            const qsizetype close = line.lastIndexOf(QLatin1Char('"'));
-            valid = open >= 0 && close > open && line.lastIndexOf(QLatin1Char(',')) > close;
-            if (valid) {
-                const QString key = MakeCommandNodeKey(line);
-                // The caption is cut from the line in place, and given a
-                // block of its own size only where the rest was a good part.
-                line.truncate(close);
-                line.remove(0, open + 1);
-                if (line.capacity() > line.size() + line.size() / 4)
-                    line.squeeze();
-                mark(AddNode(currentMenu, key, line, TagCommand), i);
-            }
-        } else {
-            valid = false;
-        }
-        if (!valid && invalidCount++ == 0) {
-            firstInvalid = i;
-            firstInvalidText = line;
-        }
+    std::vector<Node> nodes;
+    nodes.reserve(read.Items.size());
+    std::vector<QString> keys;
+    keys.reserve(read.Items.size());
+    for (const ReadItem& item : read.Items) {
+        const Node& parent = item.Parent < 0 ? mtvRootNode : nodes[size_t(item.Parent)];
+        QString key = item.Tag == TagCommand ? MakeCommandNodeKey(item.Command) : MakeNodeKey(QString());
+        nodes.push_back(AddNode(parent, key, item.Text, item.Tag));
+        keys.push_back(std::move(key));
     }
-    mtvCurrentMenuNode = currentMenu;
+    mtvCurrentMenuNode = read.OpenMenu < 0 ? mtvRootNode : nodes[size_t(read.OpenMenu)];
     m_Tree.endBatch();
     // One message for all the lines the reader cannot use: they give no
     // node and the save keeps them in the file where they are.
-    if (invalidCount > 0 && !blnQuietInvalidLines && !ReportInvalidLines(strFile, invalidCount, firstInvalid, firstInvalidText)) {
+    if (read.InvalidCount > 0 && !blnQuietInvalidLines
+        && !ReportInvalidLines(strFile, read.InvalidCount, read.FirstInvalid, read.FirstInvalidText)) {
         m_Window.ProgressFinish();
         m_Window.NewDocument();
         return false;
@@ -397,20 +571,15 @@ bool MenuDocument::ParseMenuFile(const QString& strFile, bool blnQuietInvalidLin
         m_Tree.setSelectedItem(chosen);
         m_Window.TreeNodeClick(chosen);
         m_Window.UpdateCommandCountStatus();
-        if (saveModeCommand)
-            DetectSaveMode(*saveModeCommand);
+        if (read.SaveModeCommand)
+            DetectSaveMode(*read.SaveModeCommand);
     }
 
-    m_IndentUnit = indentUnit;
+    m_IndentUnit = read.IndentUnit;
     m_LineEnd = MostUsedLineEnd(file);
     m_IndentComments = IndentCommentsSetting();
     std::vector<ReadEntry> entries;
-    BuildMenuLines(
-        [&lineOf](const platform::ui::TreeNode* node) {
-            const size_t at = size_t(node->index());
-            return at < lineOf.size() ? lineOf[at] : std::pair<int, int>(-1, -1);
-        },
-        &entries);
+    WalkEntries(ItemShape(read.Items, keys), false, nullptr, &entries);
     m_BaseSaveMode = SaveMode;
     Rebase(std::move(file), *bytes, std::move(entries), strFile);
     m_Window.ProgressFinish();
@@ -559,8 +728,7 @@ QString MenuDocument::CommandIdentity(const QString& strKey) const
     return m_Catalogue.GetCommandName(NodeKeyRow(strKey)).toLower();
 }
 
-std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
-    const std::function<std::pair<int, int>(const platform::ui::TreeNode*)>& lineOf, std::vector<ReadEntry>* read)
+std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines()
 {
     std::vector<Entry> out;
     if (!mtvRootNode || !mtvRootNode->isValid())
@@ -569,117 +737,28 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines(
     size_t popups = 0;
     for (const Node& node : m_Tree.nodes())
         popups += HasTag(node, TagPopup) ? 1 : 0;
-    if (read)
-        read->reserve(size_t(m_Tree.count()) + popups);
-    else
-        out.reserve(size_t(m_Tree.count()) + popups);
-    const bool saving = !lineOf;
-    const QString commentsCaption = GetResourceString(kCommentsText);
-    const auto linesOf = [&](const Node& node) { return lineOf ? lineOf(node.get()) : std::pair<int, int>(-1, -1); };
-    const auto sig = [](QChar kind, int level, const QString& text = QString(), const QString& identity = QString()) {
-        return Signature{kind, level, text, identity};
-    };
-    // A command's identity, made once per catalogue row rather than per item.
-    std::vector<QString> identities(size_t(std::max(m_Catalogue.LinesCount() + 1, 0)));
-    const auto identityOf = [&](const QString& key) {
-        const int row = NodeKeyRow(key);
-        if (row < 0 || size_t(row) >= identities.size())
-            return CommandIdentity(key);
-        QString& identity = identities[size_t(row)];
-        if (identity.isNull())
-            identity = CommandIdentity(key);
-        return identity;
-    };
-    // The lines as the writer makes them are wanted by a save only: a read
-    // keeps just what matching needs.
-    const auto made = [saving](const auto& build) { return saving ? QString(build()) : QString(); };
-    // A blank line the writer puts before a comment block without header
-    // goes before the block's first line.
-    bool blankNext = false;
-    const auto add = [&](Entry entry) {
-        entry.BlankBefore = entry.BlankBefore || blankNext;
-        blankNext = false;
-        if (read)
-            read->push_back({std::move(entry.Sig), entry.Raw});
-        else
-            out.push_back(std::move(entry));
-    };
-
-    // The levels being walked, innermost last: menus nest as deep as the
-    // file says, so no recursion. Each level's children are taken at once:
-    // stepping to a sibling costs a search through them.
-    struct Level {
-        std::vector<Node> children;
-        Node parent;
-        int level;
-        bool topOrBlock;
-        int position;
-    };
-    std::vector<Level> stack;
-    stack.push_back({mtvRootNode->childNodes(), mtvRootNode, 0, true, 0});
-    while (!stack.empty()) {
-        if (stack.back().position >= int(stack.back().children.size())) {
-            const Node parent = stack.back().parent;
-            const int level = stack.back().level - 1;
-            stack.pop_back();
-            if (HasTag(parent, TagPopup))
-                add({sig(u'E', level), linesOf(parent).second,
-                     made([&] { return IndentOf(level) + QStringLiteral("END_POPUP"); }), {}});
-            continue;
-        }
-        Level& top = stack.back();
-        const Node node = top.children[top.position];
-        const int position = ++top.position;
-        const int level = top.level;
-        const bool topOrBlock = top.topOrBlock;
-        if (saving)
-            m_Window.ProgressIncrease();
-        const QString tag = TagOf(node);
-        const int line = linesOf(node).first;
-        const QString indent = saving ? IndentOf(level) : QString();
-        const QString commentIndent = m_IndentComments != 0 ? indent : QString();
-        if (Is(tag, TagSeparator)) {
-            add({sig(u'S', level), line, made([&] { return indent + TagSeparator; }), {}});
-        } else if (Is(tag, TagStartMenu)) {
-            add({sig(u'M', level), line, made([&] { return indent + TagStartMenu; }), {}, true});
-        } else if (Is(tag, TagHelpBreak)) {
-            add({sig(u'H', level), line, made([&] { return TagHelpBreak; }), {}, true});
-        } else if (Is(tag, TagPopup)) {
-            const QString text = node->text();
-            add({sig(u'P', level, text), line,
-                 made([&] { return indent + QStringLiteral("POPUP \"") + text + QLatin1Char('"'); }), {},
-                 topOrBlock && position > 1});
-            if (node->children() > 0)
-                stack.push_back({node->childNodes(), node, level + 1, false, 0});
-            else
-                add({sig(u'E', level), linesOf(node).second, made([&] { return indent + QStringLiteral("END_POPUP"); }),
-                     {}, false, true});
-        } else if (Is(tag, TagCommand)) {
-            const QString key = node->key();
-            const bool unknown = key.startsWith(QLatin1Char('x'), Qt::CaseInsensitive);
-            const QString text = node->text();
-            const QString command = made([&] { return unknown ? KeyCommandText(key) : GetCommandTextBySaveMode(key); });
-            add({sig(u'C', level, text, identityOf(key)), line,
-                 made([&] { return indent + QStringLiteral("MENUITEM \"") + text + QStringLiteral("\", ") + command; }),
-                 unknown ? QString() : command});
-        } else if (Is(tag, TagCommentBlock)) {
-            blankNext = blankNext || (topOrBlock && position > 1);
-            // Without its header a block would read back differently when it
-            // is empty or its first line begins with "...": keep it then.
-            const Node firstLine = node->child();
-            const bool header = !Is(node->text(), commentsCaption) || !firstLine
-                             || firstLine->text().startsWith(QLatin1String("..."));
-            if (header)
-                add({sig(u'B', level, node->text()), line,
-                     made([&] { return commentIndent + QStringLiteral(";... ") + node->text(); }), {}});
-            if (node->children() > 0)
-                stack.push_back({node->childNodes(), node, level + 1, true, 0});
-        } else if (Is(tag, TagCommentLine)) {
-            add({sig(u'c', level, node->text()), line, made([&] { return commentIndent + QLatin1Char(';') + node->text(); }),
-                 {}});
-        }
-    }
+    out.reserve(size_t(m_Tree.count()) + popups);
+    WalkEntries(NodeShape{mtvRootNode}, true, &out, nullptr);
     return out;
+}
+
+MenuDocument::ItemsRead MenuDocument::ReadLines(const MenuFileLines& file, std::vector<Entry>* entries) const
+{
+    ItemsRead read = ReadItems(file);
+    if (!entries || read.TooDeep)
+        return read;
+    // Command items are keyed as the tree keys them, without a counter.
+    std::vector<QString> keys(read.Items.size());
+    for (size_t k = 0; k < read.Items.size(); ++k) {
+        const ReadItem& item = read.Items[k];
+        if (item.Tag != TagCommand)
+            continue;
+        const int row = m_Catalogue.FindCommand(item.Command);
+        keys[k] = row < 0 ? QStringLiteral("xcm_0;") + item.Command : QStringLiteral("cm_0;") + QString::number(row);
+    }
+    entries->reserve(read.Items.size() + 1);
+    WalkEntries(ItemShape(read.Items, keys), true, entries, nullptr);
+    return read;
 }
 
 size_t MenuDocument::HashOf(const Signature& sig)
@@ -687,9 +766,12 @@ size_t MenuDocument::HashOf(const Signature& sig)
     return qHashMulti(0, sig.Kind, sig.Level, sig.Text, sig.Identity);
 }
 
-std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<Entry>& entries) const
+std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<Entry>& entries,
+                                                           const Version& base) const
 {
-    const std::vector<ReadEntry>& old = m_BaseEntries;
+    const std::vector<ReadEntry>& old = *base.Entries;
+    const MenuFileLines& lines = *base.Lines;
+    const auto decode = MenuLineDecoder(lines.Encoding);
     std::vector<size_t> oldHash(old.size());
     std::vector<size_t> newHash(entries.size());
     for (size_t i = 0; i < old.size(); ++i)
@@ -701,16 +783,16 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
     });
 
     // A save mode other than the file's spells the catalogue's commands anew.
-    const bool respell = SaveMode != m_BaseSaveMode;
+    const bool respell = SaveMode != base.SaveMode;
     const auto spelledAsRead = [&](int raw, const Entry& entry) {
         if (!respell || entry.Command.isEmpty())
             return true;
-        const QString line = DecodeMenuText(m_Base.Lines[raw].Bytes, m_Base.Encoding);
+        const QString line = decode(lines.Lines[size_t(raw)].Bytes);
         return Is(GetMenuItemCommand(line), entry.Command);
     };
 
     std::vector<PlanLine> plan;
-    plan.reserve(m_Base.Lines.size() + entries.size());
+    plan.reserve(lines.Lines.size() + entries.size());
     int next = 0; // the first line read not yet planned
     bool lastDeleted = false;
     // Lines between two lines of entries stay where they are: a line the
@@ -718,7 +800,7 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
     // take out), a blank line unless both its neighbours are deleted (then
     // it was the spacing of what went).
     const auto blank = [&](int line) {
-        return TrimBlanksAndTabs(DecodeMenuText(m_Base.Lines[size_t(line)].Bytes, m_Base.Encoding)).isEmpty();
+        return TrimBlanksAndTabs(decode(lines.Lines[size_t(line)].Bytes)).isEmpty();
     };
     const auto keepUpTo = [&](int line, bool betweenDeleted) {
         for (; next < line; ++next)
@@ -747,7 +829,7 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
             next = raw + 1;
             lastDeleted = !changed;
             if (changed) {
-                plan.push_back({PlanLine::Made, int(e), int(e)});
+                plan.push_back({PlanLine::Made, int(e), int(e), true});
                 ++e;
             }
             ++o;
@@ -771,7 +853,7 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
         o = po + 1;
         e = pe + 1;
     }
-    keepUpTo(int(m_Base.Lines.size()), false);
+    keepUpTo(int(lines.Lines.size()), false);
 
     // A line the file lacks (the END_POPUP of a menu it left open) stays
     // missing unless a line made anew comes after it.
@@ -783,26 +865,46 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
             it->kind = PlanLine::Made;
     }
     std::erase_if(plan, [](const PlanLine& line) { return line.kind == PlanLine::Missing; });
-    return plan;
+
+    // An END_POPUP the reader found outside every menu stays where it was
+    // unless the lines around it now put it inside one, where it would close
+    // that menu: then it waits for the top level.
+    std::vector<PlanLine> placed;
+    placed.reserve(plan.size());
+    std::vector<PlanLine> waiting;
+    int depth = 0;
+    for (const PlanLine& line : plan) {
+        if (line.entry >= 0) {
+            const QChar kind = entries[size_t(line.entry)].Sig.Kind;
+            depth += kind == u'P' ? 1 : kind == u'E' ? -1 : 0;
+            placed.push_back(line);
+            if (depth == 0 && !waiting.empty()) {
+                placed.insert(placed.end(), waiting.begin(), waiting.end());
+                waiting.clear();
+            }
+            continue;
+        }
+        if (depth > 0
+            && TrimBlanksAndTabs(decode(lines.Lines[size_t(line.index)].Bytes))
+                   .startsWith(QLatin1String("end_popup"), Qt::CaseInsensitive))
+            waiting.push_back(line);
+        else
+            placed.push_back(line);
+    }
+    placed.insert(placed.end(), waiting.begin(), waiting.end());
+    return placed;
 }
 
 QStringList MenuDocument::BuildLines()
 {
     m_IndentComments = IndentCommentsSetting();
     const std::vector<Entry> entries = BuildMenuLines();
+    // In UTF-8, so that no character is lost on the way.
+    const OurLines ours
+        = WriteLines(entries, PlanLines(entries, BaseVersion()), TextFileEncoding::Utf8, m_LineEnd, BaseVersion());
     QStringList lines;
-    for (const PlanLine& line : PlanLines(entries)) {
-        if (line.kind == PlanLine::Raw) {
-            lines << DecodeMenuText(m_Base.Lines[line.index].Bytes, m_Base.Encoding);
-            continue;
-        }
-        const Entry& entry = entries[line.index];
-        if (entry.BlankBefore)
-            lines << QString();
-        lines << entry.Text;
-        if (entry.BlankAfter)
-            lines << QString();
-    }
+    for (const RawLine& line : ours.Lines)
+        lines << DecodeMenuText(line.Bytes, TextFileEncoding::Utf8);
     return lines;
 }
 
@@ -873,15 +975,49 @@ bool CutShort(const std::vector<QString>& now, const std::vector<QString>& read)
     return read[last].startsWith(part) && (now.size() < read.size() || now[last] != read[last]);
 }
 
-std::vector<std::pair<int, int>> MatchTexts(const std::vector<QString>& a, const std::vector<QString>& b)
+// What the merge numbers entries by: an entry but a menu by its kind, text
+// and command, a menu by its caption's number and those of its entries (the
+// caption's place -1 for what it holds alone).
+struct LeafKey {
+    QChar Kind;
+    QString Text;
+    QString Identity;
+    bool operator==(const LeafKey&) const = default;
+};
+size_t qHash(const LeafKey& key, size_t seed = 0)
 {
-    std::vector<size_t> ha(a.size());
-    std::vector<size_t> hb(b.size());
-    for (size_t i = 0; i < a.size(); ++i)
-        ha[i] = qHash(a[i]);
-    for (size_t j = 0; j < b.size(); ++j)
-        hb[j] = qHash(b[j]);
-    return MatchSequences(ha, hb, [&](int i, int j) { return a[size_t(i)] == b[size_t(j)]; });
+    return qHashMulti(seed, key.Kind, key.Text, key.Identity);
+}
+struct MenuKey {
+    std::vector<int> Numbers;
+    bool operator==(const MenuKey&) const = default;
+};
+size_t qHash(const MenuKey& key, size_t seed = 0)
+{
+    return qHashRange(key.Numbers.begin(), key.Numbers.end(), seed);
+}
+
+// Whether two menus' entries read alike where the host reads them: menus,
+// items, separators and markers, each at its level. Comments may group
+// otherwise once written.
+template <class Entries>
+bool SameMenus(const Entries& a, const Entries& b)
+{
+    const auto host = [](const auto& entry) { return entry.Sig.Kind != u'B' && entry.Sig.Kind != u'c'; };
+    auto i = a.begin();
+    auto j = b.begin();
+    for (;;) {
+        while (i != a.end() && !host(*i))
+            ++i;
+        while (j != b.end() && !host(*j))
+            ++j;
+        if (i == a.end() || j == b.end())
+            return i == a.end() && j == b.end();
+        if (!(i->Sig == j->Sig))
+            return false;
+        ++i;
+        ++j;
+    }
 }
 
 // Which lines of `lines` are the same bytes as a line of `other`, in order:
@@ -903,34 +1039,50 @@ std::vector<int> SameLines(const std::vector<RawLine>& lines, const std::vector<
 } // namespace
 
 MenuDocument::OurLines MenuDocument::WriteLines(const std::vector<Entry>& entries, const std::vector<PlanLine>& plan,
-                                                TextFileEncoding encoding, const QString& lineEnd) const
+                                                TextFileEncoding encoding, const QString& lineEnd,
+                                                const Version& base) const
 {
     OurLines out;
+    const MenuFileLines& lines = *base.Lines;
+    const auto decode = MenuLineDecoder(lines.Encoding);
     const QByteArray end = EncodeMenuText(lineEnd, encoding, nullptr);
     // Lines kept from the file take the new form only where it changed.
-    const bool recode = encoding != m_Base.Encoding;
-    const bool newEnds = recode || lineEnd != m_LineEnd;
+    const bool recode = encoding != lines.Encoding;
+    const bool newEnds = recode || lineEnd != base.LineEnd;
+    const auto blankRaw = [&](const PlanLine& line) {
+        return line.kind == PlanLine::Raw
+            && TrimBlanksAndTabs(decode(lines.Lines[size_t(line.index)].Bytes)).isEmpty();
+    };
     out.Lines.reserve(plan.size());
     out.EntryAt.assign(entries.size(), -1);
-    for (const PlanLine& line : plan) {
+    // The writer's blank line around an entry made anew goes in only where
+    // the file has none there already: a menu renamed at every save must
+    // not gather one more each time.
+    bool lastBlank = true;
+    for (size_t p = 0; p < plan.size(); ++p) {
+        const PlanLine& line = plan[p];
         if (line.kind == PlanLine::Raw) {
             if (line.entry >= 0)
                 out.EntryAt[size_t(line.entry)] = int(out.Lines.size());
-            RawLine raw = m_Base.Lines[size_t(line.index)];
+            RawLine raw = lines.Lines[size_t(line.index)];
+            lastBlank = blankRaw(line);
             if (recode)
-                raw.Bytes = EncodeMenuText(DecodeMenuText(raw.Bytes, m_Base.Encoding), encoding, &out.Missing);
+                raw.Bytes = EncodeMenuText(decode(raw.Bytes), encoding, &out.Missing);
             if (newEnds && !raw.End.isEmpty())
                 raw.End = end;
             out.Lines.push_back(std::move(raw));
             continue;
         }
         const Entry& entry = entries[size_t(line.index)];
-        if (entry.BlankBefore)
+        if (entry.BlankBefore && !lastBlank && !line.replaces)
             out.Lines.push_back({QByteArray(), end});
         out.EntryAt[size_t(line.index)] = int(out.Lines.size());
         out.Lines.push_back({EncodeMenuText(entry.Text, encoding, &out.Missing), end});
-        if (entry.BlankAfter)
+        lastBlank = false;
+        if (entry.BlankAfter && !line.replaces && !(p + 1 < plan.size() && blankRaw(plan[p + 1]))) {
             out.Lines.push_back({QByteArray(), end});
+            lastBlank = true;
+        }
     }
     // The file's last line may have had no end: it gets one when lines follow.
     for (size_t i = 0; i + 1 < out.Lines.size(); ++i)
@@ -953,6 +1105,289 @@ void MenuDocument::Commit(const QString& strFile, MenuFileLines written, const Q
         matched.push_back({std::move(entries[e].Sig), entryAt[e]});
     m_BaseSaveMode = SaveMode;
     Rebase(std::move(written), bytes, std::move(matched), strFile);
+}
+
+// ---- Merging ------------------------------------------------------------
+
+QString MenuDocument::SeenAs(const Entry& entry) const
+{
+    switch (entry.Sig.Kind.unicode()) {
+    case u'P': return entry.Sig.Text;
+    case u'C': {
+        // The command as the line names it.
+        const QString line = TrimBlanksAndTabs(entry.Text);
+        return entry.Sig.Text + QStringLiteral(" (") + GetMenuItemCommand(line) + QLatin1Char(')');
+    }
+    case u'S': return Settings.SeparatorCaption;
+    case u'M': return GetResourceString(kStartMenuText);
+    case u'H': return GetResourceString(kHelpBreakText);
+    case u'B': return QStringLiteral(";... ") + entry.Sig.Text;
+    case u'c': return QLatin1Char(';') + entry.Sig.Text;
+    }
+    return entry.Sig.Text;
+}
+
+MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& base, const std::vector<Entry>& ours,
+                                                 const std::vector<Entry>& theirs, std::optional<bool> takeOurs) const
+{
+    // Every entry of the three versions gets a number: equal numbers for
+    // equal entries, a menu's number standing for its caption and everything
+    // in it. Levels are left out: where an entry stands tells its level.
+    QHash<LeafKey, int> leaves;
+    QHash<MenuKey, int> menus;
+    int numbers = 0;
+    const auto numberOf = [&numbers](auto& table, auto key) {
+        const auto it = table.constFind(key);
+        if (it != table.cend())
+            return *it;
+        table.insert(std::move(key), numbers);
+        return numbers++;
+    };
+    struct Side {
+        std::vector<const Signature*> sig;
+        std::vector<int> end; // at an entry's first line: its last (a menu's END_POPUP)
+        std::vector<int> id;  // at an entry's first line: its number
+        std::vector<int> caption; // at a menu's first line: its caption's number
+        std::vector<int> inside;  // at a menu's first line: the number of what it holds
+    };
+    const auto sideOf = [&](const auto& entries) {
+        Side side;
+        const size_t n = entries.size();
+        side.sig.reserve(n);
+        for (const auto& entry : entries)
+            side.sig.push_back(&entry.Sig);
+        side.end.assign(n, -1);
+        side.id.assign(n, -1);
+        side.caption.assign(n, -1);
+        side.inside.assign(n, -1);
+        // The menus open at this point, each with the numbers of its
+        // entries after a place for its caption's.
+        std::vector<std::pair<int, std::vector<int>>> open;
+        const auto append = [&](int id) {
+            if (!open.empty())
+                open.back().second.push_back(id);
+        };
+        for (int k = 0; k < int(n); ++k) {
+            const Signature& sig = *side.sig[size_t(k)];
+            if (sig.Kind == u'P') {
+                side.caption[size_t(k)] = numberOf(leaves, LeafKey{sig.Kind, sig.Text, QString()});
+                open.emplace_back(k, std::vector<int>{-1});
+            } else if (sig.Kind == u'E') {
+                if (open.empty())
+                    continue;
+                auto [first, inside] = std::move(open.back());
+                open.pop_back();
+                side.end[size_t(first)] = k;
+                side.inside[size_t(first)] = numberOf(menus, MenuKey{inside});
+                inside.front() = side.caption[size_t(first)];
+                side.id[size_t(first)] = numberOf(menus, MenuKey{std::move(inside)});
+                append(side.id[size_t(first)]);
+            } else {
+                side.end[size_t(k)] = k;
+                side.id[size_t(k)] = numberOf(leaves, LeafKey{sig.Kind, sig.Text, sig.Identity});
+                append(side.id[size_t(k)]);
+            }
+        }
+        return side;
+    };
+    const Side sides[3] = {sideOf(base), sideOf(ours), sideOf(theirs)};
+    const Side& b = sides[0];
+    const Side& o = sides[1];
+    const Side& t = sides[2];
+    // Where theirs holds an entry of each number: what neither side changed
+    // is written as the file holds it now.
+    QHash<std::pair<int, int>, int> theirsAt; // by number and level
+    for (int k = 0; k < int(t.sig.size()); ++k)
+        if (t.id[size_t(k)] >= 0 && !theirsAt.contains({t.id[size_t(k)], t.sig[size_t(k)]->Level}))
+            theirsAt.insert({t.id[size_t(k)], t.sig[size_t(k)]->Level}, k);
+    // The entries of a level: those of one menu (its first line) or of the
+    // menu bar (-1).
+    const auto units = [](const Side& side, int menu) {
+        std::vector<int> out;
+        const int last = menu < 0 ? int(side.sig.size()) : side.end[size_t(menu)];
+        for (int k = menu + 1; k < last;) {
+            if (side.end[size_t(k)] < 0)
+                break;
+            out.push_back(k);
+            k = side.end[size_t(k)] + 1;
+        }
+        return out;
+    };
+    const auto texts = [](const Side& side, const std::vector<int>& at) {
+        QStringList out;
+        out.reserve(qsizetype(at.size()));
+        for (const int k : at)
+            out << QString::number(side.id[size_t(k)]);
+        return out;
+    };
+
+    MenuMerge out;
+    const bool ourWay = takeOurs.value_or(true);
+    // What is left to do, last first: entries to take from a side (all
+    // lines of an entry, or one line: a menu's opening or closing) and
+    // levels to merge (the menu's first line on each side, -1 for the bar).
+    struct Work {
+        enum Kind { Take, TakeLine, Level } kind;
+        int side = 0;
+        int at = -1;
+        int inBase = -1, inOurs = -1, inTheirs = -1;
+        QString path; // the captions of the menus the level is in
+    };
+    const auto line = [](Work::Kind kind, int side, int at) { return Work{kind, side, at, -1, -1, -1, QString()}; };
+    std::vector<Work> todo{{Work::Level, 0, -1, -1, -1, -1, QString()}};
+    const auto describe = [&](int side, const std::vector<int>& at) {
+        if (at.empty())
+            return QString();
+        QStringList seen;
+        const std::vector<Entry>& entries = side == 1 ? ours : theirs;
+        for (const int k : at)
+            seen << SeenAs(entries[size_t(k)]);
+        return seen.join(QStringLiteral(", "));
+    };
+    const auto nameOf = [&](const Side& side, int k) {
+        const Signature& sig = *side.sig[size_t(k)];
+        return sig.Kind == u'S' ? Settings.SeparatorCaption : sig.Text;
+    };
+    while (!todo.empty()) {
+        const Work work = std::move(todo.back());
+        todo.pop_back();
+        if (work.kind == Work::Take || work.kind == Work::TakeLine) {
+            const std::vector<Entry>& from = work.side == 1 ? ours : theirs;
+            const Side& side = sides[work.side];
+            const int last = work.kind == Work::TakeLine ? work.at : side.end[size_t(work.at)];
+            for (int k = work.at; k <= last; ++k)
+                out.Merged.push_back(from[size_t(k)]);
+            continue;
+        }
+        const std::vector<int> bu = units(b, work.inBase);
+        const std::vector<int> ou = units(o, work.inOurs);
+        const std::vector<int> tu = units(t, work.inTheirs);
+        std::vector<Work> level;
+        const auto take = [&](int side, int k) { level.push_back(line(Work::Take, side, k)); };
+        const auto clash = [&](const std::vector<int>& inBase, const std::vector<int>& inOurs,
+                               const std::vector<int>& inTheirs) {
+            MenuClash c;
+            c.Path = work.path;
+            c.Name = !inBase.empty() ? nameOf(b, inBase.front())
+                   : !inTheirs.empty() ? nameOf(t, inTheirs.front())
+                                       : nameOf(o, inOurs.front());
+            c.Ours = describe(1, inOurs);
+            c.Theirs = describe(2, inTheirs);
+            out.Clashes.push_back(std::move(c));
+            for (const int k : ourWay ? inOurs : inTheirs)
+                take(ourWay ? 1 : 2, k);
+        };
+        for (const MergePiece& piece : MergeEntries(texts(b, bu), texts(o, ou), texts(t, tu))) {
+            if (!piece.Clash) {
+                for (int i = piece.Begin; i < piece.End; ++i) {
+                    if (piece.Side == MergeSide::Ours)
+                        take(1, ou[size_t(i)]);
+                    else if (piece.Side == MergeSide::Theirs)
+                        take(2, tu[size_t(i)]);
+                    else
+                        take(2, theirsAt.value({b.id[size_t(bu[size_t(i)])], b.sig[size_t(bu[size_t(i)])]->Level}));
+                }
+                continue;
+            }
+            // Entries both sides changed around: each entry of base paired
+            // with the one that took its place on each side (its kind and
+            // either its caption or what it holds the same), so that a
+            // change next to a clashing entry is not taken for part of it.
+            const auto paired = [&](const Side& side, const std::vector<int>& su, int begin, int end) {
+                std::vector<size_t> hb;
+                std::vector<size_t> hs;
+                for (int i = piece.BaseBegin; i < piece.BaseEnd; ++i)
+                    hb.push_back(b.sig[size_t(bu[size_t(i)])]->Kind.unicode());
+                for (int j = begin; j < end; ++j)
+                    hs.push_back(side.sig[size_t(su[size_t(j)])]->Kind.unicode());
+                std::vector<int> of(size_t(piece.BaseEnd - piece.BaseBegin), -1);
+                const auto same = [&](int i, int j) {
+                    const int kb = bu[size_t(piece.BaseBegin + i)];
+                    const int ks = su[size_t(begin + j)];
+                    const Signature& x = *b.sig[size_t(kb)];
+                    const Signature& y = *side.sig[size_t(ks)];
+                    if (x.Kind != y.Kind)
+                        return false;
+                    if (x.Text == y.Text)
+                        return true;
+                    return x.Kind == u'P' ? b.inside[size_t(kb)] == side.inside[size_t(ks)]
+                         : x.Kind == u'C' ? x.Identity == y.Identity
+                                          : false;
+                };
+                for (const auto& [i, j] : MatchSequences(hb, hs, same))
+                    of[size_t(i)] = begin + j;
+                return of;
+            };
+            const std::vector<int> toOurs = paired(o, ou, piece.OursBegin, piece.OursEnd);
+            const std::vector<int> toTheirs = paired(t, tu, piece.TheirsBegin, piece.TheirsEnd);
+            int nextOurs = piece.OursBegin;
+            int nextTheirs = piece.TheirsBegin;
+            // What each side inserted before a place: both, theirs first, or
+            // once where they inserted the same.
+            const auto inserted = [&](int oursTo, int theirsTo) {
+                bool same = oursTo - nextOurs == theirsTo - nextTheirs;
+                for (int j = 0; same && j < oursTo - nextOurs; ++j)
+                    same = o.id[size_t(ou[size_t(nextOurs + j)])] == t.id[size_t(tu[size_t(nextTheirs + j)])];
+                for (; nextTheirs < theirsTo; ++nextTheirs)
+                    take(2, tu[size_t(nextTheirs)]);
+                for (; nextOurs < oursTo; ++nextOurs)
+                    if (!same)
+                        take(1, ou[size_t(nextOurs)]);
+            };
+            for (int i = 0; i < piece.BaseEnd - piece.BaseBegin; ++i) {
+                const int jo = toOurs[size_t(i)];
+                const int jt = toTheirs[size_t(i)];
+                inserted(jo >= 0 ? jo : nextOurs, jt >= 0 ? jt : nextTheirs);
+                const int kb = bu[size_t(piece.BaseBegin + i)];
+                const int ko = jo >= 0 ? ou[size_t(jo)] : -1;
+                const int kt = jt >= 0 ? tu[size_t(jt)] : -1;
+                nextOurs = jo >= 0 ? jo + 1 : nextOurs;
+                nextTheirs = jt >= 0 ? jt + 1 : nextTheirs;
+                const int ib = b.id[size_t(kb)];
+                const int io = ko >= 0 ? o.id[size_t(ko)] : -1;
+                const int it = kt >= 0 ? t.id[size_t(kt)] : -1;
+                if (io == ib || (io == it && ko >= 0)) {
+                    // Ours as read, or both made the same change: theirs.
+                    if (kt >= 0)
+                        take(2, kt);
+                } else if (it == ib) {
+                    if (ko >= 0)
+                        take(1, ko);
+                } else if (ko < 0 && kt < 0) {
+                    // Both removed it.
+                } else if (ko >= 0 && kt >= 0 && b.sig[size_t(kb)]->Kind == u'P' && o.sig[size_t(ko)]->Kind == u'P'
+                           && t.sig[size_t(kt)]->Kind == u'P') {
+                    // Both changed this menu: its caption as one entry, and
+                    // what it holds merged again, one level down.
+                    const int cb = b.caption[size_t(kb)];
+                    const int co = o.caption[size_t(ko)];
+                    const int ct = t.caption[size_t(kt)];
+                    int captionFrom = co == cb || co == ct ? 2 : ct == cb ? 1 : -1;
+                    if (captionFrom < 0) {
+                        MenuClash c;
+                        c.Path = work.path;
+                        c.Name = b.sig[size_t(kb)]->Text;
+                        c.Ours = o.sig[size_t(ko)]->Text;
+                        c.Theirs = t.sig[size_t(kt)]->Text;
+                        out.Clashes.push_back(std::move(c));
+                        captionFrom = ourWay ? 1 : 2;
+                    }
+                    level.push_back(line(Work::TakeLine, captionFrom, captionFrom == 1 ? ko : kt));
+                    QString path = work.path.isEmpty() ? b.sig[size_t(kb)]->Text
+                                                       : work.path + QStringLiteral(" > ") + b.sig[size_t(kb)]->Text;
+                    level.push_back({Work::Level, 0, -1, kb, ko, kt, std::move(path)});
+                    level.push_back(line(Work::TakeLine, 2, t.end[size_t(kt)]));
+                } else {
+                    clash({kb}, ko >= 0 ? std::vector<int>{ko} : std::vector<int>(),
+                          kt >= 0 ? std::vector<int>{kt} : std::vector<int>());
+                }
+            }
+            inserted(piece.OursEnd, piece.TheirsEnd);
+        }
+        for (auto it = level.rbegin(); it != level.rend(); ++it)
+            todo.push_back(std::move(*it));
+    }
+    return out;
 }
 
 SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
@@ -987,7 +1422,7 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
     };
     m_IndentComments = IndentCommentsSetting();
     std::vector<Entry> entries = BuildMenuLines();
-    const std::vector<PlanLine> plan = PlanLines(entries);
+    const std::vector<PlanLine> plan = PlanLines(entries, BaseVersion());
 
     if (!m_HasBase || !SameFile(strFile, m_BaseFile)) {
         // A new document or another file: written whole. A document read
@@ -1001,7 +1436,7 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
                                                                     : TextFileEncoding::Ansi;
             mark = MarkOf(encoding);
         }
-        OurLines ours = WriteLines(entries, plan, encoding, m_LineEnd);
+        OurLines ours = WriteLines(entries, plan, encoding, m_LineEnd, BaseVersion());
         if (encoding == TextFileEncoding::Ansi && !ours.Missing.isEmpty()
             && !ask([&] { return ConfirmAnsiLoss(ours.Missing, QStringLiteral("the menu")); }))
             return finish(SaveOutcome::Cancelled);
@@ -1022,7 +1457,16 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
     OtherChange decidedWhat = OtherChange::Entries;
     ClashAnswer decision = ClashAnswer::Cancel;
     std::optional<QByteArray> decidedOn;
-    std::vector<QString> decidedTexts;
+    // The answer about entries both sides changed, and those it was given for.
+    std::optional<ClashAnswer> entryAnswer;
+    QSet<QString> answered;
+    // The answer about the menu as one unit (a merge that would not read as
+    // a menu), and the file's lines it was given on.
+    std::optional<ClashAnswer> wholeAnswer;
+    std::vector<QString> wholeOn;
+    // The file written holds another program's changes: the tree is read
+    // from it again.
+    bool reopen = false;
     // The lines of the last write, committed once it is on disk.
     struct Written {
         MenuFileLines Lines;
@@ -1035,6 +1479,7 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
     };
     const platform::Result<RewriteOutcome> saved = RewriteUnderLock(strFile, [&](const std::optional<QByteArray>& now) {
         written.reset();
+        reopen = false;
         // Our lines in a form, written; the characters the code page
         // lacks asked about first.
         const auto lossToAsk = [&](const OurLines& ours, TextFileEncoding encoding) {
@@ -1060,7 +1505,7 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
         };
         // The whole document in the form of the lines read.
         const auto writeOurs = [&] {
-            OurLines ours = WriteLines(entries, plan, m_Base.Encoding, m_LineEnd);
+            OurLines ours = WriteLines(entries, plan, m_Base.Encoding, m_LineEnd, BaseVersion());
             if (lossToAsk(ours, m_Base.Encoding))
                 return askLoss(ours.Missing);
             return write(ours, join(ours, m_Base.Encoding, m_Base.Mark));
@@ -1113,9 +1558,14 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
             m_BaseBytes = *now;
             return writeOurs();
         }
-        if (CutShort(theirTexts, readTexts)) {
-            // As a writer that stopped half way leaves it: not the
-            // other program's version of the menu.
+        std::vector<Entry> theirEntries;
+        const ItemsRead theirRead = ReadLines(theirs, &theirEntries);
+        // Cut short: the other program's file ends in the middle of a line or
+        // inside a menu, as a writer that stopped half way leaves it. A file
+        // that ends at a line end and reads as a whole menu is a version of
+        // the menu like any other.
+        const bool endsInLine = !theirs.Lines.empty() && theirs.Lines.back().End.isEmpty();
+        if (CutShort(theirTexts, readTexts) && (endsInLine || theirRead.OpenMenu >= 0 || theirRead.TooDeep)) {
             if (decided && decidedWhat == OtherChange::FileTruncated && decidedOn == now)
                 return writeOurs();
             return toAsk([&, seen = now] {
@@ -1129,98 +1579,111 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
                 return decision == ClashAnswer::Overwrite;
             });
         }
-        // The other program changed the menu. Its structure is one
-        // unit: theirs or ours, never lines of both.
-        const OurLines ours = WriteLines(entries, plan, m_Base.Encoding, m_LineEnd);
+        const OurLines ours = WriteLines(entries, plan, m_Base.Encoding, m_LineEnd, BaseVersion());
         const bool oursChanged = ours.Lines.size() != m_Base.Lines.size()
                               || !std::equal(ours.Lines.begin(), ours.Lines.end(), m_Base.Lines.begin(),
                                              [](const RawLine& a, const RawLine& b) {
                                                  return a.Bytes == b.Bytes && a.End == b.End;
                                              });
-        const std::vector<QString> ourTexts = TextsOf(ours.Lines, m_Base.Encoding);
-        const bool asked = decided && decidedWhat == OtherChange::Entries
-                        && (decision == ClashAnswer::KeepTheirs || decidedTexts == theirTexts);
-        if (!oursChanged || (asked && decision == ClashAnswer::KeepTheirs)) {
+        if (!oursChanged) {
             // Theirs stays; the tree is read from it again.
             return RewriteStep::Nothing();
         }
-        if (ourTexts == theirTexts) {
+        if (TextsOf(ours.Lines, m_Base.Encoding) == theirTexts) {
             // Both made the same menu: the file is ours as it stands.
             return write(ours, std::move(theirs));
         }
-        if (asked) {
-            // Overwrite: our lines in the file's form now, each
-            // line the file holds as ours keeping its bytes.
-            OurLines mine = formRewritten ? WriteLines(entries, plan, theirs.Encoding, theirEnd) : ours;
-            if (lossToAsk(mine, theirs.Encoding))
-                return askLoss(mine.Missing);
-            const std::vector<int> same = SameLines(mine.Lines, theirs.Lines);
-            for (size_t i = 0; i < same.size(); ++i)
-                if (same[i] >= 0 && (!theirs.Lines[size_t(same[i])].End.isEmpty() || i + 1 == same.size()))
-                    mine.Lines[i] = theirs.Lines[size_t(same[i])];
-            return write(mine, join(mine, theirs.Encoding, theirs.Mark));
-        }
-        SectionClash clash;
-        clash.File = strFile;
-        clash.What = OtherChange::Entries;
-        clash.FormRewritten = formRewritten;
-        clash.Count = 0;
-        // What the other program changed against the file read: its lines
-        // counted, the first named by its place in its file, with our line
-        // at that place (none where it only added lines).
-        const auto ourLineAt = [&](int r) {
-            int ra = -1;
-            int oa = -1;
-            const auto at = [&](int next) {
-                const int k = oa + (r - ra);
-                return k < next ? ourTexts[size_t(k)] : QString();
-            };
-            for (const auto& [x, y] : MatchTexts(readTexts, ourTexts)) {
-                if (x == r)
-                    return ourTexts[size_t(y)];
-                if (x > r)
-                    return at(y);
-                ra = x;
-                oa = y;
+        const auto askWhole = [&](bool wholeAsked) {
+            // Ours over theirs, or theirs kept: the menu as one unit.
+            if (wholeAsked && wholeAnswer == ClashAnswer::KeepTheirs)
+                return RewriteStep::Nothing();
+            if (wholeAsked) {
+                // Our lines in the file's form now, each line the file holds
+                // as ours keeping its bytes.
+                OurLines mine = formRewritten ? WriteLines(entries, plan, theirs.Encoding, theirEnd, BaseVersion()) : ours;
+                if (lossToAsk(mine, theirs.Encoding))
+                    return askLoss(mine.Missing);
+                const std::vector<int> same = SameLines(mine.Lines, theirs.Lines);
+                for (size_t i = 0; i < same.size(); ++i)
+                    if (same[i] >= 0 && (!theirs.Lines[size_t(same[i])].End.isEmpty() || i + 1 == same.size()))
+                        mine.Lines[i] = theirs.Lines[size_t(same[i])];
+                return write(mine, join(mine, theirs.Encoding, theirs.Mark));
             }
-            return at(int(ourTexts.size()));
+            SectionClash clash;
+            clash.File = strFile;
+            clash.What = OtherChange::Entries;
+            clash.FormRewritten = formRewritten;
+            clash.Key = GetResourceString(kRootText);
+            return toAsk([&, clash, seen = theirTexts] {
+                wholeOn = seen;
+                wholeAnswer = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
+                return wholeAnswer != ClashAnswer::Cancel;
+            });
         };
-        int a = 0;
-        int b = 0;
-        const auto pairs = MatchTexts(readTexts, theirTexts);
-        for (size_t p = 0; p <= pairs.size(); ++p) {
-            const int i = p < pairs.size() ? pairs[p].first : int(readTexts.size());
-            const int j = p < pairs.size() ? pairs[p].second : int(theirTexts.size());
-            if (i > a || j > b) {
-                if (clash.Count == 0) {
-                    clash.Section = GetResourceString(kLineText) + QLatin1Char(' ') + QString::number(b + 1);
-                    clash.Theirs = j > b ? theirTexts[size_t(b)] : QString();
-                    clash.Ours = i > a ? ourLineAt(a) : QString();
-                    // A line they deleted is named by its text as read.
-                    clash.Key = TrimBlanksAndTabs(clash.Theirs.isNull() ? readTexts[size_t(a)] : clash.Theirs);
-                }
-                clash.Count += std::max(i - a, j - b);
+        const bool wholeAsked = wholeAnswer && wholeOn == theirTexts;
+        if (theirRead.TooDeep || wholeAsked)
+            return askWhole(wholeAsked);
+
+        // Entry by entry, level by level: changes to different entries are
+        // all kept; entries both changed differently are asked about once.
+        MenuMerge merge = MergeMenus(m_BaseEntries, entries, theirEntries, std::nullopt);
+        if (!merge.Clashes.empty()) {
+            QStringList seen;
+            for (const MenuClash& c : merge.Clashes)
+                seen << c.Path + QLatin1Char('\x1f') + c.Name + QLatin1Char('\x1f') + c.Ours + QLatin1Char('\x1f')
+                            + c.Theirs;
+            bool known = entryAnswer.has_value();
+            for (const QString& c : std::as_const(seen))
+                known = known && answered.contains(c);
+            if (!known) {
+                SectionClash clash;
+                clash.File = strFile;
+                clash.What = OtherChange::Entries;
+                clash.FormRewritten = formRewritten;
+                clash.Count = int(merge.Clashes.size());
+                clash.Section = merge.Clashes.front().Path;
+                clash.Key = merge.Clashes.front().Name;
+                clash.Ours = merge.Clashes.front().Ours;
+                clash.Theirs = merge.Clashes.front().Theirs;
+                return toAsk([&, clash, seen] {
+                    for (const QString& c : seen)
+                        answered.insert(c);
+                    entryAnswer = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
+                    return entryAnswer != ClashAnswer::Cancel;
+                });
             }
-            a = i + 1;
-            b = j + 1;
+            merge = MergeMenus(m_BaseEntries, entries, theirEntries, entryAnswer == ClashAnswer::Overwrite);
         }
-        return toAsk([&, clash, seen = std::move(theirTexts)]() mutable {
-            decided = true;
-            decidedWhat = OtherChange::Entries;
-            decidedTexts = std::move(seen);
-            decision = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
-            return decision != ClashAnswer::Cancel;
-        });
+        // Written as a difference against the file as it is now.
+        std::vector<ReadEntry> theirBase;
+        theirBase.reserve(theirEntries.size());
+        for (const Entry& entry : theirEntries)
+            theirBase.push_back({entry.Sig, entry.Raw});
+        const Version theirVersion{&theirs, &theirBase, m_BaseSaveMode, theirEnd};
+        OurLines merged = WriteLines(merge.Merged, PlanLines(merge.Merged, theirVersion), theirs.Encoding, theirEnd,
+                                     theirVersion);
+        MenuFileLines result = join(merged, theirs.Encoding, theirs.Mark);
+        // A merge whose lines would read as another menu is no merge.
+        std::vector<Entry> back;
+        if (ReadLines(result, &back).TooDeep || !SameMenus(back, merge.Merged))
+            return askWhole(false);
+        if (lossToAsk(merged, theirs.Encoding))
+            return askLoss(merged.Missing);
+        const auto sameSig = [](const Entry& a, const Entry& b) { return a.Sig == b.Sig; };
+        reopen = !std::equal(merge.Merged.begin(), merge.Merged.end(), entries.begin(), entries.end(), sameSig);
+        return write(merged, std::move(result));
     });
     if (!saved)
         return fail(saved.error());
     if (*saved == RewriteOutcome::Cancelled)
         return finish(SaveOutcome::Cancelled);
-    if (*saved == RewriteOutcome::Written)
+    // A merge's lines stand for other entries than the tree's: the file is
+    // read again instead.
+    if (*saved == RewriteOutcome::Written && !reopen)
         Commit(strFile, std::move(written->Lines), written->Bytes, entries, written->EntryAt);
 
     m_Window.AddRecentFile(strFile);
-    if (*saved == RewriteOutcome::Unchanged) {
+    if (*saved == RewriteOutcome::Unchanged || (*saved == RewriteOutcome::Written && reopen)) {
         // The file is not what the tree makes: the document is read from it
         // again, as File > Open would.
         mblnDocumentChanged = false;

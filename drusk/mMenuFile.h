@@ -161,20 +161,57 @@ private:
         enum Kind { Raw, Made, Missing } kind;
         int index; // a line read (Raw) or an entry
         int entry; // the entry a line read stands for; -1 for other lines
+        bool replaces = false; // made where the line of the item it changes stood
     };
 
-    QString MakeCommandNodeKey(const QString& strLine);
+    // What the reader makes of a file's lines, without a tree: items in
+    // line order, each with its parent (-1: the menu bar), the line it came
+    // from and, for a menu, the line of its END_POPUP.
+    struct ReadItem {
+        int Parent = -1;
+        QString Tag;
+        QString Text;
+        QString Command; // a command item's command as read
+        int Line = -1;
+        int EndLine = -1;
+    };
+    struct ItemsRead {
+        std::vector<ReadItem> Items;
+        int OpenMenu = -1; // the menu left open at the end, -1 for none
+        int InvalidCount = 0;
+        int FirstInvalid = -1;
+        QString FirstInvalidText;
+        std::optional<QString> IndentUnit;
+        std::optional<QString> SaveModeCommand;
+        bool TooDeep = false; // menus nest deeper than kMaxMenuDepth: read no further
+    };
+    struct NodeShape;
+    struct ItemShape;
+
+    QString MakeCommandNodeKey(const QString& command);
     bool ReportInvalidLines(const QString& strFile, int lngCount, int lngFirst, const QString& strLine);
-    // The entries of the tree in file order, walked without recursion.
-    // lineOf gives the line each node came from (opening, closing); empty
-    // at a save.
-    // With `read` given, the entries go there in their lean form and none
-    // is returned.
-    std::vector<Entry> BuildMenuLines(
-        const std::function<std::pair<int, int>(const platform::ui::TreeNode*)>& lineOf = {},
-        std::vector<ReadEntry>* read = nullptr);
-    // The lines read, kept where the entries match, changed where not.
-    std::vector<PlanLine> PlanLines(const std::vector<Entry>& entries) const;
+    ItemsRead ReadItems(const MenuFileLines& file, const std::function<void()>& step = {}) const;
+    // The lines read as items and, given `entries`, the entries they stand
+    // for as the writer makes them, each with its line.
+    ItemsRead ReadLines(const MenuFileLines& file, std::vector<Entry>* entries) const;
+    // The entries of a menu in file order, walked without recursion: with
+    // `made` the lines as the writer makes them; into `read` in their lean
+    // form when given, else into `out`.
+    template <class Shape>
+    void WalkEntries(const Shape& shape, bool made, std::vector<Entry>* out, std::vector<ReadEntry>* read) const;
+    // The entries of the tree, as the writer makes them.
+    std::vector<Entry> BuildMenuLines();
+    // A version of the file: its lines, the entries they stand for, the
+    // save mode they were written in and their most used line end.
+    struct Version {
+        const MenuFileLines* Lines;
+        const std::vector<ReadEntry>* Entries;
+        int SaveMode;
+        QString LineEnd;
+    };
+    Version BaseVersion() const { return {&m_Base, &m_BaseEntries, m_BaseSaveMode, m_LineEnd}; }
+    // The lines of `base`, kept where the entries match, changed where not.
+    std::vector<PlanLine> PlanLines(const std::vector<Entry>& entries, const Version& base) const;
     platform::ui::Node AddNode(const platform::ui::Node& parent, const QString& key, const QString& text,
                                const QString& tag);
     QString IndentOf(int level) const;
@@ -189,12 +226,34 @@ private:
         QString Missing;
     };
     OurLines WriteLines(const std::vector<Entry>& entries, const std::vector<PlanLine>& plan,
-                        TextFileEncoding encoding, const QString& lineEnd) const;
+                        TextFileEncoding encoding, const QString& lineEnd, const Version& base) const;
     // The document is saved as `written` (the bytes on disk), each entry's
     // line at entryAt: the next save compares with it.
     void Commit(const QString& strFile, MenuFileLines written, const QByteArray& bytes, std::vector<Entry>& entries,
                 const std::vector<int>& entryAt);
     void Rebase(MenuFileLines lines, const QByteArray& bytes, std::vector<ReadEntry> entries, const QString& strFile);
+
+    // Entries both sides changed differently, as the user sees them: the
+    // menus they are in, the entry's name, and each side's version (null
+    // where that side removed it).
+    struct MenuClash {
+        QString Path;
+        QString Name;
+        QString Ours;
+        QString Theirs;
+    };
+    struct MenuMerge {
+        std::vector<Entry> Merged;
+        std::vector<MenuClash> Clashes;
+    };
+    // The menu as read (base), ours and theirs merged level by level: an
+    // entry is an item, a separator, a comment line or a menu with all it
+    // holds; a menu both sides changed inside is merged again inside. Each
+    // clash takes ours when takeOurs is true or not given, else theirs.
+    MenuMerge MergeMenus(const std::vector<ReadEntry>& base, const std::vector<Entry>& ours,
+                         const std::vector<Entry>& theirs, std::optional<bool> takeOurs) const;
+    // An entry as the question names it.
+    QString SeenAs(const Entry& entry) const;
 
     platform::ui::TreeView& m_Tree;
     cIncFile& m_Catalogue;

@@ -11,6 +11,8 @@
 #include "drusk/DruskProgram.h"
 #include "drusk/IconKeySource.h"
 #include "drusk/MenuWindow.h"
+#include "drusk/cIncFile.h"
+#include "drusk/mMenuFile.h"
 #include "drusk/frmMain.h"
 #include "platform/ui/treeview.h"
 
@@ -43,6 +45,23 @@ public:
     void FillCategoryList() override {}
     void AddRecentFile(const QString&) override {}
     void ReopenFile(const QString&) override {}
+};
+
+// A menu document over a window that shows nothing, with its catalogue.
+struct MenuBench {
+    Icons icons;
+    QuietWindow window;
+    drusk::cIncFile catalogue{icons};
+    platform::ui::TreeView tree;
+    drusk::MenuDocument document{tree, catalogue, window};
+
+    // The command file, loaded as the program loads it.
+    void load(const QString& commandFile)
+    {
+        catalogue.ReadTotalcmdInc(commandFile);
+        catalogue.RemoveCommandsWithParameters();
+        catalogue.CreateCategoryList();
+    }
 };
 
 inline void WriteFile(const QString& path, const QByteArray& bytes)

@@ -87,15 +87,10 @@ struct Files {
 // One round: load the catalogue, read the menu, decorate it, write it.
 std::chrono::nanoseconds Round(const Files& files)
 {
-    Icons icons;
-    QuietWindow window;
-    drusk::cIncFile catalogue(icons);
-    platform::ui::TreeView tree;
-    drusk::MenuDocument document(tree, catalogue, window);
+    MenuBench bench;
+    drusk::MenuDocument& document = bench.document;
     const auto start = std::chrono::steady_clock::now();
-    catalogue.ReadTotalcmdInc(files.commandFile);
-    catalogue.RemoveCommandsWithParameters();
-    catalogue.CreateCategoryList();
+    bench.load(files.commandFile);
     if (!document.ParseMenuFile(files.menuFile))
         qFatal("the benchmark menu reads wrong");
     document.DecorateMenuTree();
@@ -131,14 +126,9 @@ BENCHMARK(BM_MenuScaling)->Unit(benchmark::kMillisecond)->Iterations(3);
 // read to the end of the decoration.
 std::chrono::nanoseconds Open(const QString& commandFile, const QString& menuFile)
 {
-    Icons icons;
-    QuietWindow window;
-    drusk::cIncFile catalogue(icons);
-    platform::ui::TreeView tree;
-    drusk::MenuDocument document(tree, catalogue, window);
-    catalogue.ReadTotalcmdInc(commandFile);
-    catalogue.RemoveCommandsWithParameters();
-    catalogue.CreateCategoryList();
+    MenuBench bench;
+    drusk::MenuDocument& document = bench.document;
+    bench.load(commandFile);
     const auto start = std::chrono::steady_clock::now();
     if (!document.ParseMenuFile(menuFile))
         qFatal("the benchmark menu reads wrong");
@@ -226,6 +216,64 @@ double Milliseconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
 }
+
+// Saving a menu file that another program changed since it was read: the two
+// versions are merged entry by entry and written as a difference against the
+// file. A file of 80,000 lines may cost at most 12 times one of 8,000
+// ("ratio" of BM_MergeScaling: the median of the rounds' ratios, each round
+// timing both back to back). Both sides rename an item in every menu of 20,
+// and the other program also adds a menu at the top.
+QByteArray MergeMenuText(int lines, bool theirs)
+{
+    QByteArray menu = theirs ? "POPUP \"&Theirs\"\r\n    MENUITEM \"&New\", cm_Command1\r\nEND_POPUP\r\n" : "";
+    for (int m = 0; m < lines / 22; ++m) {
+        menu += "POPUP \"&Menu " + QByteArray::number(m) + "\"\r\n";
+        for (int i = 0; i < 20; ++i)
+            menu += "    MENUITEM \"Item " + QByteArray::number(m * 20 + i) + (theirs && i == 1 ? "!" : "")
+                  + "\", cm_Command" + QByteArray::number((m * 20 + i) % 500) + "\r\n";
+        menu += "END_POPUP\r\n";
+    }
+    return menu;
+}
+
+// Reads the menu, renames the first item of every menu, lets the other
+// program write its version and times the save.
+std::chrono::nanoseconds Merge(const Files& files, const QByteArray& ours, const QByteArray& theirs)
+{
+    MenuBench bench;
+    bench.load(files.commandFile);
+    const QString menuFile = files.dir.filePath("wcmd.mnu");
+    WriteFile(menuFile, ours);
+    if (!bench.document.ParseMenuFile(files.menuFile))
+        qFatal("the benchmark menu reads wrong");
+    for (const platform::ui::Node& menu : bench.document.mtvRootNode->childNodes())
+        if (const platform::ui::Node first = menu->child())
+            first->setText(first->text() + QLatin1Char('?'));
+    WriteFile(menuFile, theirs);
+    const auto start = std::chrono::steady_clock::now();
+    if (bench.document.SaveMenuFile(files.menuFile, 1) != drusk::SaveOutcome::Saved)
+        qFatal("the benchmark menu cannot be written");
+    return std::chrono::steady_clock::now() - start;
+}
+
+void BM_MergeScaling(benchmark::State& state)
+{
+    const Files small(0, 500);
+    const Files large(0, 500);
+    const QByteArray smallOurs = MergeMenuText(8000, false), smallTheirs = MergeMenuText(8000, true);
+    const QByteArray largeOurs = MergeMenuText(80000, false), largeTheirs = MergeMenuText(80000, true);
+    std::vector<double> smallMs, largeMs, ratios;
+    for (auto _ : state) {
+        smallMs.push_back(Milliseconds(Merge(small, smallOurs, smallTheirs)));
+        largeMs.push_back(Milliseconds(Merge(large, largeOurs, largeTheirs)));
+        ratios.push_back(largeMs.back() / smallMs.back());
+    }
+    state.counters["small_ms"] = Median(smallMs);
+    state.counters["large_ms"] = Median(largeMs);
+    // Goal: at most 12.
+    state.counters["ratio"] = Median(ratios);
+}
+BENCHMARK(BM_MergeScaling)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // Opening a menu whose items share few commands: each command stands in
 // many items, and the work per item must not grow with that number. Goal:

@@ -72,15 +72,11 @@ Clock::duration CategorizedBuild(const QTemporaryDir& dir, int items, int comman
     const QString mnu = dir.filePath(QStringLiteral("build%1.mnu").arg(items));
     WriteFile(inc, CommandFileText(commands));
     WriteFile(mnu, MenuText(items, commands));
-    Icons icons;
-    QuietWindow window;
-    drusk::cIncFile catalogue(icons);
-    platform::ui::TreeView tree;
+    MenuBench bench;
+    drusk::cIncFile& catalogue = bench.catalogue;
+    drusk::MenuDocument& document = bench.document;
     platform::ui::ListView list;
-    drusk::MenuDocument document(tree, catalogue, window);
-    catalogue.ReadTotalcmdInc(platform::toWindowsPath(inc));
-    catalogue.RemoveCommandsWithParameters();
-    catalogue.CreateCategoryList();
+    bench.load(platform::toWindowsPath(inc));
     if (!document.ParseMenuFile(platform::toWindowsPath(mnu)))
         qFatal("the benchmark menu reads wrong");
     document.DecorateMenuTree();

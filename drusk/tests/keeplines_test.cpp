@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 using orvane::test::DruskFixture;
@@ -387,6 +389,356 @@ TEST_F(DruskKeepLines, ANewDocumentIsWrittenInTheWritersForm)
                                         "    MENUITEM \"&Pack\", cm_PackFiles\r\n    MENUITEM \"&Tree\", cm_SrcTree\r\n"
                                         "    MENUITEM \"&Brief\", cm_SrcShort\r\n    MENUITEM SEPARATOR\r\nEND_POPUP\r\n\r\n"
                                         "POPUP \"&Other\"\r\n    MENUITEM \"Go\", cd c:\\\r\nEND_POPUP\r\n"));
+}
+
+// A renamed item is made where its line stood: the blank lines around it
+// stay as they were, however often it is renamed and saved.
+TEST_F(DruskKeepLines, ARenamedMenuKeepsTheBlankLinesAroundIt)
+{
+    const QByteArray clean = "POPUP \"&Files\"\r\n"
+                             "    MENUITEM \"&Pack\", cm_PackFiles\r\n"
+                             "END_POPUP\r\n"
+                             "\r\n"
+                             "POPUP \"&Net\"\r\n"
+                             "    MENUITEM \"&Tree\", cm_SrcTree\r\n"
+                             "END_POPUP\r\n"
+                             "\r\n"
+                             "POPUP \"&Empty\"\r\n"
+                             "END_POPUP\r\n"
+                             "\r\n"
+                             "POPUP \"&Help\"\r\n"
+                             "END_POPUP\r\n"
+                             "\r\n";
+    QByteArray tight = clean;
+    tight.replace("\r\n\r\n", "\r\n");
+    struct Row {
+        const char* what;
+        QByteArray bytes;
+        const char* caption;
+    };
+    for (const Row& row : {Row{"written by the writer, a menu with items", clean, "&Net"},
+                           Row{"written by the writer, an empty menu", clean, "&Empty"},
+                           Row{"written by the writer, the last menu", clean, "&Help"},
+                           Row{"without blank lines", tight, "&Net"}, Row{"without blank lines, empty", tight, "&Empty"}}) {
+        SCOPED_TRACE(row.what);
+        const QString file = menuFile(row.bytes);
+        ASSERT_TRUE(document.ParseMenuFile(file));
+        QString caption = QString::fromLatin1(row.caption);
+        for (const char* renamed : {"N&etwork", "&Net 2"}) {
+            find(caption)->setText(QString::fromLatin1(renamed));
+            ASSERT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+            QByteArray expected = row.bytes;
+            expected.replace("\"" + QByteArray(row.caption) + "\"", "\"" + QByteArray(renamed) + "\"");
+            EXPECT_EQ(bytesOf(file), expected);
+            caption = QString::fromLatin1(renamed);
+        }
+        // Read again and saved once more: nothing changes.
+        ASSERT_TRUE(document.ParseMenuFile(file));
+        const QByteArray before = bytesOf(file);
+        find(caption)->setText(QStringLiteral("&Last"));
+        ASSERT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+        EXPECT_EQ(bytesOf(file), QByteArray(before).replace("\"" + caption.toLatin1() + "\"", "\"&Last\""));
+    }
+}
+
+// The menus of a file as the host reads them: POPUP opens a menu, END_POPUP
+// closes the innermost one (none outside every menu), comments, blank lines
+// and other lines are passed over. One line per item, two blanks per level:
+// a menu's caption, an item's caption and command name (as the catalogue
+// names the command, or as written when it holds none), "-" for a
+// separator.
+QStringList HostReads(const QByteArray& bytes, const drusk::cIncFile& catalogue)
+{
+    const drusk::MenuFileLines file = drusk::SplitMenuFile(bytes, false);
+    QStringList out;
+    int depth = 0;
+    for (const drusk::RawLine& raw : file.Lines) {
+        const QString line = drusk::DecodeMenuText(raw.Bytes, file.Encoding).trimmed();
+        const QString indent(depth * 2, QLatin1Char(' '));
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.compare(QLatin1String("MENUITEM SEPARATOR"), Qt::CaseInsensitive) == 0) {
+            out << indent + "-";
+        } else if (line.compare(QLatin1String("STARTMENU"), Qt::CaseInsensitive) == 0
+                   || line.compare(QLatin1String("HELP_BREAK"), Qt::CaseInsensitive) == 0) {
+            out << indent + line.toUpper();
+        } else if (line.startsWith(QLatin1String("POPUP"), Qt::CaseInsensitive)) {
+            const qsizetype open = line.indexOf('"');
+            const qsizetype close = line.lastIndexOf('"');
+            if (open < 0 || close <= open)
+                continue;
+            out << indent + "P " + line.mid(open + 1, close - open - 1);
+            ++depth;
+        } else if (line.startsWith(QLatin1String("END_POPUP"), Qt::CaseInsensitive)) {
+            depth = std::max(depth - 1, 0);
+        } else if (line.startsWith(QLatin1String("MENUITEM"), Qt::CaseInsensitive)) {
+            const qsizetype open = line.indexOf('"');
+            const qsizetype close = line.lastIndexOf('"');
+            const qsizetype comma = line.lastIndexOf(',');
+            if (open < 0 || close <= open || comma < close)
+                continue;
+            const QString command = line.mid(comma + 1).trimmed();
+            const int row = catalogue.FindCommand(command);
+            out << indent + "C " + line.mid(open + 1, close - open - 1) + " = "
+                       + (row < 0 ? command : catalogue.GetCommandName(row)).toLower();
+        }
+    }
+    return out;
+}
+
+// The tree in the same form.
+QStringList TreeReads(const drusk::MenuDocument& document, const drusk::cIncFile& catalogue)
+{
+    QStringList out;
+    std::vector<std::pair<Node, int>> todo;
+    const auto push = [&](const Node& parent, int depth) {
+        const std::vector<Node> children = parent->childNodes();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            todo.emplace_back(*it, depth);
+    };
+    push(document.mtvRootNode, 0);
+    while (!todo.empty()) {
+        const auto [node, depth] = todo.back();
+        todo.pop_back();
+        const QString indent(depth * 2, QLatin1Char(' '));
+        const QString tag = node->tag().toString();
+        if (tag == drusk::TagSeparator) {
+            out << indent + "-";
+        } else if (tag == drusk::TagStartMenu || tag == drusk::TagHelpBreak) {
+            out << indent + tag.toUpper();
+        } else if (tag == drusk::TagPopup) {
+            out << indent + "P " + node->text();
+            push(node, depth + 1);
+        } else if (tag == drusk::TagCommand) {
+            const int row = drusk::NodeKeyRow(node->key());
+            out << indent + "C " + node->text() + " = "
+                       + (row < 0 ? drusk::KeyCommandText(node->key()) : catalogue.GetCommandName(row)).toLower();
+        }
+    }
+    return out;
+}
+
+// Lines the reader keeps without using them (an END_POPUP outside every
+// menu above all) never change what a save's menus read as: the issue's
+// two edits, then rounds of random edits, each saved and read back as the
+// host reads the file.
+TEST_F(DruskKeepLines, LinesOutsideTheMenusNeverChangeWhatTheMenusReadAs)
+{
+    const QByteArray stray = "POPUP \"&A\"\r\n"
+                             "MENUITEM \"a1\", cm_SrcTree\r\n"
+                             "END_POPUP\r\n"
+                             "END_POPUP\r\n"
+                             "POPUP \"&B\"\r\n"
+                             "MENUITEM \"b1\", cm_PackFiles\r\n"
+                             "END_POPUP\r\n";
+    const auto open = [&](const QByteArray& bytes) {
+        const QString file = menuFile(bytes);
+        script.expectMessage("END_POPUP", Answer::OK);
+        EXPECT_TRUE(document.ParseMenuFile(file));
+        return file;
+    };
+    const auto expectReadsAsTheTree = [&](const QString& file) {
+        const QStringList shown = TreeReads(document, catalogue);
+        EXPECT_EQ(HostReads(bytesOf(file), catalogue), shown) << bytesOf(file).toStdString();
+    };
+    {
+        SCOPED_TRACE("&B moved into &A");
+        const QString file = open(stray);
+        ASSERT_TRUE(tree.move(find("&B"), find("&A"), Relation::Child));
+        ASSERT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+        expectReadsAsTheTree(file);
+        EXPECT_EQ(HostReads(bytesOf(file), catalogue),
+                  QStringList({"P &A", "  C a1 = cm_srctree", "  P &B", "    C b1 = cm_packfiles"}));
+    }
+    {
+        SCOPED_TRACE("&A deleted, &B renamed to &N");
+        const QString file = open(stray);
+        ASSERT_TRUE(tree.remove(find("&A")));
+        find("&B")->setText("&N");
+        ASSERT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+        expectReadsAsTheTree(file);
+        EXPECT_EQ(HostReads(bytesOf(file), catalogue), QStringList({"P &N", "  C b1 = cm_packfiles"}));
+    }
+
+    // Files with stray lines in several places; the edits a user makes.
+    const std::vector<QByteArray> files = {
+        stray,
+        "END_POPUP\r\nPOPUP \"&A\"\r\n    MENUITEM \"a1\", cm_SrcTree\r\n    POPUP \"&S\"\r\n        MENUITEM \"s1\", "
+        "cm_SrcLong\r\n    END_POPUP\r\nEND_POPUP\r\nend_popup\r\nnot a menu line\r\nPOPUP \"&B\"\r\n    MENUITEM "
+        "\"b1\", cm_PackFiles\r\n    MENUITEM SEPARATOR\r\nEND_POPUP\r\n  END_POPUP  \r\n",
+        "POPUP \"&A\"\r\nMENUITEM \"a1\", cm_SrcTree\r\nEND_POPUP\r\nEND_POPUP\r\nEND_POPUP\r\n\r\nPOPUP \"&B\"\r\nPOPUP "
+        "\"&C\"\r\nMENUITEM \"c1\", cm_PackFiles\r\nEND_POPUP\r\nMENUITEM \"b1\", cm_SrcShort\r\n",
+    };
+    const QStringList commands = {"cm_SrcTree", "cm_PackFiles", "cm_SrcLong", "cm_Exit"};
+    for (size_t f = 0; f < files.size(); ++f) {
+        for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+            SCOPED_TRACE("file " + std::to_string(f) + ", seed " + std::to_string(seed));
+            std::mt19937 random(seed);
+            const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+            const QString file = open(files[f]);
+            int made = 0;
+            for (int round = 0; round < 16; ++round) {
+                const std::vector<Node>& all = tree.nodes();
+                std::vector<Node> items;
+                std::vector<Node> menus = {document.mtvRootNode};
+                for (const Node& node : all) {
+                    if (node == document.mtvRootNode || !node->isValid())
+                        continue;
+                    items.push_back(node);
+                    if (node->tag().toString() == drusk::TagPopup)
+                        menus.push_back(node);
+                }
+                for (int edit = pick(3); edit >= 0; --edit) {
+                    const Node item = items.empty() ? Node() : items[size_t(pick(int(items.size())))];
+                    const Node menu = menus[size_t(pick(int(menus.size())))];
+                    if (!item || !item->isValid() || !menu->isValid())
+                        continue;
+                    switch (pick(6)) {
+                    case 0: tree.move(item, menu, Relation::Child); break;
+                    case 1: tree.move(item, menu == document.mtvRootNode ? item : menu, Relation::Next); break;
+                    case 2:
+                        if (item->previous())
+                            tree.move(item, item->previous(), Relation::Previous);
+                        break;
+                    case 3: tree.remove(item); break;
+                    case 4:
+                        if (item->tag().toString() == drusk::TagPopup || item->tag().toString() == drusk::TagCommand)
+                            item->setText(item->text() + QString::number(pick(10)));
+                        break;
+                    case 5: {
+                        const bool popup = pick(2) == 0;
+                        const QString key
+                            = popup ? document.MakeNodeKey(QString())
+                                    : document.MakeNodeKey(QString::number(
+                                          catalogue.FindCommand(commands[pick(int(commands.size()))])));
+                        const Node added = tree.add(menu, Relation::Child, key, QStringLiteral("new %1").arg(++made));
+                        added->setTag(popup ? drusk::TagPopup : drusk::TagCommand);
+                        break;
+                    }
+                    }
+                }
+                ASSERT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+                expectReadsAsTheTree(file);
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+    EXPECT_TRUE(clashes.empty());
+}
+
+// Random edits on both sides of a save: ours in the tree, the other
+// program's by a second document over the same file, saved first. Every
+// item one side renamed is in the file afterwards unless the two sides
+// clashed over it and the answer took the other side; the file reads as the
+// tree shows it.
+TEST_F(DruskKeepLines, RandomEditsOfTwoWritersAreMergedEntryByEntry)
+{
+    const QByteArray menu = "POPUP \"&A\"\r\n    MENUITEM \"a1\", cm_SrcTree\r\n    MENUITEM \"a2\", cm_SrcLong\r\n"
+                            "    POPUP \"&S\"\r\n        MENUITEM \"s1\", cm_SrcShort\r\n        MENUITEM SEPARATOR\r\n"
+                            "        MENUITEM \"s2\", cm_Exit\r\n    END_POPUP\r\nEND_POPUP\r\nEND_POPUP\r\n\r\n"
+                            "POPUP \"&B\"\r\n    MENUITEM \"b1\", cm_PackFiles\r\n    MENUITEM \"b2\", cm_SrcTree\r\n"
+                            "    MENUITEM SEPARATOR\r\n    MENUITEM \"b3\", cm_SrcLong\r\nEND_POPUP\r\n\r\n"
+                            "POPUP \"&C\"\r\n    MENUITEM \"c1\", cm_SrcShort\r\nEND_POPUP\r\n";
+    const QStringList commands = {"cm_SrcTree", "cm_PackFiles", "cm_SrcLong", "cm_Exit"};
+    orvane::test::FakeWindow otherWindow;
+    platform::ui::TreeView otherTree;
+    // As the main window reads the file again after a save: without telling
+    // of the line that is no menu line once more.
+    window.reopen = [this](const QString& file) {
+        catalogue.UncheckAllCommandList();
+        if (document.ParseMenuFile(file, true))
+            document.DecorateMenuTree();
+    };
+    // Random edits of one document; the nodes it renamed or added.
+    const auto edit = [&](drusk::MenuDocument& doc, platform::ui::TreeView& view, std::mt19937& random, QChar side,
+                          std::vector<Node>& named) {
+        const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        for (int edits = 1 + pick(4); edits > 0; --edits) {
+            std::vector<Node> items;
+            std::vector<Node> menus = {doc.mtvRootNode};
+            for (const Node& node : view.nodes()) {
+                if (node == doc.mtvRootNode || !node->isValid())
+                    continue;
+                items.push_back(node);
+                if (node->tag().toString() == drusk::TagPopup)
+                    menus.push_back(node);
+            }
+            if (items.empty())
+                return;
+            const Node item = items[size_t(pick(int(items.size())))];
+            const Node menu = menus[size_t(pick(int(menus.size())))];
+            const QString tag = item->tag().toString();
+            switch (pick(5)) {
+            case 0: view.move(item, menu, Relation::Child); break;
+            case 1: view.remove(item); break;
+            case 2:
+            case 3:
+                if (tag == drusk::TagPopup || tag == drusk::TagCommand) {
+                    item->setText(QStringLiteral("%1%2").arg(side).arg(named.size()));
+                    named.push_back(item);
+                }
+                break;
+            case 4: {
+                const bool popup = pick(2) == 0;
+                const QString key = popup ? doc.MakeNodeKey(QString())
+                                          : doc.MakeNodeKey(QString::number(
+                                                catalogue.FindCommand(commands[pick(int(commands.size()))])));
+                const Node added
+                    = view.add(menu, Relation::Child, key, QStringLiteral("%1%2").arg(side).arg(named.size()));
+                added->setTag(popup ? drusk::TagPopup : drusk::TagCommand);
+                named.push_back(added);
+                break;
+            }
+            }
+        }
+    };
+    for (const ClashAnswer taken : {ClashAnswer::Overwrite, ClashAnswer::KeepTheirs}) {
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            SCOPED_TRACE((taken == ClashAnswer::Overwrite ? "ours, seed " : "theirs, seed ") + std::to_string(seed));
+            std::mt19937 random(seed);
+            const QString file = menuFile(menu);
+            script.expectMessage("END_POPUP", Answer::OK);
+            ASSERT_TRUE(document.ParseMenuFile(file));
+            drusk::MenuDocument other(otherTree, catalogue, otherWindow);
+            script.expectMessage("END_POPUP", Answer::OK);
+            ASSERT_TRUE(other.ParseMenuFile(file));
+            std::vector<Node> ourNames;
+            std::vector<Node> theirNames;
+            edit(document, tree, random, u'o', ourNames);
+            edit(other, otherTree, random, u't', theirNames);
+            ASSERT_EQ(other.SaveMenuFile(file, other.SaveMode), drusk::SaveOutcome::Saved);
+            clashes.clear();
+            answer = taken;
+            // Captions that must be there, taken before the save reads the
+            // file into the tree again.
+            QStringList mustHave;
+            QStringList ours;
+            for (const Node& node : ourNames)
+                if (node->isValid())
+                    ours << node->text();
+            QStringList theirs;
+            for (const Node& node : theirNames)
+                if (node->isValid())
+                    theirs << node->text();
+            ASSERT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+            const bool asked = !clashes.empty();
+            if (!asked || taken == ClashAnswer::Overwrite)
+                mustHave << ours;
+            if (!asked || taken == ClashAnswer::KeepTheirs)
+                mustHave << theirs;
+            const QStringList read = HostReads(bytesOf(file), catalogue);
+            for (const QString& caption : std::as_const(mustHave)) {
+                bool found = false;
+                for (const QString& line : read)
+                    found = found || line.trimmed().startsWith("P " + caption) || line.trimmed().startsWith("C " + caption + " =");
+                EXPECT_TRUE(found) << caption.toStdString() << "\n" << bytesOf(file).toStdString();
+            }
+            EXPECT_EQ(read, TreeReads(document, catalogue)) << bytesOf(file).toStdString();
+            if (HasFailure())
+                return;
+        }
+    }
 }
 
 TEST(DruskMenuLines, MatchingNeverGivesUp)

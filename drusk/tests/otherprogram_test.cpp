@@ -1,5 +1,6 @@
-// Another program changes the menu file open in Drusk: the menu is one unit,
-// the user picks a version, and after every save the window is the file.
+// Another program changes the menu file open in Drusk: the two versions are
+// merged entry by entry, only entries both changed are asked about, and
+// after every save the window is the file.
 #include "drusk/tests/DruskWindowFixture.h"
 
 #include "common/tests/printers.h"
@@ -23,21 +24,21 @@ const QByteArray kMenu = "POPUP \"&Files\"\r\n"
                          "not a menu line\r\n"
                          "POPUP \"&Other\"\r\n"
                          "    MENUITEM \"Go\", cd c:\\\r\n"
+                         "END_POPUP\r\n"
+                         "\r\n"
+                         "POPUP \"&Net\"\r\n"
+                         "    MENUITEM \"&Connect\", cm_FtpConnect\r\n"
+                         "END_POPUP\r\n"
+                         "\r\n"
+                         "POPUP \"&Show\"\r\n"
+                         "    MENUITEM \"&Long\", cm_SrcLong\r\n"
                          "END_POPUP\r\n";
 
 // The other program's version: a menu inserted at the top, "Go" deleted.
 const QByteArray kTheirs = "POPUP \"&Theirs\"\r\n"
                            "    MENUITEM \"&Full\", cm_SrcLong\r\n"
                            "END_POPUP\r\n"
-                           "POPUP \"&Files\"\r\n"
-                           "    MENUITEM \"&Pack\", cm_PackFiles\r\n"
-                           "    MENUITEM \"&Tree\", cm_SrcTree\r\n"
-                           "  MenuItem   \"&Brief\" ,  cm_SrcShort\r\n"
-                           "    MENUITEM SEPARATOR\r\n"
-                           "END_POPUP\r\n"
-                           "not a menu line\r\n"
-                           "POPUP \"&Other\"\r\n"
-                           "END_POPUP\r\n";
+                           + QByteArray(kMenu).replace("    MENUITEM \"Go\", cd c:\\\r\n", "");
 
 QByteArray Lf(QByteArray bytes)
 {
@@ -126,6 +127,17 @@ protected:
         stop();
         return out;
     }
+    // Renames an item through the tree's label edit, as the user does.
+    void rename(const QString& from, const QString& to)
+    {
+        click(from);
+        bool cancel = false;
+        emit window().TreeView1->beforeLabelEdit(cancel);
+        ASSERT_FALSE(cancel);
+        QString text = to;
+        emit window().TreeView1->afterLabelEdit(cancel, text);
+        ASSERT_TRUE(window().Document->mblnDocumentChanged);
+    }
     void theyWrite(const QByteArray& bytes) { put(QStringLiteral("Menus\\menu.mnu"), bytes); }
     void theyDelete() { ASSERT_TRUE(QFile::remove(*platform::resolveHostPath(file))); }
 
@@ -148,11 +160,11 @@ protected:
     void expectSecondSaveAddsOnlyItsEdit()
     {
         const QByteArray before = bytesOf(file);
-        click(QStringLiteral("&Pack"));
+        click(QStringLiteral("&Connect"));
         window().mnuEditAddseparator_Click();
         ASSERT_TRUE(window().mnuFileSave_Click());
         QByteArray expected = before;
-        const qsizetype at = expected.indexOf('\n', expected.indexOf("    MENUITEM \"&Pack\", cm_PackFiles")) + 1;
+        const qsizetype at = expected.indexOf('\n', expected.indexOf("    MENUITEM \"&Connect\", cm_FtpConnect")) + 1;
         expected.insert(at, before.contains("\r\n") ? "    MENUITEM SEPARATOR\r\n" : "    MENUITEM SEPARATOR\n");
         EXPECT_EQ(bytesOf(file), expected);
         expectWindowIsTheFile();
@@ -164,44 +176,167 @@ protected:
     ActingScript* m_acting = nullptr;
 };
 
-TEST_F(DruskOtherProgramTest, BothChangedTheMenuTheUserPicksOneVersion)
+QByteArray Replaced(QByteArray bytes, const QByteArray& from, const QByteArray& to)
+{
+    EXPECT_TRUE(bytes.contains(from)) << from.toStdString();
+    return bytes.replace(from, to);
+}
+
+TEST_F(DruskOtherProgramTest, ChangesThatTouchDifferentEntriesAreAllKeptWithoutAQuestion)
 {
     struct Row {
         const char* what;
-        Answer answer;
-        bool saved;
+        std::function<void()> ours;
+        QByteArray theirs;
+        QByteArray expected;
+        QByteArray read = kMenu; // the file as the user opened it
     };
-    for (const Row& row : {Row{"overwrite", Answer::Yes, true}, Row{"keep theirs", Answer::No, true},
-                           Row{"cancel", Answer::Cancel, false}}) {
+    const QByteArray packer = Replaced(kMenu, "\"&Pack\"", "\"P&acked\"");
+    const std::vector<Row> rows = {
+        {"we renamed &Net, they renamed &Show to &View", [this] { rename("&Net", "N&etwork"); },
+         Replaced(kMenu, "\"&Show\"", "\"&View\""),
+         Replaced(Replaced(kMenu, "\"&Net\"", "\"N&etwork\""), "\"&Show\"", "\"&View\"")},
+        {"we deleted &Tree and added a menu, they added a menu and deleted Go", [this] { edit(); }, kTheirs,
+         Replaced(kTheirs, "    MENUITEM \"&Tree\", cm_SrcTree\r\n", "") + "\r\nPOPUP \"New Menu 1\"\r\nEND_POPUP\r\n"},
+        {"both inserted after &Pack: theirs first",
+         [this] {
+             click("&Pack");
+             window().mnuEditAddseparator_Click();
+         },
+         Replaced(kMenu, "cm_PackFiles\r\n", "cm_PackFiles\r\n    MENUITEM \"&Full\", cm_SrcLong\r\n"),
+         Replaced(kMenu, "cm_PackFiles\r\n",
+                  "cm_PackFiles\r\n    MENUITEM \"&Full\", cm_SrcLong\r\n    MENUITEM SEPARATOR\r\n")},
+        {"both changed &Files, different items", [this] { rename("&Pack", "P&acked"); },
+         Replaced(kMenu, "\"&Brief\"", "\"B&riefer\""), Replaced(packer, "\"&Brief\"", "\"B&riefer\"")},
+        {"they removed the last menu", [this] { rename("&Pack", "P&acked"); }, kMenu.left(kMenu.indexOf("POPUP \"&Show\"")),
+         packer.left(packer.indexOf("POPUP \"&Show\""))},
+        {"they removed the last empty line", [this] { rename("&Pack", "P&acked"); }, kMenu, packer, kMenu + "\r\n"},
+        {"they removed the lines after the last menu", [this] { rename("&Pack", "P&acked"); }, kMenu, packer,
+         kMenu + "not a menu line\r\n"},
+    };
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        theyWrite(kMenu);
+        theyWrite(row.read);
         open();
-        edit();
-        const QStringList ours = treeLines();
-        theyWrite(kTheirs);
-        // What they changed: their menu's three lines and "Go".
-        script.expectMessage(QStringLiteral("(entries changed there: 4;"),
-                             row.answer);
-        // Theirs kept is read again without telling of the line that is no
-        // menu line once more: the user was told at the open.
-        const size_t asked = script.messages().size() + 1;
-        EXPECT_EQ(window().mnuFileSave_Click(), row.saved);
-        EXPECT_EQ(script.pending(), 0);
+        row.ours();
+        theyWrite(row.theirs);
+        const size_t asked = script.messages().size();
+        ASSERT_TRUE(window().mnuFileSave_Click());
         EXPECT_EQ(script.messages().size(), asked);
-        if (row.answer == Answer::Yes) {
-            EXPECT_EQ(bytesOf(file), m_ours.first);
-            EXPECT_EQ(treeLines(), m_ours.second);
-        } else if (row.answer == Answer::No) {
-            EXPECT_EQ(bytesOf(file), kTheirs);
-            EXPECT_EQ(treeLines(), m_theirsTree);
-        } else {
-            EXPECT_EQ(bytesOf(file), kTheirs);
-            EXPECT_EQ(treeLines(), ours);
-            EXPECT_TRUE(window().Document->mblnDocumentChanged);
-            continue;
-        }
+        EXPECT_EQ(bytesOf(file).toStdString(), row.expected.toStdString());
         expectWindowIsTheFile();
         expectSecondSaveAddsOnlyItsEdit();
+    }
+}
+
+// An entry both changed differently, or one changed and the other removed:
+// one question naming it, whose answer decides that entry only; the other
+// changes of both sides are kept whatever the answer.
+TEST_F(DruskOtherProgramTest, EntriesBothChangedAreAskedAboutOnceAndTheAnswerDecidesOnlyThem)
+{
+    // Besides the clash, we rename &Net and they rename &Show.
+    const QByteArray view = Replaced(kMenu, "\"&Show\"", "\"&View\"");
+    const QByteArray theirOther = "POPUP \"&Other\"\r\n    MENUITEM \"G&o\", cd c:\\\r\nEND_POPUP\r\n";
+    const auto ourNet = [](const QByteArray& bytes) { return Replaced(bytes, "\"&Net\"", "\"N&etwork\""); };
+    struct Row {
+        const char* what;
+        std::function<void()> ours;
+        QByteArray theirs;
+        QString name, section, ourVersion, theirVersion; // in the question; null: removed
+        QByteArray yes, no;
+    };
+    const QByteArray packer = Replaced(view, "\"&Pack\"", "\"&Packer\"");
+    const QByteArray noBrief = Replaced(view, "  MenuItem   \"&Brief\" ,  cm_SrcShort\r\n", "");
+    const QByteArray go = Replaced(view, "\"Go\"", "\"G&o\"");
+    const std::vector<Row> rows = {
+        {"both renamed &Pack", [this] { rename("&Pack", "P&acked"); }, packer, "&Pack", "&Files",
+         "P&acked (cm_PackFiles)", "&Packer (cm_PackFiles)", ourNet(Replaced(packer, "\"&Packer\"", "\"P&acked\"")),
+         ourNet(packer)},
+        {"we renamed &Brief, they removed it", [this] { rename("&Brief", "B&riefer"); }, noBrief, "&Brief", "&Files",
+         "B&riefer (cm_SrcShort)", QString(),
+         ourNet(Replaced(noBrief, "cm_SrcTree\r\n", "cm_SrcTree\r\n    MENUITEM \"B&riefer\", cm_SrcShort\r\n")),
+         ourNet(noBrief)},
+        {"we removed &Other, they changed it inside",
+         [this] {
+             click("&Other");
+             script.expectMessage(QStringLiteral("Menu is not empty"), Answer::Yes);
+             window().mnuEditDelete_Click();
+         },
+         go, "&Other", QString(), QString(), "&Other", ourNet(Replaced(go, theirOther + "\r\n", "")), ourNet(go)},
+    };
+    for (const Row& row : rows) {
+        for (const Answer answer : {Answer::Yes, Answer::No, Answer::Cancel}) {
+            SCOPED_TRACE(std::string(row.what) + (answer == Answer::Yes ? ", yes" : answer == Answer::No ? ", no" : ", cancel"));
+            theyWrite(kMenu);
+            open();
+            rename("&Net", "N&etwork");
+            row.ours();
+            const QStringList ours = treeLines();
+            theyWrite(row.theirs);
+            std::vector<SectionClash> asked;
+            window().Document->AskClash = [&asked](const SectionClash& clash) {
+                asked.push_back(clash);
+                return AskAboutClash(clash);
+            };
+            script.expectMessage(QStringLiteral("was changed by another program"), answer);
+            EXPECT_EQ(window().mnuFileSave_Click(), answer != Answer::Cancel);
+            EXPECT_EQ(script.pending(), 0);
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].Count, 1);
+            EXPECT_EQ(asked[0].Key, row.name);
+            EXPECT_EQ(asked[0].Section, row.section);
+            EXPECT_EQ(asked[0].Ours, row.ourVersion);
+            EXPECT_EQ(asked[0].Ours.isNull(), row.ourVersion.isNull());
+            EXPECT_EQ(asked[0].Theirs, row.theirVersion);
+            EXPECT_EQ(asked[0].Theirs.isNull(), row.theirVersion.isNull());
+            window().Document->AskClash = AskAboutClash;
+            if (answer == Answer::Cancel) {
+                EXPECT_EQ(bytesOf(file), row.theirs);
+                EXPECT_EQ(treeLines(), ours);
+                EXPECT_TRUE(window().Document->mblnDocumentChanged);
+                continue;
+            }
+            const QByteArray& expected = answer == Answer::Yes ? row.yes : row.no;
+            EXPECT_EQ(bytesOf(file).toStdString(), expected.toStdString());
+            expectWindowIsTheFile();
+            expectSecondSaveAddsOnlyItsEdit();
+        }
+    }
+}
+
+// A version of the other program's that cannot be read as a menu (it nests
+// deeper than any menu is read) cannot be merged: the menu is asked about as
+// one unit, and nothing of a merge is written.
+TEST_F(DruskOtherProgramTest, AVersionThatCannotBeMergedIsAskedAboutAsTheWholeMenu)
+{
+    QByteArray deep;
+    for (int i = 0; i <= drusk::kMaxMenuDepth; ++i)
+        deep += "POPUP \"d\"\r\n";
+    for (int i = 0; i <= drusk::kMaxMenuDepth; ++i)
+        deep += "END_POPUP\r\n";
+    for (const Answer answer : {Answer::Yes, Answer::No}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "yes" : "no");
+        theyWrite(kMenu);
+        open();
+        rename("&Pack", "P&acked");
+        theyWrite(deep);
+        std::vector<SectionClash> asked;
+        window().Document->AskClash = [&asked](const SectionClash& clash) {
+            asked.push_back(clash);
+            return AskAboutClash(clash);
+        };
+        script.expectMessage(QStringLiteral("was changed by another program"), answer);
+        if (answer == Answer::No)
+            script.expectMessage(QStringLiteral("nest deeper than"), Answer::OK);
+        EXPECT_TRUE(window().mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        window().Document->AskClash = AskAboutClash;
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].What, OtherChange::Entries);
+        EXPECT_EQ(asked[0].Key, window().Document->mtvRootNode->text());
+        EXPECT_EQ(bytesOf(file), answer == Answer::Yes ? Replaced(kMenu, "\"&Pack\"", "\"P&acked\"") : deep);
+        if (answer == Answer::Yes)
+            expectWindowIsTheFile();
     }
 }
 
@@ -231,12 +366,15 @@ TEST_F(DruskOtherProgramTest, ADeletedEmptiedOrCutShortFileIsWrittenWholeOrNotAt
         Answer answer;
     };
     const QByteArray cut = kMenu.left(kMenu.indexOf("\"&Brief\"") + 4);
+    // At a line end, but inside a menu.
+    const QByteArray cutAtLine = kMenu.left(kMenu.indexOf("    MENUITEM \"&Connect\""));
     const std::vector<Row> rows = {
         {"deleted, OK", [this] { theyDelete(); }, "was deleted by another program", Answer::OK},
         {"deleted, cancel", [this] { theyDelete(); }, "was deleted by another program", Answer::Cancel},
         {"emptied, OK", [this] { theyWrite({}); }, "was emptied by another program", Answer::OK},
         {"cut short, OK", [&] { theyWrite(cut); }, "was cut short by another program", Answer::OK},
         {"cut short, cancel", [&] { theyWrite(cut); }, "was cut short by another program", Answer::Cancel},
+        {"cut short inside a menu, OK", [&] { theyWrite(cutAtLine); }, "was cut short by another program", Answer::OK},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -275,6 +413,15 @@ TEST_F(DruskOtherProgramTest, LineEndsRewrittenAreNoChange)
 
 TEST_F(DruskOtherProgramTest, AChangeWhileTheQuestionIsOpenIsAskedAboutOnlyWhenNew)
 {
+    // We rename &Pack and &Net; they rename &Pack first, and more while the
+    // question is open.
+    const QByteArray packer = Replaced(kMenu, "\"&Pack\"", "\"&Packer\"");
+    const auto ours = [](QByteArray bytes) {
+        return Replaced(Replaced(bytes, "\"&Packer\"", "\"P&acked\""), "\"&Net\"", "\"N&etwork\"");
+    };
+    const QByteArray view = Replaced(packer, "\"&Show\"", "\"&View\"");
+    const QByteArray internet = Replaced(packer, "\"&Net\"", "\"&Internet\"");
+    const QString changed = QStringLiteral("was changed by another program");
     struct Row {
         const char* what;
         QByteArray first;  // the other program's change before the save
@@ -282,22 +429,15 @@ TEST_F(DruskOtherProgramTest, AChangeWhileTheQuestionIsOpenIsAskedAboutOnlyWhenN
         std::vector<std::pair<QString, Answer>> questions;
         QByteArray after;
     };
-    QByteArray renamed = kTheirs;
-    renamed.replace("&Full", "&Fuller");
     const std::vector<Row> rows = {
-        {"their line ends only: overwritten in their form", kTheirs, Lf(kTheirs),
-         {{QStringLiteral("was changed by another program"), Answer::Yes}}, Lf(m_ours.first)},
-        {"more of theirs: asked again", kTheirs, renamed,
-         {{QStringLiteral("was changed by another program"), Answer::Yes},
-          {QStringLiteral("was changed by another program"), Answer::Yes}},
-         m_ours.first},
-        {"keep theirs: the newest", kTheirs, renamed,
-         {{QStringLiteral("was changed by another program"), Answer::No}},
-         renamed},
-        {"deleted, then written: asked about the change", QByteArray(), kTheirs,
-         {{QStringLiteral("was deleted by another program"), Answer::OK},
-          {QStringLiteral("was changed by another program"), Answer::Yes}},
-         m_ours.first},
+        {"their line ends only: ours in their form", packer, Lf(packer), {{changed, Answer::Yes}}, Lf(ours(packer))},
+        {"a change elsewhere: kept, no new question", packer, view, {{changed, Answer::Yes}}, ours(view)},
+        {"keep theirs, a change elsewhere: kept", packer, view, {{changed, Answer::No}},
+         Replaced(view, "\"&Net\"", "\"N&etwork\"")},
+        {"another clash: asked again", packer, internet, {{changed, Answer::Yes}, {changed, Answer::Yes}},
+         Replaced(internet, "\"&Packer\"", "\"P&acked\"").replace("\"&Internet\"", "\"N&etwork\"")},
+        {"deleted, then written: asked about the clash", QByteArray(), packer,
+         {{QStringLiteral("was deleted by another program"), Answer::OK}, {changed, Answer::Yes}}, ours(packer)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -305,7 +445,8 @@ TEST_F(DruskOtherProgramTest, AChangeWhileTheQuestionIsOpenIsAskedAboutOnlyWhenN
         m_acting = &acting;
         theyWrite(kMenu);
         open();
-        edit();
+        rename("&Pack", "P&acked");
+        rename("&Net", "N&etwork");
         if (row.first.isNull())
             theyDelete();
         else
@@ -315,73 +456,9 @@ TEST_F(DruskOtherProgramTest, AChangeWhileTheQuestionIsOpenIsAskedAboutOnlyWhenN
             acting.expectMessage(text, answer);
         EXPECT_TRUE(window().mnuFileSave_Click());
         EXPECT_EQ(acting.pending(), 0);
-        EXPECT_EQ(bytesOf(file), row.after);
+        EXPECT_EQ(bytesOf(file).toStdString(), row.after.toStdString());
         expectWindowIsTheFile();
         m_acting = nullptr;
-    }
-}
-
-// The question tells what the other program did, not where the two versions
-// differ: our rename of "&Pack" is not its change.
-TEST_F(DruskOtherProgramTest, TheQuestionNamesTheOtherProgramsChange)
-{
-    const QByteArray menu = "POPUP \"&Files\"\r\n"
-                            "    MENUITEM \"&Pack\", cm_PackFiles\r\n"
-                            "    MENUITEM \"&Unpack\", cm_UnpackFiles\r\n"
-                            "    MENUITEM \"E&xit\", cm_Exit\r\n"
-                            "END_POPUP\r\n"
-                            "POPUP \"&Mark\"\r\n"
-                            "    MENUITEM \"Select &all\", cm_SelectAll\r\n"
-                            "END_POPUP\r\n";
-    const QByteArray invert = "    MENUITEM \"&Invert\", cm_ExchangeSelection";
-    const QByteArray exit = "    MENUITEM \"E&xit\", cm_Exit";
-    struct Row {
-        const char* what;
-        QByteArray theirs;
-        QByteArray named; // in the question
-        QString theirLine;
-        QString ourLine;   // ours where their change is; null for none
-    };
-    const std::vector<Row> rows = {
-        {"a line added", QByteArray(menu).insert(menu.lastIndexOf("END_POPUP"), invert + "\r\n"),
-         "also where this save changes it (entries changed there: 1; the first: [Line: 8] " + invert.trimmed() + ")",
-         QString::fromLatin1(invert), QString()},
-        {"a line deleted", QByteArray(menu).replace(exit + "\r\n", ""),
-         "also where this save changes it (entries changed there: 1; the first: [Line: 4] " + exit.trimmed() + ")",
-         QString(), QString::fromLatin1(exit)},
-        {"the line we renamed", QByteArray(menu).replace("\"&Pack\"", "\"&Packer\""),
-         QByteArray("also where this save changes it (entries changed there: 1; the first: [Line: 2] MENUITEM \"&Packer\""),
-         QStringLiteral("    MENUITEM \"&Packer\", cm_PackFiles"), QStringLiteral("    MENUITEM \"&Pack...\", cm_PackFiles")},
-    };
-    std::vector<SectionClash> asked;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        theyWrite(menu);
-        window().OpenMenuFile(false, file, false, true, false);
-        click(QStringLiteral("&Pack"));
-        bool cancel = false;
-        emit window().TreeView1->beforeLabelEdit(cancel);
-        ASSERT_FALSE(cancel);
-        QString renamed = QStringLiteral("&Pack...");
-        emit window().TreeView1->afterLabelEdit(cancel, renamed);
-        ASSERT_TRUE(window().Document->mblnDocumentChanged);
-        theyWrite(row.theirs);
-
-        asked.clear();
-        window().Document->AskClash = [&asked](const SectionClash& clash) {
-            asked.push_back(clash);
-            return AskAboutClash(clash);
-        };
-        script.expectMessage(QString::fromLatin1(row.named), Answer::No);
-        EXPECT_TRUE(window().mnuFileSave_Click());
-        EXPECT_EQ(script.pending(), 0);
-        ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0].Theirs.toStdString(), row.theirLine.toStdString());
-        EXPECT_EQ(asked[0].Theirs.isNull(), row.theirLine.isNull());
-        EXPECT_EQ(asked[0].Ours.toStdString(), row.ourLine.toStdString());
-        EXPECT_EQ(asked[0].Ours.isNull(), row.ourLine.isNull());
-        EXPECT_EQ(bytesOf(file), row.theirs);
-        EXPECT_FALSE(find(QStringLiteral("&Pack...")));
     }
 }
 
