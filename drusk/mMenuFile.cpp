@@ -1194,10 +1194,13 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
             if (i > a || j > b) {
                 if (clash.Count == 0) {
                     clash.Section = GetResourceString(kLineText) + QLatin1Char(' ') + QString::number(b + 1);
-                    clash.Theirs = j > b ? theirTexts[size_t(b)] : QString();
-                    clash.Ours = i > a ? ourLineAt(a) : QString();
+                    ClashEntry entry;
+                    entry.Section = clash.Section;
+                    entry.Theirs = j > b ? theirTexts[size_t(b)] : QString();
+                    entry.Ours = i > a ? ourLineAt(a) : QString();
                     // A line they deleted is named by its text as read.
-                    clash.Key = TrimBlanksAndTabs(clash.Theirs.isNull() ? readTexts[size_t(a)] : clash.Theirs);
+                    entry.Name = TrimBlanksAndTabs(entry.Theirs.isNull() ? readTexts[size_t(a)] : entry.Theirs);
+                    clash.Entries.push_back(entry);
                 }
                 clash.Count += std::max(i - a, j - b);
             }

@@ -201,16 +201,16 @@ QString PanelOf(const cSectionsData& sections, const QString& strTabs)
                                                                            : QStringLiteral("Left");
 }
 
-// The keys of a section that form its list, compared and written as one unit.
-ListKeys ListOf(SectionKind kind)
+// The shape of a section's list, merged entry by entry.
+ListShape ListOf(SectionKind kind)
 {
     switch (kind) {
     case SectionKind::Numbered:
-        return HistoryListKey;
+        return ListShape::History;
     case SectionKind::Tabs:
-        return TabListKey;
+        return ListShape::Tabs;
     default:
-        return {};
+        return ListShape::None;
     }
 }
 
@@ -345,8 +345,8 @@ platform::Result<> cHistoryStore::PlanSection(const QString& strSectionName, con
     // An entry's name is the keys' names: a change of its letter case is written.
     const bool names = m_sections.Kind(index) == SectionKind::NameKeyed || m_sections.Kind(index) == SectionKind::PlainNameKeyed;
     const auto add = [&](const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
-                         ListKeys list) {
-        const std::size_t added = writer.Add(strSection, oldLines, newLines, file, std::move(list), names);
+                         ListShape list) {
+        const std::size_t added = writer.Add(strSection, oldLines, newLines, file, list, names);
         planned.append({file, newLines, strSection, !oldLines.isEmpty() && newLines.isEmpty(), oldLines != newLines,
                         added});
     };
@@ -509,7 +509,7 @@ void cHistoryStore::PlanNumberedSection(const QString& strSection, const QString
         if (number < 0 || number >= ours)
             lines << line;
     }
-    add(strSection, old, lines, HistoryListKey);
+    add(strSection, old, lines, ListShape::History);
 
     if (count == 0 && strSection.compare(m_sections.Selection(), Qt::CaseInsensitive) == 0) {
         for (const QString& panel : {QStringLiteral("Left"), QStringLiteral("Right")}) {
@@ -713,7 +713,7 @@ void cHistoryStore::PlanTabsSection(const QString& strSection, const QString& st
             continue;
         lines << line;
     }
-    add(strSection, old, lines, TabListKey);
+    add(strSection, old, lines, ListShape::Tabs);
 }
 
 void cHistoryStore::PlanPanel(const QString& strPanel, const QString& strFile, const HistoryItem& active,

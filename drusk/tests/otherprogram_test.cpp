@@ -180,7 +180,7 @@ TEST_F(DruskOtherProgramTest, BothChangedTheMenuTheUserPicksOneVersion)
         const QStringList ours = treeLines();
         theyWrite(kTheirs);
         // What they changed: their menu's three lines and "Go".
-        script.expectMessage(QStringLiteral("(entries changed there: 4;"),
+        script.expectMessage(QStringLiteral("changed (4):"),
                              row.answer);
         // Theirs kept is read again without telling of the line that is no
         // menu line once more: the user was told at the open.
@@ -344,13 +344,13 @@ TEST_F(DruskOtherProgramTest, TheQuestionNamesTheOtherProgramsChange)
     };
     const std::vector<Row> rows = {
         {"a line added", QByteArray(menu).insert(menu.lastIndexOf("END_POPUP"), invert + "\r\n"),
-         "also where this save changes it (entries changed there: 1; the first: [Line: 8] " + invert.trimmed() + ")",
+         "changed (1):\r\n[Line: 8] " + invert.trimmed() + ":",
          QString::fromLatin1(invert), QString()},
         {"a line deleted", QByteArray(menu).replace(exit + "\r\n", ""),
-         "also where this save changes it (entries changed there: 1; the first: [Line: 4] " + exit.trimmed() + ")",
+         "changed (1):\r\n[Line: 4] " + exit.trimmed() + ":",
          QString(), QString::fromLatin1(exit)},
         {"the line we renamed", QByteArray(menu).replace("\"&Pack\"", "\"&Packer\""),
-         QByteArray("also where this save changes it (entries changed there: 1; the first: [Line: 2] MENUITEM \"&Packer\""),
+         QByteArray("changed (1):\r\n[Line: 2] MENUITEM \"&Packer\""),
          QStringLiteral("    MENUITEM \"&Packer\", cm_PackFiles"), QStringLiteral("    MENUITEM \"&Pack...\", cm_PackFiles")},
     };
     std::vector<SectionClash> asked;
@@ -376,10 +376,11 @@ TEST_F(DruskOtherProgramTest, TheQuestionNamesTheOtherProgramsChange)
         EXPECT_TRUE(window().mnuFileSave_Click());
         EXPECT_EQ(script.pending(), 0);
         ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0].Theirs.toStdString(), row.theirLine.toStdString());
-        EXPECT_EQ(asked[0].Theirs.isNull(), row.theirLine.isNull());
-        EXPECT_EQ(asked[0].Ours.toStdString(), row.ourLine.toStdString());
-        EXPECT_EQ(asked[0].Ours.isNull(), row.ourLine.isNull());
+        ASSERT_EQ(asked[0].Entries.size(), 1u);
+        EXPECT_EQ(asked[0].Entries[0].Theirs.toStdString(), row.theirLine.toStdString());
+        EXPECT_EQ(asked[0].Entries[0].Theirs.isNull(), row.theirLine.isNull());
+        EXPECT_EQ(asked[0].Entries[0].Ours.toStdString(), row.ourLine.toStdString());
+        EXPECT_EQ(asked[0].Entries[0].Ours.isNull(), row.ourLine.isNull());
         EXPECT_EQ(bytesOf(file), row.theirs);
         EXPECT_FALSE(find(QStringLiteral("&Pack...")));
     }
