@@ -499,6 +499,54 @@ std::vector<Write> ListWrites(const KeyLines& ours, const KeyLines& now, ListSha
     return writes;
 }
 
+// An entry as read, as each side holds it now (-1: removed), or an entry one
+// side inserted (kept whatever the answer).
+struct Slot {
+    MergeSide Inserted = MergeSide::Base; // Ours or Theirs: the side that inserted entry Index
+    int Index = -1;
+    int Base = -1, Ours = -1, Theirs = -1;
+};
+
+// Two entries the host reads as one changed in some field: a field they
+// both hold with the same text.
+bool Akin(ListShape shape, const ListEntry& a, const ListEntry& b)
+{
+    if (a.Active != b.Active)
+        return false;
+    for (int f = 0; f < FieldCount(shape); ++f) {
+        const QStringView x = platform::profile::valueAsRead(a.Raw[std::size_t(f)]);
+        if (!x.isEmpty() && x == platform::profile::valueAsRead(b.Raw[std::size_t(f)]))
+            return true;
+    }
+    return false;
+}
+
+// Where a side's entries of a clash stand against the entries as read: one
+// for one in place, all removed, or each entry as read found again by a
+// field it kept (the side's other entries its insertions). Empty when the
+// entries cannot be told apart so.
+std::optional<std::vector<int>> Counterparts(ListShape shape, const ListRead& base, int baseBegin, int baseEnd,
+                                             const ListRead& side, int begin, int end)
+{
+    std::vector<int> found;
+    if (end - begin == baseEnd - baseBegin || end == begin) {
+        for (int k = baseBegin; k < baseEnd; ++k)
+            found.push_back(end == begin ? -1 : begin + (k - baseBegin));
+        return found;
+    }
+    int next = begin;
+    for (int k = baseBegin; k < baseEnd; ++k) {
+        int at = next;
+        while (at < end && !Akin(shape, base.Entries[std::size_t(k)], side.Entries[std::size_t(at)]))
+            ++at;
+        if (at == end)
+            return std::nullopt;
+        found.push_back(at);
+        next = at + 1;
+    }
+    return found;
+}
+
 // A list both sides changed: the three versions' entries and how they merge.
 // Built in place (never moved): the views point into Now.
 struct ListMerge {
@@ -506,6 +554,10 @@ struct ListMerge {
     KeyLines There;
     ListRead Base, Ours, Theirs;
     std::vector<MergePiece> Pieces;
+    // Per clash piece: its parts where its entries can be told apart (an
+    // insertion beside a side's own change is no part of the clash), else
+    // none (the piece is one clash).
+    std::vector<std::optional<std::vector<Slot>>> Slots;
 
     ListMerge(ListShape shape, const KeyLines& before, const KeyLines& after, QStringList now)
         : Now(std::move(now))
@@ -515,6 +567,53 @@ struct ListMerge {
         , Theirs(ReadList(shape, There))
         , Pieces(MergeEntries(Base.Texts, Ours.Texts, Theirs.Texts))
     {
+        for (const MergePiece& piece : Pieces)
+            if (piece.Clash)
+                Slots.push_back(SlotsOf(shape, piece));
+    }
+
+    std::optional<std::vector<Slot>> SlotsOf(ListShape shape, const MergePiece& p) const
+    {
+        const auto ours = Counterparts(shape, Base, p.BaseBegin, p.BaseEnd, Ours, p.OursBegin, p.OursEnd);
+        const auto theirs = Counterparts(shape, Base, p.BaseBegin, p.BaseEnd, Theirs, p.TheirsBegin, p.TheirsEnd);
+        if (!ours || !theirs)
+            return std::nullopt;
+        std::vector<Slot> parts;
+        int o = p.OursBegin;
+        int t = p.TheirsBegin;
+        auto insertions = [&](int toTheirs, int toOurs) {
+            for (; t < toTheirs; ++t)
+                parts.push_back({MergeSide::Theirs, t});
+            for (; o < toOurs; ++o)
+                parts.push_back({MergeSide::Ours, o});
+        };
+        for (int k = p.BaseBegin; k < p.BaseEnd; ++k) {
+            const int mine = (*ours)[std::size_t(k - p.BaseBegin)];
+            const int their = (*theirs)[std::size_t(k - p.BaseBegin)];
+            insertions(their < 0 ? t : their, mine < 0 ? o : mine);
+            parts.push_back({MergeSide::Base, -1, k, mine, their});
+            o = mine < 0 ? o : mine + 1;
+            t = their < 0 ? t : their + 1;
+        }
+        insertions(p.TheirsEnd, p.OursEnd);
+        return parts;
+    }
+
+    // A slot's entry as one side holds it: null when removed.
+    const QString* Text(const ListRead& side, int index) const
+    {
+        return index < 0 ? nullptr : &side.Texts[index];
+    }
+    // Whether both sides changed the slot's entry, differently.
+    bool Clashes(const Slot& slot) const
+    {
+        if (slot.Base < 0)
+            return false;
+        const QString* base = Text(Base, slot.Base);
+        const QString* ours = Text(Ours, slot.Ours);
+        const QString* theirs = Text(Theirs, slot.Theirs);
+        auto same = [](const QString* a, const QString* b) { return a == b || (a && b && *a == *b); };
+        return !same(ours, base) && !same(theirs, base) && !same(ours, theirs);
     }
 
     const ListRead& Of(MergeSide side) const
@@ -542,12 +641,32 @@ std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, con
         }
     };
     for (const MergePiece& piece : merge.Pieces) {
-        if (!piece.Clash)
+        if (!piece.Clash) {
             take(merge.Of(piece.Side), piece.Begin, piece.End);
-        else if (oursFor(clash++))
-            take(merge.Ours, piece.OursBegin, piece.OursEnd);
-        else
-            take(merge.Theirs, piece.TheirsBegin, piece.TheirsEnd);
+            continue;
+        }
+        const std::optional<std::vector<Slot>>& parts = merge.Slots[clash];
+        const bool ours = oursFor(clash++);
+        if (!parts) {
+            if (ours)
+                take(merge.Ours, piece.OursBegin, piece.OursEnd);
+            else
+                take(merge.Theirs, piece.TheirsBegin, piece.TheirsEnd);
+            continue;
+        }
+        for (const Slot& slot : *parts) {
+            if (slot.Base < 0) {
+                take(merge.Of(slot.Inserted), slot.Index, slot.Index + 1);
+                continue;
+            }
+            // The side that changed it, or the answer where both did.
+            const bool oursChanged = (slot.Ours < 0) != (slot.Base < 0) ||
+                                     (slot.Ours >= 0 && merge.Ours.Texts[slot.Ours] != merge.Base.Texts[slot.Base]);
+            const bool mine = merge.Clashes(slot) ? ours : oursChanged;
+            const int index = mine ? slot.Ours : slot.Theirs;
+            if (index >= 0)
+                take(mine ? merge.Ours : merge.Theirs, index, index + 1);
+        }
     }
 
     const KeyLines& there = merge.There;
@@ -670,10 +789,22 @@ bool ListEndsAsOurs(ListShape shape, const KeyLines& there, const std::vector<Wr
     return count == result.size();
 }
 
-// The clashing entries of a merge's clash piece, paired by their place in it.
-std::vector<ClashEntry> ClashEntries(ListShape shape, const ListMerge& merge, const MergePiece& piece)
+// The clashing entries of a merge's clash piece (its `clash`th), each with
+// its versions; where its entries cannot be told apart, paired by their
+// place in it.
+std::vector<ClashEntry> ClashEntries(ListShape shape, const ListMerge& merge, const MergePiece& piece, std::size_t clash)
 {
     std::vector<ClashEntry> entries;
+    if (const std::optional<std::vector<Slot>>& parts = merge.Slots[clash]) {
+        for (const Slot& slot : *parts)
+            if (merge.Clashes(slot))
+                entries.push_back({EntryCaption(shape, merge.Base.Entries[std::size_t(slot.Base)]),
+                                   slot.Ours < 0 ? QString() : EntryVersion(shape, merge.Ours.Entries[std::size_t(slot.Ours)]),
+                                   slot.Theirs < 0 ? QString()
+                                                   : EntryVersion(shape, merge.Theirs.Entries[std::size_t(slot.Theirs)]),
+                                   QString()});
+        return entries;
+    }
     const int length = std::max({piece.BaseEnd - piece.BaseBegin, piece.OursEnd - piece.OursBegin,
                                  piece.TheirsEnd - piece.TheirsBegin});
     auto at = [](const ListRead& side, int begin, int end, int k) {
@@ -886,6 +1017,12 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
         return now;
     };
 
+    // Answers by unit: the section's index, then its unit; gone files by name.
+    std::unordered_map<QString, ClashAnswer> answered;
+    std::unordered_map<QString, ClashAnswer> goneAnswered;
+    auto unitKey = [](std::size_t i, const QString& id) { return QString::number(i) + QLatin1Char(' ') + id; };
+    auto fileKey = [](const QString& file) { return file.toCaseFolded(); };
+
     auto planSection = [&](std::size_t i) {
         SectionPlan plan;
         const Pending& section = m_Sections[i];
@@ -997,8 +1134,12 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
                         unit.Piece = piece++;
                         unit.Clash.File = section.File;
                         unit.Clash.Section = section.Section;
-                        unit.Clash.Entries = ClashEntries(shape, *merge, p);
+                        unit.Clash.Entries = ClashEntries(shape, *merge, p, std::size_t(unit.Piece));
                         unit.Clash.Count = int(unit.Clash.Entries.size());
+                        // Nothing of it clashes once its entries are told apart:
+                        // decided without a question.
+                        if (unit.Clash.Entries.empty())
+                            answered.emplace(unitKey(i, unit.Id), ClashAnswer::KeepTheirs);
                         plan.Clashes.push_back(std::move(unit));
                     }
                     plan.Merge = std::move(merge);
@@ -1007,12 +1148,6 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
         }
         return plan;
     };
-
-    // Answers by unit: the section's index, then its unit; gone files by name.
-    std::unordered_map<QString, ClashAnswer> answered;
-    std::unordered_map<QString, ClashAnswer> goneAnswered;
-    auto unitKey = [](std::size_t i, const QString& id) { return QString::number(i) + QLatin1Char(' ') + id; };
-    auto fileKey = [](const QString& file) { return file.toCaseFolded(); };
 
     std::vector<SectionPlan> plans;
     for (;;) {

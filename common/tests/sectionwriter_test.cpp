@@ -533,6 +533,8 @@ TEST_F(SectionWriterTest, AListIsMergedEntryByEntry)
          {"A", "B", "*C", "D?", "E", "F", "G"}, {}, {"G", "A", "B", "*C", "D?", "E", "F"}},
         {"they moved the active tab last, we changed another", {"A!", "B", "*C", "D", "E", "F", "G"},
          {"A", "B", "D", "E", "F", "G", "*C"}, {}, {"A!", "B", "D", "E", "F", "G", "*C"}},
+        {"we moved one, they swapped two others", {"A", "B", "*C", "D", "E", "G", "F"}, {"B", "A", "*C", "D", "E", "F", "G"},
+         {}, {"B", "A", "*C", "D", "E", "G", "F"}},
         {"both made the same change and removal", {"A", "B!", "*C", "D", "F", "G"}, {"A", "B!", "*C", "D", "F", "G"}, {},
          {"A", "B!", "*C", "D", "F", "G"}},
         {"both changed one entry, Yes: ours for it, every other change kept", {"A", "B!", "*C", "D", "E", "F!", "G"},
@@ -626,6 +628,65 @@ TEST_F(SectionWriterTest, AListIsMergedEntryByEntry)
             EXPECT_FALSE(second.FileDiffers(s2));
             EXPECT_EQ(profile.SectionLines(QStringLiteral("s"), file), again);
             EXPECT_TRUE(platform::profile::flushAll().has_value());
+        }
+    }
+}
+
+// An entry a side inserted beside the entry it changed is no part of the
+// clash about that entry: kept whatever the answer. Entries that keep a
+// field are told apart so (a menu item, a button, a tab); a history's value
+// is all it has.
+TEST_F(SectionWriterTest, AnInsertionBesideASidesOwnChangeIsKeptWhateverTheAnswer)
+{
+    const QStringList base{"A", "B", "*C", "D"};
+    struct Row {
+        const char* what;
+        QStringList ours, theirs;
+        std::optional<ClashAnswer> answer; // none: no question
+        QStringList expected;
+    };
+    using A = ClashAnswer;
+    const std::vector<Row> rows = {
+        {"we removed one they changed and put one before, Yes", {"A", "*C", "D"}, {"A", "X", "B?", "*C", "D"},
+         A::Overwrite, {"A", "X", "*C", "D"}},
+        {"we removed one they changed and put one before, No", {"A", "*C", "D"}, {"A", "X", "B?", "*C", "D"},
+         A::KeepTheirs, {"A", "X", "B?", "*C", "D"}},
+        {"we changed one and put one after, they removed it, Yes", {"A", "B!", "Y", "*C", "D"}, {"A", "*C", "D"},
+         A::Overwrite, {"A", "B!", "Y", "*C", "D"}},
+        {"we changed one and put one after, they removed it, No", {"A", "B!", "Y", "*C", "D"}, {"A", "*C", "D"},
+         A::KeepTheirs, {"A", "Y", "*C", "D"}},
+        {"both made one change, we also put one before it", {"A", "Y", "B!", "*C", "D"}, {"A", "B!", "*C", "D"}, {},
+         {"A", "Y", "B!", "*C", "D"}},
+    };
+    const QString name = QStringLiteral("Host\\beside.ini");
+    for (const ListForm& form : ListForms()) {
+        if (form.shape == ListShape::History)
+            continue;
+        auto bytes = [&](const QStringList& tokens) {
+            return ("[s]\r\n" + form.lines(tokens).join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(form.name) + ": " + row.what);
+            const QString file = put(name, bytes(base));
+            cProfile profile(QStringLiteral("Test"));
+            const QStringList before = read(profile, QStringLiteral("s"), file);
+            otherProgramWrites(name, bytes(row.theirs));
+            std::vector<SectionClash> asked;
+            const auto outcome = WriteSectionDifference(
+                profile, QStringLiteral("s"), before, form.lines(row.ours), file,
+                [&](const SectionClash& clash) {
+                    asked.push_back(clash);
+                    return row.answer.value_or(ClashAnswer::Cancel);
+                },
+                form.shape);
+            ASSERT_TRUE(outcome.has_value());
+            ASSERT_EQ(asked.size(), row.answer ? 1U : 0U);
+            if (!asked.empty()) {
+                ASSERT_EQ(asked[0].Entries.size(), 1U);
+                EXPECT_EQ(asked[0].Entries[0].Name, QStringLiteral("B"));
+                EXPECT_EQ(asked[0].Count, 1);
+            }
+            EXPECT_EQ(disk(name), bytes(row.expected));
         }
     }
 }
