@@ -402,6 +402,7 @@ ListRead ReadList(ListShape shape, const KeyLines& keys)
         list.Entries.push_back(entry);
     };
     const int first = FirstNumber(shape);
+    list.Entries.reserve(keys.Order.size() + 1);
     if (shape == ListShape::Bar) {
         int count = 0;
         if (const Entry* entry = keys.find(kButtonCount)) {

@@ -86,7 +86,7 @@ void BM_HistoryMerge(benchmark::State& state)
     // Goal: at most 12.
     state.counters["merge_ratio"] = large.count() / small.count();
 }
-BENCHMARK(BM_HistoryMerge)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HistoryMerge)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
