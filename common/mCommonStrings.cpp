@@ -16,6 +16,7 @@ const DefaultStringTable& Table()
         QStringLiteral("3706=\\n%s: mine %s, the other program's %s"),
         QStringLiteral("3707=deleted"),
         QStringLiteral("3708=\\n... and %s more"),
+        QStringLiteral("3712=%s\\n\\nis not a settings file of Total Commander: it has none of its sections ([Configuration], [Layout], [Left], [Right], [Shortcuts], [user], a history and the like). It was not opened, and nothing is written to it."),
         QStringLiteral("3711=This caption is %s characters long: it is shown shortened, cannot be renamed here and is kept whole."),
         QStringLiteral("3710=This value is %s characters long: it is shown shortened, cannot be edited here and is kept whole."),
     };

@@ -18,6 +18,7 @@
 #include "common/mStoredPaths.h"
 #include "common/mTextLines.h"
 #include "common/mToolbar.h"
+#include "common/mSettingsFileCheck.h"
 #include "drusk/frmImportOption.h"
 #include "drusk/mCatalogueLoad.h"
 #include "drusk/mGlobals.h"
@@ -424,8 +425,9 @@ void frmMain::Form_Activate()
         return;
     m_Activated = true;
 
-    // Whichever source found it, the host settings file serves the whole run.
-    mstrHostIniFile = FindWincmdIni();
+    // Whichever source found it, the host settings file serves the whole
+    // run; a file of another kind found there is refused.
+    mstrHostIniFile = TakeFoundSettingsFile(FindWincmdIni());
     if (!mstrHostIniFile.isEmpty())
         WincmdIni = mstrHostIniFile;
 

@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "common/mLanguage.h"
 #include "common/mSettings.h"
+#include "common/mSettingsFileCheck.h"
 #include "platform/core/fileio.h"
 #include "platform/ui/screen.h"
 
@@ -163,27 +164,8 @@ QString SettingsFileProblem(const QString& strFile)
     const platform::Result<QByteArray> bytes = platform::readFile(strFile);
     if (!bytes)
         return InsertText(GetResourceString(3900), strFile) + QStringLiteral("\r\n\r\n") + bytes.error();
-    // Nothing but blanks and a byte-order mark: a settings file not yet
-    // written, as the host starts one.
-    const bool blank = std::all_of(bytes->cbegin(), bytes->cend(), [](char c) {
-        return QByteArrayView("\0\r\n\t \xEF\xBB\xBF\xFF\xFE", 10).contains(c);
-    });
-    if (blank)
-        return {};
-    static const QStringList kSettingsSections = {
-        QStringLiteral("Configuration"), QStringLiteral("Layout"),    QStringLiteral("Shortcuts"),
-        QStringLiteral("ShortcutsWin"),  QStringLiteral("Alias"),     QStringLiteral("left"),
-        QStringLiteral("right"),         QStringLiteral("lefttabs"),  QStringLiteral("righttabs"),
-        QStringLiteral("user"),          QStringLiteral("DirMenu"),   QStringLiteral("Colors"),
-        QStringLiteral("Lister"),        QStringLiteral("Packer"),    QStringLiteral("Tabstops"),
-        QStringLiteral("LeftHistory"),   QStringLiteral("RightHistory"), QStringLiteral("CmdLineHistory"),
-    };
-    cProfile& profile = ProgramProfile();
-    profile.ReadFileSectionsName(strFile);
-    for (int i = 0; i <= profile.FileSectionsNameCount; ++i)
-        if (kSettingsSections.contains(profile.FileSectionsNameList(i).trimmed(), Qt::CaseInsensitive))
-            return {};
-    return InsertText(GetResourceString(3901), strFile);
+    const platform::Result<> usable = CheckHostSettingsFile(strFile, 3901);
+    return usable ? QString() : usable.error();
 }
 
 QColor ColorOf(int lngValue)

@@ -21,6 +21,7 @@
 #include "common/mStoredPaths.h"
 #include "common/mTextLines.h"
 #include "common/mToolbar.h"
+#include "common/mSettingsFileCheck.h"
 #include "fennox/Module1.h"
 #include "fennox/ctlIcons.h"
 #include "fennox/frmExportToClipboard.h"
@@ -429,7 +430,8 @@ void frmMain::Form_Activate()
     if (m_Activated || !m_Loaded)
         return;
     m_Activated = true;
-    const QString ini = FindWincmdIni();
+    // A file of another kind found there is refused: no shortcut goes into it.
+    const QString ini = TakeFoundSettingsFile(FindWincmdIni(), 3901);
     Utf8Flag = IsHostLanguageUtf8();
     OpenHostSettingsFile(false, ini, false);
     // 4. and 5.

@@ -20,6 +20,7 @@
 #include "common/mStartup.h"
 #include "common/mStoredPaths.h"
 #include "common/mToolbar.h"
+#include "common/mSettingsFileCheck.h"
 #include "platform/host/properties.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/imagelist.h"
@@ -516,14 +517,21 @@ void frmMain::Form_Activate()
     // 2.
     if (WincmdIni.isEmpty() || !FileExists(WincmdIni))
         WincmdIni = FindWincmdIni();
+    // A file of another kind, found or named, is refused: no menu goes into it.
+    WincmdIni = TakeFoundSettingsFile(WincmdIni, 3801);
     // 3.
     IconLibraryPath = FindIconLibraryPath();
     // 4. to 6.
     SetRootCaption();
     cboProgramMode->setSelectedIndex(Mode == 1 ? 1 : Mode == 2 ? 2 : 3);
     SetMainWindowTitle(WincmdIni, WindowTitle);
-    // 7.
-    OpenModeDocument(false);
+    // 7. A refused file leaves an empty document that no save takes anywhere.
+    if (WincmdIni.isEmpty()) {
+        SyncDocumentSettings();
+        m_Document->ResetTree();
+    } else {
+        OpenModeDocument(false);
+    }
     // 8. and 9. The load step applied the window's look with these same
     // settings moments ago: only the document's items are new.
     ApplyDocumentLook();

@@ -17,6 +17,7 @@
 #include "common/mSettings.h"
 #include "common/mSectionWriter.h"
 #include "common/mStoredPaths.h"
+#include "common/mSettingsFileCheck.h"
 #include "platform/core/fileio.h"
 #include "platform/core/paths.h"
 #include "platform/ui/controls.h"
@@ -113,18 +114,16 @@ bool frmMain::CheckChosenFile(const QString& file, bool settingsFile)
                              platform::ui::MessageIcon::Critical, 1, WindowTitle);
         return false;
     }
-    if (!settingsFile || bytes->trimmed().isEmpty())
+    if (!settingsFile)
         return true;
     // A button bar, a menu file or a user-command file is no settings file:
     // taken as one, a save would write menu sections into it.
-    Profile->ReadFileSectionsName(file);
-    for (int i = 0; i <= Profile->FileSectionsNameCount; ++i)
-        for (const char* name : {"Configuration", "Layout", "user", "DirMenu", "Shortcuts", "Alias"})
-            if (Profile->FileSectionsNameList(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return true;
-    platform::ui::msgBox(InsertText(GetResourceString(3801), file), platform::ui::Buttons::OK,
-                         platform::ui::MessageIcon::Exclamation, 1, WindowTitle);
-    return false;
+    if (const platform::Result<> usable = CheckHostSettingsFile(file, 3801); !usable) {
+        platform::ui::msgBox(usable.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1,
+                             WindowTitle);
+        return false;
+    }
+    return true;
 }
 
 void frmMain::OpenChosenFile(const QString& file)

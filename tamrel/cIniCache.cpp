@@ -62,6 +62,7 @@ void cIniSection::AddKey(const QString& strSectionLine)
     }
     key.Name = name.toString();
     key.Value = value.toString();
+    key.Quoted = QuotesTakenOff(strSectionLine, value);
     m_Keys.Add(std::move(key));
 }
 
@@ -74,6 +75,7 @@ void cIniSection::AddKey(QString&& strName, QString&& strValue)
         name = name.sliced(CommentString.size());
         key.Commented = true;
     }
+    key.Quoted = QuotesTakenOff(strValue, value);
     // Most names and values need no trimming: their texts are taken over.
     key.Name = name.size() == strName.size() ? std::move(strName) : name.toString();
     key.Value = value.size() == strValue.size() ? std::move(strValue) : value.toString();

@@ -24,7 +24,17 @@ public:
     QString Value;
     // The name began with the comment prefix (CommentString).
     bool Commented = false;
+    // The value stood in a pair of double quotes, which Value leaves out:
+    // the line's text, so what the host reads of it, is known exactly.
+    bool Quoted = false;
 };
+
+// Whether TrimLineParts took a pair of double quotes off a value: `kept` is
+// the view it left of `whole`, and the character before it is one of them.
+inline bool QuotesTakenOff(QStringView whole, QStringView kept)
+{
+    return !kept.isNull() && kept.data() > whole.data() && kept.data()[-1] == u'"';
+}
 
 inline const QString& KeyedName(const cIniKey& key)
 {

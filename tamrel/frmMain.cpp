@@ -14,6 +14,7 @@
 #include "common/mStartup.h"
 #include "common/mStoredPaths.h"
 #include "common/mToolbar.h"
+#include "common/mSettingsFileCheck.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/menus.h"
@@ -262,7 +263,8 @@ void frmMain::Form_Load()
     // 2.
     ReadProgramSettings();
     // 3.
-    WincmdIni = FindWincmdIni();
+    // A file of another kind found there is refused as one the user names.
+    WincmdIni = TakeFoundSettingsFile(FindWincmdIni(), 3953);
     LocateProgramWcxFtpIni();
     ResolutionSectionName = GetResolutionSectionName(WincmdIni);
     // 4.
@@ -696,12 +698,12 @@ bool frmMain::OpenDataFile(bool blnShowDialog, QString strPath)
 }
 
 IniFilePair frmMain::SelectIniFilePair(const QString& strWincmd, const QString& strWcxftp, int lngCaptionId,
-                                      bool blnExport)
+                                      bool blnExport, frmSelectIniFile::PairCheck check)
 {
     HideInplaceEditor();
     // Tree images 1 and 4 are the pictures of the two files.
     return AskIniFilePair(this, RecentPairs(*m_RecentFiles), ilsTreeView->picture(1), ilsTreeView->picture(4), strWincmd,
-                          strWcxftp, lngCaptionId, blnExport);
+                          strWcxftp, lngCaptionId, blnExport, std::move(check));
 }
 
 void frmMain::OpenHostFiles(bool blnShowDialog, const QString& strWincmd, const QString& strWcxftp, bool blnAddToRecent)

@@ -74,7 +74,8 @@ public:
     void OpenHostFiles(bool blnShowDialog, const QString& strWincmd, const QString& strWcxftp, bool blnAddToRecent);
     // The file-pair dialog for Open (1605), Import (1603) and Export (1604,
     // the export flag set): the trimmed pair, or two empty paths and OK false.
-    IniFilePair SelectIniFilePair(const QString& strWincmd, const QString& strWcxftp, int lngCaptionId, bool blnExport);
+    IniFilePair SelectIniFilePair(const QString& strWincmd, const QString& strWcxftp, int lngCaptionId, bool blnExport,
+                                  frmSelectIniFile::PairCheck check = {});
     // 0 when nothing changed, else 6 Yes, 7 No, 2 Cancel.
     int AskSaveHostChanges();
     int AskSaveDataFile();

@@ -42,13 +42,13 @@ bool frmMain::Save()
         return false;
     // 3. to 9.
     const platform::Result<> saved = m_KeyStates->SaveChangedKeys({WincmdIni, WcxftpIni});
-    if (saved) {
+    if (saved)
         SetModified(false);
-        // The window shows the file: keys whose other program's value was kept.
-        if (m_KeyStates->SaveTookFileValues())
-            ShowCategoryKeysAgain();
-    } else
+    else
         TellSaveFailure(saved);
+    // The window shows the files, whatever the answer: keys another program changed.
+    if (m_KeyStates->SaveTookFileValues())
+        ShowCategoryKeysAgain();
     // 10. The host closed for the save comes back, whatever was written.
     if (restart) {
         QStringList parameters{QStringLiteral("/i=") + WincmdIni};
@@ -141,14 +141,15 @@ void frmMain::TransferKeys(bool blnExport)
     if (!dialog.mblnOKPressed)
         return;
     HostFilePair& stored = blnExport ? ExportPair : ImportPair;
-    const IniFilePair pair = SelectIniFilePair(stored.Wincmd, stored.Wcxftp, blnExport ? 1604 : 1603, blnExport);
+    // An export would write settings into a wrong file, an import read none
+    // from it: the pair dialog refuses such a pair and stays open.
+    const auto usable = [this, blnExport](const QString& strWincmd, const QString& strWcxftp) {
+        return m_KeyStates->CheckTransferPair({strWincmd, strWcxftp}, blnExport);
+    };
+    const IniFilePair pair =
+        SelectIniFilePair(stored.Wincmd, stored.Wcxftp, blnExport ? 1604 : 1603, blnExport, usable);
     if (!pair.blnOK)
         return;
-    // An export would write settings into a wrong file, an import read none from it.
-    if (const platform::Result<> usable = CheckHostFilePair(pair.strWincmd, pair.strWcxftp); !usable) {
-        platform::ui::msgBox(usable.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation);
-        return;
-    }
     stored = {pair.strWincmd, pair.strWcxftp};
     TransferOptions options;
     options.Active = dialog.chkImportExport[0]->isChecked();
@@ -169,13 +170,21 @@ void frmMain::TransferKeys(bool blnExport)
     // start-up one; the open pair's folder is put back after it.
     const auto restoreFolder = [] { UseInstallDirOfIni(WincmdIni); };
     if (blnExport) {
-        const platform::Result<> exported = m_KeyStates->Export(nodes, stored, options);
-        restoreFolder();
-        TellSaveFailure(exported);
-        // An export into the open files: rows of keys it changed show the file.
-        if (m_KeyStates->SaveTookFileValues())
-            ShowCategoryKeysAgain();
-        return;
+        for (HostFilePair target = stored;;) {
+            const platform::Result<> exported = m_KeyStates->Export(nodes, target, options);
+            restoreFolder();
+            TellSaveFailure(exported);
+            // An export into the open files: rows of keys it changed show the file.
+            if (m_KeyStates->SaveTookFileValues())
+                ShowCategoryKeysAgain();
+            if (exported)
+                return;
+            // A pair the system refused: another one for the same choice of keys.
+            const IniFilePair again = SelectIniFilePair(target.Wincmd, target.Wcxftp, 1604, true, usable);
+            if (!again.blnOK)
+                return;
+            target = stored = {again.strWincmd, again.strWcxftp};
+        }
     }
     const int position = selected ? selected->index() : 1;
     const platform::Result<> imported = m_KeyStates->Import(nodes, stored, options);

@@ -109,8 +109,7 @@ CommandLineResult ProcessCommandLine(const QStringList& arguments)
 platform::Result<> CheckHostFilePair(const QString& strWincmd, const QString& strWcxftp)
 {
     if (FileExists(strWincmd))
-        if (platform::Result<> usable = CheckSettingsFileKind(strWincmd, HostSettingsSections(), GetResourceString(3953));
-            !usable)
+        if (platform::Result<> usable = CheckHostSettingsFile(strWincmd, 3953); !usable)
             return usable;
     if (FileExists(strWcxftp))
         return CheckFtpSettingsFileKind(strWcxftp);

@@ -32,6 +32,8 @@ constexpr unsigned kSaveOptions = pugi::format_raw | pugi::format_no_declaration
 const char* const kRunTimeNames[] = {"pid",    "psid",  "ptemp",  "pistate", "pcstate",
                                      "pvalue", "picon", "pcolor", "pchanged"};
 constexpr int kPid = 0, kPsid = 1, kPtemp = 2, kPistate = 3, kPcstate = 4, kPvalue = 5, kPicon = 6, kPcolor = 7;
+// A record's mark beside its attributes: the line holds pvalue in quotes.
+constexpr uint32_t kQuotedMark = 1u << 31;
 
 // Where a record keeps an attribute other than pid and pvalue.
 constexpr int TextSlot(int index)
@@ -769,6 +771,7 @@ void DataDocument::UnindexSubtree(const pugi::xml_node& xNode)
         m_runTime.erase(it);
         m_oldNames.remove(e.internal_object());
         m_asRead.remove(e.internal_object());
+        m_editOrder.remove(e.internal_object());
     };
     drop(xNode);
     ForEachElement(xNode, drop);
@@ -826,6 +829,7 @@ void DataDocument::ReadHostValues()
     m_deletionQueue.clear();
     m_oldNames.clear();
     m_asRead.clear();
+    m_editOrder.clear();
     cIniCache wincmd;
     cIniCache wcxftp;
     if (!WincmdIni.isEmpty())
@@ -901,6 +905,9 @@ void DataDocument::ReadHostValues()
         const QString defaultValue = Q(key.attribute("default").value());
         const cIniKey* hostKey = cache->GetKey(section, name);
         RunTime& record = found ? *found : Record(key);
+        record.present &= ~kQuotedMark;
+        if (hostKey && hostKey->Quoted)
+            record.present |= kQuotedMark;
         if (!hostKey) {
             record.texts[istate] = record.texts[cstate] = absent;
             record.value = DataNotFoundString;
@@ -1041,7 +1048,7 @@ void DataDocument::AddGeneratedKeys(pugi::xml_node xCategory, const TemplateFiel
         record.value = key.Value;
         record.texts[TextSlot(kPicon)] = key.Commented ? m_stamp->commentedIcon : m_stamp->presentIcon;
         record.texts[TextSlot(kPcolor)] = key.Commented ? m_stamp->inactiveColor : activeColor;
-        record.present |= (1u << kPvalue) | (1u << kPcolor);
+        record.present |= (1u << kPvalue) | (1u << kPcolor) | (key.Quoted ? kQuotedMark : 0);
     }
 }
 
@@ -1181,6 +1188,40 @@ void DataDocument::SetKeyAsRead(const pugi::xml_node& xKey, bool blnPresent, con
                                              GetAttributeValue(xKey, QStringLiteral("name"))});
 }
 
+void DataDocument::MarkKeyChanged(const pugi::xml_node& xKey)
+{
+    SetAttributeValue(xKey, QStringLiteral("pchanged"), QStringLiteral("1"));
+    m_editOrder.insert(xKey.internal_object(), ++m_edits);
+}
+
+bool DataDocument::ValueQuoted(const pugi::xml_node& xKey) const
+{
+    const RunTime* record = FindRecord(xKey);
+    return record && (record->present & kQuotedMark);
+}
+
+void DataDocument::SetValueQuoted(const pugi::xml_node& xKey, bool blnQuoted)
+{
+    if (blnQuoted)
+        Record(xKey).present |= kQuotedMark;
+    else if (RunTime* record = FindRecord(xKey))
+        record->present &= ~kQuotedMark;
+}
+
+QString DataDocument::LineValue(const pugi::xml_node& xKey) const
+{
+    const QString value = GetAttributeValue(xKey, QStringLiteral("pvalue"));
+    return ValueQuoted(xKey) ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+}
+
+DataDocument::ReadValue DataDocument::FileState(const pugi::xml_node& xKey) const
+{
+    const QString state = GetAttributeValue(xKey, QStringLiteral("pistate"));
+    const bool present = state == QLatin1String("1"), commented = state == QLatin1String("6");
+    return {present, present || commented ? LineValue(xKey) : QString(), commented,
+            GetAttributeValue(xKey, QStringLiteral("name"))};
+}
+
 void DataDocument::QueueCategoryKeysForDeletion(pugi::xml_node xCategory)
 {
     if (!xCategory)
@@ -1196,9 +1237,7 @@ void DataDocument::QueueCategoryKeysForDeletion(pugi::xml_node xCategory)
         if (const ReadValue* read = KeyAsRead(child))
             key.AsRead = *read;
         else if (!HasAttribute(child, QStringLiteral("pchanged")))
-            key.AsRead = ReadValue{GetAttributeValue(child, QStringLiteral("pistate")) == QLatin1String("1"),
-                                   GetAttributeValue(child, QStringLiteral("pvalue")),
-                                   GetAttributeValue(child, QStringLiteral("pistate")) == QLatin1String("6"), key.Name};
+            key.AsRead = FileState(child);
         m_deletionQueue.push_back(std::move(key));
     }
     RemoveElement(xCategory);

@@ -154,14 +154,27 @@ public:
     // The key as its file held it when last read or saved ("as read", for
     // the save's check of another program's changes): known once the key
     // was edited; absent when the file held no such key, commented when it
-    // held the key switched off. Name: the key's name then (a rename
-    // changes the key's own).
+    // held the key switched off. Value: the line's text after "=", its
+    // quotes kept, so it compares as the host reads it. Name: the key's
+    // name then (a rename changes the key's own).
     struct ReadValue {
         bool Present = false;
         QString Value;
         bool Commented = false;
         QString Name;
     };
+    // Whether the key's line holds pvalue in one more pair of double quotes:
+    // as its file had it (read, saved) or as an edit needs it to read back
+    // as typed. LineValue is the text after "=" that this makes.
+    bool ValueQuoted(const pugi::xml_node& xKey) const;
+    void SetValueQuoted(const pugi::xml_node& xKey, bool blnQuoted);
+    QString LineValue(const pugi::xml_node& xKey) const;
+    // What an unchanged key's states say its file holds.
+    ReadValue FileState(const pugi::xml_node& xKey) const;
+    // Marks the key changed (pchanged) by an edit made now; EditOrder tells
+    // the edits apart in the order the user made them (0: none since read).
+    void MarkKeyChanged(const pugi::xml_node& xKey);
+    quint64 EditOrder(const pugi::xml_node& xKey) const { return m_editOrder.value(xKey.internal_object()); }
     const ReadValue* KeyAsRead(const pugi::xml_node& xKey) const;
     void SetKeyAsRead(const pugi::xml_node& xKey, bool blnPresent, const QString& strValue, bool blnCommented = false);
     void ForgetKeyAsRead(const pugi::xml_node& xKey) { m_asRead.remove(xKey.internal_object()); }
@@ -351,6 +364,8 @@ private:
     std::vector<bool> m_stampedIds;
     QHash<const void*, QString> m_oldNames;
     QHash<const void*, ReadValue> m_asRead;
+    QHash<const void*, quint64> m_editOrder;
+    quint64 m_edits = 0;
     // Keys by case-folded "file\nsection\nname"; rebuilt on demand after a
     // change of the document's keys marks it stale.
     mutable QHash<QString, std::vector<pugi::xml_node>> m_byPath;

@@ -87,6 +87,20 @@ void Note(QStringList& errors, const platform::Result<>& result)
         errors << result.error();
 }
 
+// Writes a key's line value as it is, unless the key reads as the host reads
+// that line already: then its line keeps its bytes.
+platform::Result<> WriteLineValue(cProfile& profile, const QString& strSection, const QString& strName,
+                                  const QString& strLineValue, const QString& strFile)
+{
+    // A value read from a line never holds a line feed: the default tells a
+    // missing key. The room lets a longer stored value show it differs.
+    const QString missing = QStringLiteral("\n");
+    const QString read = platform::profile::valueAsRead(strLineValue).toString();
+    if (profile.ReadValue(strSection, strName, missing, strFile, int(read.size()) + 2) == read)
+        return platform::Result<>::success();
+    return profile.WriteValueAsItIs(strSection, strName, strLineValue, strFile);
+}
+
 platform::Result<> Collected(const QStringList& errors)
 {
     if (errors.isEmpty())
@@ -138,9 +152,8 @@ void KeyStates::RememberAsRead(const pugi::xml_node& key)
     // record holds nothing of the file's to remember.
     if (m_document.KeyAsRead(key) || m_document.HasAttribute(key, kPchanged))
         return;
-    const QString state = m_document.GetAttributeValue(key, kPistate);
-    m_document.SetKeyAsRead(key, state == kOne, m_document.GetAttributeValue(key, kPvalue),
-                            state == QLatin1String("6"));
+    const DataDocument::ReadValue file = m_document.FileState(key);
+    m_document.SetKeyAsRead(key, file.Present, file.Value, file.Commented);
 }
 
 void KeyStates::SetValue(pugi::xml_node key, const QString& strValue)
@@ -148,10 +161,13 @@ void KeyStates::SetValue(pugi::xml_node key, const QString& strValue)
     RememberAsRead(key);
     DataDocument& doc = m_document;
     doc.SetAttributeValue(key, kPvalue, strValue);
+    // The line holds it so that the host reads it as typed.
+    const bool quoted = QuoteValueExactly(strValue) != strValue;
+    doc.SetValueQuoted(key, quoted);
     doc.SetAttributeValue(key, kPicon, QString::number(GetCorrectIcon(doc.GetAttributeValue(key, kDefault), false)));
     doc.SetAttributeValue(key, kPcolor, ActiveColor(key));
     doc.SetAttributeValue(key, kPcstate, QStringLiteral("5"));
-    doc.SetAttributeValue(key, kPchanged, kOne);
+    doc.MarkKeyChanged(key);
     // The other elements of the key show the new value; their states stay.
     const QString icon = doc.GetAttributeValue(key, kPicon);
     const QString color = doc.GetAttributeValue(key, kPcolor);
@@ -160,7 +176,10 @@ void KeyStates::SetValue(pugi::xml_node key, const QString& strValue)
                                                            doc.GetAttributeValue(key, kName))) {
         if (other == key)
             continue;
+        // Its file's value stays known for a save after an edit of it.
+        RememberAsRead(other);
         doc.SetAttributeValue(other, kPvalue, strValue);
+        doc.SetValueQuoted(other, quoted);
         doc.SetAttributeValue(other, kPicon, icon);
         doc.SetAttributeValue(other, kPcolor, color);
     }
@@ -170,7 +189,7 @@ void KeyStates::Delete(pugi::xml_node key)
 {
     RememberAsRead(key);
     DataDocument& doc = m_document;
-    doc.SetAttributeValue(key, kPchanged, kOne);
+    doc.MarkKeyChanged(key);
     doc.SetAttributeValue(key, kPcstate, QStringLiteral("4"));
     doc.SetAttributeValue(key, kPvalue, QString());
     doc.SetAttributeValue(key, kPcolor, Inactive());
@@ -181,7 +200,7 @@ void KeyStates::Comment(pugi::xml_node key)
 {
     RememberAsRead(key);
     DataDocument& doc = m_document;
-    doc.SetAttributeValue(key, kPchanged, kOne);
+    doc.MarkKeyChanged(key);
     doc.SetAttributeValue(key, kPcstate, QStringLiteral("6"));
     doc.SetAttributeValue(key, kPcolor, Inactive());
     doc.SetAttributeValue(key, kPicon, QStringLiteral("4"));
@@ -220,7 +239,7 @@ NameCheck KeyStates::Rename(pugi::xml_node key, const QString& strName)
     doc.SetAttributeValue(key, kPcstate, QStringLiteral("7"));
     doc.SetAttributeValue(key, kName, name);
     doc.SetAttributeValue(key, kTitle, name);
-    doc.SetAttributeValue(key, kPchanged, kOne);
+    doc.MarkKeyChanged(key);
     return NameCheck::Accepted;
 }
 
@@ -242,7 +261,7 @@ pugi::xml_node KeyStates::NewKey(pugi::xml_node category, const QString& strName
     doc.SetAttributeValue(key, kPistate, QStringLiteral("2"));
     doc.SetAttributeValue(key, kPcstate, kOne);
     doc.SetAttributeValue(key, kPvalue, DataNotFoundString); // no value until one is given
-    doc.SetAttributeValue(key, kPchanged, kOne);
+    doc.MarkKeyChanged(key);
     doc.SetAttributeValue(key, kPcolor, ActiveColor(key));
     // The category holds every key of its section: the file had none of this name.
     doc.SetKeyAsRead(key, false, QString());
@@ -257,6 +276,7 @@ void KeyStates::PushUndoRecord(UndoRecords& undo, UndoRecords& redo, const pugi:
 {
     UndoRecord record;
     record.Text = m_document.GetAttributeValue(key, kPid) + Separator();
+    record.Quoted = m_document.ValueQuoted(key);
     if (blnComment) {
         record.Kind = UndoKind::Comment;
     } else {
@@ -308,8 +328,10 @@ pugi::xml_node KeyStates::ReplayUndoRecord(UndoRecords& source, UndoRecords& tar
         const QString state = doc.GetAttributeValue(key, kPcstate);
         target.push_back({id + separator + doc.GetAttributeValue(key, kPvalue),
                           state == QLatin1String("2") || state == QLatin1String("4") ? UndoKind::AbsentValue
-                                                                                     : UndoKind::Value});
+                                                                                     : UndoKind::Value,
+                          doc.ValueQuoted(key)});
         doc.SetAttributeValue(key, kPvalue, oldValue);
+        doc.SetValueQuoted(key, record.Quoted);
         if (record.Kind == UndoKind::AbsentValue) {
             RestoreAbsent(key);
         } else {
@@ -318,7 +340,7 @@ pugi::xml_node KeyStates::ReplayUndoRecord(UndoRecords& source, UndoRecords& tar
             doc.SetAttributeValue(key, kPcolor, ActiveColor(key));
         }
     }
-    doc.SetAttributeValue(key, kPchanged, kOne);
+    doc.MarkKeyChanged(key);
     return key;
 }
 
@@ -366,8 +388,7 @@ KeyStates::Outcome KeyStates::SaveKeyToHost(cProfile& profile, const QString& st
         written = written && done;
     };
     const auto write = [&](const QString& name) {
-        // A key that reads as the value already keeps its line's bytes.
-        const platform::Result<> done = profile.WriteValueIfChanged(section, name, strValue, file);
+        const platform::Result<> done = WriteLineValue(profile, section, name, strValue, file);
         Note(errors, done);
         written = written && done;
     };
@@ -414,10 +435,10 @@ KeyStates::FileKey KeyStates::FileKeyIn(const QStringList& lines, const QString&
         if (!SplitLine(line, lineName, lineValue))
             continue;
         if (lineName.compare(strName, Qt::CaseInsensitive) == 0)
-            return {kOne, lineValue.toString()};
+            return {kOne, lineValue.toString(), QuotesTakenOff(line, lineValue)};
         if (commented.State.isEmpty() && !CommentString.isEmpty() &&
             lineName.compare(prefixed, Qt::CaseInsensitive) == 0)
-            commented = {QStringLiteral("6"), lineValue.toString()};
+            commented = {QStringLiteral("6"), lineValue.toString(), QuotesTakenOff(line, lineValue)};
     }
     if (!commented.State.isEmpty())
         return commented;
@@ -426,16 +447,8 @@ KeyStates::FileKey KeyStates::FileKeyIn(const QStringList& lines, const QString&
 
 void KeyStates::TakeFileValue(pugi::xml_node key, const FileKey& file)
 {
+    SetFileState(key, file);
     DataDocument& doc = m_document;
-    const bool present = file.State == kOne;
-    const bool commented = file.State == QLatin1String("6");
-    doc.SetAttributeValue(key, kPistate, file.State);
-    doc.SetAttributeValue(key, kPcstate, file.State);
-    doc.SetAttributeValue(key, kPvalue, present || commented ? file.Value : QString());
-    doc.SetAttributeValue(key, kPicon,
-                          commented ? QStringLiteral("4")
-                                    : QString::number(GetCorrectIcon(doc.GetAttributeValue(key, kDefault), !present)));
-    doc.SetAttributeValue(key, kPcolor, present ? ActiveColor(key) : Inactive());
     for (const pugi::xml_node& other : doc.FindKeyElements(doc.GetAttributeValue(key, kFile),
                                                            doc.GetAttributeValue(key, kSectionAttr),
                                                            doc.GetAttributeValue(key, kName))) {
@@ -443,7 +456,23 @@ void KeyStates::TakeFileValue(pugi::xml_node key, const FileKey& file)
             continue;
         for (const QString& attribute : {kPistate, kPcstate, kPvalue, kPicon, kPcolor})
             doc.SetAttributeValue(other, attribute, doc.GetAttributeValue(key, attribute));
+        doc.SetValueQuoted(other, doc.ValueQuoted(key));
     }
+}
+
+void KeyStates::SetFileState(pugi::xml_node key, const FileKey& file)
+{
+    DataDocument& doc = m_document;
+    const bool present = file.State == kOne;
+    const bool commented = file.State == QLatin1String("6");
+    doc.SetAttributeValue(key, kPistate, file.State);
+    doc.SetAttributeValue(key, kPcstate, file.State);
+    doc.SetAttributeValue(key, kPvalue, present || commented ? file.Value : QString());
+    doc.SetValueQuoted(key, (present || commented) && file.Quoted);
+    doc.SetAttributeValue(key, kPicon,
+                          commented ? QStringLiteral("4")
+                                    : QString::number(GetCorrectIcon(doc.GetAttributeValue(key, kDefault), !present)));
+    doc.SetAttributeValue(key, kPcolor, present ? ActiveColor(key) : Inactive());
 }
 
 platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
@@ -454,6 +483,10 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     // save is its own.
     if (platform::Result<> earlier = profile.Flush(); !earlier)
         return earlier;
+    // A question runs the event loop, where the engine would write what is
+    // queued (the redirection keys go first): nothing of this save reaches
+    // the disk before the last answer.
+    const platform::profile::QueuedFlushHold hold;
     m_tookFileValues = false;
     const std::vector<pugi::xml_node> changed = ChangedKeys();
     const std::vector<DataDocument::QueuedDeletion> queue = doc.DeletionQueue();
@@ -467,18 +500,42 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             if (IsRedirectionKey(doc.GetAttributeValue(key, kName)) == redirection)
                 ordered.push_back(key);
     const auto fileOf = [&](const QString& strFile) { return IsWincmd(strFile) ? pair.Wincmd : pair.Wcxftp; };
+    // One host key edited through several of its elements (a key listed in a
+    // described category and in an entire-file one): the last edit the user
+    // made is the one saved; the other elements then show what it left.
+    std::vector<int> leaderOf(ordered.size(), -1);
+    {
+        const auto hostKey = [&](const pugi::xml_node& key) {
+            return (fileOf(doc.GetAttributeValue(key, kFile)) + QLatin1Char('\n') +
+                    DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr)) + QLatin1Char('\n') +
+                    doc.GetAttributeValue(key, kName))
+                .toCaseFolded();
+        };
+        QHash<QString, std::size_t> last;
+        std::vector<QString> keyOf(ordered.size());
+        for (std::size_t i = 0; i < ordered.size(); ++i) {
+            keyOf[i] = hostKey(ordered[i]);
+            const auto found = last.constFind(keyOf[i]);
+            if (found == last.constEnd() || doc.EditOrder(ordered[i]) > doc.EditOrder(ordered[*found]))
+                last.insert(keyOf[i], i);
+        }
+        for (std::size_t i = 0; i < ordered.size(); ++i)
+            if (const std::size_t leader = last.value(keyOf[i]); leader != i)
+                leaderOf[i] = int(leader);
+    }
 
     // Every line a save changes is a key-value unit of the section writer,
     // checked against what another program did to the file since Tamrel
     // read it: a value, a rename (the old name deleted, the new one set), a
     // comment (the line under the comment mark instead of the key's own), a
     // queued deletion. A unit's as-read comes from the first item naming it,
-    // its new value from the first key that sets it (a queued deletion only
+    // its new value from the last edit that gives one (a queued deletion only
     // deletes). A group is the section (file and section) it goes to.
     struct Unit {
         QString Name;
         bool OldSet = false, NewSet = false;
         std::optional<QString> Old, New;
+        quint64 NewOrder = 0; // the edit that gave New: a later one's wins
     };
     struct Group {
         QString File, Section;
@@ -513,7 +570,8 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     using Lines = std::vector<std::pair<QString, QString>>;
     // A key's names (its own, under the comment mark, the old one of a
     // rename) are one unit: asked about, written or kept as one.
-    const auto addUnits = [&](Group& group, const QString& keyName, const Lines& olds, const Lines& news) {
+    const auto addUnits = [&](Group& group, const QString& keyName, const Lines& olds, const Lines& news,
+                              quint64 order) {
         const auto find = [](const Lines& lines, const QString& name) -> std::optional<QString> {
             for (const auto& [n, v] : lines)
                 if (Same(n, name))
@@ -527,8 +585,9 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                     unit.OldSet = true;
                     unit.Old = find(olds, line.first);
                 }
-                if (!unit.NewSet) {
+                if (!unit.NewSet || order > unit.NewOrder) {
                     unit.NewSet = true;
+                    unit.NewOrder = order;
                     unit.New = find(news, line.first);
                 }
             }
@@ -557,6 +616,8 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     // queued deletion's); the others write key by key.
     std::vector<int> groupOf(ordered.size(), -1);
     for (std::size_t i = 0; i < ordered.size(); ++i) {
+        if (leaderOf[i] >= 0)
+            continue;
         const pugi::xml_node& key = ordered[i];
         const QString name = doc.GetAttributeValue(key, kName);
         const QString cur = doc.GetAttributeValue(key, kPcstate);
@@ -585,22 +646,24 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         Lines olds, news;
         if (read->Name.isEmpty() || Same(read->Name, name)) {
             // A line under the comment mark is the key's only where its states
-            // know it so: an import takes every key as present, and leaves
-            // such a line alone.
+            // know it so, or where the save writes that line: an import takes
+            // every key as present, and leaves such a line alone otherwise.
             if (read->Present)
                 olds.push_back({name, read->Value});
-            else if (read->Commented && doc.GetAttributeValue(key, kPistate) == QLatin1String("6"))
+            else if (read->Commented && (commented || doc.GetAttributeValue(key, kPistate) == QLatin1String("6")))
                 olds.push_back({CommentString + name, read->Value});
         } else if (const QString oldName = doc.OldName(key); !oldName.isEmpty() && read->Present) {
             // Renamed from a key the file holds: the old name goes. A key
             // renamed from a commented or absent one leaves its old line.
             olds.push_back({oldName, read->Value});
         }
+        // The line holds the value so that the host reads it as Tamrel shows it.
+        const QString line = doc.LineValue(key);
         if (set)
-            news.push_back({name, value});
+            news.push_back({name, line});
         else if (commented)
-            news.push_back({CommentString + name, value});
-        addUnits(groups[std::size_t(g)], name, olds, news);
+            news.push_back({CommentString + name, line});
+        addUnits(groups[std::size_t(g)], name, olds, news, doc.EditOrder(key));
     }
 
     std::vector<Outcome> outcomes(ordered.size());
@@ -608,7 +671,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         const pugi::xml_node& key = ordered[i];
         outcomes[i] = SaveKeyToHost(profile, doc.GetAttributeValue(key, kName), doc.OldName(key),
                                     doc.GetAttributeValue(key, kFile), doc.GetAttributeValue(key, kSectionAttr),
-                                    doc.GetAttributeValue(key, kPvalue), doc.GetAttributeValue(key, kPistate),
+                                    doc.LineValue(key), doc.GetAttributeValue(key, kPistate),
                                     doc.GetAttributeValue(key, kPcstate), pair, errs);
     };
     // A new redirection moves sections to files Tamrel never read them from:
@@ -691,7 +754,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                                    .Written;
         }
         for (std::size_t i = 0; i < ordered.size(); ++i)
-            if (groupOf[i] < 0 && IsRedirectionKey(doc.GetAttributeValue(ordered[i], kName)))
+            if (groupOf[i] < 0 && leaderOf[i] < 0 && IsRedirectionKey(doc.GetAttributeValue(ordered[i], kName)))
                 oldPath(i, errs);
         if (!commit(true, askRaw, errs))
             return false;
@@ -752,6 +815,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     }
     if (!ran) {
         profile.Discard();
+        TakeFilesAsTheyAre(pair);
         m_window.ProgressFinish();
         return platform::Result<>::failure(QString());
     }
@@ -759,6 +823,10 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         if (queueGroup[i] >= 0)
             m_window.ProgressIncrease();
     for (std::size_t i = 0; i < ordered.size(); ++i) {
+        if (leaderOf[i] >= 0) {
+            m_window.ProgressIncrease();
+            continue;
+        }
         if (groupOf[i] < 0) {
             if (!IsRedirectionKey(doc.GetAttributeValue(ordered[i], kName)))
                 oldPath(i, errors);
@@ -799,6 +867,8 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         }
         doc.ReplaceDeletionQueue(std::move(left));
         for (std::size_t i = 0; i < ordered.size(); ++i) {
+            if (leaderOf[i] >= 0)
+                continue;
             const pugi::xml_node& key = ordered[i];
             const QString name = doc.GetAttributeValue(key, kName);
             const QString oldName = doc.OldName(key);
@@ -835,13 +905,60 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                 TakeFileValue(key, there);
                 m_tookFileValues = true;
             } else {
-                there = {outcomes[i].NewState, doc.GetAttributeValue(key, kPvalue)};
+                there = {outcomes[i].NewState, doc.GetAttributeValue(key, kPvalue), doc.ValueQuoted(key)};
             }
-            doc.SetKeyAsRead(key, there.State == kOne, there.Value, there.State == QLatin1String("6"));
+            doc.SetKeyAsRead(key, there.State == kOne, there.Raw(), there.State == QLatin1String("6"));
         }
+        // An element that followed another's edit is saved with it.
+        for (std::size_t i = 0; i < ordered.size(); ++i)
+            if (leaderOf[i] >= 0 && !doc.HasAttribute(ordered[std::size_t(leaderOf[i])], kPchanged)) {
+                doc.RemoveAttribute(ordered[i], kPchanged);
+                doc.SetOldName(ordered[i], QString());
+            }
     }
+    TakeFilesAsTheyAre(pair);
     m_window.ProgressFinish();
     return Collected(errors);
+}
+
+void KeyStates::TakeFilesAsTheyAre(const HostFilePair& pair)
+{
+    DataDocument& doc = m_document;
+    cIniCache wincmd, wcxftp;
+    if (!pair.Wincmd.isEmpty())
+        wincmd.Read(pair.Wincmd);
+    if (!pair.Wcxftp.isEmpty())
+        wcxftp.Read(pair.Wcxftp);
+    for (const pugi::xml_node& key : doc.KeyElements()) {
+        if (doc.HasAttribute(key, kPchanged))
+            continue;
+        const QString fileName = doc.GetAttributeValue(key, kFile);
+        const bool ftp = Same(fileName, QStringLiteral("Wcx_ftp.ini"));
+        if (!ftp && !IsWincmd(fileName))
+            continue;
+        if ((ftp ? pair.Wcxftp : pair.Wincmd).isEmpty())
+            continue;
+        const QString section = DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr));
+        if (section.isEmpty())
+            continue;
+        // Its next edit remembers what the file holds now.
+        doc.ForgetKeyAsRead(key);
+        const cIniKey* found = (ftp ? wcxftp : wincmd).GetKey(section, doc.GetAttributeValue(key, kName));
+        FileKey there{QStringLiteral("2"), QString()};
+        if (found)
+            there = {found->Commented ? QStringLiteral("6") : kOne, found->Value, found->Quoted};
+        // A current state that asks for no change ("1" on a new key without a
+        // value) stands as it is.
+        const QString current = doc.GetAttributeValue(key, kPcstate);
+        const bool same = doc.GetAttributeValue(key, kPistate) == there.State &&
+                          (current == there.State || current == kOne || current == QLatin1String("2")) &&
+                          (!found || (doc.GetAttributeValue(key, kPvalue) == there.Value &&
+                                      doc.ValueQuoted(key) == there.Quoted));
+        if (same)
+            continue;
+        SetFileState(key, there);
+        m_tookFileValues = true;
+    }
 }
 
 // ---- Export ----------------------------------------------------------------------------------
@@ -857,7 +974,8 @@ void KeyStates::ExportKey(cProfile& profile, const pugi::xml_node& key, const Ho
         return;
     const QString name = doc.GetAttributeValue(key, kName);
     const QString prefixed = CommentString + name;
-    const QString value = doc.GetAttributeValue(key, kPvalue);
+    // Exactly what the open file holds, or as typed.
+    const QString value = doc.LineValue(key);
     const QString state = doc.GetAttributeValue(key, kPcstate);
     // A key the target already holds with the value keeps its line's bytes.
     if (state == QLatin1String("2") || state == QLatin1String("4")) {
@@ -865,10 +983,10 @@ void KeyStates::ExportKey(cProfile& profile, const pugi::xml_node& key, const Ho
         Note(errors, profile.DeleteValue(section, name, file));
     } else if (state == QLatin1String("6")) {
         Note(errors, profile.DeleteValue(section, name, file));
-        Note(errors, profile.WriteValueIfChanged(section, prefixed, value, file));
+        Note(errors, WriteLineValue(profile, section, prefixed, value, file));
     } else if (state == kOne || state == QLatin1String("5") || state == QLatin1String("7")) {
         Note(errors, profile.DeleteValue(section, prefixed, file));
-        Note(errors, profile.WriteValueIfChanged(section, name, value, file));
+        Note(errors, WriteLineValue(profile, section, name, value, file));
     }
 }
 
@@ -917,7 +1035,7 @@ void KeyStates::TakeExportedSections(const std::vector<TransferNode>& nodes, con
             m_tookFileValues = true;
         }
         if (doc.HasAttribute(key, kPchanged) || doc.KeyAsRead(key))
-            doc.SetKeyAsRead(key, there.State == kOne, there.Value, there.State == QLatin1String("6"));
+            doc.SetKeyAsRead(key, there.State == kOne, there.Raw(), there.State == QLatin1String("6"));
     }
 }
 
@@ -968,17 +1086,54 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
     return Collected(errors);
 }
 
+platform::Result<> KeyStates::CheckTransferPair(const HostFilePair& pair, bool blnExport) const
+{
+    // A missing source would read as empty and mark every key for deletion.
+    if (!blnExport)
+        for (const QString& path : {pair.Wincmd, pair.Wcxftp})
+            if (!path.isEmpty() && !FileExists(path))
+                return platform::Result<>::failure(GetResourceString(3021) + QLatin1Char(' ') + path +
+                                                   QStringLiteral("\r\n\r\n") + GetResourceString(3022));
+    const platform::Result<> usable = CheckHostFilePair(pair.Wincmd, pair.Wcxftp);
+    if (usable || !FileExists(pair.Wincmd))
+        return usable;
+    // An export writes only the data file's keys: a file holding one of
+    // them, under its section, is a settings file of Tamrel's making.
+    const DataDocument& doc = m_document;
+    QSet<QString> shown;
+    for (const pugi::xml_node& key : doc.KeyElements())
+        if (IsWincmd(doc.GetAttributeValue(key, kFile)))
+            shown.insert((DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr)) + QLatin1Char('\n') +
+                          doc.GetAttributeValue(key, kName))
+                             .toCaseFolded());
+    bool holds = false;
+    platform::profile::readFile(pair.Wincmd, [&](const platform::profile::FileView& view) {
+        for (const QString& section : view.sectionNames()) {
+            const QString at = section.toCaseFolded() + QLatin1Char('\n');
+            view.readSectionLines(section, [&](QString&& name, QString&&, bool key) {
+                if (!key || holds)
+                    return;
+                if (!CommentString.isEmpty() && name.startsWith(CommentString, Qt::CaseInsensitive))
+                    name = name.mid(CommentString.size());
+                holds = shown.contains(at + name.toCaseFolded());
+            });
+            if (holds)
+                return;
+        }
+    });
+    if (!holds)
+        return usable;
+    return CheckHostFilePair(QString(), pair.Wcxftp);
+}
+
 // ---- Import ----------------------------------------------------------------------------------
 
 platform::Result<> KeyStates::Import(std::vector<TransferNode>& nodes, const HostFilePair& source,
                                      const TransferOptions& options)
 {
     DataDocument& doc = m_document;
-    // A missing source would read as empty and mark every key for deletion.
-    for (const QString& path : {source.Wincmd, source.Wcxftp})
-        if (!path.isEmpty() && !FileExists(path))
-            return platform::Result<>::failure(GetResourceString(3021) + QLatin1Char(' ') + path +
-                                               QStringLiteral("\r\n\r\n") + GetResourceString(3022));
+    if (platform::Result<> usable = CheckTransferPair(source, false); !usable)
+        return usable;
     cIniCache wincmd, wcxftp;
     UseInstallDirOfIni(source.Wincmd);
     if (!source.Wincmd.isEmpty())
@@ -1007,9 +1162,7 @@ platform::Result<> KeyStates::Import(std::vector<TransferNode>& nodes, const Hos
             if (const DataDocument::ReadValue* read = doc.KeyAsRead(key)) {
                 oldRead.insert(where(key, read->Name.isEmpty() ? name : read->Name), *read);
             } else if (!doc.HasAttribute(key, kPchanged)) {
-                const QString state = doc.GetAttributeValue(key, kPistate);
-                oldRead.insert(where(key, name), {state == kOne, doc.GetAttributeValue(key, kPvalue),
-                                                  state == QLatin1String("6"), name});
+                oldRead.insert(where(key, name), doc.FileState(key));
             }
         }
     };
@@ -1134,7 +1287,7 @@ platform::Result<> KeyStates::Import(std::vector<TransferNode>& nodes, const Hos
         }
         const QString defaultValue = doc.GetAttributeValue(key, kDefault);
         doc.SetAttributeValue(key, kPcolor, ActiveColor(key));
-        doc.SetAttributeValue(key, kPchanged, kOne);
+        doc.MarkKeyChanged(key);
         doc.SetAttributeValue(key, kPistate, kOne);
         doc.SetAttributeValue(key, kPcstate, QStringLiteral("5"));
         if (!found) {
@@ -1151,6 +1304,8 @@ platform::Result<> KeyStates::Import(std::vector<TransferNode>& nodes, const Hos
             doc.SetAttributeValue(key, kPicon, QString::number(GetCorrectIcon(defaultValue, false)));
             doc.SetAttributeValue(key, kPvalue, found->Value);
         }
+        // The source's line as it stands: the host reads the same of it here.
+        doc.SetValueQuoted(key, found && found->Quoted);
     }
     doc.RefreshKeyElements();
     m_window.ProgressFinish();

@@ -40,6 +40,7 @@ enum class UndoKind {
 struct UndoRecord {
     QString Text;
     UndoKind Kind = UndoKind::Value;
+    bool Quoted = false; // the value's line form (DataDocument::ValueQuoted)
 };
 using UndoRecords = std::vector<UndoRecord>;
 
@@ -131,6 +132,12 @@ public:
     std::vector<pugi::xml_node> ChangedKeys() const;
 
     // ---- Export and import --------------------------------------------------------
+    // Whether a pair may be the other side of an export (blnExport) or an
+    // import: a file of another kind (a bar, a menu) is refused as at Open,
+    // but a settings file that holds a key the data file shows for it, none
+    // of the host's own sections (a pair Tamrel exported), is one here. An
+    // import's named files must exist.
+    platform::Result<> CheckTransferPair(const HostFilePair& pair, bool blnExport) const;
     // Writes the checked nodes' keys into the target pair by their current
     // states (redirection keys first, or not at all); a checked generated
     // category's section is deleted first when active keys go.
@@ -162,11 +169,19 @@ private:
     // (commented) or "2" (absent), and its value.
     struct FileKey {
         QString State;
-        QString Value;
+        QString Value;       // as Tamrel shows it: one pair of double quotes off
+        bool Quoted = false; // the line held it in them
+        QString Raw() const { return Quoted ? QLatin1Char('"') + Value + QLatin1Char('"') : Value; }
     };
     static FileKey FileKeyIn(const QStringList& lines, const QString& strName);
-    // Takes the file's value and states for a key after a save or export left the file other than Tamrel's.
+    // Takes the file's value and states for a key after a save or export left
+    // the file other than Tamrel's; its unchanged elements too.
     void TakeFileValue(pugi::xml_node key, const FileKey& file);
+    // The key's states, value, icon and colour as its file holds it.
+    void SetFileState(pugi::xml_node key, const FileKey& file);
+    // After a save, whatever the answer: every key not waiting to be saved
+    // shows what its file holds now, another program's change included.
+    void TakeFilesAsTheyAre(const HostFilePair& pair);
     // After an export: the open files' sections it wrote are what their keys take as read.
     void TakeExportedSections(const std::vector<TransferNode>& nodes, const HostFilePair& target);
     void ExportKey(cProfile& profile, const pugi::xml_node& key, const HostFilePair& target, QStringList& errors);

@@ -16,6 +16,7 @@
 #include "common/mSettings.h"
 #include "common/mStoredPaths.h"
 #include "common/mCommonSubsLines.h"
+#include "common/mSettingsFileCheck.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/responder.h"
@@ -65,8 +66,9 @@ void frmMain::Form_Activate()
         return;
     m_Activated = true;
 
+    // A file of another kind found there is refused: no appearance key goes into it.
     if (WincmdIni.isEmpty() || !FileExists(WincmdIni))
-        WincmdIni = FindWincmdIni();
+        WincmdIni = TakeFoundSettingsFile(FindWincmdIni());
     for (QComboBox* box : {cboIconSize, cboPopupIconSize, cboIconSizeSmall}) {
         const QSignalBlocker quiet(box);
         for (const char* size : {"8", "16", "24", "32", "48", "96"})

@@ -185,15 +185,6 @@ bool IsEntryKey(QStringView name, bool blnPlain, const QStringList& suffixes)
                        [&](const QString& known) { return suffix.compare(known, Qt::CaseInsensitive) == 0; });
 }
 
-// Lines kept as one UTF-8 text, without the room the conversion leaves
-// (up to three bytes a character).
-QByteArray Joined(const QStringList& lines)
-{
-    QByteArray joined = lines.join(QLatin1Char('\n')).toUtf8();
-    joined.squeeze();
-    return joined;
-}
-
 // The panel section that holds the active tab of a tab section.
 QString PanelOf(const cSectionsData& sections, const QString& strTabs)
 {
@@ -221,6 +212,26 @@ platform::Result<> NoFile(const QString& strSection)
 }
 
 } // namespace
+
+void cHistoryStore::KeptLines::keep(const QStringList& lines)
+{
+    QString text = lines.join(QLatin1Char('\n'));
+    if (!text.isValidUtf16()) {
+        joined.clear();
+        text.squeeze();
+        wide = std::move(text);
+        return;
+    }
+    wide.clear();
+    joined = text.toUtf8();
+    // Without the room the conversion leaves (up to three bytes a character).
+    joined.squeeze();
+}
+
+QStringList cHistoryStore::KeptLines::lines() const
+{
+    return (wide.isEmpty() ? QString::fromUtf8(joined) : wide).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
 
 int DecimalNumber(QStringView text)
 {
@@ -273,8 +284,11 @@ QStringList cHistoryStore::SectionLines(const QString& strSection, const QString
 QStringList cHistoryStore::ReadSection(const QString& strSection, const QString& strFile)
 {
     QStringList lines = SectionLines(strSection, strFile);
-    if (m_loading)
-        m_asRead.insert(strSection.toCaseFolded(), {strFile, Joined(lines)});
+    if (m_loading) {
+        KeptLines& kept = m_asRead[strSection.toCaseFolded()];
+        kept.file = strFile;
+        kept.keep(lines);
+    }
     return lines;
 }
 
@@ -284,7 +298,7 @@ QStringList cHistoryStore::LinesAsRead(const QString& strSection, const QString&
     // (an export) as it is now.
     const auto it = m_asRead.constFind(strSection.toCaseFolded());
     if (it != m_asRead.cend() && it->file.compare(strFile, Qt::CaseInsensitive) == 0)
-        return QString::fromUtf8(it->joined).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return it->lines();
     return SectionLines(strSection, strFile);
 }
 
@@ -318,8 +332,10 @@ platform::Result<> cHistoryStore::SaveHistorySection(const QString& strSectionNa
 {
     cSectionWriter writer(ProgramProfile());
     QList<LinesRead> planned;
+    m_panels.clear();
     if (platform::Result<> plan = PlanSection(strSectionName, strWincmdFileName, strWcxftpFileName, writer, planned); !plan)
         return plan;
+    PlanPanels(writer, planned);
     m_readAgain.clear();
     platform::Result<> written = CommitPlan(writer, planned);
     if (written)
@@ -405,7 +421,7 @@ void cHistoryStore::TakeAsRead(const QList<LinesRead>& planned, const cSectionWr
         const auto it = m_asRead.find(lines.section.toCaseFolded());
         if (it == m_asRead.end() || it->file.compare(lines.file, Qt::CaseInsensitive) != 0)
             continue;
-        it->joined = Joined(lines.lines);
+        it->keep(lines.lines);
         // The window is the file: what the file holds besides our lines is shown.
         const int index = m_sections.GetSectionIndex(lines.section);
         if (writer.FileDiffers(lines.added) && index >= 0 && index < cSectionsData::SectionsCount)
@@ -455,15 +471,26 @@ void cHistoryStore::RereadSection(const QString& strSection, const QString& strW
 void cHistoryStore::AddUnchanged(cSectionWriter& writer, const QString& strWincmdFileName,
                                  const QString& strWcxftpFileName)
 {
+    const auto addAsRead = [&](const QString& section, const QString& file, ListShape list) {
+        const auto it = m_asRead.constFind(section.toCaseFolded());
+        if (file.isEmpty() || it == m_asRead.cend() || it->file.compare(file, Qt::CaseInsensitive) != 0 || it->isEmpty())
+            return;
+        const QStringList lines = LinesAsRead(section, file);
+        writer.Add(section, lines, lines, file, list);
+    };
     for (int i = 0; i < cSectionsData::SectionsCount; ++i) {
         const QString section = m_sections.SectionsList(i);
         const QString file = m_sections.InFtpFile(i) ? strWcxftpFileName : strWincmdFileName;
-        const auto it = m_asRead.constFind(section.toCaseFolded());
-        if (IsSectionChanged(section) || file.isEmpty() || it == m_asRead.cend() ||
-            it->file.compare(file, Qt::CaseInsensitive) != 0 || it->joined.isEmpty())
+        if (!IsSectionChanged(section))
+            addAsRead(section, file, ListOf(m_sections.Kind(i)));
+        // The tabs' panel, whose keys the window shows as the active tab's.
+        if (m_sections.Kind(i) != SectionKind::Tabs)
             continue;
-        const QStringList lines = LinesAsRead(section, file);
-        writer.Add(section, lines, lines, file, ListOf(m_sections.Kind(i)));
+        const QString panel = PanelOf(m_sections, section);
+        if (std::none_of(m_panels.cbegin(), m_panels.cend(), [&](const PanelPlan& planned) {
+                return planned.section.compare(panel, Qt::CaseInsensitive) == 0;
+            }))
+            addAsRead(panel, file, {});
     }
 }
 
@@ -511,17 +538,11 @@ void cHistoryStore::PlanNumberedSection(const QString& strSection, const QString
     }
     add(strSection, old, lines, ListShape::History);
 
-    if (count == 0 && strSection.compare(m_sections.Selection(), Qt::CaseInsensitive) == 0) {
-        for (const QString& panel : {QStringLiteral("Left"), QStringLiteral("Right")}) {
-            const QStringList panelLines = SectionLines(panel, strFile);
-            QStringList kept;
-            for (const QString& line : panelLines)
-                if (LineName(line).compare(QLatin1String("userspec"), Qt::CaseInsensitive) != 0)
-                    kept << line;
-            if (kept.size() != panelLines.size())
-                add(panel, panelLines, kept, {});
-        }
-    }
+    if (count == 0 && strSection.compare(m_sections.Selection(), Qt::CaseInsensitive) == 0)
+        for (const QString& panel : {QStringLiteral("Left"), QStringLiteral("Right")})
+            PanelLines(panel, strFile).removeIf([](const QString& line) {
+                return LineName(line).compare(QLatin1String("userspec"), Qt::CaseInsensitive) == 0;
+            });
 }
 
 void cHistoryStore::ReadKeyedSection(const QString& strSection, const QString& strFile)
@@ -698,7 +719,7 @@ void cHistoryStore::PlanTabsSection(const QString& strSection, const QString& st
             // Lock state 0 is written as no key.
             read.number(lines, kActiveLocked, "0", GetTabOption(options, 5), false);
         }
-        PlanPanel(panel, strFile, entry, add);
+        PlanPanel(panel, strFile, entry);
     }
     // Tab numbers the host read are ours, and so is the one after our last
     // tab, which must stay missing; the active tab's keys are ours.
@@ -716,12 +737,12 @@ void cHistoryStore::PlanTabsSection(const QString& strSection, const QString& st
     add(strSection, old, lines, ListShape::Tabs);
 }
 
-void cHistoryStore::PlanPanel(const QString& strPanel, const QString& strFile, const HistoryItem& active,
-                              const AddSection& add)
+void cHistoryStore::PlanPanel(const QString& strPanel, const QString& strFile, const HistoryItem& active)
 {
     // The panel keys the active tab's options came from; a key is written
     // only when its field changed, so no default is ever added.
-    const QStringList old = LinesAsRead(strPanel, strFile);
+    QStringList& planned = PanelLines(strPanel, strFile);
+    const QStringList old = planned;
     const ReadLines read(old);
     QStringList lines;
     if (!IsDataNotFound(active.col(2)))
@@ -748,7 +769,27 @@ void cHistoryStore::PlanPanel(const QString& strPanel, const QString& strFile, c
                          [&](const QString& key) { return name.compare(key, Qt::CaseInsensitive) == 0; }))
             lines << line;
     }
-    add(strPanel, old, lines, {});
+    planned = lines;
+}
+
+QStringList& cHistoryStore::PanelLines(const QString& strPanel, const QString& strFile)
+{
+    for (PanelPlan& panel : m_panels)
+        if (panel.section.compare(strPanel, Qt::CaseInsensitive) == 0 && panel.file.compare(strFile, Qt::CaseInsensitive) == 0)
+            return panel.lines;
+    m_panels.append({strPanel, strFile, LinesAsRead(strPanel, strFile)});
+    return m_panels.last().lines;
+}
+
+void cHistoryStore::PlanPanels(cSectionWriter& writer, QList<LinesRead>& planned)
+{
+    // Against the lines as read, so another program's change of a panel key
+    // the user left alone is kept.
+    for (const PanelPlan& panel : std::as_const(m_panels)) {
+        const QStringList old = LinesAsRead(panel.section, panel.file);
+        const std::size_t added = writer.Add(panel.section, old, panel.lines, panel.file);
+        planned.append({panel.file, panel.lines, panel.section, false, old != panel.lines, added});
+    }
 }
 
 } // namespace wendry

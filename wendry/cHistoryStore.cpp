@@ -121,6 +121,7 @@ platform::Result<> cHistoryStore::SaveAllHistorySections(const QString& strWincm
     // One writer for all sections: one question about another program's changes.
     cSectionWriter writer(ProgramProfile());
     QList<LinesRead> planned;
+    m_panels.clear();
     for (int i = 0; i <= cSectionsData::SectionsCount; ++i) {
         const QString section = m_sections.SectionsList(i);
         if (!IsSectionChanged(section))
@@ -130,6 +131,7 @@ platform::Result<> cHistoryStore::SaveAllHistorySections(const QString& strWincm
             written << i;
         saved.keep(result);
     }
+    PlanPanels(writer, planned);
     AddUnchanged(writer, strWincmdFileName, strWcxftpFileName);
     if (const platform::Result<> committed = CommitPlan(writer, planned); !committed) {
         if (m_progress)

@@ -178,10 +178,17 @@ private:
     };
     // Kept between reading and saving: the lines in one text, one line end
     // apart (a section's lines hold none), which costs a fraction of a list
-    // of a million short texts.
+    // of a million short texts. UTF-8 where it holds them exactly; lines
+    // with a lone surrogate (a UTF-16 file) are kept as they are, or they
+    // would no longer compare equal to the file.
     struct KeptLines {
         QString file;
         QByteArray joined; // UTF-8
+        QString wide;      // the joined lines when UTF-8 cannot hold them
+
+        void keep(const QStringList& lines);
+        QStringList lines() const;
+        bool isEmpty() const { return joined.isEmpty() && wide.isEmpty(); }
     };
     using AddSection = std::function<void(const QString& strSection, const QStringList& oldLines,
                                           const QStringList& newLines, ListShape list)>;
@@ -209,7 +216,12 @@ private:
     void PlanNumberedSection(const QString& strSection, const QString& strFile, const AddSection& add);
     void PlanKeyedSection(const QString& strSection, const QString& strFile, const AddSection& add);
     void PlanTabsSection(const QString& strSection, const QString& strFile, const AddSection& add);
-    void PlanPanel(const QString& strPanel, const QString& strFile, const HistoryItem& active, const AddSection& add);
+    void PlanPanel(const QString& strPanel, const QString& strFile, const HistoryItem& active);
+    // The panel section's lines as the save being planned makes them, at
+    // first its lines as read: an emptied Selection and a tab section both
+    // change [Left]/[Right], which go to the writer once (PlanPanels).
+    QStringList& PanelLines(const QString& strPanel, const QString& strFile);
+    void PlanPanels(cSectionWriter& writer, QList<LinesRead>& planned);
 
     const cSectionsData& m_sections;
     QList<HistoryItem> m_items;
@@ -239,6 +251,12 @@ private:
     QHash<QString, KeptLines> m_asRead;
     bool m_loading = false;
     QStringList m_readAgain;
+    struct PanelPlan {
+        QString section;
+        QString file;
+        QStringList lines;
+    };
+    QList<PanelPlan> m_panels;
     HistoryProgress* m_progress = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "common/mHostRestart.h"
 #include "common/mLanguage.h"
 #include "common/mSettings.h"
+#include "common/mSettingsFileCheck.h"
 #include "common/mStartup.h"
 #include "common/mToolbar.h"
 #include "platform/ui/controls.h"
@@ -331,7 +332,7 @@ void frmMain::Form_Activate()
     HistoryList1->ListView2().SetProgress(this);
     BuildSectionsTree(*TreeView1, *m_sections);
     picSpliterContainer->show();
-    const QString wincmd = FindWincmdIni();
+    const QString wincmd = TakeFoundSettingsFile(FindWincmdIni(), 3953);
     const QString wcxftp = tamrel::LocateWcxFtpIni(QStringLiteral("wcx_ftp.ini"), 2);
     OpenIniFiles(false, wincmd, wcxftp, false);
     ShowOverview();

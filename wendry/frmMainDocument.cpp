@@ -15,6 +15,7 @@
 #include "common/mPaths.h"
 #include "common/mStoredPaths.h"
 #include "common/mSettings.h"
+#include "common/mSettingsFileCheck.h"
 #include "common/mToolbar.h"
 #include "platform/core/environment.h"
 #include "platform/ui/imagelist.h"
@@ -27,7 +28,6 @@
 #include "wendry/cSectionsData.h"
 #include "wendry/frmOptions.h"
 #include "wendry/mModule1.h"
-#include "wendry/mSettingsFile.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -106,9 +106,9 @@ void frmMain::OpenIniFiles(bool blnShowDialog, QString strWincmd, QString strWcx
         return;
     // A file that cannot be read, or is not a settings file (a bar, a pipe,
     // garbage), never becomes the document: the user hears which and why.
-    platform::Result<> usable = CheckSettingsFile(strWincmd, *m_sections);
+    platform::Result<> usable = CheckHostSettingsFile(strWincmd, 3953);
     if (usable && FileExists(strWcxftp))
-        usable = CheckFtpSettingsFile(strWcxftp);
+        usable = CheckFtpSettingsFileKind(strWcxftp);
     if (!usable) {
         TellFailure(usable.error());
         return;

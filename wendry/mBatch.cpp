@@ -10,6 +10,7 @@
 #include "common/mLanguage.h"
 #include "common/mPaths.h"
 #include "common/mSettings.h"
+#include "common/mSettingsFileCheck.h"
 #include "common/mStoredPaths.h"
 #include "platform/core/codec.h"
 #include "platform/core/fileio.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/responder.h"
 #include "tamrel/shared/mWcxFtpIni.h"
 #include "wendry/cSectionsData.h"
-#include "wendry/mSettingsFile.h"
 
 #include <QLocale>
 
@@ -249,7 +249,7 @@ bool ProcessCommandLine(const QStringList& arguments, const cSectionsData& secti
         }
         WincmdIni = wincmd;
     }
-    if (const platform::Result<> usable = CheckSettingsFile(wincmd, sections); !usable) {
+    if (const platform::Result<> usable = CheckHostSettingsFile(wincmd, 3953); !usable) {
         ShowError(usable.error());
         return true;
     }
@@ -265,7 +265,7 @@ bool ProcessCommandLine(const QStringList& arguments, const cSectionsData& secti
         wcxftp = tamrel::LocateWcxFtpIni(StandbyWcxftpName, WcxftpDialogFilter);
     }
     if (platform::fileExists(wcxftp)) {
-        if (const platform::Result<> usable = CheckFtpSettingsFile(wcxftp); !usable) {
+        if (const platform::Result<> usable = CheckFtpSettingsFileKind(wcxftp); !usable) {
             ShowError(usable.error());
             return true;
         }

@@ -1,7 +1,9 @@
 #include "common/mSettingsFileCheck.h"
 #include "common/tests/printers.h"
 #include "platform/core/paths.h"
+#include "platform/ui/testing/scripted_responder.h"
 #include "testsupport/editor/HostFixture.h"
+#include "testsupport/editor/WrongSettingsFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,7 @@ TEST_F(SettingsFileCheckTest, OnlyAReadableFileWithAHostSectionOrNothingIsASetti
     const std::vector<Row> rows = {
         {"empty", "", "C:\\empty.ini", true, true, {}},
         {"only a byte-order mark", "\xEF\xBB\xBF", "C:\\bom.ini", true, true, {}},
+        {"blank lines of a UTF-16 file", "\xFF\xFE\r\0\n\0 \0", "C:\\blank16.ini", true, true, {}},
         {"a host section, any case and blanks", "; x\r\n[ layout ]\r\nA=1\r\n", "C:\\wincmd.ini", true, true, {}},
         {"a section the caller adds", "[Shortcuts]\r\nF2=cm_x\r\n", "C:\\keys.ini", true, true, {}},
         {"a button bar", "[Buttonbar]\r\nButtoncount=1\r\nbutton1=x.exe\r\n", "C:\\some.bar", false, true,
@@ -49,6 +52,66 @@ TEST_F(SettingsFileCheckTest, OnlyAReadableFileWithAHostSectionOrNothingIsASetti
         EXPECT_EQ(CheckFtpSettingsFileKind(row.path).has_value(), row.ftpFile) << row.name;
     }
     EXPECT_TRUE(CheckFtpSettingsFileKind(QString()));
+}
+
+// One check for every editor: a file holding any section the host or an
+// editor writes into the main settings file is one, whichever editor looks;
+// the host's other files are not.
+TEST_F(SettingsFileCheckTest, EveryEditorKnowsTheMainSettingsFileByTheSameSections)
+{
+    program.defaultStrings.insert(3953, QStringLiteral("%s: not one of this program's files"));
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        bool settingsFile;
+    };
+    std::vector<Row> rows = {
+        {"settings", "[Configuration]\r\nfirstmnu=1\r\n", true},
+        {"a panel", "[left]\r\npath=C:\\\r\n", true},
+        {"only shortcuts", "[Shortcuts]\r\nF2=cm_RenameOnly\r\n", true},
+        {"only the start menu", "[user]\r\nmenu1=Notes\r\n", true},
+        {"only a history", "[Command line history]\r\n0=dir\r\n", true},
+        {"only folder tabs", "[RightTabs]\r\nActiveTab=0\r\n", true},
+        {"FTP connections", "[connections]\r\n1=site\r\n[site]\r\nhost=example\r\n", false},
+    };
+    for (const orvane::test::WrongSettingsFile& wrong : orvane::test::WrongSettingsFiles())
+        rows.push_back({wrong.name, wrong.bytes, false});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = put(QStringLiteral("TC\\check.ini"), row.bytes);
+        const platform::Result<> suite = CheckHostSettingsFile(path);
+        EXPECT_EQ(suite.has_value(), row.settingsFile);
+        if (!suite)
+            EXPECT_TRUE(suite.error().startsWith(path + QStringLiteral("\r\n\r\nis not a settings file")))
+                << suite.error().toStdString();
+        // A program's own text says the same of the same files.
+        const platform::Result<> own = CheckHostSettingsFile(path, 3953);
+        EXPECT_EQ(own.has_value(), row.settingsFile);
+        if (!own)
+            EXPECT_EQ(own.error(), path + QStringLiteral(": not one of this program's files"));
+    }
+}
+
+// The file an editor found at start: taken when it is one; else the user is
+// told which and why, and the program no longer names it as its settings file.
+TEST_F(SettingsFileCheckTest, AFileFoundAtStartIsTakenOrRefusedAndForgotten)
+{
+    const QString good = put(QStringLiteral("TC\\wincmd.ini"), "[Configuration]\r\nx=1\r\n");
+    const QString bar = put(QStringLiteral("TC\\main.bar"), "[Buttonbar]\r\nButtoncount=0\r\n");
+    {
+        platform::ui::ScriptedResponder none;
+        WincmdIni = good;
+        EXPECT_EQ(TakeFoundSettingsFile(good), good);
+        EXPECT_EQ(WincmdIni, good);
+        EXPECT_EQ(TakeFoundSettingsFile(QString()), QString());
+    }
+    platform::ui::ScriptedResponder script;
+    script.expectMessage(bar + QStringLiteral("\r\n\r\nis not a settings file"), platform::ui::Answer::OK);
+    WincmdIni = bar;
+    EXPECT_EQ(TakeFoundSettingsFile(bar), QString());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(WincmdIni.isEmpty());
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/main.bar")), QByteArray("[Buttonbar]\r\nButtoncount=0\r\n"));
 }
 
 } // namespace

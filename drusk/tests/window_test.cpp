@@ -11,6 +11,7 @@
 #include "platform/core/fileio.h"
 #include "platform/ini/profile.h"
 #include "testsupport/editor/FakeHost.h"
+#include "testsupport/editor/WrongSettingsFiles.h"
 #include "common/mLanguage.h"
 #include "common/mSettings.h"
 #include "common/cProfile.h"
@@ -516,6 +517,22 @@ TEST_F(DruskWindowTest, TheHostsMenuSavedUnchangedKeepsItsBytes)
     frm.OpenMenuFile(false, file, false, true, false);
     ASSERT_TRUE(frm.mnuFileSave_Click());
     EXPECT_EQ(bytesOf(file), original);
+}
+
+// The settings file found at start is checked as one the user names: told,
+// never taken as the host's settings file, nothing written into it.
+TEST_F(DruskWindowTest, AWrongFileFoundAtStartIsRefused)
+{
+    orvane::test::ForEachWrongSettingsFileFoundAtStart(sandbox, [this](const QString& path) {
+        script.expectMessage(path + QStringLiteral("\r\n\r\nis not a settings file"), Answer::OK);
+        frmMain& frm = start();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_TRUE(frm.mstrHostIniFile.isEmpty());
+        frm.Document->mblnDocumentChanged = true;
+        (void)frm.mnuFileSave_Click();
+        frm.Document->mblnDocumentChanged = false;
+        stop();
+    });
 }
 
 TEST_F(DruskWindowTest, TheCloseQuestion)

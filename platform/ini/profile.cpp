@@ -169,6 +169,7 @@ struct State {
     LastFile last;
     QHash<QString, std::shared_ptr<Entry>> entries;
     bool flushQueued = false;
+    int flushHolds = 0; // QueuedFlushHold objects alive
     bool exitHooked = false;
     bool exitFlushed = false;            // the exit flush has run: later writes go to the disk at once
     QPointer<QCoreApplication> hookedApp; // the application whose end flushes
@@ -580,6 +581,18 @@ void flushQueued()
         notify(file, why);
 }
 
+// The event loop's flush point: passed by while a QueuedFlushHold lives.
+void flushAtEventLoop()
+{
+    State& st = state();
+    Guard guard(hot.lock);
+    if (st.flushHolds > 0) {
+        st.flushQueued = false;
+        return;
+    }
+    flushQueued();
+}
+
 void flushAtExit()
 {
     flushQueued();
@@ -605,7 +618,7 @@ void queueFlush()
         return;
     if (app) {
         st.flushQueued = true;
-        QMetaObject::invokeMethod(app, &flushQueued, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, &flushAtEventLoop, Qt::QueuedConnection);
     }
 }
 
@@ -925,6 +938,27 @@ void discardAll()
             dropPending(*e);
         e->unreported.clear();
     }
+}
+
+QueuedFlushHold::QueuedFlushHold()
+{
+    State& st = state();
+    Guard guard(hot.lock);
+    ++st.flushHolds;
+}
+
+QueuedFlushHold::~QueuedFlushHold()
+{
+    State& st = state();
+    Guard guard(hot.lock);
+    if (--st.flushHolds > 0)
+        return;
+    // What the hold kept back goes at the next turn, as a write would.
+    for (const auto& e : std::as_const(st.entries))
+        if (!e->pending.empty()) {
+            queueFlush();
+            break;
+        }
 }
 
 Result<> clearCache()

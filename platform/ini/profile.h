@@ -223,6 +223,20 @@ Result<> flushAll();
 // before its first write, discardAll() when one of them is refused.
 void discardAll();
 
+// While one lives, queued changes wait for flush()/flushAll() (or
+// discardAll()): the event loop's flush point passes them by, so a question
+// asked in the middle of a change (a message box runs the event loop) lets
+// nothing of it reach the disk before the answer. When the last one ends, a
+// change still queued goes at the next event-loop turn as usual. The exit
+// flushes still write.
+class QueuedFlushHold {
+public:
+    QueuedFlushHold();
+    ~QueuedFlushHold();
+    QueuedFlushHold(const QueuedFlushHold&) = delete;
+    QueuedFlushHold& operator=(const QueuedFlushHold&) = delete;
+};
+
 // Receives failures of automatic flushes (event loop, exit): the file in
 // Windows form and the reason. Default: a warning on the log. Pass an empty
 // function to restore the default.

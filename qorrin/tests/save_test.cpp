@@ -8,6 +8,7 @@
 #include "platform/ui/controls.h"
 #include "qorrin/frmExport.h"
 #include "qorrin/mProgramSettings.h"
+#include "testsupport/editor/WrongSettingsFiles.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -270,6 +271,32 @@ TEST_F(QorrinSave, FilesOfAnotherKindOrUnreadableAreRefused)
     EXPECT_EQ(script.pending(), 0);
     EXPECT_EQ(topCaptions(), captions);
     EXPECT_FALSE(w->DocumentChanged());
+}
+
+// The settings file found at start is checked as one the user names: told,
+// never the document, and no menu is written into it.
+TEST_F(QorrinSave, AWrongFileFoundAtStartIsRefusedAndNothingIsWrittenIntoIt)
+{
+    putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+    ForEachWrongSettingsFileFoundAtStart(sandbox, [this](const QString& path) {
+        {
+            ScriptedResponder script;
+            script.expectMessage(path + QStringLiteral(" is not a settings file"), Answer::OK);
+            start({QStringLiteral("/s")});
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_TRUE(topCaptions().isEmpty());
+        EXPECT_FALSE(window()->mnuFileSave->isEnabled());
+        // A menu made anew has no file to go to.
+        window()->mnuEditAddseparator->trigger();
+        {
+            ScriptedResponder script;
+            script.expectMessage(QStringLiteral("Cannot save"), Answer::OK);
+            EXPECT_FALSE(window()->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        stop();
+    });
 }
 
 TEST_F(QorrinSave, OpenAndTheRecentFiles)

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 
 using platform::ui::twipsToPixelsX;
 using platform::ui::twipsToPixelsY;
@@ -153,10 +154,33 @@ void frmSelectIniFile::cmdBrowseForWcxftpFile_Click()
 
 void frmSelectIniFile::cmdOK_Click()
 {
-    mblnOKPressed = true;
     cboWincmd->setEditText(cboWincmd->currentText().trimmed());
     cboWcxftp->setEditText(cboWcxftp->currentText().trimmed());
+    if (CheckPair) {
+        if (const platform::Result<> usable = CheckPair(cboWincmd->currentText(), cboWcxftp->currentText()); !usable) {
+            platform::ui::msgBox(usable.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation);
+            // The field of the file refused, to be typed over.
+            const auto named = [&](const QComboBox* box) {
+                return !box->currentText().isEmpty() && usable.error().contains(box->currentText(), Qt::CaseInsensitive);
+            };
+            SelectField(named(cboWcxftp) && !named(cboWincmd) ? cboWcxftp : cboWincmd);
+            return;
+        }
+    }
+    mblnOKPressed = true;
     done(QDialog::Accepted);
+}
+
+void frmSelectIniFile::SelectField(QComboBox* box)
+{
+    box->setFocus();
+    box->lineEdit()->selectAll();
+}
+
+void frmSelectIniFile::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    SelectField(cboWincmd);
 }
 
 void frmSelectIniFile::cmdCancel_Click()
@@ -191,11 +215,12 @@ QStringList RecentPairs(const cRecentFiles& recent)
 
 IniFilePair AskIniFilePair(QWidget* owner, const QStringList& recentPairs, const QPixmap& wincmdIcon,
                            const QPixmap& wcxftpIcon, const QString& strWincmd, const QString& strWcxftp,
-                           int lngCaptionId, std::optional<bool> blnExport)
+                           int lngCaptionId, std::optional<bool> blnExport, frmSelectIniFile::PairCheck check)
 {
     QPointer<frmSelectIniFile> frm = new frmSelectIniFile(recentPairs, wincmdIcon, wcxftpIcon, owner);
     frm->cboWincmd->setEditText(strWincmd);
     frm->cboWcxftp->setEditText(strWcxftp);
+    frm->CheckPair = std::move(check);
     if (blnExport)
         frmSelectIniFile::mblnExport = *blnExport;
     frm->setWindowTitle(GetResourceString(lngCaptionId));

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+#include "platform/core/result.h"
 
 class QComboBox;
 class QLabel;
@@ -15,9 +18,9 @@ class cRecentFiles;
 namespace tamrel {
 
 // The small modal dialog in which the user names a pair of host settings
-// files: a main settings file and an FTP settings file. It only collects the
-// two paths: it never reads the files nor tests them (but through the open
-// dialog's must-exist option) and stores nothing. Tamrel and Wendry show it;
+// files: a main settings file and an FTP settings file. It collects the two
+// paths and tests them only through the open dialog's must-exist option and
+// the caller's check at OK; it stores nothing. Tamrel and Wendry show it;
 // each passes its recent pairs and its two icons.
 class frmSelectIniFile : public QDialog {
     Q_OBJECT
@@ -41,6 +44,10 @@ public:
 
     // True only after OK.
     bool mblnOKPressed = false;
+    // Run at OK on the trimmed pair: a refused pair is told (the failure's
+    // text), and the dialog stays open with the field it names selected.
+    using PairCheck = std::function<platform::Result<>(const QString& strWincmd, const QString& strWcxftp)>;
+    PairCheck CheckPair;
     // The two files are export targets and may be new. Set by the callers;
     // the dialog never resets it, so it holds from one use to the next.
     static bool mblnExport;
@@ -54,9 +61,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Opens on the main file's field, its text selected, as a file dialog
+    // does: a typed path replaces it.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Form_Load(const QStringList& recentPairs);
+    void SelectField(QComboBox* box);
     void UpdateOKButton();
     void Browse(QComboBox* box, int lngFilter);
 };
@@ -72,10 +83,11 @@ struct IniFilePair {
 
 // One whole use of the dialog: loads it with the recent pairs and icons,
 // starts from the pair given, sets mblnExport when asked, captions it with
-// the text of lngCaptionId, shows it modally over the owner, reads the
-// trimmed pair and unloads it.
+// the text of lngCaptionId, shows it modally over the owner (OK passes only
+// a pair `check` takes), reads the trimmed pair and unloads it.
 IniFilePair AskIniFilePair(QWidget* owner, const QStringList& recentPairs, const QPixmap& wincmdIcon,
                            const QPixmap& wcxftpIcon, const QString& strWincmd, const QString& strWcxftp,
-                           int lngCaptionId, std::optional<bool> blnExport);
+                           int lngCaptionId, std::optional<bool> blnExport,
+                           frmSelectIniFile::PairCheck check = {});
 
 } // namespace tamrel

@@ -18,7 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <optional>
+
+// Host files in failure messages: their text, line ends shown.
+inline void PrintTo(const QByteArray& bytes, std::ostream* os)
+{
+    *os << '"' << QByteArray(bytes).replace("\r", "\\r").replace("\n", "\\n\n").toStdString() << '"';
+}
 
 namespace orvane::test {
 

@@ -8,8 +8,10 @@
 #include "tamrel/frmKeyDialogs.h"
 #include "tamrel/shared/frmSelectIniFile.h"
 #include "testsupport/editor/FakeHost.h"
+#include "testsupport/editor/WrongSettingsFiles.h"
 
 #include <QComboBox>
+#include <QTest>
 #include <QLineEdit>
 #include <QMenu>
 #include <QFile>
@@ -56,6 +58,39 @@ protected:
         return window()->Toolbar1->button(QString::fromLatin1(buttonKey))->enabled();
     }
     QByteArray wincmdOnDisk() { return sandbox.readFile(QStringLiteral("c/TC/wincmd.ini")); }
+    // Types the value into the selected key's value editor and applies it.
+    void type(const char* section, const char* name, const QString& value)
+    {
+        select(section, name);
+        window()->ListView1_DblClick();
+        ASSERT_TRUE(window()->txtInplaceEdit->isVisible()) << name;
+        window()->txtInplaceEdit->setText(QString::fromUtf8(name) + QLatin1Char('=') + value);
+        QTest::keyClick(window()->txtInplaceEdit, Qt::Key_Return);
+        ASSERT_EQ(at(key(section, name), "pvalue"), value) << name;
+    }
+    // Imports the selected category from this pair through the two dialogs.
+    void importFrom(ScriptedResponder& script, const QString& wincmd, const QString& wcxftp)
+    {
+        script.expectDialog(QStringLiteral("frmImportExport"), [](QDialog& shown) {
+            auto& dialog = static_cast<tamrel::frmImportExport&>(shown);
+            EXPECT_EQ(dialog.CheckedNodeKeys().size(), 1);
+            dialog.cmdOK_Click();
+        });
+        script.expectDialog(QStringLiteral("frmSelectIniFile"), [wincmd, wcxftp](QDialog& shown) {
+            auto& dialog = static_cast<tamrel::frmSelectIniFile&>(shown);
+            dialog.cboWincmd->setEditText(wincmd);
+            dialog.cboWcxftp->setEditText(wcxftp);
+            dialog.cmdOK_Click();
+        });
+        window()->mnuFileImport->trigger();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    // What the host reads of a key of the open settings file.
+    static QString hostReads(const char* section, const char* name)
+    {
+        return platform::profile::readString(QString::fromUtf8(section), QString::fromUtf8(name), QStringLiteral("\n"),
+                                             4096, QStringLiteral("C:\\TC\\wincmd.ini"));
+    }
 
 private:
     int m_restart = 0;
@@ -223,6 +258,186 @@ TEST_F(TamrelKeyEdits, TheHostsChangeOfAnEditedKeyIsAskedAndKeptTheirsShows)
     EXPECT_FALSE(w->mnuFileSave->isEnabled());
     EXPECT_EQ(at(key("Layout", "ButtonBar"), "pvalue"), "11");
     EXPECT_EQ(w->ListView1->item(at(key("Layout", "ButtonBar"), "pid"))->subItem(1), "11");
+}
+
+// A typed value is stored so that the host reads it exactly as typed, and
+// the next save finds the file as Tamrel left it.
+TEST_F(TamrelKeyEdits, ATypedValueReadsBackAsTyped)
+{
+    start();
+    tamrel::frmMain* w = window();
+    ASSERT_NE(w, nullptr);
+    const QString typed[] = {
+        QStringLiteral("\"C:\\a b\\e.exe\" \"%1\""), // quotes at the ends, quotes inside
+        QStringLiteral("\"\"x\" \"y\"\""),           // two quotes at each end
+        QStringLiteral("\"quoted\""),
+        QStringLiteral("\"open"),                     // one quote
+        QStringLiteral(" x "),                         // blanks at the ends
+        QStringLiteral("x\t"),
+        QStringLiteral("'q'"),                         // single quotes
+        QStringLiteral("a \"b\" c"),
+        QStringLiteral("plain"),
+        QString(),
+    };
+    ScriptedResponder script;
+    for (const QString& value : typed) {
+        SCOPED_TRACE(value.toStdString());
+        type("Layout", "ButtonBar", value);
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_FALSE(w->mnuFileSave->isEnabled());
+        EXPECT_EQ(hostReads("Layout", "ButtonBar"), value);
+        EXPECT_EQ(at(key("Layout", "ButtonBar"), "pvalue"), value);
+    }
+    // Read afresh, the key shows the last value; set again, it asks nothing.
+    tamrel::frmMain* again = restartOn(wincmdOnDisk());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(at(key("Layout", "ButtonBar"), "pvalue"), QString());
+    type("Layout", "ButtonBar", typed[0]);
+    again->mnuFileSave->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(hostReads("Layout", "ButtonBar"), typed[0]);
+}
+
+// A key's value compares as the host reads its line: quotes and blanks
+// inside the quotes of the file's line are no other program's change, so
+// an edit of such a key is saved without a question.
+TEST_F(TamrelKeyEdits, AQuotedLineOfTheFileIsNoOtherProgramsChange)
+{
+    const QByteArray original = wincmdOnDisk();
+    const QByteArray eol = original.contains("\r\n") ? "\r\n" : "\n";
+    struct Case {
+        const char* line;    // the key's line in the file
+        const char* shown;   // the value Tamrel shows of it
+        const char* written; // the line after the save
+    };
+    const Case cases[] = {
+        {"ButtonBar=\"\"x\" \"y\"\"", "\"x\" \"y\"", "ButtonBar=0"},
+        {"ButtonBar=\" x \"", " x ", "ButtonBar=0"},
+        {"ButtonBar=\"'q'\"", "'q'", "ButtonBar=0"},
+        {"ButtonBar='q'", "'q'", "ButtonBar=0"},
+        {"ButtonBar = \"a\" ", "a", "ButtonBar = 0"},
+    };
+    ScriptedResponder script;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        QByteArray file = original;
+        file.replace("ButtonBar=1" + eol, QByteArray(c.line) + eol);
+        ASSERT_NE(file, original);
+        tamrel::frmMain* w = restartOn(file);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(at(key("Layout", "ButtonBar"), "pvalue"), QString::fromUtf8(c.shown));
+        type("Layout", "ButtonBar", QStringLiteral("0"));
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(wincmdOnDisk(), QByteArray(file).replace(QByteArray(c.line) + eol, QByteArray(c.written) + eol));
+    }
+}
+
+// A host key shown twice (its described category and the entire-file one)
+// and edited differently in each: the last edit the user made is saved, and
+// both elements show the file afterwards.
+TEST_F(TamrelKeyEdits, TheLastEditOfAKeyShownTwiceIsSaved)
+{
+    const QByteArray original = wincmdOnDisk();
+    const QByteArray eol = original.contains("\r\n") ? "\r\n" : "\n";
+    using Edit = void (*)(tamrel::frmMain*);
+    const Edit setZero = [](tamrel::frmMain* w) { w->mnuEditSetValue0->trigger(); };
+    const Edit remove = [](tamrel::frmMain* w) { w->mnuEditDelete->trigger(); };
+    const Edit comment = [](tamrel::frmMain* w) { w->mnuEditComment->trigger(); };
+    struct Case {
+        const char* what;
+        bool describedFirst; // the described element is edited first, else the entire-file one
+        Edit first, last;
+        const char* line;    // ButtonBar's line afterwards; none: deleted
+        const char* state;   // both elements' state afterwards
+    };
+    const Case cases[] = {
+        {"deleted, then set in the other", true, remove, setZero, "ButtonBar=0", "1"},
+        {"set, then deleted in the other", false, setZero, remove, nullptr, "2"},
+        {"set, then deleted in the other, other order", true, setZero, remove, nullptr, "2"},
+        {"deleted, then set, other order", false, remove, setZero, "ButtonBar=0", "1"},
+        {"commented, then set in the other", true, comment, setZero, "ButtonBar=0", "1"},
+        {"set, then commented in the other", false, setZero, comment, ",ButtonBar=0", "6"},
+    };
+    ScriptedResponder script;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(original);
+        ASSERT_NE(w, nullptr);
+        const auto elements = w->Document().FindKeyElements(QStringLiteral("Wincmd.ini"), QStringLiteral("Layout"),
+                                                            QStringLiteral("ButtonBar"));
+        ASSERT_EQ(elements.size(), 2u);
+        ASSERT_TRUE(w->Document().HasAttribute(elements[1], QStringLiteral("ptemp")) ||
+                    w->Document().HasAttribute(elements[1].parent(), QStringLiteral("ptemp")));
+        const pugi::xml_node& first = c.describedFirst ? elements[0] : elements[1];
+        const pugi::xml_node& last = c.describedFirst ? elements[1] : elements[0];
+        w->SelectKeyElement(first);
+        c.first(w);
+        w->SelectKeyElement(last);
+        c.last(w);
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        QByteArray expected = original;
+        expected.replace("ButtonBar=1" + eol, "");
+        if (c.line)
+            expected.replace("CmdLine=1" + eol, "CmdLine=1" + eol + c.line + eol);
+        if (c.line && !QByteArray(c.line).startsWith(','))
+            expected = QByteArray(original).replace("ButtonBar=1" + eol, QByteArray(c.line) + eol);
+        EXPECT_EQ(wincmdOnDisk(), expected);
+        EXPECT_FALSE(w->mnuFileSave->isEnabled());
+        for (const pugi::xml_node& element : elements) {
+            EXPECT_EQ(at(element, "pistate"), c.state);
+            EXPECT_EQ(at(element, "pcstate"), c.state);
+            EXPECT_EQ(at(element, "pchanged"), "");
+            if (c.line)
+                EXPECT_EQ(at(element, "pvalue"), "0");
+        }
+    }
+}
+
+// After a save the window is the files: a key another program changed, in
+// the section saved or elsewhere, shows its new value, whatever the answer.
+TEST_F(TamrelKeyEdits, AfterASaveTheWindowShowsAnotherProgramsChanges)
+{
+    const QByteArray original = wincmdOnDisk();
+    const QByteArray eol = original.contains("\r\n") ? "\r\n" : "\n";
+    QByteArray theirs = original;
+    theirs.replace("DriveBar1=1" + eol, "DriveBar1=7" + eol).replace("firstmnu=512" + eol, ",firstmnu=9" + eol);
+    struct Case {
+        const char* what;
+        bool clash; // they changed the edited key too
+        Answer answer;
+    };
+    const Case cases[] = {
+        {"no question", false, Answer::Yes},
+        {"Yes", true, Answer::Yes},
+        {"No", true, Answer::No},
+        {"Cancel", true, Answer::Cancel},
+    };
+    ScriptedResponder script;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(original);
+        ASSERT_NE(w, nullptr);
+        select("Layout", "ButtonBar");
+        w->mnuEditSetValue0->trigger();
+        QByteArray file = theirs;
+        if (c.clash) {
+            file.replace("ButtonBar=1" + eol, "ButtonBar=11" + eol);
+            script.expectMessage(QStringLiteral("was changed by another program"), c.answer);
+        }
+        put(QStringLiteral("TC\\wincmd.ini"), file);
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(at(key("Layout", "DriveBar1"), "pvalue"), "7");
+        EXPECT_EQ(w->ListView1->item(at(key("Layout", "DriveBar1"), "pid"))->subItem(1), "7");
+        EXPECT_EQ(at(key("Configuration", "firstmnu"), "pistate"), "6");
+        EXPECT_EQ(at(key("Configuration", "firstmnu"), "pvalue"), "9");
+        // The edit stays to save after Cancel only.
+        EXPECT_EQ(w->mnuFileSave->isEnabled(), c.answer == Answer::Cancel);
+        EXPECT_EQ(at(key("Layout", "ButtonBar"), "pvalue"), c.answer == Answer::No ? "11" : "0");
+    }
 }
 
 // A save lists the category anew: the row the user stood on stays selected.
@@ -402,6 +617,44 @@ TEST_F(TamrelKeyEdits, ARedirectionKeyAnotherProgramChangedIsAskedInTheSavesOneQ
     }
 }
 
+// The question runs the event loop, as a message box does, where the engine
+// writes what is queued: nothing of a save, its redirection keys written
+// first included, reaches the disk before the last answer.
+TEST_F(TamrelKeyEdits, NothingOfASaveReachesTheDiskBeforeTheLastAnswer)
+{
+    putSettings(QByteArray(kSettings).replace("[Common]", "AdvancedKeysMode=1\r\n[Common]"));
+    const QByteArray wincmd = wincmdOnDisk();
+    const QByteArray eol = wincmd.contains("\r\n") ? "\r\n" : "\n";
+    ASSERT_FALSE(wincmd.contains("RedirectSection"));
+    QByteArray theirs = wincmd;
+    theirs.replace("ButtonBar=1" + eol, "ButtonBar=11" + eol);
+    ASSERT_NE(theirs, wincmd);
+    start();
+    tamrel::frmMain* w = window();
+    ASSERT_NE(w, nullptr);
+    w->States().SetClashQuestion([](const SectionClash& clash) {
+        QCoreApplication::processEvents();
+        return AskAboutClash(clash);
+    });
+    select("Configuration", "RedirectSection");
+    w->mnuEditSetValue1->trigger();
+    select("Layout", "ButtonBar");
+    w->mnuEditSetValue0->trigger();
+    put(QStringLiteral("TC\\wincmd.ini"), theirs);
+    ScriptedResponder script;
+    script.expectMessage(QStringLiteral("was changed by another program"), Answer::Cancel);
+    w->mnuFileSave->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wincmdOnDisk(), theirs);
+    EXPECT_TRUE(w->mnuFileSave->isEnabled());
+    // Closed without saving: the file stays theirs.
+    script.expectMessage(QStringLiteral("Save changes to"), Answer::No);
+    EXPECT_TRUE(run->close());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(wincmdOnDisk(), theirs);
+}
+
 // An import's keys are changes against the open file as it was read: a key
 // another program changed since is asked about; so is a queued deletion of
 // a regenerated connection's key, also one an earlier import made.
@@ -447,19 +700,7 @@ TEST_F(TamrelKeyEdits, AnImportedKeyOrQueuedDeletionAnotherProgramChangedIsAsked
             } else {
                 select("Layout", "CmdLine");
             }
-            script.expectDialog(QStringLiteral("frmImportExport"), [](QDialog& shown) {
-                auto& dialog = static_cast<tamrel::frmImportExport&>(shown);
-                EXPECT_EQ(dialog.CheckedNodeKeys().size(), 1);
-                dialog.cmdOK_Click();
-            });
-            script.expectDialog(QStringLiteral("frmSelectIniFile"), [](QDialog& shown) {
-                auto& dialog = static_cast<tamrel::frmSelectIniFile&>(shown);
-                dialog.cboWincmd->setEditText(QStringLiteral("C:\\S\\wincmd.ini"));
-                dialog.cboWcxftp->setEditText(QStringLiteral("C:\\S\\wcx_ftp.ini"));
-                dialog.cmdOK_Click();
-            });
-            w->mnuFileImport->trigger();
-            EXPECT_EQ(script.pending(), 0);
+            importFrom(script, QStringLiteral("C:\\S\\wincmd.ini"), QStringLiteral("C:\\S\\wcx_ftp.ini"));
         }
         // Another program changes the key after the file was read.
         const QString path = c.ftp ? QStringLiteral("c/TC/wcx_ftp.ini") : QStringLiteral("c/TC/wincmd.ini");
@@ -481,6 +722,109 @@ TEST_F(TamrelKeyEdits, AnImportedKeyOrQueuedDeletionAnotherProgramChangedIsAsked
         else
             EXPECT_FALSE(after.contains("username=anonymous")) << after.constData();
     }
+}
+
+// A key commented in the source, imported over its commented line in the
+// open file, changes that line with no question: the line the save writes is
+// checked against what the file held there.
+TEST_F(TamrelKeyEdits, ACommentedKeyImportedOverACommentedLineAsksNothing)
+{
+    QByteArray wincmd = wincmdOnDisk();
+    const QByteArray eol = wincmd.contains("\r\n") ? "\r\n" : "\n";
+    wincmd.replace("StatusBar=1" + eol, ",StatusBar=1" + eol);
+    put(QStringLiteral("S\\wincmd.ini"), "[Layout]\r\nButtonBar=1\r\nDriveBar1=1\r\n,StatusBar=0\r\nCmdLine=1\r\n");
+    tamrel::frmMain* w = restartOn(wincmd);
+    ASSERT_NE(w, nullptr);
+    select("Layout", "CmdLine");
+    ScriptedResponder script;
+    importFrom(script, QStringLiteral("C:\\S\\wincmd.ini"), QString());
+    EXPECT_EQ(at(key("Layout", "StatusBar"), "pcstate"), "6");
+    w->mnuFileSave->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(wincmdOnDisk(), QByteArray(wincmd).replace(",StatusBar=1" + eol, ",StatusBar=0" + eol));
+    EXPECT_FALSE(w->mnuFileSave->isEnabled());
+}
+
+// A pair Tamrel exported one category into holds none of the host's own
+// sections: it is a target and a source of export and import all the same,
+// while a bar stays refused (the pair dialog stays open, the choice of keys
+// kept). The dialog comes back with the last path selected, so a typed path
+// replaces it; a path the system refuses brings it back for the same keys.
+TEST_F(TamrelKeyEdits, AnExportedPairIsATargetAndSourceOfExportAndImport)
+{
+    const QString bar = put(QStringLiteral("Bars\\wrong.bar"), "[Buttonbar]\r\nButtoncount=1\r\nbutton1=notepad.exe\r\n");
+    put(QStringLiteral("X\\notes.txt"), "");
+    const QString target = QStringLiteral("C:\\X\\bar keys.ini");
+    start();
+    tamrel::frmMain* w = window();
+    ASSERT_NE(w, nullptr);
+    platform::ui::Node category;
+    for (const platform::ui::Node& node : w->TreeView1->nodes())
+        if (node->text() == QLatin1String("Button bar"))
+            category = node;
+    ASSERT_TRUE(category);
+    w->SelectTreeNode(category);
+    ScriptedResponder script;
+    const QString notSettings = QStringLiteral("is not a settings file of Total Commander");
+    // The pair dialog as the user meets it: it opens with `shown` selected;
+    // each path typed replaces the selected text; all but the last are
+    // refused there (the dialog stays open, the refused path selected).
+    const auto pairDialog = [&](const QString& shown, const QStringList& typed) {
+        script.expectDialog(QStringLiteral("frmSelectIniFile"), [&script, shown, typed, notSettings](QDialog& opened) {
+            auto& dialog = static_cast<tamrel::frmSelectIniFile&>(opened);
+            QLineEdit* field = dialog.cboWincmd->lineEdit();
+            EXPECT_EQ(field->selectedText(), shown);
+            for (qsizetype t = 0; t < typed.size(); ++t) {
+                QTest::keyClicks(field, typed[t]);
+                EXPECT_EQ(field->text(), typed[t]);
+                dialog.cboWcxftp->setEditText(QString());
+                if (t + 1 < typed.size())
+                    script.expectMessage(notSettings, Answer::OK);
+                dialog.cmdOK_Click();
+                if (t + 1 < typed.size()) {
+                    EXPECT_TRUE(dialog.isVisible());
+                    EXPECT_EQ(field->selectedText(), typed[t]);
+                }
+            }
+        });
+    };
+    const auto keysChosen = [&] {
+        script.expectDialog(QStringLiteral("frmImportExport"), [](QDialog& shown) {
+            auto& dialog = static_cast<tamrel::frmImportExport&>(shown);
+            EXPECT_EQ(dialog.CheckedNodeKeys().size(), 1);
+            dialog.cmdOK_Click();
+        });
+    };
+    const auto exportedFile = [&] { return sandbox.readFile(QStringLiteral("c/X/bar keys.ini")); };
+
+    // Into a folder that is not there: told, and the dialog again for the same keys.
+    keysChosen();
+    pairDialog(QString(), {QStringLiteral("C:\\Nowhere\\keys.ini")});
+    script.expectMessage(QStringLiteral("Cannot save"), Answer::OK);
+    pairDialog(QStringLiteral("C:\\Nowhere\\keys.ini"), {target});
+    w->mnuFileExport->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    const QByteArray exported = exportedFile();
+    EXPECT_TRUE(exported.startsWith("[Buttonbar]\r\nButtonbar=%COMMANDER_PATH%\\default.bar\r\n")) << exported.constData();
+    EXPECT_FALSE(exported.contains("[Configuration]"));
+
+    // Into the exported pair again, after the bar was refused: the same lines.
+    keysChosen();
+    pairDialog(target, {bar, target});
+    w->mnuFileExport->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(exportedFile(), exported);
+
+    // From the exported pair, after the bar was refused.
+    keysChosen();
+    pairDialog(QString(), {bar, target});
+    w->mnuFileImport->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/Bars/wrong.bar")), "[Buttonbar]\r\nButtoncount=1\r\nbutton1=notepad.exe\r\n");
+    // The import took the exported keys as changes to save.
+    EXPECT_EQ(w->ImportPair.Wincmd, target);
+    EXPECT_EQ(at(key("Buttonbar", "Buttonheight"), "pchanged"), "1");
+    EXPECT_EQ(at(key("Buttonbar", "Buttonheight"), "pvalue"), "29");
 }
 
 TEST_F(TamrelKeyEdits, SaveAndRestartStartsTheHostWithThePair)
@@ -573,6 +917,30 @@ TEST_F(TamrelKeyEdits, ImportThroughTheDialogsLeavesPendingChanges)
     ASSERT_TRUE(w->TreeView1->selectedItem());
     EXPECT_EQ(w->TreeView1->selectedItem()->index(), position);
     EXPECT_EQ(w->TreeView1->selectedItem()->text(), title);
+}
+
+// The settings file found at start is checked as one the user names: told,
+// and no key is ever written into it.
+TEST_F(TamrelKeyEdits, AWrongFileFoundAtStartIsRefusedAndNothingIsWrittenIntoIt)
+{
+    ForEachWrongSettingsFileFoundAtStart(sandbox, [this](const QString& path) {
+        {
+            ScriptedResponder script;
+            script.expectMessage(path + QStringLiteral("\r\n\r\nis not a settings file"), Answer::OK);
+            start();
+            EXPECT_EQ(script.pending(), 0);
+        }
+        ASSERT_NE(window(), nullptr);
+        select("Layout", "ButtonBar");
+        window()->mnuEditSetValue0->trigger();
+        {
+            ScriptedResponder script;
+            script.expectMessage(QStringLiteral("no file is open for [Layout] ButtonBar"), Answer::OK);
+            window()->mnuFileSave->trigger();
+            EXPECT_EQ(script.pending(), 0);
+        }
+        stop();
+    });
 }
 
 } // namespace

@@ -581,6 +581,22 @@ TEST_F(KeyStatesTest, ExportWritesTheChosenStatesIntoTheOtherPair)
     ASSERT_TRUE(states.Export({{at(category("SrvA"), "pid"), true, -1}}, {targetWincmd, QString()}, {}));
 }
 
+// An export copies each key's line as the open file holds it, so that the
+// host reads the same there; a typed value goes as the host must read it.
+TEST_F(KeyStatesTest, AnExportCopiesTheLinesAsTheHostReadsThem)
+{
+    const QByteArray lines = "[S]\r\nA='q'\r\nB=\"\"x\" \"y\"\"\r\nC=\" c \"\r\n2=\"\"\"t\"\"\"\r\n";
+    load(lines);
+    const QString target = put(QStringLiteral("X\\wincmd.ini"), "");
+    const std::vector<TransferNode> nodes = {{at(category("C"), "pid"), true, -1}};
+    ASSERT_TRUE(states.Export(nodes, {target, QString()}, {true, false, true}));
+    EXPECT_EQ(bytes(target), lines);
+    states.SetValue(key("A"), QStringLiteral("'q'"));
+    states.SetValue(key("C"), QStringLiteral("\"\"c\"\""));
+    ASSERT_TRUE(states.Export(nodes, {target, QString()}, {true, false, true}));
+    EXPECT_EQ(bytes(target), QByteArray(lines).replace("A='q'", "A=\"'q'\"").replace("C=\" c \"", "C=\"\"\"c\"\"\""));
+}
+
 TEST_F(KeyStatesTest, ImportTurnsTheSourceIntoPendingChanges)
 {
     const QString source = put(QStringLiteral("S\\wincmd.ini"), "[S]\r\nA=src\r\n,C=csrc\r\n");

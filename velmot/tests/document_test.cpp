@@ -8,6 +8,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "platform/ui/testing/label_editor.h"
+#include "testsupport/editor/WrongSettingsFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -250,6 +251,24 @@ namespace {
 // Files that are no bar, chosen in Open, in the recent files or on the
 // command line: refused with a message naming the file (Windows form) and
 // why; the loaded bar stays, nothing is written, no main-bar question.
+// The settings file found at start is checked as one the user names: told,
+// and no appearance key is ever written into it.
+TEST_F(VelmotDocument, AWrongFileFoundAtStartIsRefusedAndNothingIsWrittenIntoIt)
+{
+    orvane::test::ForEachWrongSettingsFileFoundAtStart(sandbox, [this](const QString& path) {
+        script.expectMessage(path + QStringLiteral("\r\n\r\nis not a settings file"), Answer::OK);
+        frmMain& w = start();
+        EXPECT_EQ(script.pending(), 0);
+        // The appearance has no file to go to, and the save says so.
+        w.cboIconSize->setEditText(QStringLiteral("32"));
+        script.expectMessage(QStringLiteral("Cannot save"), Answer::OK);
+        EXPECT_FALSE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        w.SetDocumentChanged(false);
+        stop();
+    });
+}
+
 TEST_F(VelmotDocument, FilesThatAreNoBarAreRefusedByName)
 {
     put("Bars\\junk.bar", QByteArray("\x7f" "ELF\x02\x01\x01\x00 garbage \xff\xfe\x00", 20));

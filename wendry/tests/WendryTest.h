@@ -10,6 +10,35 @@
 
 namespace orvane::test {
 
+// A settings file in one of the forms users have it: lines joined by the
+// form's line end, encoded.
+struct HostFileForm {
+    const char* name;
+    const char* eol;
+    QByteArray (*encode)(const QString& text);
+    bool lastLineEnds = true;
+
+    QByteArray bytes(const QStringList& lines) const
+    {
+        return encode(lines.join(QLatin1String(eol)) + QLatin1String(lastLineEnds ? eol : ""));
+    }
+};
+
+inline QByteArray Utf16WithMark(const QString& text)
+{
+    QByteArray bytes("\xFF\xFE");
+    for (const QChar c : text) {
+        bytes += char(c.unicode() & 0xFF);
+        bytes += char(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
+inline QByteArray Utf8WithMark(const QString& text)
+{
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
 // Wendry in the sandbox: the example host in C:\TC\, Wendry's section and
 // title, the texts its messages use, and a pair of host files of the test's
 // own under C:\H\ (put with putHost).

@@ -43,7 +43,8 @@ protected:
         ASSERT_NE(w(), nullptr);
         QElapsedTimer clock;
         clock.start();
-        while (w()->WincmdFile().isEmpty() && clock.elapsed() < 5000)
+        // The first activation builds the tree, then opens the pair it found.
+        while (!w()->TreeView1->node(sections.RootNode()) && clock.elapsed() < 5000)
             QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w()));

@@ -7,6 +7,8 @@
 #include "wendry/cHistoryStore.h"
 #include "wendry/tests/WendryTest.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -63,13 +65,6 @@ protected:
     }
 };
 
-// The host's file in one of its forms.
-struct Form {
-    const char* name;
-    const char* eol;
-    QByteArray (*encode)(const QString& text);
-};
-
 QByteArray Cp1251(const QString& text)
 {
     QByteArray bytes;
@@ -84,21 +79,14 @@ QByteArray Cp1251(const QString& text)
     return bytes;
 }
 
-QByteArray Utf16(const QString& text)
-{
-    QByteArray bytes("\xFF\xFE");
-    for (const QChar c : text) {
-        bytes += char(c.unicode() & 0xFF);
-        bytes += char(c.unicode() >> 8);
-    }
-    return bytes;
-}
+// The host's file in one of its forms.
+using Form = orvane::test::HostFileForm;
 
 const Form kForms[] = {
     {"cp1251, CR LF", "\r\n", &Cp1251},
     {"cp1251, LF", "\n", &Cp1251},
-    {"UTF-16 LE with mark, CR LF", "\r\n", &Utf16},
-    {"UTF-8 with mark, CR LF", "\r\n", [](const QString& text) { return QByteArray("\xEF\xBB\xBF") + text.toUtf8(); }},
+    {"UTF-16 LE with mark, CR LF", "\r\n", &orvane::test::Utf16WithMark},
+    {"UTF-8 with mark, CR LF", "\r\n", &orvane::test::Utf8WithMark},
     // Without a mark the engine takes the bytes as ANSI: they must still come back as they were.
     {"UTF-8 without mark, LF", "\n", [](const QString& text) { return text.toUtf8(); }},
 };
@@ -138,11 +126,6 @@ const QStringList kFixture = {
     QStringLiteral("1=shadow"),
     QStringLiteral("3=past the gap"),
 };
-
-QByteArray Encoded(const Form& form, const QStringList& lines)
-{
-    return form.encode(lines.join(QLatin1String(form.eol)) + QLatin1String(form.eol));
-}
 
 TEST_F(WendrySaves, ASaveChangesExactlyTheLinesOfTheEditInEveryFormOfTheFile)
 {
@@ -223,20 +206,20 @@ TEST_F(WendrySaves, ASaveChangesExactlyTheLinesOfTheEditInEveryFormOfTheFile)
     for (const Form& form : kForms) {
         for (const Edit& edit : edits) {
             SCOPED_TRACE(std::string(form.name) + ": " + edit.name);
-            putHost(Encoded(form, kFixture), wcxText);
+            putHost(form.bytes(kFixture), wcxText);
             cHistoryStore store(sections);
             store.ReadAllHistorySections(wincmd, wcxftp);
             edit.apply(store);
             ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
             QStringList expected = kFixture;
             edit.expected(expected);
-            EXPECT_EQ(hostFile("wincmd.ini"), Encoded(form, expected));
+            EXPECT_EQ(hostFile("wincmd.ini"), form.bytes(expected));
             EXPECT_EQ(hostFile("wcx_ftp.ini"), wcxText);
             // A second save compares with what the first one wrote: nothing more.
             store.SetSaveFlag(QStringLiteral("SearchIn"));
             store.SetSaveFlag(QStringLiteral("Searches"));
             ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
-            EXPECT_EQ(hostFile("wincmd.ini"), Encoded(form, expected));
+            EXPECT_EQ(hostFile("wincmd.ini"), form.bytes(expected));
         }
     }
 }
@@ -389,6 +372,171 @@ TEST_F(WendrySaves, WhatAnotherProgramWroteSinceTheReadIsKept)
             EXPECT_EQ(entries, file);
         }
     }
+}
+
+// A UTF-16 file may hold a lone surrogate (a name cut in the middle of a
+// pair): the save takes the history as the reader read it, so an edit of
+// that history or another one asks nothing and the unit stays as it was.
+TEST_F(WendrySaves, ALoneSurrogateInAUtf16FileIsNoChangeOfAnotherProgram)
+{
+    const QString lone = QStringLiteral("C:\\a") + QChar(0xD83D) + QStringLiteral("b");
+    const QString loneLow = QStringLiteral("D:\\") + QChar(0xDE00);
+    const QStringList fixture = {
+        QStringLiteral("[SearchIn]"),       QStringLiteral("0=") + lone, QStringLiteral("1=C:\\two"),
+        QStringLiteral("[SearchName]"),     QStringLiteral("0=") + loneLow, QStringLiteral("1=*.txt"),
+        QStringLiteral("[LeftTabs]"),       QStringLiteral("0_path=") + lone, QStringLiteral("ActiveTab=1"),
+        QStringLiteral("[Left]"),           QStringLiteral("path=") + loneLow,
+    };
+    struct Edit {
+        const char* name;
+        std::function<void(cHistoryStore&)> apply;
+        std::function<void(QStringList&)> expected;
+    };
+    const Edit edits[] = {
+        {"the history holding it: another entry deleted",
+         [](cHistoryStore& s) {
+             s.Remove(first(s, "SearchIn") + 1);
+             s.SetSaveFlag(QStringLiteral("SearchIn"));
+         },
+         [](QStringList& l) { l.removeAll(QStringLiteral("1=C:\\two")); }},
+        {"another history",
+         [](cHistoryStore& s) {
+             s.Remove(first(s, "SearchName") + 1);
+             s.SetSaveFlag(QStringLiteral("SearchName"));
+         },
+         [](QStringList& l) { l.removeAll(QStringLiteral("1=*.txt")); }},
+        {"nothing, every section flagged",
+         [this](cHistoryStore& s) {
+             for (int i = 0; i < wendry::cSectionsData::SectionsCount; ++i)
+                 s.SetSaveFlag(sections.SectionsList(i));
+         },
+         [](QStringList&) {}},
+    };
+    const Form& utf16 = kForms[2];
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        putHost(utf16.bytes(fixture));
+        cHistoryStore store(sections);
+        store.ReadAllHistorySections(wincmd, wcxftp);
+        EXPECT_EQ(store.Item(first(store, "SearchIn")).col(2), lone);
+        edit.apply(store);
+        ScriptedResponder none;
+        ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
+        EXPECT_TRUE(none.messages().empty());
+        QStringList expected = fixture;
+        edit.expected(expected);
+        EXPECT_EQ(hostFile("wincmd.ini"), utf16.bytes(expected));
+        // The next save compares with what this one wrote.
+        store.SetSaveFlag(QStringLiteral("SearchIn"));
+        store.SetSaveFlag(QStringLiteral("LeftTabs"));
+        ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
+        EXPECT_TRUE(none.messages().empty());
+        EXPECT_EQ(hostFile("wincmd.ini"), utf16.bytes(expected));
+    }
+}
+
+// The panel keys ([Left]/[Right]: the active tab's folder and sort keys, and
+// userspec, which an emptied Selection takes along) go through the same
+// rule as every other key: written only where the user changed them, what
+// another program changed there kept, and the store then shows the file.
+TEST_F(WendrySaves, ThePanelKeysAreWrittenOnlyWhereTheUserChangedThem)
+{
+    const QByteArray read = "[Left]\r\npath=C:\\act\\\r\nSortOrder=1\r\nuserspec=*.txt\r\n"
+                            "[LeftTabs]\r\n0_path=C:\\t0\\\r\nActiveTab=1\r\nActiveCaption=\r\n"
+                            "[Selection]\r\n0=*.txt\r\n";
+    // The host moved the active tab to another folder and sort order.
+    const QByteArray theirs = QByteArray(read).replace("path=C:\\act\\\r\nSortOrder=1", "path=C:\\host\\\r\nSortOrder=2");
+    const auto emptySelection = [](cHistoryStore& s) {
+        s.Remove(first(s, "Selection"));
+        s.SetSaveFlag(QStringLiteral("Selection"));
+    };
+    const auto captionTab0 = [](cHistoryStore& s) {
+        s.Item(first(s, "LeftTabs")).setCol(4, QStringLiteral("t0"));
+        s.SetSaveFlag(QStringLiteral("LeftTabs"));
+    };
+    const auto activeFolder = [](cHistoryStore& s) {
+        s.Item(first(s, "LeftTabs") + 1).setCol(2, QStringLiteral("C:\\mine\\"));
+        s.SetSaveFlag(QStringLiteral("LeftTabs"));
+    };
+    struct Row {
+        const char* name;
+        QByteArray onDisk; // the file when the user saves
+        std::vector<std::function<void(cHistoryStore&)>> saves; // one save after each edit
+        QByteArray expected;
+        QString activeFolder; // shown after the last save
+    };
+    const Row rows[] = {
+        {"Selection emptied, then a tab's caption: the host's panel keys stay", theirs,
+         {emptySelection, captionTab0},
+         "[Left]\r\npath=C:\\host\\\r\nSortOrder=2\r\n"
+         "[LeftTabs]\r\n0_path=C:\\t0\\\r\n0_caption=t0\r\nActiveTab=1\r\nActiveCaption=\r\n",
+         QStringLiteral("C:\\host\\")},
+        {"Selection emptied and the active folder changed in one save", read,
+         {[&](cHistoryStore& s) {
+             emptySelection(s);
+             activeFolder(s);
+         }},
+         "[Left]\r\npath=C:\\mine\\\r\nSortOrder=1\r\n"
+         "[LeftTabs]\r\n0_path=C:\\t0\\\r\nActiveTab=1\r\nActiveCaption=\r\n",
+         QStringLiteral("C:\\mine\\")},
+        {"the same, the host's sort order kept beside the user's folder",
+         QByteArray(read).replace("SortOrder=1", "SortOrder=2"),
+         {[&](cHistoryStore& s) {
+             emptySelection(s);
+             activeFolder(s);
+         }},
+         "[Left]\r\npath=C:\\mine\\\r\nSortOrder=2\r\n"
+         "[LeftTabs]\r\n0_path=C:\\t0\\\r\nActiveTab=1\r\nActiveCaption=\r\n",
+         QStringLiteral("C:\\mine\\")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        putHost(read);
+        cHistoryStore store(sections);
+        store.ReadAllHistorySections(wincmd, wcxftp);
+        putHost(row.onDisk);
+        ScriptedResponder none;
+        for (const auto& edit : row.saves) {
+            edit(store);
+            ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
+        }
+        EXPECT_TRUE(none.messages().empty());
+        EXPECT_EQ(hostFile("wincmd.ini"), row.expected);
+        EXPECT_EQ(store.Item(first(store, "LeftTabs") + 1).col(2), row.activeFolder);
+        // A save with nothing changed writes nothing.
+        store.SetSaveFlag(QStringLiteral("LeftTabs"));
+        store.SetSaveFlag(QStringLiteral("Selection"));
+        ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
+        EXPECT_EQ(hostFile("wincmd.ini"), row.expected);
+    }
+}
+
+// A settings file another program deleted gets the whole document on OK:
+// with the tabs go their panels' keys, which the window shows as the active
+// tab's folder and options.
+TEST_F(WendrySaves, ADeletedFileGetsThePanelsWithTheTabs)
+{
+    const QByteArray read = "[Configuration]\r\nx=1\r\n"
+                            "[Left]\r\npath=C:\\act\\\r\nShowAllDetails=1\r\nuserspec=*.txt\r\n"
+                            "[Right]\r\npath=D:\\\r\n"
+                            "[LeftTabs]\r\n0_path=C:\\t0\\\r\nActiveTab=1\r\n"
+                            "[RightTabs]\r\nActiveTab=0\r\n"
+                            "[SearchIn]\r\n0=C:\\one\r\n1=C:\\two\r\n";
+    putHost(read);
+    cHistoryStore store(sections);
+    store.ReadAllHistorySections(wincmd, wcxftp);
+    store.Remove(first(store, "SearchIn") + 1);
+    store.SetSaveFlag(QStringLiteral("SearchIn"));
+    ASSERT_TRUE(QFile::remove(sandbox.path(QStringLiteral("c/H/wincmd.ini"))));
+    ScriptedResponder script;
+    script.expectMessage(QStringLiteral("C:\\H\\wincmd.ini was deleted by another program"), Answer::OK);
+    ASSERT_TRUE(store.SaveAllHistorySections(wincmd, wcxftp).has_value());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(hostFile("wincmd.ini"), QByteArray("[SearchIn]\r\n0=C:\\one\r\n"
+                                                 "[LeftTabs]\r\n0_path=C:\\t0\\\r\nActiveTab=1\r\n"
+                                                 "[Left]\r\npath=C:\\act\\\r\nShowAllDetails=1\r\nuserspec=*.txt\r\n"
+                                                 "[RightTabs]\r\nActiveTab=0\r\n"
+                                                 "[Right]\r\npath=D:\\\r\n"));
 }
 
 } // namespace

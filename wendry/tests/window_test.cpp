@@ -363,6 +363,45 @@ TEST_F(WendryWindow, TheFolderTabsAreMergedTabByTabAtASave)
     EXPECT_FALSE(w()->Changed());
 }
 
+// The host moved the left panel while the user emptied Selection: the save
+// keeps the host's panel keys and shows them, and a later save of the tabs
+// writes no panel key the user did not change.
+TEST_F(WendryWindow, APanelTheHostMovedStaysAfterSavesOfSelectionAndTheTabs)
+{
+    start();
+    // The file pattern last used in the panel, which an emptied Selection takes along.
+    const QByteArray panel = "[Left]\r\npath=C:\\Projects\\src\\\r\n";
+    const QByteArray original = tcFile("wincmd.ini").replace(panel, panel + "userspec=*.txt\r\n");
+    const QByteArray moved = "[Left]\r\npath=C:\\Host\\\r\n";
+    ASSERT_TRUE(original.contains(panel + "userspec"));
+    openAgain(original);
+    showSection(QStringLiteral("Selection"));
+    for (int i = 0; i < 2; ++i) {
+        clickRow(1);
+        w()->mnuEditDelete->trigger();
+    }
+    ASSERT_TRUE(shownTexts().isEmpty());
+    const QByteArray theirs = QByteArray(original).replace(panel, moved);
+    put(QStringLiteral("TC\\wincmd.ini"), theirs);
+    platform::ui::ScriptedResponder none;
+    EXPECT_TRUE(w()->mnuFileSave_Click());
+    const QByteArray emptied = QByteArray(theirs)
+                                   .replace("[Selection]\r\n0=*.txt\r\n1=*.bar *.mnu\r\n", "")
+                                   .replace("userspec=*.txt\r\n", "");
+    EXPECT_EQ(tcFile("wincmd.ini"), emptied);
+    showSection(QStringLiteral("LeftTabs"));
+    EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("C:\\Projects\\"), QStringLiteral("C:\\Host\\")}));
+    // The ordinary tab goes; the active one stays where the host put it.
+    clickRow(1);
+    w()->mnuEditDelete->trigger();
+    EXPECT_TRUE(w()->mnuFileSave_Click());
+    EXPECT_EQ(tcFile("wincmd.ini"),
+              QByteArray(emptied).replace("[LeftTabs]\r\n0_path=C:\\Projects\\\r\n0_options=1|0|0|0|0|0|0\r\nActiveTab=1\r\n",
+                                          "[LeftTabs]\r\nActiveTab=0\r\n"));
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("C:\\Host\\")});
+    EXPECT_FALSE(w()->Changed());
+}
+
 // A wincmd.ini the host deleted: the whole document on OK, nothing on Cancel.
 TEST_F(WendryWindow, ADeletedSettingsFileGetsTheWholeDocumentOrNothing)
 {
@@ -389,6 +428,10 @@ TEST_F(WendryWindow, ADeletedSettingsFileGetsTheWholeDocumentOrNothing)
         EXPECT_TRUE(written.contains("[SearchName]\r\n0=report*.doc\r\n"));
         EXPECT_TRUE(written.contains("[SearchIn]\r\n0=C:\\Projects\r\n"));
         EXPECT_TRUE(written.contains("[SearchText]\r\n0=TODO"));
+        // The panels the tabs' active folders come from, as the window shows them.
+        EXPECT_TRUE(written.contains("[Left]\r\npath=C:\\Projects\\src\\\r\nShowAllDetails=1\r\nSortOrder=0\r\n"
+                                     "negative Sortorder=0\r\n"));
+        EXPECT_TRUE(written.contains("[Right]\r\npath=C:\\Downloads\\\r\n"));
         EXPECT_FALSE(w()->Changed());
         platform::ui::ScriptedResponder none;
         clickRow(1);

@@ -3,6 +3,7 @@
 #include "platform/ui/testing/scripted_responder.h"
 #include "wendry/frmMain.h"
 #include "wendry/mBatch.h"
+#include "testsupport/editor/WrongSettingsFiles.h"
 #include "wendry/tests/WendryWindow.h"
 
 #include <QFile>
@@ -115,6 +116,24 @@ TEST_F(WendryWrongFiles, TheWindowRefusesThemAndKeepsItsDocument)
     put(QStringLiteral("H\\new.ini"), {});
     w()->OpenIniFiles(false, QStringLiteral("C:\\H\\new.ini"), QString(), false);
     EXPECT_EQ(w()->WincmdFile(), QStringLiteral("C:\\H\\new.ini"));
+}
+
+// The file found at start (here through Commander_INI) is checked as one
+// the user names: told, never the document, nothing written into it.
+TEST_F(WendryWrongFiles, AWrongFileFoundAtStartIsRefused)
+{
+    ForEachWrongSettingsFileFoundAtStart(sandbox, [this](const QString& path) {
+        {
+            ScriptedResponder script;
+            script.expectMessage(path + QStringLiteral("\r\n\r\nis not a settings file"), Answer::OK);
+            start();
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_TRUE(w()->WincmdFile().isEmpty());
+        EXPECT_FALSE(w()->mnuFileSave->isEnabled());
+        (void)w()->mnuFileSave_Click();
+        stop();
+    });
 }
 
 } // namespace

@@ -374,6 +374,36 @@ TEST_F(IniTest, QueuedWritesReachTheDiskWhenTheEventLoopRuns)
     EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk=1\r\n");
 }
 
+// A question in the middle of a change runs the event loop: while a hold
+// lives, nothing queued reaches the disk there; a discard drops it, a flush
+// writes it, and what is still queued when the hold ends goes at the next turn.
+TEST_F(IniTest, AHeldQueueWaitsForTheFlushOrTheDiscard)
+{
+    const QString ini = file("a.ini", "[a]\r\nk=1\r\n");
+    {
+        QueuedFlushHold hold;
+        ASSERT_TRUE(writeString("a", "k", "2", ini).has_value());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk=1\r\n");
+        discardAll();
+        EXPECT_EQ(readString("a", "k", "", 100, ini), "1");
+        ASSERT_TRUE(writeString("a", "k", "3", ini).has_value());
+        {
+            QueuedFlushHold inner; // holds nest: the outer one still holds
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk=1\r\n");
+        ASSERT_TRUE(flush(ini).has_value());
+        EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk=3\r\n");
+        ASSERT_TRUE(writeString("a", "k", "4", ini).has_value());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk=3\r\n");
+    }
+    EXPECT_TRUE(cacheInfo(ini).pending);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bytesOf("a.ini"), "[a]\r\nk=4\r\n");
+}
+
 // Files in each encoding with odd content; writing a key changes its line
 // only, and writing the old value back gives the original bytes.
 TEST_F(IniTest, RoundTripsKeepEveryByteInEachEncoding)

@@ -65,10 +65,11 @@ protected:
         SuiteSettingsTest::TearDown();
     }
 
-    IniFilePair ask(const QString& wincmd, const QString& wcxftp, int caption, std::optional<bool> exporting)
+    IniFilePair ask(const QString& wincmd, const QString& wcxftp, int caption, std::optional<bool> exporting,
+                    frmSelectIniFile::PairCheck check = {})
     {
         return AskIniFilePair(owner.get(), recent, Filled(Qt::red), Filled(Qt::blue), wincmd, wcxftp, caption,
-                              exporting);
+                              exporting, std::move(check));
     }
 
     std::unique_ptr<QWidget> owner;
@@ -157,6 +158,71 @@ TEST_F(SelectIniFileTest, BrowsingStartsFromTheFileNameAndAsksForAnExistingFileO
         EXPECT_EQ(main.fileMustExist, c.mustExist);
         EXPECT_EQ(ftp.fileMustExist, c.mustExist);
     }
+}
+
+// The dialog opens as a file dialog does, its path selected: what the user
+// types replaces it rather than joining it.
+TEST_F(SelectIniFileTest, ATypedPathReplacesThePathItOpensWith)
+{
+    script.expectDialog(QStringLiteral("frmSelectIniFile"), [](QDialog& shown) {
+        auto& frm = static_cast<frmSelectIniFile&>(shown);
+        EXPECT_EQ(frm.cboWincmd->lineEdit()->selectedText(), QStringLiteral("C:\\Last\\keys.ini"));
+        QTest::keyClicks(frm.cboWincmd->lineEdit(), QStringLiteral("C:\\Next\\bar keys.ini"));
+        frm.cmdOK->click();
+    });
+    const IniFilePair pair = ask(QStringLiteral("C:\\Last\\keys.ini"), QString(), 1604, true);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(pair.blnOK);
+    EXPECT_EQ(pair.strWincmd, QStringLiteral("C:\\Next\\bar keys.ini"));
+}
+
+// A pair the caller refuses is told at OK; the dialog stays open with the
+// refused file's field selected, so the next path typed replaces it.
+TEST_F(SelectIniFileTest, ARefusedPairKeepsTheDialogOpenWithItsFieldSelected)
+{
+    QStringList checked;
+    const auto check = [&checked](const QString& wincmd, const QString& wcxftp) {
+        checked << wincmd + QLatin1Char('|') + wcxftp;
+        for (const QString& path : {wincmd, wcxftp})
+            if (path.contains(QLatin1String("Bad")))
+                return platform::Result<>::failure(path + QStringLiteral(" is refused"));
+        return platform::Result<>::success();
+    };
+    script.expectDialog(QStringLiteral("frmSelectIniFile"), [this](QDialog& shown) {
+        auto& frm = static_cast<frmSelectIniFile&>(shown);
+        struct Round {
+            const char* wincmd; // typed over the selected text
+            const char* wcxftp;
+            const char* told;   // the refusal, none: the dialog closes
+            bool ftpSelected;   // the refused field is the FTP file's
+        };
+        const Round rounds[] = {
+            {"C:\\Bad\\w.ini", " C:\\F\\ftp.ini ", "C:\\Bad\\w.ini is refused", false},
+            {"C:\\W\\w.ini", "C:\\Bad\\f.ini", "C:\\Bad\\f.ini is refused", true},
+            {"C:\\W\\w.ini", "C:\\F\\ftp.ini", nullptr, false},
+        };
+        for (const Round& r : rounds) {
+            SCOPED_TRACE(r.wincmd);
+            QTest::keyClicks(frm.cboWincmd->lineEdit(), QString::fromUtf8(r.wincmd));
+            frm.cboWcxftp->setEditText(QString::fromUtf8(r.wcxftp));
+            if (r.told)
+                script.expectMessage(QString::fromUtf8(r.told), platform::ui::Answer::OK);
+            frm.cmdOK->click();
+            if (!r.told)
+                break;
+            EXPECT_TRUE(frm.isVisible());
+            QComboBox* refused = r.ftpSelected ? frm.cboWcxftp : frm.cboWincmd;
+            EXPECT_EQ(refused->lineEdit()->selectedText(), refused->currentText());
+            frm.cboWincmd->lineEdit()->selectAll();
+        }
+    });
+    const IniFilePair pair = ask(QStringLiteral("C:\\Last\\wincmd.ini"), QString(), 1604, true, check);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(pair.blnOK);
+    EXPECT_EQ(pair.strWincmd, QStringLiteral("C:\\W\\w.ini"));
+    EXPECT_EQ(pair.strWcxftp, QStringLiteral("C:\\F\\ftp.ini"));
+    EXPECT_EQ(checked, (QStringList{"C:\\Bad\\w.ini|C:\\F\\ftp.ini", "C:\\W\\w.ini|C:\\Bad\\f.ini",
+                                    "C:\\W\\w.ini|C:\\F\\ftp.ini"}));
 }
 
 TEST_F(SelectIniFileTest, CancelEscAndTheCloseBoxReturnNothing)
