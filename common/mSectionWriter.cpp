@@ -1,7 +1,9 @@
 #include "common/mSectionWriter.h"
 
+#include "common/NumberText.h"
 #include "common/cProfile.h"
 #include "common/globals.h"
+#include "common/mEntryMerge.h"
 #include "common/mLanguage.h"
 #include "common/mShortCaption.h"
 #include "common/ProgramServices.h"
@@ -11,6 +13,8 @@
 #include "platform/ini/profile.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -201,41 +205,6 @@ struct Write {
     bool Added = false; // a list's key the file's section lacked when planned: placed in its item's block
 };
 
-// The list's keys of `lines`, compared as a whole: the same names (folded)
-// with values that read the same.
-bool SameList(const KeyLines& a, const KeyLines& b, const ListKeys& list)
-{
-    std::size_t count = 0;
-    for (const Entry& entry : a.Order) {
-        if (!list(entry.Name))
-            continue;
-        ++count;
-        const Entry* other = b.find(entry.Name);
-        if (!other || !ReadSame(entry.Value, other->Value))
-            return false;
-    }
-    return count == std::size_t(std::count_if(b.Order.begin(), b.Order.end(),
-                                               [&](const Entry& entry) { return list(entry.Name); }));
-}
-
-// The writes that make the list of `now` the list of `ours`: keys that read
-// the same keep their lines, keys ours lacks go.
-std::vector<Write> ListWrites(const KeyLines& ours, const KeyLines& now, const ListKeys& list)
-{
-    std::vector<Write> writes;
-    for (const Entry& entry : ours.Order) {
-        if (!list(entry.Name))
-            continue;
-        const Entry* there = now.find(entry.Name);
-        if (!there || !ReadSame(there->Value, entry.Value))
-            writes.push_back({entry.Name.toString(), entry.Value.toString(), {}, !there});
-    }
-    for (const Entry& entry : now.Order)
-        if (list(entry.Name) && !IsCommentName(entry.Name) && !ours.find(entry.Name))
-            writes.push_back({entry.Name.toString(), QString(), {}});
-    return writes;
-}
-
 bool DecimalFrom(QStringView digits, bool zero)
 {
     if (digits.isEmpty() || digits.size() > 9 || (digits.front() == u'0' && (!zero || digits.size() > 1)))
@@ -243,73 +212,690 @@ bool DecimalFrom(QStringView digits, bool zero)
     return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-// A name of one of the prefixes (ASCII, either case) and a number from 1.
-bool NumberedKey(QStringView name, std::initializer_list<const char*> prefixes)
+int Decimal(QStringView digits)
 {
-    for (const char* prefix : prefixes) {
-        const QLatin1StringView p(prefix);
-        if (name.size() > p.size() && name.startsWith(p, Qt::CaseInsensitive) && DecimalFrom(name.sliced(p.size()), false))
+    int n = 0;
+    for (const QChar c : digits)
+        n = n * 10 + (c.unicode() - u'0');
+    return n;
+}
+
+// ---- The list's shape ----------------------------------------------------------
+
+constexpr std::size_t kMostFields = 6;
+const char* const kMenuFields[] = {"menu", "cmd", "param", "path", "key", "iconic"};
+const char* const kBarFields[] = {"button", "cmd", "param", "path", "iconic", "menu"};
+const char* const kTabFields[] = {"_path", "_options", "_caption"};
+const QString kButtonCount = QStringLiteral("Buttoncount");
+const QString kActiveTab = QStringLiteral("ActiveTab");
+const QString kActiveCaption = QStringLiteral("ActiveCaption");
+const QString kActiveLocked = QStringLiteral("ActiveLocked");
+// A count beyond any bar the host shows: its entries are not made one by one.
+constexpr int kMostBarEntries = 100000;
+
+int FieldCount(ListShape shape)
+{
+    switch (shape) {
+    case ListShape::History:
+        return 1;
+    case ListShape::Menu:
+    case ListShape::Bar:
+        return 6;
+    case ListShape::Tabs:
+        return 3;
+    case ListShape::None:
+        break;
+    }
+    return 0;
+}
+
+// The number of the list's first entry.
+int FirstNumber(ListShape shape)
+{
+    return shape == ListShape::Menu || shape == ListShape::Bar ? 1 : 0;
+}
+
+// The host reads on until an entry is missing (not up to a count): the
+// number after the last entry must stay missing.
+bool ReadsUntilMissing(ListShape shape)
+{
+    return shape != ListShape::Bar;
+}
+
+QString FieldName(ListShape shape, int field, int number)
+{
+    switch (shape) {
+    case ListShape::Menu:
+        return QLatin1StringView(kMenuFields[field]) + QString::number(number);
+    case ListShape::Bar:
+        return QLatin1StringView(kBarFields[field]) + QString::number(number);
+    case ListShape::Tabs:
+        return QString::number(number) + QLatin1StringView(kTabFields[field]);
+    default:
+        return QString::number(number);
+    }
+}
+
+// A numbered key of the list: its field and number; none for any other name.
+struct ListName {
+    int Field = -1;
+    int Number = -1;
+};
+
+ListName ParseListName(ListShape shape, QStringView name)
+{
+    switch (shape) {
+    case ListShape::History:
+        if (DecimalFrom(name, true))
+            return {0, Decimal(name)};
+        break;
+    case ListShape::Menu:
+    case ListShape::Bar: {
+        const char* const* fields = shape == ListShape::Menu ? kMenuFields : kBarFields;
+        for (int f = 0; f < int(kMostFields); ++f) {
+            const QLatin1StringView prefix(fields[f]);
+            if (name.size() > prefix.size() && name.startsWith(prefix, Qt::CaseInsensitive) &&
+                DecimalFrom(name.sliced(prefix.size()), false))
+                return {f, Decimal(name.sliced(prefix.size()))};
+        }
+        break;
+    }
+    case ListShape::Tabs: {
+        const qsizetype underscore = name.indexOf(u'_');
+        if (underscore < 0 || !DecimalFrom(name.first(underscore), true))
+            break;
+        for (int f = 0; f < 3; ++f)
+            if (name.sliced(underscore).compare(QLatin1StringView(kTabFields[f]), Qt::CaseInsensitive) == 0)
+                return {f, Decimal(name.first(underscore))};
+        break;
+    }
+    case ListShape::None:
+        break;
+    }
+    return {};
+}
+
+bool SameName(QStringView name, const QString& key)
+{
+    return name.compare(key, Qt::CaseInsensitive) == 0;
+}
+
+QString Line(QStringView name, QStringView value)
+{
+    QString line = name.toString();
+    line += QLatin1Char('=');
+    line += value;
+    return line;
+}
+
+// One entry of a list as a version of the section holds it.
+struct ListEntry {
+    bool Active = false; // the active tab: its fields are ActiveCaption and ActiveLocked
+    std::array<QStringView, kMostFields> Raw{}; // each field's value as its line holds it; null: no such key
+};
+
+// A version's list as the host reads it.
+struct ListRead {
+    std::vector<ListEntry> Entries;
+    QStringList Texts; // each entry's fields as read, for matching
+    int Numbered = 0;  // the numbered entries (all but the active tab)
+    bool HasCount = false; // Buttoncount, which the host reads as the count
+};
+
+// The leading number of a count (ASCII digits), held at `most` + 1.
+int LeadingCount(QStringView text, int most)
+{
+    qint64 n = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            break;
+        n = std::min<qint64>(n * 10 + (c.unicode() - u'0'), qint64(most) + 1);
+    }
+    return int(n);
+}
+
+// ActiveTab's number: its leading number rounded; nothing when it begins with none.
+std::optional<int> ActiveNumber(QStringView value)
+{
+    const std::optional<double> number = LeadingNumber(platform::profile::valueAsRead(value).toString());
+    return number ? WholeNumber(*number) : std::nullopt;
+}
+
+// Where the active tab stands among the numbered ones as the list is read:
+// out of range at the nearer end, no number at the start.
+int ActivePosition(QStringView value, int numbered)
+{
+    return std::clamp(ActiveNumber(value).value_or(0), 0, numbered);
+}
+
+// An entry's text: every field as read, absent ones marked, so that two
+// entries are equal exactly when the host reads them the same.
+QString EntryText(ListShape shape, const ListEntry& entry)
+{
+    if (shape == ListShape::History)
+        return platform::profile::valueAsRead(entry.Raw[0]).toString();
+    QString text = entry.Active ? QStringLiteral("*") : QString();
+    for (int f = 0; f < FieldCount(shape); ++f) {
+        if (entry.Raw[std::size_t(f)].isNull()) {
+            text += QLatin1Char('-');
+            continue;
+        }
+        const QStringView value = platform::profile::valueAsRead(entry.Raw[std::size_t(f)]);
+        text += QString::number(value.size()) + QLatin1Char(':');
+        text += value;
+    }
+    return text;
+}
+
+ListRead ReadList(ListShape shape, const KeyLines& keys)
+{
+    ListRead list;
+    const int fields = FieldCount(shape);
+    auto value = [&](const QString& name) {
+        const Entry* entry = keys.find(name);
+        return entry ? entry->Value : QStringView();
+    };
+    auto read = [&](int number) {
+        ListEntry entry;
+        for (int f = 0; f < fields; ++f)
+            entry.Raw[std::size_t(f)] = value(FieldName(shape, f, number));
+        list.Entries.push_back(entry);
+    };
+    const int first = FirstNumber(shape);
+    list.Entries.reserve(keys.Order.size() + 1);
+    if (shape == ListShape::Bar) {
+        int count = 0;
+        if (const Entry* entry = keys.find(kButtonCount)) {
+            list.HasCount = true;
+            count = LeadingCount(platform::profile::valueAsRead(entry->Value), kMostBarEntries);
+        } else {
+            // Without a count the highest numbered key decides.
+            for (const Entry& key : keys.Order)
+                count = std::max(count, ParseListName(shape, key.Name).Number);
+        }
+        count = std::min(count, kMostBarEntries);
+        for (int n = first; n < first + count; ++n)
+            read(n);
+    } else {
+        for (int n = first; !value(FieldName(shape, 0, n)).isNull(); ++n)
+            read(n);
+    }
+    list.Numbered = int(list.Entries.size());
+    if (shape == ListShape::Tabs)
+        if (const Entry* active = keys.find(kActiveTab)) {
+            ListEntry entry;
+            entry.Active = true;
+            entry.Raw[0] = value(kActiveCaption);
+            entry.Raw[1] = value(kActiveLocked);
+            list.Entries.insert(list.Entries.begin() + ActivePosition(active->Value, list.Numbered), entry);
+        }
+    list.Texts.reserve(qsizetype(list.Entries.size()));
+    for (const ListEntry& entry : list.Entries)
+        list.Texts.append(EntryText(shape, entry));
+    return list;
+}
+
+// An entry as the user sees it named: a caption, else what stands for it.
+QString EntryCaption(ListShape shape, const ListEntry& entry)
+{
+    auto field = [&](int f) { return platform::profile::valueAsRead(entry.Raw[std::size_t(f)]).toString(); };
+    switch (shape) {
+    case ListShape::Bar:
+        // The tooltip, else the command, else the icon; a separator has none.
+        for (int f : {5, 1, 0})
+            if (!field(f).isEmpty())
+                return field(f);
+        return QStringLiteral("-");
+    case ListShape::Tabs:
+        if (entry.Active)
+            return field(0).isEmpty() ? QString(kActiveTab) : field(0);
+        return field(2).isEmpty() ? field(0) : field(2);
+    default:
+        return field(0);
+    }
+}
+
+// An entry's version in the question: its fields as read, the empty ones left out.
+QString EntryVersion(ListShape shape, const ListEntry& entry)
+{
+    QStringList fields;
+    for (int f = 0; f < FieldCount(shape); ++f)
+        if (const QStringView value = platform::profile::valueAsRead(entry.Raw[std::size_t(f)]); !value.isEmpty())
+            fields.append(value.toString());
+    return fields.join(QStringLiteral(" | "));
+}
+
+// The list's keys of two versions read the same: the same names (folded)
+// with values that read the same.
+bool SameList(const KeyLines& a, const KeyLines& b, ListShape shape)
+{
+    std::size_t count = 0;
+    for (const Entry& entry : a.Order) {
+        if (!IsListKey(shape, entry.Name))
+            continue;
+        ++count;
+        const Entry* other = b.find(entry.Name);
+        if (!other || !ReadSame(entry.Value, other->Value))
+            return false;
+    }
+    return count == std::size_t(std::count_if(b.Order.begin(), b.Order.end(),
+                                               [&](const Entry& entry) { return IsListKey(shape, entry.Name); }));
+}
+
+// The writes that make the list of `now` the list of `ours`: keys that read
+// the same keep their lines, keys ours lacks go.
+std::vector<Write> ListWrites(const KeyLines& ours, const KeyLines& now, ListShape shape)
+{
+    std::vector<Write> writes;
+    for (const Entry& entry : ours.Order) {
+        if (!IsListKey(shape, entry.Name))
+            continue;
+        const Entry* there = now.find(entry.Name);
+        if (!there || !ReadSame(there->Value, entry.Value))
+            writes.push_back({entry.Name.toString(), entry.Value.toString(), {}, !there});
+    }
+    for (const Entry& entry : now.Order)
+        if (IsListKey(shape, entry.Name) && !ours.find(entry.Name))
+            writes.push_back({entry.Name.toString(), QString(), {}});
+    return writes;
+}
+
+// An entry as read, as each side holds it now (-1: removed), or an entry one
+// side inserted (kept whatever the answer).
+struct Slot {
+    MergeSide Inserted = MergeSide::Base; // Ours or Theirs: the side that inserted entry Index
+    int Index = -1;
+    int Base = -1, Ours = -1, Theirs = -1;
+};
+
+// Two entries the host reads as one changed in some field: a field they
+// both hold with the same text.
+bool Akin(ListShape shape, const ListEntry& a, const ListEntry& b)
+{
+    if (a.Active != b.Active)
+        return false;
+    for (int f = 0; f < FieldCount(shape); ++f) {
+        const QStringView x = platform::profile::valueAsRead(a.Raw[std::size_t(f)]);
+        if (!x.isEmpty() && x == platform::profile::valueAsRead(b.Raw[std::size_t(f)]))
             return true;
     }
     return false;
 }
 
+// Where a side's entries of a clash stand against the entries as read: one
+// for one in place, all removed, or each entry as read found again by a
+// field it kept (the side's other entries its insertions). Empty when the
+// entries cannot be told apart so.
+std::optional<std::vector<int>> Counterparts(ListShape shape, const ListRead& base, int baseBegin, int baseEnd,
+                                             const ListRead& side, int begin, int end)
+{
+    std::vector<int> found;
+    if (end - begin == baseEnd - baseBegin || end == begin) {
+        for (int k = baseBegin; k < baseEnd; ++k)
+            found.push_back(end == begin ? -1 : begin + (k - baseBegin));
+        return found;
+    }
+    int next = begin;
+    for (int k = baseBegin; k < baseEnd; ++k) {
+        int at = next;
+        while (at < end && !Akin(shape, base.Entries[std::size_t(k)], side.Entries[std::size_t(at)]))
+            ++at;
+        if (at == end)
+            return std::nullopt;
+        found.push_back(at);
+        next = at + 1;
+    }
+    return found;
+}
+
+// A list both sides changed: the three versions' entries and how they merge.
+// Built in place (never moved): the views point into Now.
+struct ListMerge {
+    QStringList Now;
+    KeyLines There;
+    ListRead Base, Ours, Theirs;
+    std::vector<MergePiece> Pieces;
+    // Per clash piece: its parts where its entries can be told apart (an
+    // insertion beside a side's own change is no part of the clash), else
+    // none (the piece is one clash).
+    std::vector<std::optional<std::vector<Slot>>> Slots;
+
+    ListMerge(ListShape shape, const KeyLines& before, const KeyLines& after, QStringList now)
+        : Now(std::move(now))
+        , There(Now)
+        , Base(ReadList(shape, before))
+        , Ours(ReadList(shape, after))
+        , Theirs(ReadList(shape, There))
+        , Pieces(MergeEntries(Base.Texts, Ours.Texts, Theirs.Texts))
+    {
+        for (const MergePiece& piece : Pieces)
+            if (piece.Clash)
+                Slots.push_back(SlotsOf(shape, piece));
+    }
+
+    std::optional<std::vector<Slot>> SlotsOf(ListShape shape, const MergePiece& p) const
+    {
+        const auto ours = Counterparts(shape, Base, p.BaseBegin, p.BaseEnd, Ours, p.OursBegin, p.OursEnd);
+        const auto theirs = Counterparts(shape, Base, p.BaseBegin, p.BaseEnd, Theirs, p.TheirsBegin, p.TheirsEnd);
+        if (!ours || !theirs)
+            return std::nullopt;
+        std::vector<Slot> parts;
+        int o = p.OursBegin;
+        int t = p.TheirsBegin;
+        auto insertions = [&](int toTheirs, int toOurs) {
+            for (; t < toTheirs; ++t)
+                parts.push_back({MergeSide::Theirs, t});
+            for (; o < toOurs; ++o)
+                parts.push_back({MergeSide::Ours, o});
+        };
+        for (int k = p.BaseBegin; k < p.BaseEnd; ++k) {
+            const int mine = (*ours)[std::size_t(k - p.BaseBegin)];
+            const int their = (*theirs)[std::size_t(k - p.BaseBegin)];
+            insertions(their < 0 ? t : their, mine < 0 ? o : mine);
+            parts.push_back({MergeSide::Base, -1, k, mine, their});
+            o = mine < 0 ? o : mine + 1;
+            t = their < 0 ? t : their + 1;
+        }
+        insertions(p.TheirsEnd, p.OursEnd);
+        return parts;
+    }
+
+    // A slot's entry as one side holds it: null when removed.
+    const QString* Text(const ListRead& side, int index) const
+    {
+        return index < 0 ? nullptr : &side.Texts[index];
+    }
+    // Whether both sides changed the slot's entry, differently.
+    bool Clashes(const Slot& slot) const
+    {
+        if (slot.Base < 0)
+            return false;
+        const QString* base = Text(Base, slot.Base);
+        const QString* ours = Text(Ours, slot.Ours);
+        const QString* theirs = Text(Theirs, slot.Theirs);
+        auto same = [](const QString* a, const QString* b) { return a == b || (a && b && *a == *b); };
+        return !same(ours, base) && !same(theirs, base) && !same(ours, theirs);
+    }
+
+    const ListRead& Of(MergeSide side) const
+    {
+        return side == MergeSide::Ours ? Ours : side == MergeSide::Theirs ? Theirs : Base;
+    }
+};
+
+// The writes that turn the file's list into the merged one, numbered again:
+// a clash takes ours where `oursFor` (by the clash's index) says so. `place`
+// gets the merged list's lines in order, where a new key finds its block.
+std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, const std::function<bool(std::size_t)>& oursFor,
+                                    QStringList& place)
+{
+    std::vector<const ListEntry*> merged;
+    std::size_t clash = 0;
+    bool active = false;
+    auto take = [&](const ListRead& side, int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            const ListEntry& entry = side.Entries[std::size_t(k)];
+            // One active tab: the first that stands in the merged list.
+            if (entry.Active && std::exchange(active, true))
+                continue;
+            merged.push_back(&entry);
+        }
+    };
+    for (const MergePiece& piece : merge.Pieces) {
+        if (!piece.Clash) {
+            take(merge.Of(piece.Side), piece.Begin, piece.End);
+            continue;
+        }
+        const std::optional<std::vector<Slot>>& parts = merge.Slots[clash];
+        const bool ours = oursFor(clash++);
+        if (!parts) {
+            if (ours)
+                take(merge.Ours, piece.OursBegin, piece.OursEnd);
+            else
+                take(merge.Theirs, piece.TheirsBegin, piece.TheirsEnd);
+            continue;
+        }
+        for (const Slot& slot : *parts) {
+            if (slot.Base < 0) {
+                take(merge.Of(slot.Inserted), slot.Index, slot.Index + 1);
+                continue;
+            }
+            // The side that changed it, or the answer where both did.
+            const bool oursChanged = (slot.Ours < 0) != (slot.Base < 0) ||
+                                     (slot.Ours >= 0 && merge.Ours.Texts[slot.Ours] != merge.Base.Texts[slot.Base]);
+            const bool mine = merge.Clashes(slot) ? ours : oursChanged;
+            const int index = mine ? slot.Ours : slot.Theirs;
+            if (index >= 0)
+                take(mine ? merge.Ours : merge.Theirs, index, index + 1);
+        }
+    }
+
+    const KeyLines& there = merge.There;
+    const int first = FirstNumber(shape);
+    const int fields = FieldCount(shape);
+    const int numbered = int(std::count_if(merged.begin(), merged.end(), [](const ListEntry* e) { return !e->Active; }));
+    std::vector<Write> writes;
+
+    // Keys of the list's names the host does not read now: kept, and moved
+    // on past the merged list when it grows up to them.
+    struct Unread {
+        int Number;
+        const Entry* Key;
+        int Field;
+    };
+    std::vector<Unread> unread;
+    for (const Entry& key : there.Order) {
+        const ListName name = ParseListName(shape, key.Name);
+        if (name.Number >= first + merge.Theirs.Numbered)
+            unread.push_back({name.Number, &key, name.Field});
+    }
+    const int free = first + numbered + (ReadsUntilMissing(shape) ? 1 : 0);
+    std::unordered_set<QStringView, FoldedHash, FoldedEqual> moved;
+    if (!unread.empty()) {
+        const int lowest = std::min_element(unread.begin(), unread.end(), [](const Unread& a, const Unread& b) {
+                               return a.Number < b.Number;
+                           })->Number;
+        if (lowest < free) {
+            // From the highest down, so that no key is written over one not yet moved.
+            std::stable_sort(unread.begin(), unread.end(), [](const Unread& a, const Unread& b) { return a.Number > b.Number; });
+            for (const Unread& key : unread) {
+                moved.insert(key.Key->Name);
+                writes.push_back({key.Key->Name.toString(), QString(), {}});
+                writes.push_back({FieldName(shape, key.Field, key.Number + free - lowest), key.Key->Value.toString(), {}, true});
+            }
+        }
+    }
+    auto held = [&](const QString& name) {
+        const Entry* entry = there.find(name);
+        return entry && !moved.count(entry->Name) ? entry : nullptr;
+    };
+    auto put = [&](const QString& name, QStringView value) {
+        const Entry* now = held(name);
+        if (!value.isNull())
+            place.append(Line(name, value));
+        if (value.isNull()) {
+            if (now)
+                writes.push_back({name, QString(), {}});
+        } else if (!now || !ReadSame(now->Value, value)) {
+            writes.push_back({name, value.toString(), {}, !now});
+        }
+    };
+
+    if (shape == ListShape::Bar) {
+        // The count is the number of buttons; the line stays while it reads so.
+        const Entry* count = held(kButtonCount);
+        const bool same = count ? LeadingCount(platform::profile::valueAsRead(count->Value), kMostBarEntries) == numbered
+                                : merge.Theirs.Numbered == numbered;
+        if (same && count)
+            place.append(Line(count->Name, count->Value));
+        else if (!same)
+            put(kButtonCount, QString::number(numbered));
+    }
+    int number = first;
+    int position = 0;
+    const ListEntry* activeEntry = nullptr;
+    int activeAt = 0;
+    for (const ListEntry* entry : merged) {
+        if (entry->Active) {
+            activeEntry = entry;
+            activeAt = position++;
+            continue;
+        }
+        for (int f = 0; f < fields; ++f)
+            put(FieldName(shape, f, number), entry->Raw[std::size_t(f)]);
+        ++number;
+        ++position;
+    }
+    // The file's entries past the merged list go.
+    for (int n = number; n < first + merge.Theirs.Numbered; ++n)
+        for (int f = 0; f < fields; ++f)
+            put(FieldName(shape, f, n), QStringView());
+    if (shape == ListShape::Tabs) {
+        // ActiveTab follows its tab: its position in the merged list.
+        const Entry* at = held(kActiveTab);
+        if (!activeEntry)
+            put(kActiveTab, QStringView());
+        else if (at && ActiveNumber(at->Value) == activeAt)
+            place.append(Line(at->Name, at->Value));
+        else
+            put(kActiveTab, QString::number(activeAt));
+        put(kActiveCaption, activeEntry ? activeEntry->Raw[0] : QStringView());
+        put(kActiveLocked, activeEntry ? activeEntry->Raw[1] : QStringView());
+    }
+    return writes;
+}
+
+// Whether the list of the file, after `writes`, reads as ours.
+bool ListEndsAsOurs(ListShape shape, const KeyLines& there, const std::vector<Write>& writes, const KeyLines& ours)
+{
+    std::unordered_map<QStringView, QStringView, FoldedHash, FoldedEqual> result;
+    for (const Entry& entry : there.Order)
+        if (IsListKey(shape, entry.Name))
+            result.emplace(entry.Name, entry.Value);
+    for (const Write& w : writes) {
+        if (w.Value.isNull())
+            result.erase(w.Name);
+        else
+            result.insert_or_assign(QStringView(w.Name), QStringView(w.Value));
+    }
+    std::size_t count = 0;
+    for (const Entry& entry : ours.Order) {
+        if (!IsListKey(shape, entry.Name))
+            continue;
+        ++count;
+        const auto it = result.find(entry.Name);
+        if (it == result.end() || !ReadSame(it->second, entry.Value))
+            return false;
+    }
+    return count == result.size();
+}
+
+// The clashing entries of a merge's clash piece (its `clash`th), each with
+// its versions; where its entries cannot be told apart, paired by their
+// place in it.
+std::vector<ClashEntry> ClashEntries(ListShape shape, const ListMerge& merge, const MergePiece& piece, std::size_t clash)
+{
+    std::vector<ClashEntry> entries;
+    if (const std::optional<std::vector<Slot>>& parts = merge.Slots[clash]) {
+        for (const Slot& slot : *parts)
+            if (merge.Clashes(slot))
+                entries.push_back({EntryCaption(shape, merge.Base.Entries[std::size_t(slot.Base)]),
+                                   slot.Ours < 0 ? QString() : EntryVersion(shape, merge.Ours.Entries[std::size_t(slot.Ours)]),
+                                   slot.Theirs < 0 ? QString()
+                                                   : EntryVersion(shape, merge.Theirs.Entries[std::size_t(slot.Theirs)]),
+                                   QString()});
+        return entries;
+    }
+    const int length = std::max({piece.BaseEnd - piece.BaseBegin, piece.OursEnd - piece.OursBegin,
+                                 piece.TheirsEnd - piece.TheirsBegin});
+    auto at = [](const ListRead& side, int begin, int end, int k) {
+        return begin + k < end ? &side.Entries[std::size_t(begin + k)] : nullptr;
+    };
+    for (int k = 0; k < length; ++k) {
+        const ListEntry* base = at(merge.Base, piece.BaseBegin, piece.BaseEnd, k);
+        const ListEntry* ours = at(merge.Ours, piece.OursBegin, piece.OursEnd, k);
+        const ListEntry* theirs = at(merge.Theirs, piece.TheirsBegin, piece.TheirsEnd, k);
+        const ListEntry* named = base ? base : ours ? ours : theirs;
+        entries.push_back({EntryCaption(shape, *named), ours ? EntryVersion(shape, *ours) : QString(),
+                           theirs ? EntryVersion(shape, *theirs) : QString(), QString()});
+    }
+    return entries;
+}
+
 } // namespace
 
-bool HistoryListKey(QStringView name)
+bool IsListKey(ListShape shape, QStringView name)
 {
-    return DecimalFrom(name, true);
+    if (ParseListName(shape, name).Field >= 0)
+        return true;
+    if (shape == ListShape::Bar)
+        return SameName(name, kButtonCount);
+    if (shape == ListShape::Tabs)
+        return SameName(name, kActiveTab) || SameName(name, kActiveCaption) || SameName(name, kActiveLocked);
+    return false;
 }
 
-bool MenuListKey(QStringView name)
+namespace {
+
+// A text with each "%s" filled in turn; what is filled in is not looked at
+// again (a file or value may hold "%s" itself).
+QString Filled(const QString& text, std::initializer_list<QString> inserts)
 {
-    return NumberedKey(name, {"menu", "cmd", "param", "path", "key", "iconic"});
+    QString result;
+    qsizetype from = 0;
+    for (const QString& insert : inserts) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"), from, Qt::CaseInsensitive);
+        if (at < 0)
+            break;
+        result += QStringView(text).sliced(from, at - from);
+        result += insert;
+        from = at + 2;
+    }
+    result += QStringView(text).sliced(from);
+    return result;
 }
 
-bool BarListKey(QStringView name)
-{
-    return name.compare(QLatin1StringView("Buttoncount"), Qt::CaseInsensitive) == 0 ||
-           NumberedKey(name, {"button", "cmd", "param", "path", "iconic", "menu"});
-}
+// The entries named in the question; a count stands for the rest.
+constexpr std::size_t kNamedEntries = 10;
 
-bool TabListKey(QStringView name)
-{
-    for (const char* active : {"ActiveTab", "ActiveCaption", "ActiveLocked"})
-        if (name.compare(QLatin1StringView(active), Qt::CaseInsensitive) == 0)
-            return true;
-    const qsizetype underscore = name.indexOf(u'_');
-    if (underscore < 0 || !DecimalFrom(name.first(underscore), true))
-        return false;
-    const QStringView field = name.sliced(underscore + 1);
-    return field.compare(QLatin1StringView("path"), Qt::CaseInsensitive) == 0 ||
-           field.compare(QLatin1StringView("options"), Qt::CaseInsensitive) == 0 ||
-           field.compare(QLatin1StringView("caption"), Qt::CaseInsensitive) == 0;
-}
+} // namespace
 
 ClashAnswer AskAboutClash(const SectionClash& clash)
 {
     QString text;
     switch (clash.What) {
     case OtherChange::Entries: {
-        // A whole menu line may stand as the key: a message box would lay a
-        // line of megabytes out whole.
-        const QString entry = clash.Section.isEmpty()
-                                  ? ShortCaption(clash.Key)
-                                  : QStringLiteral("[%1] %2").arg(ShortCaption(clash.Section), ShortCaption(clash.Key));
-        text = InsertText(InsertText(InsertText(GetResourceString(3700), clash.File), QString::number(clash.Count)),
-                          entry);
+        // Each entry shown short: a name or value may be a line of megabytes.
+        auto version = [](const QString& value) {
+            return value.isNull() ? GetResourceString(3707) : QLatin1Char('"') + ShortCaption(value) + QLatin1Char('"');
+        };
+        QString entries;
+        for (std::size_t i = 0; i < clash.Entries.size() && i < kNamedEntries; ++i) {
+            const ClashEntry& entry = clash.Entries[i];
+            const QString name = entry.Section.isEmpty()
+                                     ? ShortCaption(entry.Name)
+                                     : QStringLiteral("[%1] %2").arg(ShortCaption(entry.Section), ShortCaption(entry.Name));
+            // A whole document asked about as one entry has no versions to show.
+            if (entry.Ours.isNull() && entry.Theirs.isNull())
+                entries += QLatin1Char('\n') + name;
+            else
+                entries += Filled(GetResourceString(3706), {name, version(entry.Ours), version(entry.Theirs)});
+        }
+        if (clash.Entries.size() > kNamedEntries)
+            entries += Filled(GetResourceString(3708), {QString::number(clash.Entries.size() - kNamedEntries)});
+        text = Filled(GetResourceString(3700), {clash.File, QString::number(clash.Count), entries});
         break;
     }
     case OtherChange::FileDeleted:
     case OtherChange::FileEmptied:
     case OtherChange::FileTruncated:
-        text = InsertText(GetResourceString(clash.What == OtherChange::FileDeleted   ? 3701
-                                            : clash.What == OtherChange::FileEmptied ? 3702
-                                                                                     : 3703),
-                          clash.File);
+        text = Filled(GetResourceString(clash.What == OtherChange::FileDeleted   ? 3701
+                                        : clash.What == OtherChange::FileEmptied ? 3702
+                                                                                 : 3703),
+                      {clash.File});
         break;
     case OtherChange::SectionRemoved:
-        text = InsertText(InsertText(GetResourceString(3704), ShortCaption(clash.Section)), clash.File);
+        text = Filled(GetResourceString(3704), {ShortCaption(clash.Section), clash.File});
         break;
     }
     if (clash.FormRewritten)
@@ -337,11 +923,10 @@ cSectionWriter::cSectionWriter(cProfile& profile, ClashQuestion ask)
 }
 
 std::size_t cSectionWriter::Add(const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
-                                const QString& strFile, ListKeys list, bool blnRespell, KeyUnits units,
+                                const QString& strFile, ListShape list, bool blnRespell, KeyUnits units,
                                 bool blnUnredirected)
 {
-    m_Sections.push_back(
-        {strSection, oldLines, newLines, strFile, std::move(list), blnRespell, std::move(units), blnUnredirected});
+    m_Sections.push_back({strSection, oldLines, newLines, strFile, list, blnRespell, std::move(units), blnUnredirected});
     return m_Sections.size() - 1;
 }
 
@@ -349,9 +934,10 @@ namespace {
 
 // A unit both sides changed, with what writing ours takes.
 struct ClashUnit {
-    QString Id; // within its section: "=" + folded key, or "#" for the list
+    QString Id; // within its section: "=" + folded key, or "#" and the texts of a list's clash
     SectionClash Clash;
-    std::vector<Write> Ours;
+    std::vector<Write> Ours; // a key's; a list's come from its merge
+    int Piece = -1;          // a list's clash: its place among the merge's clashes
 };
 
 struct SectionPlan {
@@ -363,7 +949,23 @@ struct SectionPlan {
     std::vector<Write> Writes; // ours, no question needed
     std::vector<ClashUnit> Clashes;
     bool TheirsStay = false;   // the file keeps a change of the other program
+    std::shared_ptr<const ListMerge> Merge; // the list both sides changed
 };
+
+// A list's clash, known again when the file is read anew after a question.
+QString ClashId(const ListMerge& merge, const MergePiece& piece)
+{
+    QString id = QStringLiteral("#");
+    auto add = [&](const ListRead& side, int begin, int end) {
+        for (int k = begin; k < end; ++k)
+            id += side.Texts[k] + QChar(0x1F);
+        id += QChar(0x1E);
+    };
+    add(merge.Base, piece.BaseBegin, piece.BaseEnd);
+    add(merge.Ours, piece.OursBegin, piece.OursEnd);
+    add(merge.Theirs, piece.TheirsBegin, piece.TheirsEnd);
+    return id;
+}
 
 bool HasKeyLine(const QStringList& lines)
 {
@@ -376,7 +978,6 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
 {
     using Outcome = platform::Result<SectionWriteOutcome>;
     m_Differs.assign(m_Sections.size(), false);
-    const ListKeys noList = [](QStringView) { return false; };
 
     // What differs between our lines is fixed; the file is read anew at each plan.
     std::vector<std::vector<Change>> ours(m_Sections.size());
@@ -386,8 +987,6 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
                               bool(m_Sections[i].Units));
         any = any || !ours[i].empty();
     }
-    if (!any)
-        return SectionWriteOutcome::Unchanged;
 
     // A section's lines where it is read and written: through the
     // redirection, or in its given file alone.
@@ -398,6 +997,23 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
             *holding = section.File;
         return platform::profile::readSectionLines(section.Section, section.File);
     };
+    auto asRead = [&](const Pending& section, QString* holding) {
+        return section.Unredirected ? linesOf(section, holding) == section.OldLines
+                                    : m_Profile.SectionLinesAre(section.Section, section.File, section.OldLines, holding);
+    };
+    // A section our lines leave as read still shows the file: whether
+    // another program changed it. Not looked at for one the caller added
+    // unchanged (the same list twice), which is there for a gone file only.
+    auto changedThere = [&](std::size_t i) {
+        const Pending& section = m_Sections[i];
+        return !(section.OldLines.isSharedWith(section.NewLines) && !section.OldLines.isEmpty()) &&
+               !asRead(section, nullptr);
+    };
+    if (!any) {
+        for (std::size_t i = 0; i < m_Sections.size(); ++i)
+            m_Differs[i] = changedThere(i);
+        return SectionWriteOutcome::Unchanged;
+    }
     auto look = [&](std::size_t i, SectionPlan& plan) {
         const Pending& section = m_Sections[i];
         const QStringList now = linesOf(section, &plan.Holding);
@@ -406,6 +1022,12 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
         return now;
     };
 
+    // Answers by unit: the section's index, then its unit; gone files by name.
+    std::unordered_map<QString, ClashAnswer> answered;
+    std::unordered_map<QString, ClashAnswer> goneAnswered;
+    auto unitKey = [](std::size_t i, const QString& id) { return QString::number(i) + QLatin1Char(' ') + id; };
+    auto fileKey = [](const QString& file) { return file.toCaseFolded(); };
+
     auto planSection = [&](std::size_t i) {
         SectionPlan plan;
         const Pending& section = m_Sections[i];
@@ -413,18 +1035,19 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
         if (changes.empty())
             return plan;
         // The usual save: the other program left the section alone.
-        if (section.Unredirected ? linesOf(section, &plan.Holding) == section.OldLines
-                                 : m_Profile.SectionLinesAre(section.Section, section.File, section.OldLines,
-                                                             &plan.Holding)) {
+        if (asRead(section, &plan.Holding)) {
             plan.Read = true;
             plan.Empty = section.OldLines.isEmpty();
             for (const Change& change : changes)
                 if (!ReadSame(change.Old, change.Ours) || !change.Respelled.isNull())
                     plan.Writes.push_back({change.Name, change.Ours, change.Respelled,
-                                           change.Old.isNull() && section.List && section.List(change.Name)});
+                                           change.Old.isNull() && IsListKey(section.List, change.Name)});
             return plan;
         }
         const QStringList now = look(i, plan);
+        // Gone there, and our lines hold no key either: both removed it.
+        if (plan.Empty && HasKeyLine(section.OldLines) && !HasKeyLine(section.NewLines))
+            return plan;
         if (plan.Empty && HasKeyLine(section.OldLines)) {
             plan.Gone = true;
             if (!platform::fileExists(plan.Holding))
@@ -433,7 +1056,8 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
                 plan.GoneWhat = OtherChange::FileEmptied;
             return plan;
         }
-        const ListKeys& list = section.List ? section.List : noList;
+        const ListShape shape = section.List;
+        auto list = [shape](QStringView name) { return IsListKey(shape, name); };
         const KeyLines before(section.OldLines);
         const KeyLines after(section.NewLines);
         const KeyLines there(now);
@@ -450,8 +1074,10 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
                 plan.Writes.push_back({change.Name, change.Ours, change.Respelled});
                 continue;
             }
-            SectionClash clash{section.File, section.Section, change.Name, entry ? AsRead(entry->Value) : QString(),
-                               AsRead(change.Ours)};
+            SectionClash clash;
+            clash.File = section.File;
+            clash.Section = section.Section;
+            clash.Entries = {{change.Name, AsRead(change.Ours), entry ? AsRead(entry->Value) : QString(), section.Section}};
             plan.Clashes.push_back(
                 {QLatin1Char('=') + change.Name.toCaseFolded(), clash, {{change.Name, change.Ours, change.Respelled}}});
         }
@@ -459,7 +1085,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
         if (section.Units) {
             std::vector<ClashUnit> merged;
             for (ClashUnit& unit : plan.Clashes) {
-                unit.Id = QLatin1Char('=') + section.Units(unit.Clash.Key).toCaseFolded();
+                unit.Id = QLatin1Char('=') + section.Units(unit.Clash.Entries.front().Name).toCaseFolded();
                 auto same = std::find_if(merged.begin(), merged.end(), [&](const ClashUnit& m) { return m.Id == unit.Id; });
                 if (same == merged.end())
                     merged.push_back(std::move(unit));
@@ -491,33 +1117,42 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
                 if (!other || !ReadSame(entry.Value, other->Value))
                     plan.TheirsStay = true;
             }
-        // The list: one unit.
-        if (section.List) {
-            const bool oursChanged = !SameList(before, after, list);
-            const bool theirsChanged = !SameList(before, there, list);
+        // The list: ours where only we changed it, merged entry by entry
+        // where both did.
+        if (shape != ListShape::None) {
+            const bool oursChanged = !SameList(before, after, shape);
+            const bool theirsChanged = !SameList(before, there, shape);
             if (!oursChanged) {
                 plan.TheirsStay = plan.TheirsStay || theirsChanged;
-            } else if (!SameList(there, after, list)) {
-                std::vector<Write> writes = ListWrites(after, there, list);
+            } else if (!SameList(there, after, shape)) {
                 if (!theirsChanged) {
+                    std::vector<Write> writes = ListWrites(after, there, shape);
                     plan.Writes.insert(plan.Writes.end(), writes.begin(), writes.end());
                 } else {
-                    const Write& first = writes.front();
-                    const Entry* entry = there.find(first.Name);
-                    SectionClash clash{section.File, section.Section, first.Name,
-                                       entry ? AsRead(entry->Value) : QString(), AsRead(first.Value)};
-                    plan.Clashes.push_back({QStringLiteral("#"), clash, std::move(writes)});
+                    auto merge = std::make_shared<const ListMerge>(shape, before, after, now);
+                    int piece = 0;
+                    for (const MergePiece& p : merge->Pieces) {
+                        if (!p.Clash)
+                            continue;
+                        ClashUnit unit;
+                        unit.Id = ClashId(*merge, p);
+                        unit.Piece = piece++;
+                        unit.Clash.File = section.File;
+                        unit.Clash.Section = section.Section;
+                        unit.Clash.Entries = ClashEntries(shape, *merge, p, std::size_t(unit.Piece));
+                        unit.Clash.Count = int(unit.Clash.Entries.size());
+                        // Nothing of it clashes once its entries are told apart:
+                        // decided without a question.
+                        if (unit.Clash.Entries.empty())
+                            answered.emplace(unitKey(i, unit.Id), ClashAnswer::KeepTheirs);
+                        plan.Clashes.push_back(std::move(unit));
+                    }
+                    plan.Merge = std::move(merge);
                 }
             }
         }
         return plan;
     };
-
-    // Answers by unit: the section's index, then its unit; gone files by name.
-    std::unordered_map<QString, ClashAnswer> answered;
-    std::unordered_map<QString, ClashAnswer> goneAnswered;
-    auto unitKey = [](std::size_t i, const QString& id) { return QString::number(i) + QLatin1Char(' ') + id; };
-    auto fileKey = [](const QString& file) { return file.toCaseFolded(); };
 
     std::vector<SectionPlan> plans;
     for (;;) {
@@ -537,8 +1172,10 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
             }
         if (gone) {
             const std::size_t i = std::size_t(gone - plans.data());
-            SectionClash clash{gone->GoneWhat == OtherChange::SectionRemoved ? m_Sections[i].File : gone->Holding,
-                               m_Sections[i].Section, QString(), QString(), QString(), 1, gone->GoneWhat};
+            SectionClash clash;
+            clash.File = gone->GoneWhat == OtherChange::SectionRemoved ? m_Sections[i].File : gone->Holding;
+            clash.Section = m_Sections[i].Section;
+            clash.What = gone->GoneWhat;
             const ClashAnswer answer = m_Ask ? m_Ask(clash) : ClashAnswer::Cancel;
             if (answer != ClashAnswer::Overwrite)
                 return SectionWriteOutcome::Cancelled;
@@ -551,17 +1188,24 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
             continue;
         }
 
-        // Clashing units not yet asked about: one question for them all.
-        SectionClash first;
+        // Clashing entries not yet asked about: one question names them all.
+        SectionClash question;
         int count = 0;
         for (std::size_t i = 0; i < plans.size(); ++i)
-            for (const ClashUnit& unit : plans[i].Clashes)
-                if (!answered.count(unitKey(i, unit.Id)) && count++ == 0)
-                    first = unit.Clash;
+            for (const ClashUnit& unit : plans[i].Clashes) {
+                if (answered.count(unitKey(i, unit.Id)))
+                    continue;
+                if (count == 0) {
+                    question.File = unit.Clash.File;
+                    question.Section = unit.Clash.Section;
+                }
+                question.Entries.insert(question.Entries.end(), unit.Clash.Entries.begin(), unit.Clash.Entries.end());
+                count += unit.Clash.Count;
+            }
         if (count == 0)
             break;
-        first.Count = count;
-        const ClashAnswer answer = m_Ask ? m_Ask(first) : ClashAnswer::Cancel;
+        question.Count = count;
+        const ClashAnswer answer = m_Ask ? m_Ask(question) : ClashAnswer::Cancel;
         if (answer == ClashAnswer::Cancel)
             return SectionWriteOutcome::Cancelled;
         for (std::size_t i = 0; i < plans.size(); ++i)
@@ -590,6 +1234,9 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
         std::unordered_map<QStringView, std::size_t, FoldedHash, FoldedEqual> Line;
     };
     std::vector<std::optional<Placing>> placing(m_Sections.size());
+    // A merged list's lines in order: where its new keys find their block.
+    std::vector<QStringList> merged(m_Sections.size());
+    std::vector<std::vector<Write>> mergedWrites(m_Sections.size());
     auto anchorOf = [&](std::size_t i, const Write& w) {
         const Pending& section = m_Sections[i];
         std::optional<Placing>& p = placing[i];
@@ -599,7 +1246,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
             for (const QString& line : p->Lines)
                 if (const std::optional<Entry> entry = KeyOf(line))
                     p->Held.insert(entry->Name);
-            for (const QString& line : section.NewLines) {
+            for (const QString& line : merged[i].isEmpty() ? section.NewLines : merged[i]) {
                 p->Keys.push_back(KeyOf(line));
                 p->First.push_back(p->Keys.back() && p->Line.emplace(p->Keys.back()->Name, p->Keys.size() - 1).second);
             }
@@ -648,6 +1295,10 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
         if (!plan.Read && !wholeFiles.empty())
             look(i, plan);
         const bool whole = plan.Gone || (plan.Empty && wholeFiles.count(fileKey(plan.Holding)));
+        if (!whole && ours[i].empty()) {
+            m_Differs[i] = changedThere(i);
+            continue;
+        }
         if (whole) {
             // The section becomes exactly our lines: nothing to read again.
             if (section.NewLines.isEmpty())
@@ -666,12 +1317,27 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
         for (const Write& w : plan.Writes)
             if (platform::Result<> result = write(i, w); !result)
                 return Outcome::failure(result.error());
+        std::vector<bool> oursFor; // a list's clashes, by place
         for (const ClashUnit& unit : plan.Clashes) {
-            if (answered.at(unitKey(i, unit.Id)) != ClashAnswer::Overwrite) {
+            const bool overwrite = answered.at(unitKey(i, unit.Id)) == ClashAnswer::Overwrite;
+            if (unit.Piece >= 0) {
+                oursFor.push_back(overwrite);
+                continue;
+            }
+            if (!overwrite) {
                 m_Differs[i] = true;
                 continue;
             }
             for (const Write& w : unit.Ours)
+                if (platform::Result<> result = write(i, w); !result)
+                    return Outcome::failure(result.error());
+        }
+        if (plan.Merge) {
+            mergedWrites[i] = MergedListWrites(section.List, *plan.Merge,
+                                               [&](std::size_t clash) { return bool(oursFor[clash]); }, merged[i]);
+            if (!ListEndsAsOurs(section.List, plan.Merge->There, mergedWrites[i], KeyLines(section.NewLines)))
+                m_Differs[i] = true;
+            for (const Write& w : mergedWrites[i])
                 if (platform::Result<> result = write(i, w); !result)
                     return Outcome::failure(result.error());
         }
@@ -682,9 +1348,9 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
 platform::Result<SectionWriteOutcome> WriteSectionDifference(cProfile& profile, const QString& strSection,
                                                              const QStringList& oldLines,
                                                              const QStringList& newLines, const QString& strFile,
-                                                             ClashQuestion ask, ListKeys list)
+                                                             ClashQuestion ask, ListShape list)
 {
     cSectionWriter writer(profile, std::move(ask));
-    writer.Add(strSection, oldLines, newLines, strFile, std::move(list));
+    writer.Add(strSection, oldLines, newLines, strFile, list);
     return writer.Commit();
 }

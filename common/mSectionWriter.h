@@ -31,42 +31,50 @@ class cProfile;
 //     with ";", a line the user switched off).
 //
 // Another program's changes. The writer reads the section again at Commit
-// and decides by units; values compare as the reader reads them
-// (platform::profile::valueAsRead), so nothing that reads the same is a change.
-//   - A key-value unit is one key. A numbered list is one unit: the keys
-//     for which the section's ListKeys says true (HistoryListKey, MenuListKey,
-//     BarListKey, TabListKey), compared as read / ours / on disk as a whole.
-//   - Only the other program changed a unit: theirs stays. Only we changed
-//     it: ours is written (a list as a difference against the file as it is
-//     now: keys that read the same keep their bytes, numbered keys we no
-//     longer have are deleted). Both changed it, differently: a clash.
-//     Two versions of a list are never combined position by position.
-//   - All clashes of a commit go into one question (text 3700): Overwrite
-//     writes ours, KeepTheirs leaves those units as the file has them,
-//     Cancel writes nothing.
+// when the file no longer holds it as read, and decides entry by entry;
+// values compare as the reader reads them (platform::profile::valueAsRead),
+// so nothing that reads the same is a change.
+//   - A plain key is an entry. The section's numbered list (its ListShape)
+//     is a sequence of entries as the host reads them: a history value, a
+//     menu item, a button, a folder tab.
+//   - A key only the other program changed stays theirs; one only we
+//     changed is written; both changed it differently: a clash.
+//   - A list only we changed is written as ours. A list both changed is
+//     merged three ways (as read, ours, the file now) by the entries' texts,
+//     the way a version-control tool merges lines: changes that touch
+//     different entries are all kept, in the list's order (two insertions
+//     into one gap: theirs first); an entry both changed differently, or
+//     one changed and the other removed, is a clash. The merged list is
+//     numbered again and written as a difference against the file now
+//     (lines that read the same keep their bytes; the list's keys the host
+//     does not read are moved past its end when it grows up to them).
+//   - All clashes of a commit go into one question (text 3700) that names
+//     each clashing entry with both versions: Overwrite takes ours for those
+//     entries, KeepTheirs takes theirs for those entries, and every other
+//     change of either side is kept either way; Cancel writes nothing.
 //   - A section as read with lines that is gone from the file now (file
-//     deleted, emptied, section removed) is no key clash: one question
+//     deleted, emptied, section removed) is no entry clash: one question
 //     (3701, 3702, 3704) whose OK writes every section of this commit in that
 //     file whole, as if new (for a removed section: that section), and whose
-//     Cancel writes nothing. Never a fragment.
+//     Cancel writes nothing. Never a fragment. No question when our lines
+//     hold no key either: both sides removed it.
 //   - After a question the sections are read again: a change made while it
-//     was open is planned again, and only units not yet asked about are asked.
+//     was open is planned again, and only entries not yet asked about are asked.
 //
 // The window is the file: after Commit, FileDiffers(i) says whether the
 // file's section i holds anything other than its new lines (theirs kept,
-// another program's change merged in); a section written whole after the
-// question about a gone file or section holds exactly its new lines. The
-// caller then reads that section again (cProfile::SectionLines) into its
-// document and its lines as read; a caller whose document equals the file
-// reads nothing.
+// another program's change merged in), also after a save of no net change;
+// a section written whole after the question about a gone file or section
+// holds exactly its new lines. The caller then reads that section again
+// (cProfile::SectionLines) into its document and its lines as read.
 //
-// Adopting it: give each section its ListKeys (none for a key-value
+// Adopting it: give each section its ListShape (none for a key-value
 // section), keep the lines you pass as newLines as your next oldLines when
 // FileDiffers is false, and read the section again when it is true.
 
 enum class ClashAnswer {
-    Overwrite,  // write ours over the other program's change
-    KeepTheirs, // leave the clashing keys as the other program wrote them
+    Overwrite,  // take ours for the clashing entries
+    KeepTheirs, // take the other program's version of the clashing entries
     Cancel,     // write nothing at all
 };
 
@@ -79,15 +87,22 @@ enum class OtherChange {
     SectionRemoved, // removed the section
 };
 
-// Entries: Yes writes ours over theirs, No keeps theirs (our changes to those
-// entries leave the document), Cancel writes nothing. The other kinds offer
-// only Yes (write the whole document, every unit as if new) or Cancel.
+// One clashing entry as the user sees it.
+struct ClashEntry {
+    QString Name;    // a key's name, a list entry's caption, a menu line
+    QString Ours;    // our version; null when this save removes the entry
+    QString Theirs;  // the other program's version; null when it removed the entry
+    QString Section; // a key's section, named with it; empty for a list entry
+};
+
+// Entries: Yes takes ours for the clashing entries, No keeps theirs (our
+// changes to those entries leave the document), Cancel writes nothing.
+// The other kinds offer only Yes (write the whole document, every unit as
+// if new) or Cancel.
 struct SectionClash {
     QString File;    // Windows form, as the editor names it
-    QString Section;
-    QString Key;     // the first clashing entry (a key, a list's name, a line)
-    QString Theirs;  // the value on disk now; null when the other program deleted the key
-    QString Ours;    // the value to be written; null when the editor deletes the key
+    QString Section; // the section (or the place in a whole-file format) of the first entry
+    std::vector<ClashEntry> Entries; // the clashing entries, each named in the question
     int Count = 1;   // clashing entries in this commit
     OtherChange What = OtherChange::Entries;
     bool FormRewritten = false; // the other program also rewrote the encoding or the line ends
@@ -105,32 +120,35 @@ enum class SectionWriteOutcome {
     Cancelled, // the user cancelled at the clash question: nothing written
 };
 
-// Which key names of a section form its numbered list (one unit). Names come
-// without blanks; a predicate folds case itself.
-using ListKeys = std::function<bool(QStringView name)>;
+// A section's numbered list: which keys it holds and how the host reads
+// them as entries. Keys of the list's names that the host does not read
+// (past a gap, past the count) are no entries and stay as they are.
+enum class ListShape {
+    None,    // no list: every key is an entry of its own
+    History, // "0", "1", ... until a number is missing: one value each
+    Menu,    // [user], [DirMenu]: menuN with cmdN, paramN, pathN, keyN, iconicN; N from 1 until a menuN is missing
+    Bar,     // [Buttonbar]: buttonN, cmdN, paramN, pathN, iconicN, menuN for N from 1 to Buttoncount (the number of buttons)
+    Tabs,    // [LeftTabs], [RightTabs]: N_path, N_options, N_caption from 0 until a path is missing, and the
+             // active tab (ActiveCaption, ActiveLocked) at position ActiveTab among them
+};
+
+// Whether a key name belongs to the shape's list (read by the host or not).
+// Names come without blanks; letter case does not count.
+bool IsListKey(ListShape shape, QStringView name);
 
 // Which key-value unit a key name belongs to (names giving the same text are one).
 using KeyUnits = std::function<QString(QStringView name)>;
-
-// History sections: "0", "1", ... (decimal, no leading zero).
-bool HistoryListKey(QStringView name);
-// Menu sections ([user], [DirMenu]): menuN, cmdN, paramN, pathN, keyN, iconicN (N from 1).
-bool MenuListKey(QStringView name);
-// Button bars ([Buttonbar]): Buttoncount and buttonN, cmdN, paramN, pathN, iconicN, menuN (N from 1).
-bool BarListKey(QStringView name);
-// Folder tabs ([LeftTabs], [RightTabs]): N_path, N_options, N_caption (N from 0)
-// and the active tab's ActiveTab, ActiveCaption, ActiveLocked (ActiveTab is a position in the list).
-bool TabListKey(QStringView name);
 
 class cSectionWriter {
 public:
     explicit cSectionWriter(cProfile& profile, ClashQuestion ask = AskAboutClash);
 
-    // Adds a section to write at Commit(); `list` picks the keys of its
-    // numbered list (none: every key is its own unit). Returns the section's
-    // index for FileDiffers. A section added unchanged (old equal to new)
-    // costs nothing unless its file turns out deleted or emptied: then it is
-    // written whole with the rest of that file's sections. blnRespell: a
+    // Adds a section to write at Commit(); `list` is the shape of its
+    // numbered list (None: every key is an entry). Returns the section's
+    // index for FileDiffers. A section added unchanged (the same list given
+    // as old and new lines) costs nothing unless its file turns out deleted
+    // or emptied: then it is written whole with the rest of that file's
+    // sections; its FileDiffers stays false. blnRespell: a
     // name both hold, spelled with other letter case in newLines, counts as
     // changed: its line is deleted and written anew (after the section's last
     // key) in the new spelling, for a caller whose names are what the user edits.
@@ -143,11 +161,11 @@ public:
     // never where its redirection sends it (the redirection keys, which the
     // given file holds).
     std::size_t Add(const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
-                    const QString& strFile, ListKeys list = {}, bool blnRespell = false, KeyUnits units = {},
+                    const QString& strFile, ListShape list = ListShape::None, bool blnRespell = false, KeyUnits units = {},
                     bool blnUnredirected = false);
 
     // Checks every added section against its file as it is now, asks about
-    // clashes (once per unit), then writes. A refused write comes back as the
+    // clashes (once per entry), then writes. A refused write comes back as the
     // failure (naming the file); the writes before it stay queued, so a
     // caller that must be all-or-nothing calls cProfile::Discard().
     platform::Result<SectionWriteOutcome> Commit();
@@ -162,7 +180,7 @@ private:
         QStringList OldLines;
         QStringList NewLines;
         QString File;
-        ListKeys List;
+        ListShape List = ListShape::None;
         bool Respell = false;
         KeyUnits Units;
         bool Unredirected = false;
@@ -177,4 +195,5 @@ private:
 platform::Result<SectionWriteOutcome> WriteSectionDifference(cProfile& profile, const QString& strSection,
                                                              const QStringList& oldLines,
                                                              const QStringList& newLines, const QString& strFile,
-                                                             ClashQuestion ask = AskAboutClash, ListKeys list = {});
+                                                             ClashQuestion ask = AskAboutClash,
+                                                             ListShape list = ListShape::None);

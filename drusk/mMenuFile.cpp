@@ -1613,7 +1613,9 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
             clash.File = strFile;
             clash.What = OtherChange::Entries;
             clash.FormRewritten = formRewritten;
-            clash.Key = GetResourceString(kRootText);
+            ClashEntry whole;
+            whole.Name = GetResourceString(kRootText);
+            clash.Entries.push_back(whole);
             return toAsk([&, clash, seen = theirTexts] {
                 wholeOn = seen;
                 wholeAnswer = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
@@ -1642,9 +1644,14 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
                 clash.FormRewritten = formRewritten;
                 clash.Count = int(merge.Clashes.size());
                 clash.Section = merge.Clashes.front().Path;
-                clash.Key = merge.Clashes.front().Name;
-                clash.Ours = merge.Clashes.front().Ours;
-                clash.Theirs = merge.Clashes.front().Theirs;
+                for (const MenuClash& c : merge.Clashes) {
+                    ClashEntry entry;
+                    entry.Name = c.Name;
+                    entry.Ours = c.Ours;
+                    entry.Theirs = c.Theirs;
+                    entry.Section = c.Path;
+                    clash.Entries.push_back(entry);
+                }
                 return toAsk([&, clash, seen] {
                     for (const QString& c : seen)
                         answered.insert(c);

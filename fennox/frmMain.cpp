@@ -699,7 +699,7 @@ platform::Result<SectionWriteOutcome> frmMain::SaveShortcuts(const QString& file
         if (StartMenuHotkeys[n].Reassigned)
             dropped.push_back({StartMenuHotkeys[n].KeyName, QString()});
     const QStringList userNew = LinesWithValues(m_UserAsRead, dropped);
-    const std::size_t user = userHere ? writer.Add(kUserSection, m_UserAsRead, userNew, file, MenuListKey) : 0;
+    const std::size_t user = userHere ? writer.Add(kUserSection, m_UserAsRead, userNew, file, ListShape::Menu) : 0;
     const Outcome written = m_IncFile->SaveHotkeys(writer, file, SaveMode, m_RespellCommands);
     if (!written) {
         profile.Discard();

@@ -283,6 +283,8 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
     return Compose(commands, now, strPath, [&ask](std::vector<SectionClash> clashes) -> std::optional<std::vector<ClashAnswer>> {
         SectionClash first = clashes.front();
         first.Count = int(clashes.size());
+        for (size_t i = 1; i < clashes.size(); ++i)
+            first.Entries.insert(first.Entries.end(), clashes[i].Entries.begin(), clashes[i].Entries.end());
         const ClashAnswer answer = ask ? ask(first) : ClashAnswer::Overwrite;
         if (answer == ClashAnswer::Cancel)
             return std::nullopt;
@@ -321,7 +323,7 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
             for (int k = 0; k < 6; ++k) {
                 const QString& theirs = Field(plan.Now->AsRead, k);
                 if (plan.Fields[k] && !SameValue(theirs, Field(plan.Read->AsRead, k)) && !SameValue(theirs, Field(c, k))) {
-                    clashes.push_back({strPath, c.Name, QLatin1String(kKeyNames[k]), theirs, Field(c, k)});
+                    clashes.push_back({strPath, c.Name, {{QLatin1String(kKeyNames[k]), Field(c, k), theirs, c.Name}}});
                     clashAt.push_back({plans.size(), k});
                 }
             }
@@ -329,7 +331,7 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
             // The other program deleted it: left so, unless the user changed it.
             plan.Write = changed || plan.Rename;
             if (plan.Write) {
-                clashes.push_back({strPath, c.Name, QLatin1String(kKeyNames[0]), QString(), c.Cmd});
+                clashes.push_back({strPath, c.Name, {{QLatin1String(kKeyNames[0]), c.Cmd, QString(), c.Name}}});
                 clashAt.push_back({plans.size(), -1});
                 for (bool& f : plan.Fields)
                     f = true;
@@ -349,7 +351,7 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
         for (int k = 0; k < 6; ++k)
             theirs = theirs || !SameValue(Field(there->AsRead, k), Field(Sections[i].AsRead, k));
         if (theirs) {
-            clashes.push_back({strPath, Sections[i].Name, QString(), Field(there->AsRead, 0), QString()});
+            clashes.push_back({strPath, Sections[i].Name, {{Sections[i].Name, QString(), Field(there->AsRead, 0)}}});
             clashAt.push_back({size_t(-1), -1, there});
         }
         deleted.insert(there);
@@ -485,8 +487,12 @@ namespace {
 
 bool SameClash(const SectionClash& a, const SectionClash& b)
 {
-    return a.What == b.What && a.Section == b.Section && a.Key == b.Key && a.Theirs == b.Theirs
-           && a.Theirs.isNull() == b.Theirs.isNull() && a.Ours == b.Ours && a.Ours.isNull() == b.Ours.isNull();
+    return a.What == b.What && a.Section == b.Section
+           && std::equal(a.Entries.begin(), a.Entries.end(), b.Entries.begin(), b.Entries.end(),
+                         [](const ClashEntry& x, const ClashEntry& y) {
+                             return x.Name == y.Name && x.Theirs == y.Theirs && x.Theirs.isNull() == y.Theirs.isNull()
+                                    && x.Ours == y.Ours && x.Ours.isNull() == y.Ours.isNull();
+                         });
 }
 
 // Nothing but blanks and line ends: an emptied file.
@@ -576,6 +582,8 @@ bool WriteExtendedCommands(const QString& strPath, const ExtendedCommandFile& or
             return RewriteStep::Ask([&, fresh] {
                 SectionClash first = fresh.front();
                 first.Count = int(fresh.size());
+                for (size_t i = 1; i < fresh.size(); ++i)
+                    first.Entries.insert(first.Entries.end(), fresh[i].Entries.begin(), fresh[i].Entries.end());
                 const ClashAnswer answer = ask ? ask(first) : ClashAnswer::Overwrite;
                 if (answer == ClashAnswer::Cancel)
                     return false;

@@ -876,7 +876,7 @@ platform::Result<SectionWriteOutcome> WriteMenuSection(const QString& section, c
 {
     const QStringList lines = MenuSectionLines(treeLines, asRead);
     cSectionWriter writer(*Profile, ask);
-    const std::size_t index = writer.Add(section, asRead, lines, file, MenuListKey);
+    const std::size_t index = writer.Add(section, asRead, lines, file, ListShape::Menu);
     platform::Result<SectionWriteOutcome> outcome = writer.Commit();
     if (written)
         *written = lines;

@@ -805,8 +805,10 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                   trial);
         profile.Discard();
         SectionClash clash = *rawClash;
-        if (restClash && clash.What == OtherChange::Entries && restClash->What == OtherChange::Entries)
+        if (restClash && clash.What == OtherChange::Entries && restClash->What == OtherChange::Entries) {
             clash.Count += restClash->Count;
+            clash.Entries.insert(clash.Entries.end(), restClash->Entries.begin(), restClash->Entries.end());
+        }
         (void)ask(clash);
         errors.clear();
         ran = given != ClashAnswer::Cancel && run(ask, ask, errors);

@@ -475,7 +475,7 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
             continue;
         }
         ButtonItem* r = Record(item);
-        const std::size_t index = writer.Add(kSection, oldLines, newLines, r->CmdExpanded, BarListKey);
+        const std::size_t index = writer.Add(kSection, oldLines, newLines, r->CmdExpanded, ListShape::Bar);
         bars.push_back({item, r, std::move(newLines), item->children(), index});
     }
     std::vector<std::size_t> others;

@@ -192,16 +192,16 @@ QString PanelOf(const cSectionsData& sections, const QString& strTabs)
                                                                            : QStringLiteral("Left");
 }
 
-// The keys of a section that form its list, compared and written as one unit.
-ListKeys ListOf(SectionKind kind)
+// The shape of a section's list, merged entry by entry.
+ListShape ListOf(SectionKind kind)
 {
     switch (kind) {
     case SectionKind::Numbered:
-        return HistoryListKey;
+        return ListShape::History;
     case SectionKind::Tabs:
-        return TabListKey;
+        return ListShape::Tabs;
     default:
-        return {};
+        return ListShape::None;
     }
 }
 
@@ -361,8 +361,8 @@ platform::Result<> cHistoryStore::PlanSection(const QString& strSectionName, con
     // An entry's name is the keys' names: a change of its letter case is written.
     const bool names = m_sections.Kind(index) == SectionKind::NameKeyed || m_sections.Kind(index) == SectionKind::PlainNameKeyed;
     const auto add = [&](const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
-                         ListKeys list) {
-        const std::size_t added = writer.Add(strSection, oldLines, newLines, file, std::move(list), names);
+                         ListShape list) {
+        const std::size_t added = writer.Add(strSection, oldLines, newLines, file, list, names);
         planned.append({file, newLines, strSection, !oldLines.isEmpty() && newLines.isEmpty(), oldLines != newLines,
                         added});
     };
@@ -471,12 +471,12 @@ void cHistoryStore::RereadSection(const QString& strSection, const QString& strW
 void cHistoryStore::AddUnchanged(cSectionWriter& writer, const QString& strWincmdFileName,
                                  const QString& strWcxftpFileName)
 {
-    const auto addAsRead = [&](const QString& section, const QString& file, ListKeys list) {
+    const auto addAsRead = [&](const QString& section, const QString& file, ListShape list) {
         const auto it = m_asRead.constFind(section.toCaseFolded());
         if (file.isEmpty() || it == m_asRead.cend() || it->file.compare(file, Qt::CaseInsensitive) != 0 || it->isEmpty())
             return;
         const QStringList lines = LinesAsRead(section, file);
-        writer.Add(section, lines, lines, file, std::move(list));
+        writer.Add(section, lines, lines, file, list);
     };
     for (int i = 0; i < cSectionsData::SectionsCount; ++i) {
         const QString section = m_sections.SectionsList(i);
@@ -536,7 +536,7 @@ void cHistoryStore::PlanNumberedSection(const QString& strSection, const QString
         if (number < 0 || number >= ours)
             lines << line;
     }
-    add(strSection, old, lines, HistoryListKey);
+    add(strSection, old, lines, ListShape::History);
 
     if (count == 0 && strSection.compare(m_sections.Selection(), Qt::CaseInsensitive) == 0)
         for (const QString& panel : {QStringLiteral("Left"), QStringLiteral("Right")})
@@ -734,7 +734,7 @@ void cHistoryStore::PlanTabsSection(const QString& strSection, const QString& st
             continue;
         lines << line;
     }
-    add(strSection, old, lines, TabListKey);
+    add(strSection, old, lines, ListShape::Tabs);
 }
 
 void cHistoryStore::PlanPanel(const QString& strPanel, const QString& strFile, const HistoryItem& active)

@@ -191,7 +191,7 @@ private:
         bool isEmpty() const { return joined.isEmpty() && wide.isEmpty(); }
     };
     using AddSection = std::function<void(const QString& strSection, const QStringList& oldLines,
-                                          const QStringList& newLines, ListKeys list)>;
+                                          const QStringList& newLines, ListShape list)>;
     // The section's lines as the file holds them now.
     QStringList SectionLines(const QString& strSection, const QString& strFile) const;
     // SectionLines, kept as the lines read while the document is loaded.

@@ -456,9 +456,10 @@ TEST_F(ShortcutTest, AnotherProgramsChangeSinceTheRead)
         ASSERT_EQ(asked.size(), row.asked ? 1u : 0u);
         if (row.asked) {
             EXPECT_EQ(asked[0].File, WincmdIni);
-            EXPECT_EQ(asked[0].Key, "C+F5");
-            EXPECT_EQ(asked[0].Theirs, "cm_Theirs");
-            EXPECT_EQ(asked[0].Ours, "cm_Bar");
+            ASSERT_EQ(asked[0].Entries.size(), 1u);
+            EXPECT_EQ(asked[0].Entries[0].Name, "C+F5");
+            EXPECT_EQ(asked[0].Entries[0].Theirs, "cm_Theirs");
+            EXPECT_EQ(asked[0].Entries[0].Ours, "cm_Bar");
         }
         EXPECT_EQ(onDisk("TC\\wincmd.ini"), row.expected);
         if (row.outcome != SectionWriteOutcome::Written)

@@ -71,7 +71,7 @@ protected:
                 ++asked;
                 return ClashAnswer::Cancel;
             },
-            list ? ListKeys(HistoryListKey) : ListKeys());
+            list ? ListShape::History : ListShape::None);
         ASSERT_TRUE(outcome.has_value());
         EXPECT_EQ(asked, 0);
         EXPECT_EQ(*outcome, SectionWriteOutcome::Written);
@@ -162,7 +162,7 @@ TEST_F(SectionWriterTest, WritesOnlyTheDifferingKeysInPlace)
                                                         ++asked;
                                                         return ClashAnswer::Cancel;
                                                     },
-                                                    MenuListKey);
+                                                    ListShape::Menu);
         ASSERT_TRUE(outcome.has_value()) << outcome.error().toStdString();
         EXPECT_EQ(*outcome, row.expected.isNull() ? SectionWriteOutcome::Unchanged : SectionWriteOutcome::Written);
         EXPECT_EQ(asked, 0);
@@ -243,7 +243,8 @@ TEST_F(SectionWriterTest, AKeyAndItsCommentedLineAreOneUnitWhenNamed)
         int asked = 0;
         cSectionWriter writer(profile, [&](const SectionClash& clash) {
             ++asked;
-            EXPECT_EQ(clash.Key, QStringLiteral(";a"));
+            EXPECT_EQ(clash.Entries.size(), 1U);
+            EXPECT_EQ(clash.Entries.front().Name, QStringLiteral(";a"));
             EXPECT_EQ(clash.Count, 1);
             return c.answer;
         });
@@ -302,17 +303,19 @@ TEST_F(SectionWriterTest, AnotherProgramsChangesAreKeptOrAskedAbout)
         if (asked) {
             EXPECT_EQ(asked->File, file);
             EXPECT_EQ(asked->Section, QStringLiteral("user"));
-            EXPECT_EQ(asked->Key, QStringLiteral("cmd1"));
-            EXPECT_EQ(asked->Theirs, QStringLiteral("THEIRS.exe"));
-            EXPECT_EQ(asked->Ours, QStringLiteral("c.exe"));
+            ASSERT_EQ(asked->Entries.size(), 1U);
+            EXPECT_EQ(asked->Entries[0].Name, QStringLiteral("cmd1"));
+            EXPECT_EQ(asked->Entries[0].Section, QStringLiteral("user"));
+            EXPECT_EQ(asked->Entries[0].Theirs, QStringLiteral("THEIRS.exe"));
+            EXPECT_EQ(asked->Entries[0].Ours, QStringLiteral("c.exe"));
         }
         EXPECT_EQ(disk(QStringLiteral("Host\\wincmd.ini")), row.expected);
     }
 }
 
-// The rule by units: a key-value unit (keep) and a numbered list (0, 1, 2)
-// in one section, against what another program did, for every answer.
-TEST_F(SectionWriterTest, TheRuleByUnitsWhatTheOtherProgramDidAndTheAnswer)
+// The rule by entries: a plain key (keep) and a numbered list (0, 1, 2) in
+// one section, against what another program did, for every answer.
+TEST_F(SectionWriterTest, TheRuleByEntriesWhatTheOtherProgramDidAndTheAnswer)
 {
     const QString name = QStringLiteral("Host\\wincmd.ini");
     const QByteArray original = "[h]\r\nmisc=a\r\nkeep=1\r\n0=x\r\n1=y\r\n2=z\r\n[o]\r\nk=v\r\n";
@@ -321,7 +324,8 @@ TEST_F(SectionWriterTest, TheRuleByUnitsWhatTheOtherProgramDidAndTheAnswer)
     const QByteArray oursList = with("0=x\r\n1=y\r\n2=z\r\n", "0=x\r\n1=z\r\n");
     const QByteArray renumbered = with("0=x\r\n1=y\r\n2=z\r\n", "0=new\r\n1=x\r\n2=y\r\n3=z\r\n");
     const QByteArray appended = with("2=z\r\n", "2=z\r\n3=w\r\n");
-    const QByteArray theirsDeleted = with("0=x\r\n1=y\r\n2=z\r\n", "0=y\r\n1=z\r\n");
+    // The entry we delete, changed there: a clash.
+    const QByteArray theirsChanged = with("1=y", "1=y2");
     const QByteArray whole = "[h]\r\nmisc=a\r\nkeep=1\r\n0=x\r\n1=z\r\n";
     enum Edit { List, Key, Both };
     struct Row {
@@ -343,15 +347,16 @@ TEST_F(SectionWriterTest, TheRuleByUnitsWhatTheOtherProgramDidAndTheAnswer)
         {"list: they changed another key", List, with("misc=a", "misc=b"), {}, O::Written,
          QByteArray(oursList).replace("misc=a", "misc=b"), true},
         {"list: they made the same deletion", List, oursList, {}, O::Unchanged, oursList},
-        // Both changed the list: one unit, one question.
-        {"list: they renumbered, overwrite", List, renumbered, {A::Overwrite}, O::Written, oursList},
-        {"list: they renumbered, keep theirs", List, renumbered, {A::KeepTheirs}, O::Unchanged, renumbered, true},
-        {"list: they renumbered, cancel", List, renumbered, {A::Cancel}, O::Cancelled, renumbered},
-        {"list: they appended, overwrite", List, appended, {A::Overwrite}, O::Written, oursList},
-        {"list: they appended, keep theirs", List, appended, {A::KeepTheirs}, O::Unchanged, appended, true},
-        {"list: they deleted another item, overwrite", List, theirsDeleted, {A::Overwrite}, O::Written, oursList},
-        {"list: they deleted another item, keep theirs", List, theirsDeleted, {A::KeepTheirs}, O::Unchanged,
-         theirsDeleted, true},
+        // Both changed the list: merged entry by entry, asked only about
+        // the entry both changed.
+        {"list: they inserted an entry first", List, renumbered, {}, O::Written,
+         with("0=x\r\n1=y\r\n2=z\r\n", "0=new\r\n1=x\r\n2=z\r\n"), true},
+        {"list: they appended", List, appended, {}, O::Written, with("0=x\r\n1=y\r\n2=z\r\n", "0=x\r\n1=z\r\n2=w\r\n"),
+         true},
+        {"list: they changed our deleted entry, overwrite", List, theirsChanged, {A::Overwrite}, O::Written, oursList},
+        {"list: they changed our deleted entry, keep theirs", List, theirsChanged, {A::KeepTheirs}, O::Unchanged,
+         theirsChanged, true},
+        {"list: they changed our deleted entry, cancel", List, theirsChanged, {A::Cancel}, O::Cancelled, theirsChanged},
         // Key-value units, key by key.
         {"key: nothing else", Key, original, {}, O::Written, with("keep=1", "keep=2")},
         {"key: they renumbered the list", Key, renumbered, {}, O::Written, QByteArray(renumbered).replace("keep=1", "keep=2"),
@@ -373,13 +378,13 @@ TEST_F(SectionWriterTest, TheRuleByUnitsWhatTheOtherProgramDidAndTheAnswer)
          "[o]\r\nk=v\r\n" + QByteArray(whole).replace("keep=1", "keep=2").replace("1=z", "1=y\r\n2=z"), false,
          OtherChange::SectionRemoved},
         // Read, decide and write as one step.
-        {"changed during the question: asked again only about the new clash", Both, renumbered,
+        {"changed during the question: asked again only about the new clash", Both, theirsChanged,
          {A::Overwrite, A::KeepTheirs}, O::Written, QByteArray(oursList).replace("keep=1", "keep=3"), true,
-         OtherChange::Entries, QByteArray(renumbered).replace("keep=1", "keep=3")},
-        {"changed during the question: another key merged, no second question", List, renumbered, {A::Overwrite},
+         OtherChange::Entries, QByteArray(theirsChanged).replace("keep=1", "keep=3")},
+        {"changed during the question: another key merged, no second question", List, theirsChanged, {A::Overwrite},
          O::Written, QByteArray(oursList).replace("misc=a", "misc=b"), true, OtherChange::Entries,
-         QByteArray(renumbered).replace("misc=a", "misc=b")},
-        {"deleted during the question", List, renumbered, {A::KeepTheirs, A::Overwrite}, O::Written, whole, false,
+         QByteArray(theirsChanged).replace("misc=a", "misc=b")},
+        {"deleted during the question", List, theirsChanged, {A::KeepTheirs, A::Overwrite}, O::Written, whole, false,
          OtherChange::Entries, gone},
     };
     for (const Row& row : rows) {
@@ -410,7 +415,7 @@ TEST_F(SectionWriterTest, TheRuleByUnitsWhatTheOtherProgramDidAndTheAnswer)
                 otherProgram(gone);
             return asked.size() <= row.answers.size() ? row.answers[asked.size() - 1] : ClashAnswer::Cancel;
         });
-        const std::size_t h = writer.Add(QStringLiteral("h"), before, after, file, HistoryListKey);
+        const std::size_t h = writer.Add(QStringLiteral("h"), before, after, file, ListShape::History);
         const auto outcome = writer.Commit();
         ASSERT_TRUE(outcome.has_value()) << outcome.error().toStdString();
         EXPECT_EQ(*outcome, row.outcome);
@@ -427,6 +432,391 @@ TEST_F(SectionWriterTest, TheRuleByUnitsWhatTheOtherProgramDidAndTheAnswer)
         EXPECT_EQ(disk(name), row.expected);
         if (row.expected.isNull())
             EXPECT_FALSE(QFile::exists(sandbox.path(QStringLiteral("c/Host/wincmd.ini"))));
+    }
+}
+
+// A list's entries as tokens: "B!" is B as we changed it, "B?" as the
+// other program did; the letters are the caption the user sees. Each shape
+// writes them in its keys, so one table of what each side did runs for all.
+struct ListForm {
+    ListShape shape;
+    const char* name;
+    std::function<QStringList(const QStringList& tokens)> lines;
+    QString firstKey; // the first entry's key a second save edits
+};
+
+QString Letters(QString token)
+{
+    return token.remove(QLatin1Char('!')).remove(QLatin1Char('?')).remove(QLatin1Char('*'));
+}
+
+const std::vector<ListForm>& ListForms()
+{
+    static const std::vector<ListForm> forms = {
+        {ListShape::History, "history",
+         [](const QStringList& tokens) {
+             QStringList lines;
+             for (int n = 0; n < tokens.size(); ++n)
+                 lines << QStringLiteral("%1=%2").arg(n).arg(tokens[n]);
+             return lines;
+         },
+         QStringLiteral("0")},
+        {ListShape::Menu, "menu",
+         [](const QStringList& tokens) {
+             QStringList lines;
+             for (int n = 1; n <= tokens.size(); ++n)
+                 lines << QStringLiteral("menu%1=%2").arg(n).arg(Letters(tokens[n - 1]))
+                       << QStringLiteral("cmd%1=%2.exe").arg(n).arg(tokens[n - 1]);
+             return lines;
+         },
+         QStringLiteral("menu1")},
+        {ListShape::Bar, "bar",
+         [](const QStringList& tokens) {
+             QStringList lines{QStringLiteral("Buttoncount=%1").arg(tokens.size())};
+             for (int n = 1; n <= tokens.size(); ++n)
+                 lines << QStringLiteral("button%1=%2.ico").arg(n).arg(Letters(tokens[n - 1]).toLower())
+                       << QStringLiteral("cmd%1=%2.exe").arg(n).arg(tokens[n - 1])
+                       << QStringLiteral("menu%1=%2").arg(n).arg(Letters(tokens[n - 1]));
+             return lines;
+         },
+         QStringLiteral("menu1")},
+        {ListShape::Tabs, "tabs",
+         [](const QStringList& tokens) {
+             QStringList lines;
+             QStringList active;
+             int n = 0;
+             for (int at = 0; at < tokens.size(); ++at) {
+                 if (tokens[at].startsWith(QLatin1Char('*'))) {
+                     active << QStringLiteral("ActiveTab=%1").arg(at)
+                            << QStringLiteral("ActiveCaption=%1").arg(Letters(tokens[at]));
+                     continue;
+                 }
+                 lines << QStringLiteral("%1_path=c:\\%2").arg(n).arg(tokens[at])
+                       << QStringLiteral("%1_caption=%2").arg(n).arg(Letters(tokens[at]));
+                 ++n;
+             }
+             return lines + active;
+         },
+         QStringLiteral("0_caption")},
+    };
+    return forms;
+}
+
+// The merge entry by entry, for each list shape: what we did × what the
+// other program did × the answer → the file's bytes; then a second save of
+// one more edit, made on what the window shows after the first (the file
+// read again where it differs from our lines), asks nothing and ends as it.
+TEST_F(SectionWriterTest, AListIsMergedEntryByEntry)
+{
+    // Each side's changes stand an entry apart from each other, where
+    // they are to be kept both.
+    const QStringList base{"A", "B", "*C", "D", "E", "F", "G"};
+    struct Row {
+        const char* what;
+        QStringList ours;
+        QStringList theirs;
+        std::optional<ClashAnswer> answer; // none: no question
+        QStringList expected;              // the file's list after the save
+        QStringList clashing = {};         // the entries the question names
+    };
+    using A = ClashAnswer;
+    const std::vector<Row> rows = {
+        {"each changed another entry", {"A!", "B", "*C", "D", "E", "F", "G"}, {"A", "B", "*C", "D", "E", "F", "G?"}, {},
+         {"A!", "B", "*C", "D", "E", "F", "G?"}},
+        {"they inserted one first, we changed another", {"A", "B", "*C", "D!", "E", "F", "G"},
+         {"X", "A", "B", "*C", "D", "E", "F", "G"}, {}, {"X", "A", "B", "*C", "D!", "E", "F", "G"}},
+        {"we removed one, they inserted one", {"A", "*C", "D", "E", "F", "G"}, {"A", "B", "*C", "D", "E", "X", "F", "G"},
+         {}, {"A", "*C", "D", "E", "X", "F", "G"}},
+        {"both inserted first: theirs first", {"Y", "A", "B", "*C", "D", "E", "F", "G"},
+         {"X", "A", "B", "*C", "D", "E", "F", "G"}, {}, {"X", "Y", "A", "B", "*C", "D", "E", "F", "G"}},
+        {"we moved the last first, they changed another", {"G", "A", "B", "*C", "D", "E", "F"},
+         {"A", "B", "*C", "D?", "E", "F", "G"}, {}, {"G", "A", "B", "*C", "D?", "E", "F"}},
+        {"they moved the active tab last, we changed another", {"A!", "B", "*C", "D", "E", "F", "G"},
+         {"A", "B", "D", "E", "F", "G", "*C"}, {}, {"A!", "B", "D", "E", "F", "G", "*C"}},
+        {"we moved one, they swapped two others", {"A", "B", "*C", "D", "E", "G", "F"}, {"B", "A", "*C", "D", "E", "F", "G"},
+         {}, {"B", "A", "*C", "D", "E", "G", "F"}},
+        {"both made the same change and removal", {"A", "B!", "*C", "D", "F", "G"}, {"A", "B!", "*C", "D", "F", "G"}, {},
+         {"A", "B!", "*C", "D", "F", "G"}},
+        {"both changed one entry, Yes: ours for it, every other change kept", {"A", "B!", "*C", "D", "E", "F!", "G"},
+         {"A", "B?", "*C", "D?", "E", "F", "G"}, A::Overwrite, {"A", "B!", "*C", "D?", "E", "F!", "G"}, {"B"}},
+        {"both changed one entry, No: theirs for it, every other change kept", {"A", "B!", "*C", "D", "E", "F!", "G"},
+         {"A", "B?", "*C", "D?", "E", "F", "G"}, A::KeepTheirs, {"A", "B?", "*C", "D?", "E", "F!", "G"}, {"B"}},
+        {"both changed one entry, Cancel: nothing written", {"A", "B!", "*C", "D", "E", "F!", "G"},
+         {"A", "B?", "*C", "D?", "E", "F", "G"}, A::Cancel, {"A", "B?", "*C", "D?", "E", "F", "G"}, {"B"}},
+        {"we changed one they removed, Yes", {"A", "B", "*C", "D", "E!", "F", "G"}, {"A?", "B", "*C", "D", "F", "G"},
+         A::Overwrite, {"A?", "B", "*C", "D", "E!", "F", "G"}, {"E"}},
+        {"we changed one they removed, No", {"A", "B", "*C", "D", "E!", "F", "G"}, {"A?", "B", "*C", "D", "F", "G"},
+         A::KeepTheirs, {"A?", "B", "*C", "D", "F", "G"}, {"E"}},
+        {"we removed one they changed, Yes", {"A", "B", "*C", "D", "F", "G!"}, {"A", "B", "*C", "D", "E?", "F", "G"},
+         A::Overwrite, {"A", "B", "*C", "D", "F", "G!"}, {"E"}},
+        {"we removed one they changed, No", {"A", "B", "*C", "D", "F", "G!"}, {"A", "B", "*C", "D", "E?", "F", "G"},
+         A::KeepTheirs, {"A", "B", "*C", "D", "E?", "F", "G!"}, {"E"}},
+    };
+    const QString name = QStringLiteral("Host\\list.ini");
+    for (const ListForm& form : ListForms()) {
+        auto bytes = [&](const QStringList& tokens) {
+            return ("[s]\r\n; a comment\r\nmisc = 1\r\n" + form.lines(tokens).join(QStringLiteral("\r\n")) +
+                    "\r\nafter=2\r\n[o]\r\nk=v\r\n")
+                .toUtf8();
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(form.name) + ": " + row.what);
+            const QString file = put(name, bytes(base));
+            cProfile profile(QStringLiteral("Test"));
+            const QStringList before = read(profile, QStringLiteral("s"), file);
+            // Our lines: the list's keys replaced where they stood.
+            QStringList after;
+            for (const QString& line : before) {
+                const QString key = line.left(line.indexOf(QLatin1Char('='))).trimmed();
+                if (!IsListKey(form.shape, key))
+                    after << line;
+                else if (after.isEmpty() || !IsListKey(form.shape, after.back().left(after.back().indexOf(QLatin1Char('=')))))
+                    after << form.lines(row.ours);
+            }
+            after.removeDuplicates();
+            otherProgramWrites(name, bytes(row.theirs));
+
+            std::vector<SectionClash> asked;
+            cSectionWriter writer(profile, [&](const SectionClash& clash) {
+                asked.push_back(clash);
+                return row.answer.value_or(ClashAnswer::Cancel);
+            });
+            const std::size_t s = writer.Add(QStringLiteral("s"), before, after, file, form.shape);
+            const auto outcome = writer.Commit();
+            ASSERT_TRUE(outcome.has_value()) << outcome.error().toStdString();
+            EXPECT_EQ(*outcome, row.answer == ClashAnswer::Cancel ? SectionWriteOutcome::Cancelled
+                                : row.expected == row.theirs   ? SectionWriteOutcome::Unchanged
+                                                               : SectionWriteOutcome::Written);
+            ASSERT_EQ(asked.size(), row.answer ? 1U : 0U);
+            if (!asked.empty()) {
+                QStringList named;
+                // A side that removed the entry shows "deleted" (no version).
+                auto holds = [](const QStringList& tokens, const QString& letters) {
+                    return std::any_of(tokens.begin(), tokens.end(), [&](const QString& t) { return Letters(t) == letters; });
+                };
+                for (const ClashEntry& entry : asked[0].Entries) {
+                    named << entry.Name;
+                    EXPECT_EQ(entry.Ours.isNull(), !holds(row.ours, entry.Name));
+                    EXPECT_EQ(entry.Theirs.isNull(), !holds(row.theirs, entry.Name));
+                }
+                EXPECT_EQ(named, row.clashing);
+                EXPECT_EQ(asked[0].Count, row.clashing.size());
+                EXPECT_EQ(asked[0].File, file);
+            }
+            EXPECT_EQ(disk(name), bytes(row.expected));
+            if (row.answer == ClashAnswer::Cancel)
+                continue;
+            const QStringList now = profile.SectionLines(QStringLiteral("s"), file);
+            EXPECT_EQ(writer.FileDiffers(s), now != after);
+
+            // The second save: one more edit on what the window shows.
+            QStringList shown = writer.FileDiffers(s) ? now : after;
+            QStringList again = shown;
+            for (QString& line : again)
+                if (line.startsWith(form.firstKey + QLatin1Char('=')))
+                    line = form.firstKey + QStringLiteral("=second");
+            int askedAgain = 0;
+            cSectionWriter second(profile, [&](const SectionClash&) {
+                ++askedAgain;
+                return ClashAnswer::Cancel;
+            });
+            const std::size_t s2 = second.Add(QStringLiteral("s"), shown, again, file, form.shape);
+            const auto outcome2 = second.Commit();
+            ASSERT_TRUE(outcome2.has_value());
+            EXPECT_EQ(*outcome2, SectionWriteOutcome::Written);
+            EXPECT_EQ(askedAgain, 0);
+            EXPECT_FALSE(second.FileDiffers(s2));
+            EXPECT_EQ(profile.SectionLines(QStringLiteral("s"), file), again);
+            EXPECT_TRUE(platform::profile::flushAll().has_value());
+        }
+    }
+}
+
+// An entry a side inserted beside the entry it changed is no part of the
+// clash about that entry: kept whatever the answer. Entries that keep a
+// field are told apart so (a menu item, a button, a tab); a history's value
+// is all it has.
+TEST_F(SectionWriterTest, AnInsertionBesideASidesOwnChangeIsKeptWhateverTheAnswer)
+{
+    const QStringList base{"A", "B", "*C", "D"};
+    struct Row {
+        const char* what;
+        QStringList ours, theirs;
+        std::optional<ClashAnswer> answer; // none: no question
+        QStringList expected;
+    };
+    using A = ClashAnswer;
+    const std::vector<Row> rows = {
+        {"we removed one they changed and put one before, Yes", {"A", "*C", "D"}, {"A", "X", "B?", "*C", "D"},
+         A::Overwrite, {"A", "X", "*C", "D"}},
+        {"we removed one they changed and put one before, No", {"A", "*C", "D"}, {"A", "X", "B?", "*C", "D"},
+         A::KeepTheirs, {"A", "X", "B?", "*C", "D"}},
+        {"we changed one and put one after, they removed it, Yes", {"A", "B!", "Y", "*C", "D"}, {"A", "*C", "D"},
+         A::Overwrite, {"A", "B!", "Y", "*C", "D"}},
+        {"we changed one and put one after, they removed it, No", {"A", "B!", "Y", "*C", "D"}, {"A", "*C", "D"},
+         A::KeepTheirs, {"A", "Y", "*C", "D"}},
+        {"both made one change, we also put one before it", {"A", "Y", "B!", "*C", "D"}, {"A", "B!", "*C", "D"}, {},
+         {"A", "Y", "B!", "*C", "D"}},
+    };
+    const QString name = QStringLiteral("Host\\beside.ini");
+    for (const ListForm& form : ListForms()) {
+        if (form.shape == ListShape::History)
+            continue;
+        auto bytes = [&](const QStringList& tokens) {
+            return ("[s]\r\n" + form.lines(tokens).join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(form.name) + ": " + row.what);
+            const QString file = put(name, bytes(base));
+            cProfile profile(QStringLiteral("Test"));
+            const QStringList before = read(profile, QStringLiteral("s"), file);
+            otherProgramWrites(name, bytes(row.theirs));
+            std::vector<SectionClash> asked;
+            const auto outcome = WriteSectionDifference(
+                profile, QStringLiteral("s"), before, form.lines(row.ours), file,
+                [&](const SectionClash& clash) {
+                    asked.push_back(clash);
+                    return row.answer.value_or(ClashAnswer::Cancel);
+                },
+                form.shape);
+            ASSERT_TRUE(outcome.has_value());
+            ASSERT_EQ(asked.size(), row.answer ? 1U : 0U);
+            if (!asked.empty()) {
+                ASSERT_EQ(asked[0].Entries.size(), 1U);
+                EXPECT_EQ(asked[0].Entries[0].Name, QStringLiteral("B"));
+                EXPECT_EQ(asked[0].Count, 1);
+            }
+            EXPECT_EQ(disk(name), bytes(row.expected));
+        }
+    }
+}
+
+// Keys of the list's names the host does not read (past a gap, past the
+// count) are no entries: kept, and moved on when a merged list grows up to
+// them, so that the host still does not read them.
+TEST_F(SectionWriterTest, KeysTheHostDoesNotReadStayUnreadThroughAMerge)
+{
+    struct Row {
+        const char* what;
+        ListShape shape;
+        QByteArray base, ours, theirs, expected; // the section's lines
+    };
+    const std::vector<Row> rows = {
+        {"history: the list grows into a gap", ListShape::History, "0=a\r\n1=b\r\n4=past\r\n",
+         "0=a\r\n1=b\r\n2=ours\r\n4=past\r\n", "0=a\r\n1=b\r\n2=theirs\r\n4=past\r\n",
+         "0=a\r\n1=b\r\n2=theirs\r\n3=ours\r\n5=past\r\n"},
+        {"history: the list stays short of the gap", ListShape::History, "0=a\r\n1=b\r\n2=c\r\n9=past\r\n",
+         "0=a\r\n1=c\r\n9=past\r\n", "0=a\r\n1=b\r\n2=c\r\n3=d\r\n9=past\r\n", "0=a\r\n1=c\r\n2=d\r\n9=past\r\n"},
+        {"menu: a command without its caption past the end", ListShape::Menu,
+         "menu1=A\r\ncmd1=a.exe\r\nmenu2=B\r\ncmd2=b.exe\r\ncmd3=stray.exe\r\n",
+         "menu1=A\r\ncmd1=a.exe\r\nmenu2=B\r\ncmd2=b.exe\r\nmenu3=O\r\ncmd5=stray.exe\r\n",
+         "menu1=T\r\ncmd1=a.exe\r\nmenu2=B\r\ncmd2=b.exe\r\ncmd3=stray.exe\r\n",
+         "menu1=T\r\ncmd1=a.exe\r\nmenu2=B\r\ncmd2=b.exe\r\nmenu3=O\r\ncmd5=stray.exe\r\n"},
+        {"bar: the count grows over a button past it", ListShape::Bar,
+         "Buttoncount=2\r\nbutton1=a.ico\r\nbutton2=b.ico\r\nbutton3=past.ico\r\n",
+         "Buttoncount=3\r\nbutton1=a.ico\r\nbutton2=b.ico\r\nbutton3=o.ico\r\nbutton4=past.ico\r\n",
+         "Buttoncount=2\r\nbutton1=t.ico\r\nbutton2=b.ico\r\nbutton3=past.ico\r\n",
+         "Buttoncount=3\r\nbutton1=t.ico\r\nbutton2=b.ico\r\nbutton3=o.ico\r\nbutton4=past.ico\r\n"},
+    };
+    const QString name = QStringLiteral("Host\\unread.ini");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString file = put(name, "[s]\r\n" + row.base);
+        cProfile profile(QStringLiteral("Test"));
+        const QStringList before = read(profile, QStringLiteral("s"), file);
+        const QStringList after = QString::fromLatin1(row.ours).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        otherProgramWrites(name, "[s]\r\n" + row.theirs);
+        int asked = 0;
+        const auto outcome = WriteSectionDifference(
+            profile, QStringLiteral("s"), before, after, file,
+            [&](const SectionClash&) {
+                ++asked;
+                return ClashAnswer::Cancel;
+            },
+            row.shape);
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(disk(name), "[s]\r\n" + row.expected);
+    }
+}
+
+// What both sides agree on needs no question: a section we emptied that
+// the other program removed, or whose file it deleted, stays so.
+TEST_F(SectionWriterTest, ASectionBothRemovedIsNoQuestion)
+{
+    const QByteArray text = "[h]\r\n0=a\r\n1=b\r\n[o]\r\nk=v\r\n";
+    struct Row {
+        const char* what;
+        QByteArray theirs; // null: the file deleted
+        QStringList ours;
+    };
+    const std::vector<Row> rows = {
+        {"section removed, we emptied it", "[o]\r\nk=v\r\n", {}},
+        {"file deleted, we emptied the section", QByteArray(), {}},
+        {"section removed, we kept only a note", "[o]\r\nk=v\r\n", {QStringLiteral("a note")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString file = put(QStringLiteral("Host\\both.ini"), text);
+        cProfile profile(QStringLiteral("Test"));
+        const QStringList before = read(profile, QStringLiteral("h"), file);
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
+        if (row.theirs.isNull())
+            QFile::remove(sandbox.path(QStringLiteral("c/Host/both.ini")));
+        else
+            put(QStringLiteral("Host\\both.ini"), row.theirs);
+        int asked = 0;
+        cSectionWriter writer(profile, [&](const SectionClash&) {
+            ++asked;
+            return ClashAnswer::Cancel;
+        });
+        const std::size_t h = writer.Add(QStringLiteral("h"), before, row.ours, file, ListShape::History);
+        const auto outcome = writer.Commit();
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(*outcome, SectionWriteOutcome::Unchanged);
+        EXPECT_EQ(asked, 0);
+        EXPECT_FALSE(writer.FileDiffers(h));
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
+        EXPECT_EQ(QFile::exists(sandbox.path(QStringLiteral("c/Host/both.ini"))), !row.theirs.isNull());
+        if (!row.theirs.isNull())
+            EXPECT_EQ(disk(QStringLiteral("Host\\both.ini")), row.theirs);
+    }
+}
+
+// The window is the file also after a save of no net change: a section
+// whose lines are as read tells when another program changed it since.
+// One added unchanged (the same list twice) is not looked at.
+TEST_F(SectionWriterTest, ASaveOfNoNetChangeStillTellsWhatTheFileHolds)
+{
+    const QByteArray text = "[a]\r\nk=1\r\n[b]\r\nk=1\r\n[c]\r\nk=1\r\n";
+    struct Row {
+        const char* what;
+        bool theirs;      // another program changed every section
+        bool otherEdited; // our save changes [c]
+    };
+    for (const Row& row : {Row{"nothing changed anywhere", false, false}, Row{"they changed it, we nothing", true, false},
+                           Row{"they changed it, we another section", true, true}}) {
+        SCOPED_TRACE(row.what);
+        const QString file = put(QStringLiteral("Host\\net.ini"), text);
+        cProfile profile(QStringLiteral("Test"));
+        const QStringList a = read(profile, QStringLiteral("a"), file);
+        const QStringList b = read(profile, QStringLiteral("b"), file);
+        const QStringList c = read(profile, QStringLiteral("c"), file);
+        if (row.theirs)
+            otherProgramWrites(QStringLiteral("Host\\net.ini"), "[a]\r\nk=2\r\n[b]\r\nk=2\r\n[c]\r\nk=1\r\nx=2\r\n");
+        cSectionWriter writer(profile, [](const SectionClash&) { return ClashAnswer::Cancel; });
+        // [a]: an edit undone by hand, lines made anew; [b]: added unchanged.
+        const std::size_t ia = writer.Add(QStringLiteral("a"), a, QStringList{QStringLiteral("k=1")}, file);
+        const std::size_t ib = writer.Add(QStringLiteral("b"), b, b, file);
+        const std::size_t ic =
+            writer.Add(QStringLiteral("c"), c, row.otherEdited ? QStringList{QStringLiteral("k=3")} : c, file);
+        const auto outcome = writer.Commit();
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(*outcome, row.otherEdited ? SectionWriteOutcome::Written : SectionWriteOutcome::Unchanged);
+        EXPECT_EQ(writer.FileDiffers(ia), row.theirs);
+        EXPECT_FALSE(writer.FileDiffers(ib));
+        EXPECT_EQ(writer.FileDiffers(ic), row.theirs && row.otherEdited);
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
     }
 }
 
@@ -455,24 +845,24 @@ TEST_F(SectionWriterTest, ALoneSurrogateIsNoClashWithItself)
     }
 }
 
-TEST_F(SectionWriterTest, TheListPredicatesTakeTheKeysOfEachShape)
+TEST_F(SectionWriterTest, EachListShapeTakesItsKeys)
 {
     for (const char* yes : {"0", "1", "12"})
-        EXPECT_TRUE(HistoryListKey(QString::fromLatin1(yes))) << yes;
+        EXPECT_TRUE(IsListKey(ListShape::History, QString::fromLatin1(yes))) << yes;
     for (const char* no : {"01", "", "1a", "-1", "x"})
-        EXPECT_FALSE(HistoryListKey(QString::fromLatin1(no))) << no;
+        EXPECT_FALSE(IsListKey(ListShape::History, QString::fromLatin1(no))) << no;
     for (const char* yes : {"menu1", "CMD2", "param10", "path3", "key4", "iconic5"})
-        EXPECT_TRUE(MenuListKey(QString::fromLatin1(yes))) << yes;
+        EXPECT_TRUE(IsListKey(ListShape::Menu, QString::fromLatin1(yes))) << yes;
     for (const char* no : {"menu", "menu0", "menu01", "button1", "icon1", "mymenu1", "menu1x"})
-        EXPECT_FALSE(MenuListKey(QString::fromLatin1(no))) << no;
+        EXPECT_FALSE(IsListKey(ListShape::Menu, QString::fromLatin1(no))) << no;
     for (const char* yes : {"Buttoncount", "buttoncount", "button1", "cmd2", "param3", "path4", "iconic5", "menu6"})
-        EXPECT_TRUE(BarListKey(QString::fromLatin1(yes))) << yes;
+        EXPECT_TRUE(IsListKey(ListShape::Bar, QString::fromLatin1(yes))) << yes;
     for (const char* no : {"button0", "key1", "Buttoncount1", "icon1"})
-        EXPECT_FALSE(BarListKey(QString::fromLatin1(no))) << no;
+        EXPECT_FALSE(IsListKey(ListShape::Bar, QString::fromLatin1(no))) << no;
     for (const char* yes : {"0_path", "12_Options", "3_CAPTION", "ActiveTab", "activecaption", "ActiveLocked"})
-        EXPECT_TRUE(TabListKey(QString::fromLatin1(yes))) << yes;
+        EXPECT_TRUE(IsListKey(ListShape::Tabs, QString::fromLatin1(yes))) << yes;
     for (const char* no : {"01_path", "_path", "1_paths", "1path", "a_path", "1_path_x", "ActiveTabs", "path"})
-        EXPECT_FALSE(TabListKey(QString::fromLatin1(no))) << no;
+        EXPECT_FALSE(IsListKey(ListShape::Tabs, QString::fromLatin1(no))) << no;
 }
 
 TEST_F(SectionWriterTest, OneQuestionForAllSectionsOfASave)
@@ -531,7 +921,8 @@ TEST_F(SectionWriterTest, AnUnredirectedSectionIsReadAndWrittenInTheGivenFile)
         int asked = 0;
         cSectionWriter writer(profile, [&](const SectionClash& clash) {
             ++asked;
-            EXPECT_EQ(clash.Key, QStringLiteral(",RedirectSection"));
+            EXPECT_EQ(clash.Entries.size(), 1U);
+            EXPECT_EQ(clash.Entries.front().Name, QStringLiteral(",RedirectSection"));
             return c.answer;
         });
         const KeyUnits units = [](QStringView name) { return name.startsWith(u',') ? name.sliced(1).toString() : name.toString(); };
@@ -562,18 +953,64 @@ TEST_F(SectionWriterTest, AnUnchangedSaveLeavesAnyEncodingByteIdentical)
     }
 }
 
-// The question names the entry as the views show a long text: a key may
-// be a whole line of megabytes.
-TEST_F(SectionWriterTest, TheQuestionQuotesALongEntryShort)
+// The question names the file and each clashing entry with both versions,
+// a key with its section; a long text shown short (a key may be a whole
+// line of megabytes), and a file name's "%s" is no place for a later text.
+TEST_F(SectionWriterTest, TheQuestionNamesEachClashingEntryWithBothVersions)
 {
     const QString key(100000, QLatin1Char('k'));
-    platform::ui::ScriptedResponder script;
-    script.expectMessage(QStringLiteral("[user] ") + ShortCaption(key), platform::ui::Answer::No);
-    EXPECT_EQ(AskAboutClash({QStringLiteral("C:\\TC\\wincmd.ini"), QStringLiteral("user"), key, QStringLiteral("a"),
-                             QStringLiteral("b"), 1}),
-              ClashAnswer::KeepTheirs);
-    ASSERT_EQ(script.messages().size(), 1U);
-    EXPECT_LT(script.messages().front().text.size(), 1000);
+    std::vector<ClashEntry> many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back({QStringLiteral("entry%1").arg(i), QStringLiteral("o"), QStringLiteral("t")});
+    struct Row {
+        const char* what;
+        SectionClash clash;
+        platform::ui::Answer answer;
+        ClashAnswer expected;
+        QStringList shown;  // each in the text
+        QStringList absent; // none in the text
+    };
+    using A = platform::ui::Answer;
+    const std::vector<Row> rows = {
+        {"a key and a list entry, Yes",
+         {QStringLiteral("C:\\TC\\wincmd.ini"), QStringLiteral("user"),
+          {{QStringLiteral("cmd1"), QStringLiteral("c.exe"), QStringLiteral("t.exe"), QStringLiteral("user")},
+           {QStringLiteral("make"), QString(), QStringLiteral("make -j4")}},
+          2},
+         A::Yes,
+         ClashAnswer::Overwrite,
+         {QStringLiteral("C:\\TC\\wincmd.ini"), QStringLiteral("(2)"),
+          QStringLiteral("[user] cmd1: mine \"c.exe\", the other program's \"t.exe\""),
+          QStringLiteral("make: mine deleted, the other program's \"make -j4\""),
+          QStringLiteral("Yes: keep my version of these entries. No: keep the other program's version of these entries."),
+          QStringLiteral("All other changes, mine and the other program's, are kept either way.")},
+         {QStringLiteral("Overwrite")}},
+        {"a long key shown short, No",
+         {QStringLiteral("C:\\TC\\wincmd.ini"), QStringLiteral("user"), {{key, QStringLiteral("a"), QString(), QStringLiteral("user")}}, 1},
+         A::No,
+         ClashAnswer::KeepTheirs,
+         {QStringLiteral("[user] ") + ShortCaption(key) + QStringLiteral(": mine \"a\", the other program's deleted")},
+         {}},
+        {"more entries than are named, Cancel",
+         {QStringLiteral("C:\\TC\\50%s.ini"), QStringLiteral("h"), many, 12},
+         A::Cancel,
+         ClashAnswer::Cancel,
+         {QStringLiteral("50%s.ini"), QStringLiteral("(12)"), QStringLiteral("entry9:"), QStringLiteral("... and 2 more")},
+         {QStringLiteral("entry10:"), QStringLiteral("50(12)")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        platform::ui::ScriptedResponder script;
+        script.expectMessage(row.shown.front(), row.answer);
+        EXPECT_EQ(AskAboutClash(row.clash), row.expected);
+        ASSERT_EQ(script.messages().size(), 1U);
+        const QString text = script.messages().front().text;
+        for (const QString& shown : row.shown)
+            EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << "\n" << text.toStdString();
+        for (const QString& absent : row.absent)
+            EXPECT_FALSE(text.contains(absent)) << absent.toStdString();
+        EXPECT_LT(text.size(), 2000);
+    }
 }
 
 TEST_F(SectionWriterTest, ARefusedWriteComesBackNamingTheFile)

@@ -283,12 +283,13 @@ TEST_F(DruskOtherProgramTest, EntriesBothChangedAreAskedAboutOnceAndTheAnswerDec
             EXPECT_EQ(script.pending(), 0);
             ASSERT_EQ(asked.size(), 1u);
             EXPECT_EQ(asked[0].Count, 1);
-            EXPECT_EQ(asked[0].Key, row.name);
+            ASSERT_FALSE(asked[0].Entries.empty());
+            EXPECT_EQ(asked[0].Entries.front().Name, row.name);
             EXPECT_EQ(asked[0].Section, row.section);
-            EXPECT_EQ(asked[0].Ours, row.ourVersion);
-            EXPECT_EQ(asked[0].Ours.isNull(), row.ourVersion.isNull());
-            EXPECT_EQ(asked[0].Theirs, row.theirVersion);
-            EXPECT_EQ(asked[0].Theirs.isNull(), row.theirVersion.isNull());
+            EXPECT_EQ(asked[0].Entries.front().Ours, row.ourVersion);
+            EXPECT_EQ(asked[0].Entries.front().Ours.isNull(), row.ourVersion.isNull());
+            EXPECT_EQ(asked[0].Entries.front().Theirs, row.theirVersion);
+            EXPECT_EQ(asked[0].Entries.front().Theirs.isNull(), row.theirVersion.isNull());
             window().Document->AskClash = AskAboutClash;
             if (answer == Answer::Cancel) {
                 EXPECT_EQ(bytesOf(file), row.theirs);
@@ -333,7 +334,8 @@ TEST_F(DruskOtherProgramTest, AVersionThatCannotBeMergedIsAskedAboutAsTheWholeMe
         window().Document->AskClash = AskAboutClash;
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].What, OtherChange::Entries);
-        EXPECT_EQ(asked[0].Key, window().Document->mtvRootNode->text());
+        ASSERT_FALSE(asked[0].Entries.empty());
+        EXPECT_EQ(asked[0].Entries.front().Name, window().Document->mtvRootNode->text());
         EXPECT_EQ(bytesOf(file), answer == Answer::Yes ? Replaced(kMenu, "\"&Pack\"", "\"P&acked\"") : deep);
         if (answer == Answer::Yes)
             expectWindowIsTheFile();

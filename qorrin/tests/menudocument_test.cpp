@@ -658,8 +658,8 @@ TEST_F(MenuSaveDifference, AnotherProgramsChangeSinceTheRead)
     const FileForm& form = kFileForms[0];
     const QString text = MenuFile(QStringLiteral("user"), QStringLiteral("x"));
     // A key of the section outside the menu's list: kept, nothing asked.
-    // (The items are one list: another program's change of an item while
-    // the user changed another is a question, see the window's tests.)
+    // (The items merge item by item: another program's change of an item
+    // while the user changed another is kept, see the window's tests.)
     {
         auto doc = open(form, 1, text);
         QString theirs = text;
@@ -672,7 +672,8 @@ TEST_F(MenuSaveDifference, AnotherProgramsChangeSinceTheRead)
         theirs.replace(QStringLiteral("menu6=Last"), QStringLiteral("menu6=Final"));
         EXPECT_EQ(disk(), Encode(form, theirs));
     }
-    // The same key: one question, and each answer does what it says.
+    // The same item: one question naming it with both versions, and each
+    // answer does what it says.
     struct Case {
         Answer answer;
         bool saved;
@@ -686,7 +687,8 @@ TEST_F(MenuSaveDifference, AnotherProgramsChangeSinceTheRead)
         sandbox.writeFile(QStringLiteral("c/TC/wincmd.ini"), Encode(form, theirs));
         tree.node(QStringLiteral("k6"))->setText(QStringLiteral("Final"));
         ScriptedResponder script;
-        script.expectMessage(QStringLiteral("[user] menu6"), c.answer);
+        script.expectMessage(QStringLiteral("Last: mine \"Final | x.exe\", the other program's \"Theirs | x.exe\""),
+                             c.answer);
         EXPECT_EQ(save(*doc), c.saved);
         EXPECT_EQ(script.pending(), 0);
         EXPECT_EQ(script.messages().size(), 1u);
@@ -900,7 +902,7 @@ TEST_F(UserCommandSave, AnotherProgramsChangeAsOneTable)
                                      : QByteArray(c.what).startsWith("deleted") ? OtherChange::FileDeleted
                                                                                 : OtherChange::FileEmptied);
             if (!gone)
-                EXPECT_EQ(asked[0].Key, QStringLiteral("cmd"));
+                EXPECT_EQ(asked[0].Entries.at(0).Name, QStringLiteral("cmd"));
         }
         if (c.file.isEmpty())
             EXPECT_FALSE(usercmdExists());

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 #include <optional>
@@ -811,8 +813,8 @@ TEST_F(QorrinExport, EndToEndOnTheExampleHost)
 }
 
 // Another program changed the start menu since it was read. Its items are
-// one list: merged as a whole, never item by item, and after every answer
-// the tree is the file.
+// merged item by item: a question only for an item both changed, and after
+// every answer the tree is the file.
 class QorrinAnotherProgram : public QorrinEditFixture {
 protected:
     static constexpr const char* kMenu = "[user]\r\nmine=keep\r\nmenu1=Alpha\r\ncmd1=alpha.exe\r\n"
@@ -840,29 +842,37 @@ protected:
 
 TEST_F(QorrinAnotherProgram, BothChangedTheMenuEachAnswer)
 {
-    // The user deletes Alpha; the other program appends an item.
-    const QByteArray other = QByteArray(kMenu) + "menu3=Host\r\ncmd3=host.exe\r\n";
+    // The user deletes Alpha; the other program appends an item, and in
+    // some rows changes Alpha's command too.
+    const QByteArray appended = QByteArray(kMenu) + "menu3=Host\r\ncmd3=host.exe\r\n";
+    const QByteArray alphaChanged = QByteArray(appended).replace("cmd1=alpha.exe", "cmd1=alpha2.exe");
+    const QByteArray merged =
+        "[user]\r\nmine=keep\r\nmenu1=Bravo\r\ncmd1=bravo.exe\r\nparam1=\"%P%N\"\r\nmenu2=Host\r\ncmd2=host.exe\r\n";
     struct Row {
         const char* name;
-        Answer answer;
+        QByteArray other;
+        std::optional<Answer> answer; // none: no question
         QByteArray file;
         QString tree;
         bool saved;
     };
     const Row rows[] = {
-        {"mine", Answer::Yes, "[user]\r\nmine=keep\r\nmenu1=Bravo\r\ncmd1=bravo.exe\r\nparam1=\"%P%N\"\r\n", "Bravo",
-         true},
-        {"theirs", Answer::No, other, "Alpha | Bravo | Host", true},
-        {"cancel", Answer::Cancel, other, "Bravo", false},
+        {"an item appended: both kept", appended, std::nullopt, merged, "Bravo | Host", true},
+        {"the deleted item changed there, mine: the appended one stays", alphaChanged, Answer::Yes, merged,
+         "Bravo | Host", true},
+        {"the deleted item changed there, theirs", alphaChanged, Answer::No, alphaChanged, "Alpha | Bravo | Host", true},
+        {"the deleted item changed there, cancel", alphaChanged, Answer::Cancel, alphaChanged, "Bravo", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         open();
         remove("Alpha");
-        theirs(other);
+        theirs(row.other);
         {
             ScriptedResponder script;
-            script.expectMessage(QStringLiteral("was changed by another program"), row.answer);
+            if (row.answer)
+                script.expectMessage(QStringLiteral("Alpha: mine deleted, the other program's \"Alpha | alpha2.exe\""),
+                                     *row.answer);
             EXPECT_EQ(w->mnuFileSave_Click(), row.saved);
             EXPECT_EQ(script.pending(), 0);
         }
@@ -879,7 +889,8 @@ TEST_F(QorrinAnotherProgram, KeepTheirsThenASecondSave)
 {
     open();
     remove("Alpha");
-    theirs(QByteArray(kMenu) + "menu3=Host\r\ncmd3=host.exe\r\n");
+    const QByteArray alphaChanged = QByteArray(kMenu).replace("cmd1=alpha.exe", "cmd1=alpha2.exe");
+    theirs(alphaChanged + "menu3=Host\r\ncmd3=host.exe\r\n");
     {
         ScriptedResponder script;
         script.expectMessage(QStringLiteral("was changed by another program"), Answer::No);
@@ -891,7 +902,7 @@ TEST_F(QorrinAnotherProgram, KeepTheirsThenASecondSave)
         EXPECT_TRUE(w->mnuFileSave_Click());
         EXPECT_EQ(script.pending(), 0);
     }
-    EXPECT_EQ(user(), QString::fromLatin1(kMenu));
+    EXPECT_EQ(user(), QString::fromLatin1(alphaChanged));
     EXPECT_EQ(shape(), QStringLiteral("Alpha | Bravo"));
     EXPECT_FALSE(w->DocumentChanged());
 }

@@ -606,8 +606,7 @@ TEST_F(TamrelKeyEdits, ARedirectionKeyAnotherProgramChangedIsAskedInTheSavesOneQ
         select("Layout", "ButtonBar");
         w->mnuEditSetValue0->trigger();
         put(QStringLiteral("TC\\wincmd.ini"), theirs);
-        script.expectMessage(QStringLiteral("(entries changed there: 2; the first: "
-                                            "[Configuration] RedirectSection"),
+        script.expectMessage(QStringLiteral("changed (2):\r\n[Configuration] RedirectSection"),
                              c.answer);
         w->mnuFileSave->trigger();
         EXPECT_EQ(script.pending(), 0);

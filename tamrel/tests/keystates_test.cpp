@@ -472,9 +472,10 @@ TEST_F(KeyStatesTest, UndoThenSaveAsksAboutAnotherProgramsChange)
     EXPECT_EQ(at(key("A"), "pvalue"), "1");
     ASSERT_TRUE(states.SaveChangedKeys(pair()));
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].Key, "A");
-    EXPECT_EQ(asked[0].Theirs, "77");
-    EXPECT_EQ(asked[0].Ours, "1");
+    ASSERT_EQ(asked[0].Entries.size(), 1u);
+    EXPECT_EQ(asked[0].Entries[0].Name, "A");
+    EXPECT_EQ(asked[0].Entries[0].Theirs, "77");
+    EXPECT_EQ(asked[0].Entries[0].Ours, "1");
     EXPECT_EQ(bytes(WincmdIni), QByteArray("[S]\r\nA=77\r\n,B=2\r\n2=two\r\n"));
     EXPECT_EQ(at(key("A"), "pvalue"), "77");
 }
@@ -502,7 +503,8 @@ TEST_F(KeyStatesTest, ARedirectingSaveChecksReadFilesAndKeepsTheNewFilesKeys)
     put(QStringLiteral("TC\\wcx_ftp.ini"), "[Connections]\r\n1=SrvA\r\n[SrvA]\r\nhost=z\r\n");
     ASSERT_TRUE(states.SaveChangedKeys(pair()));
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].Key, "host");
+    ASSERT_EQ(asked[0].Entries.size(), 1u);
+    EXPECT_EQ(asked[0].Entries[0].Name, "host");
     EXPECT_EQ(asked[0].Count, 1);
     EXPECT_EQ(bytes(WcxftpIni), QByteArray("[Connections]\r\n1=SrvA\r\n[SrvA]\r\nhost=z\r\n"));
     EXPECT_EQ(at(category("SrvA").first_child(), "pvalue"), "z");

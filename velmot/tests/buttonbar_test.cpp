@@ -629,14 +629,15 @@ TEST_F(ButtonBarTest, AnotherProgramsChangeIsKeptOrAskedAbout)
         QString clashKey;
         const auto written = bars.WriteButtonBar(root, [&](const SectionClash& clash) {
             ++asked;
-            clashKey = clash.Key;
+            clashKey = clash.Entries.empty() ? QString() : clash.Entries.front().Name;
             EXPECT_EQ(clash.File, file);
             return row.answer.value_or(ClashAnswer::Cancel);
         });
         ASSERT_TRUE(written.has_value());
         EXPECT_EQ(asked, row.answer ? 1 : 0);
+        // The button, named by its command (it has no tooltip).
         if (row.answer)
-            EXPECT_EQ(clashKey, "cmd1");
+            EXPECT_EQ(clashKey, "a.exe");
         EXPECT_EQ(onDisk("bars/shared.bar"), row.result);
         EXPECT_EQ(bars.ItemTable[0].Changed, row.saved ? 0 : -1);
     }

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 #include <functional>
@@ -470,15 +472,19 @@ TEST_F(VelmotDocument, RenamingALongTitleEditsItWhole)
 namespace {
 
 // A bar the user and another program both changed since it was read: the
-// user deleted its first button, the other program put one in front. The
-// buttons are one list, one question; each answer leaves the file as it
-// promised and the tree as the file.
+// user deleted its first button, the other program put one in front (or,
+// in kTheirsChanged, changed the deleted one and added one at the end). The buttons merge button by
+// button: a question only for the button both changed; each answer leaves
+// the file as it promised and the tree as the file.
 const QByteArray kShared = "[Buttonbar]\r\nButtoncount=3\r\n"
                            "button1=a.ico\r\ncmd1=cm_A\r\nbutton2=b.ico\r\ncmd2=cm_B\r\nbutton3=c.ico\r\ncmd3=cm_C\r\n"
                            "mine=keep\r\n";
 const QByteArray kTheirs = "[Buttonbar]\r\nButtoncount=4\r\n"
                            "button1=x.ico\r\ncmd1=cm_X\r\nbutton2=a.ico\r\ncmd2=cm_A\r\nbutton3=b.ico\r\ncmd3=cm_B\r\n"
                            "mine=keep\r\nbutton4=c.ico\r\ncmd4=cm_C\r\n";
+const QByteArray kTheirsChanged = "[Buttonbar]\r\nButtoncount=4\r\n"
+                                  "button1=a.ico\r\ncmd1=cm_A2\r\nbutton2=b.ico\r\ncmd2=cm_B\r\nbutton3=c.ico\r\ncmd3=cm_C\r\n"
+                                  "mine=keep\r\nbutton4=x.ico\r\ncmd4=cm_X\r\n";
 
 class VelmotAnotherProgram : public VelmotWindowTest {
 protected:
@@ -506,27 +512,35 @@ protected:
 
 TEST_F(VelmotAnotherProgram, BothChangedTheButtonsEachAnswer)
 {
+    const QByteArray merged = "[Buttonbar]\r\nButtoncount=3\r\nbutton1=x.ico\r\ncmd1=cm_X\r\n"
+                              "button2=b.ico\r\ncmd2=cm_B\r\nbutton3=c.ico\r\ncmd3=cm_C\r\nmine=keep\r\n";
     struct Row {
         const char* name;
-        Answer answer;
+        QByteArray theirs;
+        std::optional<Answer> answer; // none: no question
         QByteArray file;
         QStringList tree;
         bool saved;
     };
     const Row rows[] = {
-        {"mine", Answer::Yes,
-         "[Buttonbar]\r\nButtoncount=2\r\n"
-         "button1=b.ico\r\ncmd1=cm_B\r\nbutton2=c.ico\r\ncmd2=cm_C\r\nmine=keep\r\n",
-         {"t2:cm_B", "t2:cm_C"}, true},
-        {"theirs", Answer::No, kTheirs, {"t2:cm_X", "t2:cm_A", "t2:cm_B", "t2:cm_C"}, true},
-        {"cancel", Answer::Cancel, kTheirs, {"t2:cm_B", "t2:cm_C"}, false},
+        {"a button put in front: both kept", kTheirs, std::nullopt, merged, {"t2:cm_X", "t2:cm_B", "t2:cm_C"}, true},
+        {"the deleted button changed there, mine: the new one stays", kTheirsChanged, Answer::Yes,
+         "[Buttonbar]\r\nButtoncount=3\r\nbutton1=b.ico\r\ncmd1=cm_B\r\nbutton2=c.ico\r\ncmd2=cm_C\r\n"
+         "button3=x.ico\r\ncmd3=cm_X\r\nmine=keep\r\n",
+         {"t2:cm_B", "t2:cm_C", "t2:cm_X"}, true},
+        {"the deleted button changed there, theirs", kTheirsChanged, Answer::No, kTheirsChanged,
+         {"t2:cm_A2", "t2:cm_B", "t2:cm_C", "t2:cm_X"}, true},
+        {"the deleted button changed there, cancel", kTheirsChanged, Answer::Cancel, kTheirsChanged,
+         {"t2:cm_B", "t2:cm_C"}, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         frmMain& w = open(kShared);
         deleteFirst();
-        put("Bars\\shared.bar", kTheirs);
-        script.expectMessage(QStringLiteral("was changed by another program"), row.answer);
+        put("Bars\\shared.bar", row.theirs);
+        if (row.answer)
+            script.expectMessage(QStringLiteral("cm_A: mine deleted, the other program's \"a.ico | cm_A2\""),
+                                 *row.answer);
         EXPECT_EQ(w.mnuFileSave_Click(), row.saved);
         EXPECT_EQ(script.pending(), 0);
         EXPECT_EQ(bar(), QString::fromLatin1(row.file));
@@ -542,7 +556,7 @@ TEST_F(VelmotAnotherProgram, KeepTheirsThenASecondSave)
 {
     frmMain& w = open(kShared);
     deleteFirst();
-    put("Bars\\shared.bar", kTheirs);
+    put("Bars\\shared.bar", kTheirsChanged);
     script.expectMessage(QStringLiteral("was changed by another program"), Answer::No);
     ASSERT_TRUE(w.mnuFileSave_Click());
     // Now the user deletes the other program's first button.
@@ -550,9 +564,9 @@ TEST_F(VelmotAnotherProgram, KeepTheirsThenASecondSave)
     EXPECT_TRUE(w.mnuFileSave_Click());
     EXPECT_EQ(script.pending(), 0);
     EXPECT_EQ(bar(), QString::fromLatin1("[Buttonbar]\r\nButtoncount=3\r\n"
-                                "button1=a.ico\r\ncmd1=cm_A\r\nbutton2=b.ico\r\ncmd2=cm_B\r\nbutton3=c.ico\r\ncmd3=cm_C\r\n"
+                                "button1=b.ico\r\ncmd1=cm_B\r\nbutton2=c.ico\r\ncmd2=cm_C\r\nbutton3=x.ico\r\ncmd3=cm_X\r\n"
                                 "mine=keep\r\n"));
-    EXPECT_EQ(children(w.mtvRootNode), (QStringList{"t2:cm_A", "t2:cm_B", "t2:cm_C"}));
+    EXPECT_EQ(children(w.mtvRootNode), (QStringList{"t2:cm_B", "t2:cm_C", "t2:cm_X"}));
     EXPECT_FALSE(w.mblnChanged);
 }
 

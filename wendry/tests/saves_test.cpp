@@ -308,15 +308,21 @@ TEST_F(WendrySaves, WhatAnotherProgramWroteSinceTheReadIsKept)
          "[Command line history]\r\n0=ping\r\n1=dir\r\n2=ls\r\n[SearchIn]\r\n0=C:\\one\r\n1=D:\\two\r\n", changeFirst,
          std::nullopt, "[Command line history]\r\n0=ping\r\n1=dir\r\n2=ls\r\n[SearchIn]\r\n0=C:\\mine\r\n1=D:\\two\r\n",
          true},
-        // A history is one unit: an entry the host appended and one the user
-        // changed are one clash, never merged position by position.
-        {"an entry appended to the edited history, overwritten",
+        // A history is merged entry by entry: an entry the host appended
+        // and one the user changed are both kept, with no question; where
+        // the host changed that entry too, the answer decides that entry only.
+        {"an entry appended to the edited history, both kept",
          "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\one\r\n1=D:\\two\r\n2=host\r\n", changeFirst,
-         Answer::Yes, "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\mine\r\n1=D:\\two\r\n", true},
-        {"an entry appended to the edited history, theirs kept",
-         "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\one\r\n1=D:\\two\r\n2=host\r\n", changeFirst,
-         Answer::No, "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\one\r\n1=D:\\two\r\n2=host\r\n",
+         std::nullopt, "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\mine\r\n1=D:\\two\r\n2=host\r\n",
          true},
+        {"the edited entry changed there and one appended, overwritten: the appended one stays",
+         "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\host\r\n1=D:\\two\r\n2=host\r\n",
+         changeFirst, Answer::Yes,
+         "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\mine\r\n1=D:\\two\r\n2=host\r\n", true},
+        {"the edited entry changed there and one appended, theirs kept",
+         "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\host\r\n1=D:\\two\r\n2=host\r\n",
+         changeFirst, Answer::No,
+         "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\host\r\n1=D:\\two\r\n2=host\r\n", true},
         {"the same key, overwritten",
          "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\host\r\n1=D:\\two\r\n", changeFirst, Answer::Yes,
          "[Command line history]\r\n0=dir\r\n1=ls\r\n[SearchIn]\r\n0=C:\\mine\r\n1=D:\\two\r\n", true},
@@ -344,8 +350,12 @@ TEST_F(WendrySaves, WhatAnotherProgramWroteSinceTheReadIsKept)
         }
         EXPECT_EQ(store.IsSectionChanged(QStringLiteral("SearchIn")), !row.saved);
         EXPECT_EQ(script.pending(), 0);
+        // The entry named as the user sees it, with both versions.
         if (row.answer) {
-            EXPECT_TRUE(script.messages().front().text.contains(QStringLiteral("[SearchIn] 0")));
+            ASSERT_EQ(script.messages().size(), 1u);
+            EXPECT_TRUE(script.messages().front().text.contains(
+                QStringLiteral("C:\\one: mine \"C:\\mine\", the other program's \"C:\\host\"")))
+                << script.messages().front().text.toStdString();
         }
         EXPECT_EQ(hostFile("wincmd.ini"), row.expected);
         // The store is the file after a save: theirs kept is shown.

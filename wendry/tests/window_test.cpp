@@ -182,30 +182,36 @@ TEST_F(WendryWindow, NothingIsAskedAfterSaveAndAFailedWriteKeepsTheChangesAndThe
 }
 
 // The host changes a history while Wendry deletes an entry of it: the
-// history is one unit, one question, and after every answer the window and
-// the next save are the file.
-TEST_F(WendryWindow, AHistoryTheHostChangedIsOneUnitAndTheWindowShowsTheFileAfterEachAnswer)
+// history is merged entry by entry, a question comes only for the entry
+// both changed, and after every answer the window and the next save are the
+// file.
+TEST_F(WendryWindow, AHistoryTheHostChangedIsMergedAndTheWindowShowsTheFileAfterEachAnswer)
 {
     const QByteArray read = "[SearchName]\r\n0=*.ini\r\n1=report*.doc\r\n";
     const QByteArray renumbered = "[SearchName]\r\n0=new*.txt\r\n1=*.ini\r\n2=report*.doc\r\n";
     const QByteArray appended = "[SearchName]\r\n0=*.ini\r\n1=report*.doc\r\n2=host*.log\r\n";
+    // The entry the user deletes, changed by the host.
+    const QByteArray changed = "[SearchName]\r\n0=*.cfg\r\n1=report*.doc\r\n";
     const QByteArray ours = "[SearchName]\r\n0=report*.doc\r\n";
     struct Row {
         const char* name;
         QByteArray theirs;
-        Answer answer;
+        std::optional<Answer> answer; // none: no question
         QByteArray expected;  // the section in the file after the save
         QStringList shown;    // the window's entries after it
         bool changed;         // Save still enabled
     };
     const Row rows[] = {
-        {"renumbered, overwrite", renumbered, Answer::Yes, ours, {QStringLiteral("report*.doc")}, false},
-        {"renumbered, keep theirs", renumbered, Answer::No, renumbered,
-         {QStringLiteral("new*.txt"), QStringLiteral("*.ini"), QStringLiteral("report*.doc")}, false},
-        {"renumbered, cancel", renumbered, Answer::Cancel, renumbered, {QStringLiteral("report*.doc")}, true},
-        {"appended, overwrite: no gap", appended, Answer::Yes, ours, {QStringLiteral("report*.doc")}, false},
-        {"appended, keep theirs", appended, Answer::No, appended,
-         {QStringLiteral("*.ini"), QStringLiteral("report*.doc"), QStringLiteral("host*.log")}, false},
+        {"an entry inserted first: both kept", renumbered, std::nullopt, "[SearchName]\r\n0=new*.txt\r\n1=report*.doc\r\n",
+         {QStringLiteral("new*.txt"), QStringLiteral("report*.doc")}, false},
+        {"an entry appended: both kept, no gap", appended, std::nullopt,
+         "[SearchName]\r\n0=report*.doc\r\n1=host*.log\r\n", {QStringLiteral("report*.doc"), QStringLiteral("host*.log")},
+         false},
+        {"the deleted entry changed there, overwrite", changed, Answer::Yes, ours, {QStringLiteral("report*.doc")}, false},
+        {"the deleted entry changed there, keep theirs", changed, Answer::No, changed,
+         {QStringLiteral("*.cfg"), QStringLiteral("report*.doc")}, false},
+        {"the deleted entry changed there, cancel", changed, Answer::Cancel, changed, {QStringLiteral("report*.doc")},
+         true},
     };
     start();
     const QByteArray original = tcFile("wincmd.ini");
@@ -217,7 +223,8 @@ TEST_F(WendryWindow, AHistoryTheHostChangedIsOneUnitAndTheWindowShowsTheFileAfte
         put(QStringLiteral("TC\\wincmd.ini"), QByteArray(original).replace(read, row.theirs));
         {
             platform::ui::ScriptedResponder script;
-            script.expectMessage(QStringLiteral("C:\\TC\\wincmd.ini was changed by another program"), row.answer);
+            if (row.answer)
+                script.expectMessage(QStringLiteral("*.ini: mine deleted, the other program's \"*.cfg\""), *row.answer);
             (void)w()->mnuFileSave_Click();
             EXPECT_EQ(script.pending(), 0);
         }
@@ -271,29 +278,36 @@ TEST_F(WendryWindow, AHistoryTheUserDidNotEditIsShownAsTheHostLeftItAfterASave)
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("C:\\Projects")});
 }
 
-// The folder tabs are one list: the host inserted a tab while the user
-// deleted one is one clash, never a merge of positions; the tabs the host
-// changed alone are kept and shown.
-TEST_F(WendryWindow, TheFolderTabsAreOneListAtASave)
+// The folder tabs are merged tab by tab: the host inserted a tab while the
+// user deleted another, both are kept and the active tab follows its place;
+// the host changed the tab the user deleted: one question about that tab.
+TEST_F(WendryWindow, TheFolderTabsAreMergedTabByTabAtASave)
 {
     const QByteArray read = "[LeftTabs]\r\n0_path=C:\\Projects\\\r\n0_options=1|0|0|0|0|0|0\r\nActiveTab=1\r\n"
                             "ActiveCaption=\r\n";
     const QByteArray inserted = "[LeftTabs]\r\n0_path=C:\\Host\\\r\n0_options=1|0|0|0|0|1|0\r\n"
                                 "1_path=C:\\Projects\\\r\n1_options=1|0|0|0|0|0|0\r\nActiveTab=2\r\nActiveCaption=\r\n";
+    // The tab the user deletes, locked by the host.
+    const QByteArray locked = "[LeftTabs]\r\n0_path=C:\\Projects\\\r\n0_options=1|0|0|0|0|2|0\r\nActiveTab=1\r\n"
+                              "ActiveCaption=\r\n";
     const QString active = QStringLiteral("C:\\Projects\\src\\");
-    const QStringList theirsShown{QStringLiteral("C:\\Host\\"), QStringLiteral("C:\\Projects\\"), active};
     struct Row {
         const char* name;
-        Answer answer;
+        QByteArray theirs;
+        std::optional<Answer> answer; // none: no question
         QByteArray expected; // the section in the file after the save
         QStringList shown;
         bool changed;
     };
     const Row rows[] = {
-        {"overwrite: our list, the host's tabs go", Answer::Yes, "[LeftTabs]\r\nActiveTab=0\r\nActiveCaption=\r\n",
+        {"the host inserted a tab: both kept, the active tab follows", inserted, std::nullopt,
+         "[LeftTabs]\r\n0_path=C:\\Host\\\r\n0_options=1|0|0|0|0|1|0\r\nActiveTab=1\r\nActiveCaption=\r\n",
+         {QStringLiteral("C:\\Host\\"), active}, false},
+        {"the host changed the deleted tab, overwrite", locked, Answer::Yes, "[LeftTabs]\r\nActiveTab=0\r\nActiveCaption=\r\n",
          {active}, false},
-        {"keep theirs", Answer::No, inserted, theirsShown, false},
-        {"cancel", Answer::Cancel, inserted, {active}, true},
+        {"the host changed the deleted tab, keep theirs", locked, Answer::No, locked,
+         {QStringLiteral("C:\\Projects\\"), active}, false},
+        {"the host changed the deleted tab, cancel", locked, Answer::Cancel, locked, {active}, true},
     };
     start();
     const QByteArray original = tcFile("wincmd.ini");
@@ -306,15 +320,14 @@ TEST_F(WendryWindow, TheFolderTabsAreOneListAtASave)
         clickRow(1);
         w()->mnuEditDelete->trigger();
         ASSERT_EQ(shownTexts(), QStringList{active});
-        put(QStringLiteral("TC\\wincmd.ini"), QByteArray(original).replace(read, inserted));
+        put(QStringLiteral("TC\\wincmd.ini"), QByteArray(original).replace(read, row.theirs));
         {
             platform::ui::ScriptedResponder script;
-            script.expectMessage(QStringLiteral("C:\\TC\\wincmd.ini was changed by another program"), row.answer);
+            if (row.answer)
+                script.expectMessage(QStringLiteral("(1):\r\nC:\\Projects\\: mine deleted"), *row.answer);
             (void)w()->mnuFileSave_Click();
             EXPECT_EQ(script.pending(), 0);
-            ASSERT_EQ(script.messages().size(), 1u);
-            EXPECT_TRUE(script.messages().front().text.contains(QStringLiteral("(entries changed there: 1;")))
-                << script.messages().front().text.toStdString();
+            EXPECT_EQ(script.messages().size(), row.answer ? 1u : 0u);
         }
         EXPECT_EQ(tcFile("wincmd.ini"), QByteArray(original).replace(read, row.expected));
         EXPECT_EQ(shownTexts(), row.shown);

@@ -1,0 +1,102 @@
+// The section writer's merge of a history that both the editor and another
+// program changed since the read (the host put a new entry first, so every
+// number moved; the editor changed an entry in the middle): ten times the
+// entries (2,000 and 20,000) must cost at most twelve times the time
+// ("merge_ratio" at most 12), measured in one run. Each save merges, asks
+// nothing, and ends with both changes in the file.
+#include "common/cProfile.h"
+#include "common/globals.h"
+#include "common/mSectionWriter.h"
+#include "platform/core/paths.h"
+#include "platform/ini/profile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+QByteArray HistoryFile(int entries, bool hostAddedOne)
+{
+    QByteArray text = "[Configuration]\r\nx=1\r\n[SearchIn]\r\n";
+    int n = 0;
+    if (hostAddedOne)
+        text += QByteArray::number(n++) + "=C:\\Host\\new\\\r\n";
+    for (int i = 0; i < entries; ++i)
+        text += QByteArray::number(n++) + "=C:\\Data\\folder" + QByteArray::number(i) + "\\\r\n";
+    return text + "[Other]\r\nk=v\r\n";
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the benchmark file");
+}
+
+// The time of one merging save of a history of `entries`.
+std::chrono::duration<double> MergeOnce(const QTemporaryDir& dir, int entries)
+{
+    const QString host = dir.filePath(QStringLiteral("wincmd.ini"));
+    const QString file = platform::toWindowsPath(host);
+    const QString section = QStringLiteral("SearchIn");
+    Write(host, HistoryFile(entries, false));
+    cProfile profile(QStringLiteral("Bench"));
+    const QStringList read = profile.SectionLines(section, file);
+    QStringList ours = read;
+    const QString changed = QStringLiteral("C:\\Mine\\");
+    ours[entries / 2] = QString::number(entries / 2) + QLatin1Char('=') + changed;
+    Write(host, HistoryFile(entries, true));
+
+    const auto start = std::chrono::steady_clock::now();
+    bool asked = false;
+    const auto outcome = WriteSectionDifference(
+        profile, section, read, ours, file,
+        [&](const SectionClash&) {
+            asked = true;
+            return ClashAnswer::Cancel;
+        },
+        ListShape::History);
+    if (!outcome || *outcome != SectionWriteOutcome::Written || asked || !profile.Flush())
+        qFatal("the benchmark save did not merge");
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (profile.ReadValue(section, QString::number(entries / 2 + 1), QString(), file, 4096) != changed ||
+        profile.ReadValue(section, QStringLiteral("0"), QString(), file, 4096) != QStringLiteral("C:\\Host\\new\\"))
+        qFatal("the benchmark save lost a change");
+    return took;
+}
+
+void BM_HistoryMerge(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    DataNotFoundString = QStringLiteral("BENCH000000marker");
+    SuiteSettingsFile = platform::toWindowsPath(dir.filePath(QStringLiteral("suite.ini")));
+    std::chrono::duration<double> small{}, large{};
+    for (auto _ : state) {
+        small += MergeOnce(dir, 2000);
+        large += MergeOnce(dir, 20000);
+    }
+    const double rounds = double(state.iterations());
+    state.counters["merge_2000_ms"] = small.count() * 1e3 / rounds;
+    state.counters["merge_20000_ms"] = large.count() * 1e3 / rounds;
+    // Goal: at most 12.
+    state.counters["merge_ratio"] = large.count() / small.count();
+}
+BENCHMARK(BM_HistoryMerge)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
