@@ -44,7 +44,9 @@ class cProfile;
 //     the way a version-control tool merges lines: changes that touch
 //     different entries are all kept, in the list's order (two insertions
 //     into one gap: theirs first); an entry both changed differently, or
-//     one changed and the other removed, is a clash. The merged list is
+//     one changed and the other removed, is a clash (where an entry is
+//     found again on a side by a field it kept, that side's insertions
+//     beside it are no part of the clash). The merged list is
 //     numbered again and written as a difference against the file now
 //     (lines that read the same keep their bytes; the list's keys the host
 //     does not read are moved past its end when it grows up to them).
