@@ -405,15 +405,18 @@ QStringList frmMain::SaveChangedBars()
     QStringList failures;
     std::vector<platform::ui::Node> reread;
     // The appearance keys go with the bars: one question for the save, and
-    // the window shows the host's values when it changed them.
-    std::vector<SectionAlongside> appearance{AppearanceSection()};
+    // the window shows the host's values when it changed them. Without a
+    // host settings file only a change of the user's goes (and is refused).
+    std::vector<SectionAlongside> appearance;
+    if (mblnAppearanceChanged || !WincmdIni.isEmpty())
+        appearance.push_back(AppearanceSection());
     const platform::Result<SectionWriteOutcome> written =
         Bars.WriteButtonBars(TreeView1->nodes(), AskAboutClash, &reread, &appearance);
     if (!written)
         failures << written.error();
     else if (*written == SectionWriteOutcome::Cancelled)
         failures << QString(); // the user's choice: the changes stay, nothing to tell
-    else
+    else if (!appearance.empty())
         AppearanceSaved(appearance.front());
     Bars.Progress = nullptr;
     if (!reread.empty())
