@@ -1018,4 +1018,39 @@ TEST_F(QorrinAnotherProgram, ReferencesFollowTheirItemsThroughAReadingAgain)
     EXPECT_TRUE(sandbox.readFile(QStringLiteral("c/TC/TOTALCMD.INC")).contains("cm_usermenu1=701;Bravo\r\n"));
 }
 
+// An edit undone by hand, then another program's change: the save asks
+// nothing and writes nothing, the file keeps theirs, and the tree shows it,
+// so the next save neither asks about it nor takes it back.
+TEST_F(QorrinAnotherProgram, ASaveWithNoNetChangeShowsTheOtherProgramsChange)
+{
+    open();
+    const auto type = [this](const char* command) {
+        w->txtCommand->selectAll();
+        QTest::keyClicks(w->txtCommand, QString::fromLatin1(command));
+    };
+    select(QStringLiteral("Alpha"));
+    type("ours.exe");
+    type("alpha.exe");
+    ASSERT_TRUE(w->DocumentChanged());
+    const QByteArray theirs = QByteArray(kMenu).replace("cmd2=bravo.exe", "cmd2=bravo2.exe");
+    this->theirs(theirs);
+    {
+        ScriptedResponder script;
+        EXPECT_TRUE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(user(), QString::fromLatin1(theirs));
+    EXPECT_EQ(record(node(QStringLiteral("Bravo"))).Cmd, QStringLiteral("bravo2.exe"));
+    EXPECT_FALSE(w->DocumentChanged());
+
+    select(QStringLiteral("Alpha"));
+    type("ours.exe");
+    {
+        ScriptedResponder script;
+        EXPECT_TRUE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(user(), QString::fromLatin1(QByteArray(theirs).replace("cmd1=alpha.exe", "cmd1=ours.exe")));
+}
+
 } // namespace

@@ -778,4 +778,53 @@ TEST_F(VelmotAnotherProgram, TheWindowStaysShownBehindTheQuestion)
     EXPECT_TRUE(w.Picture1->isVisible());
 }
 
+// An edit undone by hand, then another program's change: the save asks
+// nothing and writes nothing of the bar, the file keeps theirs, and the
+// window shows it, so the next save neither asks about it nor takes it back.
+TEST_F(VelmotAnotherProgram, ASaveWithNoNetChangeShowsTheOtherProgramsChange)
+{
+    frmMain& w = open(kShared);
+    const platform::ui::Node first = w.mtvRootNode->child();
+    w.mtvSelectedNode = first;
+    w.TreeView1->setSelectedItem(first);
+    w.TreeView1_NodeClick(first);
+    w.txtCommand->setText(QStringLiteral("cm_Z"));
+    w.txtCommand->setText(QStringLiteral("cm_A"));
+    ASSERT_TRUE(w.mblnChanged);
+    const QByteArray theirs = QByteArray(kShared).replace("cmd2=cm_B", "cmd2=cm_Q");
+    put("Bars\\shared.bar", theirs);
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(bar(), QString::fromLatin1(theirs));
+    EXPECT_EQ(children(w.mtvRootNode), (QStringList{"t2:cm_A", "t2:cm_Q", "t2:cm_C"}));
+    EXPECT_FALSE(w.mblnChanged);
+
+    deleteFirst();
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(bar(), QString::fromLatin1("[Buttonbar]\r\nButtoncount=2\r\n"
+                                         "button1=b.ico\r\ncmd1=cm_Q\r\nbutton2=c.ico\r\ncmd2=cm_C\r\nmine=keep\r\n"));
+}
+
+// The same for the appearance: a size typed and put back, the host's
+// change of another key: the pane shows the host's value after the save.
+TEST_F(VelmotAppearance, ASaveWithNoNetChangeShowsTheHostsValues)
+{
+    frmMain& w = open();
+    w.cboIconSize->setEditText(QStringLiteral("32"));
+    w.cboIconSize->setEditText(QStringLiteral("24"));
+    ASSERT_TRUE(w.mblnChanged);
+    put("TC\\wincmd.ini", with({{"FlatIcons=1", "FlatIcons=0"}}));
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(ini(), with({{"FlatIcons=1", "FlatIcons=0"}}));
+    EXPECT_EQ(w.chkFlatIcons->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(w.mblnChanged);
+
+    w.chkXP->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(ini(), with({{"FlatIcons=1", "FlatIcons=0"}, {"XPstyle=1", "XPstyle=0"}}));
+}
+
 } // namespace
