@@ -320,6 +320,50 @@ TEST_F(FennoxEdit, DeletingTheHotkeyClearsTheMarkAndSaveKeepsTheStartMenuKey)
     EXPECT_TRUE(saved.contains("CA+F1=cm_SrcLong\r\n"));
 }
 
+// A start-menu hotkey given to a command leaves the item that had it, found
+// by what the item is, also when another program renumbered the start menu
+// since it was read: no other item loses its hotkey, and the table then
+// shows the start menu as the file holds it.
+TEST_F(FennoxEdit, AGivenStartMenuHotkeyLeavesItsItemAfterARenumbering)
+{
+    platform::ui::ScriptedResponder script;
+    script.expectMessage(QStringLiteral("[Compare folders] in your Total Commander Start Menu"), Answer::Yes);
+    select("cm_SrcLong");
+    enter(QStringLiteral("Ctrl + Alt + Shift + F1"));
+    set();
+    ASSERT_TRUE(w->StartMenuHotkeys[13].Reassigned);
+    // The other program puts an item first and gives Calculator a hotkey.
+    const QByteArray read = "[user]\r\nmenu1=Notes\r\ncmd1=notepad.exe\r\nkey1=1\r\nmenu2=-Tools\r\nmenu3=Calculator\r\n"
+                            "cmd3=calc.exe\r\niconic3=1\r\nmenu4=Compare folders\r\ncmd4=cm_CompareDirs\r\nkey4=13\r\n";
+    const QByteArray theirs = "[user]\r\nmenu1=New\r\ncmd1=new.exe\r\nmenu2=Notes\r\ncmd2=notepad.exe\r\nkey2=1\r\n"
+                              "menu3=-Tools\r\nmenu4=Calculator\r\ncmd4=calc.exe\r\niconic4=1\r\nkey4=5\r\n"
+                              "menu5=Compare folders\r\ncmd5=cm_CompareDirs\r\nkey5=13\r\n";
+    const QByteArray rest = "menu6=--\r\nmenu7=-\r\nmenu8=Command prompt here\r\ncmd8=cmd.exe\r\npath8=%P\r\n"
+                            "iconic8=-1\r\nmenu9=Edit the file under the cursor\r\ncmd9=notepad.exe\r\nparam9=\"%P%N\"\r\n";
+    QByteArray file = wincmdOnDisk();
+    const qsizetype from = file.indexOf(read);
+    const qsizetype to = file.indexOf("[DirMenu]");
+    ASSERT_TRUE(from >= 0 && to > from);
+    file.replace(from, to - from, theirs + rest);
+    put(QStringLiteral("TC\\wincmd.ini"), file);
+    EXPECT_TRUE(w->mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    const QByteArray saved = wincmdOnDisk();
+    EXPECT_EQ(saved.mid(from, saved.indexOf("[DirMenu]") - from), QByteArray(theirs).replace("key5=13\r\n", "") + rest);
+    EXPECT_TRUE(saved.contains("CAS+F1=cm_SrcLong\r\n"));
+    // The table is the file's start menu.
+    EXPECT_TRUE(w->StartMenuHotkeys[13].HotkeyText.isEmpty());
+    EXPECT_EQ(w->StartMenuHotkeys[1].MenuTitle, QStringLiteral("Notes"));
+    EXPECT_EQ(w->StartMenuHotkeys[1].KeyName, QStringLiteral("key2"));
+    EXPECT_EQ(w->StartMenuHotkeys[5].MenuTitle, QStringLiteral("Calculator"));
+    EXPECT_FALSE(w->DocumentChanged());
+
+    // A second save starts from the file: nothing more leaves it.
+    w->SetDocumentChanged(true);
+    EXPECT_TRUE(w->mnuFileSave_Click());
+    EXPECT_EQ(wincmdOnDisk(), saved);
+}
+
 // Bindings of commands Fennox does not know stay in the file after Delete
 // All; the user is told how many, so no key is thought free that is not.
 TEST_F(FennoxEdit, DeleteAllSaysHowManyBindingsOfUnknownCommandsStay)
