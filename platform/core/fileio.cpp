@@ -398,11 +398,13 @@ Result<QString> stateFolder(const QString& sub)
 {
     const QString top = suiteStateFolderHost();
     // The folders above are the user's, made as the base directory rules ask.
-    const QStringList parts = folderOf(top).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString above;
-    for (const QString& part : parts) {
-        above += QLatin1Char('/') + part;
-        ::mkdir(encodeHost(above).constData(), 0700);
+    struct stat st {};
+    if (::stat(encodeHost(top).constData(), &st) != 0) {
+        QString above;
+        for (const QString& part : folderOf(top).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            above += QLatin1Char('/') + part;
+            ::mkdir(encodeHost(above).constData(), 0700);
+        }
     }
     for (const QString& folder : {top, top + QLatin1Char('/') + sub}) {
         if (const QString why = ownFolder(folder); !why.isEmpty())

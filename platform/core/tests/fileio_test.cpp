@@ -402,6 +402,36 @@ TEST_F(FileIoTest, TheLockOfAWriterThatDiedIsFree)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// The state folder is made where it is missing, private to the user; one
+// that others may write in, or a link in its place, is refused with the
+// reason and takes no lock.
+TEST_F(FileIoTest, TheStateFolderIsTheUsersOwn)
+{
+    const QString file = sandbox.writeFile(QStringLiteral("data/wincmd.ini"), "x");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(sandbox.path(QStringLiteral("new/deep/state"))));
+    const QString folder = sandbox.path(QStringLiteral("new/deep/state/orvane-tc-editors"));
+    {
+        platform::FileLock lock(file);
+        EXPECT_TRUE(lock.locked()) << lock.error().toStdString();
+        EXPECT_EQ(modeOf(folder), 0700u);
+        EXPECT_EQ(modeOf(folder + QStringLiteral("/locks")), 0700u);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder + QStringLiteral("/locks")).constData(), 0777), 0);
+    {
+        platform::FileLock lock(file);
+        EXPECT_FALSE(lock.locked());
+        EXPECT_TRUE(lock.error().contains(QStringLiteral("Others may write"))) << lock.error().toStdString();
+    }
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_EQ(::symlink(QFile::encodeName(sandbox.path(QStringLiteral("data"))).constData(), QFile::encodeName(folder).constData()), 0);
+    {
+        platform::FileLock lock(file);
+        EXPECT_FALSE(lock.locked());
+        EXPECT_TRUE(lock.error().contains(QStringLiteral("not a real folder"))) << lock.error().toStdString();
+    }
+    EXPECT_EQ(entries(QStringLiteral("data")), QStringList{QStringLiteral("wincmd.ini")});
+}
+
 // A lock that cannot be taken says why, in the system's words.
 TEST_F(FileIoTest, ALockThatCannotBeTakenSaysWhy)
 {
