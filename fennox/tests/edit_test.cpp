@@ -41,6 +41,17 @@ protected:
         w->Toolbar2_ButtonMenuClick(button, button->menuEntry(1));
     }
 
+    // The user gives Compare folders' start-menu hotkey (Ctrl+Alt+Shift+F1,
+    // key4=13 of the example host) to cm_SrcLong, answering Yes.
+    void giveCompareFoldersHotkey(platform::ui::ScriptedResponder& script)
+    {
+        script.expectMessage(QStringLiteral("[Compare folders] in your Total Commander Start Menu"), Answer::Yes);
+        select("cm_SrcLong");
+        enter(QStringLiteral("Ctrl + Alt + Shift + F1"));
+        set();
+        ASSERT_TRUE(w->StartMenuHotkeys[13].Reassigned);
+    }
+
     fennox::frmMain* w = nullptr;
 };
 
@@ -327,11 +338,7 @@ TEST_F(FennoxEdit, DeletingTheHotkeyClearsTheMarkAndSaveKeepsTheStartMenuKey)
 TEST_F(FennoxEdit, AGivenStartMenuHotkeyLeavesItsItemAfterARenumbering)
 {
     platform::ui::ScriptedResponder script;
-    script.expectMessage(QStringLiteral("[Compare folders] in your Total Commander Start Menu"), Answer::Yes);
-    select("cm_SrcLong");
-    enter(QStringLiteral("Ctrl + Alt + Shift + F1"));
-    set();
-    ASSERT_TRUE(w->StartMenuHotkeys[13].Reassigned);
+    ASSERT_NO_FATAL_FAILURE(giveCompareFoldersHotkey(script));
     // The other program puts an item first and gives Calculator a hotkey.
     const QByteArray read = "[user]\r\nmenu1=Notes\r\ncmd1=notepad.exe\r\nkey1=1\r\nmenu2=-Tools\r\nmenu3=Calculator\r\n"
                             "cmd3=calc.exe\r\niconic3=1\r\nmenu4=Compare folders\r\ncmd4=cm_CompareDirs\r\nkey4=13\r\n";
@@ -388,11 +395,7 @@ TEST_F(FennoxEdit, AStartMenuHotkeyAnotherProgramChangedIsAskedAbout)
         put(QStringLiteral("TC\\wincmd.ini"), example);
         w->OpenHostSettingsFile(false, QStringLiteral("C:\\TC\\wincmd.ini"), false);
         platform::ui::ScriptedResponder script;
-        script.expectMessage(QStringLiteral("[Compare folders] in your Total Commander Start Menu"), Answer::Yes);
-        select("cm_SrcLong");
-        enter(QStringLiteral("Ctrl + Alt + Shift + F1"));
-        set();
-        ASSERT_TRUE(w->StartMenuHotkeys[13].Reassigned);
+        ASSERT_NO_FATAL_FAILURE(giveCompareFoldersHotkey(script));
         put(QStringLiteral("TC\\wincmd.ini"), QByteArray(example).replace("key4=13\r\n", "key4=14\r\n"));
         script.expectMessage(QStringLiteral("Compare folders"), row.answer);
         EXPECT_EQ(w->mnuFileSave_Click(), row.saved);
