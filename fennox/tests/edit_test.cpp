@@ -41,6 +41,17 @@ protected:
         w->Toolbar2_ButtonMenuClick(button, button->menuEntry(1));
     }
 
+    // The user gives Compare folders' start-menu hotkey (Ctrl+Alt+Shift+F1,
+    // key4=13 of the example host) to cm_SrcLong, answering Yes.
+    void giveCompareFoldersHotkey(platform::ui::ScriptedResponder& script)
+    {
+        script.expectMessage(QStringLiteral("[Compare folders] in your Total Commander Start Menu"), Answer::Yes);
+        select("cm_SrcLong");
+        enter(QStringLiteral("Ctrl + Alt + Shift + F1"));
+        set();
+        ASSERT_TRUE(w->StartMenuHotkeys[13].Reassigned);
+    }
+
     fennox::frmMain* w = nullptr;
 };
 
@@ -327,11 +338,7 @@ TEST_F(FennoxEdit, DeletingTheHotkeyClearsTheMarkAndSaveKeepsTheStartMenuKey)
 TEST_F(FennoxEdit, AGivenStartMenuHotkeyLeavesItsItemAfterARenumbering)
 {
     platform::ui::ScriptedResponder script;
-    script.expectMessage(QStringLiteral("[Compare folders] in your Total Commander Start Menu"), Answer::Yes);
-    select("cm_SrcLong");
-    enter(QStringLiteral("Ctrl + Alt + Shift + F1"));
-    set();
-    ASSERT_TRUE(w->StartMenuHotkeys[13].Reassigned);
+    ASSERT_NO_FATAL_FAILURE(giveCompareFoldersHotkey(script));
     // The other program puts an item first and gives Calculator a hotkey.
     const QByteArray read = "[user]\r\nmenu1=Notes\r\ncmd1=notepad.exe\r\nkey1=1\r\nmenu2=-Tools\r\nmenu3=Calculator\r\n"
                             "cmd3=calc.exe\r\niconic3=1\r\nmenu4=Compare folders\r\ncmd4=cm_CompareDirs\r\nkey4=13\r\n";
@@ -362,6 +369,54 @@ TEST_F(FennoxEdit, AGivenStartMenuHotkeyLeavesItsItemAfterARenumbering)
     w->SetDocumentChanged(true);
     EXPECT_TRUE(w->mnuFileSave_Click());
     EXPECT_EQ(wincmdOnDisk(), saved);
+}
+
+// The other program changed the hotkey of the very item whose hotkey the
+// user gave away: one question about that item; Yes takes its key out, No
+// keeps the other program's, Cancel saves nothing; a second save asks
+// nothing more.
+TEST_F(FennoxEdit, AStartMenuHotkeyAnotherProgramChangedIsAskedAbout)
+{
+    struct Row {
+        const char* name;
+        Answer answer;
+        const char* key;   // Compare folders' key line after the save ("" none)
+        bool saved;
+    };
+    const Row rows[] = {
+        {"mine", Answer::Yes, "", true},
+        {"theirs", Answer::No, "key4=14\r\n", true},
+        {"cancel", Answer::Cancel, "key4=14\r\n", false},
+    };
+    const QByteArray example = wincmdOnDisk();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The example host's file, opened afresh.
+        put(QStringLiteral("TC\\wincmd.ini"), example);
+        w->OpenHostSettingsFile(false, QStringLiteral("C:\\TC\\wincmd.ini"), false);
+        platform::ui::ScriptedResponder script;
+        ASSERT_NO_FATAL_FAILURE(giveCompareFoldersHotkey(script));
+        put(QStringLiteral("TC\\wincmd.ini"), QByteArray(example).replace("key4=13\r\n", "key4=14\r\n"));
+        script.expectMessage(QStringLiteral("Compare folders"), row.answer);
+        EXPECT_EQ(w->mnuFileSave_Click(), row.saved);
+        EXPECT_EQ(script.pending(), 0);
+        const QByteArray saved = wincmdOnDisk();
+        EXPECT_TRUE(saved.contains("menu4=Compare folders\r\ncmd4=cm_CompareDirs\r\n" + QByteArray(row.key) + "menu5=--"))
+            << saved.constData();
+        EXPECT_EQ(saved.contains("CAS+F1=cm_SrcLong\r\n"), row.saved);
+        EXPECT_EQ(w->DocumentChanged(), !row.saved);
+        if (!row.saved) {
+            w->SetDocumentChanged(false);
+            continue;
+        }
+        // The table is the file's: the item holds the other program's key after No.
+        EXPECT_FALSE(w->StartMenuHotkeys[13].Reassigned);
+        EXPECT_EQ(w->StartMenuHotkeys[14].MenuTitle, row.answer == Answer::No ? QStringLiteral("Compare folders") : QString());
+        w->SetDocumentChanged(true);
+        EXPECT_TRUE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(wincmdOnDisk(), saved);
+    }
 }
 
 // Bindings of commands Fennox does not know stay in the file after Delete
