@@ -633,9 +633,9 @@ TEST_F(SectionWriterTest, AListIsMergedEntryByEntry)
 }
 
 // An entry a side inserted beside the entry it changed is no part of the
-// clash about that entry: kept whatever the answer. Entries that keep a
-// field are told apart so (a menu item, a button, a tab); a history's value
-// is all it has.
+// clash about that entry: kept whatever the answer. The changed entry is the
+// one most like it as read: by the fields it kept (a menu item, a button, a
+// tab), by its text (a history's value is all it has).
 TEST_F(SectionWriterTest, AnInsertionBesideASidesOwnChangeIsKeptWhateverTheAnswer)
 {
     const QStringList base{"A", "B", "*C", "D"};
@@ -660,8 +660,6 @@ TEST_F(SectionWriterTest, AnInsertionBesideASidesOwnChangeIsKeptWhateverTheAnswe
     };
     const QString name = QStringLiteral("Host\\beside.ini");
     for (const ListForm& form : ListForms()) {
-        if (form.shape == ListShape::History)
-            continue;
         auto bytes = [&](const QStringList& tokens) {
             return ("[s]\r\n" + form.lines(tokens).join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
         };
