@@ -574,8 +574,9 @@ struct ListMerge {
     std::vector<MergedEntry> Merged(bool blnOurs) const { return MergedEntries(Pieces, blnOurs); }
 
     // Whether a merged menu nests as each of its entries does on a side that
-    // holds it: every submenu closed once, each entry inside the submenu it
-    // is in there (a submenu known by the entry as read it stands for).
+    // holds it (a submenu known by the entry as read it stands for), read as
+    // the host reads it, with no more level ends at the top (passed over)
+    // or submenus open at the end (closed by it) than a side has.
     bool Nests(const std::vector<MergedEntry>& merged) const
     {
         // An entry's identity: its entry as read, else the side's insertion.
@@ -588,45 +589,50 @@ struct ListMerge {
             const int b = toBase[std::size_t(index)];
             return b >= 0 ? b : side == MergeSide::Ours ? nb + index : nb + no + index;
         };
-        // Each side's parent of each identity it holds (-1: the top, -2: not held).
+        struct Read {
+            std::vector<int> Parent; // by identity: -1 the top, -2 not held
+            int Stray = 0;           // level ends at the top
+            int Open = 0;            // submenus open at the end
+        };
         const std::size_t all = std::size_t(nb + no + int(Theirs.Entries.size()));
-        auto parents = [&](MergeSide side) {
-            std::vector<int> parent(all, -2);
+        auto read = [&](auto&& entries, std::size_t count) {
+            Read out;
+            out.Parent.assign(all, -2);
             std::vector<int> open;
-            const ListRead& list = Of(side);
-            for (int k = 0; k < int(list.Entries.size()); ++k) {
-                const MenuLine line = MenuLineOf(list.Entries[std::size_t(k)]);
+            for (std::size_t k = 0; k < count; ++k) {
+                const auto [side, index] = entries(k);
+                const MenuLine line = MenuLineOf(Of(side).Entries[std::size_t(index)]);
                 if (line == MenuLine::Close) {
-                    if (!open.empty())
+                    if (open.empty())
+                        ++out.Stray;
+                    else
                         open.pop_back();
                     continue;
                 }
-                const int id = identity(side, k);
-                parent[std::size_t(id)] = open.empty() ? -1 : open.back();
+                const int id = identity(side, index);
+                out.Parent[std::size_t(id)] = open.empty() ? -1 : open.back();
                 if (line == MenuLine::Open)
                     open.push_back(id);
             }
-            return parent;
+            out.Open = int(open.size());
+            return out;
         };
-        const std::vector<int> inOurs = parents(MergeSide::Ours);
-        const std::vector<int> inTheirs = parents(MergeSide::Theirs);
-        std::vector<int> open;
-        for (const MergedEntry& e : merged) {
-            const MenuLine line = MenuLineOf(Of(e.Side).Entries[std::size_t(e.Index)]);
-            if (line == MenuLine::Close) {
-                if (open.empty())
-                    return false;
-                open.pop_back();
-                continue;
-            }
-            const int id = identity(e.Side, e.Index);
-            const int parent = open.empty() ? -1 : open.back();
-            if (inOurs[std::size_t(id)] != parent && inTheirs[std::size_t(id)] != parent)
+        auto whole = [&](MergeSide side) {
+            return read([side](std::size_t k) { return std::pair<MergeSide, int>(side, int(k)); },
+                        Of(side).Entries.size());
+        };
+        const Read ours = whole(MergeSide::Ours);
+        const Read theirs = whole(MergeSide::Theirs);
+        const Read result = read(
+            [&](std::size_t k) { return std::pair<MergeSide, int>(merged[k].Side, merged[k].Index); }, merged.size());
+        if (result.Stray > std::max(ours.Stray, theirs.Stray) || result.Open > std::max(ours.Open, theirs.Open))
+            return false;
+        for (std::size_t id = 0; id < all; ++id) {
+            const int parent = result.Parent[id];
+            if (parent != -2 && parent != ours.Parent[id] && parent != theirs.Parent[id])
                 return false;
-            if (line == MenuLine::Open)
-                open.push_back(id);
         }
-        return open.empty();
+        return true;
     }
 };
 

@@ -788,6 +788,8 @@ TEST_F(SectionWriterTest, AMenuWhoseMergeWouldNotNestIsOneClash)
          {"A", "-Sub", "x", "--"}, {"A", "-Sub", "x", "y", "--"}},
         {"they added a submenu, we one after it", {"A", "B"}, {"A", "B", "-U", "u", "--"},
          {"A", "-T", "t", "--", "B"}, {"A", "-T", "t", "--", "B", "-U", "u", "--"}},
+        {"a level end the host passes over and a submenu the end closes, as both have them", {"--", "A", "-S", "x"},
+         {"--", "Aa", "-S", "x"}, {"--", "A", "-S", "x", "y"}, {"--", "Aa", "-S", "x", "y"}},
     };
     const QString name = QStringLiteral("Host\wincmd.ini");
     for (const Row& row : rows)
