@@ -51,8 +51,9 @@ void AddHunks(const QStringList& base, const std::vector<size_t>& baseHashes, co
         out.push_back({which, b, int(base.size()), s, int(side.size())});
 }
 
-// Beyond this many pairs to weigh a run is paired by place.
-constexpr long long kMostWeighed = 1 << 20;
+// Beyond this many pairs to weigh a run is paired by place, so that a merge
+// stays about linear however many entries a side replaced at once.
+constexpr long long kMostWeighed = 1 << 16;
 
 // Within a hunk: which of the side's entries took the place of which entry
 // as read. As many as the shorter run holds are paired, in order, the most
