@@ -48,6 +48,23 @@ protected:
         put(name, text);
     }
 
+    // A save that must ask nothing: its outcome, a question failing the test.
+    SectionWriteOutcome writeUnasked(cProfile& profile, const QString& section, const QStringList& oldLines,
+                                     const QStringList& newLines, const QString& file, ListShape list)
+    {
+        int asked = 0;
+        const auto outcome = WriteSectionDifference(
+            profile, section, oldLines, newLines, file,
+            [&](const SectionClash&) {
+                ++asked;
+                return ClashAnswer::Cancel;
+            },
+            list);
+        EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(outcome.has_value());
+        return outcome.value_or(SectionWriteOutcome::Cancelled);
+    }
+
     // Section [h] of `text` in a UTF-16 file (its mark lets it hold any code
     // unit), edited by us alone: a new first value, or (as a list) the last
     // entry deleted. No question may come, and the file ends with our lines.
@@ -735,16 +752,8 @@ TEST_F(SectionWriterTest, AHistoryKeepsANewEntryBesideTheOneBothChanged)
         const QStringList shown = profile.SectionLines(QStringLiteral("h"), file);
         QStringList again = shown;
         again.removeLast();
-        int askedAgain = 0;
-        const auto second = WriteSectionDifference(
-            profile, QStringLiteral("h"), shown, again, file,
-            [&](const SectionClash&) {
-                ++askedAgain;
-                return ClashAnswer::Cancel;
-            },
-            ListShape::History);
-        ASSERT_TRUE(second.has_value());
-        EXPECT_EQ(askedAgain, 0);
+        EXPECT_EQ(writeUnasked(profile, QStringLiteral("h"), shown, again, file, ListShape::History),
+                  SectionWriteOutcome::Written);
         EXPECT_EQ(disk(name), row.expected.left(row.expected.lastIndexOf("4=")));
     }
 }
@@ -831,16 +840,8 @@ TEST_F(SectionWriterTest, AMenuWhoseMergeWouldNotNestIsOneClash)
             EXPECT_EQ(shown, lines(kept));
             QStringList again = lines(kept);
             again.append(QStringLiteral("menu%1=last").arg(kept.size() + 1));
-            int askedAgain = 0;
-            const auto second = WriteSectionDifference(
-                profile, QStringLiteral("user"), shown, again, file,
-                [&](const SectionClash&) {
-                    ++askedAgain;
-                    return ClashAnswer::Cancel;
-                },
-                ListShape::Menu);
-            ASSERT_TRUE(second.has_value());
-            EXPECT_EQ(askedAgain, 0);
+            EXPECT_EQ(writeUnasked(profile, QStringLiteral("user"), shown, again, file, ListShape::Menu),
+                      SectionWriteOutcome::Written);
             EXPECT_EQ(disk(name), bytes(kept) + QStringLiteral("menu%1=last\r\n").arg(kept.size() + 1).toUtf8());
         }
 }
