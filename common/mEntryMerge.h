@@ -41,7 +41,8 @@ using EntryLikeness = std::function<int(int base, MergeSide side, int index)>;
 int TextLikeness(QStringView a, QStringView b);
 
 // Which base entry each of a side's entries stands for (matched, or changed
-// from it); -1 for the side's insertions. Filled where a likeness is given.
+// from it); -1 for the side's insertions. Without a likeness only entries
+// matched unchanged are told.
 struct MergeMap {
     std::vector<int> OursBase;
     std::vector<int> TheirsBase;
