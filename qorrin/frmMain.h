@@ -156,6 +156,8 @@ public:
     void mnuFileExportToTotalcmdinc_Click();
     // True when the command list file was written.
     bool ExportToCommandList(bool blnShowDialog);
+    // Whether a host settings file is open; when not, the user is told the menu has nowhere to go.
+    bool SettingsFileOpen();
     void WriteStartMenuHotkeyRefs();
     HotkeyReferences HotkeyRefs;
     // While a save reads the menu again: the references as they were, which

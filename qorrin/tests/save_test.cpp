@@ -289,14 +289,31 @@ TEST_F(QorrinSave, AWrongFileFoundAtStartIsRefusedAndNothingIsWrittenIntoIt)
         }
         EXPECT_TRUE(topCaptions().isEmpty());
         EXPECT_FALSE(window()->mnuFileSave->isEnabled());
-        // A menu made anew has no file to go to.
+        // A menu made anew has no file to go to: Save, Save and Restart and
+        // the export's save say so plainly (not a failure about a path), and
+        // the edit stays for File > Export Menu.
         window()->mnuEditAddseparator->trigger();
+        const QString nowhere = QStringLiteral("The menu cannot be saved: no settings file of Total Commander is open");
         {
             ScriptedResponder script;
-            script.expectMessage(QStringLiteral("Cannot save"), Answer::OK);
+            script.expectMessage(nowhere, Answer::OK);
             EXPECT_FALSE(window()->mnuFileSave_Click());
             EXPECT_EQ(script.pending(), 0);
         }
+        {
+            ScriptedResponder script;
+            script.expectMessage(nowhere, Answer::OK);
+            EXPECT_FALSE(window()->mnuFileSavenRestartTC_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        {
+            ScriptedResponder script;
+            script.expectMessage(QStringLiteral("You must save the Start Menu before exporting it"), Answer::Yes);
+            script.expectMessage(nowhere, Answer::OK);
+            window()->mnuFileExportToTotalcmdinc_Click();
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_TRUE(window()->DocumentChanged());
         stop();
     });
 }
