@@ -66,6 +66,8 @@ public:
     void Form_Activate();
     // The layout of the tree and the property pane.
     void Form_Resize();
+    // Whether the toolbar is on, whether or not the window shows yet.
+    bool ToolbarShown() const;
     // True: the closing is cancelled.
     bool Form_QueryUnload();
     void Form_Unload();
