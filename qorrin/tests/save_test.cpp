@@ -314,6 +314,15 @@ TEST_F(QorrinSave, AWrongFileFoundAtStartIsRefusedAndNothingIsWrittenIntoIt)
             EXPECT_EQ(script.pending(), 0);
         }
         EXPECT_TRUE(window()->DocumentChanged());
+        // As the message says, Export Menu writes the edit into a file the user names.
+        const QString other = put(QStringLiteral("Other\\other.ini"), "[Layout]\r\nx=1\r\n");
+        {
+            ScriptedResponder script;
+            script.expectOpen(other, QStringLiteral("Export"));
+            window()->mnuFileExportMenu_Click();
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_EQ(sandbox.readFile(QStringLiteral("c/Other/other.ini")), "[Layout]\r\nx=1\r\n[user]\r\nmenu1=-\r\n");
         stop();
     });
 }
