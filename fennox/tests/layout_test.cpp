@@ -34,10 +34,7 @@ TEST_F(FennoxLayoutTest, TheToolbarStaysAboveTheListsWhenLaidOutBeforeShowing)
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->mnuViewToolbar->isChecked());
     const int below = w->picSpliterContainer2->y();
-    w->hide();
-    w->Form_Resize();
-    w->show();
-    QCoreApplication::processEvents();
+    orvane::test::LayOutWhileHidden(*w, [w] { w->Form_Resize(); });
     EXPECT_TRUE(w->Toolbar1->isVisible());
     EXPECT_GT(w->Toolbar1->height(), 0);
     EXPECT_GT(w->picSpliterContainer2->y(), w->Toolbar1->geometry().bottom());

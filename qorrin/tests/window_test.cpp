@@ -1,4 +1,5 @@
 #include "qorrin/tests/QorrinFixture.h"
+#include "testsupport/editor/LayoutCheck.h"
 
 #include "common/cRecentFiles.h"
 #include "common/mSettings.h"
@@ -527,10 +528,7 @@ TEST_F(QorrinLayout, TheToolbarStaysAboveTheTreeWhenLaidOutBeforeShowing)
         qorrin::frmMain* w = window();
         ASSERT_TRUE(w->mnuViewToolbar->isChecked());
         const int below = w->TreeView1->y();
-        w->hide();
-        w->Form_Resize();
-        w->show();
-        QCoreApplication::processEvents();
+        orvane::test::LayOutWhileHidden(*w, [w] { w->Form_Resize(); });
         EXPECT_TRUE(w->Toolbar1->isVisible());
         EXPECT_GT(w->Toolbar1->height(), 0);
         EXPECT_GT(w->TreeView1->y(), w->Toolbar1->geometry().bottom());
