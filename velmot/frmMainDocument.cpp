@@ -25,6 +25,7 @@
 #include "velmot/mProgramSettings.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QGuiApplication>
 
@@ -75,6 +76,13 @@ void frmMain::Form_Activate()
             box->addItem(QString::fromLatin1(size));
     }
     ReadBarAppearance();
+    // The appearance lives in the host's settings file: without one (a file
+    // of another kind was refused) it is shown but cannot be changed, so no
+    // Save meets a change it has nowhere to write.
+    Frame1->setEnabled(!WincmdIni.isEmpty());
+    Frame1->setToolTip(WincmdIni.isEmpty()
+                           ? QStringLiteral("These settings are kept in the settings file of Total Commander, and none is in use.")
+                           : QString());
 
     const QString folder = AddBackslash(GetCommanderPath());
     HostIconLibrary = folder + QStringLiteral("wciconex.dll");
@@ -406,9 +414,9 @@ QStringList frmMain::SaveChangedBars()
     std::vector<platform::ui::Node> reread;
     // The appearance keys go with the bars: one question for the save, and
     // the window shows the host's values when it changed them. Without a
-    // host settings file only a change of the user's goes (and is refused).
+    // host settings file there is nothing to write.
     std::vector<SectionAlongside> appearance;
-    if (mblnAppearanceChanged || !WincmdIni.isEmpty())
+    if (!WincmdIni.isEmpty())
         appearance.push_back(AppearanceSection());
     const platform::Result<SectionWriteOutcome> written =
         Bars.WriteButtonBars(TreeView1->nodes(), AskAboutClash, &reread, &appearance);

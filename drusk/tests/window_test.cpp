@@ -535,6 +535,31 @@ TEST_F(DruskWindowTest, AWrongFileFoundAtStartIsRefused)
     });
 }
 
+// Save and Restart without a settings file starts the host on its own
+// choice: no "/i=" naming nothing.
+TEST_F(DruskWindowTest, SaveAndRestartWithoutASettingsFileNamesNone)
+{
+    put(QStringLiteral("TC\\Totalcmd.exe"), "MZ");
+    ASSERT_TRUE(Profile->WriteValue(QStringLiteral("Common"), QStringLiteral("TCRestartDelay"), QStringLiteral("100"),
+                                    SuiteSettingsFile));
+    orvane::test::FakeHost host{sandbox};
+    put(QStringLiteral("TC\\mine.bar"), "[Buttonbar]\r\nButtoncount=0\r\n");
+    qputenv("Commander_INI", "C:\\TC\\mine.bar");
+    script.expectMessage(QStringLiteral("is not a settings file"), Answer::OK);
+    frmMain& frm = start();
+    ASSERT_TRUE(host.runAsUser());
+    frm.Document->mtvRootNode->childNodes().at(1)->setText(QStringLiteral("&Changed"));
+    frm.Document->mblnDocumentChanged = true;
+    host.recordNextStart(QStringLiteral("restart"));
+    frm.mnuFileSavenRestartTC_Click();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(bytesOf(QStringLiteral("C:\\TC\\Language\\WCMD_ENG.MNU")).contains("&Changed"));
+    const auto arguments = host.recorded(QStringLiteral("restart"));
+    ASSERT_TRUE(arguments.has_value());
+    EXPECT_EQ(*arguments, QStringList{});
+    EXPECT_EQ(bytesOf(QStringLiteral("C:\\TC\\mine.bar")), QByteArray("[Buttonbar]\r\nButtoncount=0\r\n"));
+}
+
 TEST_F(DruskWindowTest, TheCloseQuestion)
 {
     struct Row {

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -261,12 +262,21 @@ TEST_F(VelmotDocument, AWrongFileFoundAtStartIsRefusedAndNothingIsWrittenIntoIt)
         script.expectMessage(path + QStringLiteral("\r\n\r\nis not a settings file"), Answer::OK);
         frmMain& w = start();
         EXPECT_EQ(script.pending(), 0);
-        // The appearance has no file to go to, and the save says so.
-        w.cboIconSize->setEditText(QStringLiteral("32"));
-        script.expectMessage(QStringLiteral("Cannot save"), Answer::OK);
-        EXPECT_FALSE(w.mnuFileSave_Click());
+        // The appearance has no file to go to: shown, not offered, and said why.
+        EXPECT_FALSE(w.cboIconSize->isEnabled());
+        EXPECT_FALSE(w.chkXP->isEnabled());
+        EXPECT_TRUE(w.Frame1->toolTip().contains(QStringLiteral("none is in use")));
+        QTest::mouseClick(w.chkFlatIcons, Qt::LeftButton);
+        EXPECT_FALSE(w.mblnChanged);
+        // A bar's change is saved without a word about the appearance.
+        const QString bar = QStringLiteral("C:\\TC\\default.bar");
+        const QByteArray before = bytesOf(bar);
+        changeMainBar();
+        EXPECT_TRUE(w.mnuFileSave_Click());
         EXPECT_EQ(script.pending(), 0);
-        w.SetDocumentChanged(false);
+        EXPECT_FALSE(w.mblnChanged);
+        EXPECT_NE(bytesOf(bar), before);
+        put("TC\\default.bar", before);
         stop();
     });
 }
