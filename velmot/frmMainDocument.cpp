@@ -190,19 +190,14 @@ void frmMain::LoadBarFile(const QString& strFile, bool blnAddToRecent)
                     : Bars.ReadWithoutCount(mtvRootNode) ? GetResourceString(3853)
                                                          : QString());
 
-    if (mtvRootNode->children() > 0) {
+    const bool hasItems = mtvRootNode->children() > 0;
+    if (hasItems) {
         mstrPreviewBarKey = DataNotFoundString;
         mtvSelectedNode = mtvRootNode->child();
         mtvRootNode->setExpanded(true);
         TreeView1_Expand(mtvRootNode); // the expand event of a node set open by the program
         TreeView1_NodeClick(mtvSelectedNode);
         TreeView1->setSelectedItem(mtvSelectedNode);
-        if (blnAddToRecent) {
-            RecentFiles->AddFile(strFile);
-            if (const platform::Result<> saved = RecentFiles->SaveList(SuiteSettingsFile, kSection); !saved)
-                platform::ui::msgBox(saved.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation,
-                                     1, Title());
-        }
     } else if (read) {
         SeedEmptyBar(mtvRootNode);
     }
@@ -213,6 +208,13 @@ void frmMain::LoadBarFile(const QString& strFile, bool blnAddToRecent)
     ApplyFormLook();
     Form_Resize();
     ApplyReadAllBarsOnStartup();
+    // Once the bar shows: a failure to store it is told over it.
+    if (blnAddToRecent && hasItems) {
+        RecentFiles->AddFile(strFile);
+        if (const platform::Result<> saved = RecentFiles->SaveList(SuiteSettingsFile, kSection); !saved)
+            platform::ui::msgBox(saved.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1,
+                                 Title());
+    }
 }
 
 void frmMain::SetDocumentChanged(bool blnChanged)

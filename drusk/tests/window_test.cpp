@@ -11,6 +11,7 @@
 #include "platform/core/fileio.h"
 #include "platform/ini/profile.h"
 #include "testsupport/editor/FakeHost.h"
+#include "testsupport/editor/WatchingResponder.h"
 #include "testsupport/editor/WrongSettingsFiles.h"
 #include "common/mLanguage.h"
 #include "common/mSettings.h"
@@ -404,6 +405,27 @@ TEST_F(DruskWindowTest, SaveAsAddsTheExtensionAndAsksAboutTheFinalName)
     EXPECT_EQ(bytesOf(existing), QByteArray("MENUITEM SEPARATOR\r\n"));
     EXPECT_EQ(frm.gstrCurrentFile, QStringLiteral("C:\\Menus\\copy.mnu"));
     EXPECT_EQ(script.pending(), 0);
+}
+
+// A recent file the suite settings file cannot hold is told over the
+// document, not over a window emptied for the save, both when Save As
+// writes a new file and when Save writes it again.
+TEST_F(DruskWindowTest, ARecentFileTheSettingsCannotHoldIsToldOverTheDocument)
+{
+    frmMain& frm = start();
+    put(QStringLiteral("Menus\\.keep"), {});
+    std::vector<bool> treeShown;
+    orvane::test::WatchingResponder watching{[&] { treeShown.push_back(frm.TreeView1->isVisible()); }};
+    watching.expectSave(QStringLiteral("C:\\Menus\\меню"), QStringLiteral("Save As"))
+        .expectMessage(QStringLiteral("cannot hold"), Answer::OK);
+    ASSERT_TRUE(frm.mnuFileSaveAs_Click());
+    frm.Document->mtvRootNode->childNodes().at(1)->setText(QStringLiteral("&Changed"));
+    frm.Document->mblnDocumentChanged = true;
+    watching.expectMessage(QStringLiteral("cannot hold"), Answer::OK);
+    ASSERT_TRUE(frm.mnuFileSave_Click());
+    EXPECT_EQ(watching.pending(), 0);
+    EXPECT_EQ(treeShown, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(bytesOf(QStringLiteral("C:\\Menus\\меню.mnu")).contains("&Changed"));
 }
 
 // At its default size the mnemonic result window shows its caption and

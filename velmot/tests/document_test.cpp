@@ -8,6 +8,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "platform/ui/testing/label_editor.h"
+#include "testsupport/editor/WatchingResponder.h"
 #include "testsupport/editor/WrongSettingsFiles.h"
 
 #include <QApplication>
@@ -55,6 +56,23 @@ TEST_F(VelmotDocument, OpenAnExistingBarAndANewOne)
     script.expectOpen(QStringLiteral("C:\\TC\\new.bar"));
     w.mnuFileOpen_Click();
     EXPECT_EQ(script.pending(), 0);
+}
+
+// A bar whose name the suite settings file cannot hold opens, and that its
+// name cannot go into the recent files is told over the bar shown.
+TEST_F(VelmotDocument, ARecentFileTheSettingsCannotHoldIsToldOverTheBar)
+{
+    put("Bars\\кнопки.bar", "[Buttonbar]\r\nButtoncount=1\r\nbutton1=a.ico\r\ncmd1=cm_A\r\n");
+    frmMain& w = start();
+    std::vector<bool> treeShown;
+    orvane::test::WatchingResponder watching{[&] { treeShown.push_back(w.TreeView1->isVisible()); }};
+    watching.expectOpen(QStringLiteral("C:\\Bars\\кнопки.bar"))
+        .expectMessage(QStringLiteral("cannot hold"), Answer::OK)
+        .expectMessage(QStringLiteral("new main button bar"), Answer::No);
+    w.mnuFileOpen_Click();
+    EXPECT_EQ(watching.pending(), 0);
+    EXPECT_EQ(treeShown, (std::vector<bool>{true, true}));
+    EXPECT_EQ(children(w.mtvRootNode), QStringList{"t2:cm_A"});
 }
 
 TEST_F(VelmotDocument, TheMainBarQuestionFollowsShowMainBarMsgAndShift)
