@@ -537,6 +537,9 @@ void frmMain::mnuFileOpen_Click()
         }
     }
     LoadBarFile(file, true);
+    // The main bar is a key of the host's settings file: without one there is no question.
+    if (WincmdIni.isEmpty())
+        return;
     if (ReadSetting(QStringLiteral("ShowMainBarMsg"), QStringLiteral("1")).compare(QLatin1String("0"), Qt::CaseInsensitive) == 0
         && !shift)
         return;

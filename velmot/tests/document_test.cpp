@@ -295,6 +295,11 @@ TEST_F(VelmotDocument, AWrongFileFoundAtStartIsRefusedAndNothingIsWrittenIntoIt)
         EXPECT_FALSE(w.mblnChanged);
         EXPECT_NE(bytesOf(bar), before);
         put("TC\\default.bar", before);
+        // Another bar opens without the main-bar question: that key has no file either.
+        script.expectOpen(QStringLiteral("C:\\TC\\tools.bar"));
+        w.mnuFileOpen_Click();
+        EXPECT_EQ(script.pending(), 0); // an unexpected question fails the test
+        EXPECT_EQ(w.mstrCurrentBarFile, QStringLiteral("C:\\TC\\tools.bar"));
         stop();
     });
 }
