@@ -1,10 +1,12 @@
 #include "tamrel/mDataFile.h"
 
 #include "common/NumberText.h"
+#include "common/cProfile.h"
 #include "common/ProgramServices.h"
 #include "common/globals.h"
 #include "common/mHostRestart.h"
 #include "common/mLanguage.h"
+#include "common/mSettings.h"
 #include "platform/core/fileio.h"
 #include "platform/ui/responder.h"
 #include "tamrel/cIniCache.h"
@@ -822,6 +824,64 @@ std::size_t DataDocument::NextStamped(std::size_t lngFrom) const
     return lngFrom;
 }
 
+ListShape DataDocument::ListShapeOf(const QString& strFile, const QString& strSection)
+{
+    // The host's history lists, as Wendry knows them, and its two menus.
+    static const QStringList histories{
+        QStringLiteral("Command line history"), QStringLiteral("Selection"),        QStringLiteral("SearchName"),
+        QStringLiteral("SearchIn"),             QStringLiteral("SearchText"),       QStringLiteral("RenameTemplates"),
+        QStringLiteral("RenameSearchFind"),     QStringLiteral("RenameSearchReplace"), QStringLiteral("LeftHistory"),
+        QStringLiteral("RightHistory"),         QStringLiteral("MkDirHistory"),     QStringLiteral("SplitPerFile"),
+    };
+    const QString section = strSection.trimmed();
+    if (Same(strFile, QStringLiteral("Wcx_ftp.ini")))
+        return Same(section, QStringLiteral("OldConnections")) ? ListShape::History : ListShape::None;
+    if (!Same(strFile, QStringLiteral("Wincmd.ini")))
+        return ListShape::None;
+    if (histories.contains(section, Qt::CaseInsensitive))
+        return ListShape::History;
+    if (Same(section, QStringLiteral("user")) || Same(section, QStringLiteral("DirMenu")))
+        return ListShape::Menu;
+    if (Same(section, QStringLiteral("LeftTabs")) || Same(section, QStringLiteral("RightTabs")))
+        return ListShape::Tabs;
+    return ListShape::None;
+}
+
+QString DataDocument::ListPlace(const QString& strFile, const QString& strSection)
+{
+    return (strFile + QLatin1Char('\n') + strSection.trimmed()).toCaseFolded();
+}
+
+QStringList DataDocument::ListAsRead(const QString& strFile, const QString& strSection) const
+{
+    return m_listsAsRead.value(ListPlace(strFile, strSection));
+}
+
+void DataDocument::SetListAsRead(const QString& strFile, const QString& strSection, const QStringList& lines)
+{
+    m_listsAsRead.insert(ListPlace(strFile, strSection), lines);
+}
+
+void DataDocument::TakeListsAsRead(const cIniCache& wincmd, const QString& strWincmd, const cIniCache& wcxftp,
+                                   const QString& strWcxftp, const QSet<QString>& keep)
+{
+    QHash<QString, QStringList> kept;
+    for (const QString& place : keep)
+        if (const auto found = m_listsAsRead.constFind(place); found != m_listsAsRead.constEnd())
+            kept.insert(place, *found);
+    m_listsAsRead = std::move(kept);
+    cProfile& profile = ProgramProfile();
+    const auto take = [&](const cIniCache& cache, const QString& strFile, const QString& strPath) {
+        if (strPath.isEmpty())
+            return;
+        for (const cIniSection& section : cache.Sections())
+            if (ListShapeOf(strFile, section.Name()) != ListShape::None && !keep.contains(ListPlace(strFile, section.Name())))
+                SetListAsRead(strFile, section.Name(), profile.SectionLines(section.Name(), strPath));
+    };
+    take(wincmd, QStringLiteral("Wincmd.ini"), strWincmd);
+    take(wcxftp, QStringLiteral("Wcx_ftp.ini"), strWcxftp);
+}
+
 void DataDocument::ReadHostValues()
 {
     // What was pending belongs to the files as they were: the values read
@@ -836,6 +896,7 @@ void DataDocument::ReadHostValues()
         wincmd.Read(WincmdIni);
     if (!WcxftpIni.isEmpty())
         wcxftp.Read(WcxftpIni);
+    TakeListsAsRead(wincmd, WincmdIni, wcxftp, WcxftpIni);
     // The same few states, icons and colours on every key.
     const uint32_t present = TextNumber(QStringLiteral("1")), absent = TextNumber(QStringLiteral("2")),
                    commented = TextNumber(QStringLiteral("6"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/mSectionWriter.h"
 #include "platform/core/result.h"
 
 // Tamrel's document: the data file (*.vorq) that describes the host's
@@ -178,6 +180,24 @@ public:
     const ReadValue* KeyAsRead(const pugi::xml_node& xKey) const;
     void SetKeyAsRead(const pugi::xml_node& xKey, bool blnPresent, const QString& strValue, bool blnCommented = false);
     void ForgetKeyAsRead(const pugi::xml_node& xKey) { m_asRead.remove(xKey.internal_object()); }
+
+    // ---- Numbered lists ---------------------------------------------------------
+    // The shape of a host section's numbered list (a history, the start or
+    // directory menu, the folder tabs), which a save merges entry by entry;
+    // None for any other section. strFile as the data file names it.
+    static ListShape ListShapeOf(const QString& strFile, const QString& strSection);
+    // The lines of a list section as its file held it when last read or
+    // saved (empty: the file held no such section then): the base of the
+    // save's merge of that list. Keys edited since keep their own as-read.
+    QStringList ListAsRead(const QString& strFile, const QString& strSection) const;
+    void SetListAsRead(const QString& strFile, const QString& strSection, const QStringList& lines);
+    // Takes every list section of the pair as it is now (the section names
+    // from the caches just read of those files), except those `keep` names
+    // (folded "file\nsection"): their edited keys' as-read is older.
+    void TakeListsAsRead(const cIniCache& wincmd, const QString& strWincmd, const cIniCache& wcxftp,
+                         const QString& strWcxftp, const QSet<QString>& keep = {});
+    // The folded "file\nsection" of a list section, as `keep` names it.
+    static QString ListPlace(const QString& strFile, const QString& strSection);
 
     // ---- Section templates --------------------------------------------------
     // Expands every section element of the document, in document order.
@@ -364,6 +384,7 @@ private:
     std::vector<bool> m_stampedIds;
     QHash<const void*, QString> m_oldNames;
     QHash<const void*, ReadValue> m_asRead;
+    QHash<QString, QStringList> m_listsAsRead; // folded "file\nsection"
     QHash<const void*, quint64> m_editOrder;
     quint64 m_edits = 0;
     // Keys by case-folded "file\nsection\nname"; rebuilt on demand after a

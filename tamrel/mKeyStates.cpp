@@ -545,15 +545,25 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         std::size_t Index = 0;
         QString HeldBy; // the file holding the section before the redirection keys are written
         bool Raw = false; // the redirection keys: read and written in the file itself
+        // A numbered list goes whole, as read and as ours, so the writer
+        // merges it entry by entry: the user edits keys, another program
+        // moves entries. Base: the list as read, edited keys aside.
+        ListShape Shape = ListShape::None;
+        QStringList Base;
     };
     std::vector<Group> groups;
     QHash<QString, std::size_t> groupAt; // folded "file\nsection"
-    const auto groupFor = [&](const QString& file, const QString& section, bool raw) {
+    const auto groupFor = [&](const QString& logical, const QString& file, const QString& section, bool raw) {
         const QString where = (file + QLatin1Char('\n') + section + (raw ? QStringLiteral("\n") : QString())).toCaseFolded();
         auto found = groupAt.constFind(where);
         if (found == groupAt.constEnd()) {
             found = groupAt.insert(where, groups.size());
             groups.push_back({file, section, {}, {}, {}, 0, {}, raw});
+            if (!raw) {
+                groups.back().Shape = DataDocument::ListShapeOf(logical, section);
+                if (groups.back().Shape != ListShape::None)
+                    groups.back().Base = doc.ListAsRead(logical, section);
+            }
         }
         return int(*found);
     };
@@ -602,7 +612,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         const QString section = DataDocument::ResolveSectionName(q.Section);
         if (!q.AsRead || file.isEmpty() || section.isEmpty())
             continue;
-        const int g = groupFor(file, section, IsRedirectionKey(q.Name));
+        const int g = groupFor(q.File, file, section, IsRedirectionKey(q.Name));
         queueGroup[i] = g;
         queuedRead.insert((file + QLatin1Char('\n') + section + QLatin1Char('\n') + q.Name).toCaseFolded(), *q.AsRead);
         Unit& unit = unitOf(groups[std::size_t(g)], q.Name, q.Name);
@@ -641,7 +651,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             read = *queued;
         if (!read)
             continue;
-        const int g = groupFor(file, section, IsRedirectionKey(name));
+        const int g = groupFor(doc.GetAttributeValue(key, kFile), file, section, IsRedirectionKey(name));
         groupOf[i] = g;
         Lines olds, news;
         if (read->Name.isEmpty() || Same(read->Name, name)) {
@@ -679,17 +689,57 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     // and nothing of it is lost; sections that stay keep the check.
     const bool redirected = !ordered.empty() && IsRedirectionKey(doc.GetAttributeValue(ordered.front(), kName));
     std::vector<std::vector<std::optional<QString>>> readOlds(groups.size());
+    std::vector<QStringList> readBases(groups.size());
     for (std::size_t g = 0; g < groups.size(); ++g) {
         if (redirected && !groups[g].Raw)
             (void)profile.SectionLinesAre(groups[g].Section, groups[g].File, {}, &groups[g].HeldBy);
         for (const Unit& unit : groups[g].Units)
             readOlds[g].push_back(unit.Old);
+        readBases[g] = groups[g].Base;
     }
     const auto lines = [](const Group& group, bool blnNew) {
         QStringList result;
+        if (group.Shape == ListShape::None) {
+            for (const Unit& unit : group.Units)
+                if (const std::optional<QString>& v = blnNew ? unit.New : unit.Old)
+                    result << unit.Name + QLatin1Char('=') + *v;
+            return result;
+        }
+        // The whole list: the edited keys as they read it, then (new) as they leave it.
+        std::vector<QString> all(group.Base.cbegin(), group.Base.cend());
+        QHash<QString, std::vector<std::size_t>> at; // folded name: its lines
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            QStringView name, value;
+            if (SplitLine(all[i], name, value))
+                at[name.toString().toCaseFolded()].push_back(i);
+        }
+        const auto put = [&](const QString& name, const std::optional<QString>& v) {
+            std::vector<std::size_t>& found = at[name.toCaseFolded()];
+            if (!found.empty() && v) {
+                QStringView lineName, value;
+                if (!(SplitLine(all[found.front()], lineName, value) && value == *v))
+                    all[found.front()] = name + QLatin1Char('=') + *v;
+                for (std::size_t k = 1; k < found.size(); ++k)
+                    all[found[k]] = QString();
+                found.resize(1);
+                return;
+            }
+            for (const std::size_t i : found)
+                all[i] = QString();
+            found.clear();
+            if (v) {
+                found.push_back(all.size());
+                all.push_back(name + QLatin1Char('=') + *v);
+            }
+        };
         for (const Unit& unit : group.Units)
-            if (const std::optional<QString>& v = blnNew ? unit.New : unit.Old)
-                result << unit.Name + QLatin1Char('=') + *v;
+            put(unit.Name, unit.Old);
+        if (blnNew)
+            for (const Unit& unit : group.Units)
+                put(unit.Name, unit.New);
+        for (QString& line : all)
+            if (!line.isNull())
+                result << std::move(line);
         return result;
     };
     std::vector<bool> queueDone(queue.size(), false);
@@ -710,7 +760,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             for (const std::size_t g : pending) {
                 const QHash<QString, QString>& unitOf = groups[g].UnitOf;
                 groups[g].Index = writer.Add(groups[g].Section, lines(groups[g], false), lines(groups[g], true),
-                                             groups[g].File, {}, false,
+                                             groups[g].File, groups[g].Shape, false,
                                              [&unitOf](QStringView name) {
                                                  const QString folded = name.toString().toCaseFolded();
                                                  return unitOf.value(folded, folded);
@@ -743,9 +793,11 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     const auto run = [&](const ClashQuestion& askRaw, const ClashQuestion& askRest, QStringList& errs) {
         writers.clear();
         writerOf.assign(groups.size(), -1);
-        for (std::size_t g = 0; g < groups.size(); ++g)
+        for (std::size_t g = 0; g < groups.size(); ++g) {
             for (std::size_t u = 0; u < groups[g].Units.size(); ++u)
                 groups[g].Units[u].Old = readOlds[g][u];
+            groups[g].Base = readBases[g];
+        }
         for (std::size_t i = 0; i < queue.size(); ++i) {
             const DataDocument::QueuedDeletion& q = queue[i];
             if (queueGroup[i] < 0)
@@ -770,6 +822,8 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                     const FileKey there = FileKeyIn(now, unit.Name);
                     unit.Old = there.State == kOne ? std::optional<QString>(there.Value) : std::nullopt;
                 }
+                if (group.Shape != ListShape::None)
+                    group.Base = now;
             }
         return commit(false, askRest, errs);
     };
@@ -921,6 +975,22 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     return Collected(errors);
 }
 
+QSet<QString> KeyStates::PendingLists() const
+{
+    const DataDocument& doc = m_document;
+    QSet<QString> pending;
+    const auto add = [&](const QString& strFile, const QString& strSection) {
+        const QString section = DataDocument::ResolveSectionName(strSection);
+        if (DataDocument::ListShapeOf(strFile, section) != ListShape::None)
+            pending.insert(DataDocument::ListPlace(strFile, section));
+    };
+    for (const pugi::xml_node& key : ChangedKeys())
+        add(doc.GetAttributeValue(key, kFile), doc.GetAttributeValue(key, kSectionAttr));
+    for (const DataDocument::QueuedDeletion& q : doc.DeletionQueue())
+        add(q.File, q.Section);
+    return pending;
+}
+
 void KeyStates::TakeFilesAsTheyAre(const HostFilePair& pair)
 {
     DataDocument& doc = m_document;
@@ -929,6 +999,7 @@ void KeyStates::TakeFilesAsTheyAre(const HostFilePair& pair)
         wincmd.Read(pair.Wincmd);
     if (!pair.Wcxftp.isEmpty())
         wcxftp.Read(pair.Wcxftp);
+    doc.TakeListsAsRead(wincmd, pair.Wincmd, wcxftp, pair.Wcxftp, PendingLists());
     for (const pugi::xml_node& key : doc.KeyElements()) {
         if (doc.HasAttribute(key, kPchanged))
             continue;
@@ -1036,6 +1107,15 @@ void KeyStates::TakeExportedSections(const std::vector<TransferNode>& nodes, con
         }
         if (doc.HasAttribute(key, kPchanged) || doc.KeyAsRead(key))
             doc.SetKeyAsRead(key, there.State == kOne, there.Raw(), there.State == QLatin1String("6"));
+    }
+    // The lists it wrote are read again from here, as each key is.
+    const QSet<QString> pending = PendingLists();
+    for (auto it = sections.constBegin(); it != sections.constEnd(); ++it) {
+        const QString logical = it.key().startsWith(QLatin1Char('w')) ? QStringLiteral("Wincmd.ini") : QStringLiteral("Wcx_ftp.ini");
+        const QString section = it.key().mid(2);
+        if (DataDocument::ListShapeOf(logical, section) != ListShape::None &&
+            !pending.contains(DataDocument::ListPlace(logical, section)))
+            doc.SetListAsRead(logical, section, *it);
     }
 }
 

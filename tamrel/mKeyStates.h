@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -182,6 +183,9 @@ private:
     // After a save, whatever the answer: every key not waiting to be saved
     // shows what its file holds now, another program's change included.
     void TakeFilesAsTheyAre(const HostFilePair& pair);
+    // The list sections (DataDocument::ListPlace) with keys waiting to be
+    // saved: their list as read stays the one those keys were edited on.
+    QSet<QString> PendingLists() const;
     // After an export: the open files' sections it wrote are what their keys take as read.
     void TakeExportedSections(const std::vector<TransferNode>& nodes, const HostFilePair& target);
     void ExportKey(cProfile& profile, const pugi::xml_node& key, const HostFilePair& target, QStringList& errors);

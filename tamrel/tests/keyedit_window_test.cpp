@@ -944,3 +944,77 @@ TEST_F(TamrelKeyEdits, AWrongFileFoundAtStartIsRefusedAndNothingIsWrittenIntoIt)
 }
 
 } // namespace
+
+// The keys of a numbered list (the start menu, a history) are entries of it:
+// the user edits a key, another program moves, adds or changes entries, and
+// the save keeps both sides' changes where they touch different entries; an
+// entry both changed is asked about by its caption, and the answer covers it
+// alone. A second save after the answer asks nothing and writes its edit.
+TEST_F(TamrelKeyEdits, ANumberedListMergesTheUsersKeysAndAnotherProgramsEntries)
+{
+    const QByteArray original = wincmdOnDisk();
+    const QByteArray eol = original.contains("\r\n") ? "\r\n" : "\n";
+    const auto lines = [&](std::initializer_list<const char*> list) {
+        QByteArray text;
+        for (const char* line : list)
+            text += QByteArray(line) + eol;
+        return text;
+    };
+    const QByteArray userAt = "[user]" + eol, dirMenuAt = "[DirMenu]" + eol;
+    const qsizetype from = original.indexOf(userAt), to = original.indexOf(dirMenuAt);
+    ASSERT_TRUE(from >= 0 && to > from);
+    const auto withUser = [&](const QByteArray& user) {
+        return QByteArray(original).replace(from + userAt.size(), to - from - userAt.size(), user);
+    };
+    const QByteArray user = lines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe",
+                                   "menu3=Paint", "cmd3=mspaint.exe"});
+    struct Case {
+        const char* what;
+        const char *section, *name, *typed;  // the user's edit
+        QByteArray theirs;                    // the file the other program left
+        std::optional<Answer> answer;         // none: no question
+        const char* asked;                    // what the question names
+        QByteArray expected;
+    };
+    const QByteArray inserted = withUser(lines({"menu1=Clock", "cmd1=clock.exe", "menu2=Notes", "cmd2=notepad.exe",
+                                                "menu3=Calculator", "cmd3=calc.exe", "menu4=Paint", "cmd4=mspaint.exe"}));
+    const QByteArray bothChanged = withUser(lines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator",
+                                                   "cmd2=calc64.exe", "menu3=Paint", "cmd3=mspaint.exe",
+                                                   "menu4=Clock", "cmd4=clock.exe"}));
+    const QByteArray selection = "[Selection]" + eol + "0=*.txt" + eol + "1=*.bar *.mnu" + eol;
+    ASSERT_TRUE(original.contains(selection));
+    const Case cases[] = {
+        {"an entry put first: the edit follows its entry", "user", "cmd2", "calc2.exe", inserted, std::nullopt, "",
+         QByteArray(inserted).replace("cmd3=calc.exe", "cmd3=calc2.exe")},
+        {"both changed the entry, Yes", "user", "cmd2", "calc2.exe", bothChanged, Answer::Yes, "Calculator",
+         QByteArray(bothChanged).replace("cmd2=calc64.exe", "cmd2=calc2.exe")},
+        {"both changed the entry, No", "user", "cmd2", "calc2.exe", bothChanged, Answer::No, "Calculator",
+         bothChanged},
+        {"a history value put first", "Selection", "1", "*.cfg",
+         QByteArray(withUser(user)).replace(selection, "[Selection]" + eol + "0=*.log" + eol + "1=*.txt" + eol +
+                                                           "2=*.bar *.mnu" + eol),
+         std::nullopt, "",
+         QByteArray(withUser(user)).replace(selection, "[Selection]" + eol + "0=*.log" + eol + "1=*.txt" + eol +
+                                                           "2=*.cfg" + eol)},
+    };
+    ScriptedResponder script;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(withUser(user));
+        ASSERT_NE(w, nullptr);
+        type(c.section, c.name, QString::fromUtf8(c.typed));
+        put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
+        if (c.answer)
+            script.expectMessage(QStringLiteral("changed (1):\r\n") + QString::fromUtf8(c.asked), *c.answer);
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(wincmdOnDisk(), c.expected);
+        EXPECT_FALSE(w->mnuFileSave->isEnabled());
+        // Another edit of the list saves without a question.
+        type("user", "menu1", QStringLiteral("First"));
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        const QByteArray firstCaption = c.expected.mid(c.expected.indexOf("menu1="), c.expected.indexOf(eol, c.expected.indexOf("menu1=")) - c.expected.indexOf("menu1="));
+        EXPECT_EQ(wincmdOnDisk(), QByteArray(c.expected).replace(firstCaption, "menu1=First"));
+    }
+}
