@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -204,6 +205,18 @@ public:
     void ExpandSectionTemplates(const cIniCache& wincmd, const cIniCache& wcxftp);
     void ExpandSectionTemplate(pugi::xml_node xTemplate, const cIniCache& wincmd, const cIniCache& wcxftp);
     TemplateFields ReadTemplateFields(const pugi::xml_node& xTemplate) const;
+    // The sections a placeholder template makes a category of each, in the
+    // files' order; none for a plain template (one category of its section).
+    static std::optional<QStringList> TemplateSections(const TemplateFields& fields, const cIniCache& wincmd,
+                                                       const cIniCache& wcxftp);
+    // After a save: the generated categories and their keys become what the
+    // files hold now (sections and keys another program added or removed,
+    // what a merge renumbered); an element holding a key that waits to be
+    // saved stays, and so does a key the file lacks that `keep` names. The
+    // new keys take their states from the files with the others. Whether
+    // any element came or went.
+    bool TakeFileSections(const cIniCache& wincmd, const cIniCache& wcxftp,
+                          const std::function<bool(const pugi::xml_node&)>& keep = {});
     // Makes a category of the field set before the template, fills it with
     // its keys and returns its id.
     QString AddGeneratedCategory(const TemplateFields& fields, pugi::xml_node xTemplate, const QString& strTemp,

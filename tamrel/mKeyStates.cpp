@@ -488,7 +488,12 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     // the disk before the last answer.
     const platform::profile::QueuedFlushHold hold;
     m_tookFileValues = false;
+    m_tookSections = false;
     const std::vector<pugi::xml_node> changed = ChangedKeys();
+    m_deleted.clear();
+    for (const pugi::xml_node& key : changed)
+        if (doc.GetAttributeValue(key, kPcstate) == QLatin1String("4"))
+            m_deleted.insert(HostKeyOf(key));
     const std::vector<DataDocument::QueuedDeletion> queue = doc.DeletionQueue();
     m_window.ProgressStart(GetResourceString(3251), int(changed.size() + queue.size()));
     QStringList errors;
@@ -975,6 +980,15 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     return Collected(errors);
 }
 
+QString KeyStates::HostKeyOf(const pugi::xml_node& key) const
+{
+    const DataDocument& doc = m_document;
+    return (doc.GetAttributeValue(key, kFile) + QLatin1Char('\n') +
+            DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr)) + QLatin1Char('\n') +
+            doc.GetAttributeValue(key, kName))
+        .toCaseFolded();
+}
+
 QSet<QString> KeyStates::PendingLists() const
 {
     const DataDocument& doc = m_document;
@@ -1000,6 +1014,15 @@ void KeyStates::TakeFilesAsTheyAre(const HostFilePair& pair)
     if (!pair.Wcxftp.isEmpty())
         wcxftp.Read(pair.Wcxftp);
     doc.TakeListsAsRead(wincmd, pair.Wincmd, wcxftp, pair.Wcxftp, PendingLists());
+    // Sections and keys another program added or removed, and a merged
+    // list's new numbers. A key the file held not (added without a value) or
+    // that this save deleted keeps its row, as in a described category.
+    const auto keep = [&](const pugi::xml_node& key) {
+        return doc.GetAttributeValue(key, kPistate) == QLatin1String("2") || m_deleted.contains(HostKeyOf(key));
+    };
+    if (doc.TakeFileSections(wincmd, wcxftp, keep))
+        m_tookSections = true;
+    m_deleted.clear();
     for (const pugi::xml_node& key : doc.KeyElements()) {
         if (doc.HasAttribute(key, kPchanged))
             continue;

@@ -129,6 +129,9 @@ public:
     void SetClashQuestion(ClashQuestion ask) { m_ask = std::move(ask); }
     // Whether the last save or export gave keys the file's value (another program's kept), so rows show it.
     bool SaveTookFileValues() const { return m_tookFileValues; }
+    // Whether the last save brought categories or keys into the document or took
+    // them out (the files' sections and keys as they are now), so the tree is built again.
+    bool SaveTookFileSections() const { return m_tookSections; }
     // The changed keys, in document order.
     std::vector<pugi::xml_node> ChangedKeys() const;
 
@@ -186,6 +189,8 @@ private:
     // The list sections (DataDocument::ListPlace) with keys waiting to be
     // saved: their list as read stays the one those keys were edited on.
     QSet<QString> PendingLists() const;
+    // A key's file, section and name, folded: one host key.
+    QString HostKeyOf(const pugi::xml_node& key) const;
     // After an export: the open files' sections it wrote are what their keys take as read.
     void TakeExportedSections(const std::vector<TransferNode>& nodes, const HostFilePair& target);
     void ExportKey(cProfile& profile, const pugi::xml_node& key, const HostFilePair& target, QStringList& errors);
@@ -194,6 +199,8 @@ private:
     DataFileWindow& m_window;
     ClashQuestion m_ask = AskAboutClash;
     bool m_tookFileValues = false;
+    bool m_tookSections = false;
+    QSet<QString> m_deleted; // the host keys (HostKeyOf) the running save deletes
 };
 
 } // namespace tamrel

@@ -1010,11 +1010,72 @@ TEST_F(TamrelKeyEdits, ANumberedListMergesTheUsersKeysAndAnotherProgramsEntries)
         EXPECT_EQ(script.pending(), 0);
         EXPECT_EQ(wincmdOnDisk(), c.expected);
         EXPECT_FALSE(w->mnuFileSave->isEnabled());
+        // The window shows the merged list: its keys renumbered, the new one there.
+        EXPECT_EQ(at(key("user", "menu1"), "pvalue"), c.theirs.contains("menu1=Clock") ? "Clock" : "Notes");
+        EXPECT_EQ(bool(key("user", "cmd4")), c.expected.contains("cmd4=clock.exe") || c.expected.contains("cmd4=mspaint.exe"));
         // Another edit of the list saves without a question.
         type("user", "menu1", QStringLiteral("First"));
         w->mnuFileSave->trigger();
         EXPECT_EQ(script.pending(), 0);
         const QByteArray firstCaption = c.expected.mid(c.expected.indexOf("menu1="), c.expected.indexOf(eol, c.expected.indexOf("menu1=")) - c.expected.indexOf("menu1="));
         EXPECT_EQ(wincmdOnDisk(), QByteArray(c.expected).replace(firstCaption, "menu1=First"));
+    }
+}
+
+// After a save, whatever the answer, the entire-file categories are the
+// file's sections as they are now: a section another program added shows,
+// one it removed leaves, and keys it added or removed come and go; the
+// category the user looks at stays shown with the new keys.
+TEST_F(TamrelKeyEdits, AfterASaveTheEntireFileCategoriesAreTheFilesSections)
+{
+    const QByteArray original = wincmdOnDisk();
+    const QByteArray eol = original.contains("\r\n") ? "\r\n" : "\n";
+    QByteArray theirs = original;
+    theirs.replace("[SearchText]" + eol + "0=TODO" + eol, "")
+        .replace("1=*.bar *.mnu" + eol, "1=*.bar *.mnu" + eol + "2=*.doc" + eol)
+        .replace("1=Archive 2026" + eol, "");
+    theirs += "[Added]" + eol + "fresh=1" + eol;
+    ASSERT_FALSE(theirs.contains("[SearchText]"));
+    ASSERT_FALSE(theirs.contains("Archive 2026"));
+    const auto categories = [&] {
+        QStringList titles;
+        for (const platform::ui::Node& n : window()->TreeView1->nodes())
+            if (n->key().startsWith(QLatin1Char('c')))
+                titles << n->text();
+        return titles;
+    };
+    ScriptedResponder script;
+    for (const Answer answer : {Answer::Yes, Answer::Cancel}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "no question" : "Cancel");
+        tamrel::frmMain* w = restartOn(original);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(categories().contains(QStringLiteral("SearchText")));
+        ASSERT_FALSE(categories().contains(QStringLiteral("Added")));
+        select("Layout", "ButtonBar");
+        w->mnuEditSetValue0->trigger();
+        // The user looks at the history another program adds to.
+        const pugi::xml_node shown = key("Selection", "0").parent();
+        w->SelectTreeNode(w->TreeView1->node(at(shown, "pid")));
+        ASSERT_EQ(rows(), (QStringList{QStringLiteral(".."), QStringLiteral("0"), QStringLiteral("1")}));
+        QByteArray file = theirs;
+        if (answer == Answer::Cancel) {
+            file.replace("ButtonBar=1" + eol, "ButtonBar=11" + eol);
+            script.expectMessage(QStringLiteral("was changed by another program"), answer);
+        }
+        put(QStringLiteral("TC\\wincmd.ini"), file);
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(w->mnuFileSave->isEnabled(), answer == Answer::Cancel);
+        EXPECT_TRUE(categories().contains(QStringLiteral("Added")));
+        EXPECT_FALSE(categories().contains(QStringLiteral("SearchText")));
+        EXPECT_EQ(at(key("Added", "fresh"), "pvalue"), "1");
+        EXPECT_FALSE(key("SearchText", "0"));
+        EXPECT_FALSE(key("MkDirHistory", "1"));
+        EXPECT_EQ(at(key("Selection", "2"), "pvalue"), "*.doc");
+        ASSERT_TRUE(w->TreeView1->selectedItem());
+        EXPECT_EQ(w->TreeView1->selectedItem()->key(), at(shown, "pid"));
+        EXPECT_EQ(rows(), (QStringList{QStringLiteral(".."), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}));
+        // The described category keeps its keys, the edit among them.
+        EXPECT_EQ(at(key("Layout", "ButtonBar"), "pvalue"), "0");
     }
 }
