@@ -75,6 +75,72 @@ int PlaceholderIndex(const QString& strName)
     return -1;
 }
 
+// The number of a key of the list's names as the host reads them ("menu3",
+// "cmd3", "3", "3_path"); -1 for any other name. lead: it is the key whose
+// presence makes the entry (menuN, N, N_path).
+int ListNumber(ListShape shape, QStringView name, bool* lead)
+{
+    const auto number = [](QStringView digits, bool zero) {
+        if (digits.isEmpty() || digits.size() > 9 || (digits.front() == u'0' && (!zero || digits.size() > 1)) ||
+            !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return -1;
+        return digits.toInt();
+    };
+    *lead = false;
+    if (!IsListKey(shape, name))
+        return -1;
+    switch (shape) {
+    case ListShape::History:
+        *lead = true;
+        return number(name, true);
+    case ListShape::Menu:
+        for (const char* field : {"menu", "cmd", "param", "path", "key", "iconic"}) {
+            const QLatin1StringView prefix(field);
+            if (name.startsWith(prefix, Qt::CaseInsensitive))
+                if (const int n = number(name.sliced(prefix.size()), false); n >= 0) {
+                    *lead = prefix == QLatin1StringView("menu");
+                    return n;
+                }
+        }
+        return -1;
+    case ListShape::Tabs: {
+        const qsizetype underscore = name.indexOf(u'_');
+        if (underscore < 0)
+            return -1;
+        *lead = name.sliced(underscore).compare(QLatin1StringView("_path"), Qt::CaseInsensitive) == 0;
+        return number(name.first(underscore), true);
+    }
+    default:
+        return -1;
+    }
+}
+
+// Whether the lines hold a key of the list that the host does not read: past
+// a gap (a deleted menuN leaves the entries after it unread), past the end.
+// Such a list is no sequence of the entries the user edits: its keys go key
+// by key, so no entry the user left alone is taken for removed.
+bool KeysPastTheList(ListShape shape, const QStringList& lines)
+{
+    QSet<int> leads;
+    std::vector<int> numbers;
+    for (const QString& line : lines) {
+        QStringView name, value;
+        if (!SplitLine(line, name, value))
+            continue;
+        bool lead = false;
+        const int n = ListNumber(shape, name, &lead);
+        if (n < 0)
+            continue;
+        numbers.push_back(n);
+        if (lead)
+            leads.insert(n);
+    }
+    int end = shape == ListShape::Menu ? 1 : 0;
+    while (leads.contains(end))
+        ++end;
+    return std::any_of(numbers.begin(), numbers.end(), [end](int n) { return n >= end; });
+}
+
 QString Inactive()
 {
     return QString::number(InactiveKeyColor);
@@ -764,8 +830,17 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             cSectionWriter& writer = *writers.back();
             for (const std::size_t g : pending) {
                 const QHash<QString, QString>& unitOf = groups[g].UnitOf;
-                groups[g].Index = writer.Add(groups[g].Section, lines(groups[g], false), lines(groups[g], true),
-                                             groups[g].File, groups[g].Shape, false,
+                QStringList olds = lines(groups[g], false), news = lines(groups[g], true);
+                ListShape shape = groups[g].Shape;
+                if (shape != ListShape::None && KeysPastTheList(shape, news)) {
+                    // Key by key, as any other section: only the edited keys.
+                    Group plain = groups[g];
+                    plain.Shape = ListShape::None;
+                    olds = lines(plain, false);
+                    news = lines(plain, true);
+                    shape = ListShape::None;
+                }
+                groups[g].Index = writer.Add(groups[g].Section, olds, news, groups[g].File, shape, false,
                                              [&unitOf](QStringView name) {
                                                  const QString folded = name.toString().toCaseFolded();
                                                  return unitOf.value(folded, folded);

@@ -970,7 +970,7 @@ TEST_F(TamrelKeyEdits, ANumberedListMergesTheUsersKeysAndAnotherProgramsEntries)
                                    "menu3=Paint", "cmd3=mspaint.exe"});
     struct Case {
         const char* what;
-        const char *section, *name, *typed;  // the user's edit
+        const char *section, *name, *typed;  // the user's edit; no text: the key deleted
         QByteArray theirs;                    // the file the other program left
         std::optional<Answer> answer;         // none: no question
         const char* asked;                    // what the question names
@@ -983,7 +983,10 @@ TEST_F(TamrelKeyEdits, ANumberedListMergesTheUsersKeysAndAnotherProgramsEntries)
                                                    "menu4=Clock", "cmd4=clock.exe"}));
     const QByteArray selection = "[Selection]" + eol + "0=*.txt" + eol + "1=*.bar *.mnu" + eol;
     ASSERT_TRUE(original.contains(selection));
+    const QByteArray appended = withUser(user + lines({"menu4=Clock", "cmd4=clock.exe"}));
     const Case cases[] = {
+        {"a deleted caption leaves the entries after it unread: the keys go as keys", "user", "menu2", nullptr,
+         appended, std::nullopt, "", QByteArray(appended).replace("menu2=Calculator" + eol, "")},
         {"an entry put first: the edit follows its entry", "user", "cmd2", "calc2.exe", inserted, std::nullopt, "",
          QByteArray(inserted).replace("cmd3=calc.exe", "cmd3=calc2.exe")},
         {"both changed the entry, Yes", "user", "cmd2", "calc2.exe", bothChanged, Answer::Yes, "Calculator",
@@ -1002,7 +1005,12 @@ TEST_F(TamrelKeyEdits, ANumberedListMergesTheUsersKeysAndAnotherProgramsEntries)
         SCOPED_TRACE(c.what);
         tamrel::frmMain* w = restartOn(withUser(user));
         ASSERT_NE(w, nullptr);
-        type(c.section, c.name, QString::fromUtf8(c.typed));
+        if (c.typed) {
+            type(c.section, c.name, QString::fromUtf8(c.typed));
+        } else {
+            select(c.section, c.name);
+            w->mnuEditDelete->trigger();
+        }
         put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
         if (c.answer)
             script.expectMessage(QStringLiteral("changed (1):\r\n") + QString::fromUtf8(c.asked), *c.answer);
@@ -1079,3 +1087,4 @@ TEST_F(TamrelKeyEdits, AfterASaveTheEntireFileCategoriesAreTheFilesSections)
         EXPECT_EQ(at(key("Layout", "ButtonBar"), "pvalue"), "0");
     }
 }
+
