@@ -11,6 +11,7 @@
 #include "tamrel/mDataFile.h"
 #include "tamrel/mProgramSettings.h"
 
+#include "platform/core/paths.h"
 #include "platform/ini/profile.h"
 
 #include <QHash>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace tamrel {
 
@@ -621,6 +623,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         // moves entries. Base: the list as read, edited keys aside.
         ListShape Shape = ListShape::None;
         QStringList Base;
+        bool Whole = false; // its file is gone: Base holds the section as the document shows it
     };
     std::vector<Group> groups;
     QHash<QString, std::size_t> groupAt; // folded "file\nsection"
@@ -759,6 +762,40 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     // there the file as it is now is the base, so nothing of it is a clash
     // and nothing of it is lost; sections that stay keep the check.
     const bool redirected = !ordered.empty() && IsRedirectionKey(doc.GetAttributeValue(ordered.front(), kName));
+    // A file another program deleted or emptied since it was read: the
+    // writer's question offers to write the document whole, so every
+    // section the document shows goes with the save, not just the edited
+    // keys (a section added unchanged costs nothing while the file is there).
+    QHash<QString, std::vector<std::pair<QString, QStringList>>> unchanged; // folded file: sections
+    {
+        QHash<QString, bool> gone;
+        for (Group& group : groups) {
+            if (group.Raw)
+                continue;
+            const QString folded = group.File.toCaseFolded();
+            if (!gone.contains(folded))
+                gone.insert(folded, !platform::fileExists(group.File) ||
+                                        platform::profile::readSectionNames(3, group.File).isEmpty());
+            if (!gone.value(folded))
+                continue;
+            const bool ftp = Same(group.File, pair.Wcxftp) && !Same(group.File, pair.Wincmd);
+            const std::vector<std::pair<QString, QStringList>> shown =
+                DocumentSections(ftp ? QStringLiteral("Wcx_ftp.ini") : QStringLiteral("Wincmd.ini"));
+            if (!unchanged.contains(folded)) {
+                std::vector<std::pair<QString, QStringList>>& sections = unchanged[folded];
+                for (const auto& [section, lines] : shown)
+                    if (std::none_of(groups.begin(), groups.end(), [&](const Group& g) {
+                            return !g.Raw && Same(g.File, group.File) && Same(g.Section, section);
+                        }))
+                        sections.push_back({section, lines});
+            }
+            if (group.Shape == ListShape::None)
+                for (const auto& [section, lines] : shown)
+                    if (Same(section, group.Section))
+                        group.Base = lines;
+            group.Whole = true;
+        }
+    }
     std::vector<std::vector<std::optional<QString>>> readOlds(groups.size());
     std::vector<QStringList> readBases(groups.size());
     for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -770,7 +807,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     }
     const auto lines = [](const Group& group, bool blnNew) {
         QStringList result;
-        if (group.Shape == ListShape::None) {
+        if (group.Shape == ListShape::None && !group.Whole) {
             for (const Unit& unit : group.Units)
                 if (const std::optional<QString>& v = blnNew ? unit.New : unit.Old)
                     result << unit.Name + QLatin1Char('=') + *v;
@@ -828,6 +865,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         while (!pending.empty()) {
             writers.push_back(std::make_unique<cSectionWriter>(profile, ask));
             cSectionWriter& writer = *writers.back();
+            QHash<QString, bool> addedUnchanged; // folded file
             for (const std::size_t g : pending) {
                 const QHash<QString, QString>& unitOf = groups[g].UnitOf;
                 QStringList olds = lines(groups[g], false), news = lines(groups[g], true);
@@ -840,6 +878,9 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                     news = lines(plain, true);
                     shape = ListShape::None;
                 }
+                if (!std::exchange(addedUnchanged[groups[g].File.toCaseFolded()], true))
+                    for (const auto& [name, same] : unchanged.value(groups[g].File.toCaseFolded()))
+                        (void)writer.Add(name, same, same, groups[g].File);
                 groups[g].Index = writer.Add(groups[g].Section, olds, news, groups[g].File, shape, false,
                                              [&unitOf](QStringView name) {
                                                  const QString folded = name.toString().toCaseFolded();
@@ -1053,6 +1094,42 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     TakeFilesAsTheyAre(pair);
     m_window.ProgressFinish();
     return Collected(errors);
+}
+
+std::vector<std::pair<QString, QStringList>> KeyStates::DocumentSections(const QString& strFile) const
+{
+    const DataDocument& doc = m_document;
+    std::vector<std::pair<QString, QStringList>> sections;
+    QHash<QString, std::size_t> at;
+    QHash<QString, bool> named;
+    // The generated categories hold the keys in the file's order; the
+    // described ones add what those lack.
+    for (const bool generated : {true, false})
+        for (const pugi::xml_node& key : doc.KeyElements()) {
+            if (IsWincmd(doc.GetAttributeValue(key, kFile)) != IsWincmd(strFile) ||
+                doc.HasAttribute(key.parent(), QStringLiteral("ptemp")) != generated)
+                continue;
+            const QString section = DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr));
+            if (section.isEmpty())
+                continue;
+            DataDocument::ReadValue read;
+            if (!doc.HasAttribute(key, kPchanged))
+                read = doc.FileState(key);
+            else if (const DataDocument::ReadValue* asRead = doc.KeyAsRead(key))
+                read = *asRead;
+            if (!read.Present && !read.Commented)
+                continue;
+            const QString name = read.Name.isEmpty() ? doc.GetAttributeValue(key, kName) : read.Name;
+            if (std::exchange(named[(section + QLatin1Char('\n') + name).toCaseFolded()], true))
+                continue;
+            auto found = at.constFind(section.toCaseFolded());
+            if (found == at.constEnd()) {
+                found = at.insert(section.toCaseFolded(), sections.size());
+                sections.push_back({section, {}});
+            }
+            sections[*found].second << (read.Commented ? CommentString : QString()) + name + QLatin1Char('=') + read.Value;
+        }
+    return sections;
 }
 
 QString KeyStates::HostKeyOf(const pugi::xml_node& key) const

@@ -189,6 +189,10 @@ private:
     // The list sections (DataDocument::ListPlace) with keys waiting to be
     // saved: their list as read stays the one those keys were edited on.
     QSet<QString> PendingLists() const;
+    // The sections of a file (strFile as the data file names it) as the
+    // document's keys show what it held when last read or saved, in the
+    // file's order where an entire-file category knows it.
+    std::vector<std::pair<QString, QStringList>> DocumentSections(const QString& strFile) const;
     // A key's file, section and name, folded: one host key.
     QString HostKeyOf(const pugi::xml_node& key) const;
     // After an export: the open files' sections it wrote are what their keys take as read.

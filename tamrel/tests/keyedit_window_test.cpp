@@ -1088,3 +1088,47 @@ TEST_F(TamrelKeyEdits, AfterASaveTheEntireFileCategoriesAreTheFilesSections)
     }
 }
 
+
+// A settings file another program deleted or emptied since it was read: OK
+// at the question writes the document whole, every key the window shows as
+// the file held it, the user's edits among them, not the edited keys alone.
+TEST_F(TamrelKeyEdits, AFileAnotherProgramDeletedIsWrittenWholeFromTheDocument)
+{
+    const QByteArray original = wincmdOnDisk();
+    const QByteArray eol = original.contains("\r\n") ? "\r\n" : "\n";
+    // What the host reads of every section, read from a copy of the file with the edits.
+    QByteArray edited = QByteArray(original)
+                            .replace("ButtonBar=1" + eol, "ButtonBar=0" + eol)
+                            .replace("cmd3=calc.exe" + eol, "cmd3=calc2.exe" + eol);
+    put(QStringLiteral("TC\\expected.ini"), edited);
+    const QString expectedPath = QStringLiteral("C:\\TC\\expected.ini");
+    const QString path = QStringLiteral("C:\\TC\\wincmd.ini");
+    struct Case {
+        const char* what;
+        bool deleted; // else emptied
+        const char* asked;
+    };
+    const Case cases[] = {{"deleted", true, "was deleted by another program"}, {"emptied", false, "was emptied by another program"}};
+    ScriptedResponder script;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(original);
+        ASSERT_NE(w, nullptr);
+        type("Layout", "ButtonBar", QStringLiteral("0"));
+        type("user", "cmd3", QStringLiteral("calc2.exe"));
+        if (c.deleted)
+            ASSERT_TRUE(QFile::remove(sandbox.path(QStringLiteral("c/TC/wincmd.ini"))));
+        else
+            put(QStringLiteral("TC\\wincmd.ini"), QByteArray());
+        script.expectMessage(QString::fromUtf8(c.asked), Answer::OK);
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_FALSE(w->mnuFileSave->isEnabled());
+        const QStringList sections = platform::profile::readSectionNames(65536, expectedPath).split(QLatin1Char('\0'), Qt::SkipEmptyParts);
+        ASSERT_GT(sections.size(), 10);
+        for (const QString& section : sections)
+            EXPECT_EQ(platform::profile::readSectionLines(section, path),
+                      platform::profile::readSectionLines(section, expectedPath))
+                << section.toStdString();
+    }
+}
