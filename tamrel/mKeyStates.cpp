@@ -1167,10 +1167,11 @@ void KeyStates::TakeFilesAsTheyAre(const HostFilePair& pair)
         wcxftp.Read(pair.Wcxftp);
     doc.TakeListsAsRead(wincmd, pair.Wincmd, wcxftp, pair.Wcxftp, PendingLists());
     // Sections and keys another program added or removed, and a merged
-    // list's new numbers. A key the file held not (added without a value) or
-    // that this save deleted keeps its row, as in a described category.
+    // list's new numbers. A key added without a value, or one this save
+    // deleted, keeps its row, as in a described category.
     const auto keep = [&](const pugi::xml_node& key) {
-        return doc.GetAttributeValue(key, kPistate) == QLatin1String("2") || m_deleted.contains(HostKeyOf(key));
+        return (doc.GetAttributeValue(key, kPistate) == QLatin1String("2") && IsDataNotFound(doc.GetAttributeValue(key, kPvalue))) ||
+               m_deleted.contains(HostKeyOf(key));
     };
     if (doc.TakeFileSections(wincmd, wcxftp, keep))
         m_tookSections = true;

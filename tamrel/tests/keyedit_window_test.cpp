@@ -984,7 +984,11 @@ TEST_F(TamrelKeyEdits, ANumberedListMergesTheUsersKeysAndAnotherProgramsEntries)
     const QByteArray selection = "[Selection]" + eol + "0=*.txt" + eol + "1=*.bar *.mnu" + eol;
     ASSERT_TRUE(original.contains(selection));
     const QByteArray appended = withUser(user + lines({"menu4=Clock", "cmd4=clock.exe"}));
+    const QByteArray selectionRemoved =
+        QByteArray(withUser(user)).replace(selection, "[Selection]" + eol + "0=*.bar *.mnu" + eol);
     const Case cases[] = {
+        {"the entry before the edited one removed: the edit moves up with its entry", "Selection", "1", "*.cfg",
+         selectionRemoved, std::nullopt, "", QByteArray(selectionRemoved).replace("0=*.bar *.mnu", "0=*.cfg")},
         {"a deleted caption leaves the entries after it unread: the keys go as keys", "user", "menu2", nullptr,
          appended, std::nullopt, "", QByteArray(appended).replace("menu2=Calculator" + eol, "")},
         {"an entry put first: the edit follows its entry", "user", "cmd2", "calc2.exe", inserted, std::nullopt, "",
@@ -1021,6 +1025,9 @@ TEST_F(TamrelKeyEdits, ANumberedListMergesTheUsersKeysAndAnotherProgramsEntries)
         // The window shows the merged list: its keys renumbered, the new one there.
         EXPECT_EQ(at(key("user", "menu1"), "pvalue"), c.theirs.contains("menu1=Clock") ? "Clock" : "Notes");
         EXPECT_EQ(bool(key("user", "cmd4")), c.expected.contains("cmd4=clock.exe") || c.expected.contains("cmd4=mspaint.exe"));
+        // A key the merge left out of the file is no row either (the edited entry moved on).
+        if (c.typed)
+            EXPECT_EQ(bool(key(c.section, c.name)), hostReads(c.section, c.name) != QLatin1String("\n")) << c.name;
         // Another edit of the list saves without a question.
         type("user", "menu1", QStringLiteral("First"));
         w->mnuFileSave->trigger();
