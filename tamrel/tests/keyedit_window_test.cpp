@@ -1139,3 +1139,44 @@ TEST_F(TamrelKeyEdits, AFileAnotherProgramDeletedIsWrittenWholeFromTheDocument)
                 << section.toStdString();
     }
 }
+
+// Cancel keeps the edit of a list entry on its entry: the next save merges
+// against the list the user edited, so Yes writes the edit on the entry it
+// was made on, wherever another program moved it.
+TEST_F(TamrelKeyEdits, AfterCancelTheListEditStaysOnItsEntry)
+{
+    const QByteArray original = wincmdOnDisk();
+    const QByteArray eol = original.contains("\r\n") ? "\r\n" : "\n";
+    const QByteArray userAt = "[user]" + eol, dirMenuAt = "[DirMenu]" + eol;
+    const qsizetype from = original.indexOf(userAt), to = original.indexOf(dirMenuAt);
+    ASSERT_TRUE(from >= 0 && to > from);
+    const auto withUser = [&](const QByteArray& user) {
+        return QByteArray(original).replace(from + userAt.size(), to - from - userAt.size(), user);
+    };
+    const auto lines = [&](std::initializer_list<const char*> list) {
+        QByteArray text;
+        for (const char* line : list)
+            text += QByteArray(line) + eol;
+        return text;
+    };
+    tamrel::frmMain* w = restartOn(withUser(lines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe"})));
+    ASSERT_NE(w, nullptr);
+    type("user", "cmd2", QStringLiteral("calc2.exe"));
+    // Another program puts an entry first and changes the edited one.
+    const QByteArray theirs = withUser(lines({"menu1=Clock", "cmd1=clock.exe", "menu2=Notes", "cmd2=notepad.exe",
+                                              "menu3=Calculator", "cmd3=calc64.exe"}));
+    put(QStringLiteral("TC\\wincmd.ini"), theirs);
+    ScriptedResponder script;
+    script.expectMessage(QStringLiteral("changed (1):\r\nCalculator"), Answer::Cancel);
+    w->mnuFileSave->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(wincmdOnDisk(), theirs);
+    ASSERT_TRUE(w->mnuFileSave->isEnabled());
+    script.expectMessage(QStringLiteral("changed (1):\r\nCalculator"), Answer::Yes);
+    w->mnuFileSave->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(wincmdOnDisk(), QByteArray(theirs).replace("cmd3=calc64.exe", "cmd3=calc2.exe"));
+    EXPECT_FALSE(w->mnuFileSave->isEnabled());
+    EXPECT_EQ(at(key("user", "cmd3"), "pvalue"), "calc2.exe");
+    EXPECT_EQ(at(key("user", "cmd2"), "pvalue"), "notepad.exe");
+}
