@@ -25,12 +25,15 @@ std::vector<size_t> Hashes(const QStringList& entries)
     return hashes;
 }
 
-// The side's hunks against base, in base order: the gaps between matched entries.
+// The side's hunks against base, in base order: the gaps between matched
+// entries. Matched entries are recorded in `baseSide` and `sideBase`.
 void AddHunks(const QStringList& base, const std::vector<size_t>& baseHashes, const QStringList& side,
-              MergeSide which, std::vector<Hunk>& out)
+              MergeSide which, std::vector<Hunk>& out, std::vector<int>& baseSide, std::vector<int>& sideBase)
 {
     const std::vector<size_t> sideHashes = Hashes(side);
     const auto pairs = MatchSequences(baseHashes, sideHashes, [&](int i, int j) { return base[i] == side[j]; });
+    baseSide.assign(std::size_t(base.size()), -1);
+    sideBase.assign(std::size_t(side.size()), -1);
     int b = 0;
     int s = 0;
     auto gap = [&](int bi, int si) {
@@ -39,10 +42,70 @@ void AddHunks(const QStringList& base, const std::vector<size_t>& baseHashes, co
         b = bi + 1;
         s = si + 1;
     };
-    for (const auto& [bi, si] : pairs)
+    for (const auto& [bi, si] : pairs) {
         gap(bi, si);
+        baseSide[std::size_t(bi)] = si;
+        sideBase[std::size_t(si)] = bi;
+    }
     if (int(base.size()) > b || int(side.size()) > s)
         out.push_back({which, b, int(base.size()), s, int(side.size())});
+}
+
+// Beyond this many pairs to weigh a run is paired by place, so that a merge
+// stays about linear however many entries a side replaced at once.
+constexpr long long kMostWeighed = 1 << 16;
+
+// Within a hunk: which of the side's entries took the place of which entry
+// as read. As many as the shorter run holds are paired, in order, the most
+// alike in sum (on a tie the earlier ones); the longer run's others are the
+// side's insertions or removals.
+void PairHunk(const Hunk& x, const EntryLikeness& likeness, std::vector<int>& baseSide, std::vector<int>& sideBase)
+{
+    const int k = x.B1 - x.B0;
+    const int m = x.S1 - x.S0;
+    if (k == 0 || m == 0)
+        return;
+    auto pair = [&](int b, int s) {
+        baseSide[std::size_t(b)] = s;
+        sideBase[std::size_t(s)] = b;
+    };
+    const bool baseShorter = k <= m;
+    const int n1 = std::min(k, m);
+    const int n2 = std::max(k, m);
+    if (k == m || (long long)k * m > kMostWeighed) {
+        for (int i = 0; i < n1; ++i)
+            pair(x.B0 + i, x.S0 + i);
+        return;
+    }
+    auto score = [&](int i, int j) {
+        return baseShorter ? likeness(x.B0 + i, x.Side, x.S0 + j) : likeness(x.B0 + j, x.Side, x.S0 + i);
+    };
+    // best[j]: the most likeness pairing the first i short entries within
+    // the first j long ones; took[i][j]: entry j-1 of the long run paired.
+    std::vector<long long> best(std::size_t(n2 + 1), 0);
+    std::vector<long long> next(std::size_t(n2 + 1), 0);
+    std::vector<std::vector<bool>> took(std::size_t(n1 + 1), std::vector<bool>(std::size_t(n2 + 1), false));
+    for (int i = 1; i <= n1; ++i) {
+        for (int j = i; j <= n2; ++j) {
+            const long long paired = best[std::size_t(j - 1)] + score(i - 1, j - 1);
+            if (j > i && next[std::size_t(j - 1)] >= paired) {
+                next[std::size_t(j)] = next[std::size_t(j - 1)];
+            } else {
+                next[std::size_t(j)] = paired;
+                took[std::size_t(i)][std::size_t(j)] = true;
+            }
+        }
+        std::swap(best, next);
+    }
+    for (int i = n1, j = n2; i > 0; --j) {
+        if (!took[std::size_t(i)][std::size_t(j)])
+            continue;
+        --i;
+        if (baseShorter)
+            pair(x.B0 + i, x.S0 + j - 1);
+        else
+            pair(x.B0 + j - 1, x.S0 + i);
+    }
 }
 
 bool SameEntries(const QStringList& a, int a0, int a1, const QStringList& b, int b0, int b1)
@@ -57,12 +120,34 @@ bool SameEntries(const QStringList& a, int a0, int a1, const QStringList& b, int
 
 } // namespace
 
-std::vector<MergePiece> MergeEntries(const QStringList& base, const QStringList& ours, const QStringList& theirs)
+int TextLikeness(QStringView a, QStringView b)
+{
+    const qsizetype most = std::min(a.size(), b.size());
+    qsizetype start = 0;
+    while (start < most && a[start] == b[start])
+        ++start;
+    qsizetype end = 0;
+    while (end < most - start && a[a.size() - 1 - end] == b[b.size() - 1 - end])
+        ++end;
+    return int(start + end);
+}
+
+std::vector<MergePiece> MergeEntries(const QStringList& base, const QStringList& ours, const QStringList& theirs,
+                                     const EntryLikeness& likeness, MergeMap* map)
 {
     const std::vector<size_t> baseHashes = Hashes(base);
     std::vector<Hunk> hunks;
-    AddHunks(base, baseHashes, ours, MergeSide::Ours, hunks);
-    AddHunks(base, baseHashes, theirs, MergeSide::Theirs, hunks);
+    // Per side (ours, theirs): the side's entry for each base entry, and the
+    // base entry for each of the side's entries; -1 where none.
+    std::vector<int> baseSide[2];
+    std::vector<int> sideBase[2];
+    AddHunks(base, baseHashes, ours, MergeSide::Ours, hunks, baseSide[0], sideBase[0]);
+    AddHunks(base, baseHashes, theirs, MergeSide::Theirs, hunks, baseSide[1], sideBase[1]);
+    if (likeness)
+        for (const Hunk& x : hunks) {
+            const int side = x.Side == MergeSide::Ours ? 0 : 1;
+            PairHunk(x, likeness, baseSide[side], sideBase[side]);
+        }
     // By place in base; at one place an insertion comes before a change
     // that starts there, and theirs before ours.
     std::stable_sort(hunks.begin(), hunks.end(), [](const Hunk& x, const Hunk& y) {
@@ -126,35 +211,9 @@ std::vector<MergePiece> MergeEntries(const QStringList& base, const QStringList&
             changes = changes || (x.B0 < x.B1 && x.S0 < x.S1);
         }
         const int o0 = range[0][0], o1 = range[0][1], t0 = range[1][0], t1 = range[1][1];
-        if (!changes) {
-            // Only insertions and removals: every entry either side removed
-            // goes, every inserted one stands where it was put, theirs first
-            // in a shared gap (once when both put the same there).
-            std::vector<bool> removed(std::size_t(g1 - g0), false);
-            std::vector<const Hunk*> at[2];
-            for (std::size_t k = h; k < last; ++k) {
-                const Hunk& x = hunks[k];
-                for (int b = x.B0; b < x.B1; ++b)
-                    removed[std::size_t(b - g0)] = true;
-                if (x.Insertion())
-                    at[x.Side == MergeSide::Ours ? 0 : 1].push_back(&x);
-            }
-            std::size_t next[2] = {0, 0};
-            for (int b = g0; b <= g1; ++b) {
-                const Hunk* in[2] = {nullptr, nullptr};
-                for (int side = 0; side < 2; ++side)
-                    if (next[side] < at[side].size() && at[side][next[side]]->B0 == b)
-                        in[side] = at[side][next[side]++];
-                if (in[1])
-                    take(MergeSide::Theirs, in[1]->S0, in[1]->S1);
-                if (in[0] && !(in[1] && SameEntries(ours, in[0]->S0, in[0]->S1, theirs, in[1]->S0, in[1]->S1)))
-                    take(MergeSide::Ours, in[0]->S0, in[0]->S1);
-                if (b < g1 && !removed[std::size_t(b - g0)])
-                    take(MergeSide::Base, b, b + 1);
-            }
-        } else if (SameEntries(ours, o0, o1, theirs, t0, t1)) {
+        if (changes && SameEntries(ours, o0, o1, theirs, t0, t1)) {
             take(MergeSide::Ours, o0, o1);
-        } else {
+        } else if (changes && !likeness) {
             MergePiece clash;
             clash.Clash = true;
             clash.BaseBegin = g0;
@@ -164,10 +223,71 @@ std::vector<MergePiece> MergeEntries(const QStringList& base, const QStringList&
             clash.TheirsBegin = t0;
             clash.TheirsEnd = t1;
             pieces.push_back(clash);
+        } else {
+            // Entry by entry: every entry either side inserted stands where
+            // it was put, theirs first in a shared gap (once where both put
+            // the same there); an entry as read goes the way of the side that
+            // changed or removed it, and is a clash where both did differently.
+            int next[2] = {o0, t0}; // each side's entries before this are placed
+            auto insertedBefore = [&](int side, int b) {
+                // The side's insertions in front of its entry for base b (or of
+                // the run's end).
+                int to = next[side];
+                const int end = side == 0 ? o1 : t1;
+                while (to < end && sideBase[side][std::size_t(to)] < 0)
+                    ++to;
+                if (b < g1 && baseSide[side][std::size_t(b)] < 0)
+                    return next[side]; // removed here: its insertions wait for the next entry it kept
+                return to;
+            };
+            for (int b = g0; b <= g1; ++b) {
+                const int to[2] = {insertedBefore(0, b), insertedBefore(1, b)};
+                take(MergeSide::Theirs, next[1], to[1]);
+                if (!SameEntries(ours, next[0], to[0], theirs, next[1], to[1]))
+                    take(MergeSide::Ours, next[0], to[0]);
+                next[0] = to[0];
+                next[1] = to[1];
+                if (b == g1)
+                    break;
+                const int o = baseSide[0][std::size_t(b)];
+                const int t = baseSide[1][std::size_t(b)];
+                if (o >= 0)
+                    next[0] = o + 1;
+                if (t >= 0)
+                    next[1] = t + 1;
+                const bool oursSame = o >= 0 && ours[o] == base[b];
+                const bool theirsSame = t >= 0 && theirs[t] == base[b];
+                if (oursSame && theirsSame) {
+                    take(MergeSide::Base, b, b + 1);
+                } else if (oursSame || theirsSame) {
+                    const int side = oursSame ? 1 : 0;
+                    const int at = oursSame ? t : o;
+                    if (at >= 0)
+                        take(side == 0 ? MergeSide::Ours : MergeSide::Theirs, at, at + 1);
+                } else if (o < 0 && t < 0) {
+                    // Both removed it.
+                } else if (o >= 0 && t >= 0 && ours[o] == theirs[t]) {
+                    take(MergeSide::Ours, o, o + 1);
+                } else {
+                    MergePiece clash;
+                    clash.Clash = true;
+                    clash.BaseBegin = b;
+                    clash.BaseEnd = b + 1;
+                    clash.OursBegin = o >= 0 ? o : next[0];
+                    clash.OursEnd = o >= 0 ? o + 1 : next[0];
+                    clash.TheirsBegin = t >= 0 ? t : next[1];
+                    clash.TheirsEnd = t >= 0 ? t + 1 : next[1];
+                    pieces.push_back(clash);
+                }
+            }
         }
         h = last;
     }
     take(MergeSide::Base, done, int(base.size()));
+    if (map) {
+        map->OursBase = std::move(sideBase[0]);
+        map->TheirsBase = std::move(sideBase[1]);
+    }
     return pieces;
 }
 

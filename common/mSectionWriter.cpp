@@ -500,52 +500,37 @@ std::vector<Write> ListWrites(const KeyLines& ours, const KeyLines& now, ListSha
     return writes;
 }
 
-// An entry as read, as each side holds it now (-1: removed), or an entry one
-// side inserted (kept whatever the answer).
-struct Slot {
-    MergeSide Inserted = MergeSide::Base; // Ours or Theirs: the side that inserted entry Index
-    int Index = -1;
-    int Base = -1, Ours = -1, Theirs = -1;
-};
-
-// Two entries the host reads as one changed in some field: a field they
-// both hold with the same text.
-bool Akin(ListShape shape, const ListEntry& a, const ListEntry& b)
+// How alike an entry as read is to a side's entry: fields both hold with
+// the same text count most, then how much of each field's text they share.
+int Likeness(ListShape shape, const ListEntry& a, const ListEntry& b)
 {
     if (a.Active != b.Active)
-        return false;
+        return 0;
+    constexpr int kSameField = 1 << 20;
+    constexpr int kMostShared = 1 << 16;
+    int likeness = 0;
     for (int f = 0; f < FieldCount(shape); ++f) {
         const QStringView x = platform::profile::valueAsRead(a.Raw[std::size_t(f)]);
-        if (!x.isEmpty() && x == platform::profile::valueAsRead(b.Raw[std::size_t(f)]))
-            return true;
+        const QStringView y = platform::profile::valueAsRead(b.Raw[std::size_t(f)]);
+        if (!x.isEmpty() && x == y)
+            likeness += kSameField;
+        else
+            likeness += std::min(TextLikeness(x, y), kMostShared);
     }
-    return false;
+    return likeness;
 }
 
-// Where a side's entries of a clash stand against the entries as read: one
-// for one in place, all removed, or each entry as read found again by a
-// field it kept (the side's other entries its insertions). Empty when the
-// entries cannot be told apart so.
-std::optional<std::vector<int>> Counterparts(ListShape shape, const ListRead& base, int baseBegin, int baseEnd,
-                                             const ListRead& side, int begin, int end)
+// A menu's line as the host tells it by its menuN value.
+enum class MenuLine { Item, Open, Close };
+
+MenuLine MenuLineOf(const ListEntry& entry)
 {
-    std::vector<int> found;
-    if (end - begin == baseEnd - baseBegin || end == begin) {
-        for (int k = baseBegin; k < baseEnd; ++k)
-            found.push_back(end == begin ? -1 : begin + (k - baseBegin));
-        return found;
-    }
-    int next = begin;
-    for (int k = baseBegin; k < baseEnd; ++k) {
-        int at = next;
-        while (at < end && !Akin(shape, base.Entries[std::size_t(k)], side.Entries[std::size_t(at)]))
-            ++at;
-        if (at == end)
-            return std::nullopt;
-        found.push_back(at);
-        next = at + 1;
-    }
-    return found;
+    const QStringView caption = platform::profile::valueAsRead(entry.Raw[0]);
+    if (caption.startsWith(QLatin1StringView("--")))
+        return MenuLine::Close;
+    if (caption.startsWith(u'-') && caption.size() > 1)
+        return MenuLine::Open;
+    return MenuLine::Item;
 }
 
 // A list both sides changed: the three versions' entries and how they merge.
@@ -554,11 +539,12 @@ struct ListMerge {
     QStringList Now;
     KeyLines There;
     ListRead Base, Ours, Theirs;
+    MergeMap Map;
     std::vector<MergePiece> Pieces;
-    // Per clash piece: its parts where its entries can be told apart (an
-    // insertion beside a side's own change is no part of the clash), else
-    // none (the piece is one clash).
-    std::vector<std::optional<std::vector<Slot>>> Slots;
+    // A menu whose merge would not read as the menus of either side (a
+    // submenu left open or closed twice, an entry put into another submenu
+    // than either side has it in): the whole list is one clash.
+    bool Whole = false;
 
     ListMerge(ListShape shape, const KeyLines& before, const KeyLines& after, QStringList now)
         : Now(std::move(now))
@@ -566,60 +552,87 @@ struct ListMerge {
         , Base(ReadList(shape, before))
         , Ours(ReadList(shape, after))
         , Theirs(ReadList(shape, There))
-        , Pieces(MergeEntries(Base.Texts, Ours.Texts, Theirs.Texts))
+        , Pieces(MergeEntries(
+              Base.Texts, Ours.Texts, Theirs.Texts,
+              [&](int b, MergeSide side, int i) {
+                  if (shape == ListShape::History)
+                      return TextLikeness(Base.Texts[b], Of(side).Texts[i]);
+                  return Likeness(shape, Base.Entries[std::size_t(b)], Of(side).Entries[std::size_t(i)]);
+              },
+              &Map))
     {
-        for (const MergePiece& piece : Pieces)
-            if (piece.Clash)
-                Slots.push_back(SlotsOf(shape, piece));
-    }
-
-    std::optional<std::vector<Slot>> SlotsOf(ListShape shape, const MergePiece& p) const
-    {
-        const auto ours = Counterparts(shape, Base, p.BaseBegin, p.BaseEnd, Ours, p.OursBegin, p.OursEnd);
-        const auto theirs = Counterparts(shape, Base, p.BaseBegin, p.BaseEnd, Theirs, p.TheirsBegin, p.TheirsEnd);
-        if (!ours || !theirs)
-            return std::nullopt;
-        std::vector<Slot> parts;
-        int o = p.OursBegin;
-        int t = p.TheirsBegin;
-        auto insertions = [&](int toTheirs, int toOurs) {
-            for (; t < toTheirs; ++t)
-                parts.push_back({MergeSide::Theirs, t});
-            for (; o < toOurs; ++o)
-                parts.push_back({MergeSide::Ours, o});
-        };
-        for (int k = p.BaseBegin; k < p.BaseEnd; ++k) {
-            const int mine = (*ours)[std::size_t(k - p.BaseBegin)];
-            const int their = (*theirs)[std::size_t(k - p.BaseBegin)];
-            insertions(their < 0 ? t : their, mine < 0 ? o : mine);
-            parts.push_back({MergeSide::Base, -1, k, mine, their});
-            o = mine < 0 ? o : mine + 1;
-            t = their < 0 ? t : their + 1;
-        }
-        insertions(p.TheirsEnd, p.OursEnd);
-        return parts;
-    }
-
-    // A slot's entry as one side holds it: null when removed.
-    const QString* Text(const ListRead& side, int index) const
-    {
-        return index < 0 ? nullptr : &side.Texts[index];
-    }
-    // Whether both sides changed the slot's entry, differently.
-    bool Clashes(const Slot& slot) const
-    {
-        if (slot.Base < 0)
-            return false;
-        const QString* base = Text(Base, slot.Base);
-        const QString* ours = Text(Ours, slot.Ours);
-        const QString* theirs = Text(Theirs, slot.Theirs);
-        auto same = [](const QString* a, const QString* b) { return a == b || (a && b && *a == *b); };
-        return !same(ours, base) && !same(theirs, base) && !same(ours, theirs);
+        if (shape == ListShape::Menu)
+            Whole = !Nests(Merged(true)) || !Nests(Merged(false));
     }
 
     const ListRead& Of(MergeSide side) const
     {
         return side == MergeSide::Ours ? Ours : side == MergeSide::Theirs ? Theirs : Base;
+    }
+
+    // The merged list with every clash taking one side.
+    std::vector<MergedEntry> Merged(bool blnOurs) const { return MergedEntries(Pieces, blnOurs); }
+
+    // Whether a merged menu nests as each of its entries does on a side that
+    // holds it (a submenu known by the entry as read it stands for), read as
+    // the host reads it, with no more level ends at the top (passed over)
+    // or submenus open at the end (closed by it) than a side has.
+    bool Nests(const std::vector<MergedEntry>& merged) const
+    {
+        // An entry's identity: its entry as read, else the side's insertion.
+        const int nb = int(Base.Entries.size());
+        const int no = int(Ours.Entries.size());
+        auto identity = [&](MergeSide side, int index) {
+            if (side == MergeSide::Base)
+                return index;
+            const std::vector<int>& toBase = side == MergeSide::Ours ? Map.OursBase : Map.TheirsBase;
+            const int b = toBase[std::size_t(index)];
+            return b >= 0 ? b : side == MergeSide::Ours ? nb + index : nb + no + index;
+        };
+        struct Read {
+            std::vector<int> Parent; // by identity: -1 the top, -2 not held
+            int Stray = 0;           // level ends at the top
+            int Open = 0;            // submenus open at the end
+        };
+        const std::size_t all = std::size_t(nb + no + int(Theirs.Entries.size()));
+        auto read = [&](auto&& entries, std::size_t count) {
+            Read out;
+            out.Parent.assign(all, -2);
+            std::vector<int> open;
+            for (std::size_t k = 0; k < count; ++k) {
+                const auto [side, index] = entries(k);
+                const MenuLine line = MenuLineOf(Of(side).Entries[std::size_t(index)]);
+                if (line == MenuLine::Close) {
+                    if (open.empty())
+                        ++out.Stray;
+                    else
+                        open.pop_back();
+                    continue;
+                }
+                const int id = identity(side, index);
+                out.Parent[std::size_t(id)] = open.empty() ? -1 : open.back();
+                if (line == MenuLine::Open)
+                    open.push_back(id);
+            }
+            out.Open = int(open.size());
+            return out;
+        };
+        auto whole = [&](MergeSide side) {
+            return read([side](std::size_t k) { return std::pair<MergeSide, int>(side, int(k)); },
+                        Of(side).Entries.size());
+        };
+        const Read ours = whole(MergeSide::Ours);
+        const Read theirs = whole(MergeSide::Theirs);
+        const Read result = read(
+            [&](std::size_t k) { return std::pair<MergeSide, int>(merged[k].Side, merged[k].Index); }, merged.size());
+        if (result.Stray > std::max(ours.Stray, theirs.Stray) || result.Open > std::max(ours.Open, theirs.Open))
+            return false;
+        for (std::size_t id = 0; id < all; ++id) {
+            const int parent = result.Parent[id];
+            if (parent != -2 && parent != ours.Parent[id] && parent != theirs.Parent[id])
+                return false;
+        }
+        return true;
     }
 };
 
@@ -630,7 +643,6 @@ std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, con
                                     QStringList& place)
 {
     std::vector<const ListEntry*> merged;
-    std::size_t clash = 0;
     bool active = false;
     auto take = [&](const ListRead& side, int begin, int end) {
         for (int k = begin; k < end; ++k) {
@@ -641,32 +653,19 @@ std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, con
             merged.push_back(&entry);
         }
     };
-    for (const MergePiece& piece : merge.Pieces) {
-        if (!piece.Clash) {
-            take(merge.Of(piece.Side), piece.Begin, piece.End);
-            continue;
-        }
-        const std::optional<std::vector<Slot>>& parts = merge.Slots[clash];
-        const bool ours = oursFor(clash++);
-        if (!parts) {
-            if (ours)
+    if (merge.Whole) {
+        // One clash: one side's list as it stands.
+        const ListRead& side = oursFor(0) ? merge.Ours : merge.Theirs;
+        take(side, 0, int(side.Entries.size()));
+    } else {
+        std::size_t clash = 0;
+        for (const MergePiece& piece : merge.Pieces) {
+            if (!piece.Clash)
+                take(merge.Of(piece.Side), piece.Begin, piece.End);
+            else if (oursFor(clash++))
                 take(merge.Ours, piece.OursBegin, piece.OursEnd);
             else
                 take(merge.Theirs, piece.TheirsBegin, piece.TheirsEnd);
-            continue;
-        }
-        for (const Slot& slot : *parts) {
-            if (slot.Base < 0) {
-                take(merge.Of(slot.Inserted), slot.Index, slot.Index + 1);
-                continue;
-            }
-            // The side that changed it, or the answer where both did.
-            const bool oursChanged = (slot.Ours < 0) != (slot.Base < 0) ||
-                                     (slot.Ours >= 0 && merge.Ours.Texts[slot.Ours] != merge.Base.Texts[slot.Base]);
-            const bool mine = merge.Clashes(slot) ? ours : oursChanged;
-            const int index = mine ? slot.Ours : slot.Theirs;
-            if (index >= 0)
-                take(mine ? merge.Ours : merge.Theirs, index, index + 1);
         }
     }
 
@@ -790,36 +789,15 @@ bool ListEndsAsOurs(ListShape shape, const KeyLines& there, const std::vector<Wr
     return count == result.size();
 }
 
-// The clashing entries of a merge's clash piece (its `clash`th), each with
-// its versions; where its entries cannot be told apart, paired by their
-// place in it.
-std::vector<ClashEntry> ClashEntries(ListShape shape, const ListMerge& merge, const MergePiece& piece, std::size_t clash)
+// The clashing entry of a merge's clash piece, with its versions.
+ClashEntry ClashEntryOf(ListShape shape, const ListMerge& merge, const MergePiece& piece)
 {
-    std::vector<ClashEntry> entries;
-    if (const std::optional<std::vector<Slot>>& parts = merge.Slots[clash]) {
-        for (const Slot& slot : *parts)
-            if (merge.Clashes(slot))
-                entries.push_back({EntryCaption(shape, merge.Base.Entries[std::size_t(slot.Base)]),
-                                   slot.Ours < 0 ? QString() : EntryVersion(shape, merge.Ours.Entries[std::size_t(slot.Ours)]),
-                                   slot.Theirs < 0 ? QString()
-                                                   : EntryVersion(shape, merge.Theirs.Entries[std::size_t(slot.Theirs)]),
-                                   QString()});
-        return entries;
-    }
-    const int length = std::max({piece.BaseEnd - piece.BaseBegin, piece.OursEnd - piece.OursBegin,
-                                 piece.TheirsEnd - piece.TheirsBegin});
-    auto at = [](const ListRead& side, int begin, int end, int k) {
-        return begin + k < end ? &side.Entries[std::size_t(begin + k)] : nullptr;
+    auto version = [&](const ListRead& side, int begin, int end) {
+        return begin < end ? EntryVersion(shape, side.Entries[std::size_t(begin)]) : QString();
     };
-    for (int k = 0; k < length; ++k) {
-        const ListEntry* base = at(merge.Base, piece.BaseBegin, piece.BaseEnd, k);
-        const ListEntry* ours = at(merge.Ours, piece.OursBegin, piece.OursEnd, k);
-        const ListEntry* theirs = at(merge.Theirs, piece.TheirsBegin, piece.TheirsEnd, k);
-        const ListEntry* named = base ? base : ours ? ours : theirs;
-        entries.push_back({EntryCaption(shape, *named), ours ? EntryVersion(shape, *ours) : QString(),
-                           theirs ? EntryVersion(shape, *theirs) : QString(), QString()});
-    }
-    return entries;
+    return {EntryCaption(shape, merge.Base.Entries[std::size_t(piece.BaseBegin)]),
+            version(merge.Ours, piece.OursBegin, piece.OursEnd), version(merge.Theirs, piece.TheirsBegin, piece.TheirsEnd),
+            QString()};
 }
 
 } // namespace
@@ -1130,22 +1108,26 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
                     plan.Writes.insert(plan.Writes.end(), writes.begin(), writes.end());
                 } else {
                     auto merge = std::make_shared<const ListMerge>(shape, before, after, now);
-                    int piece = 0;
-                    for (const MergePiece& p : merge->Pieces) {
-                        if (!p.Clash)
-                            continue;
+                    auto clash = [&](QString id, std::vector<ClashEntry> entries, int piece) {
                         ClashUnit unit;
-                        unit.Id = ClashId(*merge, p);
-                        unit.Piece = piece++;
+                        unit.Id = std::move(id);
+                        unit.Piece = piece;
                         unit.Clash.File = section.File;
                         unit.Clash.Section = section.Section;
-                        unit.Clash.Entries = ClashEntries(shape, *merge, p, std::size_t(unit.Piece));
+                        unit.Clash.Entries = std::move(entries);
                         unit.Clash.Count = int(unit.Clash.Entries.size());
-                        // Nothing of it clashes once its entries are told apart:
-                        // decided without a question.
-                        if (unit.Clash.Entries.empty())
-                            answered.emplace(unitKey(i, unit.Id), ClashAnswer::KeepTheirs);
                         plan.Clashes.push_back(std::move(unit));
+                    };
+                    if (merge->Whole) {
+                        // Named as the menu; known again while the file holds
+                        // the same list.
+                        clash(QStringLiteral("!") + merge->Theirs.Texts.join(QChar(0x1F)),
+                              {{QLatin1Char('[') + section.Section + QLatin1Char(']'), QString(), QString(), QString()}}, 0);
+                    } else {
+                        int piece = 0;
+                        for (const MergePiece& p : merge->Pieces)
+                            if (p.Clash)
+                                clash(ClashId(*merge, p), {ClashEntryOf(shape, *merge, p)}, piece++);
                     }
                     plan.Merge = std::move(merge);
                 }

@@ -44,9 +44,12 @@ class cProfile;
 //     the way a version-control tool merges lines: changes that touch
 //     different entries are all kept, in the list's order (two insertions
 //     into one gap: theirs first); an entry both changed differently, or
-//     one changed and the other removed, is a clash (where an entry is
-//     found again on a side by a field it kept, that side's insertions
-//     beside it are no part of the clash). The merged list is
+//     one changed and the other removed, is a clash (a side's entries put
+//     in place of some as read are paired with them by likeness, so its
+//     insertions beside its change are no part of the clash). A start or
+//     directory menu whose merge would not nest as each side has its
+//     entries (a submenu left open, an entry out of its submenu) is one
+//     clash about the whole menu: never written so. The merged list is
 //     numbered again and written as a difference against the file now
 //     (lines that read the same keep their bytes; the list's keys the host
 //     does not read are moved past its end when it grows up to them).

@@ -1,6 +1,7 @@
 // The section writer's merge of a history that both the editor and another
 // program changed since the read (the host put a new entry first, so every
-// number moved; the editor changed an entry in the middle): ten times the
+// number moved; the editor changed an entry in the middle and put a new one
+// after it, which the merge tells apart by likeness): ten times the
 // entries (2,000 and 20,000) must cost at most twelve times the time
 // ("merge_ratio" at most 12), measured in one run. Each save merges, asks
 // nothing, and ends with both changes in the file.
@@ -47,9 +48,17 @@ std::chrono::duration<double> MergeOnce(const QTemporaryDir& dir, int entries)
     Write(host, HistoryFile(entries, false));
     cProfile profile(QStringLiteral("Bench"));
     const QStringList read = profile.SectionLines(section, file);
-    QStringList ours = read;
+    // Ours: the middle entry changed, a new one after it, numbered again.
+    QStringList values;
+    for (const QString& line : read)
+        values << line.mid(line.indexOf(QLatin1Char('=')) + 1);
     const QString changed = QStringLiteral("C:\\Mine\\");
-    ours[entries / 2] = QString::number(entries / 2) + QLatin1Char('=') + changed;
+    const QString added = QStringLiteral("C:\\Added\\");
+    values[entries / 2] = changed;
+    values.insert(entries / 2 + 1, added);
+    QStringList ours;
+    for (int n = 0; n < values.size(); ++n)
+        ours << QString::number(n) + QLatin1Char('=') + values[n];
     Write(host, HistoryFile(entries, true));
 
     const auto start = std::chrono::steady_clock::now();
@@ -65,6 +74,7 @@ std::chrono::duration<double> MergeOnce(const QTemporaryDir& dir, int entries)
         qFatal("the benchmark save did not merge");
     const auto took = std::chrono::steady_clock::now() - start;
     if (profile.ReadValue(section, QString::number(entries / 2 + 1), QString(), file, 4096) != changed ||
+        profile.ReadValue(section, QString::number(entries / 2 + 2), QString(), file, 4096) != added ||
         profile.ReadValue(section, QStringLiteral("0"), QString(), file, 4096) != QStringLiteral("C:\\Host\\new\\"))
         qFatal("the benchmark save lost a change");
     return took;

@@ -48,6 +48,23 @@ protected:
         put(name, text);
     }
 
+    // A save that must ask nothing: its outcome, a question failing the test.
+    SectionWriteOutcome writeUnasked(cProfile& profile, const QString& section, const QStringList& oldLines,
+                                     const QStringList& newLines, const QString& file, ListShape list)
+    {
+        int asked = 0;
+        const auto outcome = WriteSectionDifference(
+            profile, section, oldLines, newLines, file,
+            [&](const SectionClash&) {
+                ++asked;
+                return ClashAnswer::Cancel;
+            },
+            list);
+        EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(outcome.has_value());
+        return outcome.value_or(SectionWriteOutcome::Cancelled);
+    }
+
     // Section [h] of `text` in a UTF-16 file (its mark lets it hold any code
     // unit), edited by us alone: a new first value, or (as a list) the last
     // entry deleted. No question may come, and the file ends with our lines.
@@ -633,9 +650,9 @@ TEST_F(SectionWriterTest, AListIsMergedEntryByEntry)
 }
 
 // An entry a side inserted beside the entry it changed is no part of the
-// clash about that entry: kept whatever the answer. Entries that keep a
-// field are told apart so (a menu item, a button, a tab); a history's value
-// is all it has.
+// clash about that entry: kept whatever the answer. The changed entry is the
+// one most like it as read: by the fields it kept (a menu item, a button, a
+// tab), by its text (a history's value is all it has).
 TEST_F(SectionWriterTest, AnInsertionBesideASidesOwnChangeIsKeptWhateverTheAnswer)
 {
     const QStringList base{"A", "B", "*C", "D"};
@@ -660,8 +677,6 @@ TEST_F(SectionWriterTest, AnInsertionBesideASidesOwnChangeIsKeptWhateverTheAnswe
     };
     const QString name = QStringLiteral("Host\\beside.ini");
     for (const ListForm& form : ListForms()) {
-        if (form.shape == ListShape::History)
-            continue;
         auto bytes = [&](const QStringList& tokens) {
             return ("[s]\r\n" + form.lines(tokens).join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
         };
@@ -689,6 +704,146 @@ TEST_F(SectionWriterTest, AnInsertionBesideASidesOwnChangeIsKeptWhateverTheAnswe
             EXPECT_EQ(disk(name), bytes(row.expected));
         }
     }
+}
+
+// A history has nothing but its values: the entry a side changed is told
+// from the one it put beside it by its text, so the user's new folder stays
+// whatever the answer about the folder both renamed.
+TEST_F(SectionWriterTest, AHistoryKeepsANewEntryBesideTheOneBothChanged)
+{
+    const QString name = QStringLiteral("Host\history.ini");
+    const QByteArray base = "[h]\r\n0=c:\\work\r\n1=d:\\music\\old\r\n2=g:\\games\r\n3=e:\\\r\n";
+    // We renamed d:\music\old and put a folder after it; the host moved
+    // e:\ first and renamed the same folder.
+    const QStringList ours{"0=c:\\work", "1=d:\\music\\new", "2=f:\\mine", "3=g:\\games", "4=e:\\"};
+    const QByteArray theirs = "[h]\r\n0=e:\\\r\n1=c:\\work\r\n2=d:\\music\\older\r\n3=g:\\games\r\n";
+    struct Row {
+        ClashAnswer answer;
+        QByteArray expected;
+    };
+    const Row rows[] = {
+        {ClashAnswer::Overwrite,
+         "[h]\r\n0=e:\\\r\n1=c:\\work\r\n2=d:\\music\\new\r\n3=f:\\mine\r\n4=g:\\games\r\n"},
+        {ClashAnswer::KeepTheirs,
+         "[h]\r\n0=e:\\\r\n1=c:\\work\r\n2=d:\\music\\older\r\n3=f:\\mine\r\n4=g:\\games\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.answer));
+        const QString file = put(name, base);
+        cProfile profile(QStringLiteral("Test"));
+        const QStringList before = read(profile, QStringLiteral("h"), file);
+        otherProgramWrites(name, theirs);
+        std::vector<SectionClash> asked;
+        cSectionWriter writer(profile, [&](const SectionClash& clash) {
+            asked.push_back(clash);
+            return row.answer;
+        });
+        const std::size_t h = writer.Add(QStringLiteral("h"), before, ours, file, ListShape::History);
+        ASSERT_TRUE(writer.Commit().has_value());
+        ASSERT_EQ(asked.size(), 1U);
+        ASSERT_EQ(asked[0].Entries.size(), 1U);
+        EXPECT_EQ(asked[0].Entries[0].Name, QStringLiteral("d:\\music\\old"));
+        EXPECT_EQ(asked[0].Entries[0].Ours, QStringLiteral("d:\\music\\new"));
+        EXPECT_EQ(asked[0].Entries[0].Theirs, QStringLiteral("d:\\music\\older"));
+        EXPECT_EQ(disk(name), row.expected);
+        ASSERT_TRUE(writer.FileDiffers(h));
+
+        // A second save on what the window shows now asks nothing.
+        const QStringList shown = profile.SectionLines(QStringLiteral("h"), file);
+        QStringList again = shown;
+        again.removeLast();
+        EXPECT_EQ(writeUnasked(profile, QStringLiteral("h"), shown, again, file, ListShape::History),
+                  SectionWriteOutcome::Written);
+        EXPECT_EQ(disk(name), row.expected.left(row.expected.lastIndexOf("4=")));
+    }
+}
+
+// A start or directory menu nests its submenus by markers: "-" and a caption
+// opens one, a value beginning with "--" closes the innermost. A merge entry
+// by entry whose markers would not nest as each side has its entries (a
+// submenu left open, an entry put out of its submenu) is one clash about the
+// whole menu, never written so; each answer writes one side's whole menu.
+// Changes inside submenus that nest merge as any list.
+TEST_F(SectionWriterTest, AMenuWhoseMergeWouldNotNestIsOneClash)
+{
+    // Tokens: "-S" opens, "--" closes, others are commands.
+    auto lines = [](const QStringList& tokens) {
+        QStringList out;
+        for (int n = 1; n <= tokens.size(); ++n) {
+            out << QStringLiteral("menu%1=%2").arg(n).arg(tokens[n - 1]);
+            if (!tokens[n - 1].startsWith(QLatin1Char('-')))
+                out << QStringLiteral("cmd%1=%2.exe").arg(n).arg(tokens[n - 1]);
+        }
+        return out;
+    };
+    auto bytes = [&](const QStringList& tokens) {
+        return ("[user]\r\n" + lines(tokens).join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
+    };
+    struct Row {
+        const char* what;
+        QStringList base, ours, theirs;
+        QStringList merged; // without a question; empty: the whole menu asked about
+    };
+    const std::vector<Row> rows = {
+        {"they put an item into a submenu we removed", {"A", "-S", "x", "--", "B"}, {"A", "B"},
+         {"A", "-S", "x", "y", "--", "B"}, {}},
+        {"we put an item into a submenu they removed", {"A", "-S", "x", "--", "B"}, {"A", "-S", "x", "y", "--", "B"},
+         {"A", "B"}, {}},
+        {"we joined two submenus, they removed the second: one left open", {"-S", "x", "--", "-T", "z", "--"},
+         {"-S", "x", "z", "--"}, {"-S", "x", "--"}, {}},
+        {"both changed items inside a submenu", {"A", "-S", "x", "--", "B"}, {"A", "-S", "xx", "--", "B"},
+         {"A", "-S", "x", "y", "--", "Bb"}, {"A", "-S", "xx", "y", "--", "Bb"}},
+        {"they renamed the submenu, we added an item in it", {"A", "-S", "x", "--"}, {"A", "-S", "x", "y", "--"},
+         {"A", "-Sub", "x", "--"}, {"A", "-Sub", "x", "y", "--"}},
+        {"they added a submenu, we one after it", {"A", "B"}, {"A", "B", "-U", "u", "--"},
+         {"A", "-T", "t", "--", "B"}, {"A", "-T", "t", "--", "B", "-U", "u", "--"}},
+        {"a level end the host passes over and a submenu the end closes, as both have them", {"--", "A", "-S", "x"},
+         {"--", "Aa", "-S", "x"}, {"--", "A", "-S", "x", "y"}, {"--", "Aa", "-S", "x", "y"}},
+    };
+    const QString name = QStringLiteral("Host\wincmd.ini");
+    for (const Row& row : rows)
+        for (const ClashAnswer answer : {ClashAnswer::Overwrite, ClashAnswer::KeepTheirs, ClashAnswer::Cancel}) {
+            if (!row.merged.isEmpty() && answer != ClashAnswer::Overwrite)
+                continue;
+            SCOPED_TRACE(std::string(row.what) + " / answer " + std::to_string(int(answer)));
+            const QString file = put(name, bytes(row.base));
+            cProfile profile(QStringLiteral("Test"));
+            const QStringList before = read(profile, QStringLiteral("user"), file);
+            otherProgramWrites(name, bytes(row.theirs));
+            std::vector<SectionClash> asked;
+            cSectionWriter writer(profile, [&](const SectionClash& clash) {
+                asked.push_back(clash);
+                return answer;
+            });
+            const std::size_t s = writer.Add(QStringLiteral("user"), before, lines(row.ours), file, ListShape::Menu);
+            const auto outcome = writer.Commit();
+            ASSERT_TRUE(outcome.has_value());
+            if (!row.merged.isEmpty()) {
+                EXPECT_TRUE(asked.empty());
+                EXPECT_EQ(disk(name), bytes(row.merged));
+                continue;
+            }
+            ASSERT_EQ(asked.size(), 1U);
+            ASSERT_EQ(asked[0].Entries.size(), 1U);
+            EXPECT_EQ(asked[0].Entries[0].Name, QStringLiteral("[user]"));
+            EXPECT_TRUE(asked[0].Entries[0].Ours.isNull());
+            EXPECT_TRUE(asked[0].Entries[0].Theirs.isNull());
+            EXPECT_EQ(asked[0].Count, 1);
+            const QStringList& kept = answer == ClashAnswer::Overwrite ? row.ours : row.theirs;
+            EXPECT_EQ(disk(name), bytes(kept));
+            if (answer == ClashAnswer::Cancel)
+                continue;
+            EXPECT_EQ(writer.FileDiffers(s), answer == ClashAnswer::KeepTheirs);
+
+            // A second save on what the window shows asks nothing.
+            const QStringList shown = profile.SectionLines(QStringLiteral("user"), file);
+            EXPECT_EQ(shown, lines(kept));
+            QStringList again = lines(kept);
+            again.append(QStringLiteral("menu%1=last").arg(kept.size() + 1));
+            EXPECT_EQ(writeUnasked(profile, QStringLiteral("user"), shown, again, file, ListShape::Menu),
+                      SectionWriteOutcome::Written);
+            EXPECT_EQ(disk(name), bytes(kept) + QStringLiteral("menu%1=last\r\n").arg(kept.size() + 1).toUtf8());
+        }
 }
 
 // Keys of the list's names the host does not read (past a gap, past the

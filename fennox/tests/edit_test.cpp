@@ -419,6 +419,44 @@ TEST_F(FennoxEdit, AStartMenuHotkeyAnotherProgramChangedIsAskedAbout)
     }
 }
 
+// The other program changed the hotkey of the item whose hotkey the user
+// gave away, and put a new item right after it: the question is about that
+// item alone, and the new item stays whatever the answer.
+TEST_F(FennoxEdit, AnItemPutBesideTheAskedOneStaysWhateverTheAnswer)
+{
+    const QByteArray example = wincmdOnDisk();
+    const QByteArray read = "menu4=Compare folders\r\ncmd4=cm_CompareDirs\r\nkey4=13\r\nmenu5=--\r\nmenu6=-\r\n"
+                            "menu7=Command prompt here\r\ncmd7=cmd.exe\r\npath7=%P\r\niconic7=-1\r\n"
+                            "menu8=Edit the file under the cursor\r\ncmd8=notepad.exe\r\nparam8=\"%P%N\"\r\n";
+    const QByteArray theirs = "menu4=Compare folders\r\ncmd4=cm_CompareDirs\r\nkey4=14\r\nmenu5=Host item\r\n"
+                              "cmd5=host.exe\r\nmenu6=--\r\nmenu7=-\r\nmenu8=Command prompt here\r\ncmd8=cmd.exe\r\n"
+                              "path8=%P\r\niconic8=-1\r\nmenu9=Edit the file under the cursor\r\ncmd9=notepad.exe\r\n"
+                              "param9=\"%P%N\"\r\n";
+    ASSERT_TRUE(example.contains(read));
+    const QByteArray other = QByteArray(example).replace(read, theirs);
+    for (const Answer answer : {Answer::Yes, Answer::No}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "mine" : "theirs");
+        put(QStringLiteral("TC\\wincmd.ini"), example);
+        w->OpenHostSettingsFile(false, QStringLiteral("C:\\TC\\wincmd.ini"), false);
+        platform::ui::ScriptedResponder script;
+        ASSERT_NO_FATAL_FAILURE(giveCompareFoldersHotkey(script));
+        put(QStringLiteral("TC\\wincmd.ini"), other);
+        script.expectMessage(QStringLiteral("(1):\r\nCompare folders: mine"), answer);
+        EXPECT_TRUE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        const QByteArray saved = wincmdOnDisk();
+        const QByteArray user = answer == Answer::Yes ? QByteArray(theirs).replace("key4=14\r\n", "") : theirs;
+        EXPECT_TRUE(saved.contains(user + "[DirMenu]")) << saved.constData();
+        EXPECT_TRUE(saved.contains("CAS+F1=cm_SrcLong\r\n"));
+        EXPECT_EQ(w->StartMenuHotkeys[14].MenuTitle, answer == Answer::No ? QStringLiteral("Compare folders") : QString());
+        // A second save asks nothing and changes nothing.
+        w->SetDocumentChanged(true);
+        EXPECT_TRUE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(wincmdOnDisk(), saved);
+    }
+}
+
 // Bindings of commands Fennox does not know stay in the file after Delete
 // All; the user is told how many, so no key is thought free that is not.
 TEST_F(FennoxEdit, DeleteAllSaysHowManyBindingsOfUnknownCommandsStay)

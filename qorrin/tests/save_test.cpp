@@ -883,6 +883,62 @@ TEST_F(QorrinAnotherProgram, BothChangedTheMenuEachAnswer)
     }
 }
 
+// The user deletes a submenu; the other program put an item into it. Taken
+// entry by entry, that item would land outside any submenu: the whole menu
+// is asked about once, by its name, and never written so. Each answer
+// writes one side's whole menu, the tree shows the file, and a second save
+// asks nothing.
+TEST_F(QorrinAnotherProgram, AMenuWhoseMergeWouldNotNestIsAskedAboutWhole)
+{
+    const QByteArray menu = "[user]\r\nmenu1=Alpha\r\ncmd1=alpha.exe\r\nmenu2=-Tools\r\nmenu3=Calc\r\ncmd3=calc.exe\r\n"
+                            "menu4=--\r\nmenu5=Bravo\r\ncmd5=bravo.exe\r\n";
+    const QByteArray other = QByteArray(menu).replace("menu4=--\r\nmenu5=Bravo\r\ncmd5=bravo.exe\r\n",
+                                                      "menu4=Paint\r\ncmd4=paint.exe\r\nmenu5=--\r\n"
+                                                      "menu6=Bravo\r\ncmd6=bravo.exe\r\n");
+    const QByteArray mine = "[user]\r\nmenu1=Alpha\r\ncmd1=alpha.exe\r\nmenu2=Bravo\r\ncmd2=bravo.exe\r\n";
+    struct Row {
+        Answer answer;
+        QByteArray file;
+        QString tree;
+        QByteArray second; // after deleting Alpha and saving again
+    };
+    const Row rows[] = {
+        {Answer::Yes, mine, "Alpha | Bravo", "[user]\r\nmenu1=Bravo\r\ncmd1=bravo.exe\r\n"},
+        {Answer::No, other, "Alpha | Tools[Calc | Paint] | Bravo",
+         "[user]\r\nmenu1=-Tools\r\nmenu2=Calc\r\ncmd2=calc.exe\r\nmenu3=Paint\r\ncmd3=paint.exe\r\nmenu4=--\r\n"
+         "menu5=Bravo\r\ncmd5=bravo.exe\r\n"},
+        {Answer::Cancel, other, "Alpha | Bravo", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.answer));
+        open(menu);
+        {
+            ScriptedResponder script;
+            script.expectMessage(QStringLiteral("Menu is not empty"), Answer::Yes);
+            remove("Tools");
+        }
+        ASSERT_EQ(shape(), QStringLiteral("Alpha | Bravo"));
+        theirs(other);
+        {
+            ScriptedResponder script;
+            script.expectMessage(QStringLiteral("changed (1):\n[user]\r\n"), row.answer);
+            EXPECT_EQ(w->mnuFileSave_Click(), row.answer != Answer::Cancel);
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_EQ(user(), QString::fromLatin1(row.file));
+        EXPECT_EQ(shape(), row.tree);
+        if (row.answer != Answer::Cancel) {
+            EXPECT_FALSE(w->DocumentChanged());
+            remove("Alpha");
+            ScriptedResponder script;
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+            EXPECT_EQ(user(), QString::fromLatin1(row.second));
+        }
+        stop();
+    }
+}
+
 // After "keep theirs" the next save starts from the file: nothing of theirs
 // undone, no stale numbered key, the user's quotes kept.
 TEST_F(QorrinAnotherProgram, KeepTheirsThenASecondSave)
