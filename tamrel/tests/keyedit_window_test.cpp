@@ -29,6 +29,7 @@ protected:
     {
         TamrelFixture::SetUp();
         m_restart = AlwaysRestartTC;
+        m_example = wincmdOnDisk();
     }
     void TearDown() override
     {
@@ -92,8 +93,37 @@ protected:
                                              4096, QStringLiteral("C:\\TC\\wincmd.ini"));
     }
 
+    // Lines in the line ends of the example's settings file.
+    QByteArray exampleLines(std::initializer_list<const char*> list) const
+    {
+        const QByteArray eol = m_example.contains("\r\n") ? "\r\n" : "\n";
+        QByteArray text;
+        for (const char* line : list)
+            text += QByteArray(line) + eol;
+        return text;
+    }
+    // The example's settings file with these lines as its start menu [user].
+    QByteArray exampleWithUser(const QByteArray& user) const
+    {
+        const QByteArray userAt = exampleLines({"[user]"});
+        const qsizetype from = m_example.indexOf(userAt) + userAt.size(), to = m_example.indexOf(exampleLines({"[DirMenu]"}));
+        EXPECT_TRUE(from >= userAt.size() && to > from);
+        return QByteArray(m_example).replace(from, to - from, user);
+    }
+    // Saves through the menu; the question whose text holds `asked` gets
+    // the answer, and no other comes (none at all for an empty text).
+    void saveAnswering(const QString& asked = {}, Answer answer = Answer::Yes)
+    {
+        ScriptedResponder script;
+        if (!asked.isEmpty())
+            script.expectMessage(asked, answer);
+        window()->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0) << asked.toStdString();
+    }
+
 private:
     int m_restart = 0;
+    QByteArray m_example;
 };
 
 TEST_F(TamrelKeyEdits, SetCommentDeleteUndoAndSaveOnTheExampleHost)
@@ -954,18 +984,8 @@ TEST_F(TamrelKeyEdits, ANumberedListMergesTheUsersKeysAndAnotherProgramsEntries)
 {
     const QByteArray original = wincmdOnDisk();
     const QByteArray eol = original.contains("\r\n") ? "\r\n" : "\n";
-    const auto lines = [&](std::initializer_list<const char*> list) {
-        QByteArray text;
-        for (const char* line : list)
-            text += QByteArray(line) + eol;
-        return text;
-    };
-    const QByteArray userAt = "[user]" + eol, dirMenuAt = "[DirMenu]" + eol;
-    const qsizetype from = original.indexOf(userAt), to = original.indexOf(dirMenuAt);
-    ASSERT_TRUE(from >= 0 && to > from);
-    const auto withUser = [&](const QByteArray& user) {
-        return QByteArray(original).replace(from + userAt.size(), to - from - userAt.size(), user);
-    };
+    const auto lines = [this](std::initializer_list<const char*> list) { return exampleLines(list); };
+    const auto withUser = [this](const QByteArray& user) { return exampleWithUser(user); };
     const QByteArray user = lines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe",
                                    "menu3=Paint", "cmd3=mspaint.exe"});
     struct Case {
@@ -1145,36 +1165,18 @@ TEST_F(TamrelKeyEdits, AFileAnotherProgramDeletedIsWrittenWholeFromTheDocument)
 // was made on, wherever another program moved it.
 TEST_F(TamrelKeyEdits, AfterCancelTheListEditStaysOnItsEntry)
 {
-    const QByteArray original = wincmdOnDisk();
-    const QByteArray eol = original.contains("\r\n") ? "\r\n" : "\n";
-    const QByteArray userAt = "[user]" + eol, dirMenuAt = "[DirMenu]" + eol;
-    const qsizetype from = original.indexOf(userAt), to = original.indexOf(dirMenuAt);
-    ASSERT_TRUE(from >= 0 && to > from);
-    const auto withUser = [&](const QByteArray& user) {
-        return QByteArray(original).replace(from + userAt.size(), to - from - userAt.size(), user);
-    };
-    const auto lines = [&](std::initializer_list<const char*> list) {
-        QByteArray text;
-        for (const char* line : list)
-            text += QByteArray(line) + eol;
-        return text;
-    };
-    tamrel::frmMain* w = restartOn(withUser(lines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe"})));
+    tamrel::frmMain* w = restartOn(
+        exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe"})));
     ASSERT_NE(w, nullptr);
     type("user", "cmd2", QStringLiteral("calc2.exe"));
     // Another program puts an entry first and changes the edited one.
-    const QByteArray theirs = withUser(lines({"menu1=Clock", "cmd1=clock.exe", "menu2=Notes", "cmd2=notepad.exe",
-                                              "menu3=Calculator", "cmd3=calc64.exe"}));
+    const QByteArray theirs = exampleWithUser(exampleLines(
+        {"menu1=Clock", "cmd1=clock.exe", "menu2=Notes", "cmd2=notepad.exe", "menu3=Calculator", "cmd3=calc64.exe"}));
     put(QStringLiteral("TC\\wincmd.ini"), theirs);
-    ScriptedResponder script;
-    script.expectMessage(QStringLiteral("changed (1):\r\nCalculator"), Answer::Cancel);
-    w->mnuFileSave->trigger();
-    EXPECT_EQ(script.pending(), 0);
+    saveAnswering(QStringLiteral("changed (1):\r\nCalculator"), Answer::Cancel);
     EXPECT_EQ(wincmdOnDisk(), theirs);
     ASSERT_TRUE(w->mnuFileSave->isEnabled());
-    script.expectMessage(QStringLiteral("changed (1):\r\nCalculator"), Answer::Yes);
-    w->mnuFileSave->trigger();
-    EXPECT_EQ(script.pending(), 0);
+    saveAnswering(QStringLiteral("changed (1):\r\nCalculator"), Answer::Yes);
     EXPECT_EQ(wincmdOnDisk(), QByteArray(theirs).replace("cmd3=calc64.exe", "cmd3=calc2.exe"));
     EXPECT_FALSE(w->mnuFileSave->isEnabled());
     EXPECT_EQ(at(key("user", "cmd3"), "pvalue"), "calc2.exe");
