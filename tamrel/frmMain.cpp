@@ -502,7 +502,8 @@ void frmMain::Form_Resize()
 {
     if (m_LayoutSuppressed || !cSp || !cSpDescription)
         return;
-    const int toolbar = Toolbar1->isVisible() ? Toolbar1->sizeHint().height() : 0;
+    // Within the window: the layout also runs before the window first shows.
+    const int toolbar = Toolbar1->isVisibleTo(this) ? Toolbar1->sizeHint().height() : 0;
     Toolbar1->setGeometry(0, 0, Client->width(), toolbar);
     // The status bar lies outside the client area of this window.
     const double height = (Client->height() - 2 - toolbar) * OnePixelY();

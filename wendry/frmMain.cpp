@@ -345,7 +345,8 @@ void frmMain::Form_Resize()
 {
     if (!m_splitter || !Toolbar1)
         return;
-    const int t = Toolbar1->isVisible() ? Toolbar1->sizeHint().height() : 0;
+    // Within the window: the layout also runs before the window first shows.
+    const int t = Toolbar1->isVisibleTo(this) ? Toolbar1->sizeHint().height() : 0;
     Toolbar1->setGeometry(0, 0, Client->width(), t);
     picSpliterContainer->move(picSpliterContainer->x(), t + 1);
     const double height = (Client->height() - t - 2) * OnePixelY();

@@ -48,4 +48,20 @@ TEST_F(TamrelLayoutTest, TheDescriptionShowsInTheFirstStartsWindow)
     EXPECT_GE(shown.height(), 40) << "box " << box.y() << "+" << box.height() << " in " << w->height();
 }
 
+// A layout that runs before the window shows (the toolbar not yet visible on
+// screen) still leaves the toolbar's row free above the panes.
+TEST_F(TamrelLayoutTest, LayoutBeforeShowingKeepsTheToolbarRow)
+{
+    start();
+    auto* w = window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->mnuViewToolbar->isChecked());
+    const int below = w->Picture1->y();
+    orvane::test::LayOutWhileHidden(*w, [w] { w->Form_Resize(); });
+    EXPECT_TRUE(w->Toolbar1->isVisible());
+    EXPECT_GT(w->Toolbar1->height(), 0);
+    EXPECT_GT(w->Picture1->y(), w->Toolbar1->geometry().bottom());
+    EXPECT_EQ(w->Picture1->y(), below);
+}
+
 } // namespace

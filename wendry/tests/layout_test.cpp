@@ -24,4 +24,19 @@ TEST_F(WendryLayoutTest, MainWindowAndOptionsShowEveryControlWhole)
     EXPECT_EQ(orvane::test::CheckWindowAndOptions(*window, script, open, QStringLiteral("wendry")), QStringList());
 }
 
+// A layout that runs before the window shows (the toolbar not yet visible on
+// screen) still leaves the toolbar's row free above the panes.
+TEST_F(WendryLayoutTest, LayoutBeforeShowingKeepsTheToolbarRow)
+{
+    start();
+    auto* window = w();
+    ASSERT_TRUE(window->mnuViewToolbar->isChecked());
+    const int below = window->picSpliterContainer->y();
+    orvane::test::LayOutWhileHidden(*window, [window] { window->Form_Resize(); });
+    EXPECT_TRUE(window->Toolbar1->isVisible());
+    EXPECT_GT(window->Toolbar1->height(), 0);
+    EXPECT_GT(window->picSpliterContainer->y(), window->Toolbar1->geometry().bottom());
+    EXPECT_EQ(window->picSpliterContainer->y(), below);
+}
+
 } // namespace
