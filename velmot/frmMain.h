@@ -208,8 +208,22 @@ public:
     // Writes every changed bar; the failures, one line each (file and
     // reason), or nothing.
     QStringList SaveChangedBars();
-    // After a save read bars again from their files: the window shows them.
-    void ShowBarsReadAgain(const std::vector<platform::ui::Node>& bars);
+    // Where an item stands, from the root down: each step is an item's
+    // content, which of the items of that content among its siblings it is,
+    // and its position there.
+    struct TreePlace {
+        QString Content;
+        int Occurrence = 0;
+        int Position = 0;
+    };
+    std::vector<TreePlace> PlaceOf(const platform::ui::Node& node);
+    // The item at that place in the tree as it is now, found by content as
+    // a merge matches entries; else the item at its position; none when
+    // nothing is left there.
+    platform::ui::Node NodeAt(const std::vector<TreePlace>& place);
+    // After a save read bars again from their files: the window shows them,
+    // the item the user had selected (at `selected`) selected again.
+    void ShowBarsReadAgain(const std::vector<platform::ui::Node>& bars, const std::vector<TreePlace>& selected);
     // The icon reference a button without one gets on save: its program's
     // own icon, else the host's icon library.
     QString DefaultButtonIcon(const ButtonItem& r) const;

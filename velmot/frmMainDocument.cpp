@@ -420,6 +420,8 @@ QStringList frmMain::SaveChangedBars()
     std::vector<SectionAlongside> appearance;
     if (!WincmdIni.isEmpty())
         appearance.push_back(AppearanceSection());
+    // A bar read again gets new items: the selection is found again by content.
+    const std::vector<TreePlace> selected = PlaceOf(mtvSelectedNode);
     const platform::Result<SectionWriteOutcome> written =
         Bars.WriteButtonBars(TreeView1->nodes(), AskAboutClash, &reread, &appearance);
     if (!written)
@@ -430,14 +432,68 @@ QStringList frmMain::SaveChangedBars()
         AppearanceSaved(appearance.front());
     Bars.Progress = nullptr;
     if (!reread.empty())
-        ShowBarsReadAgain(reread);
+        ShowBarsReadAgain(reread, selected);
     SetDocumentChanged(!failures.isEmpty());
     FinishProgress();
     m_Saving = false;
     return failures;
 }
 
-void frmMain::ShowBarsReadAgain(const std::vector<platform::ui::Node>& bars)
+namespace {
+
+QString ItemContent(cButtonBars& bars, const platform::ui::Node& node)
+{
+    QStringList texts{node->tag().toString()};
+    if (const ButtonItem* r = bars.Record(node))
+        texts << r->Button << r->Cmd << r->Param << r->Path << r->Iconic << r->Menu;
+    else
+        texts << node->text();
+    return texts.join(QChar(0));
+}
+
+} // namespace
+
+std::vector<frmMain::TreePlace> frmMain::PlaceOf(const platform::ui::Node& node)
+{
+    std::vector<TreePlace> place;
+    for (platform::ui::Node at = node; at && at->isValid() && at->parent(); at = at->parent()) {
+        TreePlace step{ItemContent(Bars, at), 0, 0};
+        for (platform::ui::Node before = at->previous(); before; before = before->previous()) {
+            ++step.Position;
+            if (ItemContent(Bars, before) == step.Content)
+                ++step.Occurrence;
+        }
+        place.insert(place.begin(), step);
+    }
+    return place;
+}
+
+platform::ui::Node frmMain::NodeAt(const std::vector<TreePlace>& place)
+{
+    platform::ui::Node at = mtvRootNode;
+    for (std::size_t i = 0; at && i < place.size(); ++i) {
+        // Its children's sub-bars as an expand reads them.
+        TreeView1_Expand(at);
+        const std::vector<platform::ui::Node> children = at->childNodes();
+        platform::ui::Node found;
+        int occurrence = place[i].Occurrence;
+        for (const platform::ui::Node& child : children)
+            if (ItemContent(Bars, child) == place[i].Content && occurrence-- == 0) {
+                found = child;
+                break;
+            }
+        // An item changed there: the one at its place, but only at the
+        // last step; a bar that is gone leaves nothing to go into.
+        if (!found && i + 1 == place.size() && !children.empty())
+            found = children[std::size_t(qMin<int>(place[i].Position, int(children.size()) - 1))];
+        if (!found)
+            return {};
+        at = found;
+    }
+    return at;
+}
+
+void frmMain::ShowBarsReadAgain(const std::vector<platform::ui::Node>& bars, const std::vector<TreePlace>& place)
 {
     // The bars now hold what their files hold: their items get their
     // pictures and sub-bars as an expand gives them, the preview and the
@@ -446,6 +502,8 @@ void frmMain::ShowBarsReadAgain(const std::vector<platform::ui::Node>& bars)
         if (bar->isValid() && (bar == mtvRootNode || bar->expanded()))
             TreeView1_Expand(bar);
     platform::ui::Node selected = mtvSelectedNode;
+    if (!selected || !selected->isValid())
+        selected = NodeAt(place);
     if (!selected || !selected->isValid()) {
         const platform::ui::Node bar = bars.front();
         selected = bar->child() ? bar->child() : bar;

@@ -583,6 +583,33 @@ TEST_F(VelmotAnotherProgram, BothChangedTheButtonsEachAnswer)
     }
 }
 
+// A save that reads the bar again keeps the item the user had selected, found
+// by its content where the other program's button moved it.
+TEST_F(VelmotAnotherProgram, TheSelectionStaysOnItsItemWhenTheBarIsReadAgain)
+{
+    for (const char* cmd : {"cm_B", "cm_C"}) {
+        SCOPED_TRACE(cmd);
+        frmMain& w = open(kShared);
+        deleteFirst();
+        platform::ui::Node pick;
+        for (const platform::ui::Node& child : w.mtvRootNode->childNodes())
+            if (child->text().trimmed() == QLatin1String(cmd))
+                pick = child;
+        ASSERT_TRUE(pick);
+        w.mtvSelectedNode = pick;
+        w.TreeView1->setSelectedItem(pick);
+        put("Bars\\shared.bar", kTheirs);
+        ASSERT_TRUE(w.mnuFileSave_Click());
+        ASSERT_EQ(children(w.mtvRootNode), (QStringList{"t2:cm_X", "t2:cm_B", "t2:cm_C"}));
+        ASSERT_TRUE(w.mtvSelectedNode && w.mtvSelectedNode->isValid());
+        EXPECT_EQ(w.mtvSelectedNode->text().trimmed(), QLatin1String(cmd));
+        ASSERT_TRUE(w.TreeView1->selectedItem());
+        EXPECT_EQ(w.TreeView1->selectedItem()->text().trimmed(), QLatin1String(cmd));
+        EXPECT_EQ(w.txtCommand->text(), QLatin1String(cmd));
+        close();
+    }
+}
+
 // After "keep theirs" the window is the file: the next save starts from it,
 // undoes nothing of theirs and leaves no stale numbered key behind.
 TEST_F(VelmotAnotherProgram, KeepTheirsThenASecondSave)
