@@ -197,7 +197,13 @@ void frmMain::LoadBarFile(const QString& strFile, bool blnAddToRecent)
         mtvRootNode->setExpanded(true);
         TreeView1_Expand(mtvRootNode); // the expand event of a node set open by the program
         TreeView1_NodeClick(mtvSelectedNode);
+        // No scroll to it: the tree not yet at its size would scroll the
+        // root row out of sight, and it stays so once the tree grows. The
+        // first item is in sight below the root row.
+        const bool autoScroll = TreeView1->hasAutoScroll();
+        TreeView1->setAutoScroll(false);
         TreeView1->setSelectedItem(mtvSelectedNode);
+        TreeView1->setAutoScroll(autoScroll);
     } else if (read) {
         SeedEmptyBar(mtvRootNode);
     }

@@ -7,6 +7,7 @@
 #include "testsupport/editor/LayoutCheck.h"
 
 #include <QApplication>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,33 @@ TEST_F(VelmotLayoutTest, MainWindowShowsEveryControlWholeAtEachSize)
     EXPECT_EQ(orvane::test::LayoutProblems(frm), QStringList());
     orvane::test::SaveScreenshot(frm, QStringLiteral("velmot-no-tree"));
     frm.mnuViewShowTreeView_Click();
+}
+
+// In a window that is not maximised the tree opens with its root row in
+// sight, and the selected first item below it, at the start and after a bar
+// is opened.
+TEST_F(VelmotLayoutTest, TheTreeOpensWithItsRootRowInSight)
+{
+    QByteArray bar = "[Buttonbar]\r\nButtoncount=40\r\n";
+    for (int n = 1; n <= 40; ++n)
+        bar += "button" + QByteArray::number(n) + "=a.ico\r\ncmd" + QByteArray::number(n) + "=cm_" +
+               QByteArray::number(n) + "\r\n";
+    put("Bars\\long.bar", bar);
+    frmMain& frm = start(QStringLiteral("C:\\Bars\\long.bar"));
+    QApplication::processEvents();
+    ASSERT_FALSE(frm.isMaximized());
+    auto rootInSight = [&] {
+        QTreeWidget& tree = *frm.TreeView1;
+        const QRect root = tree.visualItemRect(tree.topLevelItem(0));
+        const QRect selected = tree.visualItemRect(tree.currentItem());
+        return tree.isVisible() && !root.isEmpty() && tree.viewport()->rect().contains(root.topLeft()) &&
+               tree.currentItem() == tree.topLevelItem(0)->child(0) &&
+               tree.viewport()->rect().contains(selected.bottomLeft());
+    };
+    EXPECT_TRUE(rootInSight());
+    frm.LoadBarFile(QStringLiteral("C:\\Bars\\long.bar"), false);
+    QApplication::processEvents();
+    EXPECT_TRUE(rootInSight());
 }
 
 TEST_F(VelmotLayoutTest, OptionsPagesShowEveryControlWhole)
