@@ -56,12 +56,9 @@ TEST_F(TamrelLayoutTest, LayoutBeforeShowingKeepsTheToolbarRow)
     auto* w = window();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->mnuViewToolbar->isChecked());
-    const int below = w->Picture1->y();
-    orvane::test::LayOutWhileHidden(*w, [w] { w->Form_Resize(); });
-    EXPECT_TRUE(w->Toolbar1->isVisible());
-    EXPECT_GT(w->Toolbar1->height(), 0);
-    EXPECT_GT(w->Picture1->y(), w->Toolbar1->geometry().bottom());
-    EXPECT_EQ(w->Picture1->y(), below);
+    const auto layout = [w] { w->Form_Resize(); };
+    EXPECT_EQ(orvane::test::ToolbarRowProblemsAfterHiddenLayout(*w, *w->Toolbar1, *w->Picture1, layout),
+              QStringList());
 }
 
 } // namespace

@@ -201,4 +201,24 @@ void LayOutWhileHidden(QWidget& window, const std::function<void()>& layout)
     QCoreApplication::processEvents();
 }
 
+QStringList ToolbarRowProblemsAfterHiddenLayout(QWidget& window, const QWidget& toolbar, const QWidget& below,
+                                                const std::function<void()>& layout)
+{
+    QStringList problems;
+    const int top = below.y();
+    LayOutWhileHidden(window, layout);
+    if (!toolbar.isVisible())
+        problems << QStringLiteral("the toolbar is hidden");
+    if (toolbar.height() <= 0)
+        problems << QStringLiteral("the toolbar has no height");
+    if (below.y() <= toolbar.geometry().bottom())
+        problems << QStringLiteral("%1 at %2 lies over the toolbar, which ends at %3")
+                        .arg(below.objectName())
+                        .arg(below.y())
+                        .arg(toolbar.geometry().bottom());
+    if (below.y() != top)
+        problems << QStringLiteral("%1 moved from %2 to %3").arg(below.objectName()).arg(top).arg(below.y());
+    return problems;
+}
+
 } // namespace orvane::test

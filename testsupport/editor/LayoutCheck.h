@@ -24,6 +24,12 @@ QStringList LayoutProblems(const QWidget& top);
 // is what that layout left.
 void LayOutWhileHidden(QWidget& window, const std::function<void()>& layout);
 
+// Lays `window` out through `layout` while hidden (as LayOutWhileHidden) and
+// names what differs from the layout it showed before: `toolbar` hidden or
+// without height, `below` (the view under the toolbar) over it or moved.
+QStringList ToolbarRowProblemsAfterHiddenLayout(QWidget& window, const QWidget& toolbar, const QWidget& below,
+                                                const std::function<void()>& layout);
+
 // The folder the screenshots go to, under the test binary's folder.
 QString ScreenshotFolder();
 // Saves `widget` as it shows now to ScreenshotFolder()/`name`.png.

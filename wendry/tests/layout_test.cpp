@@ -31,12 +31,10 @@ TEST_F(WendryLayoutTest, LayoutBeforeShowingKeepsTheToolbarRow)
     start();
     auto* window = w();
     ASSERT_TRUE(window->mnuViewToolbar->isChecked());
-    const int below = window->picSpliterContainer->y();
-    orvane::test::LayOutWhileHidden(*window, [window] { window->Form_Resize(); });
-    EXPECT_TRUE(window->Toolbar1->isVisible());
-    EXPECT_GT(window->Toolbar1->height(), 0);
-    EXPECT_GT(window->picSpliterContainer->y(), window->Toolbar1->geometry().bottom());
-    EXPECT_EQ(window->picSpliterContainer->y(), below);
+    const auto layout = [window] { window->Form_Resize(); };
+    EXPECT_EQ(orvane::test::ToolbarRowProblemsAfterHiddenLayout(*window, *window->Toolbar1,
+                                                                *window->picSpliterContainer, layout),
+              QStringList());
 }
 
 } // namespace
