@@ -56,6 +56,18 @@ TEST_F(VelmotLayoutTest, TheTreeOpensWithItsRootRowInSight)
     EXPECT_TRUE(rootInSight());
 }
 
+// A layout that runs before the window shows leaves the toolbar's row free
+// above the panes, as in the other editors.
+TEST_F(VelmotLayoutTest, LayoutBeforeShowingKeepsTheToolbarRow)
+{
+    frmMain& frm = start();
+    QApplication::processEvents();
+    ASSERT_TRUE(frm.Toolbar1->isVisible());
+    const auto layout = [&frm] { frm.Form_Resize(); };
+    EXPECT_EQ(orvane::test::ToolbarRowProblemsAfterHiddenLayout(frm, *frm.Toolbar1, *frm.centralWidget(), layout),
+              QStringList());
+}
+
 TEST_F(VelmotLayoutTest, OptionsPagesShowEveryControlWhole)
 {
     frmMain& frm = start();
