@@ -783,11 +783,13 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                 DocumentSections(ftp ? QStringLiteral("Wcx_ftp.ini") : QStringLiteral("Wincmd.ini"));
             if (!unchanged.contains(folded)) {
                 std::vector<std::pair<QString, QStringList>>& sections = unchanged[folded];
-                for (const auto& [section, lines] : shown)
+                for (const auto& shownSection : shown) {
+                    const QString& name = shownSection.first;
                     if (std::none_of(groups.begin(), groups.end(), [&](const Group& g) {
-                            return !g.Raw && Same(g.File, group.File) && Same(g.Section, section);
+                            return !g.Raw && Same(g.File, group.File) && Same(g.Section, name);
                         }))
-                        sections.push_back({section, lines});
+                        sections.push_back(shownSection);
+                }
             }
             if (group.Shape == ListShape::None)
                 for (const auto& [section, lines] : shown)
