@@ -95,7 +95,9 @@ QByteArray WithoutEnd(QByteArray line)
 // A header line's section name; null when the line is none.
 QByteArray Header(const QByteArray& line)
 {
-    const QByteArray t = line.trimmed();
+    QByteArray t = line.trimmed();
+    if (t.startsWith("\xEF\xBB\xBF"))
+        t = t.mid(3).trimmed();
     if (!t.startsWith('['))
         return {};
     const qsizetype close = t.indexOf(']');
