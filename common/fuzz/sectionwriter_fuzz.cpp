@@ -119,14 +119,14 @@ bool InOrder(const QList<QByteArray>& part, const QList<QByteArray>& whole)
 }
 
 // A section's keys as the host reads them: the first line of a name counts;
-// lines without "=" and switched-off keys take no part.
+// lines without "=" or a name, and switched-off keys, take no part.
 QMap<QString, QString> KeysAsRead(const QStringList& lines)
 {
     QMap<QString, QString> keys;
     for (const QString& line : lines) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         const QString name = platform::profile::withoutBlanks(QStringView(line).left(eq)).toString().toLower();
-        if (eq < 0 || name.startsWith(QLatin1Char(';')) || keys.contains(name))
+        if (eq < 0 || name.isEmpty() || name.startsWith(QLatin1Char(';')) || keys.contains(name))
             continue;
         keys.insert(name, platform::profile::valueAsRead(QStringView(line).mid(eq + 1)).toString());
     }
@@ -223,9 +223,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QByteArray now = ReadFile(world.hostFile());
         if (qEnvironmentVariableIsSet("FUZZ_SHOW"))
             std::fprintf(stderr, "section [%s]\nbefore: %s\nours: %s\ntheirs: %s\noutcome %d differs %d\nnow: %s\nreads: %s\n",
-                         qPrintable(section), qPrintable(before.join(QLatin1Char('|'))), qPrintable(ours.join(QLatin1Char('|'))),
+                         qPrintable(section), before.join(QLatin1Char('|')).toUtf8().toPercentEncoding(" =[];|").constData(), ours.join(QLatin1Char('|')).toUtf8().toPercentEncoding(" =[];|").constData(),
                          theirs.toPercentEncoding(" =[];").constData(), int(*outcome), int(writer.FileDiffers(index)),
-                         now.toPercentEncoding(" =[];").constData(), qPrintable(profile.SectionLines(section, file).join(QLatin1Char('|'))));
+                         now.toPercentEncoding(" =[];").constData(), profile.SectionLines(section, file).join(QLatin1Char('|')).toUtf8().toPercentEncoding(" =[];|").constData());
         if (*outcome != SectionWriteOutcome::Written)
             check(now == theirs);
         if (*outcome != SectionWriteOutcome::Cancelled && !writer.FileDiffers(index))
