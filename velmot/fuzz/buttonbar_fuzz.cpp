@@ -103,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     // Unchanged, the bar goes back byte for byte (or is not written at all).
+    const bool withoutCount = bars.ReadWithoutCount(root);
     bars.ItemTable[0].Changed = -1;
     const auto unchanged = bars.WriteButtonBar(root, [](const SectionClash&) { return ClashAnswer::Cancel; });
     check(unchanged.has_value());
@@ -111,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "outcome %d\nread: %s\nnow:  %s\n", int(*unchanged), original.toPercentEncoding(" =[];").constData(),
                      ReadFile(world.hostFile()).toPercentEncoding(" =[];").constData());
     QByteArray now = ReadFile(world.hostFile());
-    if (bars.ReadWithoutCount(root)) {
+    if (withoutCount) {
         // A bar read without a count gains it at its first save, nothing else.
         const qsizetype at = now.indexOf("Buttoncount=");
         check(at >= 0 && !original.contains("Buttoncount="));
