@@ -239,10 +239,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const QByteArray header = Header(line);
             if (!header.isNull()) {
                 // An ANSI or a UTF-8 file: the header names it either way.
-                const QString ansi = codec->decode(header.constData(), header.size()).trimmed();
-                const QString utf8 = QString::fromUtf8(header).trimmed();
-                inSection = ansi.compare(section, Qt::CaseInsensitive) == 0 ||
-                            utf8.compare(section, Qt::CaseInsensitive) == 0;
+                const QString ansi = codec->decode(header.constData(), header.size());
+                const QString utf8 = QString::fromUtf8(header);
+                inSection = platform::profile::withoutBlanks(ansi).compare(section, Qt::CaseInsensitive) == 0 ||
+                            platform::profile::withoutBlanks(utf8).compare(section, Qt::CaseInsensitive) == 0;
             }
             if (!inSection || (header.isNull() && !line.contains('=')))
                 kept.append(WithoutEnd(line));

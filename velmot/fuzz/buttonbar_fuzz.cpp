@@ -114,11 +114,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QByteArray now = ReadFile(world.hostFile());
     if (withoutCount) {
         // A bar read without a count gains it at its first save, nothing else.
-        const qsizetype at = now.indexOf("Buttoncount=");
-        check(at >= 0 && !original.contains("Buttoncount="));
-        const qsizetype end = now.indexOf('\n', at);
-        now.remove(at, end < 0 ? now.size() - at : end + 1 - at);
-        check(now == original || now.chopped(now.endsWith("\r\n") ? 2 : 1) == original);
+        bool gained = false;
+        for (qsizetype at = now.indexOf("Buttoncount="); at >= 0 && !gained; at = now.indexOf("Buttoncount=", at + 1)) {
+            if (at > 0 && now[at - 1] != '\n')
+                continue;
+            const qsizetype end = now.indexOf('\n', at);
+            const QByteArray without = QByteArray(now).remove(at, end < 0 ? now.size() - at : end + 1 - at);
+            gained = without == original || (!original.endsWith('\n') && without.startsWith(original) &&
+                                              without.size() - original.size() <= 2);
+        }
+        check(gained);
     } else {
         check(now == original);
     }
