@@ -235,7 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // key, keeps its bytes and its order.
         QList<QByteArray> kept;
         bool inSection = false;
-        for (const QByteArray& line : theirLines) {
+        for (const QByteArray& line : Lines(theirs)) {
             const QByteArray header = Header(line);
             if (!header.isNull()) {
                 // An ANSI or a UTF-8 file: the header names it either way.

@@ -113,8 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                      ReadFile(world.hostFile()).toPercentEncoding(" =[];").constData());
     QByteArray now = ReadFile(world.hostFile());
     if (withoutCount) {
-        // A bar read without a count gains it at its first save, nothing else.
-        bool gained = false;
+        // A bar read without a count gains it at its first save (if any), nothing else.
+        bool gained = now == original;
         for (qsizetype at = now.indexOf("Buttoncount="); at >= 0 && !gained; at = now.indexOf("Buttoncount=", at + 1)) {
             if (at > 0 && now[at - 1] != '\n')
                 continue;
