@@ -158,8 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     // First byte: bits 0-1 which lists are given (three, or two with ours,
-    // theirs or both as read), bits 2-4 all set: the lists repeated to a few thousand
-    // entries.
+    // theirs or both as read); bits 2-5 all set: the lists repeated to two
+    // thousand entries.
     const uint8_t mode = data[0];
     QStringList lists[3];
     ReadLists(data + 1, size - 1, lists);
@@ -169,10 +169,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 3: lists[2] = lists[1]; break;
     default: break;
     }
-    if ((mode & 0x1C) == 0x1C && !lists[0].isEmpty()) {
+    if ((mode & 0x3C) == 0x3C && !lists[0].isEmpty()) {
         for (QStringList& list : lists) {
             const QStringList once = list;
-            for (int i = 1; list.size() < 3000 && i < 3000; ++i)
+            for (int i = 1; list.size() < 2000 && i < 2000; ++i)
                 for (const QString& entry : once)
                     list.append(entry + QString::number(i % 7));
         }

@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A bar read without a count gains it at its first save (if any), nothing else.
         bool gained = now == original;
         for (qsizetype at = now.indexOf("Buttoncount="); at >= 0 && !gained; at = now.indexOf("Buttoncount=", at + 1)) {
-            if (at > 0 && now[at - 1] != '\n')
+            if (at > 0 && now[at - 1] != '\n' && now[at - 1] != '\r')
                 continue;
             const qsizetype end = now.indexOf('\n', at);
             const QByteArray without = QByteArray(now).remove(at, end < 0 ? now.size() - at : end + 1 - at);
