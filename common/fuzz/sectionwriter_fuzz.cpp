@@ -218,7 +218,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         });
         const std::size_t index = writer.Add(section, before, ours, file, shape);
         const auto outcome = writer.Commit();
-        check(outcome.has_value());
+        if (!outcome.has_value()) {
+            // A refused write (a name the file's encoding cannot hold) names
+            // the file and, discarded, leaves it as the other program wrote it.
+            check(outcome.error().contains(file));
+            profile.Discard();
+            check(ReadFile(world.hostFile()) == theirs);
+            return 0;
+        }
         check(profile.Flush().has_value());
         const QByteArray now = ReadFile(world.hostFile());
         if (qEnvironmentVariableIsSet("FUZZ_SHOW"))
