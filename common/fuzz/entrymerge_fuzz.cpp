@@ -2,6 +2,7 @@
 // ours and theirs, the merge keeps what its rule promises, with a likeness
 // and without, and stays about linear on a few thousand entries.
 #include "common/mEntryMerge.h"
+#include "testsupport/fuzz.h"
 
 #include <QSet>
 #include <QStringList>
@@ -9,14 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-
-#define check(ok)                                                                                  \
-    do {                                                                                           \
-        if (!(ok)) {                                                                               \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #ok);                   \
-            __builtin_trap();                                                                      \
-        }                                                                                          \
-    } while (0)
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/core/codec.h"
 #include "platform/ini/document.h"
 #include "platform/ini/profile.h"
+#include "testsupport/fuzz.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,14 +20,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-
-#define check(ok)                                                                                  \
-    do {                                                                                           \
-        if (!(ok)) {                                                                               \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #ok);                   \
-            __builtin_trap();                                                                      \
-        }                                                                                          \
-    } while (0)
 
 namespace {
 

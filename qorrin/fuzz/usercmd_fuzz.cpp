@@ -3,20 +3,13 @@
 // user changed, against a file another program changed too, composes
 // without fault, and every section neither side touched keeps its lines.
 #include "qorrin/mExtendedCommands.h"
+#include "testsupport/fuzz.h"
 
 #include <QCoreApplication>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-
-#define check(ok)                                                                                  \
-    do {                                                                                           \
-        if (!(ok)) {                                                                               \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #ok);                   \
-            __builtin_trap();                                                                      \
-        }                                                                                          \
-    } while (0)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

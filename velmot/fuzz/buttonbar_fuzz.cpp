@@ -1,15 +1,15 @@
 // libFuzzer target for the button-bar reader and writer: any bytes read
 // without fault (a refused file answered OK), an unchanged bar written back
-// byte for byte (a bar without a count gains it), and a changed button written without fault, every line
-// outside the bar's section in place.
+// byte for byte (a bar without a count may gain it), and a changed button
+// written without fault.
 #include "common/globals.h"
 #include "common/mSettings.h"
 #include "platform/ini/profile.h"
-#include "platform/ui/responder.h"
 #include "platform/ui/treeview.h"
 #include "testsupport/editor/TestProgram.h"
 #include "velmot/cDefaultStrings.h"
 #include "velmot/mButtonBar.h"
+#include "testsupport/fuzz.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,32 +20,12 @@
 #include <cstdint>
 #include <cstdio>
 
-#define check(ok)                                                                                  \
-    do {                                                                                           \
-        if (!(ok)) {                                                                               \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #ok);                   \
-            __builtin_trap();                                                                      \
-        }                                                                                          \
-    } while (0)
-
 namespace {
-
-// Every message answered OK, every other dialog cancelled.
-class AgreeingResponder : public platform::ui::Responder {
-public:
-    platform::ui::Answer message(const platform::ui::MessageRequest&) override { return platform::ui::Answer::OK; }
-    platform::ui::InputResult input(const platform::ui::InputRequest&) override { return {}; }
-    platform::ui::FileResult file(const platform::ui::FileRequest&) override { return {}; }
-    platform::ui::ColorResult color(const platform::ui::ColorRequest&) override { return {}; }
-    platform::ui::FontResult font(const platform::ui::FontRequest&) override { return {}; }
-    platform::ui::FolderResult folder(const platform::ui::FolderRequest&) override { return {}; }
-    QAction* popup(QMenu*, const QPoint&) override { return nullptr; }
-};
 
 struct World {
     QApplication* app = nullptr;
     QTemporaryDir dir;
-    AgreeingResponder responder;
+    orvane::fuzz::AgreeingResponder responder;
     orvane::test::TestProgram program;
     World()
     {
