@@ -232,7 +232,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(KeysAsRead(profile.SectionLines(section, file)) == KeysAsRead(ours));
 
         // Every line outside the section, and every line in it that is no
-        // key, keeps its bytes and its order.
+        // key, keeps its bytes and its order (lines of bytes: a UTF-16 file
+        // is left to the engine's own target).
+        if (theirs.startsWith("\xFF\xFE") || theirs.startsWith("\xFE\xFF"))
+            return 0;
         QList<QByteArray> kept;
         bool inSection = false;
         for (const QByteArray& line : Lines(theirs)) {
