@@ -688,20 +688,24 @@ std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, con
         if (name.Number >= first + merge.Theirs.Numbered)
             unread.push_back({name.Number, &key, name.Field});
     }
-    const int free = first + numbered + (ReadsUntilMissing(shape) ? 1 : 0);
+    const int end = first + numbered;
+    const int free = end + (ReadsUntilMissing(shape) ? 1 : 0);
+    // Read once the list is merged: a key within it, or at the number after
+    // it the field whose presence reads on (the others there stay unread).
+    const bool wouldRead = std::any_of(unread.begin(), unread.end(), [&](const Unread& key) {
+        return key.Number < end || (key.Number == end && key.Field == 0 && ReadsUntilMissing(shape));
+    });
     std::unordered_set<QStringView, FoldedHash, FoldedEqual> moved;
-    if (!unread.empty()) {
+    if (wouldRead) {
         const int lowest = std::min_element(unread.begin(), unread.end(), [](const Unread& a, const Unread& b) {
                                return a.Number < b.Number;
                            })->Number;
-        if (lowest < free) {
-            // From the highest down, so that no key is written over one not yet moved.
-            std::stable_sort(unread.begin(), unread.end(), [](const Unread& a, const Unread& b) { return a.Number > b.Number; });
-            for (const Unread& key : unread) {
-                moved.insert(key.Key->Name);
-                writes.push_back({key.Key->Name.toString(), QString(), {}});
-                writes.push_back({FieldName(shape, key.Field, key.Number + free - lowest), key.Key->Value.toString(), {}, true});
-            }
+        // From the highest down, so that no key is written over one not yet moved.
+        std::stable_sort(unread.begin(), unread.end(), [](const Unread& a, const Unread& b) { return a.Number > b.Number; });
+        for (const Unread& key : unread) {
+            moved.insert(key.Key->Name);
+            writes.push_back({key.Key->Name.toString(), QString(), {}});
+            writes.push_back({FieldName(shape, key.Field, key.Number + free - lowest), key.Key->Value.toString(), {}, true});
         }
     }
     auto held = [&](const QString& name) {

@@ -398,6 +398,21 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
         slotOf.insert(plans[i].Now, i);
         order.push_back(i);
     }
+    // The user's order where they moved a command; else the file's now, so
+    // that the other program's order (or a second copy that became the
+    // command) stays where it stands.
+    bool moved = false;
+    int lastSource = -1;
+    for (const Plan& plan : plans) {
+        if (!plan.Read)
+            continue;
+        const int source = int(plan.Read - Sections.data());
+        moved = moved || source < lastSource;
+        lastSource = source;
+    }
+    if (!moved)
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return plans[a].Now < plans[b].Now; });
     const QString lineEnd = now.LineEnd();
     std::vector<Line> out;
     const int firstHeader = now.Sections.empty() ? int(now.Lines.size()) : now.Sections.front().Header;

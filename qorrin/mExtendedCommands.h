@@ -56,7 +56,8 @@ public:
     // every line but the keys that changed (an empty key, a key of another
     // name, comments, blank lines), sections other than commands and lines
     // before the first section stay where they are, new commands go at the
-    // end in the file's line end. When another program changed what the
+    // end in the file's line end. Commands keep the file's order as it is
+    // now unless the user moved one: then they follow `commands`. When another program changed what the
     // user changed, `ask` is asked once; Cancel gives no text (null).
     QString Compose(const std::vector<ExtendedCommand>& commands, const ExtendedCommandFile& now,
                     const QString& strPath = {}, const ClashQuestion& ask = {}) const;

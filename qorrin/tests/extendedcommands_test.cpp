@@ -308,5 +308,24 @@ TEST_F(ExtendedCommandsTest, WhatGoesTakesItsSecondCopyWithIt)
     }
 }
 
+// Sections the user did not move stay in the order the other program left
+// them: here it renamed the first of two [em_a], so the second (unread
+// before) is the command now, further down the file.
+TEST_F(ExtendedCommandsTest, TheOtherProgramsOrderStandsWhereTheUserMovedNothing)
+{
+    const QByteArray text = "[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b.exe\r\n[em_a]\r\ncmd=hidden.exe\r\n[em_c]\r\ncmd=c.exe\r\n";
+    ExtendedCommandFile file;
+    file.ReadBytes(text);
+    ExtendedCommandFile now;
+    now.ReadBytes(QByteArray(text).replace("[em_a]\r\ncmd=a.exe", "[em_x]\r\ncmd=a.exe"));
+    std::vector<ExtendedCommand> commands = file.Commands();
+    ASSERT_EQ(commands.size(), 3u);
+    const auto never = [](const SectionClash&) { return ClashAnswer::Cancel; };
+    EXPECT_EQ(file.Compose(commands, now, QStringLiteral("C:\\TC\\Usercmd.ini"), never), now.Text());
+    commands[2].Cmd = QStringLiteral("c2.exe");
+    EXPECT_EQ(file.Compose(commands, now, QStringLiteral("C:\\TC\\Usercmd.ini"), never),
+              QString(now.Text()).replace(QStringLiteral("cmd=c.exe"), QStringLiteral("cmd=c2.exe")));
+}
+
 } // namespace
 } // namespace qorrin::test
