@@ -33,6 +33,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include <time.h>
 
@@ -193,6 +194,14 @@ std::pair<double, double> FindAndSort(const GeneratedHost& host)
     return {Ms(t1 - t0) / kPasses, Ms(t3 - t2) / (2 * kPasses)};
 }
 
+// A step's times at both sizes and their ratio.
+void Scaling(benchmark::State& state, const std::string& step, double small, double large)
+{
+    state.counters[step + "_small_ms"] = small;
+    state.counters[step + "_large_ms"] = large;
+    state.counters[step + "_ratio"] = large / small;
+}
+
 void BM_FindAndSortScaling(benchmark::State& state)
 {
     orvane::test::Sandbox sandbox;
@@ -201,13 +210,9 @@ void BM_FindAndSortScaling(benchmark::State& state)
     for (auto _ : state) {
         const auto [smallFind, smallSort] = FindAndSort(small);
         const auto [largeFind, largeSort] = FindAndSort(large);
-        state.counters["find_small_ms"] = smallFind;
-        state.counters["find_large_ms"] = largeFind;
-        state.counters["sort_small_ms"] = smallSort;
-        state.counters["sort_large_ms"] = largeSort;
         // Goals: at most 12 each.
-        state.counters["find_ratio"] = largeFind / smallFind;
-        state.counters["sort_ratio"] = largeSort / smallSort;
+        Scaling(state, "find", smallFind, largeFind);
+        Scaling(state, "sort", smallSort, largeSort);
     }
 }
 BENCHMARK(BM_FindAndSortScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -330,9 +335,11 @@ struct BigHost {
         QByteArray menu = "[user]\r\n";
         int n = 0;
         for (int c = 0; c < items;) {
-            menu += "menu" + QByteArray::number(++n) + "=-Group " + QByteArray::number(n) + "\r\n";
+            ++n;
+            menu += "menu" + QByteArray::number(n) + "=-Group " + QByteArray::number(n) + "\r\n";
             for (int i = 0; i < 10 && c < items; ++i, ++c) {
-                menu += "menu" + QByteArray::number(++n) + "=Item " + QByteArray::number(c) + "\r\ncmd" + QByteArray::number(n) + "=tool.exe\r\n";
+                ++n;
+                menu += "menu" + QByteArray::number(n) + "=Item " + QByteArray::number(c) + "\r\ncmd" + QByteArray::number(n) + "=tool.exe\r\n";
                 if (c < 24)
                     menu += "key" + QByteArray::number(n) + "=" + QByteArray::number(c + 1) + "\r\n";
             }
@@ -375,13 +382,9 @@ void BM_BigFiles(benchmark::State& state)
     for (auto _ : state) {
         const auto [smallOpen, smallLists] = BigRound(small);
         const auto [largeOpen, largeLists] = BigRound(large);
-        state.counters["open_small_ms"] = smallOpen;
-        state.counters["open_large_ms"] = largeOpen;
-        state.counters["lists_small_ms"] = smallLists;
-        state.counters["lists_large_ms"] = largeLists;
         // Goals: at most 12 each.
-        state.counters["open_ratio"] = largeOpen / smallOpen;
-        state.counters["lists_ratio"] = largeLists / smallLists;
+        Scaling(state, "open", smallOpen, largeOpen);
+        Scaling(state, "lists", smallLists, largeLists);
     }
 }
 BENCHMARK(BM_BigFiles)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -31,6 +31,7 @@
 // must cost at most a tenth of its first showing ("cached_ratio" at most
 // 0.1), and a first showing of 10,000 icons at most 12 times one of 1,000
 // ("scaling_ratio" at most 12), both measured in one run.
+#include "commandlist/TotalcmdInc.h"
 #include "common/globals.h"
 #include "common/mSettings.h"
 #include "platform/core/paths.h"
@@ -734,7 +735,8 @@ QByteArray BigStartMenu(int items)
     QByteArray text = "[Configuration]\r\nMainMenu=WCMD_ENG.MNU\r\n[user]\r\n";
     int n = 0;
     for (int c = 0; c < items;) {
-        text += "menu" + QByteArray::number(++n) + "=-Group " + QByteArray::number(n) + "\r\n";
+        ++n;
+        text += "menu" + QByteArray::number(n) + "=-Group " + QByteArray::number(n) + "\r\n";
         for (int i = 0; i < 10 && c < items; ++i, ++c) {
             text += "menu" + QByteArray::number(++n) + "=Item " + QByteArray::number(c) + "\r\n";
             text += "cmd" + QByteArray::number(n) + "="

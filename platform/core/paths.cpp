@@ -614,6 +614,18 @@ namespace {
 // folds it, so that equal folds are exactly the names that compare equal.
 QString foldedName(QStringView name)
 {
+    // Most names are ASCII, whose folding is A-Z to a-z.
+    QString ascii(name.size(), Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(ascii.data());
+    qsizetype n = 0;
+    for (; n < name.size(); ++n) {
+        const char16_t c = name[n].unicode();
+        if (c >= 0x80)
+            break;
+        d[n] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    }
+    if (n == name.size())
+        return ascii;
     QString out;
     out.reserve(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
@@ -632,7 +644,7 @@ QString foldedName(QStringView name)
 } // namespace
 
 struct PathProbe::Parts {
-    // Per folder as written (folded): its entries' folded names; none when
+    // Per folder as written: its entries' folded names; none when
     // the folder could not be read (every path in it gets the full check).
     QHash<QString, std::optional<QSet<QString>>> folders;
     QHash<QString, DriveType> drives;
@@ -664,7 +676,9 @@ bool PathProbe::mayExist(const QString& windowsPath)
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || p.contains(QChar(0))
         || folder.contains(QLatin1String("\\.\\")) || folder.contains(QLatin1String("\\..\\")))
         return true;
-    const QString key = foldedName(folder);
+    // Two spellings of one folder are read once each: rare, and cheaper than
+    // folding the folder's name at every question.
+    const QString& key = folder;
     auto it = m_parts->folders.constFind(key);
     if (it == m_parts->folders.constEnd()) {
         std::optional<QSet<QString>> entries;
