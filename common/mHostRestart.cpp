@@ -137,7 +137,13 @@ StartCommanderResult StartCommander(const QStringList& strParameters, double sng
     if (FindCommanderWindow())
         return StartCommanderResult::AlreadyRunning;
 
-    QStringList arguments = strParameters;
+    // A file switch with no file (no settings file in use) is left out: the
+    // host would take the empty name as its file.
+    QStringList arguments;
+    for (const QString& argument : strParameters)
+        if (argument.compare(QLatin1String("/i="), Qt::CaseInsensitive) != 0
+            && argument.compare(QLatin1String("/f="), Qt::CaseInsensitive) != 0)
+            arguments << argument;
     if (!HasSwitch(arguments, QStringLiteral("/R=")) && PanelLocked(QStringLiteral("RightTabs")))
         arguments << QStringLiteral("/R=") + GetPanelHistoryPath(true);
     if (!HasSwitch(arguments, QStringLiteral("/L=")) && PanelLocked(QStringLiteral("LeftTabs")))

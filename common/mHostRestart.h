@@ -52,7 +52,8 @@ enum class StartCommanderResult {
 
 // Delay with sngMilliseconds, then starts the host program with
 // strParameters, each element one argument exactly as the host reads it
-// ("/i=" followed by the settings file, no quotes around it). Unless an
+// ("/i=" followed by the settings file, no quotes around it; "/i=" or "/f="
+// without a file is left out). Unless an
 // argument already begins with "/R=" (any case), "/R=" and the right panel's
 // newest folder are added when [RightTabs] ActiveLocked of the host settings
 // file is 2; then the same with "/L=" and [LeftTabs]. The program is

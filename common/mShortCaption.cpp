@@ -11,9 +11,10 @@ void ShowValueInField(QLineEdit* field, const QString& value)
     field->setReadOnly(tooLong);
     field->setToolTip(tooLong ? InsertText(GetResourceString(3710), QString::number(value.size())) : QString());
     field->setText(tooLong ? value.first(LongestShownValue) + QChar(0x2026) : value);
-    // A cut value shows its beginning, not the ellipsis the cursor ends at.
-    if (tooLong)
-        field->setCursorPosition(0);
+    // A value wider than its field shows its beginning (as a text box given
+    // a text does), not its end where the cursor would stand; a cut one
+    // not the ellipsis.
+    field->setCursorPosition(0);
 }
 
 bool TooLongToEditInPlace(const QString& text, const QString& title, EditedText what)

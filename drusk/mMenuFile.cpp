@@ -1445,8 +1445,10 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
         if (const platform::Result<> done = platform::writeFileAtomic(strFile, bytes); !done)
             return fail(done.error());
         Commit(strFile, std::move(written), bytes, entries, ours.EntryAt);
+        // After the progress, so that a failure to store it is told over the document.
+        const SaveOutcome done = finish(SaveOutcome::Saved);
         m_Window.AddRecentFile(strFile);
-        return finish(SaveOutcome::Saved);
+        return done;
     }
 
     // The file read: read again, compared and written under the lock the
@@ -1689,7 +1691,6 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
     if (*saved == RewriteOutcome::Written && !reopen)
         Commit(strFile, std::move(written->Lines), written->Bytes, entries, written->EntryAt);
 
-    m_Window.AddRecentFile(strFile);
     if (*saved == RewriteOutcome::Unchanged || (*saved == RewriteOutcome::Written && reopen)) {
         // The file is not what the tree makes: the document is read from it
         // again, as File > Open would.
@@ -1698,9 +1699,12 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
         m_Window.ProgressFinish();
         m_Window.ReopenFile(strFile);
         m_Window.SetSaveButtonImage();
+        m_Window.AddRecentFile(strFile);
         return SaveOutcome::Saved;
     }
-    return finish(SaveOutcome::Saved);
+    const SaveOutcome done = finish(SaveOutcome::Saved);
+    m_Window.AddRecentFile(strFile);
+    return done;
 }
 
 // ---- Catalogue reload ---------------------------------------------------

@@ -468,7 +468,8 @@ void frmMain::Form_Resize()
 {
     if (!csp2)
         return;
-    const int t = Toolbar1->isVisible() ? Toolbar1->sizeHint().height() : 0;
+    // On within the window: the layout also runs before the window first shows.
+    const int t = Toolbar1->isVisibleTo(this) ? Toolbar1->sizeHint().height() : 0;
     Toolbar1->setGeometry(0, 0, Client->width(), t);
     picSpliterContainer2->move(picSpliterContainer2->x(), t + 1);
     const double height = (Client->height() - Picture1->height() - t - 4) * OnePixelY();

@@ -266,6 +266,7 @@ cDefaultStrings::cDefaultStrings()
           QStringLiteral("3645=%V Like %v, but including the full path (including the plugin name)"),
           QStringLiteral("3800=The menu could not be read, so the file is left as it is:"),
           QStringLiteral("3801=%s is not a settings file of Total Commander: it has none of the sections [Configuration], [Layout], [user], [DirMenu], [Shortcuts] or [Alias]. It was not opened."),
+          QStringLiteral("3802=The menu cannot be saved: no settings file of Total Commander is open. Your changes are still here: File > Export Menu writes them into a settings file you choose."),
           QStringLiteral("3810=The menu was not saved: the caption \"%s\" begins with \"-\" or is empty, and the host would read it as another kind of line. Please rename the item."),
           QStringLiteral("3811=The menu was not exported: the caption \"%s\" begins with \"-\" or is empty, and the host would read it as another kind of line. Please rename the item."),
           QStringLiteral("3812=Its submenus nest deeper than %s levels.")

@@ -635,6 +635,12 @@ bool frmMain::FunctionKey(int key)
 
 // ---- Layout -----------------------------------------------------------------------------
 
+bool frmMain::ToolbarShown() const
+{
+    // Within the window: the layout also runs before the window first shows.
+    return Toolbar1->isVisibleTo(this);
+}
+
 void frmMain::Form_Resize()
 {
     if (!m_Document)
@@ -643,7 +649,7 @@ void frmMain::Form_Resize()
     const int innerWidth = Client->width() * X;
     const int innerHeight = Client->height() * Y;
     // The toolbar along the top, the mode box on it.
-    if (Toolbar1->isVisible()) {
+    if (ToolbarShown()) {
         Toolbar1->setGeometry(0, 0, Client->width(), Toolbar1->sizeHint().height());
         // The mode box follows the buttons as laid out now: before the
         // window first shows, their widths are not yet their own.
@@ -652,9 +658,9 @@ void frmMain::Form_Resize()
         PositionModeBox();
     }
     // The window keeps the toolbar's row whole: its buttons and the mode box.
-    Client->setMinimumWidth(Toolbar1->isVisible() ? cboProgramMode->x() + cboProgramMode->width() + 2 : 0);
+    Client->setMinimumWidth(ToolbarShown() ? cboProgramMode->x() + cboProgramMode->width() + 2 : 0);
     // 1. and 2.
-    const int T = Toolbar1->isVisible() ? Twips::height(Toolbar1) : 0;
+    const int T = ToolbarShown() ? Twips::height(Toolbar1) : 0;
     const int hC = Twips::height(txtCommand), hP = Twips::height(txtParameters), hS = Twips::height(txtStartPath),
               hI = Twips::height(txtIconFile), hK = Twips::height(cboShortcutKeys);
     const int Q = int(std::nearbyint(hC / 4.0));
@@ -1024,7 +1030,7 @@ void frmMain::SetModeSwitchVisible(bool blnVisible)
     ModeSwitchVisible = blnVisible;
     for (QAction* entry : {mnuViewStartMenu, mnuViewDirectoryMenu, mnuViewExtendedCommands, mnuViewSep2})
         entry->setVisible(blnVisible);
-    cboProgramMode->setVisible(blnVisible && Toolbar1->isVisible());
+    cboProgramMode->setVisible(blnVisible && ToolbarShown());
 }
 
 void frmMain::LoadModeSettings()
@@ -1071,7 +1077,7 @@ void frmMain::LoadModeSettings()
     // 13.
     Settings.IconsSize = std::clamp(Settings.IconsSize, 16, 64);
     // 14.
-    TreeView1->QWidget::move(1, Toolbar1->isVisible() ? Toolbar1->height() + 1 : 1);
+    TreeView1->QWidget::move(1, ToolbarShown() ? Toolbar1->height() + 1 : 1);
     // 15.
     for (QLabel* box : {Picture16, Picture32}) {
         box->resize(Settings.IconsSize, Settings.IconsSize);

@@ -66,6 +66,8 @@ public:
     void Form_Activate();
     // The layout of the tree and the property pane.
     void Form_Resize();
+    // Whether the toolbar is on, whether or not the window shows yet.
+    bool ToolbarShown() const;
     // True: the closing is cancelled.
     bool Form_QueryUnload();
     void Form_Unload();
@@ -156,6 +158,8 @@ public:
     void mnuFileExportToTotalcmdinc_Click();
     // True when the command list file was written.
     bool ExportToCommandList(bool blnShowDialog);
+    // Whether a host settings file is open; when not, the user is told the menu has nowhere to go.
+    bool SettingsFileOpen();
     void WriteStartMenuHotkeyRefs();
     HotkeyReferences HotkeyRefs;
     // While a save reads the menu again: the references as they were, which

@@ -214,6 +214,10 @@ bool frmMain::Save()
         SetDocumentChanged(false, QString());
         return true;
     }
+    // The settings file found at start was refused: the menu has no file
+    // to go to, and the user is told so rather than a failure about a path.
+    if (Mode != 3 && !SettingsFileOpen())
+        return false;
     // 2. A close the user called off writes nothing.
     const bool restart = AlwaysRestartTC != 0;
     if (restart && CloseCommander(-1) == CloseCommanderResult::Cancelled)
@@ -361,8 +365,17 @@ void frmMain::mnuFileExportToTotalcmdinc_Click()
     if (answer != platform::ui::Answer::Yes)
         return;
     // Only a menu the host has may be exported.
-    if (m_Document->SaveMenuSection(WincmdIni))
+    if (SettingsFileOpen() && m_Document->SaveMenuSection(WincmdIni))
         (void)ExportToCommandList(true); // likewise
+}
+
+bool frmMain::SettingsFileOpen()
+{
+    if (!WincmdIni.isEmpty())
+        return true;
+    platform::ui::msgBox(GetResourceString(3802), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1,
+                         WindowTitle);
+    return false;
 }
 
 bool frmMain::ExportToCommandList(bool blnShowDialog)

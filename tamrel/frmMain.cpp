@@ -345,6 +345,8 @@ void frmMain::Form_Load()
     connect(cSp.data(), qOverload<>(&cSplitter::Resize), this, &frmMain::cSp_Resize);
     // 16.
     cSpDescription->MinLeftPanelWidth = 19 * OnePixelY();
+    // A window smaller than the stored place of the description still shows some of it.
+    cSpDescription->FarPaneKeptOnResize = 64 * OnePixelY();
     cSpDescription->CreateSplitter(Picture1, Frame2, picSpliterContainer, txtDescriptionBox, 0, DescriptionPanelHeight,
                                    3 * OnePixelY(), 0, 0, 0, 0);
     // 17. Each switch runs once from the inverted value, which turns it back.
@@ -464,6 +466,8 @@ void frmMain::Form_Activate()
     // 13.
     cSp->CheckSplitterPos = true;
     cSpDescription->CheckSplitterPos = true;
+    // The first start's window may be smaller than the stored places of the bars.
+    Form_Resize();
 }
 
 void frmMain::SetTitle()

@@ -154,6 +154,8 @@ public:
     void ShowCategoryKeys(const QString& id);
     // The shown category listed anew after a save, on the row the user stood on.
     void ShowCategoryKeysAgain();
+    // The tree made anew from the document, the category and row shown kept where they still are.
+    void BuildCategoryTreeAgain();
     void AddKeyRow(const pugi::xml_node& key);
     // Removes the key rows the pressed filter hides; returns how many.
     int ApplyKeyFilter();

@@ -472,6 +472,20 @@ void frmMain::ShowCategoryKeysAgain()
         SelectListItem(again);
 }
 
+void frmMain::BuildCategoryTreeAgain()
+{
+    const Node shown = TreeView1->selectedItem();
+    const QString node = shown ? shown->key() : QString();
+    const Item was = ListView1->selectedItem();
+    const QString row = was ? was->key() : QString();
+    BuildCategoryTree();
+    if (const Node again = node.isEmpty() ? Node() : TreeView1->node(node)) {
+        SelectTreeNode(again);
+        if (const Item item = row.isEmpty() ? Item() : ListView1->item(row))
+            SelectListItem(item);
+    }
+}
+
 void frmMain::SelectListItem(const Item& item)
 {
     if (!item)

@@ -46,8 +46,11 @@ bool frmMain::Save()
         SetModified(false);
     else
         TellSaveFailure(saved);
-    // The window shows the files, whatever the answer: keys another program changed.
-    if (m_KeyStates->SaveTookFileValues())
+    // The window shows the files, whatever the answer: keys another program
+    // changed, sections and keys it added or removed.
+    if (m_KeyStates->SaveTookFileSections())
+        BuildCategoryTreeAgain();
+    else if (m_KeyStates->SaveTookFileValues())
         ShowCategoryKeysAgain();
     // 10. The host closed for the save comes back, whatever was written.
     if (restart) {

@@ -1,10 +1,12 @@
 #include "tamrel/mDataFile.h"
 
 #include "common/NumberText.h"
+#include "common/cProfile.h"
 #include "common/ProgramServices.h"
 #include "common/globals.h"
 #include "common/mHostRestart.h"
 #include "common/mLanguage.h"
+#include "common/mSettings.h"
 #include "platform/core/fileio.h"
 #include "platform/ui/responder.h"
 #include "tamrel/cIniCache.h"
@@ -822,6 +824,64 @@ std::size_t DataDocument::NextStamped(std::size_t lngFrom) const
     return lngFrom;
 }
 
+ListShape DataDocument::ListShapeOf(const QString& strFile, const QString& strSection)
+{
+    // The host's history lists, as Wendry knows them, and its two menus.
+    static const QStringList histories{
+        QStringLiteral("Command line history"), QStringLiteral("Selection"),        QStringLiteral("SearchName"),
+        QStringLiteral("SearchIn"),             QStringLiteral("SearchText"),       QStringLiteral("RenameTemplates"),
+        QStringLiteral("RenameSearchFind"),     QStringLiteral("RenameSearchReplace"), QStringLiteral("LeftHistory"),
+        QStringLiteral("RightHistory"),         QStringLiteral("MkDirHistory"),     QStringLiteral("SplitPerFile"),
+    };
+    const QString section = strSection.trimmed();
+    if (Same(strFile, QStringLiteral("Wcx_ftp.ini")))
+        return Same(section, QStringLiteral("OldConnections")) ? ListShape::History : ListShape::None;
+    if (!Same(strFile, QStringLiteral("Wincmd.ini")))
+        return ListShape::None;
+    if (histories.contains(section, Qt::CaseInsensitive))
+        return ListShape::History;
+    if (Same(section, QStringLiteral("user")) || Same(section, QStringLiteral("DirMenu")))
+        return ListShape::Menu;
+    if (Same(section, QStringLiteral("LeftTabs")) || Same(section, QStringLiteral("RightTabs")))
+        return ListShape::Tabs;
+    return ListShape::None;
+}
+
+QString DataDocument::ListPlace(const QString& strFile, const QString& strSection)
+{
+    return (strFile + QLatin1Char('\n') + strSection.trimmed()).toCaseFolded();
+}
+
+QStringList DataDocument::ListAsRead(const QString& strFile, const QString& strSection) const
+{
+    return m_listsAsRead.value(ListPlace(strFile, strSection));
+}
+
+void DataDocument::SetListAsRead(const QString& strFile, const QString& strSection, const QStringList& lines)
+{
+    m_listsAsRead.insert(ListPlace(strFile, strSection), lines);
+}
+
+void DataDocument::TakeListsAsRead(const cIniCache& wincmd, const QString& strWincmd, const cIniCache& wcxftp,
+                                   const QString& strWcxftp, const QSet<QString>& keep)
+{
+    QHash<QString, QStringList> kept;
+    for (const QString& place : keep)
+        if (const auto found = m_listsAsRead.constFind(place); found != m_listsAsRead.constEnd())
+            kept.insert(place, *found);
+    m_listsAsRead = std::move(kept);
+    cProfile& profile = ProgramProfile();
+    const auto take = [&](const cIniCache& cache, const QString& strFile, const QString& strPath) {
+        if (strPath.isEmpty())
+            return;
+        for (const cIniSection& section : cache.Sections())
+            if (ListShapeOf(strFile, section.Name()) != ListShape::None && !keep.contains(ListPlace(strFile, section.Name())))
+                SetListAsRead(strFile, section.Name(), profile.SectionLines(section.Name(), strPath));
+    };
+    take(wincmd, QStringLiteral("Wincmd.ini"), strWincmd);
+    take(wcxftp, QStringLiteral("Wcx_ftp.ini"), strWcxftp);
+}
+
 void DataDocument::ReadHostValues()
 {
     // What was pending belongs to the files as they were: the values read
@@ -836,6 +896,7 @@ void DataDocument::ReadHostValues()
         wincmd.Read(WincmdIni);
     if (!WcxftpIni.isEmpty())
         wcxftp.Read(WcxftpIni);
+    TakeListsAsRead(wincmd, WincmdIni, wcxftp, WcxftpIni);
     // The same few states, icons and colours on every key.
     const uint32_t present = TextNumber(QStringLiteral("1")), absent = TextNumber(QStringLiteral("2")),
                    commented = TextNumber(QStringLiteral("6"));
@@ -961,12 +1022,22 @@ TemplateFields DataDocument::ReadTemplateFields(const pugi::xml_node& xTemplate)
 void DataDocument::ExpandSectionTemplate(pugi::xml_node xTemplate, const cIniCache& wincmd, const cIniCache& wcxftp)
 {
     TemplateFields fields = ReadTemplateFields(xTemplate);
-    const QString generated = QStringLiteral("0");
-    const auto add = [&](const QString& section) {
+    const std::optional<QStringList> sections = TemplateSections(fields, wincmd, wcxftp);
+    if (!sections) {
+        AddGeneratedCategory(fields, xTemplate, QStringLiteral("1"), wincmd, wcxftp);
+        return;
+    }
+    for (const QString& section : *sections) {
         fields.Title = fields.Section = section;
-        AddGeneratedCategory(fields, xTemplate, generated, wincmd, wcxftp);
-    };
+        AddGeneratedCategory(fields, xTemplate, QStringLiteral("0"), wincmd, wcxftp);
+    }
+}
 
+std::optional<QStringList> DataDocument::TemplateSections(const TemplateFields& fields, const cIniCache& wincmd,
+                                                          const cIniCache& wcxftp)
+{
+    QStringList sections;
+    const auto add = [&](const QString& section) { sections << section; };
     if (Same(fields.Name, QStringLiteral("[%Connection_Name%]"))) {
         if (const cIniSection* connections = wcxftp.GetSection(QStringLiteral("Connections")))
             for (const cIniKey& key : connections->Keys())
@@ -988,8 +1059,114 @@ void DataDocument::ExpandSectionTemplate(pugi::xml_node xTemplate, const cIniCac
         for (const cIniSection& section : cache.Sections())
             add(section.Name());
     } else {
-        AddGeneratedCategory(fields, xTemplate, QStringLiteral("1"), wincmd, wcxftp);
+        return std::nullopt;
     }
+    return sections;
+}
+
+bool DataDocument::TakeFileSections(const cIniCache& wincmd, const cIniCache& wcxftp,
+                                    const std::function<bool(const pugi::xml_node&)>& keep)
+{
+    if (ReadOnlyListedKeys == 1)
+        return false;
+    std::vector<pugi::xml_node> templates;
+    ForEachElement(*m_doc, [&](const pugi::xml_node& e) {
+        if (NameIs(e.name(), "section"))
+            templates.push_back(e);
+    });
+    bool changed = false;
+    std::vector<pugi::xml_node> removed;
+    // Whether an element holds a key waiting to be saved: it stays.
+    const auto pending = [&](const pugi::xml_node& element) {
+        if (NameIs(element.name(), "key"))
+            return HasAttribute(element, QStringLiteral("pchanged"));
+        for (pugi::xml_node key = element.child("key"); key; key = key.next_sibling("key"))
+            if (HasAttribute(key, QStringLiteral("pchanged")))
+                return true;
+        return false;
+    };
+    // A category's keys as its section holds them now, in the file's order.
+    const auto takeKeys = [&](pugi::xml_node category, const TemplateFields& fields) {
+        const cIniCache* cache = CacheOf(fields.File, wincmd, wcxftp);
+        const cIniSection* section = cache ? cache->GetSection(fields.Section) : nullptr;
+        QHash<QString, pugi::xml_node> have;
+        for (pugi::xml_node key = category.child("key"); key; key = key.next_sibling("key")) {
+            const QString name = GetAttributeValue(key, QStringLiteral("name")).toCaseFolded();
+            if (!have.contains(name))
+                have.insert(name, key);
+            if ((!section || !section->GetKey(GetAttributeValue(key, QStringLiteral("name")))) && !pending(key) &&
+                !(keep && keep(key)))
+                removed.push_back(key);
+        }
+        if (!section)
+            return;
+        pugi::xml_node before;
+        for (int i = section->Keys().Count() - 1; i >= 0; --i) {
+            const QString& name = section->Keys().At(i).Name;
+            if (const pugi::xml_node found = have.value(name.toCaseFolded())) {
+                before = found;
+                continue;
+            }
+            before = NewGeneratedKey(category, fields, name, before);
+            changed = true;
+        }
+    };
+    for (const pugi::xml_node& t : templates) {
+        TemplateFields fields = ReadTemplateFields(t);
+        const QString pid = fields.Pid;
+        std::vector<pugi::xml_node> made;
+        for (pugi::xml_node e = t.parent().first_child(); e; e = e.next_sibling())
+            if (NameIs(e.name(), "category") && HasRunTime(e, kPtemp) && GetAttributeValue(e, QStringLiteral("psid")) == pid)
+                made.push_back(e);
+        const std::optional<QStringList> sections = TemplateSections(fields, wincmd, wcxftp);
+        if (!sections) {
+            for (const pugi::xml_node& category : made)
+                takeKeys(category, fields);
+            continue;
+        }
+        // Each section wanted finds its category; the others leave, unless
+        // they hold a key waiting to be saved.
+        std::vector<pugi::xml_node> matched(std::size_t(sections->size()));
+        std::vector<bool> used(made.size(), false);
+        for (qsizetype i = 0; i < sections->size(); ++i)
+            for (std::size_t k = 0; k < made.size(); ++k)
+                if (!used[k] && Same(GetAttributeValue(made[k], QStringLiteral("section")), sections->at(i))) {
+                    used[k] = true;
+                    matched[std::size_t(i)] = made[k];
+                    break;
+                }
+        for (std::size_t k = 0; k < made.size(); ++k)
+            if (!used[k] && !pending(made[k])) {
+                removed.push_back(made[k]);
+                changed = true;
+            }
+        pugi::xml_node before = t;
+        for (qsizetype i = sections->size() - 1; i >= 0; --i) {
+            fields.Title = fields.Section = sections->at(i);
+            if (pugi::xml_node category = matched[std::size_t(i)]) {
+                takeKeys(category, fields);
+                before = category;
+                continue;
+            }
+            const pugi::xml_node category = GetXmlNodeByID(AddGeneratedCategory(fields, t, QStringLiteral("0"), wincmd, wcxftp));
+            if (category && before != t)
+                t.parent().insert_move_before(category, before);
+            if (category)
+                before = category;
+            changed = true;
+        }
+    }
+    changed = changed || !removed.empty();
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
+        UnindexSubtree(*it);
+        it->parent().remove_child(*it);
+    }
+    if (changed) {
+        if (m_records.size() > 2 * std::size_t(m_runTime.size()) + 4096)
+            CompactRecords();
+        CollectKeyElements();
+    }
+    return changed;
 }
 
 QString DataDocument::AddGeneratedCategory(const TemplateFields& fields, pugi::xml_node xTemplate,

@@ -1,18 +1,21 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/mSectionWriter.h"
 #include "platform/core/result.h"
 
 // Tamrel's document: the data file (*.vorq) that describes the host's
@@ -179,11 +182,41 @@ public:
     void SetKeyAsRead(const pugi::xml_node& xKey, bool blnPresent, const QString& strValue, bool blnCommented = false);
     void ForgetKeyAsRead(const pugi::xml_node& xKey) { m_asRead.remove(xKey.internal_object()); }
 
+    // ---- Numbered lists ---------------------------------------------------------
+    // The shape of a host section's numbered list (a history, the start or
+    // directory menu, the folder tabs), which a save merges entry by entry;
+    // None for any other section. strFile as the data file names it.
+    static ListShape ListShapeOf(const QString& strFile, const QString& strSection);
+    // The lines of a list section as its file held it when last read or
+    // saved (empty: the file held no such section then): the base of the
+    // save's merge of that list. Keys edited since keep their own as-read.
+    QStringList ListAsRead(const QString& strFile, const QString& strSection) const;
+    void SetListAsRead(const QString& strFile, const QString& strSection, const QStringList& lines);
+    // Takes every list section of the pair as it is now (the section names
+    // from the caches just read of those files), except those `keep` names
+    // (folded "file\nsection"): their edited keys' as-read is older.
+    void TakeListsAsRead(const cIniCache& wincmd, const QString& strWincmd, const cIniCache& wcxftp,
+                         const QString& strWcxftp, const QSet<QString>& keep = {});
+    // The folded "file\nsection" of a list section, as `keep` names it.
+    static QString ListPlace(const QString& strFile, const QString& strSection);
+
     // ---- Section templates --------------------------------------------------
     // Expands every section element of the document, in document order.
     void ExpandSectionTemplates(const cIniCache& wincmd, const cIniCache& wcxftp);
     void ExpandSectionTemplate(pugi::xml_node xTemplate, const cIniCache& wincmd, const cIniCache& wcxftp);
     TemplateFields ReadTemplateFields(const pugi::xml_node& xTemplate) const;
+    // The sections a placeholder template makes a category of each, in the
+    // files' order; none for a plain template (one category of its section).
+    static std::optional<QStringList> TemplateSections(const TemplateFields& fields, const cIniCache& wincmd,
+                                                       const cIniCache& wcxftp);
+    // After a save: the generated categories and their keys become what the
+    // files hold now (sections and keys another program added or removed,
+    // what a merge renumbered); an element holding a key that waits to be
+    // saved stays, and so does a key the file lacks that `keep` names. The
+    // new keys take their states from the files with the others. Whether
+    // any element came or went.
+    bool TakeFileSections(const cIniCache& wincmd, const cIniCache& wcxftp,
+                          const std::function<bool(const pugi::xml_node&)>& keep = {});
     // Makes a category of the field set before the template, fills it with
     // its keys and returns its id.
     QString AddGeneratedCategory(const TemplateFields& fields, pugi::xml_node xTemplate, const QString& strTemp,
@@ -364,6 +397,7 @@ private:
     std::vector<bool> m_stampedIds;
     QHash<const void*, QString> m_oldNames;
     QHash<const void*, ReadValue> m_asRead;
+    QHash<QString, QStringList> m_listsAsRead; // folded "file\nsection"
     QHash<const void*, quint64> m_editOrder;
     quint64 m_edits = 0;
     // Keys by case-folded "file\nsection\nname"; rebuilt on demand after a

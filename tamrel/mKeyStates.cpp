@@ -11,6 +11,7 @@
 #include "tamrel/mDataFile.h"
 #include "tamrel/mProgramSettings.h"
 
+#include "platform/core/paths.h"
 #include "platform/ini/profile.h"
 
 #include <QHash>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace tamrel {
 
@@ -73,6 +75,72 @@ int PlaceholderIndex(const QString& strName)
         if (Same(kinds.at(i), strName))
             return i;
     return -1;
+}
+
+// The number of a key of the list's names as the host reads them ("menu3",
+// "cmd3", "3", "3_path"); -1 for any other name. lead: it is the key whose
+// presence makes the entry (menuN, N, N_path).
+int ListNumber(ListShape shape, QStringView name, bool* lead)
+{
+    const auto number = [](QStringView digits, bool zero) {
+        if (digits.isEmpty() || digits.size() > 9 || (digits.front() == u'0' && (!zero || digits.size() > 1)) ||
+            !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return -1;
+        return digits.toInt();
+    };
+    *lead = false;
+    if (!IsListKey(shape, name))
+        return -1;
+    switch (shape) {
+    case ListShape::History:
+        *lead = true;
+        return number(name, true);
+    case ListShape::Menu:
+        for (const char* field : {"menu", "cmd", "param", "path", "key", "iconic"}) {
+            const QLatin1StringView prefix(field);
+            if (name.startsWith(prefix, Qt::CaseInsensitive))
+                if (const int n = number(name.sliced(prefix.size()), false); n >= 0) {
+                    *lead = prefix == QLatin1StringView("menu");
+                    return n;
+                }
+        }
+        return -1;
+    case ListShape::Tabs: {
+        const qsizetype underscore = name.indexOf(u'_');
+        if (underscore < 0)
+            return -1;
+        *lead = name.sliced(underscore).compare(QLatin1StringView("_path"), Qt::CaseInsensitive) == 0;
+        return number(name.first(underscore), true);
+    }
+    default:
+        return -1;
+    }
+}
+
+// Whether the lines hold a key of the list that the host does not read: past
+// a gap (a deleted menuN leaves the entries after it unread), past the end.
+// Such a list is no sequence of the entries the user edits: its keys go key
+// by key, so no entry the user left alone is taken for removed.
+bool KeysPastTheList(ListShape shape, const QStringList& lines)
+{
+    QSet<int> leads;
+    std::vector<int> numbers;
+    for (const QString& line : lines) {
+        QStringView name, value;
+        if (!SplitLine(line, name, value))
+            continue;
+        bool lead = false;
+        const int n = ListNumber(shape, name, &lead);
+        if (n < 0)
+            continue;
+        numbers.push_back(n);
+        if (lead)
+            leads.insert(n);
+    }
+    int end = shape == ListShape::Menu ? 1 : 0;
+    while (leads.contains(end))
+        ++end;
+    return std::any_of(numbers.begin(), numbers.end(), [end](int n) { return n >= end; });
 }
 
 QString Inactive()
@@ -488,7 +556,12 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     // the disk before the last answer.
     const platform::profile::QueuedFlushHold hold;
     m_tookFileValues = false;
+    m_tookSections = false;
     const std::vector<pugi::xml_node> changed = ChangedKeys();
+    m_deleted.clear();
+    for (const pugi::xml_node& key : changed)
+        if (doc.GetAttributeValue(key, kPcstate) == QLatin1String("4"))
+            m_deleted.insert(HostKeyOf(key));
     const std::vector<DataDocument::QueuedDeletion> queue = doc.DeletionQueue();
     m_window.ProgressStart(GetResourceString(3251), int(changed.size() + queue.size()));
     QStringList errors;
@@ -545,15 +618,26 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         std::size_t Index = 0;
         QString HeldBy; // the file holding the section before the redirection keys are written
         bool Raw = false; // the redirection keys: read and written in the file itself
+        // A numbered list goes whole, as read and as ours, so the writer
+        // merges it entry by entry: the user edits keys, another program
+        // moves entries. Base: the list as read, edited keys aside.
+        ListShape Shape = ListShape::None;
+        QStringList Base;
+        bool Whole = false; // its file is gone: Base holds the section as the document shows it
     };
     std::vector<Group> groups;
     QHash<QString, std::size_t> groupAt; // folded "file\nsection"
-    const auto groupFor = [&](const QString& file, const QString& section, bool raw) {
+    const auto groupFor = [&](const QString& logical, const QString& file, const QString& section, bool raw) {
         const QString where = (file + QLatin1Char('\n') + section + (raw ? QStringLiteral("\n") : QString())).toCaseFolded();
         auto found = groupAt.constFind(where);
         if (found == groupAt.constEnd()) {
             found = groupAt.insert(where, groups.size());
             groups.push_back({file, section, {}, {}, {}, 0, {}, raw});
+            if (!raw) {
+                groups.back().Shape = DataDocument::ListShapeOf(logical, section);
+                if (groups.back().Shape != ListShape::None)
+                    groups.back().Base = doc.ListAsRead(logical, section);
+            }
         }
         return int(*found);
     };
@@ -602,7 +686,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         const QString section = DataDocument::ResolveSectionName(q.Section);
         if (!q.AsRead || file.isEmpty() || section.isEmpty())
             continue;
-        const int g = groupFor(file, section, IsRedirectionKey(q.Name));
+        const int g = groupFor(q.File, file, section, IsRedirectionKey(q.Name));
         queueGroup[i] = g;
         queuedRead.insert((file + QLatin1Char('\n') + section + QLatin1Char('\n') + q.Name).toCaseFolded(), *q.AsRead);
         Unit& unit = unitOf(groups[std::size_t(g)], q.Name, q.Name);
@@ -641,7 +725,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             read = *queued;
         if (!read)
             continue;
-        const int g = groupFor(file, section, IsRedirectionKey(name));
+        const int g = groupFor(doc.GetAttributeValue(key, kFile), file, section, IsRedirectionKey(name));
         groupOf[i] = g;
         Lines olds, news;
         if (read->Name.isEmpty() || Same(read->Name, name)) {
@@ -678,18 +762,92 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     // there the file as it is now is the base, so nothing of it is a clash
     // and nothing of it is lost; sections that stay keep the check.
     const bool redirected = !ordered.empty() && IsRedirectionKey(doc.GetAttributeValue(ordered.front(), kName));
+    // A file another program deleted or emptied since it was read: the
+    // writer's question offers to write the document whole, so every
+    // section the document shows goes with the save, not just the edited
+    // keys (a section added unchanged costs nothing while the file is there).
+    QHash<QString, std::vector<std::pair<QString, QStringList>>> unchanged; // folded file: sections
+    {
+        QHash<QString, bool> gone;
+        for (Group& group : groups) {
+            if (group.Raw)
+                continue;
+            const QString folded = group.File.toCaseFolded();
+            if (!gone.contains(folded))
+                gone.insert(folded, !platform::fileExists(group.File) ||
+                                        platform::profile::readSectionNames(3, group.File).isEmpty());
+            if (!gone.value(folded))
+                continue;
+            const bool ftp = Same(group.File, pair.Wcxftp) && !Same(group.File, pair.Wincmd);
+            const std::vector<std::pair<QString, QStringList>> shown =
+                DocumentSections(ftp ? QStringLiteral("Wcx_ftp.ini") : QStringLiteral("Wincmd.ini"));
+            if (!unchanged.contains(folded)) {
+                std::vector<std::pair<QString, QStringList>>& sections = unchanged[folded];
+                for (const auto& [section, lines] : shown)
+                    if (std::none_of(groups.begin(), groups.end(), [&](const Group& g) {
+                            return !g.Raw && Same(g.File, group.File) && Same(g.Section, section);
+                        }))
+                        sections.push_back({section, lines});
+            }
+            if (group.Shape == ListShape::None)
+                for (const auto& [section, lines] : shown)
+                    if (Same(section, group.Section))
+                        group.Base = lines;
+            group.Whole = true;
+        }
+    }
     std::vector<std::vector<std::optional<QString>>> readOlds(groups.size());
+    std::vector<QStringList> readBases(groups.size());
     for (std::size_t g = 0; g < groups.size(); ++g) {
         if (redirected && !groups[g].Raw)
             (void)profile.SectionLinesAre(groups[g].Section, groups[g].File, {}, &groups[g].HeldBy);
         for (const Unit& unit : groups[g].Units)
             readOlds[g].push_back(unit.Old);
+        readBases[g] = groups[g].Base;
     }
     const auto lines = [](const Group& group, bool blnNew) {
         QStringList result;
+        if (group.Shape == ListShape::None && !group.Whole) {
+            for (const Unit& unit : group.Units)
+                if (const std::optional<QString>& v = blnNew ? unit.New : unit.Old)
+                    result << unit.Name + QLatin1Char('=') + *v;
+            return result;
+        }
+        // The whole list: the edited keys as they read it, then (new) as they leave it.
+        std::vector<QString> all(group.Base.cbegin(), group.Base.cend());
+        QHash<QString, std::vector<std::size_t>> at; // folded name: its lines
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            QStringView name, value;
+            if (SplitLine(all[i], name, value))
+                at[name.toString().toCaseFolded()].push_back(i);
+        }
+        const auto put = [&](const QString& name, const std::optional<QString>& v) {
+            std::vector<std::size_t>& found = at[name.toCaseFolded()];
+            if (!found.empty() && v) {
+                QStringView lineName, value;
+                if (!(SplitLine(all[found.front()], lineName, value) && value == *v))
+                    all[found.front()] = name + QLatin1Char('=') + *v;
+                for (std::size_t k = 1; k < found.size(); ++k)
+                    all[found[k]] = QString();
+                found.resize(1);
+                return;
+            }
+            for (const std::size_t i : found)
+                all[i] = QString();
+            found.clear();
+            if (v) {
+                found.push_back(all.size());
+                all.push_back(name + QLatin1Char('=') + *v);
+            }
+        };
         for (const Unit& unit : group.Units)
-            if (const std::optional<QString>& v = blnNew ? unit.New : unit.Old)
-                result << unit.Name + QLatin1Char('=') + *v;
+            put(unit.Name, unit.Old);
+        if (blnNew)
+            for (const Unit& unit : group.Units)
+                put(unit.Name, unit.New);
+        for (QString& line : all)
+            if (!line.isNull())
+                result << std::move(line);
         return result;
     };
     std::vector<bool> queueDone(queue.size(), false);
@@ -707,10 +865,23 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         while (!pending.empty()) {
             writers.push_back(std::make_unique<cSectionWriter>(profile, ask));
             cSectionWriter& writer = *writers.back();
+            QHash<QString, bool> addedUnchanged; // folded file
             for (const std::size_t g : pending) {
                 const QHash<QString, QString>& unitOf = groups[g].UnitOf;
-                groups[g].Index = writer.Add(groups[g].Section, lines(groups[g], false), lines(groups[g], true),
-                                             groups[g].File, {}, false,
+                QStringList olds = lines(groups[g], false), news = lines(groups[g], true);
+                ListShape shape = groups[g].Shape;
+                if (shape != ListShape::None && KeysPastTheList(shape, news)) {
+                    // Key by key, as any other section: only the edited keys.
+                    Group plain = groups[g];
+                    plain.Shape = ListShape::None;
+                    olds = lines(plain, false);
+                    news = lines(plain, true);
+                    shape = ListShape::None;
+                }
+                if (!std::exchange(addedUnchanged[groups[g].File.toCaseFolded()], true))
+                    for (const auto& [name, same] : unchanged.value(groups[g].File.toCaseFolded()))
+                        (void)writer.Add(name, same, same, groups[g].File);
+                groups[g].Index = writer.Add(groups[g].Section, olds, news, groups[g].File, shape, false,
                                              [&unitOf](QStringView name) {
                                                  const QString folded = name.toString().toCaseFolded();
                                                  return unitOf.value(folded, folded);
@@ -743,9 +914,11 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     const auto run = [&](const ClashQuestion& askRaw, const ClashQuestion& askRest, QStringList& errs) {
         writers.clear();
         writerOf.assign(groups.size(), -1);
-        for (std::size_t g = 0; g < groups.size(); ++g)
+        for (std::size_t g = 0; g < groups.size(); ++g) {
             for (std::size_t u = 0; u < groups[g].Units.size(); ++u)
                 groups[g].Units[u].Old = readOlds[g][u];
+            groups[g].Base = readBases[g];
+        }
         for (std::size_t i = 0; i < queue.size(); ++i) {
             const DataDocument::QueuedDeletion& q = queue[i];
             if (queueGroup[i] < 0)
@@ -770,6 +943,8 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                     const FileKey there = FileKeyIn(now, unit.Name);
                     unit.Old = there.State == kOne ? std::optional<QString>(there.Value) : std::nullopt;
                 }
+                if (group.Shape != ListShape::None)
+                    group.Base = now;
             }
         return commit(false, askRest, errs);
     };
@@ -921,6 +1096,67 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     return Collected(errors);
 }
 
+std::vector<std::pair<QString, QStringList>> KeyStates::DocumentSections(const QString& strFile) const
+{
+    const DataDocument& doc = m_document;
+    std::vector<std::pair<QString, QStringList>> sections;
+    QHash<QString, std::size_t> at;
+    QHash<QString, bool> named;
+    // The generated categories hold the keys in the file's order; the
+    // described ones add what those lack.
+    for (const bool generated : {true, false})
+        for (const pugi::xml_node& key : doc.KeyElements()) {
+            if (IsWincmd(doc.GetAttributeValue(key, kFile)) != IsWincmd(strFile) ||
+                doc.HasAttribute(key.parent(), QStringLiteral("ptemp")) != generated)
+                continue;
+            const QString section = DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr));
+            if (section.isEmpty())
+                continue;
+            DataDocument::ReadValue read;
+            if (!doc.HasAttribute(key, kPchanged))
+                read = doc.FileState(key);
+            else if (const DataDocument::ReadValue* asRead = doc.KeyAsRead(key))
+                read = *asRead;
+            if (!read.Present && !read.Commented)
+                continue;
+            const QString name = read.Name.isEmpty() ? doc.GetAttributeValue(key, kName) : read.Name;
+            if (std::exchange(named[(section + QLatin1Char('\n') + name).toCaseFolded()], true))
+                continue;
+            auto found = at.constFind(section.toCaseFolded());
+            if (found == at.constEnd()) {
+                found = at.insert(section.toCaseFolded(), sections.size());
+                sections.push_back({section, {}});
+            }
+            sections[*found].second << (read.Commented ? CommentString : QString()) + name + QLatin1Char('=') + read.Value;
+        }
+    return sections;
+}
+
+QString KeyStates::HostKeyOf(const pugi::xml_node& key) const
+{
+    const DataDocument& doc = m_document;
+    return (doc.GetAttributeValue(key, kFile) + QLatin1Char('\n') +
+            DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr)) + QLatin1Char('\n') +
+            doc.GetAttributeValue(key, kName))
+        .toCaseFolded();
+}
+
+QSet<QString> KeyStates::PendingLists() const
+{
+    const DataDocument& doc = m_document;
+    QSet<QString> pending;
+    const auto add = [&](const QString& strFile, const QString& strSection) {
+        const QString section = DataDocument::ResolveSectionName(strSection);
+        if (DataDocument::ListShapeOf(strFile, section) != ListShape::None)
+            pending.insert(DataDocument::ListPlace(strFile, section));
+    };
+    for (const pugi::xml_node& key : ChangedKeys())
+        add(doc.GetAttributeValue(key, kFile), doc.GetAttributeValue(key, kSectionAttr));
+    for (const DataDocument::QueuedDeletion& q : doc.DeletionQueue())
+        add(q.File, q.Section);
+    return pending;
+}
+
 void KeyStates::TakeFilesAsTheyAre(const HostFilePair& pair)
 {
     DataDocument& doc = m_document;
@@ -929,6 +1165,17 @@ void KeyStates::TakeFilesAsTheyAre(const HostFilePair& pair)
         wincmd.Read(pair.Wincmd);
     if (!pair.Wcxftp.isEmpty())
         wcxftp.Read(pair.Wcxftp);
+    doc.TakeListsAsRead(wincmd, pair.Wincmd, wcxftp, pair.Wcxftp, PendingLists());
+    // Sections and keys another program added or removed, and a merged
+    // list's new numbers. A key added without a value, or one this save
+    // deleted, keeps its row, as in a described category.
+    const auto keep = [&](const pugi::xml_node& key) {
+        return (doc.GetAttributeValue(key, kPistate) == QLatin1String("2") && IsDataNotFound(doc.GetAttributeValue(key, kPvalue))) ||
+               m_deleted.contains(HostKeyOf(key));
+    };
+    if (doc.TakeFileSections(wincmd, wcxftp, keep))
+        m_tookSections = true;
+    m_deleted.clear();
     for (const pugi::xml_node& key : doc.KeyElements()) {
         if (doc.HasAttribute(key, kPchanged))
             continue;
@@ -1036,6 +1283,15 @@ void KeyStates::TakeExportedSections(const std::vector<TransferNode>& nodes, con
         }
         if (doc.HasAttribute(key, kPchanged) || doc.KeyAsRead(key))
             doc.SetKeyAsRead(key, there.State == kOne, there.Raw(), there.State == QLatin1String("6"));
+    }
+    // The lists it wrote are read again from here, as each key is.
+    const QSet<QString> pending = PendingLists();
+    for (auto it = sections.constBegin(); it != sections.constEnd(); ++it) {
+        const QString logical = it.key().startsWith(QLatin1Char('w')) ? QStringLiteral("Wincmd.ini") : QStringLiteral("Wcx_ftp.ini");
+        const QString section = it.key().mid(2);
+        if (DataDocument::ListShapeOf(logical, section) != ListShape::None &&
+            !pending.contains(DataDocument::ListPlace(logical, section)))
+            doc.SetListAsRead(logical, section, *it);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -128,6 +129,9 @@ public:
     void SetClashQuestion(ClashQuestion ask) { m_ask = std::move(ask); }
     // Whether the last save or export gave keys the file's value (another program's kept), so rows show it.
     bool SaveTookFileValues() const { return m_tookFileValues; }
+    // Whether the last save brought categories or keys into the document or took
+    // them out (the files' sections and keys as they are now), so the tree is built again.
+    bool SaveTookFileSections() const { return m_tookSections; }
     // The changed keys, in document order.
     std::vector<pugi::xml_node> ChangedKeys() const;
 
@@ -182,6 +186,15 @@ private:
     // After a save, whatever the answer: every key not waiting to be saved
     // shows what its file holds now, another program's change included.
     void TakeFilesAsTheyAre(const HostFilePair& pair);
+    // The list sections (DataDocument::ListPlace) with keys waiting to be
+    // saved: their list as read stays the one those keys were edited on.
+    QSet<QString> PendingLists() const;
+    // The sections of a file (strFile as the data file names it) as the
+    // document's keys show what it held when last read or saved, in the
+    // file's order where an entire-file category knows it.
+    std::vector<std::pair<QString, QStringList>> DocumentSections(const QString& strFile) const;
+    // A key's file, section and name, folded: one host key.
+    QString HostKeyOf(const pugi::xml_node& key) const;
     // After an export: the open files' sections it wrote are what their keys take as read.
     void TakeExportedSections(const std::vector<TransferNode>& nodes, const HostFilePair& target);
     void ExportKey(cProfile& profile, const pugi::xml_node& key, const HostFilePair& target, QStringList& errors);
@@ -190,6 +203,8 @@ private:
     DataFileWindow& m_window;
     ClashQuestion m_ask = AskAboutClash;
     bool m_tookFileValues = false;
+    bool m_tookSections = false;
+    QSet<QString> m_deleted; // the host keys (HostKeyOf) the running save deletes
 };
 
 } // namespace tamrel

@@ -25,6 +25,7 @@
 #include "velmot/mProgramSettings.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QGuiApplication>
 
@@ -75,6 +76,13 @@ void frmMain::Form_Activate()
             box->addItem(QString::fromLatin1(size));
     }
     ReadBarAppearance();
+    // The appearance lives in the host's settings file: without one (a file
+    // of another kind was refused) it is shown but cannot be changed, so no
+    // Save meets a change it has nowhere to write.
+    Frame1->setEnabled(!WincmdIni.isEmpty());
+    Frame1->setToolTip(WincmdIni.isEmpty()
+                           ? QStringLiteral("These settings are kept in the settings file of Total Commander, and none is in use.")
+                           : QString());
 
     const QString folder = AddBackslash(GetCommanderPath());
     HostIconLibrary = folder + QStringLiteral("wciconex.dll");
@@ -182,19 +190,14 @@ void frmMain::LoadBarFile(const QString& strFile, bool blnAddToRecent)
                     : Bars.ReadWithoutCount(mtvRootNode) ? GetResourceString(3853)
                                                          : QString());
 
-    if (mtvRootNode->children() > 0) {
+    const bool hasItems = mtvRootNode->children() > 0;
+    if (hasItems) {
         mstrPreviewBarKey = DataNotFoundString;
         mtvSelectedNode = mtvRootNode->child();
         mtvRootNode->setExpanded(true);
         TreeView1_Expand(mtvRootNode); // the expand event of a node set open by the program
         TreeView1_NodeClick(mtvSelectedNode);
         TreeView1->setSelectedItem(mtvSelectedNode);
-        if (blnAddToRecent) {
-            RecentFiles->AddFile(strFile);
-            if (const platform::Result<> saved = RecentFiles->SaveList(SuiteSettingsFile, kSection); !saved)
-                platform::ui::msgBox(saved.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation,
-                                     1, Title());
-        }
     } else if (read) {
         SeedEmptyBar(mtvRootNode);
     }
@@ -205,6 +208,13 @@ void frmMain::LoadBarFile(const QString& strFile, bool blnAddToRecent)
     ApplyFormLook();
     Form_Resize();
     ApplyReadAllBarsOnStartup();
+    // Once the bar shows: a failure to store it is told over it.
+    if (blnAddToRecent && hasItems) {
+        RecentFiles->AddFile(strFile);
+        if (const platform::Result<> saved = RecentFiles->SaveList(SuiteSettingsFile, kSection); !saved)
+            platform::ui::msgBox(saved.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1,
+                                 Title());
+    }
 }
 
 void frmMain::SetDocumentChanged(bool blnChanged)
@@ -406,9 +416,9 @@ QStringList frmMain::SaveChangedBars()
     std::vector<platform::ui::Node> reread;
     // The appearance keys go with the bars: one question for the save, and
     // the window shows the host's values when it changed them. Without a
-    // host settings file only a change of the user's goes (and is refused).
+    // host settings file there is nothing to write.
     std::vector<SectionAlongside> appearance;
-    if (mblnAppearanceChanged || !WincmdIni.isEmpty())
+    if (!WincmdIni.isEmpty())
         appearance.push_back(AppearanceSection());
     const platform::Result<SectionWriteOutcome> written =
         Bars.WriteButtonBars(TreeView1->nodes(), AskAboutClash, &reread, &appearance);
@@ -527,6 +537,9 @@ void frmMain::mnuFileOpen_Click()
         }
     }
     LoadBarFile(file, true);
+    // The main bar is a key of the host's settings file: without one there is no question.
+    if (WincmdIni.isEmpty())
+        return;
     if (ReadSetting(QStringLiteral("ShowMainBarMsg"), QStringLiteral("1")).compare(QLatin1String("0"), Qt::CaseInsensitive) == 0
         && !shift)
         return;

@@ -163,6 +163,8 @@ TEST_F(HostRestartTest, LockedPanelsAddTheirNewestFolderUnlessTheSwitchIsGiven)
         {"locked without history: c:\\", "[LeftTabs]\r\nActiveLocked=2\r\n", {ini}, {ini, QStringLiteral("/L=c:\\")}},
         {"no tab sections", "", {ini, QStringLiteral("/f=C:\\Ftp\\wcx_ftp.ini")},
          {ini, QStringLiteral("/f=C:\\Ftp\\wcx_ftp.ini")}},
+        {"no settings file in use: the switches without a file left out", "",
+         {QStringLiteral("/i="), QStringLiteral("/F=")}, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -11,6 +11,7 @@
 #include "platform/core/fileio.h"
 #include "platform/ini/profile.h"
 #include "testsupport/editor/FakeHost.h"
+#include "testsupport/editor/WatchingResponder.h"
 #include "testsupport/editor/WrongSettingsFiles.h"
 #include "common/mLanguage.h"
 #include "common/mSettings.h"
@@ -406,6 +407,27 @@ TEST_F(DruskWindowTest, SaveAsAddsTheExtensionAndAsksAboutTheFinalName)
     EXPECT_EQ(script.pending(), 0);
 }
 
+// A recent file the suite settings file cannot hold is told over the
+// document, not over a window emptied for the save, both when Save As
+// writes a new file and when Save writes it again.
+TEST_F(DruskWindowTest, ARecentFileTheSettingsCannotHoldIsToldOverTheDocument)
+{
+    frmMain& frm = start();
+    put(QStringLiteral("Menus\\.keep"), {});
+    std::vector<bool> treeShown;
+    orvane::test::WatchingResponder watching{[&] { treeShown.push_back(frm.TreeView1->isVisible()); }};
+    watching.expectSave(QStringLiteral("C:\\Menus\\меню"), QStringLiteral("Save As"))
+        .expectMessage(QStringLiteral("cannot hold"), Answer::OK);
+    ASSERT_TRUE(frm.mnuFileSaveAs_Click());
+    frm.Document->mtvRootNode->childNodes().at(1)->setText(QStringLiteral("&Changed"));
+    frm.Document->mblnDocumentChanged = true;
+    watching.expectMessage(QStringLiteral("cannot hold"), Answer::OK);
+    ASSERT_TRUE(frm.mnuFileSave_Click());
+    EXPECT_EQ(watching.pending(), 0);
+    EXPECT_EQ(treeShown, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(bytesOf(QStringLiteral("C:\\Menus\\меню.mnu")).contains("&Changed"));
+}
+
 // At its default size the mnemonic result window shows its caption and
 // rows whole, and it opens over the main window.
 TEST_F(DruskWindowTest, TheMnemonicResultWindowShowsItsCaptionAndRowsWhole)
@@ -533,6 +555,31 @@ TEST_F(DruskWindowTest, AWrongFileFoundAtStartIsRefused)
         frm.Document->mblnDocumentChanged = false;
         stop();
     });
+}
+
+// Save and Restart without a settings file starts the host on its own
+// choice: no "/i=" naming nothing.
+TEST_F(DruskWindowTest, SaveAndRestartWithoutASettingsFileNamesNone)
+{
+    put(QStringLiteral("TC\\Totalcmd.exe"), "MZ");
+    ASSERT_TRUE(Profile->WriteValue(QStringLiteral("Common"), QStringLiteral("TCRestartDelay"), QStringLiteral("100"),
+                                    SuiteSettingsFile));
+    orvane::test::FakeHost host{sandbox};
+    put(QStringLiteral("TC\\mine.bar"), "[Buttonbar]\r\nButtoncount=0\r\n");
+    qputenv("Commander_INI", "C:\\TC\\mine.bar");
+    script.expectMessage(QStringLiteral("is not a settings file"), Answer::OK);
+    frmMain& frm = start();
+    ASSERT_TRUE(host.runAsUser());
+    frm.Document->mtvRootNode->childNodes().at(1)->setText(QStringLiteral("&Changed"));
+    frm.Document->mblnDocumentChanged = true;
+    host.recordNextStart(QStringLiteral("restart"));
+    frm.mnuFileSavenRestartTC_Click();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(bytesOf(QStringLiteral("C:\\TC\\Language\\WCMD_ENG.MNU")).contains("&Changed"));
+    const auto arguments = host.recorded(QStringLiteral("restart"));
+    ASSERT_TRUE(arguments.has_value());
+    EXPECT_EQ(*arguments, QStringList{});
+    EXPECT_EQ(bytesOf(QStringLiteral("C:\\TC\\mine.bar")), QByteArray("[Buttonbar]\r\nButtoncount=0\r\n"));
 }
 
 TEST_F(DruskWindowTest, TheCloseQuestion)

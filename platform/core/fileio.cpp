@@ -861,7 +861,8 @@ FileLock::FileLock(const QString& hostPath)
     QByteArray canonical;
     int err = 0;
     if (!canonicalTarget(hostPath, &target, &canonical, &err)) {
-        m_error = errnoText(err);
+        // The folder is what is missing (another program removed it), not the file.
+        m_error = err == ENOENT ? QStringLiteral("its folder does not exist") : errnoText(err);
         return;
     }
     const auto folder = stateFolder(QStringLiteral("locks"));

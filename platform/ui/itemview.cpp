@@ -79,6 +79,10 @@ void ItemView::commitData(QWidget* editor)
     if (!line || !index.isValid())
         return;
     QString newText = line->text();
+    // The handler may show a window (a message) that takes the focus: the
+    // delegate would then queue a second close for an editor that is gone by
+    // the time it runs. This edit is ending already.
+    line->removeEventFilter(itemDelegateForIndex(index));
     bool cancel = false;
     emit afterLabelEdit(cancel, newText);
     if (!cancel && index.isValid())

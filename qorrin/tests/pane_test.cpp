@@ -225,6 +225,22 @@ TEST_F(QorrinPane, ExtendedCommandsKeepEachFilesState)
     EXPECT_TRUE(w->UsercmdChanged());
 }
 
+// A value wider than its field shows its beginning, as the user reads it.
+TEST_F(QorrinPane, AWideValueShowsItsBeginning)
+{
+    start({QStringLiteral("/e")});
+    qorrin::frmMain* w = window();
+    const Node notes = item(QStringLiteral("em_notes"));
+    record(notes).Menu = QStringLiteral("Open the file under the cursor in the text editor, ") + QString(200, QLatin1Char('x'));
+    record(notes).Param = QString(300, QLatin1Char('p'));
+    emit w->TreeView1->nodeClick(notes);
+    for (QLineEdit* field : {w->txtCommand, w->txtParameters, w->txtStartPath, w->txtToolTip, w->txtIconFile}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        EXPECT_EQ(field->cursorPosition(), 0);
+    }
+    EXPECT_TRUE(w->txtToolTip->text().startsWith(QStringLiteral("Open the file")));
+}
+
 // Every field stores its text as typed; an empty one the absent value.
 TEST_F(QorrinPane, FieldEditsStoreAsTyped)
 {

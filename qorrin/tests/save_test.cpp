@@ -289,14 +289,40 @@ TEST_F(QorrinSave, AWrongFileFoundAtStartIsRefusedAndNothingIsWrittenIntoIt)
         }
         EXPECT_TRUE(topCaptions().isEmpty());
         EXPECT_FALSE(window()->mnuFileSave->isEnabled());
-        // A menu made anew has no file to go to.
+        // A menu made anew has no file to go to: Save, Save and Restart and
+        // the export's save say so plainly (not a failure about a path), and
+        // the edit stays for File > Export Menu.
         window()->mnuEditAddseparator->trigger();
+        const QString nowhere = QStringLiteral("The menu cannot be saved: no settings file of Total Commander is open");
         {
             ScriptedResponder script;
-            script.expectMessage(QStringLiteral("Cannot save"), Answer::OK);
+            script.expectMessage(nowhere, Answer::OK);
             EXPECT_FALSE(window()->mnuFileSave_Click());
             EXPECT_EQ(script.pending(), 0);
         }
+        {
+            ScriptedResponder script;
+            script.expectMessage(nowhere, Answer::OK);
+            EXPECT_FALSE(window()->mnuFileSavenRestartTC_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        {
+            ScriptedResponder script;
+            script.expectMessage(QStringLiteral("You must save the Start Menu before exporting it"), Answer::Yes);
+            script.expectMessage(nowhere, Answer::OK);
+            window()->mnuFileExportToTotalcmdinc_Click();
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_TRUE(window()->DocumentChanged());
+        // As the message says, Export Menu writes the edit into a file the user names.
+        const QString other = put(QStringLiteral("Other\\other.ini"), "[Layout]\r\nx=1\r\n");
+        {
+            ScriptedResponder script;
+            script.expectOpen(other, QStringLiteral("Export"));
+            window()->mnuFileExportMenu_Click();
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_EQ(sandbox.readFile(QStringLiteral("c/Other/other.ini")), "[Layout]\r\nx=1\r\n[user]\r\nmenu1=-\r\n");
         stop();
     });
 }
@@ -1110,3 +1136,35 @@ TEST_F(QorrinAnotherProgram, ASaveWithNoNetChangeShowsTheOtherProgramsChange)
 }
 
 } // namespace
+
+// A save that reads a user-command file back (another program changed
+// another command) makes that file's nodes anew: the selection and the
+// pane stay on the command the user edits, and the next typing edits it,
+// never the command that now holds the old record.
+TEST_F(QorrinSave, TheCommandBeingEditedStaysSelectedWhenTheSaveReadsItsFileAgain)
+{
+    putSettings("[Common]\r\nTCRestartDelay=20\r\n[Lumbrel]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+    start({QStringLiteral("/e")});
+    qorrin::frmMain* w = window();
+    Node console;
+    for (const Node& node : w->TreeView1->nodes())
+        if (node->text() == QStringLiteral("em_console"))
+            console = node;
+    ASSERT_TRUE(console);
+    emit w->TreeView1->nodeClick(console);
+    w->txtParameters->setText(QStringLiteral("X"));
+    QByteArray text = sandbox.readFile(QStringLiteral("c/TC/usercmd.ini"));
+    text.replace("[em_notes]\r\ncmd=notepad.exe\r\n", "[em_notes]\r\ncmd=theirs.exe\r\n");
+    sandbox.writeFile(QStringLiteral("c/TC/usercmd.ini"), text);
+    ASSERT_TRUE(w->mnuFileSave_Click());
+    const Node selected = w->Document()->mtvSelectedNode;
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selected->text(), QStringLiteral("em_console"));
+    EXPECT_EQ(w->TreeView1->selectedItem(), selected);
+    EXPECT_EQ(w->txtParameters->text(), QStringLiteral("X"));
+    w->txtParameters->setText(QStringLiteral("XY"));
+    ASSERT_TRUE(w->mnuFileSave_Click());
+    const QByteArray written = sandbox.readFile(QStringLiteral("c/TC/usercmd.ini"));
+    EXPECT_TRUE(written.contains("[em_notes]\r\ncmd=theirs.exe\r\nparam=\"%P%N\"\r\n")) << written.constData();
+    EXPECT_TRUE(written.contains("button=cmd.exe,0\r\nparam=XY\r\n[em_pack_zip]")) << written.constData();
+}

@@ -1,4 +1,5 @@
 #include "qorrin/tests/QorrinFixture.h"
+#include "testsupport/editor/LayoutCheck.h"
 
 #include "common/cRecentFiles.h"
 #include "common/mSettings.h"
@@ -512,6 +513,26 @@ TEST_F(QorrinLayout, PaneRowsByMode)
         w->mnuViewToolbar_Click();
         EXPECT_EQ(w->TreeView1->y(), w->Toolbar1->height() + 1);
         EXPECT_EQ(stored(w->SettingsSection, QStringLiteral("ToolbarVisible")), QStringLiteral("1"));
+        stop();
+    }
+}
+
+// With the toolbar on, the tree begins below it, never over it, also where
+// the layout ran while the window was not shown (the load step lays it out
+// before the first showing, and a display that then sends no resize keeps it).
+TEST_F(QorrinLayout, TheToolbarStaysAboveTheTreeWhenLaidOutBeforeShowing)
+{
+    for (const char* mode : {"/s", "/d", "/e"}) {
+        SCOPED_TRACE(mode);
+        start({QString::fromLatin1(mode)});
+        qorrin::frmMain* w = window();
+        ASSERT_TRUE(w->mnuViewToolbar->isChecked());
+        const int below = w->TreeView1->y();
+        orvane::test::LayOutWhileHidden(*w, [w] { w->Form_Resize(); });
+        EXPECT_TRUE(w->Toolbar1->isVisible());
+        EXPECT_GT(w->Toolbar1->height(), 0);
+        EXPECT_GT(w->TreeView1->y(), w->Toolbar1->geometry().bottom());
+        EXPECT_EQ(w->TreeView1->y(), below);
         stop();
     }
 }

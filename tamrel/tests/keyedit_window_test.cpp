@@ -29,6 +29,7 @@ protected:
     {
         TamrelFixture::SetUp();
         m_restart = AlwaysRestartTC;
+        m_example = wincmdOnDisk();
     }
     void TearDown() override
     {
@@ -92,8 +93,37 @@ protected:
                                              4096, QStringLiteral("C:\\TC\\wincmd.ini"));
     }
 
+    // Lines in the line ends of the example's settings file.
+    QByteArray exampleLines(std::initializer_list<const char*> list) const
+    {
+        const QByteArray eol = m_example.contains("\r\n") ? "\r\n" : "\n";
+        QByteArray text;
+        for (const char* line : list)
+            text += QByteArray(line) + eol;
+        return text;
+    }
+    // The example's settings file with these lines as its start menu [user].
+    QByteArray exampleWithUser(const QByteArray& user) const
+    {
+        const QByteArray userAt = exampleLines({"[user]"});
+        const qsizetype from = m_example.indexOf(userAt) + userAt.size(), to = m_example.indexOf(exampleLines({"[DirMenu]"}));
+        EXPECT_TRUE(from >= userAt.size() && to > from);
+        return QByteArray(m_example).replace(from, to - from, user);
+    }
+    // Saves through the menu; the question whose text holds `asked` gets
+    // the answer, and no other comes (none at all for an empty text).
+    void saveAnswering(const QString& asked = {}, Answer answer = Answer::Yes)
+    {
+        ScriptedResponder script;
+        if (!asked.isEmpty())
+            script.expectMessage(asked, answer);
+        window()->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0) << asked.toStdString();
+    }
+
 private:
     int m_restart = 0;
+    QByteArray m_example;
 };
 
 TEST_F(TamrelKeyEdits, SetCommentDeleteUndoAndSaveOnTheExampleHost)
@@ -944,3 +974,211 @@ TEST_F(TamrelKeyEdits, AWrongFileFoundAtStartIsRefusedAndNothingIsWrittenIntoIt)
 }
 
 } // namespace
+
+// The keys of a numbered list (the start menu, a history) are entries of it:
+// the user edits a key, another program moves, adds or changes entries, and
+// the save keeps both sides' changes where they touch different entries; an
+// entry both changed is asked about by its caption, and the answer covers it
+// alone. A second save after the answer asks nothing and writes its edit.
+TEST_F(TamrelKeyEdits, ANumberedListMergesTheUsersKeysAndAnotherProgramsEntries)
+{
+    const QByteArray original = wincmdOnDisk();
+    const QByteArray eol = original.contains("\r\n") ? "\r\n" : "\n";
+    const auto lines = [this](std::initializer_list<const char*> list) { return exampleLines(list); };
+    const auto withUser = [this](const QByteArray& user) { return exampleWithUser(user); };
+    const QByteArray user = lines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe",
+                                   "menu3=Paint", "cmd3=mspaint.exe"});
+    struct Case {
+        const char* what;
+        const char *section, *name, *typed;  // the user's edit; no text: the key deleted
+        QByteArray theirs;                    // the file the other program left
+        std::optional<Answer> answer;         // none: no question
+        const char* asked;                    // what the question names
+        QByteArray expected;
+    };
+    const QByteArray inserted = withUser(lines({"menu1=Clock", "cmd1=clock.exe", "menu2=Notes", "cmd2=notepad.exe",
+                                                "menu3=Calculator", "cmd3=calc.exe", "menu4=Paint", "cmd4=mspaint.exe"}));
+    const QByteArray bothChanged = withUser(lines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator",
+                                                   "cmd2=calc64.exe", "menu3=Paint", "cmd3=mspaint.exe",
+                                                   "menu4=Clock", "cmd4=clock.exe"}));
+    const QByteArray selection = "[Selection]" + eol + "0=*.txt" + eol + "1=*.bar *.mnu" + eol;
+    ASSERT_TRUE(original.contains(selection));
+    const QByteArray appended = withUser(user + lines({"menu4=Clock", "cmd4=clock.exe"}));
+    const QByteArray selectionRemoved =
+        QByteArray(withUser(user)).replace(selection, "[Selection]" + eol + "0=*.bar *.mnu" + eol);
+    const Case cases[] = {
+        {"the entry before the edited one removed: the edit moves up with its entry", "Selection", "1", "*.cfg",
+         selectionRemoved, std::nullopt, "", QByteArray(selectionRemoved).replace("0=*.bar *.mnu", "0=*.cfg")},
+        {"a deleted caption leaves the entries after it unread: the keys go as keys", "user", "menu2", nullptr,
+         appended, std::nullopt, "", QByteArray(appended).replace("menu2=Calculator" + eol, "")},
+        {"an entry put first: the edit follows its entry", "user", "cmd2", "calc2.exe", inserted, std::nullopt, "",
+         QByteArray(inserted).replace("cmd3=calc.exe", "cmd3=calc2.exe")},
+        {"both changed the entry, Yes", "user", "cmd2", "calc2.exe", bothChanged, Answer::Yes, "Calculator",
+         QByteArray(bothChanged).replace("cmd2=calc64.exe", "cmd2=calc2.exe")},
+        {"both changed the entry, No", "user", "cmd2", "calc2.exe", bothChanged, Answer::No, "Calculator",
+         bothChanged},
+        {"a history value put first", "Selection", "1", "*.cfg",
+         QByteArray(withUser(user)).replace(selection, "[Selection]" + eol + "0=*.log" + eol + "1=*.txt" + eol +
+                                                           "2=*.bar *.mnu" + eol),
+         std::nullopt, "",
+         QByteArray(withUser(user)).replace(selection, "[Selection]" + eol + "0=*.log" + eol + "1=*.txt" + eol +
+                                                           "2=*.cfg" + eol)},
+    };
+    ScriptedResponder script;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(withUser(user));
+        ASSERT_NE(w, nullptr);
+        if (c.typed) {
+            type(c.section, c.name, QString::fromUtf8(c.typed));
+        } else {
+            select(c.section, c.name);
+            w->mnuEditDelete->trigger();
+        }
+        put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
+        if (c.answer)
+            script.expectMessage(QStringLiteral("changed (1):\r\n") + QString::fromUtf8(c.asked), *c.answer);
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(wincmdOnDisk(), c.expected);
+        EXPECT_FALSE(w->mnuFileSave->isEnabled());
+        // The window shows the merged list: its keys renumbered, the new one there.
+        EXPECT_EQ(at(key("user", "menu1"), "pvalue"), c.theirs.contains("menu1=Clock") ? "Clock" : "Notes");
+        EXPECT_EQ(bool(key("user", "cmd4")), c.expected.contains("cmd4=clock.exe") || c.expected.contains("cmd4=mspaint.exe"));
+        // A key the merge left out of the file is no row either (the edited entry moved on).
+        if (c.typed)
+            EXPECT_EQ(bool(key(c.section, c.name)), hostReads(c.section, c.name) != QLatin1String("\n")) << c.name;
+        // Another edit of the list saves without a question.
+        type("user", "menu1", QStringLiteral("First"));
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        const QByteArray firstCaption = c.expected.mid(c.expected.indexOf("menu1="), c.expected.indexOf(eol, c.expected.indexOf("menu1=")) - c.expected.indexOf("menu1="));
+        EXPECT_EQ(wincmdOnDisk(), QByteArray(c.expected).replace(firstCaption, "menu1=First"));
+    }
+}
+
+// After a save, whatever the answer, the entire-file categories are the
+// file's sections as they are now: a section another program added shows,
+// one it removed leaves, and keys it added or removed come and go; the
+// category the user looks at stays shown with the new keys.
+TEST_F(TamrelKeyEdits, AfterASaveTheEntireFileCategoriesAreTheFilesSections)
+{
+    const QByteArray original = wincmdOnDisk();
+    const QByteArray eol = original.contains("\r\n") ? "\r\n" : "\n";
+    QByteArray theirs = original;
+    theirs.replace("[SearchText]" + eol + "0=TODO" + eol, "")
+        .replace("1=*.bar *.mnu" + eol, "1=*.bar *.mnu" + eol + "2=*.doc" + eol)
+        .replace("1=Archive 2026" + eol, "");
+    theirs += "[Added]" + eol + "fresh=1" + eol;
+    ASSERT_FALSE(theirs.contains("[SearchText]"));
+    ASSERT_FALSE(theirs.contains("Archive 2026"));
+    const auto categories = [&] {
+        QStringList titles;
+        for (const platform::ui::Node& n : window()->TreeView1->nodes())
+            if (n->key().startsWith(QLatin1Char('c')))
+                titles << n->text();
+        return titles;
+    };
+    ScriptedResponder script;
+    for (const Answer answer : {Answer::Yes, Answer::Cancel}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "no question" : "Cancel");
+        tamrel::frmMain* w = restartOn(original);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(categories().contains(QStringLiteral("SearchText")));
+        ASSERT_FALSE(categories().contains(QStringLiteral("Added")));
+        select("Layout", "ButtonBar");
+        w->mnuEditSetValue0->trigger();
+        // The user looks at the history another program adds to.
+        const pugi::xml_node shown = key("Selection", "0").parent();
+        w->SelectTreeNode(w->TreeView1->node(at(shown, "pid")));
+        ASSERT_EQ(rows(), (QStringList{QStringLiteral(".."), QStringLiteral("0"), QStringLiteral("1")}));
+        QByteArray file = theirs;
+        if (answer == Answer::Cancel) {
+            file.replace("ButtonBar=1" + eol, "ButtonBar=11" + eol);
+            script.expectMessage(QStringLiteral("was changed by another program"), answer);
+        }
+        put(QStringLiteral("TC\\wincmd.ini"), file);
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(w->mnuFileSave->isEnabled(), answer == Answer::Cancel);
+        EXPECT_TRUE(categories().contains(QStringLiteral("Added")));
+        EXPECT_FALSE(categories().contains(QStringLiteral("SearchText")));
+        EXPECT_EQ(at(key("Added", "fresh"), "pvalue"), "1");
+        EXPECT_FALSE(key("SearchText", "0"));
+        EXPECT_FALSE(key("MkDirHistory", "1"));
+        EXPECT_EQ(at(key("Selection", "2"), "pvalue"), "*.doc");
+        ASSERT_TRUE(w->TreeView1->selectedItem());
+        EXPECT_EQ(w->TreeView1->selectedItem()->key(), at(shown, "pid"));
+        EXPECT_EQ(rows(), (QStringList{QStringLiteral(".."), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}));
+        // The described category keeps its keys, the edit among them.
+        EXPECT_EQ(at(key("Layout", "ButtonBar"), "pvalue"), "0");
+    }
+}
+
+
+// A settings file another program deleted or emptied since it was read: OK
+// at the question writes the document whole, every key the window shows as
+// the file held it, the user's edits among them, not the edited keys alone.
+TEST_F(TamrelKeyEdits, AFileAnotherProgramDeletedIsWrittenWholeFromTheDocument)
+{
+    const QByteArray original = wincmdOnDisk();
+    const QByteArray eol = original.contains("\r\n") ? "\r\n" : "\n";
+    // What the host reads of every section, read from a copy of the file with the edits.
+    QByteArray edited = QByteArray(original)
+                            .replace("ButtonBar=1" + eol, "ButtonBar=0" + eol)
+                            .replace("cmd3=calc.exe" + eol, "cmd3=calc2.exe" + eol);
+    put(QStringLiteral("TC\\expected.ini"), edited);
+    const QString expectedPath = QStringLiteral("C:\\TC\\expected.ini");
+    const QString path = QStringLiteral("C:\\TC\\wincmd.ini");
+    struct Case {
+        const char* what;
+        bool deleted; // else emptied
+        const char* asked;
+    };
+    const Case cases[] = {{"deleted", true, "was deleted by another program"}, {"emptied", false, "was emptied by another program"}};
+    ScriptedResponder script;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(original);
+        ASSERT_NE(w, nullptr);
+        type("Layout", "ButtonBar", QStringLiteral("0"));
+        type("user", "cmd3", QStringLiteral("calc2.exe"));
+        if (c.deleted)
+            ASSERT_TRUE(QFile::remove(sandbox.path(QStringLiteral("c/TC/wincmd.ini"))));
+        else
+            put(QStringLiteral("TC\\wincmd.ini"), QByteArray());
+        script.expectMessage(QString::fromUtf8(c.asked), Answer::OK);
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_FALSE(w->mnuFileSave->isEnabled());
+        const QStringList sections = platform::profile::readSectionNames(65536, expectedPath).split(QLatin1Char('\0'), Qt::SkipEmptyParts);
+        ASSERT_GT(sections.size(), 10);
+        for (const QString& section : sections)
+            EXPECT_EQ(platform::profile::readSectionLines(section, path),
+                      platform::profile::readSectionLines(section, expectedPath))
+                << section.toStdString();
+    }
+}
+
+// Cancel keeps the edit of a list entry on its entry: the next save merges
+// against the list the user edited, so Yes writes the edit on the entry it
+// was made on, wherever another program moved it.
+TEST_F(TamrelKeyEdits, AfterCancelTheListEditStaysOnItsEntry)
+{
+    tamrel::frmMain* w = restartOn(
+        exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe"})));
+    ASSERT_NE(w, nullptr);
+    type("user", "cmd2", QStringLiteral("calc2.exe"));
+    // Another program puts an entry first and changes the edited one.
+    const QByteArray theirs = exampleWithUser(exampleLines(
+        {"menu1=Clock", "cmd1=clock.exe", "menu2=Notes", "cmd2=notepad.exe", "menu3=Calculator", "cmd3=calc64.exe"}));
+    put(QStringLiteral("TC\\wincmd.ini"), theirs);
+    saveAnswering(QStringLiteral("changed (1):\r\nCalculator"), Answer::Cancel);
+    EXPECT_EQ(wincmdOnDisk(), theirs);
+    ASSERT_TRUE(w->mnuFileSave->isEnabled());
+    saveAnswering(QStringLiteral("changed (1):\r\nCalculator"), Answer::Yes);
+    EXPECT_EQ(wincmdOnDisk(), QByteArray(theirs).replace("cmd3=calc64.exe", "cmd3=calc2.exe"));
+    EXPECT_FALSE(w->mnuFileSave->isEnabled());
+    EXPECT_EQ(at(key("user", "cmd3"), "pvalue"), "calc2.exe");
+    EXPECT_EQ(at(key("user", "cmd2"), "pvalue"), "notepad.exe");
+}

@@ -193,4 +193,12 @@ QStringList CheckWindowAndOptions(QWidget& window, platform::ui::ScriptedRespond
     return problems;
 }
 
+void LayOutWhileHidden(QWidget& window, const std::function<void()>& layout)
+{
+    window.hide();
+    layout();
+    window.show();
+    QCoreApplication::processEvents();
+}
+
 } // namespace orvane::test

@@ -19,6 +19,11 @@ namespace orvane::test {
 // as a mnemonic ("&&" is a real ampersand). Empty when the window is sound.
 QStringList LayoutProblems(const QWidget& top);
 
+// Runs `layout` while `window` is hidden and shows it again at the same size,
+// as at a first showing that brings no resize: what the window then shows
+// is what that layout left.
+void LayOutWhileHidden(QWidget& window, const std::function<void()>& layout);
+
 // The folder the screenshots go to, under the test binary's folder.
 QString ScreenshotFolder();
 // Saves `widget` as it shows now to ScreenshotFolder()/`name`.png.

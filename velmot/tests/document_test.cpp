@@ -8,11 +8,13 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "platform/ui/testing/label_editor.h"
+#include "testsupport/editor/WatchingResponder.h"
 #include "testsupport/editor/WrongSettingsFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -54,6 +56,23 @@ TEST_F(VelmotDocument, OpenAnExistingBarAndANewOne)
     script.expectOpen(QStringLiteral("C:\\TC\\new.bar"));
     w.mnuFileOpen_Click();
     EXPECT_EQ(script.pending(), 0);
+}
+
+// A bar whose name the suite settings file cannot hold opens, and that its
+// name cannot go into the recent files is told over the bar shown.
+TEST_F(VelmotDocument, ARecentFileTheSettingsCannotHoldIsToldOverTheBar)
+{
+    put("Bars\\кнопки.bar", "[Buttonbar]\r\nButtoncount=1\r\nbutton1=a.ico\r\ncmd1=cm_A\r\n");
+    frmMain& w = start();
+    std::vector<bool> treeShown;
+    orvane::test::WatchingResponder watching{[&] { treeShown.push_back(w.TreeView1->isVisible()); }};
+    watching.expectOpen(QStringLiteral("C:\\Bars\\кнопки.bar"))
+        .expectMessage(QStringLiteral("cannot hold"), Answer::OK)
+        .expectMessage(QStringLiteral("new main button bar"), Answer::No);
+    w.mnuFileOpen_Click();
+    EXPECT_EQ(watching.pending(), 0);
+    EXPECT_EQ(treeShown, (std::vector<bool>{true, true}));
+    EXPECT_EQ(children(w.mtvRootNode), QStringList{"t2:cm_A"});
 }
 
 TEST_F(VelmotDocument, TheMainBarQuestionFollowsShowMainBarMsgAndShift)
@@ -261,12 +280,26 @@ TEST_F(VelmotDocument, AWrongFileFoundAtStartIsRefusedAndNothingIsWrittenIntoIt)
         script.expectMessage(path + QStringLiteral("\r\n\r\nis not a settings file"), Answer::OK);
         frmMain& w = start();
         EXPECT_EQ(script.pending(), 0);
-        // The appearance has no file to go to, and the save says so.
-        w.cboIconSize->setEditText(QStringLiteral("32"));
-        script.expectMessage(QStringLiteral("Cannot save"), Answer::OK);
-        EXPECT_FALSE(w.mnuFileSave_Click());
+        // The appearance has no file to go to: shown, not offered, and said why.
+        EXPECT_FALSE(w.cboIconSize->isEnabled());
+        EXPECT_FALSE(w.chkXP->isEnabled());
+        EXPECT_TRUE(w.Frame1->toolTip().contains(QStringLiteral("none is in use")));
+        QTest::mouseClick(w.chkFlatIcons, Qt::LeftButton);
+        EXPECT_FALSE(w.mblnChanged);
+        // A bar's change is saved without a word about the appearance.
+        const QString bar = QStringLiteral("C:\\TC\\default.bar");
+        const QByteArray before = bytesOf(bar);
+        changeMainBar();
+        EXPECT_TRUE(w.mnuFileSave_Click());
         EXPECT_EQ(script.pending(), 0);
-        w.SetDocumentChanged(false);
+        EXPECT_FALSE(w.mblnChanged);
+        EXPECT_NE(bytesOf(bar), before);
+        put("TC\\default.bar", before);
+        // Another bar opens without the main-bar question: that key has no file either.
+        script.expectOpen(QStringLiteral("C:\\TC\\tools.bar"));
+        w.mnuFileOpen_Click();
+        EXPECT_EQ(script.pending(), 0); // an unexpected question fails the test
+        EXPECT_EQ(w.mstrCurrentBarFile, QStringLiteral("C:\\TC\\tools.bar"));
         stop();
     });
 }

@@ -3,7 +3,9 @@
 #include "platform/ui/testing/scripted_responder.h"
 #include "wendry/frmMain.h"
 #include "wendry/mBatch.h"
+#include "testsupport/editor/FakeHost.h"
 #include "testsupport/editor/WrongSettingsFiles.h"
+#include "platform/ui/toolbar.h"
 #include "wendry/tests/WendryWindow.h"
 
 #include <QFile>
@@ -134,6 +136,32 @@ TEST_F(WendryWrongFiles, AWrongFileFoundAtStartIsRefused)
         (void)w()->mnuFileSave_Click();
         stop();
     });
+}
+
+// Save and Restart from the Save button's drop-down while no settings file
+// is open starts the host with no "/i=" naming nothing.
+TEST_F(WendryWrongFiles, SaveAndRestartWithoutASettingsFileNamesNone)
+{
+    put(QStringLiteral("TC\\mine.bar"), "[Buttonbar]\r\nButtoncount=1\r\n");
+    qputenv("Commander_INI", "C:\\TC\\mine.bar");
+    {
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("is not a settings file"), Answer::OK);
+        start();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    FakeHost host{sandbox};
+    ASSERT_TRUE(host.runAsUser());
+    const platform::ui::Button save = w()->Toolbar1->button(QStringLiteral("b"));
+    ASSERT_TRUE(save);
+    host.recordNextStart(QStringLiteral("restart"));
+    {
+        ScriptedResponder script;
+        emit w()->Toolbar1->buttonMenuClick(save, save->menuEntry(1));
+        EXPECT_EQ(script.messages().size(), 0u);
+    }
+    EXPECT_EQ(host.recorded(QStringLiteral("restart")), QStringList{});
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/mine.bar")), QByteArray("[Buttonbar]\r\nButtoncount=1\r\n"));
 }
 
 } // namespace

@@ -437,7 +437,8 @@ TEST_F(FileIoTest, ALockThatCannotBeTakenSaysWhy)
 {
     platform::FileLock lock(sandbox.path(QStringLiteral("no such folder/a.ini")));
     EXPECT_FALSE(lock.locked());
-    EXPECT_EQ(lock.error(), QString::fromLocal8Bit(std::strerror(ENOENT)));
+    // The folder is what is missing, not the file.
+    EXPECT_EQ(lock.error(), QStringLiteral("its folder does not exist"));
 
     platform::FileLock taken(sandbox.path(QStringLiteral("a.ini")));
     EXPECT_TRUE(taken.locked()) << taken.error().toStdString();

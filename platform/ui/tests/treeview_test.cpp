@@ -11,6 +11,7 @@
 #include "platform/ui/tests/qt_print.h"
 #include "platform/core/paths.h"
 #include "platform/ui/dragdrop.h"
+#include "platform/ui/testing/label_editor.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/treeview.h"
 
@@ -670,6 +671,39 @@ TEST_F(TreeFixture, LabelEditHonoursTheCancelOfBothEvents)
         QObject::disconnect(after);
         QApplication::processEvents();
     }
+}
+
+// A handler of the end of the edit that shows a window of its own (a
+// message) takes the focus from the editor while it runs; the editor's
+// closing must not then be asked for a second time, on an editor gone.
+TEST_F(TreeFixture, AnEndOfEditHandlerThatTakesTheFocusEndsTheEditOnce)
+{
+    showTree();
+    tree.activateWindow();
+    QWidget message;
+    QLineEdit focus(&message);
+    tree.setSelectedItem(a);
+    int afters = 0;
+    QObject::connect(&tree, &TreeView::afterLabelEdit, [&](bool&, QString&) {
+        ++afters;
+        message.show();
+        message.activateWindow();
+        focus.setFocus();
+        QTest::qWait(50);
+        message.hide();
+        tree.activateWindow();
+        QTest::qWait(50);
+    });
+    tree.startLabelEdit();
+    auto* editor = tree.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    editor->setText("Typed");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWait(100);
+    EXPECT_EQ(afters, 1);
+    EXPECT_EQ(a->text(), "Typed");
+    EXPECT_EQ(platform::ui::openLabelEditor(tree), nullptr);
 }
 
 TEST_F(TreeFixture, AClickOnTheSelectedNodeStartsTheEditOnlyInAutomaticMode)
