@@ -250,6 +250,7 @@ void TotalcmdInc::ParseCommandList(const QString& strIncFile, const QString& str
 {
     m_commandCount = 0;
     m_rows.clear();
+    m_indexed = false;
     m_rows.reserve(kBlock + 1);
     m_rows.resize(1);
     m_currentCategory.reset();
@@ -313,6 +314,7 @@ void TotalcmdInc::GrowCommandList(bool blnCut)
         return;
     }
     ++m_commandCount;
+    m_indexed = false;
     if (m_commandCount % kBlock == 0)
         m_rows.reserve(size_t(m_commandCount) + kBlock + 1);
     m_rows.resize(size_t(m_commandCount) + 1);
@@ -374,12 +376,29 @@ void TotalcmdInc::ApplyCommandTranslations(const QString& strFileName)
     }
 }
 
+// Names and codes only change while the rows are read, so the indexes are
+// made at the first lookup after a reading: a lookup per item or per
+// translated line then costs no walk of the rows.
+void TotalcmdInc::IndexRows() const
+{
+    if (m_indexed)
+        return;
+    m_byName.clear();
+    m_byCode.clear();
+    m_byName.reserve(m_commandCount);
+    m_byCode.reserve(m_commandCount);
+    for (int row = m_commandCount; row >= 1; --row) {
+        const CommandEntry& r = m_rows[size_t(row)];
+        m_byName.insert(r.Name.toCaseFolded(), row); // the first row of a name wins
+        m_byCode.insert(r.Code.toCaseFolded(), row);
+    }
+    m_indexed = true;
+}
+
 int TotalcmdInc::FindRowByCode(const QString& strCode) const
 {
-    for (int row = 1; row <= m_commandCount; ++row)
-        if (m_rows[size_t(row)].Code.compare(strCode, Qt::CaseInsensitive) == 0)
-            return row;
-    return 0;
+    IndexRows();
+    return m_byCode.value(strCode.toCaseFolded(), 0);
 }
 
 void TotalcmdInc::TranslateCommandDescription(const QString& strKey, const QString& strValue)
@@ -414,10 +433,8 @@ void TotalcmdInc::TranslateCategoryCaption(const QString& strKey, const QString&
 int TotalcmdInc::FindCommand(const QString& strCmd) const
 {
     auto byName = [this](const QString& name) {
-        for (int row = 1; row <= m_commandCount; ++row)
-            if (m_rows[size_t(row)].Name.compare(name, Qt::CaseInsensitive) == 0)
-                return row;
-        return 0;
+        IndexRows();
+        return m_byName.value(name.toCaseFolded(), 0);
     };
     if (StartsWithCommandPrefix(strCmd, "em_") || StartsWithCommandPrefix(strCmd, "cm_"))
         return byName(strCmd);

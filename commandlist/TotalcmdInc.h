@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -143,6 +144,10 @@ private:
     CommandListOwner& m_owner;
     std::vector<CommandEntry> m_rows; // index 0 unused
     int m_commandCount = 0;
+    // Rows by case-folded name and code (first row wins), made after a reading.
+    void IndexRows() const;
+    mutable QHash<QString, int> m_byName, m_byCode;
+    mutable bool m_indexed = false;
     bool m_listLoaded = false;
     bool m_changed = false;
     bool m_appsKey = false;

@@ -227,6 +227,7 @@ void frmMain::TreeView1_Expand(const Node& node)
     // 3.
     {
         const BusyPointer busy;
+        const cCommandResolver::Run run(Resolver);
         for (const Node& child : node->childNodes()) {
             if (!HasTag(child, "t2"))
                 continue;
@@ -253,7 +254,9 @@ void frmMain::TreeView1_Expand(const Node& node)
 
 void frmMain::mnuViewExpandAll_Click()
 {
-    // Changed out of sight, so the tree is drawn once, not item by item.
+    // Changed out of sight, so the tree is drawn once, not item by item;
+    // the search folders are read once for all the menus.
+    const cCommandResolver::Run run(Resolver);
     TreeView1->beginUpdate();
     for (const Node& node : TreeView1->nodes())
         if (node->children() > 0)

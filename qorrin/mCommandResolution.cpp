@@ -66,9 +66,30 @@ QStringList cCommandResolver::SearchFolders() const
     return folders;
 }
 
+cCommandResolver::Run::Run(const cCommandResolver& resolver) : m_resolver(resolver)
+{
+    if (!resolver.m_Run.Probe) {
+        m_probe = std::make_unique<platform::PathProbe>();
+        resolver.m_Run.Probe = m_probe.get();
+    }
+}
+
+cCommandResolver::Run::~Run()
+{
+    if (m_probe)
+        m_resolver.m_Run.Probe = nullptr;
+}
+
+bool cCommandResolver::Exists(const QString& strPath, bool blnFileMode) const
+{
+    if (platform::PathProbe* probe = m_Run.Probe)
+        return blnFileMode ? probe->pathExists(strPath) : probe->folderExists(strPath);
+    return blnFileMode ? platform::pathExists(strPath) : platform::folderExists(strPath);
+}
+
 bool cCommandResolver::IsReachable(const QString& strPath, bool blnFileMode) const
 {
-    switch (platform::driveType(strPath.left(3))) {
+    switch (m_Run.Probe ? m_Run.Probe->driveType(strPath.left(3)) : platform::driveType(strPath.left(3))) {
     case platform::DriveType::Fixed:
     case platform::DriveType::RamDisk:
         break;
@@ -88,9 +109,7 @@ bool cCommandResolver::IsReachable(const QString& strPath, bool blnFileMode) con
             return false;
         break;
     }
-    if (blnFileMode)
-        return platform::pathExists(strPath);
-    return platform::folderExists(AddBackslash(strPath));
+    return Exists(blnFileMode ? strPath : AddBackslash(strPath), blnFileMode);
 }
 
 bool cCommandResolver::IsFileReachable(const QString& strPath) const
@@ -151,7 +170,7 @@ QString cCommandResolver::GetIconFile(const QString& strFile) const
     // Only a file will do: an empty name or a folder's name must not turn
     // into a search folder itself.
     for (const QString& folder : SearchFolders())
-        if (!folder.isEmpty() && platform::fileExists(folder + file))
+        if (!folder.isEmpty() && (m_Run.Probe ? m_Run.Probe->fileExists(folder + file) : platform::fileExists(folder + file)))
             return folder + file;
     return file;
 }

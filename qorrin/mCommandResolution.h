@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+#include "platform/core/paths.h"
 #include "platform/ui/treeview.h"
 #include "qorrin/mCommandTests.h"
 
@@ -65,9 +68,33 @@ public:
     void SetItemIconFromCommand(const platform::ui::Node& item, const QString& strCommand,
                                 ItemFileIcons* icons) const;
 
+    // While a run lives, the resolver's checks read each folder once: for a
+    // step that resolves many items along the same search folders. Runs
+    // may nest; the outermost one holds the readings.
+    class Run {
+    public:
+        explicit Run(const cCommandResolver& resolver);
+        ~Run();
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+
+    private:
+        const cCommandResolver& m_resolver;
+        std::unique_ptr<platform::PathProbe> m_probe; // null inside another run
+    };
+
 private:
     bool IsReachable(const QString& strPath, bool blnFileMode) const;
+    bool Exists(const QString& strPath, bool blnFileMode) const;
     QStringList m_PathFolders;
+    // The probe of the run in force; a copy of the resolver is outside it.
+    struct ProbeOfRun {
+        platform::PathProbe* Probe = nullptr;
+        ProbeOfRun() = default;
+        ProbeOfRun(const ProbeOfRun&) {}
+        ProbeOfRun& operator=(const ProbeOfRun&) { return *this; }
+    };
+    mutable ProbeOfRun m_Run;
 };
 
 // The host's icon library in stored form: the host folder's wciconex.dll,

@@ -1,7 +1,10 @@
 // Fennox over a generated host: opening its settings file with every command
 // shown against a bare window start plus the catalogue's load alone, the
 // growth of Find Next and of a sort by code with ten times the rows, and of
-// the two exports with ten times the menu lines or the list rows.
+// the two exports with ten times the menu lines or the list rows. Big files:
+// 500 and 5,000 shortcuts, a start menu of 300 and 3,000 items and 2,000 and
+// 20,000 user commands, opened and every category shown ("BM_BigFiles",
+// each ratio at most 12).
 #include "catalogue/cIncFile.h"
 #include "catalogue/tests/TestOwner.h"
 #include "common/cProfile.h"
@@ -30,6 +33,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include <time.h>
 
@@ -190,6 +194,14 @@ std::pair<double, double> FindAndSort(const GeneratedHost& host)
     return {Ms(t1 - t0) / kPasses, Ms(t3 - t2) / (2 * kPasses)};
 }
 
+// A step's times at both sizes and their ratio.
+void Scaling(benchmark::State& state, const std::string& step, double small, double large)
+{
+    state.counters[step + "_small_ms"] = small;
+    state.counters[step + "_large_ms"] = large;
+    state.counters[step + "_ratio"] = large / small;
+}
+
 void BM_FindAndSortScaling(benchmark::State& state)
 {
     orvane::test::Sandbox sandbox;
@@ -198,13 +210,9 @@ void BM_FindAndSortScaling(benchmark::State& state)
     for (auto _ : state) {
         const auto [smallFind, smallSort] = FindAndSort(small);
         const auto [largeFind, largeSort] = FindAndSort(large);
-        state.counters["find_small_ms"] = smallFind;
-        state.counters["find_large_ms"] = largeFind;
-        state.counters["sort_small_ms"] = smallSort;
-        state.counters["sort_large_ms"] = largeSort;
         // Goals: at most 12 each.
-        state.counters["find_ratio"] = largeFind / smallFind;
-        state.counters["sort_ratio"] = largeSort / smallSort;
+        Scaling(state, "find", smallFind, largeFind);
+        Scaling(state, "sort", smallSort, largeSort);
     }
 }
 BENCHMARK(BM_FindAndSortScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -311,6 +319,75 @@ void BM_HtmlListScaling(benchmark::State& state)
     StopFennox(program);
 }
 BENCHMARK(BM_HtmlListScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+
+// A host of big files: the generated host's commands, `shortcuts` bindings,
+// a start menu of `items` items (a hotkey on the first 24) and a
+// Usercmd.ini of `commands` user commands.
+struct BigHost {
+    GeneratedHost host;
+    BigHost(orvane::test::Sandbox& sandbox, const QString& name, int shortcuts, int items, int commands)
+        : host(sandbox, name, 1)
+    {
+        QByteArray bindings = "[Shortcuts]\r\n";
+        for (int i = 0; i < shortcuts; ++i)
+            bindings += "CAS+K" + QByteArray::number(i) + "=" + (i % 3 ? "cm_Command" + QByteArray::number(i % 5000 + 100) : "em_cmd" + QByteArray::number(i % commands)) + "\r\n";
+        QByteArray menu = "[user]\r\n";
+        int n = 0;
+        for (int c = 0; c < items;) {
+            ++n;
+            menu += "menu" + QByteArray::number(n) + "=-Group " + QByteArray::number(n) + "\r\n";
+            for (int i = 0; i < 10 && c < items; ++i, ++c) {
+                ++n;
+                menu += "menu" + QByteArray::number(n) + "=Item " + QByteArray::number(c) + "\r\ncmd" + QByteArray::number(n) + "=tool.exe\r\n";
+                if (c < 24)
+                    menu += "key" + QByteArray::number(n) + "=" + QByteArray::number(c + 1) + "\r\n";
+            }
+            menu += "menu" + QByteArray::number(++n) + "=--\r\n";
+        }
+        QByteArray usercmd;
+        for (int i = 0; i < commands; ++i)
+            usercmd += "[em_cmd" + QByteArray::number(i) + "]\r\ncmd=tool" + QByteArray::number(i) + ".exe\r\nmenu=Tool " + QByteArray::number(i) + "\r\n";
+        sandbox.writeFile(name + QStringLiteral("/wincmd.ini"), "[Configuration]\r\nx=1\r\n" + menu + bindings);
+        sandbox.writeFile(name + QStringLiteral("/usercmd.ini"), usercmd);
+    }
+};
+
+// Opening and every category's list shown once, at one and ten times the
+// big host.
+std::pair<double, double> BigRound(const BigHost& big)
+{
+    const auto t0 = Clock::now();
+    auto program = StartFennox(big.host);
+    const auto t1 = Clock::now();
+    fennox::frmMain* window = program->Main();
+    int rows = 0;
+    for (int i = 1; i <= window->ListView2->count(); ++i) {
+        window->ListView2_ItemClick(window->ListView2->item(i));
+        rows += window->ListView1->count();
+    }
+    const auto t2 = Clock::now();
+    if (rows == 0)
+        qFatal("the benchmark's lists showed nothing");
+    StopFennox(program);
+    return {Ms(t1 - t0), Ms(t2 - t1)};
+}
+
+void BM_BigFiles(benchmark::State& state)
+{
+    orvane::test::Sandbox sandbox;
+    const BigHost small(sandbox, QStringLiteral("bigsmall"), 500, 300, 2000);
+    const BigHost large(sandbox, QStringLiteral("biglarge"), 5000, 3000, 20000);
+    BigRound(small); // Qt's first-time costs
+    for (auto _ : state) {
+        const auto [smallOpen, smallLists] = BigRound(small);
+        const auto [largeOpen, largeLists] = BigRound(large);
+        // Goals: at most 12 each.
+        Scaling(state, "open", smallOpen, largeOpen);
+        Scaling(state, "lists", smallLists, largeLists);
+    }
+}
+BENCHMARK(BM_BigFiles)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

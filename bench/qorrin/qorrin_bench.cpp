@@ -19,10 +19,19 @@
 // file in memory ("memory_ratio" at most 10; "peak_ratio" beside it, the
 // most the process held while opening), measured in one run.
 //
+// Big files as a user meets them, each step at one and ten times the size
+// (processor time, medians of the rounds): a start menu of 300 and 3,000
+// items with Usercmd.ini of 2,000 and 20,000 commands ("BM_BigStartMenu"),
+// and the extended-commands mode on those Usercmd.ini ("BM_BigUsercmd").
+// Expand Tree (with the user-command node) and opening the command chooser
+// must cost at most twelve times as much at ten times the size
+// ("expand_ratio", "chooser_ratio"; "open_ratio" beside them).
+//
 // The icon chooser's image cache. Showing a cached 1,000-icon library again
 // must cost at most a tenth of its first showing ("cached_ratio" at most
 // 0.1), and a first showing of 10,000 icons at most 12 times one of 1,000
 // ("scaling_ratio" at most 12), both measured in one run.
+#include "commandlist/TotalcmdInc.h"
 #include "common/globals.h"
 #include "common/mSettings.h"
 #include "platform/core/paths.h"
@@ -705,6 +714,120 @@ void BM_HugeValue(benchmark::State& state)
     state.counters["peak_ratio"] = Median(peak);
 }
 BENCHMARK(BM_HugeValue)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+
+// The chooser shown as the user opens it, then closed again at once.
+class ChooserShown : public NoDialogs {
+public:
+    int modal(QDialog* dialog) override
+    {
+        dialog->show();
+        QCoreApplication::processEvents();
+        dialog->hide();
+        return QDialog::Rejected;
+    }
+};
+
+// A start menu of `items` items in submenus of ten, every second command
+// one of the user commands, the others programs found nowhere.
+QByteArray BigStartMenu(int items)
+{
+    QByteArray text = "[Configuration]\r\nMainMenu=WCMD_ENG.MNU\r\n[user]\r\n";
+    int n = 0;
+    for (int c = 0; c < items;) {
+        ++n;
+        text += "menu" + QByteArray::number(n) + "=-Group " + QByteArray::number(n) + "\r\n";
+        for (int i = 0; i < 10 && c < items; ++i, ++c) {
+            text += "menu" + QByteArray::number(++n) + "=Item " + QByteArray::number(c) + "\r\n";
+            text += "cmd" + QByteArray::number(n) + "="
+                    + (c % 2 ? "em_cmd" + QByteArray::number(c) : "tool" + QByteArray::number(c) + ".exe /x") + "\r\n";
+        }
+        text += "menu" + QByteArray::number(++n) + "=--\r\n";
+    }
+    return text + "[DirMenu]\r\n";
+}
+
+// Processor time of each step a user takes on big files.
+struct BigSteps {
+    double open = 0, expand = 0, chooser = 0;
+};
+
+// Qorrin started in a mode on a start menu of `items` items and a
+// Usercmd.ini of `commands` commands; the user-command node expanded (in
+// the extended-commands mode), Expand Tree, and the command chooser opened.
+BigSteps BigRound(World& world, const QString& modeSwitch, int items, int commands)
+{
+    Put(world, QStringLiteral("TC/wincmd.ini"), BigStartMenu(items));
+    Put(world, QStringLiteral("TC/usercmd.ini"), Usercmd(commands));
+    const double c0 = CpuMs();
+    qorrin::QorrinProgram program({modeSwitch});
+    Main(program);
+    qorrin::frmMain* w = program.Main();
+    while (!w->Activated())
+        QCoreApplication::processEvents();
+    const double c1 = CpuMs();
+    if (w->Mode == 3)
+        w->TreeView1->node(QStringLiteral("Usercmd.ini"))->setExpanded(true);
+    w->mnuViewExpandAll->trigger();
+    QCoreApplication::processEvents();
+    const double c2 = CpuMs();
+    {
+        ChooserShown shown;
+        platform::ui::Responder* previous = platform::ui::setResponder(&shown);
+        w->ShowCommandChooser();
+        platform::ui::setResponder(previous);
+    }
+    const double c3 = CpuMs();
+    int resolved = 0;
+    for (const qorrin::MenuItemRecord& record : w->Document()->MenuItems)
+        resolved += record.IconsLoaded ? 1 : 0;
+    if (resolved == 0 || w->TcInc->CommandCount() < (w->Mode == 3 ? 1 : commands))
+        qFatal("the benchmark's big files were not shown");
+    CloseQorrin(w);
+    return {c1 - c0, c2 - c1, c3 - c2};
+}
+
+void BigFiles(benchmark::State& state, const QString& modeSwitch, int items, int commands)
+{
+    World& world = TheWorld();
+    PutExampleHost(world);
+    BigRound(world, modeSwitch, items, commands); // Qt's first-time costs
+    std::vector<double> open[2], expand[2], chooser[2];
+    for (auto _ : state)
+        for (int large = 0; large < 2; ++large) {
+            const int scale = large ? 10 : 1;
+            const BigSteps t = BigRound(world, modeSwitch, items * scale, commands * scale);
+            open[large].push_back(t.open);
+            expand[large].push_back(t.expand);
+            chooser[large].push_back(t.chooser);
+        }
+    const QByteArray small = QByteArray::number(commands), large = QByteArray::number(commands * 10);
+    state.counters["open_" + small.toStdString() + "_ms"] = Median(open[0]);
+    state.counters["open_" + large.toStdString() + "_ms"] = Median(open[1]);
+    state.counters["expand_" + small.toStdString() + "_ms"] = Median(expand[0]);
+    state.counters["expand_" + large.toStdString() + "_ms"] = Median(expand[1]);
+    state.counters["chooser_" + small.toStdString() + "_ms"] = Median(chooser[0]);
+    state.counters["chooser_" + large.toStdString() + "_ms"] = Median(chooser[1]);
+    // Goals: at most 12 each (the opening's ratio beside them).
+    state.counters["expand_ratio"] = Median(expand[1]) / Median(expand[0]);
+    state.counters["chooser_ratio"] = Median(chooser[1]) / Median(chooser[0]);
+    state.counters["open_ratio"] = Median(open[1]) / Median(open[0]);
+}
+
+// The extended-commands mode on 2,000 and 20,000 user commands.
+void BM_BigUsercmd(benchmark::State& state)
+{
+    BigFiles(state, QStringLiteral("/e"), 300, 2000);
+}
+BENCHMARK(BM_BigUsercmd)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The start menu of 300 and 3,000 items, with 2,000 and 20,000 user
+// commands in the chooser.
+void BM_BigStartMenu(benchmark::State& state)
+{
+    BigFiles(state, QStringLiteral("/s"), 300, 2000);
+}
+BENCHMARK(BM_BigStartMenu)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -40,6 +40,21 @@ TEST_F(Lookup, FindCommand)
     EXPECT_EQ(control->FindCommand(""), 1);
 }
 
+TEST_F(Lookup, FindsTheRowsOfTheLastReading)
+{
+    ASSERT_EQ(control->FindCommand("cm_Short"), 3);
+    ASSERT_EQ(control->FindCommand("301"), 3);
+    control->ParseCommandList(put("other.inc", "[__Files__]=0\r\n"
+                                               "cm_Short=301;Brief view\r\n"
+                                               "cm_New=302;New\r\n"),
+                              {}, {}, {}, false);
+    const std::pair<const char*, int> cases[] = {
+        {"cm_Short", 2}, {"301", 2}, {"cm_new", 3}, {"$12E", 3}, {"cm_Comments", 0}, {"em_calc", 0},
+    };
+    for (const auto& [text, row] : cases)
+        EXPECT_EQ(control->FindCommand(text), row) << text;
+}
+
 TEST_F(Lookup, AccessorsAndHexCodes)
 {
     EXPECT_EQ(control->CommandHexCode(2), "$12C");

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -604,6 +606,119 @@ bool folderExists(const QString& windowsPath)
 bool pathExists(const QString& windowsPath)
 {
     return modeOf(windowsPath).has_value();
+}
+
+namespace {
+
+// A name folded code point by code point, as a comparison ignoring case
+// folds it, so that equal folds are exactly the names that compare equal.
+QString foldedName(QStringView name)
+{
+    // Most names are ASCII, whose folding is A-Z to a-z.
+    QString ascii(name.size(), Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(ascii.data());
+    qsizetype n = 0;
+    for (; n < name.size(); ++n) {
+        const char16_t c = name[n].unicode();
+        if (c >= 0x80)
+            break;
+        d[n] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    }
+    if (n == name.size())
+        return ascii;
+    QString out;
+    out.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), name[++i].unicode());
+        const char32_t f = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(f))
+            out.append(QChar(QChar::highSurrogate(f))).append(QChar(QChar::lowSurrogate(f)));
+        else
+            out.append(QChar(char16_t(f)));
+    }
+    return out;
+}
+
+} // namespace
+
+struct PathProbe::Parts {
+    // Per folder as written: its entries' folded names; none when
+    // the folder could not be read (every path in it gets the full check).
+    QHash<QString, std::optional<QSet<QString>>> folders;
+    QHash<QString, DriveType> drives;
+    std::optional<QString> current; // the current folder in Windows form
+};
+
+PathProbe::PathProbe() : m_parts(std::make_unique<Parts>()) {}
+PathProbe::~PathProbe() = default;
+
+bool PathProbe::mayExist(const QString& windowsPath)
+{
+    QString p = windowsPath;
+    p.replace(QLatin1Char('/'), kBackslash);
+    // "C:\folder\" asks about the folder itself.
+    while (p.size() > 3 && p.endsWith(kBackslash))
+        p.chop(1);
+    const bool absolute = p.size() >= 3 && p.at(1) == QLatin1Char(':') && p.at(2) == kBackslash && driveIndex(p.at(0)) >= 0;
+    if (!absolute) {
+        // Only a plain relative name is taken against the current folder here.
+        if (p.isEmpty() || p.startsWith(kBackslash) || p.contains(QLatin1Char(':')))
+            return true;
+        if (!m_parts->current)
+            m_parts->current = toWindowsPath(QDir::currentPath());
+        p = *m_parts->current + kBackslash + p;
+    }
+    const qsizetype slash = p.lastIndexOf(kBackslash);
+    const QString folder = p.left(slash + 1);
+    const QString name = p.mid(slash + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || p.contains(QChar(0))
+        || folder.contains(QLatin1String("\\.\\")) || folder.contains(QLatin1String("\\..\\")))
+        return true;
+    // Two spellings of one folder are read once each: rare, and cheaper than
+    // folding the folder's name at every question.
+    const QString& key = folder;
+    auto it = m_parts->folders.constFind(key);
+    if (it == m_parts->folders.constEnd()) {
+        std::optional<QSet<QString>> entries;
+        if (const auto host = resolveHostPath(folder)) {
+            if (DIR* dir = ::opendir(encodeHost(*host).constData())) {
+                entries.emplace();
+                while (dirent* e = ::readdir(dir))
+                    entries->insert(foldedName(posix::decodeName(QByteArray(e->d_name))));
+                ::closedir(dir);
+            } else if (errno == ENOENT || errno == ENOTDIR) {
+                entries.emplace(); // no folder: nothing below it
+            }
+        }
+        it = m_parts->folders.insert(key, entries);
+    }
+    return !it->has_value() || (*it)->contains(foldedName(name));
+}
+
+bool PathProbe::fileExists(const QString& windowsPath)
+{
+    return mayExist(windowsPath) && platform::fileExists(windowsPath);
+}
+
+bool PathProbe::folderExists(const QString& windowsPath)
+{
+    return mayExist(windowsPath) && platform::folderExists(windowsPath);
+}
+
+bool PathProbe::pathExists(const QString& windowsPath)
+{
+    return mayExist(windowsPath) && platform::pathExists(windowsPath);
+}
+
+DriveType PathProbe::driveType(const QString& path)
+{
+    const QString key = foldedName(QStringView(path).left(3)).replace(QLatin1Char('/'), kBackslash);
+    auto it = m_parts->drives.constFind(key);
+    if (it == m_parts->drives.constEnd())
+        it = m_parts->drives.insert(key, platform::driveType(path.left(3)));
+    return *it;
 }
 
 bool matchesPattern(const QString& name, const QString& pattern)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 #include "platform/core/result.h"
 
 // Windows-form paths inside the programs, host (POSIX) paths at the file
@@ -65,6 +67,30 @@ bool folderExists(const QString& windowsPath);
 // A file or a folder: one resolution instead of the two that asking both
 // would cost (a missing name reads its folder to look for it ignoring case).
 bool pathExists(const QString& windowsPath);
+
+// The same questions for a run of many paths in few folders (the items of a
+// menu looked for along the same search folders): each folder is read once,
+// and a name it does not hold ignoring case is answered from that reading;
+// every other path gets the full check above, as does a folder that cannot
+// be read. The drive types are taken once per drive. For one step of the
+// user, not kept: what changes meanwhile is seen by the next probe.
+class PathProbe {
+public:
+    PathProbe();
+    ~PathProbe();
+    PathProbe(const PathProbe&) = delete;
+    PathProbe& operator=(const PathProbe&) = delete;
+    bool fileExists(const QString& windowsPath);
+    bool folderExists(const QString& windowsPath);
+    bool pathExists(const QString& windowsPath);
+    DriveType driveType(const QString& path);
+
+private:
+    // False only where the folder's reading shows the path is not there.
+    bool mayExist(const QString& windowsPath);
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+};
 
 // Whether a file name matches a pattern ("*" any run, "?" one character),
 // ignoring case.

@@ -172,6 +172,39 @@ TEST_F(QorrinTree, LabelEditing)
     }
 }
 
+// An expansion reads each search folder once for all its items: what it finds
+// is what each item's own look-up finds, in any spelling, and a file made
+// after one expansion is found by the next.
+TEST_F(QorrinTree, ExpandingFindsTheProgramsAsEachItemWould)
+{
+    put(QStringLiteral("TC\\Tools\\Run.EXE"), "MZ");
+    put(QStringLiteral("TC\\Sub\\x.txt"), "x");
+    put(QStringLiteral("TC\\wincmd.ini"), "[Configuration]\r\nMainMenu=WCMD_ENG.MNU\r\n[user]\r\n"
+                                           "menu1=-First\r\n"
+                                           "menu2=Extension added\r\ncmd2=%COMMANDER_PATH%\\tools\\run\r\n"
+                                           "menu3=In a search folder\r\ncmd3=TOOLS\\run.exe /x\r\n"
+                                           "menu4=Folder\r\ncmd4=C:\\tc\\SUB\r\n"
+                                           "menu5=Missing\r\ncmd5=C:\\TC\\nothing.exe\r\n"
+                                           "menu6=Up and down\r\ncmd6=C:\\TC\\Sub\\..\\Tools\\.\\RUN.exe\r\n"
+                                           "menu7=Later\r\ncmd7=C:\\TC\\later.exe\r\n"
+                                           "menu8=--\r\n"
+                                           "menu9=-Second\r\n"
+                                           "menu10=Later again\r\ncmd10=C:\\TC\\LATER.exe\r\n"
+                                           "menu11=--\r\n");
+    start({QStringLiteral("/s")});
+    item(QStringLiteral("First"))->setExpanded(true);
+    const std::pair<const char*, QString> rows[] = {
+        {"Extension added", qorrin::ImageExternalCommand}, {"In a search folder", qorrin::ImageExternalCommand},
+        {"Folder", qorrin::ImageFolderLink},               {"Missing", qorrin::ImageBrokenLink},
+        {"Up and down", qorrin::ImageExternalCommand},     {"Later", qorrin::ImageBrokenLink},
+    };
+    for (const auto& [caption, image] : rows)
+        EXPECT_EQ(item(QString::fromUtf8(caption))->image().toString(), image) << caption;
+    put(QStringLiteral("TC\\later.exe"), "MZ");
+    item(QStringLiteral("Second"))->setExpanded(true);
+    EXPECT_EQ(item(QStringLiteral("Later again"))->image().toString(), qorrin::ImageExternalCommand);
+}
+
 TEST_F(QorrinTree, ExpandingCollapsingAndIcons)
 {
     start({QStringLiteral("/s")});

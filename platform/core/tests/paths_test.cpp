@@ -157,6 +157,47 @@ TEST_F(PathsTest, PathExistsForAFileOrAFolderInAnySpelling)
     }
 }
 
+// A probe reads each folder once, yet answers every path as the full check
+// does: other spellings, folders with a trailing backslash, links, names
+// relative to the current folder, "." and "..", files standing for folders.
+TEST_F(PathsTest, AProbeAnswersAsTheFullCheck)
+{
+    sandbox.writeFile(QStringLiteral("c/Tools/Icons.dll"), "x");
+    sandbox.writeFile(QStringLiteral("c/Tools/\u00C4rger.txt"), "x");
+    sandbox.writeFile(QStringLiteral("c/Tools/Sub/inner.exe"), "x");
+    ASSERT_TRUE(QFile::link(c + QStringLiteral("/Tools"), c + QStringLiteral("/ToolsLink")));
+    ASSERT_TRUE(QFile::link(c + QStringLiteral("/gone"), c + QStringLiteral("/Dangling")));
+    ASSERT_TRUE(QDir::setCurrent(c + QStringLiteral("/Tools")));
+    const QString paths[] = {
+        QStringLiteral("C:\\Tools\\Icons.dll"),      QStringLiteral("c:\\TOOLS\\icons.DLL"),
+        QStringLiteral("C:\\tools"),                 QStringLiteral("C:\\tools\\"),
+        QStringLiteral("C:\\Tools\\\u00E4RGER.TXT"), QStringLiteral("C:\\Tools\\Argere.txt"),
+        QStringLiteral("C:\\toolslink\\ICONS.dll"),  QStringLiteral("C:\\Tools\\Other.dll"),
+        QStringLiteral("C:\\Nowhere\\Icons.dll"),    QStringLiteral("C:\\Tools\\Icons.dll\\x"),
+        QStringLiteral("C:\\dangling"),              QStringLiteral("Q:\\Icons.dll"),
+        QStringLiteral("C:\\Tools\\sub\\Inner.EXE"), QStringLiteral("C:\\Tools\\Sub\\.\\inner.exe"),
+        QStringLiteral("C:\\Tools\\Sub\\..\\Icons.dll"), QStringLiteral("C:/tools/icons.dll"),
+        QStringLiteral("icons.dll"),                 QStringLiteral("sub\\inner.exe"),
+        QStringLiteral("missing.exe"),               QStringLiteral("C:icons.dll"),
+        QStringLiteral("\\Tools\\Icons.dll"),        QStringLiteral("C:\\"),
+        QStringLiteral(""),
+    };
+    platform::PathProbe probe;
+    for (int round = 0; round < 2; ++round) // the second from what the first read
+        for (const QString& path : paths) {
+            EXPECT_EQ(probe.pathExists(path), platform::pathExists(path)) << path.toStdString();
+            EXPECT_EQ(probe.fileExists(path), platform::fileExists(path)) << path.toStdString();
+            EXPECT_EQ(probe.folderExists(path), platform::folderExists(path)) << path.toStdString();
+        }
+    EXPECT_EQ(probe.driveType(QStringLiteral("c:\\x")), platform::DriveType::Fixed);
+    EXPECT_EQ(probe.driveType(QStringLiteral("Q:\\x")), platform::DriveType::NoRoot);
+    EXPECT_EQ(probe.driveType(QStringLiteral("x.exe")), platform::DriveType::NoRoot);
+
+    // What a folder gains after a probe read it is seen by the next probe.
+    sandbox.writeFile(QStringLiteral("c/Tools/New.dll"), "x");
+    EXPECT_TRUE(platform::PathProbe().fileExists(QStringLiteral("C:\\tools\\new.dll")));
+}
+
 TEST_F(PathsTest, ListsTheFilesOfAFolderThatMatchThePatterns)
 {
     for (const char* name : {"data/b.vorq", "data/A.VORQ", "data/c.xml", "data/readme.txt", "data/x.vorq.bak",
