@@ -711,7 +711,7 @@ TEST_F(SectionWriterTest, AnInsertionBesideASidesOwnChangeIsKeptWhateverTheAnswe
 // whatever the answer about the folder both renamed.
 TEST_F(SectionWriterTest, AHistoryKeepsANewEntryBesideTheOneBothChanged)
 {
-    const QString name = QStringLiteral("Host\history.ini");
+    const QString name = QStringLiteral("Host\\history.ini");
     const QByteArray base = "[h]\r\n0=c:\\work\r\n1=d:\\music\\old\r\n2=g:\\games\r\n3=e:\\\r\n";
     // We renamed d:\music\old and put a folder after it; the host moved
     // e:\ first and renamed the same folder.
@@ -800,7 +800,7 @@ TEST_F(SectionWriterTest, AMenuWhoseMergeWouldNotNestIsOneClash)
         {"a level end the host passes over and a submenu the end closes, as both have them", {"--", "A", "-S", "x"},
          {"--", "Aa", "-S", "x"}, {"--", "A", "-S", "x", "y"}, {"--", "Aa", "-S", "x", "y"}},
     };
-    const QString name = QStringLiteral("Host\wincmd.ini");
+    const QString name = QStringLiteral("Host\\wincmd.ini");
     for (const Row& row : rows)
         for (const ClashAnswer answer : {ClashAnswer::Overwrite, ClashAnswer::KeepTheirs, ClashAnswer::Cancel}) {
             if (!row.merged.isEmpty() && answer != ClashAnswer::Overwrite)
