@@ -9,6 +9,7 @@
 #include "platform/core/paths.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/treeview.h"
+#include "testsupport/fuzz.h"
 
 #include <QApplication>
 #include <QFile>
@@ -17,14 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-
-#define check(ok)                                                                                  \
-    do {                                                                                           \
-        if (!(ok)) {                                                                               \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #ok);                   \
-            __builtin_trap();                                                                      \
-        }                                                                                          \
-    } while (0)
 
 namespace {
 
@@ -53,22 +46,10 @@ public:
     void ReopenFile(const QString&) override {}
 };
 
-// Every message answered OK, every other dialog cancelled.
-class AgreeingResponder : public platform::ui::Responder {
-public:
-    platform::ui::Answer message(const platform::ui::MessageRequest&) override { return platform::ui::Answer::OK; }
-    platform::ui::InputResult input(const platform::ui::InputRequest&) override { return {}; }
-    platform::ui::FileResult file(const platform::ui::FileRequest&) override { return {}; }
-    platform::ui::ColorResult color(const platform::ui::ColorRequest&) override { return {}; }
-    platform::ui::FontResult font(const platform::ui::FontRequest&) override { return {}; }
-    platform::ui::FolderResult folder(const platform::ui::FolderRequest&) override { return {}; }
-    QAction* popup(QMenu*, const QPoint&) override { return nullptr; }
-};
-
 struct World {
     QApplication* app = nullptr;
     QTemporaryDir dir;
-    AgreeingResponder responder;
+    orvane::fuzz::AgreeingResponder responder;
     Icons icons;
     QuietWindow window;
     World()

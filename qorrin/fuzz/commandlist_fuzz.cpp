@@ -2,6 +2,7 @@
 // read in any of their encodings, give a file that a second export with the
 // same block leaves exactly as it is.
 #include "qorrin/mExport.h"
+#include "testsupport/fuzz.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -9,14 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-
-#define check(ok)                                                                                  \
-    do {                                                                                           \
-        if (!(ok)) {                                                                               \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #ok);                   \
-            __builtin_trap();                                                                      \
-        }                                                                                          \
-    } while (0)
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "tamrel/mDataFile.h"
 #include "platform/core/paths.h"
 #include "platform/ui/responder.h"
+#include "testsupport/fuzz.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,14 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-
-#define check(ok)                                                                                  \
-    do {                                                                                           \
-        if (!(ok)) {                                                                               \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #ok);                   \
-            __builtin_trap();                                                                      \
-        }                                                                                          \
-    } while (0)
 
 namespace {
 
@@ -34,22 +27,10 @@ public:
     void ClearDataFileModified() override {}
 };
 
-// Every message answered OK, every other dialog cancelled.
-class AgreeingResponder : public platform::ui::Responder {
-public:
-    platform::ui::Answer message(const platform::ui::MessageRequest&) override { return platform::ui::Answer::OK; }
-    platform::ui::InputResult input(const platform::ui::InputRequest&) override { return {}; }
-    platform::ui::FileResult file(const platform::ui::FileRequest&) override { return {}; }
-    platform::ui::ColorResult color(const platform::ui::ColorRequest&) override { return {}; }
-    platform::ui::FontResult font(const platform::ui::FontRequest&) override { return {}; }
-    platform::ui::FolderResult folder(const platform::ui::FolderRequest&) override { return {}; }
-    QAction* popup(QMenu*, const QPoint&) override { return nullptr; }
-};
-
 struct World {
     QApplication* app = nullptr;
     QTemporaryDir dir;
-    AgreeingResponder responder;
+    orvane::fuzz::AgreeingResponder responder;
     QuietWindow window;
     World()
     {

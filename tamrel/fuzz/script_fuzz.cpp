@@ -8,6 +8,7 @@
 #include "platform/ui/responder.h"
 #include "tamrel/cScriptParser.h"
 #include "tamrel/mProgramSettings.h"
+#include "testsupport/fuzz.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,21 +22,10 @@ namespace {
 
 // Every message answered OK (a Yes-No question thus ends its block), every
 // other dialog cancelled.
-class AgreeingResponder : public platform::ui::Responder {
-public:
-    platform::ui::Answer message(const platform::ui::MessageRequest&) override { return platform::ui::Answer::OK; }
-    platform::ui::InputResult input(const platform::ui::InputRequest&) override { return {}; }
-    platform::ui::FileResult file(const platform::ui::FileRequest&) override { return {}; }
-    platform::ui::ColorResult color(const platform::ui::ColorRequest&) override { return {}; }
-    platform::ui::FontResult font(const platform::ui::FontRequest&) override { return {}; }
-    platform::ui::FolderResult folder(const platform::ui::FolderRequest&) override { return {}; }
-    QAction* popup(QMenu*, const QPoint&) override { return nullptr; }
-};
-
 struct World {
     QApplication* app = nullptr;
     QTemporaryDir dir;
-    AgreeingResponder responder;
+    orvane::fuzz::AgreeingResponder responder;
     World()
     {
         static int argc = 1;
