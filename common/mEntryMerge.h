@@ -10,59 +10,93 @@
 // (base), as the editor holds it now (ours) and as the file holds it now
 // (theirs). Each entry is given as one text that holds everything the host
 // reads of it; entries are equal when their texts are, duplicates allowed.
-// Entries are matched by content, never by position, at about linear cost.
 //
-// Changes that touch different entries are all kept, in the list's order: a
-// side's new, removed, moved and changed entries. Two insertions into one gap
-// keep both, theirs first. Both sides making the same change is no clash, nor
-// are two removals. An entry both sides changed differently, or one changed
-// and the other removed, is a clash, and only that entry: where a side put
-// more entries (or fewer) in place of a run of entries as read, the likeness
-// tells which entry became which, and the rest are that side's insertions
-// (or removals), never part of a clash.
+// Identity. Each side's entries are paired with the entries as read: by
+// content first (in order where they kept it, then wherever the side put
+// them), then by likeness, never by place: a side's entry that is like an
+// entry as read, and stands between the same neighbours, is that entry
+// changed; one that is very like it (kStrongLikeness) is that entry
+// wherever it stands. A side's entry paired with none is its insertion, an
+// entry as read paired with none on a side is that side's removal.
+//
+// Moves. A side keeps in place the longest run of its entries that keeps
+// the order as read; its other paired entries are moved. Entries neither
+// side moved stand in their order as read; a moved entry stands where its
+// side put it among them, an insertion where its side put it (in one gap,
+// theirs first, once where both put the same).
+//
+// What merges. Changes to different entries are all kept. A move and a
+// change of one entry are both kept (the changed entry at its new place).
+// Both making the same change, both moving an entry into one place, both
+// removing it: once, no clash. An entry both changed differently, both moved
+// to different places, or one changed or moved and the other removed, is a
+// clash, and only that entry: the answer decides its version and its place.
+// No merge holds an entry (an entry as read, or a side's insertion) more
+// than once.
 
 enum class MergeSide { Base, Ours, Theirs };
 
-struct MergePiece {
-    bool Clash = false;
-    // No clash: entries [Begin, End) of Side stand here in the merged list.
-    MergeSide Side = MergeSide::Base;
-    int Begin = 0, End = 0;
-    // A clash: base's [BaseBegin, BaseEnd) became ours' [OursBegin, OursEnd)
-    // on our side and theirs' [TheirsBegin, TheirsEnd) on theirs, differently.
-    int BaseBegin = 0, BaseEnd = 0, OursBegin = 0, OursEnd = 0, TheirsBegin = 0, TheirsEnd = 0;
-};
+// A likeness from here up pairs two entries wherever each side put them;
+// below it, only entries that stand between the same neighbours.
+constexpr int kStrongLikeness = 1 << 24;
 
 // How alike an entry as read (base index) is to one of a side's entries
-// (index in that side): higher is more alike, 0 nothing in common.
+// (index in that side): higher is more alike, 0 not the same entry.
 using EntryLikeness = std::function<int(int base, MergeSide side, int index)>;
 
 // Likeness of two texts: the length of their common start and common end.
 int TextLikeness(QStringView a, QStringView b);
 
-// Which base entry each of a side's entries stands for (matched, or changed
-// from it); -1 for the side's insertions. Without a likeness only entries
-// matched unchanged are told.
-struct MergeMap {
-    std::vector<int> OursBase;
-    std::vector<int> TheirsBase;
+// What a side did to an entry as read.
+enum EntryChange : unsigned {
+    EntryKept = 0,
+    EntryChanged = 1, // its text
+    EntryMoved = 2,   // its place among the entries as read
+    EntryRemoved = 4,
 };
 
-// The merged list as pieces in order; base pieces are what neither side
-// changed. With a likeness each clash piece is one entry as read, with each
-// side's version (an empty range where it was removed). Without one, the
-// entries both sides changed around together are one clash piece, for a
-// caller that pairs them itself.
-std::vector<MergePiece> MergeEntries(const QStringList& base, const QStringList& ours, const QStringList& theirs,
-                                     const EntryLikeness& likeness = {}, MergeMap* map = nullptr);
+// An entry as read that the two sides treated differently.
+struct MergeClash {
+    int Base = -1;   // the entry as read
+    int Ours = -1;   // our version; -1 where we removed it
+    int Theirs = -1; // the other program's; -1 where it removed it
+    unsigned OursDid = EntryKept;
+    unsigned TheirsDid = EntryKept;
+    // Both moved it, to different places: each version stands where its
+    // side put it (else both versions stand side by side in one place).
+    bool PlaceClash = false;
+};
 
 struct MergedEntry {
     MergeSide Side;
     int Index;
 };
 
-// The merged list entry by entry, each clash taking ours (blnOurs) or theirs.
-std::vector<MergedEntry> MergedEntries(const std::vector<MergePiece>& pieces, bool blnOurs);
+// One place of the merged list: the version of an entry that stands there.
+// A clash's versions stand each where its side has the entry, and only when
+// the clash is answered for that side.
+struct MergeSlot {
+    MergeSide Side = MergeSide::Theirs; // Ours or Theirs: what neither side changed is the file's
+    int Index = 0;
+    int Clash = -1; // >= 0: this version of that clash
+};
 
-// How many pieces are clashes.
-int MergeClashCount(const std::vector<MergePiece>& pieces);
+struct MergeResult {
+    std::vector<MergeSlot> Slots;
+    std::vector<MergeClash> Clashes;
+    // Which entry as read each side's entry is; -1 for the side's insertions.
+    std::vector<int> OursBase;
+    std::vector<int> TheirsBase;
+};
+
+// Without a likeness entries pair by content alone. blnTextIsIdentity: the
+// text is the entry (a history), so both sides' insertions of one text are
+// one entry wherever each put it (where theirs has it); else only where
+// both put it in one gap (two submenu ends are two entries).
+MergeResult MergeEntries(const QStringList& base, const QStringList& ours, const QStringList& theirs,
+                         const EntryLikeness& likeness = {}, bool blnTextIsIdentity = false);
+
+// The merged list entry by entry, each clash taking ours where oursFor (by
+// the clash's index) says so, else theirs.
+std::vector<MergedEntry> MergedEntries(const MergeResult& merge, const std::function<bool(int clash)>& oursFor);
+std::vector<MergedEntry> MergedEntries(const MergeResult& merge, bool blnOurs);

@@ -455,14 +455,75 @@ QString EntryCaption(ListShape shape, const ListEntry& entry)
     }
 }
 
-// An entry's version in the question: its fields as read, the empty ones left out.
-QString EntryVersion(ListShape shape, const ListEntry& entry)
+// A tab's lock state as the user sees it.
+QString LockText(QStringView state)
 {
-    QStringList fields;
-    for (int f = 0; f < FieldCount(shape); ++f)
-        if (const QStringView value = platform::profile::valueAsRead(entry.Raw[std::size_t(f)]); !value.isEmpty())
-            fields.append(value.toString());
-    return fields.join(QStringLiteral(" | "));
+    const int lock = LeadingCount(state, 9);
+    return GetResourceString(lock == 0 ? 3741 : lock == 1 ? 3742 : 3743);
+}
+
+// The field that holds an entry's caption; -1: it is the whole entry.
+int CaptionField(ListShape shape, const ListEntry& entry)
+{
+    switch (shape) {
+    case ListShape::Menu:
+        return 0;
+    case ListShape::Bar:
+        // As EntryCaption names a button: its tooltip, else its command, else its icon.
+        for (int f : {5, 1, 0})
+            if (!platform::profile::valueAsRead(entry.Raw[std::size_t(f)]).isEmpty())
+                return f;
+        return 5;
+    case ListShape::Tabs:
+        if (entry.Active)
+            return 0;
+        return platform::profile::valueAsRead(entry.Raw[2]).isEmpty() ? 0 : 2;
+    default:
+        return -1;
+    }
+}
+
+// What tells an entry's version from another (null: from none), as the
+// user sees it: each other field that differs, named.
+QString EntryDetail(ListShape shape, const ListEntry& entry, const ListEntry* other)
+{
+    if (shape == ListShape::History || shape == ListShape::None)
+        return QString();
+    auto value = [](const ListEntry& e, int f) { return platform::profile::valueAsRead(e.Raw[std::size_t(f)]); };
+    auto quoted = [](QStringView text) { return QLatin1Char('"') + ShortCaption(text.toString()) + QLatin1Char('"'); };
+    QString detail;
+    auto add = [&](int label, const QString& text) {
+        detail += QStringLiteral(", ") + (label ? GetResourceString(label) + QLatin1Char(' ') : QString()) + text;
+    };
+    const int caption = CaptionField(shape, entry);
+    for (int f = 0; f < FieldCount(shape); ++f) {
+        if (f == caption || (other && other->Active == entry.Active && value(*other, f) == value(entry, f)))
+            continue;
+        if (shape == ListShape::Tabs) {
+            if (entry.Active) {
+                if (f == 1)
+                    add(0, LockText(value(entry, 1)));
+                continue;
+            }
+            if (f == 0) {
+                add(3744, quoted(value(entry, 0)));
+            } else if (f == 1) {
+                // The options the user sees: the lock state.
+                const QString lock = value(entry, 1).toString().section(QLatin1Char('|'), 5, 5);
+                const QString otherLock = other ? value(*other, 1).toString().section(QLatin1Char('|'), 5, 5) : QString();
+                if (!other || other->Active || LeadingCount(lock, 9) != LeadingCount(otherLock, 9))
+                    add(0, LockText(lock));
+            }
+            continue;
+        }
+        static const int kMenuLabels[] = {0, 3733, 3734, 3735, 3736, 3737};
+        static const int kBarLabels[] = {3738, 3733, 3734, 3735, 3737, 3739};
+        const int label = (shape == ListShape::Menu ? kMenuLabels : kBarLabels)[f];
+        if (!other && value(entry, f).isEmpty())
+            continue;
+        add(label, quoted(value(entry, f)));
+    }
+    return detail;
 }
 
 // The list's keys of two versions read the same: the same names (folded)
@@ -500,8 +561,25 @@ std::vector<Write> ListWrites(const KeyLines& ours, const KeyLines& now, ListSha
     return writes;
 }
 
+// The fields by which an entry is known wherever it stands: a menu item's
+// caption or command, a button's command or tooltip, a tab's folder.
+bool IdentityField(ListShape shape, int field)
+{
+    switch (shape) {
+    case ListShape::Menu:
+        return field == 0 || field == 1;
+    case ListShape::Bar:
+        return field == 1 || field == 5;
+    case ListShape::Tabs:
+        return field == 0;
+    default:
+        return false;
+    }
+}
+
 // How alike an entry as read is to a side's entry: fields both hold with
-// the same text count most, then how much of each field's text they share.
+// the same text count most, then how much of each field's text they share;
+// one that keeps a field it is known by is that entry wherever it stands.
 int Likeness(ListShape shape, const ListEntry& a, const ListEntry& b)
 {
     if (a.Active != b.Active)
@@ -509,15 +587,18 @@ int Likeness(ListShape shape, const ListEntry& a, const ListEntry& b)
     constexpr int kSameField = 1 << 20;
     constexpr int kMostShared = 1 << 16;
     int likeness = 0;
+    bool known = false;
     for (int f = 0; f < FieldCount(shape); ++f) {
         const QStringView x = platform::profile::valueAsRead(a.Raw[std::size_t(f)]);
         const QStringView y = platform::profile::valueAsRead(b.Raw[std::size_t(f)]);
-        if (!x.isEmpty() && x == y)
+        if (!x.isEmpty() && x == y) {
             likeness += kSameField;
-        else
+            known = known || IdentityField(shape, f);
+        } else {
             likeness += std::min(TextLikeness(x, y), kMostShared);
+        }
     }
-    return likeness;
+    return known ? kStrongLikeness + likeness : likeness;
 }
 
 // A menu's line as the host tells it by its menuN value.
@@ -539,8 +620,7 @@ struct ListMerge {
     QStringList Now;
     KeyLines There;
     ListRead Base, Ours, Theirs;
-    MergeMap Map;
-    std::vector<MergePiece> Pieces;
+    MergeResult Result;
     // A menu whose merge would not read as the menus of either side (a
     // submenu left open or closed twice, an entry put into another submenu
     // than either side has it in): the whole list is one clash.
@@ -552,14 +632,11 @@ struct ListMerge {
         , Base(ReadList(shape, before))
         , Ours(ReadList(shape, after))
         , Theirs(ReadList(shape, There))
-        , Pieces(MergeEntries(
-              Base.Texts, Ours.Texts, Theirs.Texts,
-              [&](int b, MergeSide side, int i) {
-                  if (shape == ListShape::History)
-                      return TextLikeness(Base.Texts[b], Of(side).Texts[i]);
-                  return Likeness(shape, Base.Entries[std::size_t(b)], Of(side).Entries[std::size_t(i)]);
-              },
-              &Map))
+        , Result(MergeEntries(Base.Texts, Ours.Texts, Theirs.Texts, [&](int b, MergeSide side, int i) {
+            if (shape == ListShape::History)
+                return TextLikeness(Base.Texts[b], Of(side).Texts[i]);
+            return Likeness(shape, Base.Entries[std::size_t(b)], Of(side).Entries[std::size_t(i)]);
+        }, shape == ListShape::History))
     {
         if (shape == ListShape::Menu)
             Whole = !Nests(Merged(true)) || !Nests(Merged(false));
@@ -571,7 +648,7 @@ struct ListMerge {
     }
 
     // The merged list with every clash taking one side.
-    std::vector<MergedEntry> Merged(bool blnOurs) const { return MergedEntries(Pieces, blnOurs); }
+    std::vector<MergedEntry> Merged(bool blnOurs) const { return MergedEntries(Result, blnOurs); }
 
     // Whether a merged menu nests as each of its entries does on a side that
     // holds it (a submenu known by the entry as read it stands for), read as
@@ -585,7 +662,7 @@ struct ListMerge {
         auto identity = [&](MergeSide side, int index) {
             if (side == MergeSide::Base)
                 return index;
-            const std::vector<int>& toBase = side == MergeSide::Ours ? Map.OursBase : Map.TheirsBase;
+            const std::vector<int>& toBase = side == MergeSide::Ours ? Result.OursBase : Result.TheirsBase;
             const int b = toBase[std::size_t(index)];
             return b >= 0 ? b : side == MergeSide::Ours ? nb + index : nb + no + index;
         };
@@ -658,15 +735,8 @@ std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, con
         const ListRead& side = oursFor(0) ? merge.Ours : merge.Theirs;
         take(side, 0, int(side.Entries.size()));
     } else {
-        std::size_t clash = 0;
-        for (const MergePiece& piece : merge.Pieces) {
-            if (!piece.Clash)
-                take(merge.Of(piece.Side), piece.Begin, piece.End);
-            else if (oursFor(clash++))
-                take(merge.Ours, piece.OursBegin, piece.OursEnd);
-            else
-                take(merge.Theirs, piece.TheirsBegin, piece.TheirsEnd);
-        }
+        for (const MergedEntry& entry : MergedEntries(merge.Result, [&](int clash) { return oursFor(std::size_t(clash)); }))
+            take(merge.Of(entry.Side), entry.Index, entry.Index + 1);
     }
 
     const KeyLines& there = merge.There;
@@ -793,15 +863,26 @@ bool ListEndsAsOurs(ListShape shape, const KeyLines& there, const std::vector<Wr
     return count == result.size();
 }
 
-// The clashing entry of a merge's clash piece, with its versions.
-ClashEntry ClashEntryOf(ListShape shape, const ListMerge& merge, const MergePiece& piece)
+// The clashing entry of a merge's clash, with its versions as the user sees them.
+ClashEntry ClashEntryOf(ListShape shape, const ListMerge& merge, const MergeClash& clash, const QString& section)
 {
-    auto version = [&](const ListRead& side, int begin, int end) {
-        return begin < end ? EntryVersion(shape, side.Entries[std::size_t(begin)]) : QString();
-    };
-    return {EntryCaption(shape, merge.Base.Entries[std::size_t(piece.BaseBegin)]),
-            version(merge.Ours, piece.OursBegin, piece.OursEnd), version(merge.Theirs, piece.TheirsBegin, piece.TheirsEnd),
-            QString()};
+    const ListEntry& base = merge.Base.Entries[std::size_t(clash.Base)];
+    const ListEntry* ours = clash.Ours >= 0 ? &merge.Ours.Entries[std::size_t(clash.Ours)] : nullptr;
+    const ListEntry* theirs = clash.Theirs >= 0 ? &merge.Theirs.Entries[std::size_t(clash.Theirs)] : nullptr;
+    ClashEntry entry;
+    entry.Name = EntryCaption(shape, base);
+    entry.Section = section;
+    entry.OursDid = clash.OursDid;
+    entry.TheirsDid = clash.TheirsDid;
+    if (ours) {
+        entry.Ours = shape == ListShape::History ? merge.Ours.Texts[clash.Ours] : EntryCaption(shape, *ours);
+        entry.OursDetail = EntryDetail(shape, *ours, theirs ? theirs : &base);
+    }
+    if (theirs) {
+        entry.Theirs = shape == ListShape::History ? merge.Theirs.Texts[clash.Theirs] : EntryCaption(shape, *theirs);
+        entry.TheirsDetail = EntryDetail(shape, *theirs, ours ? ours : &base);
+    }
+    return entry;
 }
 
 } // namespace
@@ -848,24 +929,43 @@ ClashAnswer AskAboutClash(const SectionClash& clash)
     switch (clash.What) {
     case OtherChange::Entries: {
         // Each entry shown short: a name or value may be a line of megabytes.
-        auto version = [](const QString& value) {
-            return value.isNull() ? GetResourceString(3707) : QLatin1Char('"') + ShortCaption(value) + QLatin1Char('"');
+        auto version = [](const QString& value, const QString& detail, unsigned did) {
+            if (value.isNull())
+                return GetResourceString(did & EntryMoved ? 3730 : 3707);
+            if ((did & (EntryMoved | EntryChanged)) == EntryMoved && detail.isEmpty())
+                return GetResourceString(3730);
+            const QString shown = QLatin1Char('"') + ShortCaption(value) + QLatin1Char('"') + detail;
+            return did & EntryMoved ? Filled(GetResourceString(3731), {shown}) : shown;
         };
+        // Files named with their entries where the question spans several.
+        const bool files = std::any_of(clash.Entries.begin(), clash.Entries.end(), [&](const ClashEntry& e) {
+            return !e.File.isEmpty() && e.File.compare(clash.File, Qt::CaseInsensitive) != 0;
+        });
         QString entries;
         for (std::size_t i = 0; i < clash.Entries.size() && i < kNamedEntries; ++i) {
             const ClashEntry& entry = clash.Entries[i];
-            const QString name = entry.Section.isEmpty()
-                                     ? ShortCaption(entry.Name)
-                                     : QStringLiteral("[%1] %2").arg(ShortCaption(entry.Section), ShortCaption(entry.Name));
+            QString name = entry.Section.isEmpty()
+                               ? ShortCaption(entry.Name)
+                               : QStringLiteral("[%1] %2").arg(ShortCaption(entry.Section), ShortCaption(entry.Name));
+            if (files)
+                name = (entry.File.isEmpty() ? clash.File : entry.File) + QLatin1Char(' ') + name;
+            if (entry.WholeList)
+                entries += Filled(GetResourceString(3732), {name});
             // A whole document asked about as one entry has no versions to show.
-            if (entry.Ours.isNull() && entry.Theirs.isNull())
+            else if (entry.Ours.isNull() && entry.Theirs.isNull() && !entry.OursDid && !entry.TheirsDid)
                 entries += QLatin1Char('\n') + name;
             else
-                entries += Filled(GetResourceString(3706), {name, version(entry.Ours), version(entry.Theirs)});
+                entries += Filled(GetResourceString(3706), {name, version(entry.Ours, entry.OursDetail, entry.OursDid),
+                                                            version(entry.Theirs, entry.TheirsDetail, entry.TheirsDid)});
         }
         if (clash.Entries.size() > kNamedEntries)
             entries += Filled(GetResourceString(3708), {QString::number(clash.Entries.size() - kNamedEntries)});
-        text = Filled(GetResourceString(3700), {clash.File, QString::number(clash.Count), entries});
+        QStringList named{clash.File};
+        if (files)
+            for (const ClashEntry& entry : clash.Entries)
+                if (!entry.File.isEmpty() && !named.contains(entry.File, Qt::CaseInsensitive))
+                    named << entry.File;
+        text = Filled(GetResourceString(3700), {named.join(QStringLiteral(", ")), QString::number(clash.Count), entries});
         break;
     }
     case OtherChange::FileDeleted:
@@ -935,17 +1035,17 @@ struct SectionPlan {
 };
 
 // A list's clash, known again when the file is read anew after a question.
-QString ClashId(const ListMerge& merge, const MergePiece& piece)
+QString ClashId(const ListMerge& merge, const MergeClash& clash)
 {
-    QString id = QStringLiteral("#");
-    auto add = [&](const ListRead& side, int begin, int end) {
-        for (int k = begin; k < end; ++k)
-            id += side.Texts[k] + QChar(0x1F);
+    QString id = QStringLiteral("#") + merge.Base.Texts[clash.Base] + QChar(0x1E);
+    auto add = [&](const ListRead& side, int index, unsigned did) {
+        id += QString::number(did) + QChar(0x1F);
+        if (index >= 0)
+            id += side.Texts[index];
         id += QChar(0x1E);
     };
-    add(merge.Base, piece.BaseBegin, piece.BaseEnd);
-    add(merge.Ours, piece.OursBegin, piece.OursEnd);
-    add(merge.Theirs, piece.TheirsBegin, piece.TheirsEnd);
+    add(merge.Ours, clash.Ours, clash.OursDid);
+    add(merge.Theirs, clash.Theirs, clash.TheirsDid);
     return id;
 }
 
@@ -1059,7 +1159,13 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
             SectionClash clash;
             clash.File = section.File;
             clash.Section = section.Section;
-            clash.Entries = {{change.Name, AsRead(change.Ours), entry ? AsRead(entry->Value) : QString(), section.Section}};
+            ClashEntry key;
+            key.Name = change.Name;
+            key.Ours = AsRead(change.Ours);
+            key.Theirs = entry ? AsRead(entry->Value) : QString();
+            key.Section = section.Section;
+            key.File = section.File;
+            clash.Entries = {key};
             plan.Clashes.push_back(
                 {QLatin1Char('=') + change.Name.toCaseFolded(), clash, {{change.Name, change.Ours, change.Respelled}}});
         }
@@ -1119,19 +1225,22 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
                         unit.Clash.File = section.File;
                         unit.Clash.Section = section.Section;
                         unit.Clash.Entries = std::move(entries);
+                        for (ClashEntry& entry : unit.Clash.Entries)
+                            entry.File = section.File;
                         unit.Clash.Count = int(unit.Clash.Entries.size());
                         plan.Clashes.push_back(std::move(unit));
                     };
                     if (merge->Whole) {
                         // Named as the menu; known again while the file holds
                         // the same list.
-                        clash(QStringLiteral("!") + merge->Theirs.Texts.join(QChar(0x1F)),
-                              {{QLatin1Char('[') + section.Section + QLatin1Char(']'), QString(), QString(), QString()}}, 0);
+                        ClashEntry whole;
+                        whole.Name = QLatin1Char('[') + section.Section + QLatin1Char(']');
+                        whole.WholeList = true;
+                        clash(QStringLiteral("!") + merge->Theirs.Texts.join(QChar(0x1F)), {whole}, 0);
                     } else {
                         int piece = 0;
-                        for (const MergePiece& p : merge->Pieces)
-                            if (p.Clash)
-                                clash(ClashId(*merge, p), {ClashEntryOf(shape, *merge, p)}, piece++);
+                        for (const MergeClash& c : merge->Result.Clashes)
+                            clash(ClashId(*merge, c), {ClashEntryOf(shape, *merge, c, section.Section)}, piece++);
                     }
                     plan.Merge = std::move(merge);
                 }

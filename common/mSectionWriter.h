@@ -95,9 +95,17 @@ enum class OtherChange {
 // One clashing entry as the user sees it.
 struct ClashEntry {
     QString Name;    // a key's name, a list entry's caption, a menu line
-    QString Ours;    // our version; null when this save removes the entry
+    QString Ours;    // our version as the user sees it; null when this save removes the entry
     QString Theirs;  // the other program's version; null when it removed the entry
-    QString Section; // a key's section, named with it; empty for a list entry
+    QString Section; // the section (or the place in a whole-file format) it is in, named with it
+    unsigned OursDid = 0;   // EntryChange bits (common/mEntryMerge.h): what this save did to it
+    unsigned TheirsDid = 0; // what the other program did to it
+    QString OursDetail;   // shown after our version: what else tells it from theirs
+    QString TheirsDetail;
+    QString File;    // the file it is in, when not the question's own
+    // The whole list asked about as one: Yes writes ours as it stands, No
+    // keeps theirs; the other changes of that list are not kept either way.
+    bool WholeList = false;
 };
 
 // Entries: Yes takes ours for the clashing entries, No keeps theirs (our

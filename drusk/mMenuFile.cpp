@@ -1194,12 +1194,6 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
     const Side& b = sides[0];
     const Side& o = sides[1];
     const Side& t = sides[2];
-    // Where theirs holds an entry of each number: what neither side changed
-    // is written as the file holds it now.
-    QHash<std::pair<int, int>, int> theirsAt; // by number and level
-    for (int k = 0; k < int(t.sig.size()); ++k)
-        if (t.id[size_t(k)] >= 0 && !theirsAt.contains({t.id[size_t(k)], t.sig[size_t(k)]->Level}))
-            theirsAt.insert({t.id[size_t(k)], t.sig[size_t(k)]->Level}, k);
     // The entries of a level: those of one menu (its first line) or of the
     // menu bar (-1).
     const auto units = [](const Side& side, int menu) {
@@ -1264,125 +1258,77 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
         const std::vector<int> tu = units(t, work.inTheirs);
         std::vector<Work> level;
         const auto take = [&](int side, int k) { level.push_back(line(Work::Take, side, k)); };
-        const auto clash = [&](const std::vector<int>& inBase, const std::vector<int>& inOurs,
-                               const std::vector<int>& inTheirs) {
-            MenuClash c;
-            c.Path = work.path;
-            c.Name = !inBase.empty() ? nameOf(b, inBase.front())
-                   : !inTheirs.empty() ? nameOf(t, inTheirs.front())
-                                       : nameOf(o, inOurs.front());
-            c.Ours = describe(1, inOurs);
-            c.Theirs = describe(2, inTheirs);
-            out.Clashes.push_back(std::move(c));
-            for (const int k : ourWay ? inOurs : inTheirs)
-                take(ourWay ? 1 : 2, k);
+        // An entry is known by its kind and either its caption, what a menu
+        // holds or a command's identity wherever it stands; one of its kind
+        // between the same neighbours is that entry changed.
+        const auto alike = [&](int i, MergeSide s, int j) {
+            const Side& side = s == MergeSide::Ours ? o : t;
+            const int kb = bu[size_t(i)];
+            const int ks = (s == MergeSide::Ours ? ou : tu)[size_t(j)];
+            const Signature& x = *b.sig[size_t(kb)];
+            const Signature& y = *side.sig[size_t(ks)];
+            if (x.Kind != y.Kind)
+                return 0;
+            const bool known = x.Text == y.Text
+                               || (x.Kind == u'P' && b.inside[size_t(kb)] == side.inside[size_t(ks)])
+                               || (x.Kind == u'C' && !x.Identity.isEmpty() && x.Identity == y.Identity);
+            return (known ? kStrongLikeness : 0) + 1 + TextLikeness(x.Text, y.Text);
         };
-        for (const MergePiece& piece : MergeEntries(texts(b, bu), texts(o, ou), texts(t, tu))) {
-            if (!piece.Clash) {
-                for (int i = piece.Begin; i < piece.End; ++i) {
-                    if (piece.Side == MergeSide::Ours)
-                        take(1, ou[size_t(i)]);
-                    else if (piece.Side == MergeSide::Theirs)
-                        take(2, tu[size_t(i)]);
-                    else
-                        take(2, theirsAt.value({b.id[size_t(bu[size_t(i)])], b.sig[size_t(bu[size_t(i)])]->Level}));
-                }
+        const MergeResult merged = MergeEntries(texts(b, bu), texts(o, ou), texts(t, tu), alike);
+        std::vector<bool> named(merged.Clashes.size(), false);
+        for (const MergeSlot& slot : merged.Slots) {
+            const int side = slot.Side == MergeSide::Ours ? 1 : 2;
+            const int k = (side == 1 ? ou : tu)[size_t(slot.Index)];
+            if (slot.Clash < 0) {
+                take(side, k);
                 continue;
             }
-            // Entries both sides changed around: each entry of base paired
-            // with the one that took its place on each side (its kind and
-            // either its caption or what it holds the same), so that a
-            // change next to a clashing entry is not taken for part of it.
-            const auto paired = [&](const Side& side, const std::vector<int>& su, int begin, int end) {
-                std::vector<size_t> hb;
-                std::vector<size_t> hs;
-                for (int i = piece.BaseBegin; i < piece.BaseEnd; ++i)
-                    hb.push_back(b.sig[size_t(bu[size_t(i)])]->Kind.unicode());
-                for (int j = begin; j < end; ++j)
-                    hs.push_back(side.sig[size_t(su[size_t(j)])]->Kind.unicode());
-                std::vector<int> of(size_t(piece.BaseEnd - piece.BaseBegin), -1);
-                const auto same = [&](int i, int j) {
-                    const int kb = bu[size_t(piece.BaseBegin + i)];
-                    const int ks = su[size_t(begin + j)];
-                    const Signature& x = *b.sig[size_t(kb)];
-                    const Signature& y = *side.sig[size_t(ks)];
-                    if (x.Kind != y.Kind)
-                        return false;
-                    if (x.Text == y.Text)
-                        return true;
-                    return x.Kind == u'P' ? b.inside[size_t(kb)] == side.inside[size_t(ks)]
-                         : x.Kind == u'C' ? x.Identity == y.Identity
-                                          : false;
-                };
-                for (const auto& [i, j] : MatchSequences(hb, hs, same))
-                    of[size_t(i)] = begin + j;
-                return of;
-            };
-            const std::vector<int> toOurs = paired(o, ou, piece.OursBegin, piece.OursEnd);
-            const std::vector<int> toTheirs = paired(t, tu, piece.TheirsBegin, piece.TheirsEnd);
-            int nextOurs = piece.OursBegin;
-            int nextTheirs = piece.TheirsBegin;
-            // What each side inserted before a place: both, theirs first, or
-            // once where they inserted the same.
-            const auto inserted = [&](int oursTo, int theirsTo) {
-                bool same = oursTo - nextOurs == theirsTo - nextTheirs;
-                for (int j = 0; same && j < oursTo - nextOurs; ++j)
-                    same = o.id[size_t(ou[size_t(nextOurs + j)])] == t.id[size_t(tu[size_t(nextTheirs + j)])];
-                for (; nextTheirs < theirsTo; ++nextTheirs)
-                    take(2, tu[size_t(nextTheirs)]);
-                for (; nextOurs < oursTo; ++nextOurs)
-                    if (!same)
-                        take(1, ou[size_t(nextOurs)]);
-            };
-            for (int i = 0; i < piece.BaseEnd - piece.BaseBegin; ++i) {
-                const int jo = toOurs[size_t(i)];
-                const int jt = toTheirs[size_t(i)];
-                inserted(jo >= 0 ? jo : nextOurs, jt >= 0 ? jt : nextTheirs);
-                const int kb = bu[size_t(piece.BaseBegin + i)];
-                const int ko = jo >= 0 ? ou[size_t(jo)] : -1;
-                const int kt = jt >= 0 ? tu[size_t(jt)] : -1;
-                nextOurs = jo >= 0 ? jo + 1 : nextOurs;
-                nextTheirs = jt >= 0 ? jt + 1 : nextTheirs;
-                const int ib = b.id[size_t(kb)];
-                const int io = ko >= 0 ? o.id[size_t(ko)] : -1;
-                const int it = kt >= 0 ? t.id[size_t(kt)] : -1;
-                if (io == ib || (io == it && ko >= 0)) {
-                    // Ours as read, or both made the same change: theirs.
-                    if (kt >= 0)
-                        take(2, kt);
-                } else if (it == ib) {
-                    if (ko >= 0)
-                        take(1, ko);
-                } else if (ko < 0 && kt < 0) {
-                    // Both removed it.
-                } else if (ko >= 0 && kt >= 0 && b.sig[size_t(kb)]->Kind == u'P' && o.sig[size_t(ko)]->Kind == u'P'
-                           && t.sig[size_t(kt)]->Kind == u'P') {
-                    // Both changed this menu: its caption as one entry, and
-                    // what it holds merged again, one level down.
-                    const int cb = b.caption[size_t(kb)];
-                    const int co = o.caption[size_t(ko)];
-                    const int ct = t.caption[size_t(kt)];
-                    int captionFrom = co == cb || co == ct ? 2 : ct == cb ? 1 : -1;
-                    if (captionFrom < 0) {
-                        MenuClash c;
-                        c.Path = work.path;
-                        c.Name = b.sig[size_t(kb)]->Text;
-                        c.Ours = o.sig[size_t(ko)]->Text;
-                        c.Theirs = t.sig[size_t(kt)]->Text;
-                        out.Clashes.push_back(std::move(c));
-                        captionFrom = ourWay ? 1 : 2;
-                    }
-                    level.push_back(line(Work::TakeLine, captionFrom, captionFrom == 1 ? ko : kt));
-                    QString path = work.path.isEmpty() ? b.sig[size_t(kb)]->Text
-                                                       : work.path + QStringLiteral(" > ") + b.sig[size_t(kb)]->Text;
-                    level.push_back({Work::Level, 0, -1, kb, ko, kt, std::move(path)});
-                    level.push_back(line(Work::TakeLine, 2, t.end[size_t(kt)]));
-                } else {
-                    clash({kb}, ko >= 0 ? std::vector<int>{ko} : std::vector<int>(),
-                          kt >= 0 ? std::vector<int>{kt} : std::vector<int>());
+            const MergeClash& c = merged.Clashes[size_t(slot.Clash)];
+            const int kb = bu[size_t(c.Base)];
+            const int ko = c.Ours >= 0 ? ou[size_t(c.Ours)] : -1;
+            const int kt = c.Theirs >= 0 ? tu[size_t(c.Theirs)] : -1;
+            if (ko >= 0 && kt >= 0 && !c.PlaceClash && b.sig[size_t(kb)]->Kind == u'P'
+                && o.sig[size_t(ko)]->Kind == u'P' && t.sig[size_t(kt)]->Kind == u'P') {
+                // Both changed this menu: its caption as one entry, and
+                // what it holds merged again, one level down; in one place,
+                // given once (both its versions stand there side by side).
+                if (slot.Side != MergeSide::Ours)
+                    continue;
+                const int cb = b.caption[size_t(kb)];
+                const int co = o.caption[size_t(ko)];
+                const int ct = t.caption[size_t(kt)];
+                int captionFrom = co == cb || co == ct ? 2 : ct == cb ? 1 : -1;
+                if (captionFrom < 0) {
+                    MenuClash mc;
+                    mc.Path = work.path;
+                    mc.Name = b.sig[size_t(kb)]->Text;
+                    mc.Ours = o.sig[size_t(ko)]->Text;
+                    mc.Theirs = t.sig[size_t(kt)]->Text;
+                    mc.OursDid = c.OursDid;
+                    mc.TheirsDid = c.TheirsDid;
+                    out.Clashes.push_back(std::move(mc));
+                    captionFrom = ourWay ? 1 : 2;
                 }
+                level.push_back(line(Work::TakeLine, captionFrom, captionFrom == 1 ? ko : kt));
+                QString path = work.path.isEmpty() ? b.sig[size_t(kb)]->Text
+                                                   : work.path + QStringLiteral(" > ") + b.sig[size_t(kb)]->Text;
+                level.push_back({Work::Level, 0, -1, kb, ko, kt, std::move(path)});
+                level.push_back(line(Work::TakeLine, 2, t.end[size_t(kt)]));
+                continue;
             }
-            inserted(piece.OursEnd, piece.TheirsEnd);
+            if (!named[size_t(slot.Clash)]) {
+                named[size_t(slot.Clash)] = true;
+                MenuClash mc;
+                mc.Path = work.path;
+                mc.Name = nameOf(b, kb);
+                mc.Ours = ko >= 0 ? describe(1, {ko}) : QString();
+                mc.Theirs = kt >= 0 ? describe(2, {kt}) : QString();
+                mc.OursDid = c.OursDid;
+                mc.TheirsDid = c.TheirsDid;
+                out.Clashes.push_back(std::move(mc));
+            }
+            if ((slot.Side == MergeSide::Ours) == ourWay)
+                take(side, k);
         }
         for (auto it = level.rbegin(); it != level.rend(); ++it)
             todo.push_back(std::move(*it));
@@ -1652,6 +1598,8 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
                     entry.Ours = c.Ours;
                     entry.Theirs = c.Theirs;
                     entry.Section = c.Path;
+                    entry.OursDid = c.OursDid;
+                    entry.TheirsDid = c.TheirsDid;
                     clash.Entries.push_back(entry);
                 }
                 return toAsk([&, clash, seen] {

@@ -241,6 +241,8 @@ private:
         QString Name;
         QString Ours;
         QString Theirs;
+        unsigned OursDid = 0; // what each side did to it (EntryChange bits)
+        unsigned TheirsDid = 0;
     };
     struct MenuMerge {
         std::vector<Entry> Merged;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 #include <cstdio>
 
 namespace {
@@ -33,17 +34,12 @@ void ReadLists(const uint8_t* data, size_t size, QStringList (&lists)[3])
     }
 }
 
-struct Side {
-    const QStringList* list;
-    MergeSide side;
-};
-
-QStringList Texts(const std::vector<MergedEntry>& merged, const QStringList& base, const QStringList& ours,
-                  const QStringList& theirs)
+QStringList Texts(const std::vector<MergedEntry>& merged, const QStringList& ours, const QStringList& theirs)
 {
     QStringList out;
     for (const MergedEntry& e : merged) {
-        const QStringList& list = e.Side == MergeSide::Base ? base : e.Side == MergeSide::Ours ? ours : theirs;
+        check(e.Side != MergeSide::Base);
+        const QStringList& list = e.Side == MergeSide::Ours ? ours : theirs;
         check(e.Index >= 0 && e.Index < list.size());
         out.append(list[e.Index]);
     }
@@ -64,22 +60,63 @@ bool InOrder(const QStringList& part, const QStringList& whole)
     return true;
 }
 
-void CheckPieces(const std::vector<MergePiece>& pieces, const QStringList& base, const QStringList& ours,
-                 const QStringList& theirs)
+// Each entry (an entry as read, a side's insertion) at most once, and each
+// side's own version where only that side changed the entry.
+void CheckIdentity(const std::vector<MergedEntry>& merged, const MergeResult& r, const QStringList& base,
+                   const QStringList& ours, const QStringList& theirs)
 {
-    for (const MergePiece& p : pieces) {
-        if (p.Clash) {
-            check(0 <= p.BaseBegin && p.BaseBegin <= p.BaseEnd && p.BaseEnd <= base.size());
-            check(0 <= p.OursBegin && p.OursBegin <= p.OursEnd && p.OursEnd <= ours.size());
-            check(0 <= p.TheirsBegin && p.TheirsBegin <= p.TheirsEnd && p.TheirsEnd <= theirs.size());
-            continue;
-        }
-        const QStringList& list = p.Side == MergeSide::Base ? base : p.Side == MergeSide::Ours ? ours : theirs;
-        check(0 <= p.Begin && p.Begin < p.End && p.End <= list.size());
+    std::vector<int> baseSeen(std::size_t(base.size()), 0);
+    std::vector<int> oursSeen(std::size_t(ours.size()), 0);
+    std::vector<int> theirsSeen(std::size_t(theirs.size()), 0);
+    for (const MergedEntry& e : merged) {
+        std::vector<int>& seen = e.Side == MergeSide::Ours ? oursSeen : theirsSeen;
+        check(++seen[std::size_t(e.Index)] == 1);
+        const int b = (e.Side == MergeSide::Ours ? r.OursBase : r.TheirsBase)[std::size_t(e.Index)];
+        if (b >= 0)
+            check(++baseSeen[std::size_t(b)] == 1);
     }
+    std::vector<int> baseOurs(std::size_t(base.size()), -1), baseTheirs(std::size_t(base.size()), -1);
+    for (int i = 0; i < ours.size(); ++i)
+        if (const int b = r.OursBase[std::size_t(i)]; b >= 0) {
+            check(b < base.size() && baseOurs[std::size_t(b)] < 0);
+            baseOurs[std::size_t(b)] = i;
+        }
+    for (int i = 0; i < theirs.size(); ++i)
+        if (const int b = r.TheirsBase[std::size_t(i)]; b >= 0) {
+            check(b < base.size() && baseTheirs[std::size_t(b)] < 0);
+            baseTheirs[std::size_t(b)] = i;
+        }
+    // An edit of one side lands on its own entry: its version is there,
+    // the other side's is not.
+    for (int b = 0; b < base.size(); ++b) {
+        const int o = baseOurs[std::size_t(b)], t = baseTheirs[std::size_t(b)];
+        if (o < 0 || t < 0)
+            continue;
+        const bool oursChanged = ours[o] != base[b], theirsChanged = theirs[t] != base[b];
+        if (oursChanged && !theirsChanged) {
+            check(oursSeen[std::size_t(o)] == 1 && theirsSeen[std::size_t(t)] == 0);
+        } else if (theirsChanged && !oursChanged) {
+            check(theirsSeen[std::size_t(t)] == 1 && oursSeen[std::size_t(o)] == 0);
+        }
+    }
+    // A side's insertion is kept (as itself, or once as the same entry of the other side).
+    const QSet<QString> theirsKept = [&] {
+        QSet<QString> kept;
+        for (int t = 0; t < theirs.size(); ++t)
+            if (theirsSeen[std::size_t(t)] && r.TheirsBase[std::size_t(t)] < 0)
+                kept.insert(theirs[t]);
+        return kept;
+    }();
+    for (int o = 0; o < ours.size(); ++o)
+        if (r.OursBase[std::size_t(o)] < 0)
+            check(oursSeen[std::size_t(o)] == 1 || theirsKept.contains(ours[o]));
+    for (int t = 0; t < theirs.size(); ++t)
+        if (r.TheirsBase[std::size_t(t)] < 0)
+            check(theirsSeen[std::size_t(t)] == 1);
 }
 
-void Merge(const QStringList& base, const QStringList& ours, const QStringList& theirs, bool blnLikeness)
+void Merge(const QStringList& base, const QStringList& ours, const QStringList& theirs, bool blnLikeness,
+           bool blnTextIsIdentity)
 {
     const EntryLikeness likeness = [&](int b, MergeSide side, int i) {
         check(b >= 0 && b < base.size());
@@ -87,14 +124,18 @@ void Merge(const QStringList& base, const QStringList& ours, const QStringList& 
         check(side != MergeSide::Base && i >= 0 && i < list.size());
         return TextLikeness(base[b], list[i]);
     };
-    MergeMap map;
-    const auto pieces = MergeEntries(base, ours, theirs, blnLikeness ? likeness : EntryLikeness(), &map);
-    CheckPieces(pieces, base, ours, theirs);
-    check(map.OursBase.size() == std::size_t(ours.size()));
-    check(map.TheirsBase.size() == std::size_t(theirs.size()));
-    const int clashes = MergeClashCount(pieces);
-    const QStringList asOurs = Texts(MergedEntries(pieces, true), base, ours, theirs);
-    const QStringList asTheirs = Texts(MergedEntries(pieces, false), base, ours, theirs);
+    const MergeResult r = MergeEntries(base, ours, theirs, blnLikeness ? likeness : EntryLikeness(), blnTextIsIdentity);
+    check(r.OursBase.size() == std::size_t(ours.size()));
+    check(r.TheirsBase.size() == std::size_t(theirs.size()));
+    const int clashes = int(r.Clashes.size());
+    for (const MergeSlot& slot : r.Slots)
+        check(slot.Clash < clashes);
+    const std::vector<MergedEntry> yes = MergedEntries(r, true);
+    const std::vector<MergedEntry> no = MergedEntries(r, false);
+    const QStringList asOurs = Texts(yes, ours, theirs);
+    const QStringList asTheirs = Texts(no, ours, theirs);
+    CheckIdentity(yes, r, base, ours, theirs);
+    CheckIdentity(no, r, base, ours, theirs);
 
     // One side alone changed the list, or both the same way: no clash.
     if (ours == base || ours == theirs) {
@@ -112,35 +153,30 @@ void Merge(const QStringList& base, const QStringList& ours, const QStringList& 
     QStringList untouched;
     std::vector<int> baseOurs(std::size_t(base.size()), -1), baseTheirs(std::size_t(base.size()), -1);
     for (int i = 0; i < ours.size(); ++i)
-        if (map.OursBase[std::size_t(i)] >= 0) {
-            check(map.OursBase[std::size_t(i)] < base.size());
-            baseOurs[std::size_t(map.OursBase[std::size_t(i)])] = i;
-        }
+        if (r.OursBase[std::size_t(i)] >= 0)
+            baseOurs[std::size_t(r.OursBase[std::size_t(i)])] = i;
     for (int i = 0; i < theirs.size(); ++i)
-        if (map.TheirsBase[std::size_t(i)] >= 0) {
-            check(map.TheirsBase[std::size_t(i)] < base.size());
-            baseTheirs[std::size_t(map.TheirsBase[std::size_t(i)])] = i;
-        }
+        if (r.TheirsBase[std::size_t(i)] >= 0)
+            baseTheirs[std::size_t(r.TheirsBase[std::size_t(i)])] = i;
     for (int b = 0; b < base.size(); ++b) {
         const int o = baseOurs[std::size_t(b)], t = baseTheirs[std::size_t(b)];
         if (o >= 0 && t >= 0 && ours[o] == base[b] && theirs[t] == base[b])
             untouched.append(base[b]);
     }
-    check(InOrder(untouched, asOurs));
-    check(InOrder(untouched, asTheirs));
-
-    // With a likeness an entry paired with none as read is the side's
-    // insertion: it stays whatever the answer (once, where both put it).
-    if (!blnLikeness)
-        return;
-    for (const QStringList* merged : {&asOurs, &asTheirs}) {
-        const QSet<QString> in(merged->begin(), merged->end());
-        for (const Side& s : {Side{&ours, MergeSide::Ours}, Side{&theirs, MergeSide::Theirs}}) {
-            const std::vector<int>& sideBase = s.side == MergeSide::Ours ? map.OursBase : map.TheirsBase;
-            for (int i = 0; i < s.list->size(); ++i)
-                if (sideBase[std::size_t(i)] < 0)
-                    check(in.contains((*s.list)[i]));
-        }
+    // Where neither side moved an entry, they stay in their order.
+    auto keepsOrder = [](const std::vector<int>& toBase) {
+        int last = -1;
+        for (const int b : toBase)
+            if (b >= 0) {
+                if (b < last)
+                    return false;
+                last = b;
+            }
+        return true;
+    };
+    if (keepsOrder(r.OursBase) && keepsOrder(r.TheirsBase)) {
+        check(InOrder(untouched, asOurs));
+        check(InOrder(untouched, asTheirs));
     }
 }
 
@@ -152,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // First byte: bits 0-1 which lists are given (three, or two with ours,
     // theirs or both as read); bits 2-5 all set: the lists repeated to two
-    // thousand entries.
+    // thousand entries; bit 6: the text is the entry (a history).
     const uint8_t mode = data[0];
     QStringList lists[3];
     ReadLists(data + 1, size - 1, lists);
@@ -170,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     list.append(entry + QString::number(i % 7));
         }
     }
-    Merge(lists[0], lists[1], lists[2], true);
-    Merge(lists[0], lists[1], lists[2], false);
+    Merge(lists[0], lists[1], lists[2], true, (mode & 0x40) != 0);
+    Merge(lists[0], lists[1], lists[2], false, (mode & 0x40) != 0);
     return 0;
 }

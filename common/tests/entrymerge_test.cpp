@@ -2,180 +2,234 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
 
-// Each letter is an entry.
-QStringList Entries(const char* letters)
-{
-    QStringList out;
-    for (const char* c = letters; *c; ++c)
-        out << QString(QLatin1Char(*c));
-    return out;
-}
-
-QString Join(const QStringList& list, int begin, int end)
-{
-    QString out;
-    for (int i = begin; i < end; ++i)
-        out += list[i];
-    return out;
-}
-
-// Entries as written in a history: one per word.
+// Entries as written in a list: one per word.
 QStringList Words(const char* words)
 {
     return QString::fromLatin1(words).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-// Likeness by the entries' texts, as the section writer gives it for a history.
-EntryLikeness ByText(const QStringList& base, const QStringList& ours, const QStringList& theirs)
+// An entry is known by its first letter wherever it stands ("d", "d2" and
+// "d3" are versions of one entry), as a menu item is by a field it keeps.
+int ByLetter(const QString& a, const QString& b)
 {
-    return [&](int b, MergeSide side, int i) {
-        return TextLikeness(base[b], (side == MergeSide::Ours ? ours : theirs)[i]);
-    };
+    return !a.isEmpty() && !b.isEmpty() && a[0] == b[0] ? kStrongLikeness + TextLikeness(a, b) : 0;
 }
 
-// The merge written out: a clash as "<ours|theirs>".
-QString Merged(const char* base, const char* ours, const char* theirs, bool blnLikeness = true)
+// Likeness by the entries' texts alone, as the section writer gives it for a history.
+int ByText(const QString& a, const QString& b)
 {
-    const QStringList b = Entries(base), o = Entries(ours), t = Entries(theirs);
-    QString out;
-    for (const MergePiece& piece : MergeEntries(b, o, t, blnLikeness ? ByText(b, o, t) : EntryLikeness())) {
-        if (piece.Clash) {
-            EXPECT_EQ(Join(b, piece.BaseBegin, piece.BaseEnd).size(), piece.BaseEnd - piece.BaseBegin);
-            out += QLatin1Char('<') + Join(o, piece.OursBegin, piece.OursEnd) + QLatin1Char('|') +
-                   Join(t, piece.TheirsBegin, piece.TheirsEnd) + QLatin1Char('>');
-            continue;
-        }
-        const QStringList& side = piece.Side == MergeSide::Base ? b : piece.Side == MergeSide::Ours ? o : t;
-        EXPECT_LT(piece.Begin, piece.End);
-        out += Join(side, piece.Begin, piece.End);
+    return TextLikeness(a, b);
+}
+
+using Likeness = int (*)(const QString&, const QString&);
+
+struct Merge {
+    QStringList base, ours, theirs;
+    MergeResult result;
+
+    Merge(const char* b, const char* o, const char* t, Likeness likeness, bool blnTextIsIdentity = false)
+        : base(Words(b))
+        , ours(Words(o))
+        , theirs(Words(t))
+    {
+        result = MergeEntries(base, ours, theirs, [&](int i, MergeSide side, int j) {
+            return likeness(base[i], (side == MergeSide::Ours ? ours : theirs)[j]);
+        }, blnTextIsIdentity);
     }
-    return out;
-}
 
-struct Case {
+    QString Text(bool blnOurs) const
+    {
+        QStringList out;
+        for (const MergedEntry& e : MergedEntries(result, blnOurs))
+            out << (e.Side == MergeSide::Base ? base : e.Side == MergeSide::Ours ? ours : theirs)[e.Index];
+        return out.join(QLatin1Char(' '));
+    }
+};
+
+struct Row {
     const char* what;
     const char* base;
     const char* ours;
     const char* theirs;
-    const char* merged;
+    const char* yes; // each clash answered with ours
+    const char* no;  // each clash answered with theirs; null: as yes
+    int clashes;
 };
+
+void Check(const Row* rows, std::size_t count, Likeness likeness)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const Row& row = rows[i];
+        // A history's entry is its text.
+        const Merge merge(row.base, row.ours, row.theirs, likeness, likeness == ByText);
+        EXPECT_EQ(int(merge.result.Clashes.size()), row.clashes) << row.what;
+        EXPECT_EQ(merge.Text(true), QString::fromLatin1(row.yes)) << row.what << " (Yes)";
+        EXPECT_EQ(merge.Text(false), QString::fromLatin1(row.no ? row.no : row.yes)) << row.what << " (No)";
+    }
+}
 
 TEST(EntryMerge, KeepsEveryChangeThatTouchesAnotherEntry)
 {
-    const Case cases[] = {
-        {"nobody changed anything", "abcd", "abcd", "abcd", "abcd"},
-        {"only ours", "abcd", "aXcd", "abcd", "aXcd"},
-        {"only theirs", "abcd", "abcd", "abYd", "abYd"},
-        {"both changed other entries", "abcd", "aXcd", "abcY", "aXcY"},
-        {"ours renamed, theirs put one first", "abcd", "aXcd", "Mabcd", "MaXcd"},
-        {"history: theirs moved one to the top", "abcmd", "aXcmd", "mabcd", "maXcd"},
-        {"ours changed the first, theirs inserted before it", "abcd", "Xbcd", "Mabcd", "MXbcd"},
-        {"ours changed the last, theirs appended", "abcd", "abcX", "abcdN", "abcXN"},
-        {"two appends keep both, theirs first", "abc", "abcX", "abcY", "abcYX"},
-        {"two inserts into one gap, theirs first", "abc", "aXbc", "aYbc", "aYXbc"},
-        {"the same insert is kept once", "abc", "aXbc", "aXbc", "aXbc"},
-        {"both made the same change", "abcd", "aXcd", "aXcd", "aXcd"},
-        {"both removed the same", "abcd", "acd", "acd", "acd"},
-        {"overlapping removals", "abcde", "ade", "abe", "ae"},
-        {"ours removed, theirs changed another", "abcd", "acd", "abcY", "acY"},
-        {"ours moved one, theirs swapped two others", "abcNd", "abcdN", "bacNd", "bacdN"},
-        {"theirs inserted between entries ours removed", "abcd", "ad", "abXcd", "aXd"},
-        {"duplicates match by content", "aabaa", "aabXa", "Maabaa", "MaabXa"},
-        {"from nothing", "", "X", "Y", "YX"},
-        {"all removed by ours, theirs unchanged", "abc", "", "abc", ""},
-        {"both changed one entry differently", "abcd", "aXcd", "aYcd", "a<X|Y>cd"},
-        {"ours changed, theirs removed", "abcd", "aXcd", "acd", "a<X|>cd"},
-        {"ours removed, theirs changed", "abcd", "acd", "aYcd", "a<|Y>cd"},
-        {"a clash leaves the other changes alone", "abcdef", "XbcdEf", "YbcdeZ", "<X|Y>bcdEZ"},
-        {"changes side by side are no clash", "abcdef", "XbcdEf", "aYcdeZ", "XYcdEZ"},
+    static const Row rows[] = {
+        {"nobody changed anything", "a b c d", "a b c d", "a b c d", "a b c d", nullptr, 0},
+        {"only ours", "a b c d", "a b2 c d", "a b c d", "a b2 c d", nullptr, 0},
+        {"only theirs", "a b c d", "a b c d", "a b c3 d", "a b c3 d", nullptr, 0},
+        {"both changed other entries", "a b c d", "a b2 c d", "a b c d3", "a b2 c d3", nullptr, 0},
+        {"ours changed one, theirs put one first", "a b c d", "a b2 c d", "m a b c d", "m a b2 c d", nullptr, 0},
+        {"two appends keep both, theirs first", "a b c", "a b c x", "a b c y", "a b c y x", nullptr, 0},
+        {"two inserts into one gap, theirs first", "a b c", "a x b c", "a y b c", "a y x b c", nullptr, 0},
+        {"the same insert is kept once", "a b c", "a x b c", "a x b c", "a x b c", nullptr, 0},
+        {"the same insert in two places is two entries (two submenu ends)", "a b c", "x a b c", "a b c x",
+         "x a b c x", nullptr, 0},
+        {"both made the same change", "a b c d", "a b2 c d", "a b2 c d", "a b2 c d", nullptr, 0},
+        {"both removed the same", "a b c d", "a c d", "a c d", "a c d", nullptr, 0},
+        {"overlapping removals", "a b c d e", "a d e", "a b e", "a e", nullptr, 0},
+        {"ours removed one, theirs changed another", "a b c d", "a c d", "a b c d3", "a c d3", nullptr, 0},
+        {"theirs inserted between entries ours removed", "a b c d", "a d", "a b x c d", "a x d", nullptr, 0},
+        {"duplicates match by content", "a a b a a", "a a b x a", "m a a b a a", "m a a b x a", nullptr, 0},
+        {"from nothing", "", "x", "y", "y x", nullptr, 0},
+        {"all removed by ours, theirs unchanged", "a b c", "", "a b c", "", nullptr, 0},
+        {"both changed one entry differently", "a b c d", "a b2 c d", "a b3 c d", "a b2 c d", "a b3 c d", 1},
+        {"ours changed, theirs removed", "a b c d", "a b2 c d", "a c d", "a b2 c d", "a c d", 1},
+        {"ours removed, theirs changed", "a b c d", "a c d", "a b3 c d", "a c d", "a b3 c d", 1},
+        {"a clash leaves the other changes alone", "a b c d e f", "a2 b c d e2 f", "a3 b c d e f3",
+         "a2 b c d e2 f3", "a3 b c d e2 f3", 1},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Merged(c.base, c.ours, c.theirs), QString::fromLatin1(c.merged)) << c.what;
-        // A caller that pairs clashing entries itself gets the same where
-        // nothing clashes.
-        if (!QByteArray(c.merged).contains('<'))
-            EXPECT_EQ(Merged(c.base, c.ours, c.theirs, false), QString::fromLatin1(c.merged)) << c.what;
-    }
+    Check(rows, std::size(rows), ByLetter);
 }
 
-TEST(EntryMerge, AnInsertionBesideAClashingEntryIsKeptWhateverTheAnswer)
+TEST(EntryMerge, AMovedEntryIsTheSameEntryAtItsNewPlace)
 {
-    // A history: an entry both changed is the only clash; what either side
-    // put beside its own change stays, and the answer decides that entry.
-    struct Row {
-        const char* what;
-        const char* base;
-        const char* ours;
-        const char* theirs;
-        const char* yes; // Yes: ours for the clashing entry
-        const char* no;  // No: theirs for it
+    static const Row rows[] = {
+        // A move and a change of one entry: both kept, no question.
+        {"theirs put one first, ours changed it", "x y z", "x y z2", "z x y", "z2 x y", nullptr, 0},
+        {"ours put one first, theirs changed it", "a b c d", "d a b c", "a b c d3", "d3 a b c", nullptr, 0},
+        {"ours moved one up, theirs changed the one it passed", "a b c", "b a c", "a3 b c", "b a3 c", nullptr, 0},
+        {"ours moved one up, theirs changed it", "a b c", "b a c", "a b3 c", "b3 a c", nullptr, 0},
+        {"ours moved and changed one, theirs changed another", "a b c d", "d2 a b c", "a b3 c d", "d2 a b3 c",
+         nullptr, 0},
+        {"ours moved one, theirs swapped two others", "a b c n d", "a b c d n", "b a c n d", "b a c d n", nullptr,
+         0},
+        {"both moved other entries", "a b c d e", "b a c d e", "a b c e d", "b a c e d", nullptr, 0},
+        // Both moving one entry.
+        {"both moved one the same way: once", "a b c d e", "d a b c e", "d a b c e", "d a b c e", nullptr, 0},
+        {"both moved it the same way, each changed another", "a b c d e", "d a2 b c e", "d a b c e3",
+         "d a2 b c e3", nullptr, 0},
+        {"both moved it to different places", "a b c d e f", "d a b c e f", "a b c e f d", "d a b c e f",
+         "a b c e f d", 1},
+        {"both moved it apart, each changed it", "a b c d e f", "d2 a b c e f", "a b c e f d3", "d2 a b c e f",
+         "a b c e f d3", 1},
+        {"ours put one first, theirs swapped it with the next: both kept", "a b c d e", "d a b c e", "a b c e d",
+         "d a b c e", nullptr, 0},
+        {"both swapped two entries alike", "a b c", "b a c", "b a c", "b a c", nullptr, 0},
+        // A move against a removal is asked about.
+        {"ours removed it, theirs moved it first", "a b c d", "a b c", "d a b c", "a b c", "d a b c", 1},
+        {"ours moved it first, theirs removed it", "a b c d", "d a b c", "a b c", "d a b c", "a b c", 1},
+        {"ours removed one, theirs moved another", "a b c d", "a b d", "d a b c", "d a b", nullptr, 0},
+        {"a move up against a removal of the one it passed", "a b c", "b a c", "b c", "b c", nullptr, 0},
     };
-    const Row rows[] = {
-        {"ours changed one and added one after it, theirs changed it", "alpha beta gamma", "alpha betax new gamma",
-         "alpha betay gamma", "alpha betax new gamma", "alpha betay new gamma"},
-        {"ours added one before its change", "alpha beta gamma", "alpha new betax gamma", "alpha betay gamma",
-         "alpha new betax gamma", "alpha new betay gamma"},
-        {"theirs added one after its change", "alpha beta gamma", "alpha betax gamma", "alpha betay host gamma",
-         "alpha betax host gamma", "alpha betay host gamma"},
-        {"both added one beside their change", "alpha beta gamma", "alpha mine betax gamma",
-         "alpha betay host gamma", "alpha mine betax host gamma", "alpha mine betay host gamma"},
+    Check(rows, std::size(rows), ByLetter);
+}
+
+TEST(EntryMerge, AHistoryPairsByLikenessNeverByPlace)
+{
+    // Histories have one field: an entry changed in place is the one like
+    // it between the same neighbours; the host puts a used entry first.
+    static const Row rows[] = {
+        {"renamed by ours, put first by the host", R"(C:\Projects\src\ C:\Projects\ C:\)",
+         R"(C:\Projects\src\ C:\Projects\ D:\Mine\)", R"(C:\ C:\Projects\src\ C:\Projects\)",
+         R"(D:\Mine\ C:\Projects\src\ C:\Projects\)", nullptr, 0},
+        {"removed by ours, put first by the host", R"(C:\Projects\src\ C:\Projects\ C:\)",
+         R"(C:\Projects\src\ C:\Projects\)", R"(C:\ C:\Projects\src\ C:\Projects\)",
+         R"(C:\Projects\src\ C:\Projects\)", R"(C:\ C:\Projects\src\ C:\Projects\)", 1},
+        {"a run the host rewrote keeps each entry's identity", R"(c:\a\ c:\b\ c:\c\ c:\d\ c:\e\)",
+         R"(c:\a\ c:\b\ c:\d\ c:\e\)", R"(C:\new\ C:\a\ C:\b\ C:\c\ C:\d\)", R"(C:\new\ C:\a\ C:\b\ C:\d\)",
+         R"(C:\new\ C:\a\ C:\b\ C:\c\ C:\d\)", 1},
+        {"ours changed one and added one after it, theirs changed it", "alpha beta gamma",
+         "alpha betax new gamma", "alpha betay gamma", "alpha betax new gamma", "alpha betay new gamma", 1},
         {"ours changed one and removed the next, theirs changed the first", "alpha beta gamma delta",
-         "alpha betax delta", "alpha betay gamma delta", "alpha betax delta", "alpha betay delta"},
-        {"ours changed one and added one, theirs removed it", "alpha beta gamma", "alpha betax new gamma",
-         "alpha gamma", "alpha betax new gamma", "alpha new gamma"},
+         "alpha betax delta", "alpha betay gamma delta", "alpha betax delta", "alpha betay delta", 1},
         {"ours removed one, theirs changed it and added one", "alpha beta gamma", "alpha gamma",
-         "alpha host betay gamma", "alpha host gamma", "alpha host betay gamma"},
+         "alpha host betay gamma", "alpha host gamma", "alpha host betay gamma", 1},
         {"the likeliest is the changed one, not the first", "alpha beta", "new alphax beta", "alphay beta",
-         "new alphax beta", "new alphay beta"},
-        {"at the list's end", "alpha beta", "alpha betax new", "alpha betay host", "alpha betax host new",
-         "alpha betay host new"},
+         "new alphax beta", "new alphay beta", 1},
+        {"one folder added by both in two places: once, where the host has it", "alpha beta", "alpha new beta",
+         "new alpha beta", "new alpha beta", nullptr, 0},
     };
-    for (const Row& row : rows) {
-        const QStringList base = Words(row.base), ours = Words(row.ours), theirs = Words(row.theirs);
-        const std::vector<MergePiece> pieces = MergeEntries(base, ours, theirs, ByText(base, ours, theirs));
-        EXPECT_EQ(MergeClashCount(pieces), 1) << row.what;
-        for (const MergePiece& piece : pieces)
-            if (piece.Clash) {
-                // The clash is the one entry both changed.
-                EXPECT_EQ(piece.BaseEnd - piece.BaseBegin, 1) << row.what;
-                EXPECT_LE(piece.OursEnd - piece.OursBegin, 1) << row.what;
-                EXPECT_LE(piece.TheirsEnd - piece.TheirsBegin, 1) << row.what;
-            }
-        for (const bool blnOurs : {true, false}) {
-            QStringList merged;
-            for (const MergedEntry& e : MergedEntries(pieces, blnOurs))
-                merged << (e.Side == MergeSide::Base ? base : e.Side == MergeSide::Ours ? ours : theirs)[e.Index];
-            EXPECT_EQ(merged.join(QLatin1Char(' ')), QString::fromLatin1(blnOurs ? row.yes : row.no))
-                << row.what << (blnOurs ? " (Yes)" : " (No)");
-        }
-    }
+    Check(rows, std::size(rows), ByText);
 }
 
-TEST(EntryMerge, WithoutALikenessTheRunBothChangedIsOneClash)
+TEST(EntryMerge, AClashNamesWhatEachSideDid)
 {
-    // For a caller whose texts stand for entries (numbers) and that pairs
-    // them itself.
-    const QStringList base = Words("alpha beta gamma"), ours = Words("alpha betax new gamma"),
-                      theirs = Words("alpha betay gamma");
-    const std::vector<MergePiece> pieces = MergeEntries(base, ours, theirs);
-    ASSERT_EQ(MergeClashCount(pieces), 1);
-    const auto clash = std::find_if(pieces.begin(), pieces.end(), [](const MergePiece& p) { return p.Clash; });
-    EXPECT_EQ(clash->OursEnd - clash->OursBegin, 2);
-    EXPECT_EQ(clash->TheirsEnd - clash->TheirsBegin, 1);
+    const Merge moved("a b c d", "d a b c", "a b c", ByLetter);
+    ASSERT_EQ(moved.result.Clashes.size(), 1u);
+    const MergeClash& clash = moved.result.Clashes.front();
+    EXPECT_EQ(clash.Base, 3);
+    EXPECT_EQ(clash.Ours, 0);
+    EXPECT_EQ(clash.Theirs, -1);
+    EXPECT_EQ(clash.OursDid, unsigned(EntryMoved));
+    EXPECT_EQ(clash.TheirsDid, unsigned(EntryRemoved));
+
+    const Merge both("a b c d e f", "d2 a b c e f", "a b c e f d3", ByLetter);
+    ASSERT_EQ(both.result.Clashes.size(), 1u);
+    EXPECT_EQ(both.result.Clashes.front().OursDid, unsigned(EntryMoved | EntryChanged));
+    EXPECT_EQ(both.result.Clashes.front().TheirsDid, unsigned(EntryMoved | EntryChanged));
+    // The map tells which entry as read each side's entry is.
+    EXPECT_EQ(both.result.OursBase, (std::vector<int>{3, 0, 1, 2, 4, 5}));
+    EXPECT_EQ(both.result.TheirsBase, (std::vector<int>{0, 1, 2, 4, 5, 3}));
 }
 
-TEST(EntryMerge, TheMapTellsWhichEntryEachSideChanged)
+TEST(EntryMerge, EachClashTakesItsOwnAnswer)
 {
-    const QStringList base = Words("alpha beta gamma"), ours = Words("new alphax beta"),
-                      theirs = Words("alpha beta gamma host");
-    MergeMap map;
-    MergeEntries(base, ours, theirs, ByText(base, ours, theirs), &map);
-    EXPECT_EQ(map.OursBase, (std::vector<int>{-1, 0, 1}));
-    EXPECT_EQ(map.TheirsBase, (std::vector<int>{0, 1, 2, -1}));
+    const Merge merge("a b c d", "a b2 c d2", "a b3 c", ByLetter);
+    ASSERT_EQ(merge.result.Clashes.size(), 2u); // b both changed; d ours changed, theirs removed
+    auto render = [&](bool first, bool second) {
+        QStringList out;
+        for (const MergedEntry& e : MergedEntries(merge.result, [&](int c) { return c == 0 ? first : second; }))
+            out << (e.Side == MergeSide::Ours ? merge.ours : merge.theirs)[e.Index];
+        return out.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(render(true, false), QStringLiteral("a b2 c"));
+    EXPECT_EQ(render(false, true), QStringLiteral("a b3 c d2"));
+}
+
+TEST(EntryMerge, LargeListsWithScatteredChangesMergeWithoutClash)
+{
+    // A long history: ours edits every 100th entry, theirs puts new ones
+    // first, moves some used ones to the top and drops from the end, as the host does.
+    QStringList base;
+    for (int i = 0; i < 20000; ++i)
+        base << QStringLiteral("C:\\folder %1\\").arg(i);
+    QStringList ours = base;
+    for (int i = 50; i < ours.size() - 100; i += 100)
+        ours[i] += QStringLiteral("edited\\");
+    QStringList theirs = base;
+    for (int i = 0; i < 30; ++i)
+        theirs.prepend(QStringLiteral("D:\\new %1\\").arg(i));
+    for (const int used : {7050, 12050})
+        theirs.move(used + 30, 0);
+    theirs.erase(theirs.end() - 30, theirs.end());
+    const MergeResult result = MergeEntries(base, ours, theirs, [&](int b, MergeSide side, int i) {
+        return TextLikeness(base[b], (side == MergeSide::Ours ? ours : theirs)[i]);
+    });
+    ASSERT_TRUE(result.Clashes.empty());
+    QStringList merged;
+    for (const MergedEntry& e : MergedEntries(result, true))
+        merged << (e.Side == MergeSide::Ours ? ours : theirs)[e.Index];
+    QHash<QString, int> at;
+    for (int i = 0; i < base.size(); ++i)
+        at.insert(base[i], i);
+    QStringList expected = theirs;
+    for (QString& entry : expected)
+        if (const int i = at.value(entry, -1); i >= 50 && i % 100 == 50 && i < base.size() - 100)
+            entry += QStringLiteral("edited\\");
+    EXPECT_EQ(merged, expected);
 }
 
 TEST(EntryMerge, TextLikenessCountsTheCommonStartAndEnd)
@@ -185,48 +239,6 @@ TEST(EntryMerge, TextLikenessCountsTheCommonStartAndEnd)
     EXPECT_EQ(TextLikeness(u"aaa", u"aa"), 2); // never more than the shorter
     EXPECT_EQ(TextLikeness(u"", u"x"), 0);
     EXPECT_EQ(TextLikeness(u"new", u"beta"), 0);
-}
-
-TEST(EntryMerge, EachClashTakesTheAnsweredSide)
-{
-    const QStringList base = Entries("abcdef");
-    const QStringList ours = Entries("XbcdEf");
-    const QStringList theirs = Entries("YbcdeZ");
-    const std::vector<MergePiece> pieces = MergeEntries(base, ours, theirs, ByText(base, ours, theirs));
-    EXPECT_EQ(MergeClashCount(pieces), 1);
-    auto render = [&](bool blnOurs) {
-        QString out;
-        for (const MergedEntry& e : MergedEntries(pieces, blnOurs))
-            out += (e.Side == MergeSide::Base ? base : e.Side == MergeSide::Ours ? ours : theirs)[e.Index];
-        return out;
-    };
-    EXPECT_EQ(render(true), QStringLiteral("XbcdEZ"));
-    EXPECT_EQ(render(false), QStringLiteral("YbcdEZ"));
-}
-
-TEST(EntryMerge, LargeListsWithScatteredChangesMergeWithoutClash)
-{
-    // A long history: ours edits every 100th entry, theirs puts new ones
-    // first and drops from the end, as the host does.
-    QStringList base;
-    for (int i = 0; i < 20000; ++i)
-        base << QStringLiteral("C:\\folder %1").arg(i);
-    QStringList ours = base;
-    for (int i = 50; i < ours.size() - 100; i += 100)
-        ours[i] += QStringLiteral(" edited");
-    QStringList theirs = base;
-    for (int i = 0; i < 30; ++i)
-        theirs.prepend(QStringLiteral("D:\\new %1").arg(i));
-    theirs.erase(theirs.end() - 30, theirs.end());
-    const std::vector<MergePiece> pieces = MergeEntries(base, ours, theirs, ByText(base, ours, theirs));
-    ASSERT_EQ(MergeClashCount(pieces), 0);
-    QStringList merged;
-    for (const MergedEntry& e : MergedEntries(pieces, true))
-        merged << (e.Side == MergeSide::Base ? base : e.Side == MergeSide::Ours ? ours : theirs)[e.Index];
-    QStringList expected = theirs;
-    for (int i = 50; i < base.size() - 100; i += 100)
-        expected[i + 30] += QStringLiteral(" edited");
-    EXPECT_EQ(merged, expected);
 }
 
 } // namespace

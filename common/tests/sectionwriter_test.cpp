@@ -874,12 +874,12 @@ TEST_F(SectionWriterTest, KeysTheHostDoesNotReadStayUnreadThroughAMerge)
          "Buttoncount=3\r\nbutton1=t.ico\r\nbutton2=b.ico\r\nbutton3=o.ico\r\nbutton4=past.ico\r\n"},
         // At the first number past the list only the key that would go on
         // reading (a path, a caption, a value) is read: the others stay put.
-        {"tabs: a caption at the gap after the list", ListShape::Tabs, "0_path=a\r\n1_path=b\r\n2_caption=x\r\n",
-         "0_path=A\r\n1_path=b\r\n2_caption=x\r\n", "0_path=a\r\n1_path=B\r\n2_caption=x\r\n",
-         "0_path=A\r\n1_path=B\r\n2_caption=x\r\n"},
+        {"tabs: a caption at the gap after the list", ListShape::Tabs,
+         "0_path=c:\\a\r\n1_path=c:\\b\r\n2_caption=x\r\n", "0_path=c:\\A\r\n1_path=c:\\b\r\n2_caption=x\r\n",
+         "0_path=c:\\a\r\n1_path=c:\\B\r\n2_caption=x\r\n", "0_path=c:\\A\r\n1_path=c:\\B\r\n2_caption=x\r\n"},
         {"menu: a command at the gap after the list", ListShape::Menu, "menu1=A\r\nmenu2=B\r\ncmd3=stray.exe\r\n",
-         "menu1=O\r\nmenu2=B\r\ncmd3=stray.exe\r\n", "menu1=A\r\nmenu2=T\r\ncmd3=stray.exe\r\n",
-         "menu1=O\r\nmenu2=T\r\ncmd3=stray.exe\r\n"},
+         "menu1=Ao\r\nmenu2=B\r\ncmd3=stray.exe\r\n", "menu1=A\r\nmenu2=Bt\r\ncmd3=stray.exe\r\n",
+         "menu1=Ao\r\nmenu2=Bt\r\ncmd3=stray.exe\r\n"},
     };
     const QString name = QStringLiteral("Host\\unread.ini");
     for (const Row& row : rows) {

@@ -441,7 +441,7 @@ TEST_F(FennoxEdit, AnItemPutBesideTheAskedOneStaysWhateverTheAnswer)
         platform::ui::ScriptedResponder script;
         ASSERT_NO_FATAL_FAILURE(giveCompareFoldersHotkey(script));
         put(QStringLiteral("TC\\wincmd.ini"), other);
-        script.expectMessage(QStringLiteral("(1):\r\nCompare folders: mine"), answer);
+        script.expectMessage(QStringLiteral("(1):\r\n[user] Compare folders: mine"), answer);
         EXPECT_TRUE(w->mnuFileSave_Click());
         EXPECT_EQ(script.pending(), 0);
         const QByteArray saved = wincmdOnDisk();

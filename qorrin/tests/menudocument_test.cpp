@@ -687,7 +687,7 @@ TEST_F(MenuSaveDifference, AnotherProgramsChangeSinceTheRead)
         sandbox.writeFile(QStringLiteral("c/TC/wincmd.ini"), Encode(form, theirs));
         tree.node(QStringLiteral("k6"))->setText(QStringLiteral("Final"));
         ScriptedResponder script;
-        script.expectMessage(QStringLiteral("Last: mine \"Final | x.exe\", the other program's \"Theirs | x.exe\""),
+        script.expectMessage(QStringLiteral("[user] Last: mine \"Final\", the other program's \"Theirs\""),
                              c.answer);
         EXPECT_EQ(save(*doc), c.saved);
         EXPECT_EQ(script.pending(), 0);

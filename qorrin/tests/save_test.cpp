@@ -897,7 +897,7 @@ TEST_F(QorrinAnotherProgram, BothChangedTheMenuEachAnswer)
         {
             ScriptedResponder script;
             if (row.answer)
-                script.expectMessage(QStringLiteral("Alpha: mine deleted, the other program's \"Alpha | alpha2.exe\""),
+                script.expectMessage(QStringLiteral("Alpha: mine deleted, the other program's \"Alpha\", command \"alpha2.exe\""),
                                      *row.answer);
             EXPECT_EQ(w->mnuFileSave_Click(), row.saved);
             EXPECT_EQ(script.pending(), 0);
@@ -947,7 +947,7 @@ TEST_F(QorrinAnotherProgram, AMenuWhoseMergeWouldNotNestIsAskedAboutWhole)
         theirs(other);
         {
             ScriptedResponder script;
-            script.expectMessage(QStringLiteral("changed (1):\n[user]\r\n"), row.answer);
+            script.expectMessage(QStringLiteral("changed (1):\r\n[user]: the two versions of this list do not fit together"), row.answer);
             EXPECT_EQ(w->mnuFileSave_Click(), row.answer != Answer::Cancel);
             EXPECT_EQ(script.pending(), 0);
         }

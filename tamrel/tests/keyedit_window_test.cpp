@@ -1037,7 +1037,7 @@ TEST_F(TamrelKeyEdits, ANumberedListMergesTheUsersKeysAndAnotherProgramsEntries)
         }
         put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
         if (c.answer)
-            script.expectMessage(QStringLiteral("changed (1):\r\n") + QString::fromUtf8(c.asked), *c.answer);
+            script.expectMessage(QStringLiteral("changed (1):\r\n[user] ") + QString::fromUtf8(c.asked), *c.answer);
         w->mnuFileSave->trigger();
         EXPECT_EQ(script.pending(), 0);
         EXPECT_EQ(wincmdOnDisk(), c.expected);
@@ -1173,10 +1173,10 @@ TEST_F(TamrelKeyEdits, AfterCancelTheListEditStaysOnItsEntry)
     const QByteArray theirs = exampleWithUser(exampleLines(
         {"menu1=Clock", "cmd1=clock.exe", "menu2=Notes", "cmd2=notepad.exe", "menu3=Calculator", "cmd3=calc64.exe"}));
     put(QStringLiteral("TC\\wincmd.ini"), theirs);
-    saveAnswering(QStringLiteral("changed (1):\r\nCalculator"), Answer::Cancel);
+    saveAnswering(QStringLiteral("changed (1):\r\n[user] Calculator"), Answer::Cancel);
     EXPECT_EQ(wincmdOnDisk(), theirs);
     ASSERT_TRUE(w->mnuFileSave->isEnabled());
-    saveAnswering(QStringLiteral("changed (1):\r\nCalculator"), Answer::Yes);
+    saveAnswering(QStringLiteral("changed (1):\r\n[user] Calculator"), Answer::Yes);
     EXPECT_EQ(wincmdOnDisk(), QByteArray(theirs).replace("cmd3=calc64.exe", "cmd3=calc2.exe"));
     EXPECT_FALSE(w->mnuFileSave->isEnabled());
     EXPECT_EQ(at(key("user", "cmd3"), "pvalue"), "calc2.exe");

@@ -572,7 +572,7 @@ TEST_F(VelmotAnotherProgram, BothChangedTheButtonsEachAnswer)
         deleteFirst();
         put("Bars\\shared.bar", row.theirs);
         if (row.answer)
-            script.expectMessage(QStringLiteral("cm_A: mine deleted, the other program's \"a.ico | cm_A2\""),
+            script.expectMessage(QStringLiteral("cm_A: mine deleted, the other program's \"cm_A2\""),
                                  *row.answer);
         EXPECT_EQ(w.mnuFileSave_Click(), row.saved);
         EXPECT_EQ(script.pending(), 0);

@@ -324,7 +324,7 @@ TEST_F(WendryWindow, TheFolderTabsAreMergedTabByTabAtASave)
         {
             platform::ui::ScriptedResponder script;
             if (row.answer)
-                script.expectMessage(QStringLiteral("(1):\r\nC:\\Projects\\: mine deleted"), *row.answer);
+                script.expectMessage(QStringLiteral("(1):\r\n[LeftTabs] C:\\Projects\\: mine deleted"), *row.answer);
             (void)w()->mnuFileSave_Click();
             EXPECT_EQ(script.pending(), 0);
             EXPECT_EQ(script.messages().size(), row.answer ? 1u : 0u);
