@@ -9,6 +9,7 @@
 #include "common/ProgramServices.h"
 #include "platform/ui/responder.h"
 
+#include "platform/core/fileio.h"
 #include "platform/core/paths.h"
 #include "platform/ini/profile.h"
 
@@ -1056,7 +1057,56 @@ bool HasKeyLine(const QStringList& lines)
 
 } // namespace
 
-platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
+namespace {
+
+// The locks of the files a commit writes, taken in one order (of their
+// places on disk), so that two writers of ours never wait for each other in
+// a circle; let go for every question.
+class HeldFiles {
+public:
+    platform::Result<> Take(const std::vector<QString>& files)
+    {
+        Release();
+        std::vector<std::pair<QString, QString>> hosts; // host path, Windows path
+        for (const QString& file : files) {
+            const platform::Result<QString> host = platform::resolveHostPath(file);
+            if (!host)
+                return platform::Result<>::failure(host.error());
+            hosts.emplace_back(*host, file);
+        }
+        std::sort(hosts.begin(), hosts.end());
+        hosts.erase(std::unique(hosts.begin(), hosts.end(),
+                                [](const auto& a, const auto& b) { return a.first == b.first; }),
+                    hosts.end());
+        for (const auto& [host, file] : hosts) {
+            m_Locks.push_back(std::make_unique<platform::FileLock>(host));
+            if (!m_Locks.back()->locked()) {
+                const QString why = m_Locks.back()->error();
+                Release();
+                return platform::Result<>::failure(
+                    QStringLiteral("%1: the file cannot be locked: %2.").arg(file, why));
+            }
+        }
+        return platform::Result<>::success();
+    }
+    void Release()
+    {
+        while (!m_Locks.empty())
+            m_Locks.pop_back();
+    }
+
+private:
+    std::vector<std::unique_ptr<platform::FileLock>> m_Locks;
+};
+
+} // namespace
+
+void cSectionWriter::Release()
+{
+    m_Held.reset();
+}
+
+platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
 {
     using Outcome = platform::Result<SectionWriteOutcome>;
     m_Differs.assign(m_Sections.size(), false);
@@ -1249,11 +1299,36 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
         return plan;
     };
 
+    // Read, decide and write under the locks of the files this commit
+    // changes: nothing planned from a read outside them is written. A
+    // question lets them go; the files are then read and planned again.
+    std::vector<QString> lockFiles;
+    auto lockFile = [&](const QString& file) {
+        if (!file.isEmpty() &&
+            std::none_of(lockFiles.begin(), lockFiles.end(),
+                         [&](const QString& f) { return f.compare(file, Qt::CaseInsensitive) == 0; }))
+            lockFiles.push_back(file);
+    };
+    for (std::size_t i = 0; i < m_Sections.size(); ++i)
+        if (!ours[i].empty())
+            lockFile(m_Sections[i].File);
+    m_Held.reset();
+    auto heldFiles = std::make_shared<HeldFiles>();
+    HeldFiles& held = *heldFiles;
     std::vector<SectionPlan> plans;
     for (;;) {
+        if (platform::Result<> taken = held.Take(lockFiles); !taken)
+            return Outcome::failure(taken.error());
         plans.clear();
         for (std::size_t i = 0; i < m_Sections.size(); ++i)
             plans.push_back(planSection(i));
+        // A section another file holds (a redirection): its file is locked too.
+        const std::size_t locked = lockFiles.size();
+        for (std::size_t i = 0; i < plans.size(); ++i)
+            if (!ours[i].empty())
+                lockFile(plans[i].Holding);
+        if (lockFiles.size() != locked)
+            continue;
 
         // A file or section that is gone: write it whole or not at all.
         const SectionPlan* gone = nullptr;
@@ -1271,6 +1346,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
             clash.File = gone->GoneWhat == OtherChange::SectionRemoved ? m_Sections[i].File : gone->Holding;
             clash.Section = m_Sections[i].Section;
             clash.What = gone->GoneWhat;
+            held.Release();
             const ClashAnswer answer = m_Ask ? m_Ask(clash) : ClashAnswer::Cancel;
             if (answer != ClashAnswer::Overwrite)
                 return SectionWriteOutcome::Cancelled;
@@ -1300,6 +1376,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
         if (count == 0)
             break;
         question.Count = count;
+        held.Release();
         const ClashAnswer answer = m_Ask ? m_Ask(question) : ClashAnswer::Cancel;
         if (answer == ClashAnswer::Cancel)
             return SectionWriteOutcome::Cancelled;
@@ -1436,6 +1513,29 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit()
                 if (platform::Result<> result = write(i, w); !result)
                     return Outcome::failure(result.error());
         }
+    }
+    // Sections left without a line go with their header, where asked.
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        const Pending& section = m_Sections[i];
+        if (!section.DropEmpty || ours[i].empty() || !linesOf(section, nullptr).isEmpty())
+            continue;
+        if (platform::Result<> dropped = section.Unredirected
+                                             ? platform::profile::deleteSection(section.Section, section.File)
+                                             : m_Profile.DeleteSection(section.Section, section.File);
+            !dropped)
+            return Outcome::failure(dropped.error());
+    }
+    if (when == Flush::Later) {
+        m_Held = std::move(heldFiles);
+        return written ? SectionWriteOutcome::Written : SectionWriteOutcome::Unchanged;
+    }
+    // On disk before the locks go.
+    if (written) {
+        platform::FirstFailure flushed;
+        for (const QString& file : lockFiles)
+            flushed.keep(platform::profile::flush(file));
+        if (!flushed.result())
+            return Outcome::failure(flushed.result().error());
     }
     return written ? SectionWriteOutcome::Written : SectionWriteOutcome::Unchanged;
 }

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/core/result.h"
@@ -177,11 +178,25 @@ public:
                     const QString& strFile, ListShape list = ListShape::None, bool blnRespell = false, KeyUnits units = {},
                     bool blnUnredirected = false);
 
+    // The section goes with its header when this commit leaves it without a
+    // line (a history emptied, a menu emptied to its root), as the host drops
+    // an empty one; one that keeps a line (a note) stays.
+    void DropWhenEmptied(std::size_t index) { m_Sections[index].DropEmpty = true; }
+
     // Checks every added section against its file as it is now, asks about
-    // clashes (once per entry), then writes. A refused write comes back as the
-    // failure (naming the file); the writes before it stay queued, so a
-    // caller that must be all-or-nothing calls cProfile::Discard().
-    platform::Result<SectionWriteOutcome> Commit();
+    // clashes (once per entry), then writes, all under the locks of the files
+    // it changes (let go while a question is open; the files are read and
+    // planned again after it), and flushes the written files before it lets
+    // them go. A refused write comes back as the failure (naming the file),
+    // with nothing flushed: the writes before it stay queued, so a caller
+    // that must be all-or-nothing calls cProfile::Discard().
+    // Later: for a save made of several commits that reaches the disk whole
+    // or not at all: the writes stay queued and the writer keeps the locks
+    // (through the later commits' questions too) until the caller has
+    // flushed or discarded and the writer ends (or Release()).
+    enum class Flush { Now, Later };
+    platform::Result<SectionWriteOutcome> Commit(Flush when = Flush::Now);
+    void Release();
 
     // After a Commit that did not cancel: the file's section `index` holds
     // something other than its new lines, so the caller reads it again.
@@ -197,9 +212,11 @@ private:
         bool Respell = false;
         KeyUnits Units;
         bool Unredirected = false;
+        bool DropEmpty = false;
     };
     cProfile& m_Profile;
     ClashQuestion m_Ask;
+    std::shared_ptr<void> m_Held; // the files' locks a commit keeps for later
     std::vector<Pending> m_Sections;
     std::vector<bool> m_Differs;
 };

@@ -877,20 +877,14 @@ platform::Result<SectionWriteOutcome> WriteMenuSection(const QString& section, c
     const QStringList lines = MenuSectionLines(treeLines, asRead);
     cSectionWriter writer(*Profile, ask);
     const std::size_t index = writer.Add(section, asRead, lines, file, ListShape::Menu);
+    // A menu emptied to its root leaves no empty section behind.
+    if (treeLines.isEmpty())
+        writer.DropWhenEmptied(index);
     platform::Result<SectionWriteOutcome> outcome = writer.Commit();
     if (written)
         *written = lines;
     if (differs)
         *differs = outcome && *outcome != SectionWriteOutcome::Cancelled && writer.FileDiffers(index);
-    if (!outcome || *outcome != SectionWriteOutcome::Written)
-        return outcome;
-    // A menu emptied to its root leaves no empty section behind.
-    if (!treeLines.isEmpty())
-        return outcome;
-    Profile->ReadSectionKeysNameAndValue(section, file, cProfile::WholeSectionRoom);
-    if (Profile->SectionKeysNameAndValueCount < 0)
-        if (platform::Result<> deleted = Profile->DeleteSection(section, file); !deleted)
-            return platform::Result<SectionWriteOutcome>::failure(deleted.error());
     return outcome;
 }
 

@@ -890,7 +890,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                                              },
                                              groups[g].Raw);
             }
-            const platform::Result<SectionWriteOutcome> committed = writer.Commit();
+            const platform::Result<SectionWriteOutcome> committed = writer.Commit(cSectionWriter::Flush::Later);
             if (committed && *committed == SectionWriteOutcome::Cancelled)
                 return false;
             if (committed) {
@@ -953,13 +953,40 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     // One question for the save. A clash of a redirection key is asked
     // together with the clashes of the keys its answer redirects: those are
     // found by a trial run under our redirection that writes nothing.
-    bool asked = false;
+    // A clash met again (a run again, the file read anew after the
+    // question) keeps its answer; one the user has not seen, such as a key
+    // another program changed while the question was open, is asked.
     ClashAnswer given = ClashAnswer::Cancel;
+    QHash<QString, ClashAnswer> answers; // by the clash as asked
+    const auto clashKeys = [](const SectionClash& clash) {
+        QStringList keys;
+        const QString what = QString::number(int(clash.What)) + QChar(0x1F) + clash.File.toCaseFolded();
+        if (clash.Entries.empty())
+            keys << what + QChar(0x1F) + clash.Section.toCaseFolded();
+        for (const ClashEntry& e : clash.Entries)
+            keys << what + QChar(0x1F) + e.File.toCaseFolded() + QChar(0x1F) + e.Section.toCaseFolded() + QChar(0x1F) +
+                        e.Name + QChar(0x1F) + e.Ours + QChar(0x1E) + QString::number(e.Ours.isNull()) + e.OursDetail +
+                        QChar(0x1F) + e.Theirs + QChar(0x1E) + QString::number(e.Theirs.isNull()) + e.TheirsDetail +
+                        QChar(0x1F) + QString::number(e.OursDid) + QChar(0x1F) + QString::number(e.TheirsDid);
+        return keys;
+    };
     const ClashQuestion ask = [&](const SectionClash& clash) {
-        if (!asked) {
-            given = m_ask ? m_ask(clash) : ClashAnswer::Cancel;
-            asked = true;
+        const QStringList keys = clashKeys(clash);
+        SectionClash unseen = clash;
+        if (!clash.Entries.empty()) {
+            unseen.Entries.clear();
+            for (qsizetype k = 0; k < keys.size(); ++k)
+                if (!answers.contains(keys[k]))
+                    unseen.Entries.push_back(clash.Entries[std::size_t(k)]);
+            unseen.Count = int(unseen.Entries.size());
         }
+        const bool seen = clash.Entries.empty() ? answers.contains(keys.front()) : unseen.Entries.empty();
+        if (seen)
+            return given = answers.value(keys.front());
+        given = m_ask ? m_ask(unseen) : ClashAnswer::Cancel;
+        for (const QString& key : keys)
+            if (!answers.contains(key))
+                answers.insert(key, given);
         return given;
     };
     std::optional<SectionClash> rawClash;

@@ -363,8 +363,11 @@ platform::Result<> cHistoryStore::PlanSection(const QString& strSectionName, con
     const auto add = [&](const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
                          ListShape list) {
         const std::size_t added = writer.Add(strSection, oldLines, newLines, file, list, names);
-        planned.append({file, newLines, strSection, !oldLines.isEmpty() && newLines.isEmpty(), oldLines != newLines,
-                        added});
+        // A history section emptied of every line goes with its header, as
+        // the host drops an empty history; one that keeps a line stays.
+        if (!oldLines.isEmpty() && newLines.isEmpty())
+            writer.DropWhenEmptied(added);
+        planned.append({file, newLines, strSection, oldLines != newLines, added});
     };
     switch (m_sections.Kind(index)) {
     case SectionKind::Numbered:
@@ -394,18 +397,6 @@ platform::Result<> cHistoryStore::CommitPlan(cSectionWriter& writer, const QList
     }
     if (*outcome == SectionWriteOutcome::Cancelled)
         return platform::Result<>::failure(QString());
-    // A history section emptied of every line goes with its header, as
-    // the host drops an empty history; one that keeps a line stays.
-    for (const LinesRead& section : planned) {
-        const int index = m_sections.GetSectionIndex(section.section);
-        if (!section.emptied || index < 0 || index >= cSectionsData::SectionsCount ||
-            !SectionLines(section.section, section.file).isEmpty())
-            continue;
-        if (platform::Result<> deleted = profile.DeleteSection(section.section, section.file); !deleted) {
-            profile.Discard();
-            return deleted;
-        }
-    }
     return platform::Result<>::success();
 }
 
@@ -788,7 +779,7 @@ void cHistoryStore::PlanPanels(cSectionWriter& writer, QList<LinesRead>& planned
     for (const PanelPlan& panel : std::as_const(m_panels)) {
         const QStringList old = LinesAsRead(panel.section, panel.file);
         const std::size_t added = writer.Add(panel.section, old, panel.lines, panel.file);
-        planned.append({panel.file, panel.lines, panel.section, false, old != panel.lines, added});
+        planned.append({panel.file, panel.lines, panel.section, old != panel.lines, added});
     }
 }
 

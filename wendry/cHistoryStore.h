@@ -172,7 +172,6 @@ private:
         QString file;
         QStringList lines;
         QString section;
-        bool emptied = false;  // lines as read, none now
         bool changed = false;  // lines other than as read: the save writes to its file
         std::size_t added = 0; // the writer's index of the section
     };

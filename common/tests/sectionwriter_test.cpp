@@ -10,6 +10,8 @@
 #include <QFile>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -1185,6 +1187,77 @@ TEST_F(SectionWriterTest, ARefusedWriteComesBackNamingTheFile)
     const auto outcome = WriteSectionDifference(profile, QStringLiteral("user"), before, {QStringLiteral("k=2")}, file);
     ASSERT_FALSE(outcome.has_value());
     EXPECT_TRUE(outcome.error().contains(QStringLiteral("ro.ini"))) << outcome.error().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Two writers of ours save one file at the same moment (two windows, each
+// deleting another entry of a history): each reads, merges and writes under
+// the file's lock, so neither loses the other's deletion.
+TEST_F(SectionWriterTest, TwoWritersSavingOneFileAtOnceLoseNothing)
+{
+    const QString name = QStringLiteral("Host\race.ini");
+    for (const int entries : {6, 300})
+        for (int round = 0; round < 10; ++round) {
+            SCOPED_TRACE(std::to_string(entries) + " entries, round " + std::to_string(round));
+            QByteArray text = "[h]\r\n";
+            for (int i = 0; i < entries; ++i)
+                text += QByteArray::number(i) + "=C:\\folder " + QByteArray::number(i) + "\\\r\n";
+            const QString file = put(name, text);
+            ASSERT_TRUE(platform::profile::clearCache().has_value());
+            // Each writer deletes its own entry: the child the second, we the fourth.
+            auto save = [&](int removed) {
+                cProfile profile(QStringLiteral("Test"));
+                const QStringList before = read(profile, QStringLiteral("h"), file);
+                QStringList after;
+                for (int i = 0, n = 0; i < before.size(); ++i)
+                    if (i != removed)
+                        after << QString::number(n++) + QLatin1Char('=') + before[i].section(QLatin1Char('='), 1);
+                return std::make_pair(before, after);
+            };
+            int go[2];
+            ASSERT_EQ(::pipe(go), 0);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(go[1]);
+                const auto [before, after] = save(1);
+                char c = 0;
+                if (::read(go[0], &c, 1) != 1)
+                    ::_exit(2);
+                cProfile profile(QStringLiteral("Test"));
+                const auto outcome = WriteSectionDifference(profile, QStringLiteral("h"), before, after, file,
+                                                            [](const SectionClash&) { return ClashAnswer::Cancel; },
+                                                            ListShape::History);
+                ::_exit(outcome && *outcome == SectionWriteOutcome::Written ? 0 : 1);
+            }
+            ::close(go[0]);
+            const auto [before, after] = save(3);
+            cProfile profile(QStringLiteral("Test"));
+            ASSERT_EQ(::write(go[1], "g", 1), 1);
+            ::close(go[1]);
+            int asked = 0;
+            const auto outcome = WriteSectionDifference(
+                profile, QStringLiteral("h"), before, after, file,
+                [&](const SectionClash&) {
+                    ++asked;
+                    return ClashAnswer::Cancel;
+                },
+                ListShape::History);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            ASSERT_TRUE(outcome.has_value());
+            EXPECT_EQ(asked, 0);
+            QByteArray expected = "[h]\r\n";
+            for (int i = 0, n = 0; i < entries; ++i)
+                if (i != 1 && i != 3)
+                    expected += QByteArray::number(n++) + "=C:\\folder " + QByteArray::number(i) + "\\\r\n";
+            ASSERT_TRUE(platform::profile::clearCache().has_value());
+            EXPECT_EQ(disk(name), expected);
+        }
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -855,6 +857,30 @@ Result<> restoreLeftOverBackup(const QString& windowsPath, const QString& backup
 // two holders lock two different files. flock waits until the lock is free;
 // it is not re-entrant (a second FileLock on the same file in one thread
 // waits for ever).
+namespace {
+
+// The locks this thread holds, by lock file: a second lock on a file shares
+// the first one's hold, so that a writer holding a file's lock may call a
+// step that takes it again.
+struct HeldLock {
+    int fd = -1;
+    int count = 0;
+};
+thread_local std::unordered_map<std::string, HeldLock> tHeldLocks;
+// The process those holds belong to: a child made by fork holds none of them.
+thread_local pid_t tHeldBy = 0;
+
+std::unordered_map<std::string, HeldLock>& HeldLocks()
+{
+    if (tHeldBy != ::getpid()) {
+        tHeldLocks.clear();
+        tHeldBy = ::getpid();
+    }
+    return tHeldLocks;
+}
+
+} // namespace
+
 FileLock::FileLock(const QString& hostPath)
 {
     QString target;
@@ -871,6 +897,12 @@ FileLock::FileLock(const QString& hostPath)
         return;
     }
     const QByteArray lockPath = encodeHost(*folder) + "/lock-" + hashHex(canonical);
+    if (const auto held = HeldLocks().find(lockPath.toStdString()); held != HeldLocks().end()) {
+        ++held->second.count;
+        m_fd = held->second.fd;
+        m_lockPath = lockPath;
+        return;
+    }
     const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         m_error = errnoText(errno);
@@ -884,14 +916,26 @@ FileLock::FileLock(const QString& hostPath)
         }
     }
     m_fd = fd;
+    m_lockPath = lockPath;
+    HeldLocks()[lockPath.toStdString()] = {fd, 1};
 }
 
 FileLock::~FileLock()
 {
-    if (m_fd >= 0) {
-        ::flock(m_fd, LOCK_UN);
+    if (m_fd < 0)
+        return;
+    auto& locks = HeldLocks();
+    const auto held = locks.find(m_lockPath.toStdString());
+    if (held == locks.end()) {
+        // Taken before a fork: the parent's hold, not ours to let go.
         ::close(m_fd);
+        return;
     }
+    if (--held->second.count > 0)
+        return;
+    locks.erase(held);
+    ::flock(m_fd, LOCK_UN);
+    ::close(m_fd);
 }
 
 } // namespace platform

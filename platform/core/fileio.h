@@ -119,10 +119,12 @@ Result<> restoreLeftOverBackup(const QString& windowsPath, const QString& backup
 // meets the same lock, and no file of ours appears beside the user's. It is a
 // flock: the kernel lets it go when its holder dies, so a program that
 // crashed never blocks a save. The constructor waits until the lock is free;
-// it is not re-entrant: a second lock on the same file in the same process
-// waits for ever. locked() is false when the file's folder or the state
-// folder cannot be reached or the lock cannot be taken, and error() then says
-// why.
+// a second lock on the same file in the same thread shares the first one's
+// hold (the file stays locked until the last of them ends), so a writer that
+// holds a file's lock may call a step that takes it again (the INI engine's
+// flush); another thread or process waits. locked() is false when the file's
+// folder or the state folder cannot be reached or the lock cannot be taken,
+// and error() then says why.
 class FileLock {
 public:
     explicit FileLock(const QString& hostPath);
@@ -134,6 +136,7 @@ public:
 
 private:
     int m_fd = -1;
+    QByteArray m_lockPath;
     QString m_error;
 };
 

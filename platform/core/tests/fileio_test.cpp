@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -324,6 +326,31 @@ TEST_F(FileIoTest, LockExcludesOthersUntilReleased)
 
     platform::FileLock impossible(sandbox.path(QStringLiteral("no/such/folder/file")));
     EXPECT_FALSE(impossible.locked());
+}
+
+// A writer that holds a file's lock may take it again in a step it calls
+// (the INI engine's flush): that second lock is the same hold. Another
+// thread waits until the hold ends.
+TEST_F(FileIoTest, ASecondLockOfOneThreadSharesItsHold)
+{
+    const QString file = sandbox.writeFile(QStringLiteral("data/wincmd.ini"), "x");
+    auto lock = std::make_unique<platform::FileLock>(file);
+    ASSERT_TRUE(lock->locked());
+    {
+        platform::FileLock nested(file);
+        EXPECT_TRUE(nested.locked());
+    }
+    std::atomic<bool> got{false};
+    std::thread other([&] {
+        platform::FileLock theirs(file);
+        got = theirs.locked();
+    });
+    // Time enough for a thread that is not held to take it.
+    ::usleep(200 * 1000);
+    EXPECT_FALSE(got.load());
+    lock.reset();
+    other.join();
+    EXPECT_TRUE(got.load());
 }
 
 // Two writers of ours with different runtime and temporary folders (one on
