@@ -918,8 +918,10 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
                 continue;
             for (auto it = gone.find(newHash[j]); it != gone.end() && it.key() == newHash[j]; ++it) {
                 const int i = it.value();
-                if (oldMoved[size_t(i)] >= 0 || !(old[size_t(i)].Sig == entries[j].Sig))
+                if (!(old[size_t(i)].Sig == entries[j].Sig))
                     continue;
+                // Taken out, so that many entries alike are paired in one pass.
+                gone.erase(it);
                 pairUp(i, int(j));
                 const int oldEnd = was.close[size_t(i)];
                 const int newEnd = now.close[j];
