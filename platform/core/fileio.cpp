@@ -607,15 +607,23 @@ std::vector<Found> leftOver(const QString& target, const QByteArray& canonical)
 // once it has no backup.
 void tidyState(const QString& target, const QByteArray& canonical)
 {
-    const std::vector<Candidate> backups = backupCandidates(target, canonical);
     const QString folder = stateBackupFolder();
     const QByteArray hash = hashHex(canonical);
     DIR* dir = ::opendir(encodeHost(folder).constData());
     if (!dir)
         return;
-    QList<QByteArray> gone;
+    QList<QByteArray> names;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
+        if (name.startsWith(hash) || name.startsWith('.' + hash))
+            names << name;
+    }
+    ::closedir(dir);
+    if (names.isEmpty())
+        return;
+    const std::vector<Candidate> backups = backupCandidates(target, canonical);
+    QList<QByteArray> gone;
+    for (const QByteArray& name : names) {
         if (name.startsWith('.' + hash + ".path.tmp-")) {
             gone << name;
         } else if (name.startsWith(hash + ".bak-") && name.endsWith(".new")) {
@@ -623,11 +631,10 @@ void tidyState(const QString& target, const QByteArray& canonical)
             if (std::none_of(backups.begin(), backups.end(),
                              [&](const Candidate& c) { return c.random == QLatin1String(random); }))
                 gone << name;
+        } else if (name == hash + ".path" && backups.empty()) {
+            gone << name;
         }
     }
-    ::closedir(dir);
-    if (backups.empty())
-        gone << hash + ".path";
     for (const QByteArray& name : gone)
         ::unlink((encodeHost(folder) + '/' + name).constData());
 }
