@@ -39,17 +39,17 @@ namespace {
 // settings file needs to show a section, and no more for a huge file.
 constexpr qint64 kLookedAt = 1024 * 1024;
 
-// Whether the start of a file holds a NUL: a byte of value 0, or in a UTF-16
-// file (byte-order mark FF FE), whose characters hold such bytes, a
-// character of value 0.
-bool HoldsNul(const QByteArray& start)
+// Where the start of a file holds its first NUL: a byte of value 0, or in a
+// UTF-16 file (byte-order mark FF FE), whose characters hold such bytes, a
+// character of value 0. -1 when it holds none.
+qsizetype FirstNul(const QByteArray& start)
 {
     if (!start.startsWith("\xFF\xFE"))
-        return start.contains('\0');
+        return start.indexOf('\0');
     for (qsizetype i = 2; i + 1 < start.size(); i += 2)
         if (start[i] == '\0' && start[i + 1] == '\0')
-            return true;
-    return false;
+            return i;
+    return -1;
 }
 
 // A settings file not yet written, as the host starts one: blanks and a
@@ -76,7 +76,11 @@ platform::ini::Document StartAsDocument(QByteArray start, qint64 fileSize)
 {
     if (fileSize > start.size()) {
         const qsizetype end = std::max(start.lastIndexOf('\n'), start.lastIndexOf('\r'));
-        start.truncate(end < 0 ? 0 : end + 1);
+        qsizetype cut = end < 0 ? 0 : end + 1;
+        // A UTF-16 line end is two bytes.
+        if (start.startsWith("\xFF\xFE") && cut % 2 == 1)
+            ++cut;
+        start.truncate(cut);
     }
     return platform::ini::Document::parse(std::move(start), platform::Codec::systemAnsi());
 }
@@ -116,13 +120,18 @@ platform::Result<> CheckKind(const QString& strPath, const KindTest& ofKind, con
     const platform::Result<QByteArray> start = platform::readFileStart(strPath, kLookedAt + 1);
     if (!start)
         return platform::Result<>::failure(start.error());
+    const qint64 size = start->size();
     // What a crash or a full disk leaves (blocks of zeros) is no empty
-    // settings file: a save would write after the zeros.
-    if (HoldsNul(*start))
-        return platform::Result<>::failure(InsertText(GetResourceString(kNulBytesText), strPath));
+    // settings file: a save would write after the zeros. Said so, after the
+    // program's own text where the text before them shows no settings file.
+    if (const qsizetype nul = FirstNul(*start); nul >= 0) {
+        if (ofKind(StartAsDocument(start->left(nul), size)))
+            return platform::Result<>::failure(InsertText(GetResourceString(kNulBytesText), strPath));
+        return platform::Result<>::failure(InsertText(strNotOfKind, strPath) + QStringLiteral("\r\n\r\n")
+                                           + GetResourceString(kNulBytesNote));
+    }
     // A settings file not yet written, as the host starts one, is one;
     // anything else shows itself by a section of the host's.
-    const qint64 size = start->size();
     if (size <= kLookedAt && Blank(*start))
         return platform::Result<>::success();
     if (ofKind(StartAsDocument(start->left(kLookedAt), size)))
@@ -178,7 +187,7 @@ platform::Result<> CheckFtpSettingsFileKind(const QString& strPath)
     const platform::Result<QByteArray> start = platform::readFileStart(strPath, kLookedAt);
     if (!start)
         return platform::Result<>::failure(start.error());
-    if (HoldsNul(*start))
+    if (FirstNul(*start) >= 0)
         return platform::Result<>::failure(InsertText(GetResourceString(kNulBytesText), strPath));
     return platform::Result<>::success();
 }

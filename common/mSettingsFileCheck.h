@@ -24,8 +24,11 @@ const QStringList& HostSettingsSections();
 // without one of its own.
 constexpr int kNotASettingsFileText = 3712;
 
-// The suite's text for a file that holds NUL bytes, for every editor.
+// The suite's texts for a file that holds NUL bytes, for every editor: the
+// whole refusal, and the note after the program's own text for a file that
+// shows no settings file before them either.
 constexpr int kNulBytesText = 3720;
+constexpr int kNulBytesNote = 3721;
 
 // The file is there, a regular file, readable, holds no NUL byte (outside a
 // UTF-16 file, no NUL character in one: a crash or a full disk leaves blocks
@@ -33,8 +36,9 @@ constexpr int kNulBytesText = 3720;
 // and a byte-order mark at most) or holding one of `sections` (names
 // compared ignoring case and the blanks around them). Only the file's first
 // MiB is read, however large it is. The failure names the file and says
-// why: the read's reason, text kNulBytesText, or strNotOfKind with "%s"
-// replaced by the file.
+// why: the read's reason, strNotOfKind with "%s" replaced by the file, for
+// NUL bytes text kNulBytesText (the text before them holds a section) or
+// strNotOfKind followed by text kNulBytesNote.
 platform::Result<> CheckSettingsFileKind(const QString& strPath, const QStringList& sections,
                                          const QString& strNotOfKind);
 

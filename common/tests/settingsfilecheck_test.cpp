@@ -47,9 +47,10 @@ TEST_F(SettingsFileCheckTest, OnlyAReadableFileWithAHostSectionOrNothingIsASetti
          true, {}},
         {"two byte-order marks and blanks", "\xEF\xBB\xBF\xEF\xBB\xBF\r\n", "C:\\twice.ini", true, true, {}},
         // What a crash or a full disk leaves: zeros, alone or after the text.
-        {"NUL bytes only", QByteArray(4096, '\0'), "C:\\zeros.ini", false, false, "C:\\zeros.ini\r\n\r\nis not a settings file"},
+        {"NUL bytes only", QByteArray(4096, '\0'), "C:\\zeros.ini", false, false,
+         "C:\\zeros.ini lacks the host's sections\r\n\r\nIt holds NUL bytes"},
         {"NUL bytes after a host section", "[Layout]\r\nA=1\r\n" + QByteArray(4096, '\0'), "C:\\tail.ini", false,
-         false, "holds NUL bytes"},
+         false, "C:\\tail.ini\r\n\r\nis not a settings file of Total Commander: it holds NUL bytes"},
         {"a NUL character in a UTF-16 file", QByteArray("\xFF\xFE", 2) + utf16("[Layout]\r\n") + QByteArray(8, '\0'),
          "C:\\wide0.ini", false, false, "holds NUL bytes"},
         {"missing", {}, "C:\\gone.ini", false, false, "gone.ini"},

@@ -983,11 +983,12 @@ TEST_F(TamrelKeyEdits, ASettingsFileOfNulBytesIsRefusedAndNothingIsWrittenAfterT
         sandbox.writeFile(QStringLiteral("c/TC/wincmd.ini"), bytes);
         {
             ScriptedResponder script;
-            script.expectMessage(QStringLiteral("C:\\TC\\wincmd.ini\r\n\r\nis not a settings file of Total Commander: it "
-                                                "holds NUL bytes"),
-                                 Answer::OK);
+            script.expectMessage(QStringLiteral("C:\\TC\\wincmd.ini\r\n\r\nis not a settings file"), Answer::OK);
             start();
             EXPECT_EQ(script.pending(), 0);
+            ASSERT_EQ(script.messages().size(), 1u);
+            EXPECT_TRUE(script.messages().front().text.contains(QStringLiteral("holds NUL bytes")))
+                << script.messages().front().text.toStdString();
         }
         ASSERT_NE(window(), nullptr);
         select("Layout", "ButtonBar");
