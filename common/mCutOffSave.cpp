@@ -30,11 +30,13 @@ std::optional<CutOffSave> FindCutOffSave(const QString& strFile)
 QString CutOffSaveText(const CutOffSave& found)
 {
     if (found.Backups.size() <= 1) {
-        const QString made = found.Backups.empty() ? QString() : QStringLiteral(" (begun %1)").arg(TimeText(found.Backups.front().Made));
+        const QString made =
+            found.Backups.empty() ? QString() : QStringLiteral(" (begun %1)").arg(TimeText(found.Backups.front().Made));
         return QStringLiteral("The last save of \"%1\" was cut off before it was finished (the program or the system "
                               "stopped during it): the file may be incomplete.")
                    .arg(found.File)
-            + kCrLf + kCrLf + QStringLiteral("Its content from before that save%1 is kept in \"%2\".").arg(made, found.Backup);
+            + kCrLf + kCrLf
+            + QStringLiteral("Its content from before that save%1 is kept in \"%2\".").arg(made, found.Backup);
     }
     QString text = QStringLiteral("The last %1 saves of \"%2\" were cut off before they were finished (the program or "
                                   "the system stopped during them): the file may be incomplete.")
@@ -57,13 +59,14 @@ void OfferCutOffSaveRestore(const QString& strFile)
     for (std::size_t i = 0; i < count; ++i) {
         const CutOffBackup& backup = found->Backups[i];
         const bool last = i + 1 == count;
-        const QString keep = count == 1 ? QStringLiteral("No: keep the file as it is; the backup stays until the file is "
-                                                         "saved again, and the next open asks again.")
-                                        : QStringLiteral("No: keep the file as it is; the backups stay until the file "
-                                                         "is saved again, and the next open asks again.");
-        const QString question = count == 1
-            ? QStringLiteral("Put that content back into the file?")
-            : QStringLiteral("Put back the content from before the save begun %1 (\"%2\")?").arg(TimeText(backup.Made), backup.Path);
+        const QString keep = count == 1
+            ? QStringLiteral("No: keep the file as it is; the backup stays until the file is saved again, and the "
+                             "next open asks again.")
+            : QStringLiteral("No: keep the file as it is; the backups stay until the file is saved again, and the "
+                             "next open asks again.");
+        const QString question = count == 1 ? QStringLiteral("Put that content back into the file?")
+                                            : QStringLiteral("Put back the content from before the save begun %1 (\"%2\")?")
+                                                  .arg(TimeText(backup.Made), backup.Path);
         const QString no = last ? keep : QStringLiteral("No: ask about the next older backup.");
         if (msgBox(told + kCrLf + kCrLf + question + kCrLf + kCrLf + QStringLiteral("Yes: put it back. ") + no,
                    Buttons::YesNo, MessageIcon::Exclamation)

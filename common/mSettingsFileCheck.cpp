@@ -1,9 +1,7 @@
 #include "common/mSettingsFileCheck.h"
 
-#include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mLanguage.h"
-#include "common/mSettings.h"
 #include "platform/core/codec.h"
 #include "platform/core/fileio.h"
 #include "platform/ini/document.h"
@@ -85,9 +83,9 @@ platform::ini::Document StartAsDocument(QByteArray start, qint64 fileSize)
     return platform::ini::Document::parse(std::move(start), platform::Codec::systemAnsi());
 }
 
-// What the host's settings file holds in [Buttonbar] (the bar it shows and
-// its look, which Velmot writes), and the keys of a bar file's own
-// [Buttonbar], which it never holds.
+// Whether the file's [Buttonbar] is the host settings file's: it holds the
+// bar the host shows or its look (which Velmot writes there), and none of
+// the keys of a bar file's own [Buttonbar].
 bool HostButtonbarSection(const platform::ini::Document& document)
 {
     static const QStringList appearance{QStringLiteral("Buttonbar"),     QStringLiteral("Buttonheight"),
@@ -102,7 +100,8 @@ bool HostButtonbarSection(const platform::ini::Document& document)
     const auto trimmed = [](const QString& key) { return key.trimmed(); };
     return std::any_of(keys.begin(), keys.end(),
                        [&](const QString& key) { return appearance.contains(trimmed(key), Qt::CaseInsensitive); })
-        && std::none_of(keys.begin(), keys.end(), [&](const QString& key) { return barKey.match(trimmed(key)).hasMatch(); });
+        && std::none_of(keys.begin(), keys.end(),
+                        [&](const QString& key) { return barKey.match(trimmed(key)).hasMatch(); });
 }
 
 // A section the host keeps per screen resolution ("1920x1080 (8x16)").
@@ -151,8 +150,8 @@ bool HoldsSectionOf(const platform::ini::Document& document, const QStringList& 
 platform::Result<> CheckSettingsFileKind(const QString& strPath, const QStringList& sections,
                                          const QString& strNotOfKind)
 {
-    return CheckKind(strPath, [&](const platform::ini::Document& document) { return HoldsSectionOf(document, sections); },
-                     strNotOfKind);
+    const auto ofKind = [&](const platform::ini::Document& document) { return HoldsSectionOf(document, sections); };
+    return CheckKind(strPath, ofKind, strNotOfKind);
 }
 
 platform::Result<> CheckHostSettingsFile(const QString& strPath, int lngNotOfKindId)
@@ -161,7 +160,8 @@ platform::Result<> CheckHostSettingsFile(const QString& strPath, int lngNotOfKin
         if (HoldsSectionOf(document, HostSettingsSections()) || HostButtonbarSection(document))
             return true;
         const QStringList names = document.sectionNames();
-        return std::any_of(names.begin(), names.end(), [](const QString& name) { return ResolutionSection(name.trimmed()); });
+        return std::any_of(names.begin(), names.end(),
+                           [](const QString& name) { return ResolutionSection(name.trimmed()); });
     };
     return CheckKind(strPath, hostSettings, GetResourceString(lngNotOfKindId));
 }

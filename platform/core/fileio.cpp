@@ -675,7 +675,8 @@ void retireEarlierBackups(const QString& target)
 bool readHeld(int fd, QByteArray* out)
 {
     struct stat st {};
-    return ::lseek(fd, 0, SEEK_SET) == 0 && ::fstat(fd, &st) == 0 && posix::readAll(fd, out, posix::kNoLimit, qint64(st.st_size));
+    return ::lseek(fd, 0, SEEK_SET) == 0 && ::fstat(fd, &st) == 0
+        && posix::readAll(fd, out, posix::kNoLimit, qint64(st.st_size));
 }
 
 // Drops the left-over backups that hold nothing to put back, going from the
@@ -701,7 +702,8 @@ void settle(std::vector<Found>* found, const QString& target, const QByteArray& 
                 kept.push_back(std::move((*found)[j]));
             break;
         }
-        const std::optional<ContentRecord> record = readContentRecord(contentRecordOf(canonical, backup.candidate.random));
+        const std::optional<ContentRecord> record =
+            readContentRecord(contentRecordOf(canonical, backup.candidate.random));
         if (record && !record->old.heldBy(content)) {
             retire(backup, canonical);
             continue;
@@ -709,7 +711,8 @@ void settle(std::vector<Found>* found, const QString& target, const QByteArray& 
         if (record && record->now.heldBy(after)) {
             if (i == 0) {
                 // The save's own flush may never have come.
-                const posix::FileDescriptor file(::open(encodeHost(target).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+                const posix::FileDescriptor file(
+                    ::open(encodeHost(target).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
                 if (file.valid())
                     ::fsync(file.get());
             }
