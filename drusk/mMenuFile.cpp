@@ -1807,9 +1807,11 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
         const ItemsRead theirRead = ReadLines(theirs, &theirEntries);
         // Cut short: the other program's file ends in the middle of a line or
         // inside a menu, as a writer that stopped half way leaves it. A file
-        // that ends at a line end and reads as a whole menu is a version of
-        // the menu like any other.
-        const bool endsInLine = !theirs.Lines.empty() && theirs.Lines.back().End.isEmpty();
+        // that ends after a whole line (with its end or without, as some
+        // editors write the last line) and reads as a whole menu is a
+        // version of the menu like any other.
+        const bool endsInLine = !theirs.Lines.empty() && theirs.Lines.back().End.isEmpty()
+            && (theirTexts.size() > readTexts.size() || theirTexts.back() != readTexts[theirTexts.size() - 1]);
         if (CutShort(theirTexts, readTexts) && (endsInLine || theirRead.OpenMenu >= 0 || theirRead.TooDeep)) {
             if (decided && decidedWhat == OtherChange::FileTruncated && decidedOn == now)
                 return writeOurs();
