@@ -1,6 +1,7 @@
 #include "common/mSettingsFileCheck.h"
 
 #include "common/globals.h"
+#include "common/mCutOffSave.h"
 #include "common/mLanguage.h"
 #include "platform/core/codec.h"
 #include "platform/core/fileio.h"
@@ -170,9 +171,17 @@ QString TakeFoundSettingsFile(const QString& strPath, int lngNotOfKindId)
 {
     if (strPath.isEmpty())
         return strPath;
-    const platform::Result<> usable = CheckHostSettingsFile(strPath, lngNotOfKindId);
+    platform::Result<> usable = CheckHostSettingsFile(strPath, lngNotOfKindId);
     if (usable)
         return strPath;
+    // A file torn by a cut-off save is offered back before it is refused
+    // (a whole one is offered where the editor opens it).
+    if (FindCutOffSave(strPath)) {
+        OfferCutOffSaveRestore(strPath);
+        usable = CheckHostSettingsFile(strPath, lngNotOfKindId);
+        if (usable)
+            return strPath;
+    }
     platform::ui::msgBox(usable.error(), platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1,
                          LinkedProgramTitle());
     if (WincmdIni.compare(strPath, Qt::CaseInsensitive) == 0)

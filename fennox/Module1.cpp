@@ -161,7 +161,8 @@ platform::Result<> SaveViewState()
 
 QString SettingsFileProblem(const QString& strFile)
 {
-    const platform::Result<QByteArray> bytes = platform::readFile(strFile);
+    // Readable at all: its start is enough (the check reads a bounded start too).
+    const platform::Result<QByteArray> bytes = platform::readFileStart(strFile, 1);
     if (!bytes)
         return InsertText(GetResourceString(3900), strFile) + QStringLiteral("\r\n\r\n") + bytes.error();
     const platform::Result<> usable = CheckHostSettingsFile(strFile, 3901);

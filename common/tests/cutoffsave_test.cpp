@@ -1,6 +1,8 @@
 // An editor that opens a file whose last save was cut off tells the user,
 // names the backup and puts it back on request.
 #include "common/mCutOffSave.h"
+#include "common/globals.h"
+#include "common/mSettingsFileCheck.h"
 #include "common/tests/printers.h"
 #include "platform/core/paths.h"
 #include "platform/ui/testing/scripted_responder.h"
@@ -219,6 +221,30 @@ TEST_F(CutOffSaveOfferTest, OfSeveralBackupsTheUserIsToldOfEachAndChooses)
     EXPECT_EQ(declined.pending(), 0);
     EXPECT_EQ(disk(), torn);
     EXPECT_EQ(FindCutOffSave(file).value_or(CutOffSave{}).Backups.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// A settings file torn by a cut-off save, found at start, is offered back
+// before it is judged: put back, it is taken; left, it is refused.
+TEST_F(CutOffSaveOfferTest, ATornSettingsFileFoundAtStartIsOfferedBeforeItIsJudged)
+{
+    for (const Answer answer : {Answer::Yes, Answer::No}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "put back" : "left");
+        put(QStringLiteral("TC\\wincmd.ini"), kOld);
+        cutOff(WriteStep::Write, QByteArray(100, 'x'));
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("was cut off"), answer);
+        if (answer == Answer::No)
+            script.expectMessage(QStringLiteral("is not a settings file"), Answer::OK);
+        WincmdIni = file;
+        EXPECT_EQ(TakeFoundSettingsFile(file), answer == Answer::Yes ? file : QString());
+        EXPECT_EQ(script.pending(), 0);
+        if (answer == Answer::Yes)
+            EXPECT_EQ(disk(), kOld);
+    }
 }
 
 } // namespace
