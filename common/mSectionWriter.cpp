@@ -456,6 +456,24 @@ QString EntryCaption(ListShape shape, const ListEntry& entry)
     }
 }
 
+// A text with each "%s" filled in turn; what is filled in is not looked at
+// again (a file or value may hold "%s" itself).
+QString Filled(const QString& text, std::initializer_list<QString> inserts)
+{
+    QString result;
+    qsizetype from = 0;
+    for (const QString& insert : inserts) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"), from, Qt::CaseInsensitive);
+        if (at < 0)
+            break;
+        result += QStringView(text).sliced(from, at - from);
+        result += insert;
+        from = at + 2;
+    }
+    result += QStringView(text).sliced(from);
+    return result;
+}
+
 // A tab's lock state as the user sees it.
 QString LockText(QStringView state)
 {
@@ -520,9 +538,19 @@ QString EntryDetail(ListShape shape, const ListEntry& entry, const ListEntry* ot
         static const int kMenuLabels[] = {0, 3733, 3734, 3735, 3736, 3737};
         static const int kBarLabels[] = {3738, 3733, 3734, 3735, 3737, 3739};
         const int label = (shape == ListShape::Menu ? kMenuLabels : kBarLabels)[f];
-        if (!other && value(entry, f).isEmpty())
+        const QStringView shown = value(entry, f);
+        if (!other && shown.isEmpty())
             continue;
-        add(label, quoted(value(entry, f)));
+        if (label == 3737) {
+            // The window a command starts in, as the editors name it.
+            const std::optional<double> number = LeadingNumber(shown.toString());
+            const int state = number ? WholeNumber(*number).value_or(0) : 0;
+            add(label, GetResourceString(state == 1 ? 3746 : state == -1 ? 3747 : 3748));
+        } else if (shown.isEmpty()) {
+            add(0, Filled(GetResourceString(3745), {GetResourceString(label)}));
+        } else {
+            add(label, quoted(shown));
+        }
     }
     return detail;
 }
@@ -931,24 +959,6 @@ bool IsListKey(ListShape shape, QStringView name)
 }
 
 namespace {
-
-// A text with each "%s" filled in turn; what is filled in is not looked at
-// again (a file or value may hold "%s" itself).
-QString Filled(const QString& text, std::initializer_list<QString> inserts)
-{
-    QString result;
-    qsizetype from = 0;
-    for (const QString& insert : inserts) {
-        const qsizetype at = text.indexOf(QLatin1String("%s"), from, Qt::CaseInsensitive);
-        if (at < 0)
-            break;
-        result += QStringView(text).sliced(from, at - from);
-        result += insert;
-        from = at + 2;
-    }
-    result += QStringView(text).sliced(from);
-    return result;
-}
 
 // The entries named in the question; a count stands for the rest.
 constexpr std::size_t kNamedEntries = 10;

@@ -1328,3 +1328,52 @@ TEST_F(SectionWriterTest, AMergedBarWithoutACountGetsOne)
 }
 
 } // namespace
+
+namespace {
+
+// The question names each clashing entry with its list as the user sees it:
+// a caption and what tells the versions apart, "moved", "deleted".
+TEST_F(SectionWriterTest, TheQuestionNamesEachEntryAsTheUserSeesIt)
+{
+    struct Row {
+        const char* what;
+        const char* section;
+        ListShape shape;
+        QStringList base, ours, theirs;
+        const char* asked;
+    };
+    const QStringList menu{QStringLiteral("menu1=Alpha"), QStringLiteral("cmd1=a.exe"), QStringLiteral("key1=F5"),
+                           QStringLiteral("menu2=Bravo"), QStringLiteral("cmd2=b.exe"), QStringLiteral("menu3=Delta"),
+                           QStringLiteral("cmd3=d.exe")};
+    const Row rows[] = {
+        {"a menu item moved against its removal", "user", ListShape::Menu, menu,
+         {"menu1=Delta", "cmd1=d.exe", "menu2=Alpha", "cmd2=a.exe", "key2=F5", "menu3=Bravo", "cmd3=b.exe"},
+         {"menu1=Alpha", "cmd1=a.exe", "key1=F5", "menu2=Bravo", "cmd2=b.exe"},
+         "[user] Delta: mine moved, the other program's deleted"},
+        {"both changed a command, one took the hotkey out", "user", ListShape::Menu, menu,
+         {"menu1=Alpha", "cmd1=a2.exe", "menu2=Bravo", "cmd2=b.exe", "menu3=Delta", "cmd3=d.exe"},
+         {"menu1=Alpha", "cmd1=a3.exe", "key1=F5", "menu2=Bravo", "cmd2=b.exe", "menu3=Delta", "cmd3=d.exe"},
+         "[user] Alpha: mine \"Alpha\", command \"a2.exe\", no hotkey, the other program's \"Alpha\", command "
+         "\"a3.exe\", hotkey \"F5\""},
+        {"a history entry the host put first against its removal", "LeftHistory", ListShape::History,
+         {"0=C:\\a\\", "1=C:\\b\\", "2=C:\\c\\"}, {"0=C:\\a\\", "1=C:\\b\\"}, {"0=C:\\c\\", "1=C:\\a\\", "2=C:\\b\\"},
+         "[LeftHistory] C:\\c\\: mine deleted, the other program's moved"},
+    };
+    const QString name = QStringLiteral("Host\\named.ini");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString section = QString::fromLatin1(row.section);
+        const QString file = put(name, ("[" + section + "]\r\n" + row.base.join(QStringLiteral("\r\n")) + "\r\n").toUtf8());
+        cProfile profile(QStringLiteral("Test"));
+        const QStringList before = read(profile, section, file);
+        otherProgramWrites(name, ("[" + section + "]\r\n" + row.theirs.join(QStringLiteral("\r\n")) + "\r\n").toUtf8());
+        platform::ui::ScriptedResponder script;
+        script.expectMessage(QString::fromUtf8(row.asked), platform::ui::Answer::Cancel);
+        const auto outcome = WriteSectionDifference(profile, section, before, row.ours, file, AskAboutClash, row.shape);
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(*outcome, SectionWriteOutcome::Cancelled);
+        EXPECT_EQ(script.pending(), 0);
+    }
+}
+
+} // namespace
