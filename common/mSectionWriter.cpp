@@ -944,6 +944,44 @@ std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, con
                     break;
                 }
         }
+        // A tab is one entry by its folder: never more tabs of one folder
+        // than a side holds (a side's tab moved to the folder of the other's
+        // new one), the active one kept.
+        auto folded = [](const ListEntry* e) { return platform::profile::valueAsRead(e->Raw[0]).toString().toCaseFolded(); };
+        std::unordered_map<QString, int> most;
+        for (const MergeSide side : {MergeSide::Ours, MergeSide::Theirs}) {
+            std::unordered_map<QString, int> held;
+            for (const ListEntry& e : merge.Of(side).Entries)
+                if (!e.Raw[0].isNull())
+                    ++held[folded(&e)];
+            for (const auto& [folder, count] : held)
+                most[folder] = std::max(most[folder], count);
+        }
+        std::unordered_map<QString, std::vector<std::size_t>> kept;
+        std::vector<bool> dropped(merged.size(), false);
+        for (std::size_t k = 0; k < merged.size(); ++k) {
+            if (merged[k]->Raw[0].isNull())
+                continue;
+            std::vector<std::size_t>& same = kept[folded(merged[k])];
+            same.push_back(k);
+            if (int(same.size()) <= most[folded(merged[k])])
+                continue;
+            // One too many: drop this one, or an earlier one where this is the active tab.
+            const std::size_t drop = int(k) == activeIndex ? same.front() : k;
+            dropped[drop] = true;
+            same.erase(std::find(same.begin(), same.end(), drop));
+        }
+        std::size_t to = 0;
+        for (std::size_t k = 0; k < merged.size(); ++k) {
+            if (dropped[k])
+                continue;
+            if (int(k) == activeIndex)
+                activeIndex = int(to);
+            merged[to] = merged[k];
+            from[to++] = from[k];
+        }
+        merged.resize(to);
+        from.resize(to);
     } else if (const auto it = std::find_if(merged.begin(), merged.end(), [](const ListEntry* e) { return e->Active; });
              it != merged.end())
         activeIndex = int(it - merged.begin());
@@ -1761,6 +1799,9 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
                 !result)
                 return Outcome::failure(result.error());
             written = true;
+            // A tab list written whole takes its active folder as ours.
+            if (section.List == ListShape::Tabs && section.FolderHolder < m_Sections.size())
+                mergedFolders.emplace_back(i, folderIn(m_Sections[section.FolderHolder].NewLines, section.FolderKey));
             continue;
         }
         m_Differs[i] = plan.TheirsStay;
@@ -1796,7 +1837,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         }
     }
     // A merged tab list's active folder goes into its holder (after the
-    // holder's own writes, which leave that key to the list).
+    // holder's own writes, which leave that key to the list to merge).
     for (const auto& [i, folder] : mergedFolders) {
         const Pending& list = m_Sections[i];
         const std::size_t holder = list.FolderHolder;

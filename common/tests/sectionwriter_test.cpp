@@ -963,6 +963,8 @@ TEST_F(SectionWriterTest, ATabIsOneEntryByItsFolderActiveOrNot)
         {"we removed the tab they switched to", {"*A", "B", "C"}, {"*A", "C"}, {"A", "*B", "C"}, {}, {"*A", "C"}},
         {"we changed the active tab's folder, they put a tab first", {"*A", "B"}, {"*X", "B"}, {"N", "*A", "B"}, {},
          {"N", "*X", "B"}},
+        {"we changed the active tab's folder to the one of the tab they opened: one tab", {"*A", "B"}, {"*X", "B"},
+         {"*X", "A", "B"}, {}, {"*X", "B"}},
         {"both captioned the tab they switched to, Yes", {"*A", "B"}, {"*A", "B!"}, {"A", "*B?"}, A::Overwrite,
          {"A", "*B!"}},
         {"both captioned the tab they switched to, No", {"*A", "B"}, {"*A", "B!"}, {"A", "*B?"}, A::KeepTheirs,
