@@ -21,15 +21,14 @@
 namespace {
 
 using namespace orvane::test;
+using platform::ui::Answer;
+using platform::ui::ScriptedResponder;
 
 // A file's bytes shown readably when a check fails.
 std::string Text(const QByteArray& bytes)
 {
     return bytes.toStdString();
 }
-
-using platform::ui::Answer;
-using platform::ui::ScriptedResponder;
 
 class WendryMerges : public WendryWindow {
 protected:
