@@ -332,6 +332,9 @@ QString Line(QStringView name, QStringView value)
 // One entry of a list as a version of the section holds it.
 struct ListEntry {
     bool Active = false; // the active tab: its fields are ActiveCaption and ActiveLocked
+    // The active tab known by its folder (ActiveFolderIn): its fields are
+    // then a numbered tab's, the folder, ActiveLocked and ActiveCaption.
+    bool ByFolder = false;
     std::array<QStringView, kMostFields> Raw{}; // each field's value as its line holds it; null: no such key
 };
 
@@ -341,6 +344,9 @@ struct ListRead {
     QStringList Texts; // each entry's fields as read, for matching
     int Numbered = 0;  // the numbered entries (all but the active tab)
     bool HasCount = false; // Buttoncount, which the host reads as the count
+    // The active tab known by its folder: the options it has as a numbered
+    // tab, its lock aside, where a version holds it so.
+    std::optional<QString> ActiveRest;
 };
 
 // The leading number of a count (ASCII digits), held at `most` + 1.
@@ -388,7 +394,83 @@ QString EntryText(ListShape shape, const ListEntry& entry)
     return text;
 }
 
-ListRead ReadList(ListShape shape, const KeyLines& keys)
+// ---- A tab known by its folder ------------------------------------------------
+
+// The active tab of a list that does not know its folder: an entry of its own.
+bool OldActive(const ListEntry& entry)
+{
+    return entry.Active && !entry.ByFolder;
+}
+
+// A tab's lock state: the active tab's ActiveLocked, a numbered tab's
+// options field 5.
+int TabLock(const ListEntry& entry)
+{
+    QStringView field = platform::profile::valueAsRead(entry.Raw[1]);
+    if (!entry.Active)
+        for (int f = 0; f < 5; ++f) {
+            const qsizetype bar = field.indexOf(u'|');
+            if (bar < 0)
+                return 0;
+            field = field.sliced(bar + 1);
+        }
+    return LeadingCount(field, 9);
+}
+
+// A tab's options without their lock state (field 5).
+QString OptionsRest(QStringView options)
+{
+    QString rest;
+    int field = 0;
+    for (const QStringView part : options.split(u'|')) {
+        if (field++ == 5)
+            continue;
+        if (field > 1)
+            rest += QLatin1Char('|');
+        rest += part;
+    }
+    return rest;
+}
+
+// A numbered tab's options: the rest of them with the lock state put back;
+// without a rest, what the host gives a tab without options.
+QString TabOptions(const std::optional<QString>& rest, int lock)
+{
+    QStringList fields = rest ? rest->split(QLatin1Char('|')) : QString::fromLatin1("1|0|0|0|0|0").split(QLatin1Char('|'));
+    while (fields.size() < 5)
+        fields << QStringLiteral("0");
+    fields.insert(5, QString::number(lock));
+    return fields.join(QLatin1Char('|'));
+}
+
+// A tab's text where its list knows the active tab's folder: the folder,
+// caption and lock as the host reads them, and the other options (the
+// active tab's from where a version holds it numbered), so that one tab
+// reads the same active or not.
+QString TabText(const ListEntry& entry, const std::optional<QString>& activeRest)
+{
+    QString text;
+    auto add = [&](QStringView value) {
+        text += QString::number(value.size()) + QLatin1Char(':');
+        text += value;
+    };
+    if (entry.Raw[0].isNull())
+        text += QLatin1Char('-');
+    else
+        add(platform::profile::valueAsRead(entry.Raw[0]));
+    add(platform::profile::valueAsRead(entry.Raw[2]));
+    text += QString::number(TabLock(entry)) + QLatin1Char('|');
+    if (!entry.Active)
+        add(OptionsRest(platform::profile::valueAsRead(entry.Raw[1])));
+    else if (activeRest)
+        add(*activeRest);
+    else
+        text += QLatin1Char('?');
+    return text;
+}
+
+// `folder`: the active tab's folder, for a tab list that knows it.
+ListRead ReadList(ListShape shape, const KeyLines& keys, const QString* folder = nullptr)
 {
     ListRead list;
     const int fields = FieldCount(shape);
@@ -426,8 +508,15 @@ ListRead ReadList(ListShape shape, const KeyLines& keys)
         if (const Entry* active = keys.find(kActiveTab)) {
             ListEntry entry;
             entry.Active = true;
-            entry.Raw[0] = value(kActiveCaption);
-            entry.Raw[1] = value(kActiveLocked);
+            if (folder) {
+                entry.ByFolder = true;
+                entry.Raw[0] = *folder;
+                entry.Raw[1] = value(kActiveLocked);
+                entry.Raw[2] = value(kActiveCaption);
+            } else {
+                entry.Raw[0] = value(kActiveCaption);
+                entry.Raw[1] = value(kActiveLocked);
+            }
             list.Entries.insert(list.Entries.begin() + ActivePosition(active->Value, list.Numbered), entry);
         }
     list.Texts.reserve(qsizetype(list.Entries.size()));
@@ -448,7 +537,7 @@ QString EntryCaption(ListShape shape, const ListEntry& entry)
                 return field(f);
         return QStringLiteral("-");
     case ListShape::Tabs:
-        if (entry.Active)
+        if (OldActive(entry))
             return field(0).isEmpty() ? QString(kActiveTab) : field(0);
         return field(2).isEmpty() ? field(0) : field(2);
     default:
@@ -494,7 +583,7 @@ int CaptionField(ListShape shape, const ListEntry& entry)
                 return f;
         return 5;
     case ListShape::Tabs:
-        if (entry.Active)
+        if (OldActive(entry))
             return 0;
         return platform::profile::valueAsRead(entry.Raw[2]).isEmpty() ? 0 : 2;
     default:
@@ -519,19 +608,18 @@ QString EntryDetail(ListShape shape, const ListEntry& entry, const ListEntry* ot
         if (f == caption || (other && other->Active == entry.Active && value(*other, f) == value(entry, f)))
             continue;
         if (shape == ListShape::Tabs) {
-            if (entry.Active) {
+            if (OldActive(entry)) {
                 if (f == 1)
                     add(0, LockText(value(entry, 1)));
                 continue;
             }
             if (f == 0) {
-                add(3744, quoted(value(entry, 0)));
+                if (!other || OldActive(*other) || value(*other, 0) != value(entry, 0))
+                    add(3744, quoted(value(entry, 0)));
             } else if (f == 1) {
                 // The options the user sees: the lock state.
-                const QString lock = value(entry, 1).toString().section(QLatin1Char('|'), 5, 5);
-                const QString otherLock = other ? value(*other, 1).toString().section(QLatin1Char('|'), 5, 5) : QString();
-                if (!other || other->Active || LeadingCount(lock, 9) != LeadingCount(otherLock, 9))
-                    add(0, LockText(lock));
+                if (!other || OldActive(*other) || TabLock(entry) != TabLock(*other))
+                    add(0, LockText(QString::number(TabLock(entry))));
             }
             continue;
         }
@@ -611,7 +699,7 @@ bool IdentityField(ListShape shape, int field)
 // one that keeps a field it is known by is that entry wherever it stands.
 int Likeness(ListShape shape, const ListEntry& a, const ListEntry& b)
 {
-    if (a.Active != b.Active)
+    if (OldActive(a) != OldActive(b))
         return 0;
     constexpr int kSameField = 1 << 20;
     constexpr int kMostShared = 1 << 16;
@@ -627,6 +715,10 @@ int Likeness(ListShape shape, const ListEntry& a, const ListEntry& b)
             likeness += std::min(TextLikeness(x, y), kMostShared);
         }
     }
+    // The active tab of two versions between the same neighbours: one tab,
+    // its folder changed (the host's panel went elsewhere).
+    if (a.ByFolder && b.ByFolder)
+        ++likeness;
     return known ? kStrongLikeness + likeness : likeness;
 }
 
@@ -648,6 +740,10 @@ MenuLine MenuLineOf(const ListEntry& entry)
 struct ListMerge {
     QStringList Now;
     KeyLines There;
+    // A tab list that knows its active tab's folder (as read, ours, the
+    // file's now): each tab is one entry by its folder, active or not.
+    std::array<QString, 3> Folders;
+    bool ByFolder = false;
     ListRead Base, Ours, Theirs;
     MergeResult Result;
     // A menu whose merge would not read as the menus of either side (a
@@ -659,18 +755,23 @@ struct ListMerge {
     // of an entry the other removed wanted none of it either: it goes.
     std::vector<int> Agreed;
 
-    ListMerge(ListShape shape, const KeyLines& before, const KeyLines& after, QStringList now)
+    ListMerge(ListShape shape, const KeyLines& before, const KeyLines& after, QStringList now,
+              const std::array<QString, 3>* folders = nullptr)
         : Now(std::move(now))
         , There(Now)
-        , Base(ReadList(shape, before))
-        , Ours(ReadList(shape, after))
-        , Theirs(ReadList(shape, There))
-        , Result(MergeEntries(Base.Texts, Ours.Texts, Theirs.Texts, [&](int b, MergeSide side, int i) {
+        , Folders(folders ? *folders : std::array<QString, 3>{})
+        , ByFolder(folders != nullptr)
+        , Base(ReadList(shape, before, ByFolder ? &Folders[0] : nullptr))
+        , Ours(ReadList(shape, after, ByFolder ? &Folders[1] : nullptr))
+        , Theirs(ReadList(shape, There, ByFolder ? &Folders[2] : nullptr))
+    {
+        if (ByFolder)
+            KnowTabsByFolder();
+        Result = MergeEntries(Base.Texts, Ours.Texts, Theirs.Texts, [&](int b, MergeSide side, int i) {
             if (shape == ListShape::History)
                 return TextLikeness(Base.Texts[b], Of(side).Texts[i]);
             return Likeness(shape, Base.Entries[std::size_t(b)], Of(side).Entries[std::size_t(i)]);
-        }, shape == ListShape::History))
-    {
+        }, shape == ListShape::History);
         for (const MergeClash& c : Result.Clashes) {
             const bool oursRemoved = c.Ours < 0 && c.TheirsDid == EntryChanged &&
                                      OnlyTakesOut(shape, Theirs.Entries[std::size_t(c.Theirs)], Base.Entries[std::size_t(c.Base)]);
@@ -697,12 +798,44 @@ struct ListMerge {
         return true;
     }
 
+    // Each version's active tab takes its other options from where another
+    // version holds that folder as a numbered tab (the list as read first),
+    // so that a switch of the active tab changes neither tab; then every
+    // tab's text is made alike, active or not.
+    void KnowTabsByFolder()
+    {
+        ListRead* const versions[] = {&Base, &Ours, &Theirs};
+        const ListRead* const lookIn[] = {&Base, &Theirs, &Ours};
+        for (ListRead* version : versions) {
+            const auto active = std::find_if(version->Entries.begin(), version->Entries.end(),
+                                             [](const ListEntry& e) { return e.Active; });
+            if (active == version->Entries.end() || active->Raw[0].isNull())
+                continue;
+            const QStringView folder = platform::profile::valueAsRead(active->Raw[0]);
+            for (const ListRead* other : lookIn) {
+                if (other == version)
+                    continue;
+                const auto numbered = std::find_if(other->Entries.begin(), other->Entries.end(), [&](const ListEntry& e) {
+                    return !e.Active && platform::profile::valueAsRead(e.Raw[0]).compare(folder, Qt::CaseInsensitive) == 0;
+                });
+                if (numbered != other->Entries.end()) {
+                    version->ActiveRest = OptionsRest(platform::profile::valueAsRead(numbered->Raw[1]));
+                    break;
+                }
+            }
+        }
+        for (ListRead* version : versions) {
+            version->Texts.clear();
+            for (const ListEntry& entry : version->Entries)
+                version->Texts.append(TabText(entry, version->ActiveRest));
+        }
+    }
+
     const ListRead& Of(MergeSide side) const
     {
         return side == MergeSide::Ours ? Ours : side == MergeSide::Theirs ? Theirs : Base;
     }
 
-    // The merged list with every clash taking one side.
     // Every clash left to ask taking one side; agreed ones as agreed.
     std::vector<MergedEntry> Merged(bool blnOurs) const
     {
@@ -772,36 +905,148 @@ struct ListMerge {
     }
 };
 
+// The merged tab list's active tab, where the list knows it by its folder:
+// the other program's, unless only this save changed which tab is active,
+// found by its entry, else by its folder; else the first tab. -1: none.
+int MergedActive(const ListMerge& merge, const std::vector<MergedEntry>& from)
+{
+    const int nb = int(merge.Base.Entries.size());
+    const int no = int(merge.Ours.Entries.size());
+    // An entry's identity: its entry as read, else the side's insertion.
+    auto identity = [&](MergeSide side, int index) {
+        if (index < 0 || side == MergeSide::Base)
+            return index;
+        const std::vector<int>& toBase = side == MergeSide::Ours ? merge.Result.OursBase : merge.Result.TheirsBase;
+        const int b = toBase[std::size_t(index)];
+        return b >= 0 ? b : side == MergeSide::Ours ? nb + index : nb + no + index;
+    };
+    auto activeOf = [&](MergeSide side) {
+        const std::vector<ListEntry>& entries = merge.Of(side).Entries;
+        const auto it = std::find_if(entries.begin(), entries.end(), [](const ListEntry& e) { return e.Active; });
+        return it == entries.end() ? -1 : int(it - entries.begin());
+    };
+    const int base = activeOf(MergeSide::Base);
+    const int ours = activeOf(MergeSide::Ours);
+    const int theirs = activeOf(MergeSide::Theirs);
+    const bool oursSwitched = identity(MergeSide::Ours, ours) != base;
+    const bool theirsSwitched = identity(MergeSide::Theirs, theirs) != base;
+    const std::pair<MergeSide, int> order[] = {
+        oursSwitched && !theirsSwitched ? std::pair(MergeSide::Ours, ours) : std::pair(MergeSide::Theirs, theirs),
+        oursSwitched && !theirsSwitched ? std::pair(MergeSide::Theirs, theirs) : std::pair(MergeSide::Ours, ours)};
+    for (const auto& [side, index] : order) {
+        if (index < 0)
+            continue;
+        const int wanted = identity(side, index);
+        for (std::size_t k = 0; k < from.size(); ++k)
+            if (identity(from[k].Side, from[k].Index) == wanted)
+                return int(k);
+        const QStringView folder = merge.Of(side).Entries[std::size_t(index)].Raw[0];
+        for (std::size_t k = 0; k < from.size() && !folder.isNull(); ++k)
+            if (platform::profile::valueAsRead(merge.Of(from[k].Side).Entries[std::size_t(from[k].Index)].Raw[0])
+                    .compare(platform::profile::valueAsRead(folder), Qt::CaseInsensitive) == 0)
+                return int(k);
+    }
+    return from.empty() || (base < 0 && ours < 0 && theirs < 0) ? -1 : 0;
+}
+
 // The writes that turn the file's list into the merged one, numbered again:
 // a clash takes ours where `oursFor` (by the clash's index) says so. `place`
 // gets the merged list's lines in order, where a new key finds its block.
+// A tab list known by its folder gives its active tab's folder in
+// `activeFolder` (null: no active tab).
 std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, const std::function<bool(std::size_t)>& oursFor,
-                                    QStringList& place)
+                                    QStringList& place, QString* activeFolder = nullptr)
 {
     std::vector<const ListEntry*> merged;
+    std::vector<MergedEntry> from; // the version each merged entry is taken from
     bool active = false;
-    auto take = [&](const ListRead& side, int begin, int end) {
+    auto take = [&](MergeSide version, int begin, int end) {
+        const ListRead& side = merge.Of(version);
         for (int k = begin; k < end; ++k) {
             const ListEntry& entry = side.Entries[std::size_t(k)];
             // One active tab: the first that stands in the merged list.
-            if (entry.Active && std::exchange(active, true))
+            if (OldActive(entry) && std::exchange(active, true))
                 continue;
             merged.push_back(&entry);
+            from.push_back({version, k});
         }
     };
     if (merge.Whole) {
         // One clash: one side's list as it stands.
-        const ListRead& side = oursFor(0) ? merge.Ours : merge.Theirs;
-        take(side, 0, int(side.Entries.size()));
+        const MergeSide side = oursFor(0) ? MergeSide::Ours : MergeSide::Theirs;
+        take(side, 0, int(merge.Of(side).Entries.size()));
     } else {
         for (const MergedEntry& entry : MergedEntries(merge.Result, [&](int clash) { return oursFor(std::size_t(clash)); }))
-            take(merge.Of(entry.Side), entry.Index, entry.Index + 1);
+            take(entry.Side, entry.Index, entry.Index + 1);
     }
+    // Which tab is active: where the list knows its folder, a state of the
+    // list beside its entries.
+    int activeIndex = -1;
+    if (merge.ByFolder) {
+        activeIndex = MergedActive(merge, from);
+        // A tab that reads the same on the other side, in the form its place
+        // here takes (numbered, or active): written as that side has it.
+        for (std::size_t k = 0; k < merged.size(); ++k) {
+            if (merged[k]->Active == (int(k) == activeIndex) || from[k].Side == MergeSide::Base)
+                continue;
+            const MergeSide other = from[k].Side == MergeSide::Ours ? MergeSide::Theirs : MergeSide::Ours;
+            const std::vector<int>& toBase = from[k].Side == MergeSide::Ours ? merge.Result.OursBase : merge.Result.TheirsBase;
+            const std::vector<int>& otherToBase = other == MergeSide::Ours ? merge.Result.OursBase : merge.Result.TheirsBase;
+            const int base = toBase[std::size_t(from[k].Index)];
+            for (std::size_t j = 0; base >= 0 && j < otherToBase.size(); ++j)
+                if (otherToBase[j] == base && merge.Of(other).Entries[j].Active == (int(k) == activeIndex) &&
+                    merge.Of(other).Texts[qsizetype(j)] == merge.Of(from[k].Side).Texts[from[k].Index]) {
+                    merged[k] = &merge.Of(other).Entries[j];
+                    from[k] = {other, int(j)};
+                    break;
+                }
+        }
+        // A tab is one entry by its folder: never more tabs of one folder
+        // than a side holds (a side's tab moved to the folder of the other's
+        // new one), the active one kept.
+        auto folded = [](const ListEntry* e) { return platform::profile::valueAsRead(e->Raw[0]).toString().toCaseFolded(); };
+        std::unordered_map<QString, int> most;
+        for (const MergeSide side : {MergeSide::Ours, MergeSide::Theirs}) {
+            std::unordered_map<QString, int> held;
+            for (const ListEntry& e : merge.Of(side).Entries)
+                if (!e.Raw[0].isNull())
+                    ++held[folded(&e)];
+            for (const auto& [folder, count] : held)
+                most[folder] = std::max(most[folder], count);
+        }
+        std::unordered_map<QString, std::vector<std::size_t>> kept;
+        std::vector<bool> dropped(merged.size(), false);
+        for (std::size_t k = 0; k < merged.size(); ++k) {
+            if (merged[k]->Raw[0].isNull())
+                continue;
+            std::vector<std::size_t>& same = kept[folded(merged[k])];
+            same.push_back(k);
+            if (int(same.size()) <= most[folded(merged[k])])
+                continue;
+            // One too many: drop this one, or an earlier one where this is the active tab.
+            const std::size_t drop = int(k) == activeIndex ? same.front() : k;
+            dropped[drop] = true;
+            same.erase(std::find(same.begin(), same.end(), drop));
+        }
+        std::size_t to = 0;
+        for (std::size_t k = 0; k < merged.size(); ++k) {
+            if (dropped[k])
+                continue;
+            if (int(k) == activeIndex)
+                activeIndex = int(to);
+            merged[to] = merged[k];
+            from[to++] = from[k];
+        }
+        merged.resize(to);
+        from.resize(to);
+    } else if (const auto it = std::find_if(merged.begin(), merged.end(), [](const ListEntry* e) { return e->Active; });
+             it != merged.end())
+        activeIndex = int(it - merged.begin());
 
     const KeyLines& there = merge.There;
     const int first = FirstNumber(shape);
     const int fields = FieldCount(shape);
-    const int numbered = int(std::count_if(merged.begin(), merged.end(), [](const ListEntry* e) { return !e->Active; }));
+    const int numbered = int(merged.size()) - (activeIndex >= 0 ? 1 : 0);
     std::vector<Write> writes;
 
     // Keys of the list's names the host does not read now: kept, and moved
@@ -868,14 +1113,23 @@ std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, con
     int position = 0;
     const ListEntry* activeEntry = nullptr;
     int activeAt = 0;
-    for (const ListEntry* entry : merged) {
-        if (entry->Active) {
+    for (std::size_t k = 0; k < merged.size(); ++k) {
+        const ListEntry* entry = merged[k];
+        if (int(k) == activeIndex) {
             activeEntry = entry;
             activeAt = position++;
             continue;
         }
-        for (int f = 0; f < fields; ++f)
-            put(FieldName(shape, f, number), entry->Raw[std::size_t(f)]);
+        if (entry->ByFolder) {
+            // The active tab of its version, a numbered one here: its options
+            // as that version holds them numbered elsewhere, with its lock.
+            put(FieldName(shape, 0, number), entry->Raw[0]);
+            put(FieldName(shape, 1, number), TabOptions(merge.Of(from[k].Side).ActiveRest, TabLock(*entry)));
+            put(FieldName(shape, 2, number), entry->Raw[2]);
+        } else {
+            for (int f = 0; f < fields; ++f)
+                put(FieldName(shape, f, number), entry->Raw[std::size_t(f)]);
+        }
         ++number;
         ++position;
     }
@@ -892,8 +1146,26 @@ std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, con
             place.append(Line(at->Name, at->Value));
         else
             put(kActiveTab, QString::number(activeAt));
-        put(kActiveCaption, activeEntry ? activeEntry->Raw[0] : QStringView());
-        put(kActiveLocked, activeEntry ? activeEntry->Raw[1] : QStringView());
+        if (activeEntry && !activeEntry->Active) {
+            // A numbered tab of its version, the active one here: its caption
+            // and lock (no key for none, or the file's line while it reads the same).
+            const QStringView caption = activeEntry->Raw[2];
+            put(kActiveCaption, caption.isNull() ? QStringView(u"") : caption);
+            const int lock = TabLock(*activeEntry);
+            const Entry* locked = held(kActiveLocked);
+            if (locked && LeadingCount(platform::profile::valueAsRead(locked->Value), 9) == lock)
+                place.append(Line(locked->Name, locked->Value));
+            else
+                put(kActiveLocked, lock ? QString::number(lock) : QString());
+        } else if (activeEntry && activeEntry->ByFolder) {
+            put(kActiveCaption, activeEntry->Raw[2]);
+            put(kActiveLocked, activeEntry->Raw[1]);
+        } else {
+            put(kActiveCaption, activeEntry ? activeEntry->Raw[0] : QStringView());
+            put(kActiveLocked, activeEntry ? activeEntry->Raw[1] : QStringView());
+        }
+        if (activeFolder)
+            *activeFolder = activeEntry && merge.ByFolder ? activeEntry->Raw[0].toString() : QString();
     }
     return writes;
 }
@@ -1200,6 +1472,21 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
             m_Differs[i] = changedThere(i);
         return SectionWriteOutcome::Unchanged;
     }
+    // A tab list's active folder (ActiveFolderIn): as read, ours, the file's now.
+    auto folderIn = [](const QStringList& lines, const QString& key) {
+        for (const QString& line : lines)
+            if (const std::optional<Entry> entry = KeyOf(line); entry && SameName(entry->Name, key))
+                return entry->Value.toString();
+        return QString();
+    };
+    auto folders = [&](std::size_t i) -> std::optional<std::array<QString, 3>> {
+        const Pending& list = m_Sections[i];
+        if (list.List != ListShape::Tabs || list.FolderHolder >= m_Sections.size())
+            return std::nullopt;
+        const Pending& holder = m_Sections[list.FolderHolder];
+        return std::array<QString, 3>{folderIn(holder.OldLines, list.FolderKey), folderIn(holder.NewLines, list.FolderKey),
+                                      folderIn(linesOf(holder, nullptr), list.FolderKey)};
+    };
     auto look = [&](std::size_t i, SectionPlan& plan) {
         const Pending& section = m_Sections[i];
         const QStringList now = linesOf(section, &plan.Holding);
@@ -1218,10 +1505,13 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         SectionPlan plan;
         const Pending& section = m_Sections[i];
         const std::vector<Change>& changes = ours[i];
-        if (changes.empty())
+        const std::optional<std::array<QString, 3>> folder = folders(i);
+        const bool oursFolder = folder && !ReadSame((*folder)[0], (*folder)[1]);
+        const bool theirsFolder = folder && !ReadSame((*folder)[0], (*folder)[2]);
+        if (changes.empty() && !oursFolder)
             return plan;
         // The usual save: the other program left the section alone.
-        if (asRead(section, &plan.Holding)) {
+        if (!theirsFolder && asRead(section, &plan.Holding)) {
             plan.Read = true;
             plan.Empty = section.OldLines.isEmpty();
             for (const Change& change : changes)
@@ -1319,16 +1609,16 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         // The list: ours where only we changed it, merged entry by entry
         // where both did.
         if (shape != ListShape::None) {
-            const bool oursChanged = !SameList(before, after, shape);
-            const bool theirsChanged = !SameList(before, there, shape);
+            const bool oursChanged = !SameList(before, after, shape) || oursFolder;
+            const bool theirsChanged = !SameList(before, there, shape) || theirsFolder;
             if (!oursChanged) {
                 plan.TheirsStay = plan.TheirsStay || theirsChanged;
-            } else if (!SameList(there, after, shape)) {
+            } else if (!SameList(there, after, shape) || (folder && !ReadSame((*folder)[1], (*folder)[2]))) {
                 if (!theirsChanged) {
                     std::vector<Write> writes = ListWrites(after, there, shape);
                     plan.Writes.insert(plan.Writes.end(), writes.begin(), writes.end());
                 } else {
-                    auto merge = std::make_shared<const ListMerge>(shape, before, after, now);
+                    auto merge = std::make_shared<const ListMerge>(shape, before, after, now, folder ? &*folder : nullptr);
                     auto clash = [&](QString id, std::vector<ClashEntry> entries, int piece) {
                         ClashUnit unit;
                         unit.Id = std::move(id);
@@ -1371,9 +1661,16 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
                          [&](const QString& f) { return f.compare(file, Qt::CaseInsensitive) == 0; }))
             lockFiles.push_back(file);
     };
-    for (std::size_t i = 0; i < m_Sections.size(); ++i)
+    for (std::size_t i = 0; i < m_Sections.size(); ++i) {
         if (!ours[i].empty())
             lockFile(m_Sections[i].File);
+        // A tab list whose active folder this save changes is merged too.
+        if (const std::size_t holder = m_Sections[i].FolderHolder;
+            holder < m_Sections.size() && (!ours[i].empty() || !ours[holder].empty())) {
+            lockFile(m_Sections[i].File);
+            lockFile(m_Sections[holder].File);
+        }
+    }
     m_Held.reset();
     auto heldFiles = std::make_shared<HeldFiles>();
     HeldFiles& held = *heldFiles;
@@ -1387,10 +1684,27 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         // A section another file holds (a redirection): its file is locked too.
         const std::size_t locked = lockFiles.size();
         for (std::size_t i = 0; i < plans.size(); ++i)
-            if (!ours[i].empty())
+            if (!ours[i].empty() || plans[i].Merge)
                 lockFile(plans[i].Holding);
         if (lockFiles.size() != locked)
             continue;
+        // A tab list merged with its active folder writes that key itself.
+        for (std::size_t i = 0; i < plans.size(); ++i) {
+            if (!plans[i].Merge || !plans[i].Merge->ByFolder)
+                continue;
+            const QString& key = m_Sections[i].FolderKey;
+            SectionPlan& holder = plans[m_Sections[i].FolderHolder];
+            auto named = [&](const Write& w) { return SameName(w.Name, key); };
+            holder.Writes.erase(std::remove_if(holder.Writes.begin(), holder.Writes.end(), named), holder.Writes.end());
+            for (ClashUnit& unit : holder.Clashes)
+                unit.Ours.erase(std::remove_if(unit.Ours.begin(), unit.Ours.end(), named), unit.Ours.end());
+            holder.Clashes.erase(std::remove_if(holder.Clashes.begin(), holder.Clashes.end(),
+                                                [&](const ClashUnit& unit) {
+                                                    return unit.Piece < 0 && unit.Ours.empty() &&
+                                                           SameName(unit.Clash.Entries.front().Name, key);
+                                                }),
+                                 holder.Clashes.end());
+        }
 
         // A file or section that is gone: write it whole or not at all.
         const SectionPlan* gone = nullptr;
@@ -1471,6 +1785,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
     // A merged list's lines in order: where its new keys find their block.
     std::vector<QStringList> merged(m_Sections.size());
     std::vector<std::vector<Write>> mergedWrites(m_Sections.size());
+    std::vector<std::pair<std::size_t, QString>> mergedFolders; // a tab list's merged active folder
     auto anchorOf = [&](std::size_t i, const Write& w) {
         const Pending& section = m_Sections[i];
         std::optional<Placing>& p = placing[i];
@@ -1529,7 +1844,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         if (!plan.Read && !wholeFiles.empty())
             look(i, plan);
         const bool whole = plan.Gone || (plan.Empty && wholeFiles.count(fileKey(plan.Holding)));
-        if (!whole && ours[i].empty()) {
+        if (!whole && ours[i].empty() && !plan.Merge) {
             m_Differs[i] = changedThere(i);
             continue;
         }
@@ -1545,6 +1860,9 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
                 !result)
                 return Outcome::failure(result.error());
             written = true;
+            // A tab list written whole takes its active folder as ours.
+            if (section.List == ListShape::Tabs && section.FolderHolder < m_Sections.size())
+                mergedFolders.emplace_back(i, folderIn(m_Sections[section.FolderHolder].NewLines, section.FolderKey));
             continue;
         }
         m_Differs[i] = plan.TheirsStay;
@@ -1573,13 +1891,30 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
                     return Outcome::failure(result.error());
         }
         if (plan.Merge) {
+            QString folder;
             mergedWrites[i] = MergedListWrites(section.List, *plan.Merge,
-                                               [&](std::size_t clash) { return bool(oursFor[clash]); }, merged[i]);
+                                               [&](std::size_t clash) { return bool(oursFor[clash]); }, merged[i], &folder);
             if (!ListEndsAsOurs(section.List, plan.Merge->There, mergedWrites[i], KeyLines(section.NewLines)))
                 m_Differs[i] = true;
             for (const Write& w : mergedWrites[i])
                 if (platform::Result<> result = write(i, w); !result)
                     return Outcome::failure(result.error());
+            if (plan.Merge->ByFolder)
+                mergedFolders.emplace_back(i, folder);
+        }
+    }
+    // A merged tab list's active folder goes into its holder (after the
+    // holder's own writes, which leave that key to the list to merge).
+    for (const auto& [i, folder] : mergedFolders) {
+        const Pending& list = m_Sections[i];
+        const std::size_t holder = list.FolderHolder;
+        const QString now = folderIn(linesOf(m_Sections[holder], nullptr), list.FolderKey);
+        if (!folder.isNull() && !ReadSame(now, folder))
+            if (platform::Result<> result = write(holder, {list.FolderKey, folder, {}}); !result)
+                return Outcome::failure(result.error());
+        if (!ReadSame(folder.isNull() ? now : folder, folderIn(m_Sections[holder].NewLines, list.FolderKey))) {
+            m_Differs[i] = true;
+            m_Differs[holder] = true;
         }
     }
     // Sections left without a line go with their header, where asked.

@@ -183,6 +183,18 @@ public:
     // an empty one; one that keeps a line (a note) stays.
     void DropWhenEmptied(std::size_t index) { m_Sections[index].DropEmpty = true; }
 
+    // A tab list (ListShape::Tabs, section `list`) whose active tab's folder
+    // is key `strKey` of the section added as `holder` (a panel's "path"):
+    // each tab is then one entry by its folder wherever it stands, active or
+    // not, and which tab is active is the other program's state, unless only
+    // this save changed it. The folder key is merged and written with the
+    // list, never asked about on its own.
+    void ActiveFolderIn(std::size_t list, std::size_t holder, const QString& strKey)
+    {
+        m_Sections[list].FolderHolder = holder;
+        m_Sections[list].FolderKey = strKey;
+    }
+
     // Checks every added section against its file as it is now, asks about
     // clashes (once per entry), then writes, all under the locks of the files
     // it changes (let go while a question is open; the files are read and
@@ -213,7 +225,10 @@ private:
         KeyUnits Units;
         bool Unredirected = false;
         bool DropEmpty = false;
+        std::size_t FolderHolder = kNoHolder; // ActiveFolderIn
+        QString FolderKey{};
     };
+    static constexpr std::size_t kNoHolder = std::size_t(-1);
     cProfile& m_Profile;
     ClashQuestion m_Ask;
     std::shared_ptr<void> m_Held; // the files' locks a commit keeps for later

@@ -180,7 +180,8 @@ void frmMain::TransferKeys(bool blnExport)
             // An export into the open files: rows of keys it changed show the file.
             if (m_KeyStates->SaveTookFileValues())
                 ShowCategoryKeysAgain();
-            if (exported)
+            // Done, or cancelled at the question about another program's change.
+            if (exported || exported.error().isEmpty())
                 return;
             // A pair the system refused: another one for the same choice of keys.
             const IniFilePair again = SelectIniFilePair(target.Wincmd, target.Wcxftp, 1604, true, usable);

@@ -1310,6 +1310,18 @@ void KeyStates::TakeExportedSections(const std::vector<TransferNode>& nodes, con
             TakeFileValue(key, there);
             m_tookFileValues = true;
         }
+        // An edited key the file holds as exported is read so from now on;
+        // one whose line another program's change kept keeps what it was
+        // read as, so that the next save asks about it again.
+        if (doc.HasAttribute(key, kPchanged)) {
+            const QString state = doc.GetAttributeValue(key, kPcstate);
+            const bool present = state == kOne || state == QLatin1String("5") || state == QLatin1String("7");
+            const bool commented = state == QLatin1String("6");
+            const bool asExported = there.State == (present ? kOne : commented ? QStringLiteral("6") : QStringLiteral("2")) &&
+                                    (!(present || commented) || there.Raw() == doc.LineValue(key));
+            if (!asExported)
+                continue;
+        }
         if (doc.HasAttribute(key, kPchanged) || doc.KeyAsRead(key))
             doc.SetKeyAsRead(key, there.State == kOne, there.Raw(), there.State == QLatin1String("6"));
     }
@@ -1331,9 +1343,38 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
     cProfile& profile = ProgramProfile();
     if (platform::Result<> earlier = profile.Flush(); !earlier)
         return earlier;
+    // A question runs the event loop, where the engine would write what is
+    // queued: nothing of the export reaches the disk before the last answer.
+    const platform::profile::QueuedFlushHold hold;
     m_tookFileValues = false;
     UseInstallDirOfIni(target.Wincmd);
     QStringList errors;
+    // The open pair's own file as a target is changed as a save changes it:
+    // through the section writer, against the file as the document read it,
+    // so that another program's change since is kept or asked about, never
+    // written over. Any other target is written key by key.
+    const auto openTarget = [&](const QString& logical) {
+        const QString file = IsWincmd(logical) ? target.Wincmd : target.Wcxftp;
+        return !file.isEmpty() && Same(file, IsWincmd(logical) ? WincmdIni : WcxftpIni) ? file : QString();
+    };
+    // A section of the open file the export changes: its lines as read and
+    // as exported, of the exported keys (every key of a section a generated
+    // category empties first).
+    struct Group {
+        QString Logical, File, Section;
+        bool Raw = false;    // redirection keys: read and written in the file itself
+        bool Emptied = false; // a generated category's section, written anew
+        QStringList Old;
+        std::vector<std::pair<QString, QStringList>> New; // by key name, the last export of a name wins
+    };
+    std::vector<Group> groups;
+    const auto groupFor = [&](const QString& logical, const QString& file, const QString& section, bool raw) -> Group& {
+        for (Group& group : groups)
+            if (Same(group.File, file) && Same(group.Section, section) && group.Raw == raw)
+                return group;
+        groups.push_back({logical, file, section, raw, false, {}, {}});
+        return groups.back();
+    };
     std::vector<pugi::xml_node> redirection, ordinary;
     for (const TransferNode& node : nodes) {
         if (!node.Checked)
@@ -1342,9 +1383,13 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
         if (!element)
             continue;
         if (node.Key.startsWith(QLatin1Char('c')) && options.Active) {
-            const QString file = IsWincmd(doc.GetAttributeValue(element, kFile)) ? target.Wincmd : target.Wcxftp;
-            if (!file.isEmpty())
-                Note(errors, profile.DeleteSection(doc.GetAttributeValue(element, kSectionAttr), file));
+            const QString logical = doc.GetAttributeValue(element, kFile);
+            const QString file = IsWincmd(logical) ? target.Wincmd : target.Wcxftp;
+            const QString section = doc.GetAttributeValue(element, kSectionAttr);
+            if (!openTarget(logical).isEmpty())
+                groupFor(logical, file, DataDocument::ResolveSectionName(section), false).Emptied = true;
+            else if (!file.isEmpty())
+                Note(errors, profile.DeleteSection(section, file));
         }
         for (pugi::xml_node key = element.child("key"); key; key = key.next_sibling("key")) {
             const QString state = doc.GetAttributeValue(key, kPcstate);
@@ -1357,13 +1402,108 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
     }
     const bool withRedirection = !options.ExcludeRedirection;
     m_window.ProgressStart(GetResourceString(3253), int((withRedirection ? redirection.size() : 0) + ordinary.size()));
+    // A key into the open file: its lines as read and as exported, under
+    // its own name and the comment mark.
+    const auto collect = [&](const pugi::xml_node& key) {
+        const QString logical = doc.GetAttributeValue(key, kFile);
+        const QString file = openTarget(logical);
+        if (file.isEmpty()) {
+            ExportKey(profile, key, target, errors);
+            return;
+        }
+        m_window.ProgressIncrease();
+        const QString section = DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr));
+        if (section.isEmpty())
+            return;
+        const QString name = doc.GetAttributeValue(key, kName);
+        Group& group = groupFor(logical, file, section, IsRedirectionKey(name));
+        const auto lineOf = [&](bool present, bool commented, const QString& value) {
+            return present ? QStringList{name + QLatin1Char('=') + value}
+                   : commented ? QStringList{CommentString + name + QLatin1Char('=') + value}
+                               : QStringList();
+        };
+        const auto exported = std::find_if(group.New.begin(), group.New.end(),
+                                           [&](const auto& entry) { return Same(entry.first, name); });
+        if (exported == group.New.end() && !group.Emptied) {
+            // As the document read it; a key edited without a record of that
+            // is taken as the file holds it now.
+            if (const DataDocument::ReadValue* read = doc.KeyAsRead(key)) {
+                if (read->Name.isEmpty() || Same(read->Name, name))
+                    group.Old << lineOf(read->Present, read->Commented, read->Value);
+            } else if (!doc.HasAttribute(key, kPchanged)) {
+                const DataDocument::ReadValue read = doc.FileState(key);
+                group.Old << lineOf(read.Present, read.Commented, read.Value);
+            } else {
+                const FileKey there = FileKeyIn(group.Raw ? platform::profile::readSectionLines(section, file)
+                                                          : profile.SectionLines(section, file),
+                                                name);
+                group.Old << lineOf(there.State == kOne, there.State == QLatin1String("6"), there.Raw());
+            }
+        }
+        const QString state = doc.GetAttributeValue(key, kPcstate);
+        const QStringList lines = lineOf(state == kOne || state == QLatin1String("5") || state == QLatin1String("7"),
+                                          state == QLatin1String("6"), doc.LineValue(key));
+        if (exported == group.New.end())
+            group.New.emplace_back(name, lines);
+        else
+            exported->second = lines;
+    };
     if (withRedirection)
         for (const pugi::xml_node& key : redirection)
-            ExportKey(profile, key, target, errors);
+            collect(key);
     for (const pugi::xml_node& key : ordinary)
-        ExportKey(profile, key, target, errors);
+        collect(key);
+    // The open file's sections a generated category empties: every key the
+    // document read there goes, but for the exported ones.
+    for (Group& group : groups)
+        if (group.Emptied)
+            for (const auto& [section, lines] : DocumentSections(group.Logical))
+                if (Same(section, group.Section))
+                    group.Old = lines;
+    // The redirection keys first, so that the others go where they lead.
+    bool cancelled = false;
+    std::vector<std::unique_ptr<cSectionWriter>> writers;
+    for (const bool raw : {true, false}) {
+        auto writer = std::make_unique<cSectionWriter>(profile, m_ask);
+        bool added = false;
+        for (const Group& group : groups) {
+            if (group.Raw != raw)
+                continue;
+            QStringList news;
+            for (const auto& entry : group.New)
+                news << entry.second;
+            // A key and its line under the comment mark are one unit.
+            (void)writer->Add(group.Section, group.Old, news, group.File, ListShape::None, false,
+                              [](QStringView lineName) {
+                                  QString name = lineName.toString();
+                                  if (!CommentString.isEmpty() && name.startsWith(CommentString, Qt::CaseInsensitive))
+                                      name = name.mid(CommentString.size());
+                                  return name.toCaseFolded();
+                              },
+                              raw);
+            added = true;
+        }
+        if (!added)
+            continue;
+        const platform::Result<SectionWriteOutcome> committed = writer->Commit(cSectionWriter::Flush::Later);
+        if (committed && *committed == SectionWriteOutcome::Cancelled) {
+            cancelled = true;
+            break;
+        }
+        if (!committed)
+            Note(errors, platform::Result<>::failure(committed.error()));
+        writers.push_back(std::move(writer));
+    }
+    if (cancelled) {
+        // Cancel exports nothing: what was queued before goes too.
+        profile.Discard();
+        m_window.ProgressFinish();
+        RestoreCommanderPath();
+        return platform::Result<>::failure(QString());
+    }
     const platform::Result<> flushed = profile.Flush();
     Note(errors, flushed);
+    writers.clear();
     if (flushed)
         TakeExportedSections(nodes, target);
     m_window.ProgressFinish();

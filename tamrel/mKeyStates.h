@@ -144,7 +144,11 @@ public:
     platform::Result<> CheckTransferPair(const HostFilePair& pair, bool blnExport) const;
     // Writes the checked nodes' keys into the target pair by their current
     // states (redirection keys first, or not at all); a checked generated
-    // category's section is deleted first when active keys go.
+    // category's section is deleted first when active keys go. Into the open
+    // pair's own file it goes as a save does, through one section writer:
+    // a key another program changed since it was read is kept (an exported
+    // key it changed too is asked about, with the clash question); Cancel
+    // there exports nothing: a failure with no text.
     platform::Result<> Export(const std::vector<TransferNode>& nodes, const HostFilePair& target,
                               const TransferOptions& options);
     // Turns the source pair's keys into pending changes of the checked

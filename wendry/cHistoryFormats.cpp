@@ -337,7 +337,7 @@ platform::Result<> cHistoryStore::SaveHistorySection(const QString& strSectionNa
         return plan;
     PlanPanels(writer, planned);
     m_readAgain.clear();
-    platform::Result<> written = CommitPlan(writer, planned);
+    platform::Result<> written = CommitPlan(writer);
     if (written)
         TakeAsRead(planned, writer, strWincmdFileName, strWcxftpFileName);
     return written;
@@ -361,13 +361,14 @@ platform::Result<> cHistoryStore::PlanSection(const QString& strSectionName, con
     // An entry's name is the keys' names: a change of its letter case is written.
     const bool names = m_sections.Kind(index) == SectionKind::NameKeyed || m_sections.Kind(index) == SectionKind::PlainNameKeyed;
     const auto add = [&](const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
-                         ListShape list) {
-        const std::size_t added = writer.Add(strSection, oldLines, newLines, file, list, names);
+                         ListShape list, KeyUnits units) {
+        const std::size_t added = writer.Add(strSection, oldLines, newLines, file, list, names, std::move(units));
         // A history section emptied of every line goes with its header, as
         // the host drops an empty history; one that keeps a line stays.
         if (!oldLines.isEmpty() && newLines.isEmpty())
             writer.DropWhenEmptied(added);
         planned.append({file, newLines, strSection, oldLines != newLines, added});
+        return added;
     };
     switch (m_sections.Kind(index)) {
     case SectionKind::Numbered:
@@ -386,7 +387,7 @@ platform::Result<> cHistoryStore::PlanSection(const QString& strSectionName, con
     return platform::Result<>::success();
 }
 
-platform::Result<> cHistoryStore::CommitPlan(cSectionWriter& writer, const QList<LinesRead>& planned)
+platform::Result<> cHistoryStore::CommitPlan(cSectionWriter& writer)
 {
     cProfile& profile = ProgramProfile();
     const platform::Result<SectionWriteOutcome> outcome = writer.Commit();
@@ -412,11 +413,24 @@ void cHistoryStore::TakeAsRead(const QList<LinesRead>& planned, const cSectionWr
         const auto it = m_asRead.find(lines.section.toCaseFolded());
         if (it == m_asRead.end() || it->file.compare(lines.file, Qt::CaseInsensitive) != 0)
             continue;
-        it->keep(lines.lines);
         // The window is the file: what the file holds besides our lines is shown.
         const int index = m_sections.GetSectionIndex(lines.section);
-        if (writer.FileDiffers(lines.added) && index >= 0 && index < cSectionsData::SectionsCount)
+        const bool own = index >= 0 && index < cSectionsData::SectionsCount;
+        if (!writer.FileDiffers(lines.added)) {
+            it->keep(lines.lines);
+        } else if (own) {
             RereadSection(m_sections.SectionsList(index), strWincmdFileName, strWcxftpFileName);
+        } else {
+            // A panel: kept as the file holds it, shown through its tabs' active tab.
+            it->keep(SectionLines(lines.section, lines.file));
+            for (int i = 0; i < cSectionsData::SectionsCount; ++i) {
+                const QString tabs = m_sections.SectionsList(i);
+                if (m_sections.Kind(i) == SectionKind::Tabs &&
+                    PanelOf(m_sections, tabs).compare(lines.section, Qt::CaseInsensitive) == 0 &&
+                    !m_readAgain.contains(tabs, Qt::CaseInsensitive) && !IsSectionChanged(tabs))
+                    RereadSection(tabs, strWincmdFileName, strWcxftpFileName);
+            }
+        }
     }
     // The writer looks only at what it changes: every other section of a
     // file this save changes that another program rewrote since the read is
@@ -527,7 +541,7 @@ void cHistoryStore::PlanNumberedSection(const QString& strSection, const QString
         if (number < 0 || number >= ours)
             lines << line;
     }
-    add(strSection, old, lines, ListShape::History);
+    add(strSection, old, lines, ListShape::History, {});
 
     if (count == 0 && strSection.compare(m_sections.Selection(), Qt::CaseInsensitive) == 0)
         for (const QString& panel : {QStringLiteral("Left"), QStringLiteral("Right")})
@@ -564,6 +578,7 @@ void cHistoryStore::ReadKeyedSection(const QString& strSection, const QString& s
         previous = entryName;
         HistoryItem& entry = AppendEntry(strSection, next);
         entry.text = entryName;
+        m_namesRead.insert(entry.key, entryName);
         if (plain) {
             entry.setCol(2, read.value(name));
             continue;
@@ -596,7 +611,19 @@ void cHistoryStore::PlanKeyedSection(const QString& strSection, const QString& s
     for (const QString& line : old)
         if (!IsEntryKey(LineName(line), plain, suffixes))
             lines << line;
-    add(strSection, old, lines, {});
+    // An entry is one unit however many keys it has: asked about, kept or
+    // written whole, under the name it was read by and the one it has now.
+    auto units = std::make_shared<QHash<QString, QString>>();
+    for (int p = start; start > 0 && p <= end; ++p) {
+        const HistoryItem& entry = Item(p);
+        units->insert(entry.text.toCaseFolded(), entry.key);
+        if (const auto read = m_namesRead.constFind(entry.key); read != m_namesRead.cend())
+            units->insert(read->toCaseFolded(), entry.key);
+    }
+    add(strSection, old, lines, {}, [units, plain](QStringView name) {
+        const QString base = (plain ? name.toString() : GetEntryBaseName(name.toString())).toCaseFolded();
+        return units->value(base, QLatin1Char('=') + base);
+    });
 }
 
 void cHistoryStore::ReadTabsSection(const QString& strSection, const QString& strFile)
@@ -725,7 +752,13 @@ void cHistoryStore::PlanTabsSection(const QString& strSection, const QString& st
             continue;
         lines << line;
     }
-    add(strSection, old, lines, ListShape::Tabs);
+    // The active tab's folder is the panel's path: the writer knows each
+    // tab by its folder, active or not.
+    const std::size_t added = add(strSection, old, lines, ListShape::Tabs, {});
+    PanelLines(panel, strFile);
+    for (PanelPlan& planned : m_panels)
+        if (planned.section.compare(panel, Qt::CaseInsensitive) == 0 && planned.file.compare(strFile, Qt::CaseInsensitive) == 0)
+            planned.tabs.push_back(added);
 }
 
 void cHistoryStore::PlanPanel(const QString& strPanel, const QString& strFile, const HistoryItem& active)
@@ -779,6 +812,8 @@ void cHistoryStore::PlanPanels(cSectionWriter& writer, QList<LinesRead>& planned
     for (const PanelPlan& panel : std::as_const(m_panels)) {
         const QStringList old = LinesAsRead(panel.section, panel.file);
         const std::size_t added = writer.Add(panel.section, old, panel.lines, panel.file);
+        for (const std::size_t tabs : panel.tabs)
+            writer.ActiveFolderIn(tabs, added, QStringLiteral("path"));
         planned.append({panel.file, panel.lines, panel.section, old != panel.lines, added});
     }
 }

@@ -88,6 +88,7 @@ void cHistoryStore::ReadAllHistorySections(const QString& strWincmdFileName, con
 {
     m_items.clear();
     m_asRead.clear();
+    m_namesRead.clear();
     m_indexValid = false;
     m_keyCounter = 0;
     for (int i = 0; i <= cSectionsData::SectionsCount; ++i) {
@@ -133,7 +134,7 @@ platform::Result<> cHistoryStore::SaveAllHistorySections(const QString& strWincm
     }
     PlanPanels(writer, planned);
     AddUnchanged(writer, strWincmdFileName, strWcxftpFileName);
-    if (const platform::Result<> committed = CommitPlan(writer, planned); !committed) {
+    if (const platform::Result<> committed = CommitPlan(writer); !committed) {
         if (m_progress)
             m_progress->HideProgress();
         // Nothing was written: every flagged section stays flagged.

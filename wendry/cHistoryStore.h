@@ -189,8 +189,9 @@ private:
         QStringList lines() const;
         bool isEmpty() const { return joined.isEmpty() && wide.isEmpty(); }
     };
-    using AddSection = std::function<void(const QString& strSection, const QStringList& oldLines,
-                                          const QStringList& newLines, ListShape list)>;
+    // Adds a section to the save's writer; gives the writer's index of it.
+    using AddSection = std::function<std::size_t(const QString& strSection, const QStringList& oldLines,
+                                                 const QStringList& newLines, ListShape list, KeyUnits units)>;
     // The section's lines as the file holds them now.
     QStringList SectionLines(const QString& strSection, const QString& strFile) const;
     // SectionLines, kept as the lines read while the document is loaded.
@@ -199,9 +200,9 @@ private:
     QStringList LinesAsRead(const QString& strSection, const QString& strFile) const;
     platform::Result<> PlanSection(const QString& strSectionName, const QString& strWincmdFileName,
                                    const QString& strWcxftpFileName, cSectionWriter& writer, QList<LinesRead>& planned);
-    // Commits the writer and drops the history sections left without a
-    // line; a cancelled question is a failure without text.
-    platform::Result<> CommitPlan(cSectionWriter& writer, const QList<LinesRead>& planned);
+    // Commits the writer (which drops the history sections left without a
+    // line); a cancelled question is a failure without text.
+    platform::Result<> CommitPlan(cSectionWriter& writer);
     // The lines written become the lines as read for the next save; a
     // section whose file holds other lines (theirs kept, another program's
     // change merged, a whole rewrite) is read again from the file.
@@ -248,12 +249,16 @@ private:
     int m_keyCounter = 0;
     // Lines as read by case-folded section name, taken while m_loading.
     QHash<QString, KeptLines> m_asRead;
+    // A name-keyed entry's name as read, by the entry's key: its keys under
+    // that name and under its name now are one entry at a save (a rename).
+    QHash<QString, QString> m_namesRead;
     bool m_loading = false;
     QStringList m_readAgain;
     struct PanelPlan {
         QString section;
         QString file;
         QStringList lines;
+        std::vector<std::size_t> tabs{}; // the writer's tab sections whose active folder is its path
     };
     QList<PanelPlan> m_panels;
     HistoryProgress* m_progress = nullptr;

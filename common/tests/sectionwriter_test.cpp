@@ -905,6 +905,121 @@ TEST_F(SectionWriterTest, KeysTheHostDoesNotReadStayUnreadThroughAMerge)
     }
 }
 
+// Folder tabs whose active tab's folder is a panel's path: a tab is one
+// entry by its folder, active or not, and which tab is active is the other
+// program's, unless only we switched. Tokens: "*B" the active tab (folder
+// c:\B), "!" our caption, "?" theirs, "#" locked.
+TEST_F(SectionWriterTest, ATabIsOneEntryByItsFolderActiveOrNot)
+{
+    const auto tabs = [](const QStringList& tokens) {
+        QStringList lines, active;
+        int n = 0;
+        for (int at = 0; at < tokens.size(); ++at) {
+            const QString& t = tokens[at];
+            const QString caption = t.contains(QLatin1Char('!')) ? QStringLiteral("mine")
+                                    : t.contains(QLatin1Char('?')) ? QStringLiteral("theirs")
+                                                                   : QString();
+            const int lock = t.contains(QLatin1Char('#')) ? 1 : 0;
+            if (t.startsWith(QLatin1Char('*'))) {
+                active << QStringLiteral("ActiveTab=%1").arg(at) << QStringLiteral("ActiveCaption=") + caption;
+                if (lock)
+                    active << QStringLiteral("ActiveLocked=%1").arg(lock);
+                continue;
+            }
+            lines << QStringLiteral("%1_path=c:\\%2").arg(n).arg(t.at(0))
+                  << QStringLiteral("%1_options=1|0|0|0|0|%2|0").arg(n).arg(lock);
+            if (!caption.isEmpty())
+                lines << QStringLiteral("%1_caption=%2").arg(n).arg(caption);
+            ++n;
+        }
+        return lines + active;
+    };
+    const auto panel = [](const QStringList& tokens) {
+        for (const QString& t : tokens)
+            if (t.startsWith(QLatin1Char('*')))
+                return QStringList{QStringLiteral("path=c:\\") + t.at(1), QStringLiteral("SortOrder=0")};
+        return QStringList{QStringLiteral("SortOrder=0")};
+    };
+    const auto bytes = [&](const QStringList& tokens) {
+        return ("[p]\r\n" + panel(tokens).join(QStringLiteral("\r\n")) + "\r\n[t]\r\n" +
+                tabs(tokens).join(QStringLiteral("\r\n")) + "\r\n")
+            .toUtf8();
+    };
+    struct Row {
+        const char* what;
+        QStringList base, ours, theirs;
+        std::optional<ClashAnswer> answer; // none: no question
+        QStringList expected;
+    };
+    using A = ClashAnswer;
+    const std::vector<Row> rows = {
+        {"they switched to the tab we captioned", {"*A", "B", "C"}, {"*A", "B!", "C"}, {"A", "*B", "C"}, {},
+         {"A", "*B!", "C"}},
+        {"they switched, we moved the tab they left", {"*A", "B", "C"}, {"B", "*A", "C"}, {"A", "*B", "C"}, {},
+         {"*B", "A", "C"}},
+        {"we switched, they locked another tab", {"*A", "B", "C"}, {"A", "*B", "C"}, {"*A", "B", "C#"}, {},
+         {"A", "*B", "C#"}},
+        {"both switched: theirs", {"*A", "B", "C"}, {"A", "*B", "C"}, {"A", "B", "*C"}, {}, {"A", "B", "*C"}},
+        {"we removed the tab they switched to", {"*A", "B", "C"}, {"*A", "C"}, {"A", "*B", "C"}, {}, {"*A", "C"}},
+        {"we changed the active tab's folder, they put a tab first", {"*A", "B"}, {"*X", "B"}, {"N", "*A", "B"}, {},
+         {"N", "*X", "B"}},
+        {"we changed the active tab's folder to the one of the tab they opened: one tab", {"*A", "B"}, {"*X", "B"},
+         {"*X", "A", "B"}, {}, {"*X", "B"}},
+        {"both captioned the tab they switched to, Yes", {"*A", "B"}, {"*A", "B!"}, {"A", "*B?"}, A::Overwrite,
+         {"A", "*B!"}},
+        {"both captioned the tab they switched to, No", {"*A", "B"}, {"*A", "B!"}, {"A", "*B?"}, A::KeepTheirs,
+         {"A", "*B?"}},
+    };
+    const QString name = QStringLiteral("Host\\tabs.ini");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString file = put(name, bytes(row.base));
+        cProfile profile(QStringLiteral("Test"));
+        const QStringList panelRead = read(profile, QStringLiteral("p"), file);
+        const QStringList tabsRead = read(profile, QStringLiteral("t"), file);
+        otherProgramWrites(name, bytes(row.theirs));
+        std::vector<SectionClash> asked;
+        cSectionWriter writer(profile, [&](const SectionClash& clash) {
+            asked.push_back(clash);
+            return row.answer.value_or(ClashAnswer::Cancel);
+        });
+        const std::size_t p = writer.Add(QStringLiteral("p"), panelRead, panel(row.ours), file);
+        const std::size_t t = writer.Add(QStringLiteral("t"), tabsRead, tabs(row.ours), file, ListShape::Tabs);
+        writer.ActiveFolderIn(t, p, QStringLiteral("path"));
+        const auto outcome = writer.Commit();
+        ASSERT_TRUE(outcome.has_value()) << outcome.error().toStdString();
+        ASSERT_EQ(asked.size(), row.answer ? 1U : 0U);
+        if (!asked.empty()) {
+            ASSERT_EQ(asked[0].Entries.size(), 1U);
+            EXPECT_EQ(asked[0].Entries[0].Name, QStringLiteral("c:\\B"));
+        }
+        EXPECT_EQ(disk(name), bytes(row.expected));
+
+        // A second save, on what the window shows: the active tab captioned.
+        QStringList shownPanel = writer.FileDiffers(p) ? profile.SectionLines(QStringLiteral("p"), file) : panel(row.ours);
+        QStringList shownTabs = writer.FileDiffers(t) ? profile.SectionLines(QStringLiteral("t"), file) : tabs(row.ours);
+        EXPECT_EQ(shownPanel, panel(row.expected));
+        EXPECT_EQ(shownTabs, tabs(row.expected));
+        QStringList again = shownTabs;
+        for (QString& line : again)
+            if (line.startsWith(QLatin1String("ActiveCaption=")))
+                line = QStringLiteral("ActiveCaption=second");
+        int askedAgain = 0;
+        cSectionWriter second(profile, [&](const SectionClash&) {
+            ++askedAgain;
+            return ClashAnswer::Cancel;
+        });
+        const std::size_t p2 = second.Add(QStringLiteral("p"), shownPanel, shownPanel, file);
+        const std::size_t t2 = second.Add(QStringLiteral("t"), shownTabs, again, file, ListShape::Tabs);
+        second.ActiveFolderIn(t2, p2, QStringLiteral("path"));
+        ASSERT_TRUE(second.Commit().has_value());
+        EXPECT_EQ(askedAgain, 0);
+        EXPECT_FALSE(second.FileDiffers(t2));
+        EXPECT_EQ(profile.SectionLines(QStringLiteral("t"), file), again);
+        EXPECT_EQ(profile.SectionLines(QStringLiteral("p"), file), shownPanel);
+    }
+}
+
 // What both sides agree on needs no question: a section we emptied that
 // the other program removed, or whose file it deleted, stays so.
 TEST_F(SectionWriterTest, ASectionBothRemovedIsNoQuestion)

@@ -8,6 +8,7 @@
 #include "tamrel/frmKeyDialogs.h"
 #include "tamrel/shared/frmSelectIniFile.h"
 #include "testsupport/editor/FakeHost.h"
+#include "testsupport/editor/WatchingResponder.h"
 #include "testsupport/editor/WrongSettingsFiles.h"
 
 #include <QComboBox>
@@ -855,6 +856,128 @@ TEST_F(TamrelKeyEdits, AnExportedPairIsATargetAndSourceOfExportAndImport)
     EXPECT_EQ(w->ImportPair.Wincmd, target);
     EXPECT_EQ(at(key("Buttonbar", "Buttonheight"), "pchanged"), "1");
     EXPECT_EQ(at(key("Buttonbar", "Buttonheight"), "pvalue"), "29");
+}
+
+// An export into the open pair goes as a save does: a key another program
+// changed since the read stays theirs, an exported key it changed too is
+// asked about (Cancel exports nothing), and a save after it asks only
+// about what the export did not settle.
+TEST_F(TamrelKeyEdits, AnExportIntoTheOpenPairKeepsAnotherProgramsChangesOrAsks)
+{
+    const QByteArray original = wincmdOnDisk();
+    const QByteArray eol = original.contains("\r\n") ? "\r\n" : "\n";
+    const auto line = [&](const char* text) { return QByteArray(text) + eol; };
+    // Another program's change of a key the user left alone.
+    const QByteArray theirs = QByteArray(original).replace(line("DriveBar1=1"), line("DriveBar1=7"));
+    ASSERT_NE(theirs, original);
+    struct Case {
+        const char* what;
+        bool clash; // they changed the exported ButtonBar too
+        std::optional<Answer> answer;
+        const char* bar;   // ButtonBar in the file after the export
+        bool askedAtSave;  // the save after it asks about ButtonBar again
+    };
+    const Case cases[] = {
+        {"their other key stays, no question", false, std::nullopt, "0", false},
+        {"both changed ButtonBar, Yes", true, Answer::Yes, "0", false},
+        {"both changed ButtonBar, No: asked again at the save", true, Answer::No, "11", true},
+        {"both changed ButtonBar, Cancel: nothing exported", true, Answer::Cancel, "11", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(original);
+        ASSERT_NE(w, nullptr);
+        select("Layout", "ButtonBar");
+        w->mnuEditSetValue0->trigger();
+        const QByteArray there =
+            c.clash ? QByteArray(theirs).replace(line("ButtonBar=1"), line("ButtonBar=11")) : theirs;
+        put(QStringLiteral("TC\\wincmd.ini"), there);
+        ScriptedResponder script;
+        script.expectDialog(QStringLiteral("frmImportExport"), [](QDialog& shown) {
+            static_cast<tamrel::frmImportExport&>(shown).cmdOK_Click();
+        });
+        script.expectDialog(QStringLiteral("frmSelectIniFile"), [](QDialog& shown) {
+            auto& dialog = static_cast<tamrel::frmSelectIniFile&>(shown);
+            dialog.cboWincmd->setEditText(QStringLiteral("C:\\TC\\wincmd.ini"));
+            dialog.cboWcxftp->setEditText(QStringLiteral("C:\\TC\\wcx_ftp.ini"));
+            dialog.cmdOK_Click();
+        });
+        if (c.answer)
+            script.expectMessage(QStringLiteral("(1):\r\n[Layout] ButtonBar: mine \"0\", the other program's \"11\""),
+                                 *c.answer);
+        w->mnuFileExport->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(script.messages().size(), c.answer ? 1U : 0U);
+        const QByteArray exported =
+            QByteArray(there).replace(line(c.clash ? "ButtonBar=11" : "ButtonBar=1"), "ButtonBar=" + QByteArray(c.bar) + eol);
+        EXPECT_EQ(wincmdOnDisk(), exported);
+        // The window shows their key as the file holds it once the export
+        // wrote the file (after Cancel, once the save did).
+        const auto shows = [&](const char* value) {
+            EXPECT_EQ(at(key("Layout", "DriveBar1"), "pvalue"), value);
+            EXPECT_EQ(w->ListView1->item(at(key("Layout", "DriveBar1"), "pid"))->subItem(1), value);
+        };
+        shows(c.answer == Answer::Cancel ? "1" : "7");
+
+        // The save after it: the user's edit is still to save; asked about
+        // only where the export left the other program's line.
+        if (c.askedAtSave)
+            script.expectMessage(QStringLiteral("(1):\r\n[Layout] ButtonBar: mine \"0\", the other program's \"11\""),
+                                 Answer::Yes);
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(wincmdOnDisk(), QByteArray(exported).replace("ButtonBar=" + QByteArray(c.bar) + eol, line("ButtonBar=0")));
+        EXPECT_FALSE(w->mnuFileSave->isEnabled());
+        shows("7");
+    }
+}
+
+// A key another program changes while the save's question is open is asked
+// about in a question of its own, never decided by the first answer.
+TEST_F(TamrelKeyEdits, AKeyChangedWhileTheQuestionIsOpenIsAskedAboutLater)
+{
+    const QByteArray original = wincmdOnDisk();
+    const QByteArray eol = original.contains("\r\n") ? "\r\n" : "\n";
+    const auto line = [&](const char* text) { return QByteArray(text) + eol; };
+    const QByteArray first = QByteArray(original).replace(line("ButtonBar=1"), line("ButtonBar=11"));
+    const QByteArray later = QByteArray(first).replace(line("DriveBar1=1"), line("DriveBar1=7"));
+    ASSERT_NE(later, first);
+    for (const Answer answer : {Answer::Yes, Answer::No}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
+        tamrel::frmMain* w = restartOn(original);
+        ASSERT_NE(w, nullptr);
+        select("Layout", "ButtonBar");
+        w->mnuEditSetValue0->trigger();
+        select("Layout", "DriveBar1");
+        w->mnuEditSetValue0->trigger();
+        put(QStringLiteral("TC\\wincmd.ini"), first);
+        // Behind the first question another program writes DriveBar1.
+        int shown = 0;
+        WatchingResponder script{[&] {
+            if (shown++ == 0)
+                put(QStringLiteral("TC\\wincmd.ini"), later);
+        }};
+        script.expectMessage(QStringLiteral("(1):\r\n[Layout] ButtonBar: mine \"0\", the other program's \"11\""),
+                             Answer::Yes);
+        script.expectMessage(QStringLiteral("(1):\r\n[Layout] DriveBar1: mine \"0\", the other program's \"7\""), answer);
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(script.messages().size(), 2U);
+        const QByteArray saved = QByteArray(later)
+                                     .replace(line("ButtonBar=11"), line("ButtonBar=0"))
+                                     .replace(line("DriveBar1=7"), answer == Answer::Yes ? line("DriveBar1=0")
+                                                                                         : line("DriveBar1=7"));
+        EXPECT_EQ(wincmdOnDisk(), saved);
+        EXPECT_EQ(at(key("Layout", "DriveBar1"), "pvalue"), answer == Answer::Yes ? "0" : "7");
+        EXPECT_FALSE(w->mnuFileSave->isEnabled());
+        // A second save of one more edit asks nothing.
+        select("Layout", "StatusBar");
+        w->mnuEditSetValue0->trigger();
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(script.messages().size(), 2U);
+        EXPECT_EQ(wincmdOnDisk(), QByteArray(saved).replace(line("StatusBar=1"), line("StatusBar=0")));
+    }
 }
 
 TEST_F(TamrelKeyEdits, SaveAndRestartStartsTheHostWithThePair)

@@ -537,6 +537,26 @@ TEST_F(KeyStatesTest, ExportIntoTheOpenFileThenSaveAsksNothing)
     EXPECT_EQ(at(key("2"), "pcstate"), "6");
 }
 
+// A generated category exported into the open file empties its section of
+// what the document read there and did not export (the user's deleted key):
+// a key another program added since stays.
+TEST_F(KeyStatesTest, AGeneratedCategoryExportedIntoTheOpenFileKeepsAnotherProgramsKeys)
+{
+    load(kWincmd, "[Connections]\r\n1=SrvA\r\n[SrvA]\r\nhost=a\r\nuser=me\r\n");
+    std::vector<SectionClash> asked;
+    states.SetClashQuestion([&](const SectionClash& clash) {
+        asked.push_back(clash);
+        return ClashAnswer::Cancel;
+    });
+    const pugi::xml_node user = category("SrvA").last_child();
+    ASSERT_EQ(at(user, "name"), "user");
+    states.Delete(user);
+    put(QStringLiteral("TC\\wcx_ftp.ini"), "[Connections]\r\n1=SrvA\r\n[SrvA]\r\nhost=a\r\nuser=me\r\nport=21\r\n");
+    ASSERT_TRUE(states.Export({{at(category("SrvA"), "pid"), true, -1}}, pair(), {true, false, true}));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(bytes(WcxftpIni).toStdString(), "[Connections]\r\n1=SrvA\r\n[SrvA]\r\nhost=a\r\nport=21\r\n");
+}
+
 TEST_F(KeyStatesTest, ExportWritesTheChosenStatesIntoTheOtherPair)
 {
     const QString targetWincmd = QStringLiteral("C:\\X\\wincmd.ini"), targetWcxftp = QStringLiteral("C:\\X\\wcx_ftp.ini");
