@@ -1300,6 +1300,129 @@ TEST_F(QorrinMoves, AnItemStaysOneItemWhereverEitherSideMovedIt)
     }
 }
 
+
+// Usercmd.ini: both sides changed the file, one of them by a move. A
+// command stays one command wherever either side put it, and a move
+// against a deletion is asked about. Each row: the user's edit, the other
+// program's commands, the question (none, or a part of its text and the
+// answer), the file after; then a second save (em_bravo renamed) asks
+// nothing and changes that header alone.
+class QorrinCommandMoves : public QorrinEditFixture {
+protected:
+    using Commands = std::vector<const char*>;
+    // "delta" is [em_delta] running delta.exe; "delta=delta2.exe" that
+    // command; "echo:delta" [em_echo] with delta's keys.
+    static QByteArray file(const Commands& commands)
+    {
+        QByteArray out;
+        for (const char* command : commands) {
+            QByteArray text(command);
+            QByteArray cmd;
+            if (const qsizetype eq = text.indexOf('='); eq >= 0) {
+                cmd = text.mid(eq + 1);
+                text = text.left(eq);
+            }
+            QByteArray keys = text;
+            if (const qsizetype colon = text.indexOf(':'); colon >= 0) {
+                keys = text.mid(colon + 1);
+                text = text.left(colon);
+            }
+            if (cmd.isEmpty())
+                cmd = keys + ".exe";
+            out += "[em_" + text + "]\r\ncmd=" + cmd + "\r\nmenu=" + keys + " tip\r\n";
+        }
+        return out;
+    }
+    QString usercmd() const { return QString::fromLatin1(sandbox.readFile(QStringLiteral("c/TC/usercmd.ini"))); }
+    void up(const char* name, int times = 1)
+    {
+        select(QString::fromLatin1(name));
+        for (int i = 0; i < times; ++i)
+            w->mnuEditMoveUp->trigger();
+    }
+    void command(const char* name, const char* cmd)
+    {
+        select(QString::fromLatin1(name));
+        w->txtCommand->selectAll();
+        QTest::keyClicks(w->txtCommand, QString::fromLatin1(cmd));
+    }
+};
+
+TEST_F(QorrinCommandMoves, ACommandStaysOneCommandWhereverEitherSideMovedIt)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> mine;
+        Commands theirs;
+        const char* asked; // null: no question
+        Answer answer;
+        Commands file;
+    };
+    const auto deltaUp = [this] { up("em_delta", 3); };
+    const auto deltaDeleted = [this] {
+        select(QStringLiteral("em_delta"));
+        w->mnuEditDelete_Click();
+    };
+    const Row rows[] = {
+        {"em_delta to the top, its command changed there", deltaUp, {"alpha", "bravo", "gamma", "delta=delta2.exe"},
+         nullptr, Answer::Yes, {"delta=delta2.exe", "alpha", "bravo", "gamma"}},
+        {"em_delta's command changed, moved to the top there", [this] { command("em_delta", "delta2.exe"); },
+         {"delta", "alpha", "bravo", "gamma"}, nullptr, Answer::Yes, {"delta=delta2.exe", "alpha", "bravo", "gamma"}},
+        {"em_bravo up once, em_alpha's command changed there", [this] { up("em_bravo"); },
+         {"alpha=alpha2.exe", "bravo", "gamma", "delta"}, nullptr, Answer::Yes,
+         {"bravo", "alpha=alpha2.exe", "gamma", "delta"}},
+        {"em_delta to the top, em_gamma to the top there", deltaUp, {"gamma", "alpha", "bravo", "delta"}, nullptr,
+         Answer::Yes, {"gamma", "delta", "alpha", "bravo"}},
+        {"both moved em_delta to the top", deltaUp, {"delta", "alpha", "bravo", "gamma"}, nullptr, Answer::Yes,
+         {"delta", "alpha", "bravo", "gamma"}},
+        {"em_delta moved to two places, mine", deltaUp, {"alpha", "delta", "bravo", "gamma"},
+         "em_delta: mine moved, the other program's moved", Answer::Yes, {"delta", "alpha", "bravo", "gamma"}},
+        {"em_delta moved to two places, theirs", deltaUp, {"alpha", "delta", "bravo", "gamma"},
+         "em_delta: mine moved, the other program's moved", Answer::No, {"alpha", "delta", "bravo", "gamma"}},
+        {"em_delta to the top, deleted there, mine", deltaUp, {"alpha", "bravo", "gamma"},
+         "em_delta: mine moved, the other program's deleted", Answer::Yes, {"delta", "alpha", "bravo", "gamma"}},
+        {"em_delta to the top, deleted there, theirs", deltaUp, {"alpha", "bravo", "gamma"},
+         "em_delta: mine moved, the other program's deleted", Answer::No, {"alpha", "bravo", "gamma"}},
+        {"em_delta deleted, moved to the top there, mine", deltaDeleted, {"delta", "alpha", "bravo", "gamma"},
+         "em_delta: mine deleted, the other program's moved", Answer::Yes, {"alpha", "bravo", "gamma"}},
+        {"em_delta deleted, moved to the top there, theirs", deltaDeleted, {"delta", "alpha", "bravo", "gamma"},
+         "em_delta: mine deleted, the other program's moved", Answer::No, {"delta", "alpha", "bravo", "gamma"}},
+        {"em_delta to the top, renamed there", deltaUp, {"alpha", "bravo", "gamma", "echo:delta"}, nullptr, Answer::Yes,
+         {"echo:delta", "alpha", "bravo", "gamma"}},
+        {"em_delta's command changed, renamed there", [this] { command("em_delta", "delta2.exe"); },
+         {"alpha", "bravo", "gamma", "echo:delta"}, nullptr, Answer::Yes,
+         {"alpha", "bravo", "gamma", "echo:delta=delta2.exe"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        put(QStringLiteral("TC\\usercmd.ini"), file({"alpha", "bravo", "gamma", "delta"}));
+        startIn(3);
+        row.mine();
+        put(QStringLiteral("TC\\usercmd.ini"), file(row.theirs));
+        {
+            ScriptedResponder script;
+            if (row.asked)
+                script.expectMessage(QString::fromLatin1(row.asked), row.answer);
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        const QString after = QString::fromLatin1(file(row.file));
+        EXPECT_EQ(usercmd(), after);
+        EXPECT_FALSE(w->DocumentChanged());
+        select(QStringLiteral("em_bravo"));
+        bool cancel = false;
+        QString text = QStringLiteral("em_bravo2");
+        w->TreeView1_AfterLabelEdit(cancel, text);
+        {
+            ScriptedResponder script;
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_EQ(usercmd(), QString(after).replace(QStringLiteral("[em_bravo]"), QStringLiteral("[em_bravo2]")));
+        stop();
+    }
+}
+
 } // namespace
 
 // A save that reads a user-command file back (another program changed
