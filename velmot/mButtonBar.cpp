@@ -13,6 +13,7 @@
 #include "common/mPaths.h"
 #include "common/mStoredPaths.h"
 #include "platform/core/fileio.h"
+#include "platform/core/paths.h"
 #include "platform/ui/responder.h"
 
 #include <algorithm>
@@ -79,6 +80,15 @@ int ItemPosition(QStringView name)
         return LeadingCount(digits);
     }
     return 0;
+}
+
+// What tells a bar file from another: the host path it resolves to, else
+// its name ignoring case.
+QString BarFileKey(const QString& file)
+{
+    if (const platform::Result<QString> host = platform::resolveHostPath(file))
+        return QLatin1Char('/') + *host;
+    return QLatin1Char('?') + file.toCaseFolded();
 }
 
 QStringView LineName(const QString& line, qsizetype equals)
@@ -276,8 +286,7 @@ bool cButtonBars::ReadButtonBar(const QString& file, const Node& parent)
     // imported file is not.
     // (The key, not the record: the table may move as it grows.)
     const ButtonItem* bar = Record(parent);
-    const QString barKey =
-        bar && bar->CmdExpanded.compare(file, Qt::CaseInsensitive) == 0 ? bar->Key.toCaseFolded() : QString();
+    const QString barKey = bar && IsSameBarFile(bar->CmdExpanded, file) ? bar->Key.toCaseFolded() : QString();
     if (section.Refused) {
         if (!barKey.isEmpty())
             m_asRead.insert(barKey, BarAsRead{{}, 0, false, true});
@@ -563,13 +572,17 @@ bool IsSubBarTag(const Node& node)
 
 Node cButtonBars::FindBarNode(const QString& strFile)
 {
+    const QString key = BarFileKey(strFile);
+    auto isFile = [&](const QString& file) {
+        return file.compare(strFile, Qt::CaseInsensitive) == 0 || BarFileKey(file) == key;
+    };
     if (m_barLookupDepth > 0) {
-        const auto hit = m_barLookup.constFind(strFile.toCaseFolded());
+        const auto hit = m_barLookup.constFind(key);
         if (hit == m_barLookup.constEnd())
             return {};
         const Node& node = *hit;
         const ButtonItem* r = node->isValid() && IsSubBarTag(node) ? Record(node) : nullptr;
-        if (r && r->CmdExpanded.compare(strFile, Qt::CaseInsensitive) == 0)
+        if (r && isFile(r->CmdExpanded))
             return node;
         // The item changed since the table was made: the scan below knows.
     }
@@ -577,7 +590,7 @@ Node cButtonBars::FindBarNode(const QString& strFile)
         if (!IsSubBarTag(node))
             continue;
         const ButtonItem* r = Record(node);
-        if (r && r->CmdExpanded.compare(strFile, Qt::CaseInsensitive) == 0)
+        if (r && isFile(r->CmdExpanded))
             return node;
     }
     return {};
@@ -593,9 +606,9 @@ cButtonBars::BarLookupScope::BarLookupScope(cButtonBars& bars) : m_bars(bars)
     for (const Node& node : m_bars.m_tree.nodes())
         if (IsSubBarTag(node))
             if (const ButtonItem* r = m_bars.Record(node)) {
-                const QString folded = r->CmdExpanded.toCaseFolded();
-                if (!m_bars.m_barLookup.contains(folded))
-                    m_bars.m_barLookup.insert(folded, node);
+                const QString key = BarFileKey(r->CmdExpanded);
+                if (!m_bars.m_barLookup.contains(key))
+                    m_bars.m_barLookup.insert(key, node);
             }
 }
 
@@ -615,16 +628,17 @@ void cButtonBars::ReadSubBars(const Node& item)
         if (!r)
             continue;
         const QString p = r->CmdExpanded;
-        if (!IsBarFile(p) || !FileExists(p) || p.compare(mstrMainBarFile, Qt::CaseInsensitive) == 0)
+        if (!IsBarFile(p) || !FileExists(p) || IsMainBar(p))
             continue;
         if (FindBarNode(p))
             continue;
         child->setTag(TagSubBar);
-        m_barLookup.insert(p.toCaseFolded(), child);
+        const QString key = BarFileKey(p);
+        m_barLookup.insert(key, child);
         if (!ReadButtonBar(p, child)) {
             // Refused: a plain button that leads to it.
             child->setTag(TagButton);
-            m_barLookup.remove(p.toCaseFolded());
+            m_barLookup.remove(key);
         }
     }
 }
@@ -633,6 +647,11 @@ QString CheckBarFile(const QString& file)
 {
     const BarSection bar = ReadBarSection(file);
     return bar.Refused && bar.Refusal.isEmpty() ? file : bar.Refusal;
+}
+
+bool IsSameBarFile(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0 || BarFileKey(a) == BarFileKey(b);
 }
 
 bool IsBarFile(const QString& strPath)

@@ -54,6 +54,12 @@ struct SectionAlongside {
     bool Differs = false; // after the save: the file's section holds other lines than NewLines
 };
 
+// Whether two paths name one bar file: the same text ignoring case, or the
+// file they lead to (another drive's name for it, "." and "..", letter case
+// where the file system has one name) is one. A bar is one bar by its file:
+// reached by two names it is read and written once.
+bool IsSameBarFile(const QString& a, const QString& b);
+
 // The item table of one loaded main bar with its sub-bars, and the reading
 // and writing of bar files into and out of the tree. The tree holds one item
 // per record, under the record's key.
@@ -115,9 +121,11 @@ public:
     // Loads the sub-bars among the children of an item.
     void ReadSubBars(const platform::ui::Node& item);
 
-    // The sub-bar item ("t3") whose bar file is this one (ignoring case);
+    // The sub-bar item ("t3") whose bar file is this one (IsSameBarFile);
     // none when no sub-bar loaded it.
     platform::ui::Node FindBarNode(const QString& strFile);
+    // Whether the file is the main bar's (IsSameBarFile).
+    bool IsMainBar(const QString& strFile) const { return IsSameBarFile(strFile, mstrMainBarFile); }
 
     // While one is open, FindBarNode answers from a file-to-bar table made
     // by one pass over the tree, which ReadSubBars keeps as it makes
@@ -163,7 +171,7 @@ private:
     // checks against the table before it scans, so that a bar of thousands
     // of buttons is not searched once per button.
     QHash<QString, int> m_keyIndex;
-    // Folded bar file -> its sub-bar item, while a BarLookupScope is open.
+    // A bar file's BarFileKey -> its sub-bar item, while a BarLookupScope is open.
     QHash<QString, platform::ui::Node> m_barLookup;
     int m_barLookupDepth = 0;
 };
