@@ -82,12 +82,13 @@ int ItemPosition(QStringView name)
     return 0;
 }
 
-// What tells a bar file from another: the host path it resolves to, else
-// its name ignoring case.
+// What tells a bar file from another: the host path its name stands for
+// (a drive's mapping, "." and ".." applied to the text, no look at the
+// disk), else its name; ignoring case either way, as the host does.
 QString BarFileKey(const QString& file)
 {
-    if (const platform::Result<QString> host = platform::resolveHostPath(file))
-        return QLatin1Char('/') + *host;
+    if (const platform::Result<QString> host = platform::toHostPath(file))
+        return QLatin1Char('/') + host->toCaseFolded();
     return QLatin1Char('?') + file.toCaseFolded();
 }
 
@@ -570,9 +571,29 @@ bool IsSubBarTag(const Node& node)
 
 } // namespace
 
+bool cButtonBars::IsMainBar(const QString& strFile) const
+{
+    return strFile.compare(mstrMainBarFile, Qt::CaseInsensitive) == 0 || IsMainBar(strFile, BarFileKey(strFile));
+}
+
+bool cButtonBars::IsMainBar(const QString& strFile, const QString& fileKey) const
+{
+    if (strFile.compare(mstrMainBarFile, Qt::CaseInsensitive) == 0)
+        return true;
+    if (m_mainBarKey.isNull() || m_mainBarKeyOf != mstrMainBarFile) {
+        m_mainBarKeyOf = mstrMainBarFile;
+        m_mainBarKey = BarFileKey(mstrMainBarFile);
+    }
+    return fileKey == m_mainBarKey;
+}
+
 Node cButtonBars::FindBarNode(const QString& strFile)
 {
-    const QString key = BarFileKey(strFile);
+    return FindBarNode(strFile, BarFileKey(strFile));
+}
+
+Node cButtonBars::FindBarNode(const QString& strFile, const QString& key)
+{
     auto isFile = [&](const QString& file) {
         return file.compare(strFile, Qt::CaseInsensitive) == 0 || BarFileKey(file) == key;
     };
@@ -628,12 +649,12 @@ void cButtonBars::ReadSubBars(const Node& item)
         if (!r)
             continue;
         const QString p = r->CmdExpanded;
-        if (!IsBarFile(p) || !FileExists(p) || IsMainBar(p))
+        if (!IsBarFile(p) || !FileExists(p))
             continue;
-        if (FindBarNode(p))
+        const QString key = BarFileKey(p);
+        if (IsMainBar(p, key) || FindBarNode(p, key))
             continue;
         child->setTag(TagSubBar);
-        const QString key = BarFileKey(p);
         m_barLookup.insert(key, child);
         if (!ReadButtonBar(p, child)) {
             // Refused: a plain button that leads to it.
