@@ -32,6 +32,8 @@ const DefaultStringTable& Table()
         QStringLiteral("3744=folder"),
         QStringLiteral("3712=%s\\n\\nis not a settings file of Total Commander: it has none of its sections ([Configuration], [Layout], [Left], [Right], [Shortcuts], [user], a history and the like). It was not opened, and nothing is written to it."),
         QStringLiteral("3711=This caption is %s characters long: it is shown shortened, cannot be renamed here and is kept whole."),
+        QStringLiteral("3720=%s\\n\\nis not a settings file of Total Commander: it holds NUL bytes (bytes of value zero), which a settings file, being text, never holds; a crash or a full disk can leave a file so. It was not opened, and nothing is written to it."),
+        QStringLiteral("3721=It holds NUL bytes (bytes of value zero), which a settings file, being text, never holds; a crash or a full disk can leave a file so."),
         QStringLiteral("3710=This value is %s characters long: it is shown shortened, cannot be edited here and is kept whole."),
     };
     return table;

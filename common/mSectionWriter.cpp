@@ -626,6 +626,10 @@ struct ListMerge {
     // submenu left open or closed twice, an entry put into another submenu
     // than either side has it in): the whole list is one clash.
     bool Whole = false;
+    // By clash: 1 or 0 where both sides agree after all (ours or theirs
+    // stands), -1 where the user is asked. A side that only took fields out
+    // of an entry the other removed wanted none of it either: it goes.
+    std::vector<int> Agreed;
 
     ListMerge(ListShape shape, const KeyLines& before, const KeyLines& after, QStringList now)
         : Now(std::move(now))
@@ -639,8 +643,30 @@ struct ListMerge {
             return Likeness(shape, Base.Entries[std::size_t(b)], Of(side).Entries[std::size_t(i)]);
         }, shape == ListShape::History))
     {
+        for (const MergeClash& c : Result.Clashes) {
+            const bool oursRemoved = c.Ours < 0 && c.TheirsDid == EntryChanged &&
+                                     OnlyTakesOut(shape, Theirs.Entries[std::size_t(c.Theirs)], Base.Entries[std::size_t(c.Base)]);
+            const bool theirsRemoved = c.Theirs < 0 && c.OursDid == EntryChanged &&
+                                       OnlyTakesOut(shape, Ours.Entries[std::size_t(c.Ours)], Base.Entries[std::size_t(c.Base)]);
+            Agreed.push_back(oursRemoved ? 1 : theirsRemoved ? 0 : -1);
+        }
         if (shape == ListShape::Menu)
             Whole = !Nests(Merged(true)) || !Nests(Merged(false));
+    }
+
+    // The entry's version differs from the one as read only by fields it no
+    // longer has.
+    static bool OnlyTakesOut(ListShape shape, const ListEntry& version, const ListEntry& base)
+    {
+        if (shape == ListShape::History || version.Active != base.Active)
+            return false;
+        for (int f = 0; f < FieldCount(shape); ++f) {
+            const QStringView v = version.Raw[std::size_t(f)];
+            if (!v.isNull() && (base.Raw[std::size_t(f)].isNull() ||
+                                platform::profile::valueAsRead(v) != platform::profile::valueAsRead(base.Raw[std::size_t(f)])))
+                return false;
+        }
+        return true;
     }
 
     const ListRead& Of(MergeSide side) const
@@ -649,7 +675,11 @@ struct ListMerge {
     }
 
     // The merged list with every clash taking one side.
-    std::vector<MergedEntry> Merged(bool blnOurs) const { return MergedEntries(Result, blnOurs); }
+    // Every clash left to ask taking one side; agreed ones as agreed.
+    std::vector<MergedEntry> Merged(bool blnOurs) const
+    {
+        return MergedEntries(Result, [&](int c) { return Agreed[std::size_t(c)] < 0 ? blnOurs : Agreed[std::size_t(c)] > 0; });
+    }
 
     // Whether a merged menu nests as each of its entries does on a side that
     // holds it (a submenu known by the entry as read it stands for), read as
@@ -797,9 +827,10 @@ std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, con
 
     if (shape == ListShape::Bar) {
         // The count is the number of buttons; the line stays while it reads so.
+        // A bar without one gets it where ours has it, as a save of ours alone gives it.
         const Entry* count = held(kButtonCount);
         const bool same = count ? LeadingCount(platform::profile::valueAsRead(count->Value), kMostBarEntries) == numbered
-                                : merge.Theirs.Numbered == numbered;
+                                : merge.Theirs.Numbered == numbered && !merge.Ours.HasCount;
         if (same && count)
             place.append(Line(count->Name, count->Value));
         else if (!same)
@@ -1050,6 +1081,19 @@ QString ClashId(const ListMerge& merge, const MergeClash& clash)
     return id;
 }
 
+// Every key of `after` is in `before` and reads the same there.
+bool OnlyTakesKeysOut(const QStringList& before, const QStringList& after)
+{
+    const KeyLines old(before);
+    for (const QString& line : after)
+        if (const std::optional<Entry> key = KeyOf(line)) {
+            const Entry* was = old.find(key->Name);
+            if (!was || !ReadSame(was->Value, key->Value))
+                return false;
+        }
+    return true;
+}
+
 bool HasKeyLine(const QStringList& lines)
 {
     return std::any_of(lines.begin(), lines.end(), [](const QString& line) { return KeyOf(line).has_value(); });
@@ -1186,6 +1230,13 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
                 plan.GoneWhat = OtherChange::FileDeleted;
             else if (platform::profile::readSectionNames(3, plan.Holding).isEmpty())
                 plan.GoneWhat = OtherChange::FileEmptied;
+            // The section alone removed while we only took keys out of it:
+            // both wanted them gone. (A deleted or emptied file is the whole
+            // document or nothing.)
+            else if (OnlyTakesKeysOut(section.OldLines, section.NewLines)) {
+                plan.Gone = false;
+                plan.TheirsStay = true;
+            }
             return plan;
         }
         const ListShape shape = section.List;
@@ -1288,9 +1339,10 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
                         whole.WholeList = true;
                         clash(QStringLiteral("!") + merge->Theirs.Texts.join(QChar(0x1F)), {whole}, 0);
                     } else {
-                        int piece = 0;
-                        for (const MergeClash& c : merge->Result.Clashes)
-                            clash(ClashId(*merge, c), {ClashEntryOf(shape, *merge, c, section.Section)}, piece++);
+                        for (std::size_t c = 0; c < merge->Result.Clashes.size(); ++c)
+                            if (merge->Agreed[c] < 0)
+                                clash(ClashId(*merge, merge->Result.Clashes[c]),
+                                      {ClashEntryOf(shape, *merge, merge->Result.Clashes[c], section.Section)}, int(c));
                     }
                     plan.Merge = std::move(merge);
                 }
@@ -1489,11 +1541,17 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         for (const Write& w : plan.Writes)
             if (platform::Result<> result = write(i, w); !result)
                 return Outcome::failure(result.error());
-        std::vector<bool> oursFor; // a list's clashes, by place
+        // A list's clashes by index: agreed, else as answered.
+        std::vector<bool> oursFor;
+        if (plan.Merge)
+            for (const int agreed : plan.Merge->Agreed)
+                oursFor.push_back(agreed > 0);
         for (const ClashUnit& unit : plan.Clashes) {
             const bool overwrite = answered.at(unitKey(i, unit.Id)) == ClashAnswer::Overwrite;
             if (unit.Piece >= 0) {
-                oursFor.push_back(overwrite);
+                if (oursFor.size() <= std::size_t(unit.Piece))
+                    oursFor.resize(std::size_t(unit.Piece) + 1);
+                oursFor[std::size_t(unit.Piece)] = overwrite;
                 continue;
             }
             if (!overwrite) {

@@ -6,6 +6,7 @@
 #include "common/cRegistry.h"
 #include "common/globals.h"
 #include "common/mAppVersion.h"
+#include "common/mCutOffSave.h"
 #include "common/mPaths.h"
 #include "common/mStoredPaths.h"
 #include "platform/core/environment.h"
@@ -222,6 +223,9 @@ QString SectionOf(const SettingKey& key)
 
 cProfile& CreateProfile(const QString& strProgramSection)
 {
+    // The suite settings file is read from here on and written by every
+    // program: a save of it cut off is told of first.
+    OfferCutOffSaveRestore(SuiteSettingsFile);
     Profile = std::make_unique<cProfile>(strProgramSection);
     return *Profile;
 }

@@ -65,7 +65,9 @@ extern int MainWindowMaximized;
 
 // Makes the program's INI access object (Profile), replacing an earlier one.
 // The main window's load step calls it right after InitializeGlobals, since
-// the object reads its own settings from the suite settings file.
+// the object reads its own settings from the suite settings file; a save of
+// that file that was cut off is offered for putting back first
+// (OfferCutOffSaveRestore), before anything reads or writes it.
 cProfile& CreateProfile(const QString& strProgramSection);
 // Profile, made for the program's section on first use when the load step
 // has not made it yet.

@@ -9,6 +9,7 @@
 #include "common/frmMnemonics.h"
 #include "common/frmProgress.h"
 #include "common/globals.h"
+#include "common/mCutOffSave.h"
 #include "common/mHostLocation.h"
 #include "common/mHostRestart.h"
 #include "common/mLanguage.h"
@@ -426,8 +427,12 @@ void frmMain::Form_Activate()
     m_Activated = true;
 
     // Whichever source found it, the host settings file serves the whole
-    // run; a file of another kind found there is refused.
-    mstrHostIniFile = TakeFoundSettingsFile(FindWincmdIni());
+    // run; keys are written into it, so a save of it that was cut off is
+    // told of before it is judged or read. A file of another kind found
+    // there is refused.
+    const QString found = FindWincmdIni();
+    OfferCutOffSaveRestore(found);
+    mstrHostIniFile = TakeFoundSettingsFile(found);
     if (!mstrHostIniFile.isEmpty())
         WincmdIni = mstrHostIniFile;
 

@@ -21,6 +21,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -766,6 +768,64 @@ size_t MenuDocument::HashOf(const Signature& sig)
     return qHashMulti(0, sig.Kind, sig.Level, sig.Text, sig.Identity);
 }
 
+namespace {
+
+// How the entries of one side stand to each other, from their kinds and
+// levels: which begin an item of a menu (a menu, an item, a separator, a
+// marker), which follow a sibling, which come first in their menu, and
+// which END_POPUP closes each menu.
+template <class Entries>
+struct Shapes {
+    explicit Shapes(const Entries& entries) : of(entries), close(entries.size(), -1)
+    {
+        std::vector<size_t> open;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const QChar kind = entries[i].Sig.Kind;
+            const int level = entries[i].Sig.Level;
+            if (kind == u'P') {
+                open.push_back(i);
+            } else if (kind == u'E') {
+                while (!open.empty() && entries[open.back()].Sig.Level > level)
+                    open.pop_back();
+                if (!open.empty() && entries[open.back()].Sig.Level == level) {
+                    close[open.back()] = int(i);
+                    open.pop_back();
+                }
+            }
+        }
+    }
+    QChar kind(size_t i) const { return of[i].Sig.Kind; }
+    int level(size_t i) const { return of[i].Sig.Level; }
+    // A menu, an item, a separator, STARTMENU or HELP_BREAK; comments are
+    // lines like any other here.
+    bool unitStart(size_t i) const
+    {
+        const QChar k = kind(i);
+        return k == u'P' || k == u'C' || k == u'S' || k == u'M' || k == u'H';
+    }
+    // Whether the entry comes right after a sibling: an item or a menu's
+    // END_POPUP at its level, or a comment (a comment block's lines stand a
+    // level deeper).
+    bool afterSibling(size_t i) const
+    {
+        if (i == 0 || i >= of.size() || !unitStart(i))
+            return false;
+        const QChar k = kind(i - 1);
+        if (k == u'c')
+            return level(i - 1) >= level(i);
+        return (k == u'E' || k == u'C' || k == u'S' || k == u'M' || k == u'H' || k == u'B') && level(i - 1) == level(i);
+    }
+    // Whether the entry comes first in its menu (or in the menu bar).
+    bool firstInMenu(size_t i) const
+    {
+        return unitStart(i) && (i == 0 || (kind(i - 1) == u'P' && level(i - 1) + 1 == level(i)));
+    }
+    const Entries& of;
+    std::vector<int> close; // a menu's END_POPUP entry, -1 for others
+};
+
+} // namespace
+
 std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<Entry>& entries,
                                                            const Version& base) const
 {
@@ -778,7 +838,7 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
         oldHash[i] = HashOf(old[i].Sig);
     for (size_t i = 0; i < entries.size(); ++i)
         newHash[i] = HashOf(entries[i].Sig);
-    const auto pairs = MatchSequences(oldHash, newHash, [&](int i, int j) {
+    auto pairs = MatchSequences(oldHash, newHash, [&](int i, int j) {
         return oldHash[i] == newHash[j] && old[i].Sig == entries[j].Sig;
     });
 
@@ -790,6 +850,198 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
         const QString line = decode(lines.Lines[size_t(raw)].Bytes);
         return Is(GetMenuItemCommand(line), entry.Command);
     };
+    const auto blank = [&](int line) {
+        return TrimBlanksAndTabs(decode(lines.Lines[size_t(line)].Bytes)).isEmpty();
+    };
+    // Whether every line between two lines read is blank.
+    const auto onlyBlanks = [&](int from, int to) {
+        for (int line = from + 1; line < to; ++line)
+            if (!blank(line))
+                return false;
+        return true;
+    };
+    const Shapes<std::vector<ReadEntry>> was(old);
+    const Shapes<std::vector<Entry>> now(entries);
+    std::vector<int> oldMatch(old.size(), -1);
+    std::vector<int> newMatch(entries.size(), -1);
+    std::vector<int> pairOfOld(old.size(), -1);
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        const auto [i, j] = pairs[k];
+        oldMatch[size_t(i)] = j;
+        newMatch[size_t(j)] = i;
+        pairOfOld[size_t(i)] = int(k);
+    }
+    // Every END_POPUP reads alike: a menu matched keeps its own where the
+    // order allows, so that a menu moved past it takes its own along.
+    for (const auto& [i, j] : std::vector(pairs)) {
+        const int oldEnd = was.close[size_t(i)];
+        const int newEnd = now.close[size_t(j)];
+        if (oldEnd < 0 || newEnd < 0 || oldMatch[size_t(oldEnd)] == newEnd)
+            continue;
+        int k = -1;
+        if (oldMatch[size_t(oldEnd)] < 0 && newMatch[size_t(newEnd)] >= 0)
+            k = pairOfOld[size_t(newMatch[size_t(newEnd)])];
+        else if (oldMatch[size_t(oldEnd)] >= 0 && newMatch[size_t(newEnd)] < 0)
+            k = pairOfOld[size_t(oldEnd)];
+        if (k < 0)
+            continue;
+        const size_t at = size_t(k);
+        const bool fits = (at == 0 || (pairs[at - 1].first < oldEnd && pairs[at - 1].second < newEnd))
+                       && (at + 1 == pairs.size() || (oldEnd < pairs[at + 1].first && newEnd < pairs[at + 1].second));
+        if (!fits)
+            continue;
+        oldMatch[size_t(pairs[at].first)] = -1;
+        newMatch[size_t(pairs[at].second)] = -1;
+        pairOfOld[size_t(pairs[at].first)] = -1;
+        pairs[at] = {oldEnd, newEnd};
+        oldMatch[size_t(oldEnd)] = newEnd;
+        newMatch[size_t(newEnd)] = oldEnd;
+        pairOfOld[size_t(oldEnd)] = k;
+    }
+
+    // Moved: an entry gone from one place and one of the same meaning made
+    // at another are one entry moved, written with the bytes of its line
+    // read; a menu's END_POPUP goes with it.
+    std::vector<int> oldMoved(old.size(), -1);
+    std::vector<int> newMoved(entries.size(), -1);
+    {
+        QMultiHash<size_t, int> gone;
+        for (size_t i = old.size(); i-- > 0;)
+            if (oldMatch[i] < 0 && old[i].Raw >= 0 && was.kind(i) != u'E')
+                gone.insert(oldHash[i], int(i));
+        const auto pairUp = [&](int i, int j) {
+            oldMoved[size_t(i)] = j;
+            newMoved[size_t(j)] = i;
+        };
+        for (size_t j = 0; j < entries.size(); ++j) {
+            if (newMatch[j] >= 0 || now.kind(j) == u'E')
+                continue;
+            for (auto it = gone.find(newHash[j]); it != gone.end() && it.key() == newHash[j]; ++it) {
+                const int i = it.value();
+                if (!(old[size_t(i)].Sig == entries[j].Sig))
+                    continue;
+                // Taken out, so that many entries alike are paired in one pass.
+                gone.erase(it);
+                pairUp(i, int(j));
+                const int oldEnd = was.close[size_t(i)];
+                const int newEnd = now.close[j];
+                if (oldEnd >= 0 && newEnd >= 0 && oldMatch[size_t(oldEnd)] < 0 && newMatch[size_t(newEnd)] < 0
+                    && old[size_t(oldEnd)].Raw >= 0)
+                    pairUp(oldEnd, newEnd);
+                break;
+            }
+        }
+    }
+
+    // Changed in place: between two matched entries, an entry read and one
+    // made of the same kind and level, in turn, are one item changed
+    // (renamed, another command): made where the old one stood, not
+    // deleted. A moved entry is no such item, and none is paired past it:
+    // the entries made keep their order.
+    std::vector<int> oldRenamed(old.size(), -1);
+    {
+        size_t o = 0;
+        size_t e = 0;
+        for (size_t p = 0; p <= pairs.size(); ++p) {
+            const size_t po = p < pairs.size() ? size_t(pairs[p].first) : old.size();
+            const size_t pe = p < pairs.size() ? size_t(pairs[p].second) : entries.size();
+            size_t stop = e;
+            while (stop < pe && newMoved[stop] < 0)
+                ++stop;
+            for (; o < po; ++o) {
+                if (old[o].Raw < 0 || oldMoved[o] >= 0)
+                    continue;
+                if (e < stop && was.kind(o) == now.kind(e) && was.level(o) == now.level(e))
+                    oldRenamed[o] = int(e++);
+            }
+            o = po + 1;
+            e = pe + 1;
+        }
+    }
+
+    // The file's own spacing. Lines between two entries stay as they are,
+    // but for the blank lines between siblings: an item taken out takes the
+    // blank lines on one side of it along (those before it, or after it
+    // when it came first), so none pile up where it was; an item moved
+    // brings them to its new place. Between siblings where the file has no
+    // lines, an item made anew gets the blank lines the file puts between
+    // siblings at that level (the most usual), or the writer's own where it
+    // has none to learn from.
+    const bool ownSpacing = !old.empty();
+    std::vector<bool> dropped(lines.Lines.size(), false);
+    std::vector<bool> travelling(lines.Lines.size(), false);
+    std::map<int, std::vector<int>> carried; // an entry moved: the blank lines it brings
+    std::map<int, std::vector<int>> spacing; // a level: its usual blank lines between siblings
+    if (ownSpacing) {
+        std::map<int, std::map<int, std::pair<int, int>>> seen; // level: blank count: (times, first line after)
+        for (size_t i = 1; i < old.size(); ++i) {
+            const int before = old[i - 1].Raw;
+            const int at = old[i].Raw;
+            if (!was.afterSibling(i) || before < 0 || at < 0 || !onlyBlanks(before, at))
+                continue;
+            auto& counts = seen[was.level(i)];
+            auto [it, added] = counts.try_emplace(at - before - 1, 0, before + 1);
+            ++it->second.first;
+        }
+        for (const auto& [level, counts] : seen) {
+            auto best = counts.begin();
+            for (auto it = counts.begin(); it != counts.end(); ++it)
+                if (it->second.first > best->second.first
+                    || (it->second.first == best->second.first && it->second.second < best->second.second))
+                    best = it;
+            std::vector<int>& gap = spacing[level];
+            for (int line = best->second.second; line < best->second.second + best->first; ++line)
+                gap.push_back(line);
+        }
+        // What goes from its place: runs of entries neither matched nor changed in place.
+        for (size_t s = 0; s < old.size();) {
+            if (oldMatch[s] >= 0 || oldRenamed[s] >= 0) {
+                ++s;
+                continue;
+            }
+            size_t t = s;
+            while (t + 1 < old.size() && oldMatch[t + 1] < 0 && oldRenamed[t + 1] < 0)
+                ++t;
+            int first = -1;
+            int last = -1;
+            for (size_t k = s; k <= t; ++k)
+                if (old[k].Raw >= 0) {
+                    first = first < 0 ? old[k].Raw : first;
+                    last = old[k].Raw;
+                }
+            std::optional<std::pair<int, int>> gap; // the blank lines taken along: between two lines
+            if (first >= 0 && was.afterSibling(s) && old[s - 1].Raw >= 0 && onlyBlanks(old[s - 1].Raw, first))
+                gap = std::make_pair(old[s - 1].Raw, first);
+            else if (first >= 0 && !was.afterSibling(s) && was.unitStart(s) && t + 1 < old.size()
+                     && was.afterSibling(t + 1) && was.level(t + 1) == was.level(s) && old[t + 1].Raw >= 0
+                     && onlyBlanks(last, old[t + 1].Raw))
+                gap = std::make_pair(last, old[t + 1].Raw);
+            if (gap) {
+                std::vector<int> taken;
+                for (int line = gap->first + 1; line < gap->second; ++line) {
+                    dropped[size_t(line)] = true;
+                    taken.push_back(line);
+                }
+                if (oldMoved[s] >= 0)
+                    carried[oldMoved[s]] = std::move(taken);
+            }
+            s = t + 1;
+        }
+    }
+    // Two entries moved together that stood one after the other keep the
+    // lines between them: they go along, and are no longer where they were.
+    const auto movedTogether = [&](size_t j) {
+        if (j == 0 || newMoved[j] < 0 || newMoved[j - 1] < 0 || newMoved[j] <= newMoved[j - 1])
+            return false;
+        for (int k = newMoved[j - 1] + 1; k < newMoved[j]; ++k)
+            if (old[size_t(k)].Raw >= 0)
+                return false;
+        return true;
+    };
+    for (size_t j = 1; j < entries.size(); ++j)
+        if (movedTogether(j))
+            for (int line = old[size_t(newMoved[j - 1])].Raw + 1; line < old[size_t(newMoved[j])].Raw; ++line)
+                travelling[size_t(line)] = true;
 
     std::vector<PlanLine> plan;
     plan.reserve(lines.Lines.size() + entries.size());
@@ -798,20 +1050,48 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
     // Lines between two lines of entries stay where they are: a line the
     // reader could not use always (the user's text, which only they may
     // take out), a blank line unless both its neighbours are deleted (then
-    // it was the spacing of what went).
-    const auto blank = [&](int line) {
-        return TrimBlanksAndTabs(decode(lines.Lines[size_t(line)].Bytes)).isEmpty();
-    };
+    // it was the spacing of what went) or it went with a sibling.
     const auto keepUpTo = [&](int line, bool betweenDeleted) {
         for (; next < line; ++next)
-            if (!betweenDeleted || !blank(next))
+            if (!dropped[size_t(next)] && !travelling[size_t(next)] && (!betweenDeleted || !blank(next)))
                 plan.push_back({PlanLine::Raw, next, -1});
     };
-    // Between two matched entries, an entry read and one made of the same
-    // kind and level, in turn, are one item changed (renamed, another
-    // command): made where the old one stood, not deleted.
-    const auto changedItem = [&](size_t o, size_t e) {
-        return old[o].Sig.Kind == entries[e].Sig.Kind && old[o].Sig.Level == entries[e].Sig.Level;
+    // Blank lines between siblings: those given, or the writer's one where
+    // the file gives none.
+    const auto addGap = [&](const std::vector<int>* gap, bool writers) {
+        if (gap) {
+            for (const int line : *gap)
+                plan.push_back({PlanLine::Raw, line, -1});
+        } else if (writers) {
+            plan.push_back({PlanLine::Blank, -1, -1});
+        }
+    };
+    const auto gapFor = [&](size_t j, bool writers) {
+        if (const auto it = carried.find(int(j)); it != carried.end())
+            return addGap(&it->second, false);
+        const auto usual = spacing.find(now.level(j));
+        addGap(usual != spacing.end() ? &usual->second : nullptr, writers);
+    };
+    // The entries made in [from, to), `to` the entry matched next (or the end).
+    const auto addMade = [&](size_t from, size_t to) {
+        for (size_t j = from; j < to; ++j) {
+            if (movedTogether(j)) {
+                for (int line = old[size_t(newMoved[j - 1])].Raw + 1; line < old[size_t(newMoved[j])].Raw; ++line)
+                    plan.push_back({PlanLine::Raw, line, -1});
+            } else if (ownSpacing && now.afterSibling(j)) {
+                gapFor(j, entries[j].BlankBefore || entries[j - 1].BlankAfter);
+            }
+            const int raw = newMoved[j] >= 0 ? old[size_t(newMoved[j])].Raw : -1;
+            if (raw >= 0 && spelledAsRead(raw, entries[j]))
+                plan.push_back({PlanLine::Raw, raw, int(j), false, false, true});
+            else
+                plan.push_back({PlanLine::Made, int(j), int(j), false, ownSpacing});
+        }
+        // Made first in its menu, before a sibling the file has: the blank
+        // lines between them come after it.
+        if (ownSpacing && from < to && to < entries.size() && now.firstInMenu(from) && now.afterSibling(to)
+            && newMatch[to] >= 0)
+            gapFor(from, entries[to].BlankBefore || entries[to - 1].BlankAfter);
     };
     size_t o = 0;
     size_t e = 0;
@@ -824,31 +1104,42 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
                 ++o;
                 continue;
             }
-            const bool changed = e < pe && changedItem(o, e);
+            const bool changed = oldRenamed[o] >= 0;
             keepUpTo(raw, lastDeleted && !changed);
             next = raw + 1;
             lastDeleted = !changed;
             if (changed) {
-                plan.push_back({PlanLine::Made, int(e), int(e), true});
-                ++e;
+                plan.push_back({PlanLine::Made, oldRenamed[o], oldRenamed[o], true});
+                e = size_t(oldRenamed[o]) + 1;
             }
             ++o;
         }
-        for (; e < pe; ++e)
-            plan.push_back({PlanLine::Made, int(e), int(e)});
+        // Made first in its menu: after the lines that open the menu, right
+        // before the sibling that now follows it.
+        bool last = true;
+        for (size_t j = e; j < pe && last; ++j)
+            last = now.level(j) >= now.level(e);
+        last = last && ownSpacing && p < pairs.size() && e < pe && now.firstInMenu(e) && now.afterSibling(pe)
+            && now.level(pe) == now.level(e);
+        if (!last)
+            addMade(e, pe);
         if (p == pairs.size())
             break;
         const int raw = old[po].Raw;
         if (raw < 0) {
+            if (last)
+                addMade(e, pe);
             plan.push_back({PlanLine::Missing, int(pe), int(pe)});
         } else {
             keepUpTo(raw, false);
             next = raw + 1;
             lastDeleted = false;
+            if (last)
+                addMade(e, pe);
             if (spelledAsRead(raw, entries[pe]))
                 plan.push_back({PlanLine::Raw, raw, int(pe)});
             else
-                plan.push_back({PlanLine::Made, int(pe), int(pe)});
+                plan.push_back({PlanLine::Made, int(pe), int(pe), false, ownSpacing});
         }
         o = po + 1;
         e = pe + 1;
@@ -856,10 +1147,10 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
     keepUpTo(int(lines.Lines.size()), false);
 
     // A line the file lacks (the END_POPUP of a menu it left open) stays
-    // missing unless a line made anew comes after it.
+    // missing unless a line made anew or moved comes after it.
     bool madeAfter = false;
     for (auto it = plan.rbegin(); it != plan.rend(); ++it) {
-        if (it->kind == PlanLine::Made)
+        if (it->kind == PlanLine::Made || it->moved)
             madeAfter = true;
         else if (it->kind == PlanLine::Missing && madeAfter)
             it->kind = PlanLine::Made;
@@ -884,7 +1175,7 @@ std::vector<MenuDocument::PlanLine> MenuDocument::PlanLines(const std::vector<En
             }
             continue;
         }
-        if (depth > 0
+        if (depth > 0 && line.kind == PlanLine::Raw
             && TrimBlanksAndTabs(decode(lines.Lines[size_t(line.index)].Bytes))
                    .startsWith(QLatin1String("end_popup"), Qt::CaseInsensitive))
             waiting.push_back(line);
@@ -1056,8 +1347,8 @@ MenuDocument::OurLines MenuDocument::WriteLines(const std::vector<Entry>& entrie
     out.Lines.reserve(plan.size());
     out.EntryAt.assign(entries.size(), -1);
     // The writer's blank line around an entry made anew goes in only where
-    // the file has none there already: a menu renamed at every save must
-    // not gather one more each time.
+    // the file has none there already, and only where the plan did not
+    // place the blank lines itself (a file read has its own spacing).
     bool lastBlank = true;
     for (size_t p = 0; p < plan.size(); ++p) {
         const PlanLine& line = plan[p];
@@ -1073,13 +1364,19 @@ MenuDocument::OurLines MenuDocument::WriteLines(const std::vector<Entry>& entrie
             out.Lines.push_back(std::move(raw));
             continue;
         }
+        if (line.kind == PlanLine::Blank) {
+            out.Lines.push_back({QByteArray(), end});
+            lastBlank = true;
+            continue;
+        }
         const Entry& entry = entries[size_t(line.index)];
-        if (entry.BlankBefore && !lastBlank && !line.replaces)
+        const bool ownBlanks = !line.replaces && !line.spaced;
+        if (entry.BlankBefore && !lastBlank && ownBlanks)
             out.Lines.push_back({QByteArray(), end});
         out.EntryAt[size_t(line.index)] = int(out.Lines.size());
         out.Lines.push_back({EncodeMenuText(entry.Text, encoding, &out.Missing), end});
         lastBlank = false;
-        if (entry.BlankAfter && !line.replaces && !(p + 1 < plan.size() && blankRaw(plan[p + 1]))) {
+        if (entry.BlankAfter && ownBlanks && !(p + 1 < plan.size() && blankRaw(plan[p + 1]))) {
             out.Lines.push_back({QByteArray(), end});
             lastBlank = true;
         }
@@ -1510,9 +1807,11 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
         const ItemsRead theirRead = ReadLines(theirs, &theirEntries);
         // Cut short: the other program's file ends in the middle of a line or
         // inside a menu, as a writer that stopped half way leaves it. A file
-        // that ends at a line end and reads as a whole menu is a version of
-        // the menu like any other.
-        const bool endsInLine = !theirs.Lines.empty() && theirs.Lines.back().End.isEmpty();
+        // that ends after a whole line (with its end or without, as some
+        // editors write the last line) and reads as a whole menu is a
+        // version of the menu like any other.
+        const bool endsInLine = !theirs.Lines.empty() && theirs.Lines.back().End.isEmpty()
+            && (theirTexts.size() > readTexts.size() || theirTexts.back() != readTexts[theirTexts.size() - 1]);
         if (CutShort(theirTexts, readTexts) && (endsInLine || theirRead.OpenMenu >= 0 || theirRead.TooDeep)) {
             if (decided && decidedWhat == OtherChange::FileTruncated && decidedOn == now)
                 return writeOurs();

@@ -155,13 +155,16 @@ private:
         int Raw = -1;
     };
     static size_t HashOf(const Signature& sig);
-    // What the save writes: a line read (Raw), an entry made anew (Made) or
-    // an entry the file lacks that is written only when needed (Missing).
+    // What the save writes: a line read (Raw), an entry made anew (Made),
+    // an entry the file lacks that is written only when needed (Missing) or
+    // an empty line made anew (Blank).
     struct PlanLine {
-        enum Kind { Raw, Made, Missing } kind;
-        int index; // a line read (Raw) or an entry
+        enum Kind { Raw, Made, Missing, Blank } kind;
+        int index; // a line read (Raw) or an entry; -1 for Blank
         int entry; // the entry a line read stands for; -1 for other lines
         bool replaces = false; // made where the line of the item it changes stood
+        bool spaced = false;   // the plan holds the blank lines around it: the writer adds none
+        bool moved = false;    // an entry's line read, written at the entry's new place
     };
 
     // What the reader makes of a file's lines, without a tree: items in

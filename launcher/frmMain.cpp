@@ -5,6 +5,7 @@
 #include "common/frmXpStyleLoader.h"
 #include "common/globals.h"
 #include "common/mAppVersion.h"
+#include "common/mCutOffSave.h"
 #include "common/mPaths.h"
 #include "common/mStartup.h"
 #include "common/mStoredPaths.h"
@@ -186,6 +187,9 @@ bool frmMain::Form_Load()
 
     m_DefaultStrings = std::make_unique<cDefaultStrings>();
     CreateDataNotFoundString();
+    // Its section is written into the suite settings file: a save of that
+    // file cut off is told of before it is read.
+    OfferCutOffSaveRestore(m_SettingsFile);
 
     m_LanguageFile = ExpandPath(ReadIniValue(QStringLiteral("Common"), QStringLiteral("LanguageFile"),
                                              DataNotFoundString, m_SettingsFile));

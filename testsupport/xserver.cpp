@@ -1,5 +1,9 @@
 #include "testsupport/xserver.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -70,6 +74,47 @@ XServer::~XServer()
         m_server.kill();
         m_server.waitForFinished(5000);
     }
+}
+
+TestsOnX runTestsOnX(const QString& gtestFilter)
+{
+    TestsOnX out;
+    XServer x;
+    if (!x.start()) {
+        out.output = x.error();
+        return out;
+    }
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    // The X keyboard library the xcb platform loads reads atom names past
+    // their end; the sanitizers' strict string checks would stop the run
+    // there. The last setting of a name counts.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + gtestFilter});
+    if (!run.waitForFinished(240000)) {
+        run.kill();
+        run.waitForFinished(5000);
+        out.output = QStringLiteral("the run on X did not end in time\n") + QString::fromLocal8Bit(run.readAll());
+        return out;
+    }
+    out.output = QString::fromLocal8Bit(run.readAll());
+    static const QRegularExpression passed(QStringLiteral("\\[  PASSED  \\] (\\d+) test"));
+    const QRegularExpressionMatch m = passed.match(out.output);
+    out.count = m.hasMatch() ? m.captured(1).toInt() : 0;
+    out.passed = run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0 && out.count > 0
+              && !out.output.contains(QStringLiteral("[  SKIPPED ]"));
+    return out;
+}
+
+bool runningOnX()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
 namespace {

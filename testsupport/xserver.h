@@ -37,6 +37,26 @@ private:
     QString m_error;
 };
 
+// Tests whose behaviour depends on the desktop platform (key bindings of
+// text fields, focus, shortcuts as X delivers them) run once more on an X
+// server of their own: the test executable is started again with the xcb
+// platform on a fresh Xvfb, for the tests `gtestFilter` names.
+//
+//   TEST(RenameOnX, ...) {
+//       if (runningOnX()) GTEST_SKIP() << "this run is the one on X";
+//       if (!XServer::installed()) GTEST_SKIP() << XServer::notInstalled;
+//       const TestsOnX run = runTestsOnX("Rename.*");
+//       EXPECT_TRUE(run.passed) << run.output.toStdString();
+//   }
+struct TestsOnX {
+    bool passed = false;
+    int count = 0;      // tests that ran and passed
+    QString output;     // what the run printed, or why it did not run
+};
+TestsOnX runTestsOnX(const QString& gtestFilter);
+// Whether this process draws on X (a run started by runTestsOnX).
+bool runningOnX();
+
 // A display that takes connections and then falls silent, as a frozen X
 // server or a stalled forwarded display does: it never answers the
 // connection's setup (Stall::Setup), or answers it and then no request

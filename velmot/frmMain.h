@@ -458,15 +458,17 @@ public:
     void ReadBarAppearance();
     // The [Buttonbar] section of the host settings file for a save: its
     // lines as read, and the same with the keys whose control now gives
-    // another value than when they were read; every other key stays as the
-    // file has it (another program's included).
+    // another value than when they were read, and with a key the file lacks
+    // whose default would now give the host another value than the control
+    // shows (PopupIconSize, which follows the button size); every other key
+    // stays as the file has it (another program's included).
     SectionAlongside AppearanceSection() const;
     // The six keys in the order they are written, with the values the
     // controls give them.
     std::vector<std::pair<QString, QString>> AppearanceValues() const;
-    // After a save: the lines written are the next save's baseline, or the
-    // controls show the file again when it holds other lines.
-    void AppearanceSaved(const SectionAlongside& section);
+    // After a save: the controls show the file again, and its lines are the
+    // next save's baseline.
+    void AppearanceSaved();
     void AppearanceChanged();
     void mnuViewShowBarOptions_Click();
 
@@ -545,6 +547,9 @@ private:
     // six keys' values the controls gave then.
     QStringList m_AppearanceAsRead;
     std::vector<std::pair<QString, QString>> m_AppearanceBase;
+    // Whether the file held PopupIconSize when it was read: without it the
+    // host's value follows the button size.
+    bool m_PopupIconSizeInFile = false;
     // Set while a save runs: its progress window leaves the controls shown,
     // so the user sees the document a question asks about.
     bool m_Saving = false;

@@ -16,6 +16,7 @@
 #include "common/mSettings.h"
 #include "common/mStoredPaths.h"
 #include "common/mCommonSubsLines.h"
+#include "common/mCutOffSave.h"
 #include "common/mSettingsFileCheck.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/imagelist.h"
@@ -67,9 +68,16 @@ void frmMain::Form_Activate()
         return;
     m_Activated = true;
 
-    // A file of another kind found there is refused: no appearance key goes into it.
-    if (WincmdIni.isEmpty() || !FileExists(WincmdIni))
-        WincmdIni = TakeFoundSettingsFile(FindWincmdIni());
+    // Its appearance keys are written into the host settings file: a save of
+    // it that was cut off is told of before the file is judged or read. A
+    // file of another kind found there is refused: no appearance key goes into it.
+    if (WincmdIni.isEmpty() || !FileExists(WincmdIni)) {
+        const QString found = FindWincmdIni();
+        OfferCutOffSaveRestore(found);
+        WincmdIni = TakeFoundSettingsFile(found);
+    } else {
+        OfferCutOffSaveRestore(WincmdIni);
+    }
     for (QComboBox* box : {cboIconSize, cboPopupIconSize, cboIconSizeSmall}) {
         const QSignalBlocker quiet(box);
         for (const char* size : {"8", "16", "24", "32", "48", "96"})
@@ -435,7 +443,7 @@ QStringList frmMain::SaveChangedBars()
     else if (*written == SectionWriteOutcome::Cancelled)
         failures << QString(); // the user's choice: the changes stay, nothing to tell
     else if (!appearance.empty())
-        AppearanceSaved(appearance.front());
+        AppearanceSaved();
     Bars.Progress = nullptr;
     if (!reread.empty())
         ShowBarsReadAgain(reread, selected);

@@ -83,7 +83,9 @@ void frmMain::ReadBarAppearance()
     };
     cboIconSize->setEditText(Plain(NumberOf(read("Buttonheight", QStringLiteral("29"))) - 5));
     cboIconSizeSmall->setEditText(read("SmallIconSize", QStringLiteral("16")));
-    cboPopupIconSize->setEditText(read("PopupIconSize", cboIconSize->currentText()));
+    const QString popup = read("PopupIconSize", DataNotFoundString);
+    m_PopupIconSizeInFile = !IsDataNotFound(popup);
+    cboPopupIconSize->setEditText(m_PopupIconSizeInFile ? popup : cboIconSize->currentText());
     SetCheck(chkXP, read("XPstyle", QStringLiteral("1")));
     SetCheck(chkFlatIcons, read("FlatIcons", QStringLiteral("1")));
     SetCheck(chkSmallIcons, read("SmallIcons", QStringLiteral("1")));
@@ -119,21 +121,25 @@ SectionAlongside frmMain::AppearanceSection() const
     // key (the host writes them too) stays.
     const std::vector<std::pair<QString, QString>> now = AppearanceValues();
     std::vector<std::pair<QString, QString>> changed;
-    for (std::size_t i = 0; i < now.size(); ++i)
-        if (i >= m_AppearanceBase.size() || now[i].second != m_AppearanceBase[i].second)
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        bool write = i >= m_AppearanceBase.size() || now[i].second != m_AppearanceBase[i].second;
+        // A popup size the file lacks follows the button size: where the
+        // button size the save writes would give the host another one than
+        // the pane shows, the shown one is written.
+        if (!write && now[i].first == QLatin1String("PopupIconSize") && !m_PopupIconSizeInFile)
+            write = now[i].second != Plain(NumberOf(now.front().second) - 5);
+        if (write)
             changed.push_back({now[i].first, QuoteValueIfNeeded(now[i].second)});
+    }
     return SectionAlongside{kBarSection, WincmdIni, m_AppearanceAsRead, LinesWithValues(m_AppearanceAsRead, changed)};
 }
 
-void frmMain::AppearanceSaved(const SectionAlongside& section)
+void frmMain::AppearanceSaved()
 {
     mblnAppearanceChanged = false;
-    if (section.Differs) {
-        ReadBarAppearance();
-        return;
-    }
-    m_AppearanceAsRead = section.NewLines;
-    m_AppearanceBase = AppearanceValues();
+    // What the host reads now, also where another program's lines were
+    // merged in or a value was written in the file's form.
+    ReadBarAppearance();
 }
 
 void frmMain::mnuViewShowBarOptions_Click()

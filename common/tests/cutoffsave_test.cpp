@@ -21,7 +21,7 @@ using platform::ui::Answer;
 using platform::ui::ScriptedResponder;
 
 const QByteArray kOld = "[Configuration]\r\nInstallDir=C:\\TC\r\n[Layout]\r\nButtonBar=1\r\n";
-const QByteArray kNew = "[Configuration]\r\n";
+const QByteArray kNew = "[Layout]\r\nButtonBar=0\r\n";
 
 class CutOffSaveOfferTest : public orvane::test::SuiteSettingsTest {
 protected:
@@ -38,9 +38,9 @@ protected:
     {
         return QDir(sandbox.path(QStringLiteral("c/TC"))).entryList(QDir::Files | QDir::Hidden);
     }
-    void cutOff(WriteStep step)
+    void cutOff(WriteStep step, const QByteArray& bytes = kNew)
     {
-        ASSERT_TRUE(orvane::test::saveCutOffAt(step, *platform::resolveHostPath(file), kNew));
+        ASSERT_TRUE(orvane::test::saveCutOffAt(step, *platform::resolveHostPath(file), bytes));
     }
 
     QString file;
@@ -86,7 +86,11 @@ TEST_F(CutOffSaveOfferTest, TheUserIsAskedAndTheAnswerDecides)
         script.expectMessage(QStringLiteral("The last save of \"C:\\TC\\wincmd.ini\" was cut off"), row.answer);
         OfferCutOffSaveRestore(file);
         ASSERT_EQ(script.messages().size(), 1u);
-        EXPECT_TRUE(script.messages().front().text.contains(found->Backup)) << script.messages().front().text.toStdString();
+        const QString asked = script.messages().front().text;
+        EXPECT_TRUE(asked.contains(found->Backup)) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QStringLiteral("(begun %1)").arg(found->Backups.front().Made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))))
+            << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QStringLiteral("until the file is saved again"))) << asked.toStdString();
         EXPECT_EQ(disk(), row.after);
         EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/wincmd-link.ini")), row.after);
         if (row.answer == Answer::Yes) {
@@ -123,6 +127,98 @@ TEST_F(CutOffSaveOfferTest, ABackupThatCannotBePutBackStaysAndTheUserIsTold)
     EXPECT_EQ(disk(), kNew + kOld.mid(kNew.size()));
     EXPECT_EQ(FindCutOffSave(file).value_or(CutOffSave{}).Backup, found->Backup);
     ::chmod(host("TC/wincmd.ini").constData(), 0644);
+}
+
+// A save killed after its new content was whole (before or after its
+// flush), or before it touched the file, leaves nothing to undo: no word,
+// the file as it is, the backup gone.
+TEST_F(CutOffSaveOfferTest, ASaveThatFinishedOrNeverStartedIsNotOffered)
+{
+    struct Row {
+        const char* when;
+        WriteStep step;
+        QByteArray after;
+    };
+    for (const Row& row : {Row{"before anything was written", WriteStep::CreateTemp, kOld},
+                           Row{"before the flush", WriteStep::Flush, kNew},
+                           Row{"before the backup went", WriteStep::Cleanup, kNew}}) {
+        SCOPED_TRACE(row.when);
+        put(QStringLiteral("TC\\wincmd.ini"), kOld);
+        cutOff(row.step);
+        ASSERT_EQ(names().size(), 3);
+        ScriptedResponder script; // any message fails the test
+        OfferCutOffSaveRestore(file);
+        EXPECT_EQ(disk(), row.after);
+        EXPECT_EQ(names(), (QStringList{QStringLiteral("wincmd-link.ini"), QStringLiteral("wincmd.ini")}));
+    }
+}
+
+// Killed at the cut, the offer declined, then a save through the INI engine
+// (as every editor saves) succeeds: the next open asks nothing, and the
+// content the user saved stays.
+TEST_F(CutOffSaveOfferTest, ALaterGoodSaveEndsTheOffer)
+{
+    cutOff(WriteStep::Rename);
+    {
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("was cut off"), Answer::No);
+        OfferCutOffSaveRestore(file);
+        EXPECT_EQ(script.pending(), 0);
+    }
+    ASSERT_TRUE(Profile->WriteValue(QStringLiteral("Layout"), QStringLiteral("ButtonBar"), QStringLiteral("1"), file));
+    ASSERT_TRUE(Profile->Flush());
+    const QByteArray saved = disk();
+    EXPECT_TRUE(saved.contains("ButtonBar=1")) << saved.toStdString();
+    ScriptedResponder script; // any message fails the test
+    EXPECT_EQ(FindCutOffSave(file), std::nullopt);
+    OfferCutOffSaveRestore(file);
+    EXPECT_EQ(disk(), saved);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("wincmd-link.ini"), QStringLiteral("wincmd.ini")}));
+}
+
+// Two cut-off saves: the user is told of both backups with their times and
+// asked about each, the newest first, until one is chosen; the older one
+// chosen gives the content from before both, and neither is offered again.
+TEST_F(CutOffSaveOfferTest, OfSeveralBackupsTheUserIsToldOfEachAndChooses)
+{
+    cutOff(WriteStep::Rename);
+    const QByteArray firstTorn = disk();
+    cutOff(WriteStep::Write, "[Layout]\r\nButtonBar=0\r\nDriveBar1=0\r\nStatusBar=1\r\nCmdLine=1\r\n[Left]\r\npath=C:\\\r\n");
+    ASSERT_NE(disk(), firstTorn);
+    const std::optional<CutOffSave> found = FindCutOffSave(file);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->Backups.size(), 2u);
+    EXPECT_EQ(found->Backup, found->Backups.front().Path);
+    const QString told = CutOffSaveText(*found);
+    EXPECT_TRUE(told.startsWith(QStringLiteral("The last 2 saves of \"C:\\TC\\wincmd.ini\" were cut off"))) << told.toStdString();
+    for (const CutOffBackup& backup : found->Backups)
+        EXPECT_TRUE(told.contains(QStringLiteral("begun %1: \"%2\"")
+                                      .arg(backup.Made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), backup.Path)))
+            << told.toStdString();
+
+    ScriptedResponder script;
+    script.expectMessage(QStringLiteral("No: ask about the next older backup."), Answer::No);
+    script.expectMessage(QStringLiteral("the backups stay until the file is saved again"), Answer::Yes);
+    OfferCutOffSaveRestore(file);
+    EXPECT_EQ(script.pending(), 0);
+    ASSERT_EQ(script.messages().size(), 2u);
+    EXPECT_TRUE(script.messages().front().text.contains(QStringLiteral("(\"%1\")?").arg(found->Backups.front().Path)));
+    EXPECT_TRUE(script.messages().back().text.contains(QStringLiteral("(\"%1\")?").arg(found->Backups.back().Path)));
+    EXPECT_EQ(disk(), kOld);
+    EXPECT_EQ(FindCutOffSave(file), std::nullopt);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("wincmd-link.ini"), QStringLiteral("wincmd.ini")}));
+
+    // No to both leaves the file and both backups.
+    cutOff(WriteStep::Rename);
+    cutOff(WriteStep::Write, "[Left]\r\npath=C:\\Windows\\System32\r\n[Right]\r\npath=C:\\\r\n");
+    const QByteArray torn = disk();
+    ScriptedResponder declined;
+    declined.expectMessage(QStringLiteral("were cut off"), Answer::No);
+    declined.expectMessage(QStringLiteral("were cut off"), Answer::No);
+    OfferCutOffSaveRestore(file);
+    EXPECT_EQ(declined.pending(), 0);
+    EXPECT_EQ(disk(), torn);
+    EXPECT_EQ(FindCutOffSave(file).value_or(CutOffSave{}).Backups.size(), 2u);
 }
 
 } // namespace

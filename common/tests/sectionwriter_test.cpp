@@ -1261,3 +1261,70 @@ TEST_F(SectionWriterTest, TwoWritersSavingOneFileAtOnceLoseNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A side that only took fields out of an entry (a hotkey given away) agrees
+// with the other side's removal of that entry or of the whole section: no
+// question, and the entry never comes back. A move of it keeps it once.
+TEST_F(SectionWriterTest, TakingAFieldOutAgreesWithARemoval)
+{
+    const QByteArray base = "[user]\r\nmenu1=Compare folders\r\ncmd1=cm_Compare\r\nkey1=F5\r\nmenu2=Notes\r\ncmd2=notepad.exe\r\n"
+                            "[Other]\r\nk=v\r\n";
+    struct Row {
+        const char* what;
+        QByteArray theirs, expected;
+    };
+    const Row rows[] = {
+        {"they removed the item", "[user]\r\nmenu1=Notes\r\ncmd1=notepad.exe\r\n[Other]\r\nk=v\r\n",
+         "[user]\r\nmenu1=Notes\r\ncmd1=notepad.exe\r\n[Other]\r\nk=v\r\n"},
+        {"they removed the section", "[Other]\r\nk=v\r\n", "[Other]\r\nk=v\r\n"},
+        {"they moved the item last",
+         "[user]\r\nmenu1=Notes\r\ncmd1=notepad.exe\r\nmenu2=Compare folders\r\ncmd2=cm_Compare\r\nkey2=F5\r\n"
+         "[Other]\r\nk=v\r\n",
+         "[user]\r\nmenu1=Notes\r\ncmd1=notepad.exe\r\nmenu2=Compare folders\r\ncmd2=cm_Compare\r\n"
+         "[Other]\r\nk=v\r\n"},
+    };
+    const QString name = QStringLiteral("Host\\agree.ini");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString file = put(name, base);
+        cProfile profile(QStringLiteral("Test"));
+        const QStringList before = read(profile, QStringLiteral("user"), file);
+        QStringList after = before;
+        after.removeAll(QStringLiteral("key1=F5"));
+        otherProgramWrites(name, row.theirs);
+        cSectionWriter writer(profile, [](const SectionClash&) {
+            ADD_FAILURE() << "asked";
+            return ClashAnswer::Cancel;
+        });
+        const std::size_t user = writer.Add(QStringLiteral("user"), before, after, file, ListShape::Menu);
+        const auto outcome = writer.Commit();
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_NE(*outcome, SectionWriteOutcome::Cancelled);
+        EXPECT_EQ(disk(name), row.expected);
+        // The window reads the section again: the file holds other than our lines.
+        EXPECT_TRUE(writer.FileDiffers(user));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A bar without a count gets one at a merged save as at a save of ours alone.
+TEST_F(SectionWriterTest, AMergedBarWithoutACountGetsOne)
+{
+    const QString name = QStringLiteral("Host\\count.bar");
+    const QString file = put(name, "[Buttonbar]\r\nbutton1=a.ico\r\ncmd1=cm_A\r\nbutton2=b.ico\r\ncmd2=cm_B\r\n");
+    cProfile profile(QStringLiteral("Test"));
+    const QStringList before = read(profile, QStringLiteral("Buttonbar"), file);
+    const QStringList after{QStringLiteral("Buttoncount=2"), QStringLiteral("button1=a.ico"), QStringLiteral("cmd1=cm_A2"),
+                            QStringLiteral("button2=b.ico"), QStringLiteral("cmd2=cm_B")};
+    otherProgramWrites(name, "[Buttonbar]\r\nbutton1=a.ico\r\ncmd1=cm_A\r\nbutton2=b.ico\r\ncmd2=cm_B3\r\n");
+    EXPECT_EQ(writeUnasked(profile, QStringLiteral("Buttonbar"), before, after, file, ListShape::Bar),
+              SectionWriteOutcome::Written);
+    EXPECT_EQ(disk(name), "[Buttonbar]\r\nbutton1=a.ico\r\ncmd1=cm_A2\r\nbutton2=b.ico\r\ncmd2=cm_B3\r\nButtoncount=2\r\n");
+}
+
+} // namespace

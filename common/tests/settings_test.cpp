@@ -5,6 +5,8 @@
 #include "common/tests/printers.h"
 #include "platform/core/registry.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/testing/scripted_responder.h"
+#include "testsupport/cutoffsave.h"
 
 #include <QWidget>
 
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -252,6 +256,29 @@ TEST_F(SettingsTest, SavingReportsAFileThatCannotBeWritten)
     const platform::Result<> saved = SaveCommonSettings();
     EXPECT_FALSE(saved.has_value());
     EXPECT_FALSE(saved.error().isEmpty());
+}
+
+// Every program writes the suite settings file: a save of it cut off (here
+// written in place, as a file with a second name is) is told of as the
+// program makes its settings object, before anything reads or writes the
+// file; put back, the settings are read from the whole file.
+TEST_F(SettingsTest, ACutOffSaveOfTheSettingsFileIsToldOfBeforeItIsRead)
+{
+    putSettings("[Common]\r\nNumberOfRecentFiles=5\r\n[Drusk]\r\nFontSize=12\r\n");
+    Profile.reset();
+    const QString file = sandbox.path(QStringLiteral("c/Program/orvane tc editors.ini"));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(file + QStringLiteral("-link")).constData()), 0);
+    ASSERT_TRUE(orvane::test::saveCutOffAt(platform::WriteStep::Write, file, "[Drusk]\r\nFontSize=14\r\n[Common]\r\n"));
+    ASSERT_FALSE(sandbox.readFile(QStringLiteral("c/Program/orvane tc editors.ini")).contains("NumberOfRecentFiles"));
+
+    platform::ui::ScriptedResponder script;
+    script.expectMessage(QStringLiteral("The last save of \"C:\\Program\\orvane tc editors.ini\" was cut off"),
+                         platform::ui::Answer::Yes);
+    CreateProfile(program.section);
+    EXPECT_EQ(script.pending(), 0);
+    ReadCommonSettings();
+    EXPECT_EQ(NumberOfRecentFiles, 5);
+    EXPECT_EQ(FontSize, 12);
 }
 
 class PlacementTest : public SuiteSettingsTest {

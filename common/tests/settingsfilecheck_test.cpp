@@ -15,6 +15,12 @@ using orvane::test::HostFixture;
 
 class SettingsFileCheckTest : public HostFixture {};
 
+QByteArray utf16(const char* text)
+{
+    const QString s = QString::fromLatin1(text);
+    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+
 TEST_F(SettingsFileCheckTest, OnlyAReadableFileWithAHostSectionOrNothingIsASettingsFile)
 {
     const QString notOfKind = QStringLiteral("%s lacks the host's sections");
@@ -37,6 +43,16 @@ TEST_F(SettingsFileCheckTest, OnlyAReadableFileWithAHostSectionOrNothingIsASetti
         {"a button bar", "[Buttonbar]\r\nButtoncount=1\r\nbutton1=x.exe\r\n", "C:\\some.bar", false, true,
          "C:\\some.bar lacks the host's sections"},
         {"no sections at all", "just text\r\n", "C:\\text.ini", false, true, "C:\\text.ini lacks"},
+        {"a UTF-16 file with a host section", QByteArray("\xFF\xFE", 2) + utf16("[Layout]\r\nA=1\r\n"), "C:\\wide.ini", true,
+         true, {}},
+        {"two byte-order marks and blanks", "\xEF\xBB\xBF\xEF\xBB\xBF\r\n", "C:\\twice.ini", true, true, {}},
+        // What a crash or a full disk leaves: zeros, alone or after the text.
+        {"NUL bytes only", QByteArray(4096, '\0'), "C:\\zeros.ini", false, false,
+         "C:\\zeros.ini lacks the host's sections\r\n\r\nIt holds NUL bytes"},
+        {"NUL bytes after a host section", "[Layout]\r\nA=1\r\n" + QByteArray(4096, '\0'), "C:\\tail.ini", false,
+         false, "C:\\tail.ini\r\n\r\nis not a settings file of Total Commander: it holds NUL bytes"},
+        {"a NUL character in a UTF-16 file", QByteArray("\xFF\xFE", 2) + utf16("[Layout]\r\n") + QByteArray(8, '\0'),
+         "C:\\wide0.ini", false, false, "holds NUL bytes"},
         {"missing", {}, "C:\\gone.ini", false, false, "gone.ini"},
         {"a pipe", {}, pipe, false, false, "pipe.ini"},
     };
@@ -73,6 +89,16 @@ TEST_F(SettingsFileCheckTest, EveryEditorKnowsTheMainSettingsFileByTheSameSectio
         {"only a history", "[Command line history]\r\n0=dir\r\n", true},
         {"only folder tabs", "[RightTabs]\r\nActiveTab=0\r\n", true},
         {"FTP connections", "[connections]\r\n1=site\r\n[site]\r\nhost=example\r\n", false},
+        // What an editor writes into a blank settings file keeps it one.
+        {"only the bar's look, as Velmot writes it", "[Buttonbar]\r\nButtonheight=37\r\n", true},
+        {"only the main bar", "[Buttonbar]\r\nButtonbar=%COMMANDER_PATH%\\default.bar\r\n", true},
+        {"only a font", "[Font]\r\nFontName=Tahoma\r\n", true},
+        {"only a resolution's section", "[1920x1080 (8x16)]\r\nmaximized=1\r\n", true},
+        {"for every resolution", "[AllResolutions]\r\nmaximized=1\r\n", true},
+        // A bar keeps its own keys beside a look: a bar.
+        {"a bar with a look", "[Buttonbar]\r\nButtonheight=37\r\nbutton1=x.exe\r\ncmd1=x.exe\r\n", false},
+        {"a bar's count only", "[Buttonbar]\r\nButtoncount=0\r\nFlatIcons=1\r\n", false},
+        {"no resolution", "[1920 by 1080]\r\nmaximized=1\r\n", false},
     };
     for (const orvane::test::WrongSettingsFile& wrong : orvane::test::WrongSettingsFiles())
         rows.push_back({wrong.name, wrong.bytes, false});
@@ -90,6 +116,18 @@ TEST_F(SettingsFileCheckTest, EveryEditorKnowsTheMainSettingsFileByTheSameSectio
         if (!own)
             EXPECT_EQ(own.error(), path + QStringLiteral(": not one of this program's files"));
     }
+}
+
+// A file of zeros as large as a crash can leave (sparse here): refused for
+// its NUL bytes from a look at its start, not a read of the whole.
+TEST_F(SettingsFileCheckTest, AHugeFileOfZerosIsRefusedFromItsStart)
+{
+    const QString path = put(QStringLiteral("TC\\huge.ini"), "[Layout]\r\n");
+    ASSERT_TRUE(QFile::resize(sandbox.path(QStringLiteral("c/TC/huge.ini")), qint64(100) * 1024 * 1024));
+    const platform::Result<> checked = CheckHostSettingsFile(path);
+    ASSERT_FALSE(checked.has_value());
+    EXPECT_TRUE(checked.error().contains(QStringLiteral("holds NUL bytes"))) << checked.error().toStdString();
+    EXPECT_FALSE(CheckFtpSettingsFileKind(path).has_value());
 }
 
 // The file an editor found at start: taken when it is one; else the user is

@@ -12,6 +12,7 @@
 #include "platform/ui/dragdrop.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/testing/label_editor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -222,6 +223,11 @@ TEST_F(DruskCommandListTest, TreeKeysAndMouse)
     EXPECT_FALSE(frm.mtvDragNode) << "the release ends what the press began";
     key(&tree, Qt::Key_F2);
     EXPECT_EQ(renames->count(), 1);
+    // The rename's field takes the keys while it is open: Esc closes it.
+    QLineEdit* field = platform::ui::openLabelEditor(tree);
+    ASSERT_TRUE(field);
+    QTest::keyClick(field, Qt::Key_Escape);
+    QApplication::processEvents();
     key(&tree, Qt::Key_Up, Qt::ControlModifier);
     // Move To's dialog, cancelled as soon as it shows.
     QTimer::singleShot(0, &frm, [&frm] {

@@ -577,6 +577,8 @@ TEST_F(DruskEditTest, EditedMenuSavesToTheExpectedFile)
     frm.mnuEditInsertStartMenu_Click();
     expectMarksTrue();
     ASSERT_TRUE(frm.mnuFileSave_Click());
+    // The file's menus stand without blank lines between them: what the
+    // edits add gets none either.
     EXPECT_EQ(bytesOf(file).toStdString(), std::string("POPUP \"&Files\"\r\n"
                                         "    MENUITEM SEPARATOR\r\n"
                                         "    MENUITEM \"&Tool\", my;odd command\r\n"
@@ -590,11 +592,9 @@ TEST_F(DruskEditTest, EditedMenuSavesToTheExpectedFile)
                                         "END_POPUP\r\n"
                                         ";first\r\n"
                                         ";second\r\n"
-                                        "\r\n"
                                         "POPUP \"New Menu 1\"\r\n"
                                         "    MENUITEM \"&Pack\", cm_PackFiles\r\n"
                                         "END_POPUP\r\n"
-                                        "\r\n"
                                         "STARTMENU\r\n"));
 }
 

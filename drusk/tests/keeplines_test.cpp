@@ -808,3 +808,120 @@ TEST(DruskMenuLines, SplittingKeepsEveryByte)
 }
 
 } // namespace
+
+namespace {
+
+// A top-level menu moved keeps the file's own spacing: its lines keep their
+// bytes, a save adds no blank line, and moved back it gives the file back
+// byte for byte, however the file spaces its menus.
+TEST_F(DruskKeepLines, AMenuMovedAndMovedBackGivesTheFileBack)
+{
+    const QByteArray a = "POPUP \"&A\"\r\n    MENUITEM \"a1\", cm_SrcTree\r\nEND_POPUP\r\n";
+    const QByteArray b = "popup  \"&B\"\r\n\tMENUITEM \"b1\",cm_PackFiles\r\n\r\n\tnot a menu line\r\n"
+                         "    MENUITEM SEPARATOR\r\nEND_POPUP  \r\n";
+    const QByteArray c = "POPUP \"&C\"\r\nEND_POPUP\r\n";
+    const QByteArray d = "POPUP \"&D\"\r\n    MENUITEM \"d1\", cm_SrcLong\r\nEND_POPUP\r\n";
+    struct Row {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Row rows[] = {
+        {"a blank line between menus", a + "\r\n" + b + "\r\n" + c + "\r\n" + d},
+        {"no blank lines", a + b + c + d},
+        {"spacing of every kind, a comment first, blank lines at the end",
+         ";; the menu\r\n\r\n" + a + "\r\n\r\n" + b + c + "  \r\n" + d + "\r\n\r\n"},
+    };
+    for (const Row& row : rows) {
+        for (const char* caption : {"&A", "&B", "&C"}) {
+            SCOPED_TRACE(std::string(row.what) + ", " + caption + " moved down");
+            const QString file = menuFile(row.bytes);
+            script.expectMessage("not a menu line", Answer::OK);
+            ASSERT_TRUE(document.ParseMenuFile(file));
+            const Node moved = find(caption);
+            const Node after = moved->next();
+            ASSERT_TRUE(tree.move(moved, after, Relation::Next));
+            ASSERT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+            // The same lines, the moved menu's whole, in another order.
+            const QByteArray down = bytesOf(file);
+            EXPECT_EQ(down.size(), row.bytes.size());
+            EXPECT_EQ(down.count("\r\n\r\n"), row.bytes.count("\r\n\r\n")) << down.toStdString();
+            QStringList before = Lines(row.bytes, Enc::Ansi);
+            QStringList now = Lines(down, Enc::Ansi);
+            before.sort();
+            now.sort();
+            EXPECT_EQ(now, before);
+            ASSERT_TRUE(tree.move(find(caption), find(after->text()), Relation::Previous));
+            ASSERT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+            EXPECT_EQ(bytesOf(file), row.bytes);
+        }
+    }
+    EXPECT_TRUE(clashes.empty());
+}
+
+// A menu made anew between the file's menus, or after the last, gets the
+// blank lines the file puts between its menus: none in a file without
+// them, its own blank lines in one with them; saved again, nothing more.
+TEST_F(DruskKeepLines, AMenuAddedTakesTheFilesSpacing)
+{
+    const QByteArray a = "POPUP \"&A\"\r\n    MENUITEM \"a1\", cm_SrcTree\r\nEND_POPUP\r\n";
+    const QByteArray b = "POPUP \"&B\"\r\nEND_POPUP\r\n";
+    const QByteArray n = "POPUP \"&New\"\r\n    MENUITEM \"n1\", cm_PackFiles\r\nEND_POPUP\r\n";
+    struct Row {
+        const char* what;
+        QByteArray bytes;
+        QByteArray between; // the file's spacing
+    };
+    for (const Row& row : {Row{"no blank lines", a + b, ""}, Row{"a blank line", a + "\r\n" + b, "\r\n"},
+                           Row{"two blank lines with blanks", a + "\t\r\n\r\n" + b, "\t\r\n\r\n"}}) {
+        for (const bool last : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (last ? ", added last" : ", added between"));
+            const QString file = menuFile(row.bytes);
+            ASSERT_TRUE(document.ParseMenuFile(file));
+            const Node added = last ? tree.add(document.mtvRootNode, Relation::Child, document.MakeNodeKey(QString()), "&New")
+                                    : tree.add(find("&A"), Relation::Next, document.MakeNodeKey(QString()), "&New");
+            added->setTag(drusk::TagPopup);
+            const Node item = tree.add(added, Relation::Child,
+                                       document.MakeNodeKey(QString::number(catalogue.FindCommand("cm_PackFiles"))), "n1");
+            item->setTag(drusk::TagCommand);
+            ASSERT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+            const QByteArray expected = last ? a + row.between + b + row.between + n : a + row.between + n + row.between + b;
+            EXPECT_EQ(bytesOf(file), expected);
+            find("n1")->setText("n2");
+            ASSERT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+            EXPECT_EQ(bytesOf(file), QByteArray(expected).replace("\"n1\"", "\"n2\""));
+        }
+    }
+}
+
+// Another program added a menu without a blank line before it while the
+// tree moved one: the merge and every save after it add no blank line.
+TEST_F(DruskKeepLines, AMenuAnotherProgramAddedGetsNoBlankLine)
+{
+    window.reopen = [this](const QString& file) {
+        catalogue.UncheckAllCommandList();
+        if (document.ParseMenuFile(file, true))
+            document.DecorateMenuTree();
+    };
+    const QByteArray a = "POPUP \"&A\"\r\n    MENUITEM \"a1\", cm_SrcTree\r\nEND_POPUP\r\n";
+    const QByteArray b = "POPUP \"&B\"\r\n    MENUITEM \"b1\", cm_PackFiles\r\nEND_POPUP\r\n";
+    const QByteArray c = "POPUP \"&C\"\r\n    MENUITEM \"c1\", cm_SrcLong\r\nEND_POPUP\r\n";
+    const QByteArray x = "POPUP \"&X\"\r\nEND_POPUP\r\n";
+    const QString file = menuFile(a + b + c);
+    ASSERT_TRUE(document.ParseMenuFile(file));
+    ASSERT_TRUE(tree.move(find("&C"), find("&A"), Relation::Previous));
+    put(file.mid(3), a + b + x + c);
+    ASSERT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+    EXPECT_EQ(bytesOf(file), c + a + b + x);
+    for (const char* moved : {"&X", "&A", "&X"}) {
+        SCOPED_TRACE(moved);
+        const Node node = find(moved);
+        ASSERT_TRUE(node && node->previous());
+        ASSERT_TRUE(tree.move(node, node->previous(), Relation::Previous));
+        ASSERT_EQ(document.SaveMenuFile(file, document.SaveMode), drusk::SaveOutcome::Saved);
+        EXPECT_FALSE(bytesOf(file).contains("\r\n\r\n")) << bytesOf(file).toStdString();
+        EXPECT_EQ(bytesOf(file).size(), (a + b + c + x).size());
+    }
+    EXPECT_TRUE(clashes.empty());
+}
+
+} // namespace

@@ -307,12 +307,14 @@ TEST_F(DruskFixture, AMenuTheFileLeftOpenIsClosedOnlyWhenAnItemFollowsIt)
 {
     ASSERT_TRUE(document.ParseMenuFile(menuFile("POPUP \"&A\"\r\n  POPUP \"&B\"\r\n    MENUITEM \"t\", cm_SrcTree\r\n")));
     EXPECT_EQ(document.BuildLines(), QStringList({"POPUP \"&A\"", "  POPUP \"&B\"", "    MENUITEM \"t\", cm_SrcTree"}));
-    // A menu added at the top level must not land inside them.
+    // A menu added at the top level must not land inside them. With no
+    // two menus of the file to learn its spacing from, the writer's blank
+    // line goes between the menus, and none after the last.
     platform::ui::Node added = tree.add(document.mtvRootNode, platform::ui::Relation::Child, "new", "&C");
     added->setTag(drusk::TagPopup);
     EXPECT_EQ(document.BuildLines(),
               QStringList({"POPUP \"&A\"", "  POPUP \"&B\"", "    MENUITEM \"t\", cm_SrcTree", "  END_POPUP",
-                           "END_POPUP", "", "POPUP \"&C\"", "END_POPUP", ""}));
+                           "END_POPUP", "", "POPUP \"&C\"", "END_POPUP"}));
 }
 
 // Nesting as deep as a file says: far beyond real menus the file is

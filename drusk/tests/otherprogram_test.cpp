@@ -210,6 +210,9 @@ TEST_F(DruskOtherProgramTest, ChangesThatTouchDifferentEntriesAreAllKeptWithoutA
          Replaced(kMenu, "\"&Brief\"", "\"B&riefer\""), Replaced(packer, "\"&Brief\"", "\"B&riefer\"")},
         {"they removed the last menu", [this] { rename("&Pack", "P&acked"); }, kMenu.left(kMenu.indexOf("POPUP \"&Show\"")),
          packer.left(packer.indexOf("POPUP \"&Show\""))},
+        // As some editors write a file: its last line without a line end.
+        {"they removed the last menu, the file ending in END_POPUP", [this] { rename("&Pack", "P&acked"); },
+         kMenu.left(kMenu.indexOf("\r\n\r\nPOPUP \"&Show\"")), packer.left(packer.indexOf("\r\n\r\nPOPUP \"&Show\""))},
         {"they removed the last empty line", [this] { rename("&Pack", "P&acked"); }, kMenu, packer, kMenu + "\r\n"},
         {"they removed the lines after the last menu", [this] { rename("&Pack", "P&acked"); }, kMenu, packer,
          kMenu + "not a menu line\r\n"},
@@ -370,6 +373,7 @@ TEST_F(DruskOtherProgramTest, ADeletedEmptiedOrCutShortFileIsWrittenWholeOrNotAt
     const QByteArray cut = kMenu.left(kMenu.indexOf("\"&Brief\"") + 4);
     // At a line end, but inside a menu.
     const QByteArray cutAtLine = kMenu.left(kMenu.indexOf("    MENUITEM \"&Connect\""));
+    const QByteArray wholeLineInMenu = kMenu.left(kMenu.indexOf("\r\n", kMenu.indexOf("    MENUITEM \"&Connect\"")));
     const std::vector<Row> rows = {
         {"deleted, OK", [this] { theyDelete(); }, "was deleted by another program", Answer::OK},
         {"deleted, cancel", [this] { theyDelete(); }, "was deleted by another program", Answer::Cancel},
@@ -377,6 +381,8 @@ TEST_F(DruskOtherProgramTest, ADeletedEmptiedOrCutShortFileIsWrittenWholeOrNotAt
         {"cut short, OK", [&] { theyWrite(cut); }, "was cut short by another program", Answer::OK},
         {"cut short, cancel", [&] { theyWrite(cut); }, "was cut short by another program", Answer::Cancel},
         {"cut short inside a menu, OK", [&] { theyWrite(cutAtLine); }, "was cut short by another program", Answer::OK},
+        {"cut short inside a menu after a whole line without its end, OK", [&] { theyWrite(wholeLineInMenu); },
+         "was cut short by another program", Answer::OK},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

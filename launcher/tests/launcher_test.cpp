@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include <unistd.h>
+
 #include "common/cRegistry.h"
 #include "launcher/Module1.h"
 #include "launcher/frmMain.h"
@@ -18,6 +20,7 @@
 #include "platform/instance/instance.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/testing/scripted_responder.h"
+#include "testsupport/cutoffsave.h"
 #include "testsupport/result.h"
 #include "testsupport/sandbox.h"
 
@@ -537,6 +540,26 @@ TEST_F(Launcher, AlwaysOnTopFollowsTheSettingTheKeyAndTheButtonAndIsStored)
             << settings().toStdString();
     }
     EXPECT_EQ(count(QStringLiteral("start")), 0);
+}
+
+// The launcher writes its section into the suite settings file: a save of
+// that file cut off (written in place, the file having a second name) is
+// told of before the launcher reads it, and put back on request.
+TEST_F(Launcher, ACutOffSaveOfTheSettingsFileIsToldOfBeforeItIsRead)
+{
+    const QByteArray whole = "[Common]\r\nUnExpandPaths=3\r\n[OrvaneTCEditors]\r\nAlwaysOnTop=0\r\n";
+    writeSettings(whole);
+    const QString file = host(QStringLiteral("orvane tc editors.ini"));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(host(QStringLiteral("second.ini"))).constData()), 0);
+    ASSERT_TRUE(orvane::test::saveCutOffAt(platform::WriteStep::Rename, file, "[OrvaneTCEditors]\r\nAlwaysOnTop=1\r\n"));
+    script.expectMessage(QStringLiteral("The last save of \"C:\\Tools\\Suite\\orvane tc editors.ini\" was cut off"),
+                         Answer::Yes);
+    auto form = load();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(form->TopMostState(), -2);
+    form->close();
+    EXPECT_TRUE(settings().contains(QStringLiteral("AlwaysOnTop=0\r\n"))) << settings().toStdString();
+    EXPECT_EQ(QDir(host({})).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".bak-")), QStringList());
 }
 
 TEST_F(Launcher, TheWindowPositionDropsItsAppendedDigit)

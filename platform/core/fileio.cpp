@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -106,6 +107,44 @@ Result<QByteArray> readFile(const QString& windowsPath)
         why.replace(*host, windowsPath); // name the file as the user knows it
         return Result<QByteArray>::failure(why);
     }
+    return bytes;
+}
+
+Result<QByteArray> readFileStartHost(const QString& hostPath, qint64 maxBytes)
+{
+    auto failure = [&](const QString& why) {
+        return Result<QByteArray>::failure(QStringLiteral("Cannot read \"%1\": %2").arg(hostPath, why));
+    };
+    struct stat st {};
+    QString why;
+    const posix::FileDescriptor fd = posix::openRegularFile(hostPath, &st, &why);
+    if (!fd.valid())
+        return failure(why);
+    QByteArray data(qsizetype(std::clamp<qint64>(qint64(st.st_size), 0, maxBytes)), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd.get(), data.data() + got, size_t(data.size() - got));
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return failure(errnoText(errno));
+        }
+        got += qsizetype(n);
+    }
+    data.truncate(got);
+    return data;
+}
+
+Result<QByteArray> readFileStart(const QString& windowsPath, qint64 maxBytes)
+{
+    const auto host = resolveHostPath(windowsPath);
+    if (!host)
+        return Result<QByteArray>::failure(QStringLiteral("Cannot read \"%1\": %2").arg(windowsPath, host.error()));
+    auto bytes = readFileStartHost(*host, maxBytes);
+    if (!bytes)
+        return Result<QByteArray>::failure(QString(bytes.error()).replace(*host, windowsPath));
     return bytes;
 }
 
@@ -425,10 +464,16 @@ void syncFolder(const QString& folder)
 }
 
 // The backups of saves in place of the file, beside it and in the state
-// folder, whatever their state.
-QStringList backupCandidates(const QString& target, const QByteArray& canonical)
+// folder, whatever their state or owner: only their names are looked at.
+struct Candidate {
+    QString path;
+    QString random; // the 13 digits that name its save
+    bool inStateFolder = false;
+};
+
+std::vector<Candidate> backupCandidates(const QString& target, const QByteArray& canonical)
 {
-    QStringList found;
+    std::vector<Candidate> found;
     for (const QString& prefix : {besideBackupPrefix(target), stateBackupPrefix(canonical)}) {
         const QString folder = folderOf(prefix);
         const QByteArray start = encodeHost(nameOf(prefix));
@@ -439,44 +484,253 @@ QStringList backupCandidates(const QString& target, const QByteArray& canonical)
             const QByteArray name(entry->d_name);
             if (!name.startsWith(start) || !isRandomPart(name.mid(start.size())))
                 continue;
-            const QString path = folder + QLatin1Char('/') + posix::decodeName(name);
-            struct stat st {};
-            if (::lstat(encodeHost(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
-                found << path;
+            found.push_back({folder + QLatin1Char('/') + posix::decodeName(name),
+                             QString::fromLatin1(name.mid(start.size())), folder == stateBackupFolder()});
         }
         ::closedir(dir);
     }
     return found;
 }
 
-// The candidates whose writer is gone (it held the backup's lock while it
-// lived), the newest first.
-QStringList leftOver(const QString& target, const QByteArray& canonical)
+// A save's record of its content: length and SHA-256 of the old content (the
+// backup as it must be) and of the new one (the file once the save is done).
+QString contentRecordOf(const QByteArray& canonical, const QString& random)
 {
-    std::vector<std::pair<struct timespec, QString>> found;
-    for (const QString& path : backupCandidates(target, canonical)) {
-        posix::FileDescriptor fd(::open(encodeHost(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat st {};
-        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0)
-            continue;
-        found.emplace_back(st.st_mtim, path);
-    }
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return a.first.tv_sec != b.first.tv_sec ? a.first.tv_sec > b.first.tv_sec : a.first.tv_nsec > b.first.tv_nsec;
-    });
-    QStringList paths;
-    for (const auto& entry : found)
-        paths << entry.second;
-    return paths;
+    return stateBackupPrefix(canonical) + random + QStringLiteral(".new");
 }
 
-// Removes a backup whose content is no longer needed; the record of its
-// file goes with the file's last backup.
-void dropBackup(const QString& backup, const QString& target, const QByteArray& canonical)
+struct Content {
+    qint64 size = -1;
+    QByteArray sha;
+    bool heldBy(const QByteArray& bytes) const { return bytes.size() == size && hashHex(bytes) == sha; }
+};
+struct ContentRecord {
+    Content old, now;
+};
+
+QByteArray contentLine(const QByteArray& old, const QByteArray& now)
+{
+    return QByteArray::number(old.size()) + ' ' + hashHex(old) + ' ' + QByteArray::number(now.size()) + ' '
+        + hashHex(now) + '\n';
+}
+
+std::optional<ContentRecord> readContentRecord(const QString& path)
+{
+    QByteArray text;
+    QString why;
+    if (!posix::readRegularFile(path, &text, 4096, &why))
+        return std::nullopt;
+    const QList<QByteArray> parts = text.trimmed().split(' ');
+    if (parts.size() != 4)
+        return std::nullopt;
+    ContentRecord record;
+    Content* contents[] = {&record.old, &record.now};
+    for (int i = 0; i < 2; ++i) {
+        bool ok = false;
+        contents[i]->size = parts[2 * i].toLongLong(&ok);
+        contents[i]->sha = parts[2 * i + 1];
+        if (!ok || contents[i]->size < 0 || contents[i]->sha.size() != 64)
+            return std::nullopt;
+    }
+    return record;
+}
+
+// Writes a small file of ours in the state folder where it stands and
+// flushes it: a write cut off leaves a torn record, which is written again or
+// removed later, never a temporary file beside it.
+bool writeRecord(const QString& path, const QByteArray& bytes)
+{
+    posix::FileDescriptor fd(
+        ::open(encodeHost(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+    return fd.valid() && writeAll(fd.get(), bytes.constData(), bytes.size()) && ::fsync(fd.get()) == 0;
+}
+
+// A folder the user alone may write: the user's, without write permission
+// for group or others. `follow`: the path may be a link to it.
+bool privateFolder(const QString& folder, bool follow)
+{
+    struct stat st {};
+    const QByteArray path = encodeHost(folder);
+    return (follow ? ::stat(path.constData(), &st) : ::lstat(path.constData(), &st)) == 0 && S_ISDIR(st.st_mode)
+        && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
+}
+
+// A backup as the user's own save leaves it: a regular file with no other
+// name (a link to someone's file is another name of it), the user's, that no
+// one else may write.
+bool ownBackupFile(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0 && st.st_nlink == 1;
+}
+
+// A backup found left over, held open (with a shared lock) while it is looked at.
+struct Found {
+    Candidate candidate;
+    posix::FileDescriptor fd;
+    struct stat st {};
+};
+
+// The candidates that are the user's own backups and whose writer is gone
+// (it held the backup's lock while it lived), the newest first. A file in
+// the state folder is the user's where that folder is; one beside the file
+// where its folder is the user's alone, or where a save of ours recorded it.
+std::vector<Found> leftOver(const QString& target, const QByteArray& canonical)
+{
+    const bool stateOwn = privateFolder(suiteStateFolderHost(), false) && privateFolder(stateBackupFolder(), false);
+    const bool besideOwn = privateFolder(folderOf(target), true);
+    std::vector<Found> found;
+    for (Candidate& candidate : backupCandidates(target, canonical)) {
+        if (candidate.inStateFolder ? !stateOwn : !besideOwn) {
+            struct stat record {};
+            if (candidate.inStateFolder || !stateOwn
+                || ::lstat(encodeHost(contentRecordOf(canonical, candidate.random)).constData(), &record) != 0
+                || !S_ISREG(record.st_mode))
+                continue;
+        }
+        posix::FileDescriptor fd(
+            ::open(encodeHost(candidate.path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        Found f{std::move(candidate), std::move(fd), {}};
+        if (!f.fd.valid() || ::fstat(f.fd.get(), &f.st) != 0 || !ownBackupFile(f.st)
+            || ::flock(f.fd.get(), LOCK_SH | LOCK_NB) != 0)
+            continue;
+        found.push_back(std::move(f));
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        const struct timespec& x = a.st.st_mtim;
+        const struct timespec& y = b.st.st_mtim;
+        return x.tv_sec != y.tv_sec ? x.tv_sec > y.tv_sec : x.tv_nsec > y.tv_nsec;
+    });
+    return found;
+}
+
+// What the state folder holds for the file that nothing needs any more:
+// records of saves whose backup is gone (a save cut off as it removed its
+// backup), temporary files of records, and the record of the file's path
+// once it has no backup.
+void tidyState(const QString& target, const QByteArray& canonical)
+{
+    const QString folder = stateBackupFolder();
+    const QByteArray hash = hashHex(canonical);
+    DIR* dir = ::opendir(encodeHost(folder).constData());
+    if (!dir)
+        return;
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith(hash) || name.startsWith('.' + hash))
+            names << name;
+    }
+    ::closedir(dir);
+    if (names.isEmpty())
+        return;
+    const std::vector<Candidate> backups = backupCandidates(target, canonical);
+    QList<QByteArray> gone;
+    for (const QByteArray& name : names) {
+        if (name.startsWith('.' + hash + ".path.tmp-")) {
+            gone << name;
+        } else if (name.startsWith(hash + ".bak-") && name.endsWith(".new")) {
+            const QByteArray random = name.mid(hash.size() + 5).chopped(4);
+            if (std::none_of(backups.begin(), backups.end(),
+                             [&](const Candidate& c) { return c.random == QLatin1String(random); }))
+                gone << name;
+        } else if (name == hash + ".path" && backups.empty()) {
+            gone << name;
+        }
+    }
+    for (const QByteArray& name : gone)
+        ::unlink((encodeHost(folder) + '/' + name).constData());
+}
+
+// Removes a backup whose content is no longer needed, and its record.
+void removeBackup(const QString& backup, const QString& random, const QByteArray& canonical)
 {
     ::unlink(encodeHost(backup).constData());
-    if (backupCandidates(target, canonical).isEmpty())
-        ::unlink(encodeHost(stateRecordOf(canonical)).constData());
+    ::unlink(encodeHost(contentRecordOf(canonical, random)).constData());
+}
+
+// The same for a backup found left over: only while its name still names
+// the file that was looked at.
+void retire(const Found& found, const QByteArray& canonical)
+{
+    struct stat now {};
+    if (::lstat(encodeHost(found.candidate.path).constData(), &now) != 0 || now.st_dev != found.st.st_dev
+        || now.st_ino != found.st.st_ino)
+        return;
+    removeBackup(found.candidate.path, found.candidate.random, canonical);
+}
+
+// After a save of the file that succeeded: the backups earlier saves left
+// hold older content than it; they go.
+void retireEarlierBackups(const QString& target)
+{
+    QString finalPath;
+    QByteArray canonical;
+    int err = 0;
+    if (!canonicalTarget(target, &finalPath, &canonical, &err))
+        return;
+    for (const Found& found : leftOver(finalPath, canonical))
+        retire(found, canonical);
+    tidyState(finalPath, canonical);
+}
+
+// The whole content of a file held open; false when it cannot be read.
+bool readHeld(int fd, QByteArray* out)
+{
+    struct stat st {};
+    return ::lseek(fd, 0, SEEK_SET) == 0 && ::fstat(fd, &st) == 0
+        && posix::readAll(fd, out, posix::kNoLimit, qint64(st.st_size));
+}
+
+// Drops the left-over backups that hold nothing to put back, going from the
+// newest to the oldest with what came after each (the file now, then the
+// content the next save began from): a backup that is not the whole old
+// content its record names (the save was cut off while copying, before the
+// file was touched); a save that finished (what came after holds the whole
+// content it wrote), and with it every earlier one; a save that changed
+// nothing (what came after is the backup's content).
+void settle(std::vector<Found>* found, const QString& target, const QByteArray& canonical)
+{
+    QByteArray after;
+    QString why;
+    if (found->empty() || !posix::readRegularFile(target, &after, posix::kNoLimit, &why))
+        return;
+    std::vector<Found> kept;
+    for (std::size_t i = 0; i < found->size(); ++i) {
+        Found& backup = (*found)[i];
+        QByteArray content;
+        if (!readHeld(backup.fd.get(), &content)) {
+            // Nothing more is known of this one and the earlier ones.
+            for (std::size_t j = i; j < found->size(); ++j)
+                kept.push_back(std::move((*found)[j]));
+            break;
+        }
+        const std::optional<ContentRecord> record =
+            readContentRecord(contentRecordOf(canonical, backup.candidate.random));
+        if (record && !record->old.heldBy(content)) {
+            retire(backup, canonical);
+            continue;
+        }
+        if (record && record->now.heldBy(after)) {
+            if (i == 0) {
+                // The save's own flush may never have come.
+                const posix::FileDescriptor file(
+                    ::open(encodeHost(target).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+                if (file.valid())
+                    ::fsync(file.get());
+            }
+            for (std::size_t j = i; j < found->size(); ++j)
+                retire((*found)[j], canonical);
+            break;
+        }
+        if (content == after) {
+            retire(backup, canonical);
+            continue;
+        }
+        after = std::move(content);
+        kept.push_back(std::move(backup));
+    }
+    *found = std::move(kept);
+    tidyState(target, canonical);
 }
 
 bool writeAt(int fd, const QByteArray& bytes)
@@ -486,13 +740,15 @@ bool writeAt(int fd, const QByteArray& bytes)
 
 // The backup of a save in place: beside the file where its folder takes one,
 // else in the state folder. First the state folder gets the record of the
-// file's canonical path (`*canonical`): where there is none, no backup of the
-// file is left, and the check at every open costs one look. The writer holds
-// the backup's lock until it is removed, so that a backup whose lock is free
-// tells of a save cut off. The copy and its name are on the disk when this
-// returns; else `*why` says why there is none.
-posix::FileDescriptor makeBackup(const QString& target, const QByteArray& old, QString* backup, QByteArray* canonical,
-                                 QString* why)
+// file's canonical path (`*canonical`): whoever looks there learns whose
+// backups those are. The backup is locked as it is made and held until it
+// is removed, so that a backup whose lock is free tells of a save cut off;
+// then the record of the save's content (old and new), so that the next
+// open knows whether the backup is whole and whether the save finished.
+// The copy, its name and the record are on the disk when this returns
+// (`*random` names the save); else `*why` says why there is none.
+posix::FileDescriptor makeBackup(const QString& target, const QByteArray& old, const QByteArray& now, QString* backup,
+                                 QString* random, QByteArray* canonical, QString* why)
 {
     QString unused;
     int err = 0;
@@ -508,25 +764,45 @@ posix::FileDescriptor makeBackup(const QString& target, const QByteArray& old, Q
     QByteArray recorded;
     QString unreadable;
     if (!posix::readRegularFile(record, &recorded, posix::kOwnFileLimit, &unreadable) || recorded != *canonical + '\n') {
-        if (const Result<> written = writeFileAtomicHost(record, *canonical + '\n'); !written) {
-            *why = written.error();
+        if (!writeRecord(record, *canonical + '\n')) {
+            *why = QStringLiteral("Cannot save \"%1\": %2").arg(record, errnoText(errno));
             return posix::FileDescriptor();
         }
     }
-    posix::FileDescriptor copy = createUnique(besideBackupPrefix(target), backup);
-    err = errno;
-    if (!copy.valid() && (err == EACCES || err == EPERM || err == EROFS)) {
-        copy = createUnique(stateBackupPrefix(*canonical), backup);
+    posix::FileDescriptor copy;
+    for (int attempt = 0; attempt < 100 && !copy.valid(); ++attempt) {
+        copy = createUnique(besideBackupPrefix(target), backup);
         err = errno;
+        if (!copy.valid() && (err == EACCES || err == EPERM || err == EROFS)) {
+            copy = createUnique(stateBackupPrefix(*canonical), backup);
+            err = errno;
+        }
+        if (!copy.valid())
+            break;
+        // A look for left-over backups may have taken the new, empty file
+        // before its lock (and removed it): then it is given up for another.
+        struct stat made {}, named {};
+        if (::flock(copy.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(copy.get(), &made) == 0 && made.st_nlink == 1
+            && ::lstat(encodeHost(*backup).constData(), &named) == 0 && named.st_dev == made.st_dev
+            && named.st_ino == made.st_ino)
+            break;
+        if (::fstat(copy.get(), &made) == 0 && ::lstat(encodeHost(*backup).constData(), &named) == 0
+            && named.st_dev == made.st_dev && named.st_ino == made.st_ino)
+            ::unlink(encodeHost(*backup).constData());
+        copy = posix::FileDescriptor();
+        err = EAGAIN;
     }
     if (copy.valid()) {
-        ::flock(copy.get(), LOCK_EX | LOCK_NB);
+        *random = backup->right(kRandomLength);
         if (writeAll(copy.get(), old.constData(), old.size()) && ::fsync(copy.get()) == 0) {
             syncFolder(folderOf(*backup));
-            return copy;
+            if (writeRecord(contentRecordOf(*canonical, *random), contentLine(old, now))) {
+                syncFolder(stateBackupFolder());
+                return copy;
+            }
         }
         err = errno;
-        ::unlink(encodeHost(*backup).constData());
+        removeBackup(*backup, *random, *canonical);
     }
     *why = errnoText(err);
     return posix::FileDescriptor();
@@ -583,11 +859,12 @@ Result<> writeInPlace(const QString& hostPath, const QString& target, const QByt
         return failure(QStringLiteral("the file cannot be read"), errno);
 
     QString backup;
+    QString random;
     QByteArray canonical;
     QString why = errnoText(EIO);
     posix::FileDescriptor copy;
     if (fault != WriteStep::CreateTemp)
-        copy = makeBackup(target, old, &backup, &canonical, &why);
+        copy = makeBackup(target, old, bytes, &backup, &random, &canonical, &why);
     if (!copy.valid())
         return Result<>::failure(QStringLiteral("Cannot save \"%1\": the backup copy cannot be made: %2").arg(hostPath, why));
     crashAt(WriteStep::CreateTemp);
@@ -617,7 +894,9 @@ Result<> writeInPlace(const QString& hostPath, const QString& target, const QByt
         }
     }
     if (what.isEmpty()) {
-        dropBackup(backup, target, canonical);
+        crashAt(WriteStep::Cleanup);
+        removeBackup(backup, random, canonical);
+        retireEarlierBackups(target);
         return Result<>::success();
     }
 
@@ -625,7 +904,8 @@ Result<> writeInPlace(const QString& hostPath, const QString& target, const QByt
     const bool restored = writeAt(fd.get(), old) && ::ftruncate(fd.get(), off_t(old.size())) == 0 && ::fsync(fd.get()) == 0;
     QString reason = QStringLiteral("Cannot save \"%1\": %2: %3").arg(hostPath, what, errnoText(err));
     if (restored) {
-        dropBackup(backup, target, canonical);
+        removeBackup(backup, random, canonical);
+        tidyState(target, canonical);
         reason += QStringLiteral("; the file was written in place and its old content was put back.");
     } else {
         reason += QStringLiteral("; the file was written in place and its old content could not be put back: "
@@ -762,6 +1042,7 @@ Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes, R
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    retireEarlierBackups(target);
     return Result<>::success();
 }
 
@@ -776,31 +1057,56 @@ Result<> writeFileAtomic(const QString& windowsPath, const QByteArray& bytes, Re
     return r;
 }
 
-QStringList leftOverBackupsHost(const QString& hostPath)
+std::vector<LeftOverBackup> findLeftOverBackupsHost(const QString& hostPath)
 {
     QString target;
     QByteArray canonical;
     int err = 0;
-    struct stat st {};
-    if (!canonicalTarget(hostPath, &target, &canonical, &err)
-        || ::stat(encodeHost(stateRecordOf(canonical)).constData(), &st) != 0
-        || backupCandidates(target, canonical).isEmpty())
+    if (!canonicalTarget(hostPath, &target, &canonical, &err) || backupCandidates(target, canonical).empty())
         return {};
     // A save of ours makes its backup and locks it in two steps; under the
     // file's lock no save of ours is between them.
     FileLock lock(hostPath);
-    return leftOver(target, canonical);
+    std::vector<Found> found = leftOver(target, canonical);
+    settle(&found, target, canonical);
+    std::vector<LeftOverBackup> backups;
+    for (const Found& f : found)
+        backups.push_back({f.candidate.path, QDateTime::fromMSecsSinceEpoch(qint64(f.st.st_mtim.tv_sec) * 1000
+                                                                            + f.st.st_mtim.tv_nsec / 1000000)});
+    return backups;
 }
 
-QStringList leftOverBackups(const QString& windowsPath)
+std::vector<LeftOverBackup> findLeftOverBackups(const QString& windowsPath)
 {
     const auto host = resolveHostPath(windowsPath);
     if (!host)
         return {};
-    QStringList backups = leftOverBackupsHost(*host);
-    for (QString& backup : backups)
-        backup = toWindowsPath(backup);
+    std::vector<LeftOverBackup> backups = findLeftOverBackupsHost(*host);
+    for (LeftOverBackup& backup : backups)
+        backup.path = toWindowsPath(backup.path);
     return backups;
+}
+
+namespace {
+
+QStringList pathsOf(const std::vector<LeftOverBackup>& backups)
+{
+    QStringList paths;
+    for (const LeftOverBackup& backup : backups)
+        paths << backup.path;
+    return paths;
+}
+
+} // namespace
+
+QStringList leftOverBackupsHost(const QString& hostPath)
+{
+    return pathsOf(findLeftOverBackupsHost(hostPath));
+}
+
+QStringList leftOverBackups(const QString& windowsPath)
+{
+    return pathsOf(findLeftOverBackups(windowsPath));
 }
 
 Result<> restoreLeftOverBackupHost(const QString& hostPath, const QString& backupHostPath)
@@ -817,23 +1123,34 @@ Result<> restoreLeftOverBackupHost(const QString& hostPath, const QString& backu
     FileLock lock(hostPath);
     if (!lock.locked())
         return failure(QStringLiteral("the file cannot be locked: %1.").arg(lock.error()));
-    if (!leftOver(target, canonical).contains(backupHostPath))
+    std::vector<Found> found = leftOver(target, canonical);
+    const auto listed = std::find_if(found.begin(), found.end(),
+                                     [&](const Found& f) { return f.candidate.path == backupHostPath; });
+    if (listed == found.end())
         return failure(QStringLiteral("it is no backup that a save of that file left."));
+    const Candidate candidate = listed->candidate;
+    const struct stat seen = listed->st;
+    found.clear(); // their shared locks go
     // Held until the backup is gone, so that no other program of ours takes
-    // it for left over meanwhile.
-    const QByteArray backupNative = encodeHost(backupHostPath);
-    posix::FileDescriptor held(::open(backupNative.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // it for left over meanwhile; the very file that was looked at.
+    posix::FileDescriptor held(
+        ::open(encodeHost(backupHostPath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st {};
     QByteArray old;
-    if (!held.valid() || ::fstat(held.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return failure(errnoText(held.valid() ? errno : EINVAL));
+    if (!held.valid() || ::fstat(held.get(), &st) != 0 || !ownBackupFile(st) || st.st_dev != seen.st_dev
+        || st.st_ino != seen.st_ino)
+        return failure(QStringLiteral("it is no backup that a save of that file left."));
     if (::flock(held.get(), LOCK_EX | LOCK_NB) != 0)
         return failure(QStringLiteral("another program is using the backup."));
-    if (!posix::readAll(held.get(), &old, posix::kNoLimit, qint64(st.st_size)))
+    if (!readHeld(held.get(), &old))
         return failure(errnoText(errno));
+    if (const auto record = readContentRecord(contentRecordOf(canonical, candidate.random));
+        record && !record->old.heldBy(old))
+        return failure(QStringLiteral("the backup is incomplete."));
     if (const Result<> written = writeFileAtomicHost(hostPath, old); !written)
         return Result<>::failure(written.error() + QStringLiteral(" The backup \"%1\" is kept.").arg(backupHostPath));
-    dropBackup(backupHostPath, target, canonical);
+    removeBackup(backupHostPath, candidate.random, canonical);
+    tidyState(target, canonical);
     return Result<>::success();
 }
 

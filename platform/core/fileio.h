@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 #include "platform/core/result.h"
 
@@ -19,6 +22,12 @@ Result<QByteArray> readFileHost(const QString& hostPath);
 // A whole file named in Windows form, resolved ignoring case. A failure names
 // the file as given.
 Result<QByteArray> readFile(const QString& windowsPath);
+
+// The first `maxBytes` bytes of a file (all of a shorter one), read as
+// readFileHost reads; the rest is never read, so a look at the start of a
+// huge file costs no more than at a small one.
+Result<QByteArray> readFileStartHost(const QString& hostPath, qint64 maxBytes);
+Result<QByteArray> readFileStart(const QString& windowsPath, qint64 maxBytes);
 
 // Makes sure a plain file is at a Windows-form path, never through a link:
 // an existing regular file is kept as it is; a link in its place is removed,
@@ -58,11 +67,15 @@ enum class ReadOnlyTarget { Refuse, Replace };
 // (".<name>.bak-<13 letters or digits>"), or where its folder takes no new
 // file in the suite's state folder ("backups/<SHA-256 of the canonical
 // path>.bak-<13>"); "backups/<SHA-256>.path" there records that path while
-// the file has a backup. The writer holds an advisory lock on the backup for
-// as long as it writes, so a backup whose lock is free was left by a save
+// the file has a backup, and "backups/<SHA-256>.bak-<13>.new" the length and
+// SHA-256 of the content the save writes, so that the next open knows
+// whether the save finished. The writer holds an advisory lock on the backup
+// for as long as it writes, so a backup whose lock is free was left by a save
 // that was cut off (see leftOverBackups). A failure puts the old content back
 // and says so (should even that fail, the backup stays and the reason names
 // it). A state folder that cannot be had fails the save in place.
+// A save that succeeds, by either road, removes the backups earlier saves of
+// the file left (with their records): its content is newer than theirs.
 // On any failure the old file is whole, no file of ours is left and the
 // reason, naming the file, comes back. A new file gets the usual mode (umask).
 Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes,
@@ -76,14 +89,18 @@ Result<> writeFileAtomic(const QString& windowsPath, const QByteArray& bytes,
 // Fault injection for tests: the next atomic write fails at this step (the
 // fault is spent by that write, whichever step it reaches). Written in place,
 // CreateTemp fails the backup copy and Rename the cut to the new length.
-enum class WriteStep { None, CreateTemp, Write, Flush, Rename };
+// Cleanup is a step for killNextAtomicWriteAt only; as a fault it is spent
+// without effect.
+enum class WriteStep { None, CreateTemp, Write, Flush, Rename, Cleanup };
 void failNextAtomicWriteAt(WriteStep step);
 
 // For tests in a child process: the next write in place ends the process
 // (SIGKILL, nothing cleaned up) at this step, as a crash or a power loss
-// would: CreateTemp right after the backup copy is on the disk, Write with
-// half of the new content written, Rename before the cut to the new length,
-// Flush before the new content is flushed. The replacing road ignores it.
+// would: CreateTemp right after the backup copy and the record of the new
+// content are on the disk, Write with half of the new content written,
+// Rename before the cut to the new length, Flush before the new content is
+// flushed, Cleanup after that, before the backup is removed. The replacing
+// road ignores it.
 void killNextAtomicWriteAt(WriteStep step);
 
 // The suite's persistent state folder in host form, where the locks and the
@@ -94,20 +111,40 @@ void killNextAtomicWriteAt(WriteStep step);
 // environment at each call, not created.
 QString suiteStateFolderHost();
 
+// A backup that a save in place of a file left when it was cut off.
+struct LeftOverBackup {
+    QString path;   // host form; Windows form from findLeftOverBackups
+    QDateTime made; // when its save made it, as the save began
+};
+
 // The backups of saves in place of this file that were cut off (their
-// writer died before the new content was whole and flushed): host paths,
-// the newest first. A save still running is not one; neither is anything the
-// file's folder or the state folder hold that is no such backup. Empty when
-// there is none or the folders cannot be read.
-QStringList leftOverBackupsHost(const QString& hostPath);
+// writer died before the new content was whole and flushed) and that still
+// hold something the file lacks, the newest first. Only the user's own
+// backups count: a regular file with no other name, the user's, that no one
+// else may write, and either recorded by a save of ours in this state folder
+// or lying in the state folder or beside the file in a folder that the user
+// alone may write (so the user's own backup there is found from any state
+// folder). Anything else of such a name is never read, listed or removed;
+// neither is a backup whose save is still running.
+// Under the file's lock, backups that hold nothing to put back go on the
+// way (with their records): the save finished (the file, or the backup of
+// the next save, holds the whole content it wrote; the earlier backups go
+// too, as after any save that succeeded), or it never changed the file
+// (which still holds the backup's content). Empty when there is none or the
+// folders cannot be read.
+std::vector<LeftOverBackup> findLeftOverBackupsHost(const QString& hostPath);
 // The same for a Windows-form path; the backups in Windows form.
+std::vector<LeftOverBackup> findLeftOverBackups(const QString& windowsPath);
+// Their paths alone.
+QStringList leftOverBackupsHost(const QString& hostPath);
 QStringList leftOverBackups(const QString& windowsPath);
 
 // Puts a left-over backup's content back into its file (saved as any save,
-// under the file's lock) and removes the backup once the file is whole and
-// flushed. Refused, with nothing changed, for a path that is not one of the
-// file's left-over backups now. A failure names the file and the reason; the
-// backup then stays.
+// under the file's lock, so the file's other left-over backups go) and
+// removes the backup once the file is whole and flushed. Refused, with
+// nothing read or changed, for a path that is not one of the file's
+// left-over backups now (by the rules above). A failure names the file and
+// the reason; the backup then stays.
 Result<> restoreLeftOverBackupHost(const QString& hostPath, const QString& backupHostPath);
 Result<> restoreLeftOverBackup(const QString& windowsPath, const QString& backupWindowsPath);
 

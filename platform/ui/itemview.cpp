@@ -1,6 +1,9 @@
 #include "platform/ui/itemview.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
@@ -68,7 +71,48 @@ bool ItemView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
         return false;
     }
     m_editing = first;
-    return QTreeWidget::edit(first, trigger, event);
+    if (!QTreeWidget::edit(first, trigger, event))
+        return false;
+    // The editor sees a key before the window's shortcuts do: it decides
+    // which keys stay text-field keys while it is open.
+    m_editor = indexWidget(first);
+    if (m_editor)
+        m_editor->installEventFilter(this);
+    return true;
+}
+
+void ItemView::endLabelEdit()
+{
+    const QPointer<QWidget> editor = m_editor;
+    if (!editor || state() != EditingState)
+        return;
+    // As the delegate ends an edit on Enter, but at once: a command that
+    // runs next finds the item with the typed text. The handler of the
+    // edit's end may have let the editor go already.
+    commitData(editor);
+    if (editor)
+        closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+}
+
+bool ItemView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && watched == m_editor)
+        return editorShortcutOverride(static_cast<QKeyEvent*>(event));
+    return QTreeWidget::eventFilter(watched, event);
+}
+
+bool ItemView::editorShortcutOverride(QKeyEvent* e)
+{
+    // A text field's own keys act on the text, whatever the window's
+    // shortcuts; the editor decides (it claims the key or lets it go).
+    if (isTextFieldKey(e) || !windowShortcutFor(window(), e))
+        return false;
+    // A menu item holds the key: it runs on the item, after the edit has
+    // ended with the typed text. Some platforms' text fields would claim
+    // the key themselves (Ctrl+U empties the field on X11): they never see it.
+    endLabelEdit();
+    e->ignore();
+    return true;
 }
 
 void ItemView::commitData(QWidget* editor)
@@ -91,6 +135,13 @@ void ItemView::commitData(QWidget* editor)
 
 void ItemView::keyPressEvent(QKeyEvent* e)
 {
+    // A key the label editor left reaches the view as its parent: it is
+    // the editor's key, not one of the view's (a view's key command would
+    // act on the item under the open edit).
+    if (keyOfEditor()) {
+        e->ignore();
+        return;
+    }
     if (reportKeyPress(
             e, [this](int& code, int shift) { emit keyDown(code, shift); },
             [this](int& ascii) { emit keyPress(ascii); }))
@@ -100,8 +151,20 @@ void ItemView::keyPressEvent(QKeyEvent* e)
     m_keyboardMove = false;
 }
 
+bool ItemView::keyOfEditor() const
+{
+    if (state() != EditingState || !m_editor)
+        return false;
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == m_editor || m_editor->isAncestorOf(focus));
+}
+
 void ItemView::keyReleaseEvent(QKeyEvent* e)
 {
+    if (keyOfEditor()) {
+        e->ignore();
+        return;
+    }
     if (int code = keyCodeFromQt(e->key()))
         emit keyUp(code, shiftState(e->modifiers()));
     QTreeWidget::keyReleaseEvent(e);
@@ -294,6 +357,82 @@ void ItemView::endUpdate()
 {
     if (m_updateDepth > 0 && --m_updateDepth == 0)
         setUpdatesEnabled(true);
+}
+
+void endFocusedLabelEdit()
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* view = qobject_cast<ItemView*>(w)) {
+            view->endLabelEdit();
+            return;
+        }
+}
+
+bool isTextFieldKey(const QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (mods & (Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const int key = e->key();
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return false;
+    if (!(mods & Qt::ControlModifier))
+        return true;
+    switch (key) {
+    case Qt::Key_A:
+    case Qt::Key_C:
+    case Qt::Key_V:
+    case Qt::Key_X:
+    case Qt::Key_Z:
+    case Qt::Key_Insert:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// Whether an action's shortcut answers in `window`: it is shown in a visible
+// widget of that window, or in a menu reached from one (a menu bar's menu).
+bool ShortcutAnswersIn(const QAction* action, const QWidget* window, int depth = 0)
+{
+    if (depth > 16)
+        return false;
+    for (QObject* object : action->associatedObjects()) {
+        if (auto* menu = qobject_cast<QMenu*>(object)) {
+            if (ShortcutAnswersIn(menu->menuAction(), window, depth + 1))
+                return true;
+        } else if (auto* widget = qobject_cast<QWidget*>(object)) {
+            if (widget->isVisible() && widget->isEnabled()
+                && (action->shortcutContext() == Qt::ApplicationShortcut || widget->window() == window))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QAction* windowShortcutFor(QWidget* window, const QKeyEvent* e)
+{
+    if (!window || e->key() == 0 || e->key() == Qt::Key_unknown)
+        return nullptr;
+    const QKeySequence pressed(QKeyCombination(e->modifiers() & ~Qt::KeypadModifier, Qt::Key(e->key())));
+    for (QAction* action : window->findChildren<QAction*>()) {
+        if (!action->isEnabled() || action->shortcutContext() == Qt::WidgetShortcut
+            || !action->shortcuts().contains(pressed))
+            continue;
+        if (ShortcutAnswersIn(action, window))
+            return action;
+    }
+    return nullptr;
 }
 
 } // namespace platform::ui

@@ -2,9 +2,22 @@
 
 #include <QCursor>
 
+#include "platform/ui/itemview.h"
 #include "platform/ui/responder.h"
 
 namespace platform::ui {
+
+namespace {
+
+// A command chosen while a tree's or list's label edit is open runs on the
+// item as renamed: the edit ends first, as Enter ends it. Connected before
+// the program's own handlers, so it runs first.
+void EndLabelEditFirst(QAction* action)
+{
+    QObject::connect(action, &QAction::triggered, action, [] { endFocusedLabelEdit(); });
+}
+
+} // namespace
 
 QMenu* addMenu(QMenuBar* bar, const QString& name, const QString& caption)
 {
@@ -29,6 +42,7 @@ QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption,
     a->setObjectName(name);
     if (!shortcut.isEmpty())
         a->setShortcut(shortcut);
+    EndLabelEditFirst(a);
     return a;
 }
 
@@ -93,6 +107,7 @@ QAction* MenuArray::load(int index)
     }
     m_menu->insertAction(before, a);
     m_items[index] = a;
+    EndLabelEditFirst(a);
     connect(a, &QAction::triggered, this, [this, index] { emit click(index); });
     return a;
 }

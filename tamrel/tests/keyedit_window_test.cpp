@@ -973,6 +973,37 @@ TEST_F(TamrelKeyEdits, AWrongFileFoundAtStartIsRefusedAndNothingIsWrittenIntoIt)
     });
 }
 
+// A settings file of NUL bytes, as a crash or a full disk leaves it (alone,
+// or after the text), is no empty file: refused at start with the reason,
+// and no save appends a section after the zeros.
+TEST_F(TamrelKeyEdits, ASettingsFileOfNulBytesIsRefusedAndNothingIsWrittenAfterThem)
+{
+    for (const QByteArray& bytes : {QByteArray(4096, '\0'), QByteArray("[Layout]\r\nButtonBar=1\r\n") + QByteArray(4096, '\0')}) {
+        SCOPED_TRACE(bytes.startsWith('\0') ? "zeros" : "zeros after the text");
+        sandbox.writeFile(QStringLiteral("c/TC/wincmd.ini"), bytes);
+        {
+            ScriptedResponder script;
+            script.expectMessage(QStringLiteral("C:\\TC\\wincmd.ini\r\n\r\nis not a settings file"), Answer::OK);
+            start();
+            EXPECT_EQ(script.pending(), 0);
+            ASSERT_EQ(script.messages().size(), 1u);
+            EXPECT_TRUE(script.messages().front().text.contains(QStringLiteral("holds NUL bytes")))
+                << script.messages().front().text.toStdString();
+        }
+        ASSERT_NE(window(), nullptr);
+        select("Layout", "ButtonBar");
+        window()->mnuEditSetValue0->trigger();
+        {
+            ScriptedResponder script;
+            script.expectMessage(QStringLiteral("no file is open for [Layout] ButtonBar"), Answer::OK);
+            window()->mnuFileSave->trigger();
+            EXPECT_EQ(script.pending(), 0);
+        }
+        stop();
+        EXPECT_EQ(wincmdOnDisk(), bytes);
+    }
+}
+
 } // namespace
 
 // The keys of a numbered list (the start menu, a history) are entries of it:

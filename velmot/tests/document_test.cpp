@@ -8,6 +8,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "platform/ui/testing/label_editor.h"
+#include "common/mSettingsFileCheck.h"
+#include "testsupport/cutoffsave.h"
 #include "testsupport/editor/WatchingResponder.h"
 #include "testsupport/editor/WrongSettingsFiles.h"
 
@@ -239,17 +241,29 @@ TEST_F(VelmotDocument, AppearanceKeys)
         stop();
     }
 
-    // Typed sizes are written plus 5, a text without a number as 5; the
-    // keys the user left alone stay as the file has them (XPstyle=7, which
-    // the box cannot show, included) or absent.
-    for (const auto& [typed, stored] : {std::pair{"32", "Buttonheight=37"}, std::pair{"abc", "Buttonheight=5"}}) {
+    // Typed sizes are written plus 5, a text without a number as 5, and the
+    // pane shows what the host reads of it; the keys the user left alone
+    // stay as the file has them (XPstyle=7, which the box cannot show,
+    // included) or absent, but for the popup size, which without its key
+    // would follow the new size: the 24 the pane showed is written.
+    struct Typed {
+        const char* typed;
+        const char* stored;
+        const char* shown;
+    };
+    for (const Typed& t : {Typed{"32", "Buttonheight=37", "32"}, Typed{"abc", "Buttonheight=5", "0"},
+                           Typed{"32.4", "Buttonheight=37", "32"}}) {
+        SCOPED_TRACE(t.typed);
         const QByteArray before = "[Buttonbar]\r\nButtonbar=%COMMANDER_PATH%\\default.bar\r\nXPstyle=7\r\n";
         put("TC\\wincmd.ini", before);
         frmMain& w = start();
-        w.cboIconSize->setEditText(QString::fromLatin1(typed));
+        w.cboIconSize->setEditText(QString::fromLatin1(t.typed));
         EXPECT_TRUE(w.mnuFileSave->isEnabled());
         EXPECT_TRUE(w.mnuFileSave_Click());
-        EXPECT_EQ(bytesOf("C:\\TC\\wincmd.ini"), before + stored + "\r\n");
+        EXPECT_EQ(bytesOf("C:\\TC\\wincmd.ini").toStdString(),
+                  (before + t.stored + "\r\nPopupIconSize=24\r\n").toStdString());
+        EXPECT_EQ(w.cboIconSize->currentText(), QString::fromLatin1(t.shown));
+        EXPECT_EQ(w.cboPopupIconSize->currentText(), QStringLiteral("24"));
         stop();
     }
 
@@ -740,7 +754,10 @@ TEST_F(VelmotAppearance, OnlyTheChangedKeyIsWrittenAndTheHostsOtherChangeStays)
     put("TC\\wincmd.ini", with({{"FlatIcons=1", "FlatIcons=0"}}));
     EXPECT_TRUE(w.mnuFileSave_Click());
     EXPECT_EQ(script.pending(), 0);
-    EXPECT_EQ(ini(), with({{"FlatIcons=1", "FlatIcons=0"}, {"Buttonheight=29", "Buttonheight=37"}}));
+    // Without its key the popup size would follow the new size: the 24 the
+    // pane showed is written after the section's keys.
+    EXPECT_EQ(ini().toStdString(),
+              with({{"FlatIcons=1", "FlatIcons=0\r\nPopupIconSize=24"}, {"Buttonheight=29", "Buttonheight=37"}}).toStdString());
     // The pane is the file.
     EXPECT_EQ(w.chkFlatIcons->checkState(), Qt::Unchecked);
     EXPECT_EQ(w.cboIconSize->currentText(), QStringLiteral("32"));
@@ -751,7 +768,10 @@ TEST_F(VelmotAppearance, OnlyTheChangedKeyIsWrittenAndTheHostsOtherChangeStays)
     w.chkXP->setCheckState(Qt::Unchecked);
     EXPECT_TRUE(w.mnuFileSave_Click());
     EXPECT_EQ(script.pending(), 0);
-    EXPECT_EQ(ini(), with({{"FlatIcons=1", "FlatIcons=0"}, {"Buttonheight=29", "Buttonheight=37"}, {"XPstyle=1", "XPstyle=0"}}));
+    EXPECT_EQ(ini().toStdString(), with({{"FlatIcons=1", "FlatIcons=0\r\nPopupIconSize=24"},
+                                         {"Buttonheight=29", "Buttonheight=37"},
+                                         {"XPstyle=1", "XPstyle=0"}})
+                                       .toStdString());
 }
 
 TEST_F(VelmotAppearance, BothChangedOneKeyEachAnswerThenASecondSave)
@@ -885,6 +905,113 @@ TEST_F(VelmotAppearance, ASaveWithNoNetChangeShowsTheHostsValues)
     EXPECT_TRUE(w.mnuFileSave_Click());
     EXPECT_EQ(script.pending(), 0);
     EXPECT_EQ(ini(), with({{"FlatIcons=1", "FlatIcons=0"}, {"XPstyle=1", "XPstyle=0"}}));
+}
+
+// After a save the host reads every value the pane showed: a popup size the
+// file lacks follows the button size, so where the save changes that size
+// the popup size shown is written too; a restart shows what the save showed.
+TEST_F(VelmotAppearance, TheHostReadsThePopupSizeThePaneShowed)
+{
+    struct Row {
+        const char* name;
+        const char* popupKey; // the file's PopupIconSize line, if any
+        std::function<void(frmMain&)> user;
+        const char* popupLine; // what the save leaves in the file; none: no such line
+        const char* popupShown;
+    };
+    const Row rows[] = {
+        {"the size changed, no popup key", "", [](frmMain& w) { w.cboIconSize->setEditText(QStringLiteral("32")); },
+         "PopupIconSize=24", "24"},
+        {"the size and the popup size changed alike", "",
+         [](frmMain& w) {
+             w.cboIconSize->setEditText(QStringLiteral("32"));
+             w.cboPopupIconSize->setEditText(QStringLiteral("32"));
+         },
+         "PopupIconSize=32", "32"},
+        {"the size changed, the popup key there", "PopupIconSize=16\r\n",
+         [](frmMain& w) { w.cboIconSize->setEditText(QStringLiteral("32")); }, "PopupIconSize=16", "16"},
+        {"another key changed, no popup key", "", [](frmMain& w) { w.chkXP->setCheckState(Qt::Unchecked); }, nullptr,
+         "24"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        put("TC\\wincmd.ini", QByteArray(kRead) + row.popupKey);
+        frmMain& w = start();
+        ASSERT_EQ(w.cboPopupIconSize->currentText(), QString::fromLatin1(*row.popupKey ? "16" : "24"));
+        row.user(w);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        const QByteArray saved = ini();
+        if (row.popupLine)
+            EXPECT_EQ(saved.count(QByteArray(row.popupLine) + "\r\n"), 1) << saved.toStdString();
+        else
+            EXPECT_FALSE(saved.contains("PopupIconSize")) << saved.toStdString();
+        EXPECT_EQ(w.cboPopupIconSize->currentText(), QString::fromLatin1(row.popupShown));
+        const QString size = w.cboIconSize->currentText();
+        stop();
+        frmMain& again = start();
+        EXPECT_EQ(again.cboPopupIconSize->currentText(), QString::fromLatin1(row.popupShown));
+        EXPECT_EQ(again.cboIconSize->currentText(), size);
+        stop();
+    }
+}
+
+// A blank host settings file: what Velmot's save writes into it ([Buttonbar]
+// with the button height) keeps it a settings file for every editor.
+TEST_F(VelmotAppearance, AnAppearanceSavedIntoABlankSettingsFileKeepsItOne)
+{
+    put("TC\\wincmd.ini", "");
+    frmMain& w = start();
+    w.cboIconSize->setEditText(QStringLiteral("32"));
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(ini().startsWith("[Buttonbar]\r\nButtonheight=37\r\n")) << ini().toStdString();
+    EXPECT_TRUE(CheckHostSettingsFile(QStringLiteral("C:\\TC\\wincmd.ini")).has_value());
+    stop();
+    start();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(window().cboIconSize->isEnabled());
+    EXPECT_EQ(window().cboIconSize->currentText(), QStringLiteral("32"));
+}
+
+// Velmot writes its appearance keys into the host settings file: a save of
+// it cut off (it has a second name, so it is written in place) is told of at
+// the start, before the pane reads it. Put back, the pane shows the whole
+// file and a save writes into it; kept torn, the user's save writes into the
+// file as it is, and no later start asks again.
+TEST_F(VelmotAppearance, ACutOffSaveOfTheSettingsFileIsToldOfBeforeThePaneReadsIt)
+{
+    const QString host = *platform::resolveHostPath(QStringLiteral("C:\\TC\\wincmd.ini"));
+    for (const Answer answer : {Answer::Yes, Answer::No}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "put back" : "kept");
+        put("TC\\wincmd.ini", kRead);
+        QFile::remove(host + QStringLiteral("-link"));
+        ASSERT_EQ(::link(QFile::encodeName(host).constData(), QFile::encodeName(host + QStringLiteral("-link")).constData()), 0);
+        // Another program's save, killed before it cut the file to its length.
+        ASSERT_TRUE(orvane::test::saveCutOffAt(platform::WriteStep::Rename, host,
+                                               "[Configuration]\r\n[Buttonbar]\r\nButtonheight=53\r\n"));
+        const QByteArray torn = ini();
+        ASSERT_NE(torn, QByteArray(kRead));
+        script.expectMessage(QStringLiteral("The last save of \"C:\\TC\\wincmd.ini\" was cut off"), answer);
+        frmMain& w = start();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(ini(), answer == Answer::Yes ? QByteArray(kRead) : torn);
+        EXPECT_EQ(w.cboIconSize->currentText(), QStringLiteral("%1").arg(answer == Answer::Yes ? 24 : 48));
+        w.chkXP->setCheckState(Qt::Unchecked);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_TRUE(ini().contains("XPstyle=0\r\n")) << ini().toStdString();
+        if (answer == Answer::Yes)
+            EXPECT_EQ(ini(), with({{"XPstyle=1", "XPstyle=0"}}));
+        stop();
+        // Nothing is left to tell of: the file's last save succeeded.
+        const std::size_t asked = script.messages().size();
+        start();
+        EXPECT_EQ(script.messages().size(), asked);
+        stop();
+        EXPECT_EQ(QDir(sandbox.path(QStringLiteral("c/TC"))).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".bak-")),
+                  QStringList());
+    }
 }
 
 } // namespace

@@ -340,7 +340,8 @@ TEST_F(BatchTest, AFileWhoseLastSaveWasCutOffStopsTheJob)
         // A second name makes the save write the file in place.
         QFile::remove(file + QStringLiteral("-link"));
         ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(file + QStringLiteral("-link")).constData()), 0);
-        ASSERT_TRUE(saveCutOffAt(platform::WriteStep::Rename, file, "[Configuration]\r\n"));
+        // Content that differs from the file's first bytes: the cut leaves it torn.
+        ASSERT_TRUE(saveCutOffAt(platform::WriteStep::Rename, file, "[Layout]\r\n"));
         const QByteArray torn = hostFile(name);
         const QStringList left = platform::leftOverBackupsHost(file);
         ASSERT_EQ(left.size(), 1);

@@ -249,6 +249,29 @@ TEST_F(FileIoTest, ReadsAWindowsPathIgnoringCase)
     }
 }
 
+// The start of a file: as much as asked (a huge file gives no more), a
+// shorter file whole; what is no file, or is missing, refused with its name.
+TEST_F(FileIoTest, ReadsTheStartOfAFile)
+{
+    sandbox.mapDrive(QLatin1Char('C'), sandbox.path(QStringLiteral("c")));
+    const QString huge = sandbox.writeFile(QStringLiteral("c/huge.ini"), "[Layout]\r\n");
+    ASSERT_TRUE(QFile::resize(huge, qint64(1) << 32)); // sparse
+    EXPECT_EQ(platform::readFileStart(QStringLiteral("C:\\HUGE.ini"), 4), QByteArray("[Lay"));
+    const auto mib = platform::readFileStartHost(huge, 1 << 20);
+    ASSERT_TRUE(mib.has_value()) << mib.error().toStdString();
+    EXPECT_EQ(mib->size(), 1 << 20);
+    EXPECT_TRUE(mib->startsWith("[Layout]\r\n"));
+    EXPECT_EQ(mib->back(), '\0');
+    sandbox.writeFile(QStringLiteral("c/short.ini"), "a=1");
+    EXPECT_EQ(platform::readFileStart(QStringLiteral("C:\\short.ini"), 100), QByteArray("a=1"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(sandbox.path(QStringLiteral("c/pipe.ini"))).constData(), 0600), 0);
+    for (const QString& path : {QStringLiteral("C:\\pipe.ini"), QStringLiteral("C:\\gone.ini")}) {
+        const auto read = platform::readFileStart(path, 100);
+        ASSERT_FALSE(read.has_value());
+        EXPECT_TRUE(read.error().contains(path)) << read.error().toStdString();
+    }
+}
+
 TEST_F(FileIoTest, ExclusiveCreateNeverFollowsALink)
 {
     sandbox.mapDrive(QLatin1Char('C'), sandbox.path(QStringLiteral("c")));
