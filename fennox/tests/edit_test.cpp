@@ -518,6 +518,54 @@ TEST_F(FennoxEdit, AGivenStartMenuHotkeyLeavesItsItemWhereAnotherProgramMovedIt)
     }
 }
 
+// The other program removed the item whose hotkey the user gave away, or
+// the whole start menu: both agree the item has no hotkey, so nothing is
+// asked, the item never comes back, and the hotkey is bound once. The
+// table then shows the file; a second save changes nothing.
+TEST_F(FennoxEdit, AGivenStartMenuHotkeyOfAnItemAnotherProgramRemovedAsksNothing)
+{
+    const QByteArray example = wincmdOnDisk();
+    const QByteArray item = "menu4=Compare folders\r\ncmd4=cm_CompareDirs\r\nkey4=13\r\nmenu5=--\r\nmenu6=-\r\n"
+                            "menu7=Command prompt here\r\ncmd7=cmd.exe\r\npath7=%P\r\niconic7=-1\r\n"
+                            "menu8=Edit the file under the cursor\r\ncmd8=notepad.exe\r\nparam8=\"%P%N\"\r\n";
+    const QByteArray without = "menu4=--\r\nmenu5=-\r\nmenu6=Command prompt here\r\ncmd6=cmd.exe\r\npath6=%P\r\n"
+                               "iconic6=-1\r\nmenu7=Edit the file under the cursor\r\ncmd7=notepad.exe\r\n"
+                               "param7=\"%P%N\"\r\n";
+    ASSERT_TRUE(example.contains(item));
+    const qsizetype user = example.indexOf("[user]\r\n");
+    const qsizetype dirMenu = example.indexOf("[DirMenu]");
+    ASSERT_TRUE(user >= 0 && dirMenu > user);
+    const std::pair<const char*, QByteArray> rows[] = {
+        {"the item removed", QByteArray(example).replace(item, without)},
+        {"the start menu removed", QByteArray(example).remove(user, dirMenu - user)},
+    };
+    for (const auto& [name, theirs] : rows) {
+        SCOPED_TRACE(name);
+        put(QStringLiteral("TC\\wincmd.ini"), example);
+        w->OpenHostSettingsFile(false, QStringLiteral("C:\\TC\\wincmd.ini"), false);
+        platform::ui::ScriptedResponder script;
+        ASSERT_NO_FATAL_FAILURE(giveCompareFoldersHotkey(script));
+        put(QStringLiteral("TC\\wincmd.ini"), theirs);
+        EXPECT_TRUE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        const QByteArray saved = wincmdOnDisk();
+        EXPECT_FALSE(saved.contains("Compare folders")) << saved.constData();
+        EXPECT_EQ(saved.count("=cm_SrcLong\r\n"), 1);
+        EXPECT_TRUE(saved.contains("CAS+F1=cm_SrcLong\r\n"));
+        // Beside the binding, the file is the other program's.
+        QByteArray rest = saved;
+        rest.replace("CAS+F1=cm_SrcLong\r\n", "");
+        EXPECT_EQ(rest, theirs);
+        EXPECT_FALSE(w->StartMenuHotkeys[13].Reassigned);
+        EXPECT_EQ(w->StartMenuHotkeys[13].MenuTitle, QString());
+        EXPECT_FALSE(w->DocumentChanged());
+        w->SetDocumentChanged(true);
+        EXPECT_TRUE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(wincmdOnDisk(), saved);
+    }
+}
+
 // Bindings of commands Fennox does not know stay in the file after Delete
 // All; the user is told how many, so no key is thought free that is not.
 TEST_F(FennoxEdit, DeleteAllSaysHowManyBindingsOfUnknownCommandsStay)
