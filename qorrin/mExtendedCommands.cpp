@@ -3,8 +3,11 @@
 #include "common/AnsiText.h"
 #include "common/globals.h"
 #include "common/mCommonSubsLines.h"
+#include "common/mEntryMerge.h"
+#include "common/mLanguage.h"
 #include "common/mLockedRewrite.h"
 #include "common/mPaths.h"
+#include "common/mShortCaption.h"
 #include "common/mTextLines.h"
 #include "platform/core/codec.h"
 #include "platform/core/fileio.h"
@@ -81,14 +84,6 @@ bool SameValue(const QString& a, const QString& b)
 using Line = ExtendedCommandFile::Line;
 using Section = ExtendedCommandFile::Section;
 
-const Section* FindCommand(const ExtendedCommandFile& file, const QString& name)
-{
-    for (const Section& s : file.Sections)
-        if (s.IsCommand && s.Name.compare(name, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
-}
-
 // What a save does with one command of the tree.
 struct Plan {
     const ExtendedCommand* Ours = nullptr;
@@ -96,7 +91,6 @@ struct Plan {
     const Section* Now = nullptr;    // that section in the file now (null: none)
     bool Fields[6] = {};             // the keys to write
     bool Rename = false;
-    bool Write = true;               // false: left out (the other program deleted it)
 };
 
 void AppendLine(std::vector<Line>& out, Line line, const QString& lineEnd)
@@ -292,167 +286,287 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
     });
 }
 
+namespace {
+
+// A command's text for the merge: who it is (the section as read it stands
+// for, else its name), then everything the host reads of it.
+QString MergeText(const QString& identity, const ExtendedCommand& c)
+{
+    QString text = identity + QChar(0x1E) + c.Name;
+    for (int k = 0; k < 6; ++k) {
+        text += QChar(0x1F);
+        if (IsPresent(Field(c, k)))
+            text += Field(c, k);
+    }
+    return text;
+}
+
+bool SameFields(const ExtendedCommand& a, const ExtendedCommand& b)
+{
+    for (int k = 0; k < 6; ++k)
+        if (!SameValue(Field(a, k), Field(b, k)))
+            return false;
+    return true;
+}
+
+// What tells a version of a command from another, as the user sees it:
+// each key that differs, named.
+QString CommandDetail(const ExtendedCommand& c, const ExtendedCommand& other)
+{
+    static const int kLabels[] = {3733, 3734, 3735, 3737, 3739, 3738};
+    QString detail;
+    for (int k = 0; k < 6; ++k)
+        if (!SameValue(Field(c, k), Field(other, k)))
+            detail += QStringLiteral(", ") + GetResourceString(kLabels[k]) + QStringLiteral(" \"")
+                      + ShortCaption(IsPresent(Field(c, k)) ? Field(c, k) : QString()) + QLatin1Char('"');
+    return detail;
+}
+
+} // namespace
+
 QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& commands, const ExtendedCommandFile& now,
                                      const QString& strPath, const ClashDecision& decide) const
 {
-    // What differs from the file as read, and where another program changed it too.
+    // The commands as read (base), the tree's (ours) and the file's now
+    // (theirs) are merged as lists: a command is the section it was read
+    // from (ours) or the command of that name (theirs), so that an edit, a
+    // move or a deletion lands on the command it was made to, wherever
+    // either side put it. What each side changed of one command merges key
+    // by key below.
+    std::vector<int> baseSection; // base index -> section as read
+    std::vector<int> baseOf(Sections.size(), -1);
+    QHash<QString, int> baseByName; // folded name -> base index
+    for (int i = 0; i < int(Sections.size()); ++i)
+        if (Sections[size_t(i)].IsCommand) {
+            baseOf[size_t(i)] = int(baseSection.size());
+            baseByName.insert(Sections[size_t(i)].Name.toCaseFolded(), int(baseSection.size()));
+            baseSection.push_back(i);
+        }
+    std::vector<const Section*> theirSections;
+    for (const Section& s : now.Sections)
+        if (s.IsCommand)
+            theirSections.push_back(&s);
+    const int nb = int(baseSection.size());
+    auto baseId = [](int b) { return QStringLiteral("b") + QString::number(b); };
+    auto newId = [](const QString& name) { return QStringLiteral("n") + name.toCaseFolded(); };
+    QStringList baseTexts, ourTexts, theirTexts;
+    std::vector<bool> theirsHold(size_t(nb), false); // a command of that name is in the file now
+    for (int b = 0; b < nb; ++b)
+        baseTexts << MergeText(baseId(b), Sections[size_t(baseSection[size_t(b)])].AsRead);
+    std::vector<int> ourId(commands.size(), -1);
+    for (size_t o = 0; o < commands.size(); ++o) {
+        const ExtendedCommand& c = commands[o];
+        const int b = c.Source >= 0 && c.Source < int(Sections.size()) ? baseOf[size_t(c.Source)] : -1;
+        ourId[o] = b;
+        ourTexts << MergeText(b >= 0 ? baseId(b) : newId(c.Name), c);
+    }
+    std::vector<int> theirId(theirSections.size(), -1);
+    for (size_t t = 0; t < theirSections.size(); ++t) {
+        const int b = baseByName.value(theirSections[t]->Name.toCaseFolded(), -1);
+        theirId[t] = b;
+        if (b >= 0)
+            theirsHold[size_t(b)] = true;
+        theirTexts << MergeText(b >= 0 ? baseId(b) : newId(theirSections[t]->Name), theirSections[t]->AsRead);
+    }
+    const MergeResult merge = MergeEntries(baseTexts, ourTexts, theirTexts, [&](int b, MergeSide side, int i) {
+        const int id = side == MergeSide::Ours ? ourId[size_t(i)] : theirId[size_t(i)];
+        if (id == b)
+            return 2 * kStrongLikeness;
+        // Renamed there: no command of its name is left, one of another
+        // name has every key it had.
+        const ExtendedCommand& read = Sections[size_t(baseSection[size_t(b)])].AsRead;
+        if (side == MergeSide::Theirs && id < 0 && !theirsHold[size_t(b)] && IsPresent(read.Cmd)
+            && SameFields(read, theirSections[size_t(i)]->AsRead))
+            return kStrongLikeness;
+        return 0;
+    });
+    std::vector<int> baseOurs(size_t(nb), -1), baseTheirs(size_t(nb), -1);
+    for (size_t o = 0; o < merge.OursBase.size(); ++o)
+        if (merge.OursBase[o] >= 0)
+            baseOurs[size_t(merge.OursBase[o])] = int(o);
+    for (size_t t = 0; t < merge.TheirsBase.size(); ++t)
+        if (merge.TheirsBase[t] >= 0)
+            baseTheirs[size_t(merge.TheirsBase[t])] = int(t);
+
+    // Each of our commands: what it writes over its section now.
     std::vector<Plan> plans;
-    std::vector<bool> kept(Sections.size(), false);
     std::vector<SectionClash> clashes;
     struct ClashAt {
-        size_t Plan;               // -1: a command the user deleted
-        int Field;                 // -1: the command itself
-        const Section* There = nullptr; // the deleted command's section now
+        int Plan = -1;  // a key or the name of this plan
+        int Field = -1; // that key; -1: the name
+        int Merge = -1; // else: the merge's clash (place, or against a deletion)
     };
     std::vector<ClashAt> clashAt;
-    for (const ExtendedCommand& c : commands) {
+    for (size_t o = 0; o < commands.size(); ++o) {
+        const ExtendedCommand& c = commands[o];
         Plan plan;
         plan.Ours = &c;
-        if (c.Source >= 0 && c.Source < int(Sections.size()) && Sections[size_t(c.Source)].IsCommand) {
-            plan.Read = &Sections[size_t(c.Source)];
-            kept[size_t(c.Source)] = true;
-            plan.Now = &now == this ? plan.Read : FindCommand(now, plan.Read->Name);
+        if (const int b = merge.OursBase[o]; b >= 0) {
+            plan.Read = &Sections[size_t(baseSection[size_t(b)])];
+            plan.Now = baseTheirs[size_t(b)] >= 0 ? theirSections[size_t(baseTheirs[size_t(b)])] : nullptr;
         }
-        bool changed = false;
-        for (int k = 0; k < 6; ++k) {
-            plan.Fields[k] = !plan.Read || !SameValue(Field(c, k), Field(plan.Read->AsRead, k));
-            changed = changed || plan.Fields[k];
-        }
+        for (int k = 0; k < 6; ++k)
+            plan.Fields[k] = !plan.Read || !plan.Now || !SameValue(Field(c, k), Field(plan.Read->AsRead, k));
         plan.Rename = plan.Read && c.Name != plan.Read->Name;
         if (plan.Read && plan.Now) {
             for (int k = 0; k < 6; ++k) {
                 const QString& theirs = Field(plan.Now->AsRead, k);
                 if (plan.Fields[k] && !SameValue(theirs, Field(plan.Read->AsRead, k)) && !SameValue(theirs, Field(c, k))) {
-                    clashes.push_back({strPath, c.Name, {{QLatin1String(kKeyNames[k]), Field(c, k), theirs, c.Name}}});
-                    clashAt.push_back({plans.size(), k});
+                    ClashEntry key;
+                    key.Name = QLatin1String(kKeyNames[k]);
+                    key.Ours = Field(c, k);
+                    key.Theirs = theirs;
+                    key.Section = c.Name;
+                    clashes.push_back({strPath, c.Name, {key}});
+                    clashAt.push_back({int(plans.size()), k});
                 }
             }
-        } else if (plan.Read) {
-            // The other program deleted it: left so, unless the user changed it.
-            plan.Write = changed || plan.Rename;
-            if (plan.Write) {
-                clashes.push_back({strPath, c.Name, {{QLatin1String(kKeyNames[0]), c.Cmd, QString(), c.Name}}});
-                clashAt.push_back({plans.size(), -1});
-                for (bool& f : plan.Fields)
-                    f = true;
+            // Both renamed it, each otherwise.
+            if (plan.Rename && plan.Now->Name != plan.Read->Name && plan.Now->Name != c.Name) {
+                ClashEntry name;
+                name.Name = plan.Read->Name;
+                name.Ours = c.Name;
+                name.Theirs = plan.Now->Name;
+                clashes.push_back({strPath, QString(), {name}});
+                clashAt.push_back({int(plans.size()), -1});
             }
         }
         plans.push_back(plan);
     }
-    // Commands the user deleted, unless the other program changed them since.
-    QSet<const Section*> deleted;
-    for (size_t i = 0; i < Sections.size(); ++i) {
-        if (!Sections[i].IsCommand || kept[i])
-            continue;
-        const Section* there = &now == this ? &Sections[i] : FindCommand(now, Sections[i].Name);
-        if (!there)
-            continue;
-        bool theirs = false;
-        for (int k = 0; k < 6; ++k)
-            theirs = theirs || !SameValue(Field(there->AsRead, k), Field(Sections[i].AsRead, k));
-        if (theirs) {
-            clashes.push_back({strPath, Sections[i].Name, {{Sections[i].Name, QString(), Field(there->AsRead, 0)}}});
-            clashAt.push_back({size_t(-1), -1, there});
+    // Where the sides disagree about a command's place, or one moved or
+    // changed what the other deleted: asked, and the answer decides it.
+    std::vector<bool> oursFor(merge.Clashes.size(), true);
+    for (size_t i = 0; i < merge.Clashes.size(); ++i) {
+        const MergeClash& clash = merge.Clashes[i];
+        if (clash.Ours >= 0 && clash.Theirs >= 0 && !clash.PlaceClash)
+            continue; // both changed it: merged key by key
+        const ExtendedCommand& read = Sections[size_t(baseSection[size_t(clash.Base)])].AsRead;
+        ClashEntry entry;
+        entry.Name = read.Name;
+        entry.OursDid = clash.PlaceClash ? unsigned(EntryMoved) : clash.OursDid;
+        entry.TheirsDid = clash.PlaceClash ? unsigned(EntryMoved) : clash.TheirsDid;
+        if (clash.Ours >= 0) {
+            entry.Ours = commands[size_t(clash.Ours)].Name;
+            if (!clash.PlaceClash)
+                entry.OursDetail = CommandDetail(commands[size_t(clash.Ours)], read);
         }
-        deleted.insert(there);
+        if (clash.Theirs >= 0) {
+            entry.Theirs = theirSections[size_t(clash.Theirs)]->Name;
+            if (!clash.PlaceClash)
+                entry.TheirsDetail = CommandDetail(theirSections[size_t(clash.Theirs)]->AsRead, read);
+        }
+        clashes.push_back({strPath, QString(), {entry}});
+        clashAt.push_back({-1, -1, int(i)});
     }
     if (!clashes.empty()) {
         const std::optional<std::vector<ClashAnswer>> answers = decide(clashes);
         if (!answers || answers->size() != clashes.size())
             return QString();
         for (size_t i = 0; i < clashes.size(); ++i) {
-            if ((*answers)[i] != ClashAnswer::KeepTheirs)
-                continue;
+            const bool ours = (*answers)[i] != ClashAnswer::KeepTheirs;
             const ClashAt& at = clashAt[i];
-            if (at.Plan == size_t(-1))
-                deleted.remove(at.There); // a deleted command the other program changed stays
+            if (at.Merge >= 0)
+                oursFor[size_t(at.Merge)] = ours;
+            else if (ours)
+                continue;
             else if (at.Field < 0)
-                plans[at.Plan].Write = false;
+                plans[size_t(at.Plan)].Rename = false;
             else
-                plans[at.Plan].Fields[at.Field] = false;
+                plans[size_t(at.Plan)].Fields[at.Field] = false;
         }
+    }
+
+    // The merged list: each entry one of our commands (its plan) or a
+    // section of the file now that only the other program has.
+    struct Item {
+        int Of = -1; // the plan
+        const Section* Theirs = nullptr;
+    };
+    std::vector<Item> items;
+    auto nowOf = [&](const Item& item) { return item.Of >= 0 ? plans[size_t(item.Of)].Now : item.Theirs; };
+    std::vector<char> placed(plans.size(), 0);
+    for (const MergedEntry& e : MergedEntries(merge, [&](int clash) { return bool(oursFor[size_t(clash)]); })) {
+        int plan = -1;
+        if (e.Side == MergeSide::Ours) {
+            plan = e.Index;
+        } else if (const int b = merge.TheirsBase[size_t(e.Index)]; b >= 0 && baseOurs[size_t(b)] >= 0) {
+            plan = baseOurs[size_t(b)];
+        } else {
+            items.push_back({-1, theirSections[size_t(e.Index)]});
+            continue;
+        }
+        if (!std::exchange(placed[size_t(plan)], 1))
+            items.push_back({plan, nullptr});
     }
 
     // A second section of a name the host reads once the first is gone: it
     // goes with the command deleted or renamed away.
+    QSet<const Section*> kept;
+    for (const Item& item : items)
+        if (const Section* s = nowOf(item))
+            kept.insert(s);
     QSet<QString> gone;
-    for (const Section* s : deleted)
-        gone.insert(s->Name.toCaseFolded());
-    for (const Plan& plan : plans)
-        if (plan.Write && plan.Now && plan.Rename && plan.Now->Name.compare(plan.Ours->Name, Qt::CaseInsensitive) != 0)
-            gone.insert(plan.Now->Name.toCaseFolded());
-
-    // The file now, its command sections in the tree's order.
-    QHash<const Section*, size_t> slotOf;
-    std::vector<size_t> order; // plans that have a section now, in tree order
-    for (size_t i = 0; i < plans.size(); ++i) {
-        if (!plans[i].Write || !plans[i].Now)
-            continue;
-        // A second command made from the same section is a new one.
-        if (slotOf.contains(plans[i].Now)) {
-            plans[i].Now = nullptr;
-            for (bool& f : plans[i].Fields)
-                f = true;
-            continue;
+    for (const Section* s : theirSections)
+        if (!kept.contains(s))
+            gone.insert(s->Name.toCaseFolded());
+    for (const Item& item : items)
+        if (item.Of >= 0) {
+            const Plan& plan = plans[size_t(item.Of)];
+            if (plan.Now && plan.Rename && plan.Now->Name.compare(plan.Ours->Name, Qt::CaseInsensitive) != 0)
+                gone.insert(plan.Now->Name.toCaseFolded());
         }
-        slotOf.insert(plans[i].Now, i);
-        order.push_back(i);
-    }
-    // The user's order where they moved a command; else the file's now, so
-    // that the other program's order (or a second copy that became the
-    // command) stays where it stands.
-    bool moved = false;
-    int lastSource = -1;
-    for (const Plan& plan : plans) {
-        if (!plan.Read)
-            continue;
-        const int source = int(plan.Read - Sections.data());
-        moved = moved || source < lastSource;
-        lastSource = source;
-    }
-    if (!moved)
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return plans[a].Now < plans[b].Now; });
-    const QString lineEnd = now.LineEnd();
-    std::vector<Line> out;
-    const int firstHeader = now.Sections.empty() ? int(now.Lines.size()) : now.Sections.front().Header;
-    for (int i = 0; i < firstHeader; ++i)
-        AppendLine(out, now.Lines[size_t(i)], lineEnd);
-    // A new command goes after the command before it in the tree (before
-    // the first one when it leads), else at the end.
-    std::vector<std::vector<size_t>> after(plans.size());
+
+    // The file now, its command sections in the merged order; a command
+    // without a section now goes after the entry before it (first when it
+    // leads).
+    std::vector<size_t> order; // items that have a section now
+    std::vector<std::vector<size_t>> after(items.size());
     std::vector<size_t> leading;
     {
         std::vector<size_t>* group = &leading;
-        for (size_t i = 0; i < plans.size(); ++i) {
-            if (!plans[i].Write)
-                continue;
-            if (plans[i].Now)
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (nowOf(items[i])) {
+                order.push_back(i);
                 group = &after[i];
-            else
+            } else {
                 group->push_back(i);
+            }
         }
     }
+    const QString lineEnd = now.LineEnd();
+    std::vector<Line> out;
+    auto put = [&](size_t i) {
+        const Item& item = items[i];
+        if (item.Of >= 0) {
+            EmitCommand(out, now, plans[size_t(item.Of)], lineEnd);
+            return;
+        }
+        for (int l = item.Theirs->Header; l < item.Theirs->End; ++l)
+            AppendLine(out, now.Lines[size_t(l)], lineEnd);
+    };
+    const int firstHeader = now.Sections.empty() ? int(now.Lines.size()) : now.Sections.front().Header;
+    for (int i = 0; i < firstHeader; ++i)
+        AppendLine(out, now.Lines[size_t(i)], lineEnd);
     size_t next = 0;
     for (const Section& s : now.Sections) {
-        if (slotOf.contains(&s)) {
+        if (kept.contains(&s)) {
             if (next == 0)
                 for (size_t i : leading)
-                    EmitCommand(out, now, plans[i], lineEnd);
+                    put(i);
             const size_t i = order[next++];
-            EmitCommand(out, now, plans[i], lineEnd);
+            put(i);
             for (size_t j : after[i])
-                EmitCommand(out, now, plans[j], lineEnd);
+                put(j);
             continue;
         }
-        if (deleted.contains(&s) || (!s.IsCommand && gone.contains(s.Name.toCaseFolded())))
+        if (s.IsCommand || gone.contains(s.Name.toCaseFolded()))
             continue;
         for (int i = s.Header; i < s.End; ++i)
             AppendLine(out, now.Lines[size_t(i)], lineEnd);
     }
     if (order.empty())
         for (size_t i : leading)
-            EmitCommand(out, now, plans[i], lineEnd);
+            put(i);
     QString text;
     for (const Line& line : out)
         text += line.Text + line.End;
@@ -506,7 +620,8 @@ bool SameClash(const SectionClash& a, const SectionClash& b)
            && std::equal(a.Entries.begin(), a.Entries.end(), b.Entries.begin(), b.Entries.end(),
                          [](const ClashEntry& x, const ClashEntry& y) {
                              return x.Name == y.Name && x.Theirs == y.Theirs && x.Theirs.isNull() == y.Theirs.isNull()
-                                    && x.Ours == y.Ours && x.Ours.isNull() == y.Ours.isNull();
+                                    && x.Ours == y.Ours && x.Ours.isNull() == y.Ours.isNull()
+                                    && x.OursDid == y.OursDid && x.TheirsDid == y.TheirsDid;
                          });
 }
 

@@ -55,10 +55,16 @@ public:
     // written. Unchanged sections keep their lines, a changed one keeps
     // every line but the keys that changed (an empty key, a key of another
     // name, comments, blank lines), sections other than commands and lines
-    // before the first section stay where they are, new commands go at the
-    // end in the file's line end. Commands keep the file's order as it is
-    // now unless the user moved one: then they follow `commands`. When another program changed what the
-    // user changed, `ask` is asked once; Cancel gives no text (null).
+    // before the first section stay where they are, new commands go after
+    // the command before them, in the file's line end. The commands merge
+    // as a list (common/mEntryMerge.h): a command is the section it was
+    // read from, in the file now the command of its name (or, renamed there,
+    // the one with every key it had), wherever either side moved it; each
+    // side's moves, changes and deletions of different commands are all
+    // kept, and a command both changed merges key by key. A key both changed
+    // otherwise, a name both changed otherwise, a command moved to two
+    // places, or moved or changed by one side and deleted by the other is
+    // asked about, once for all in `ask`; Cancel gives no text (null).
     QString Compose(const std::vector<ExtendedCommand>& commands, const ExtendedCommandFile& now,
                     const QString& strPath = {}, const ClashQuestion& ask = {}) const;
     QString Compose(const std::vector<ExtendedCommand>& commands) const { return Compose(commands, *this); }

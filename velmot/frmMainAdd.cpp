@@ -134,7 +134,7 @@ void frmMain::mnuEditAddSubBar_Click()
     const QString file = dialog.FileName;
     // A bar that is loaded already is linked, not read again: two items for
     // one file would write it once per copy at the next save.
-    const bool isMainBar = file.compare(Bars.mstrMainBarFile, Qt::CaseInsensitive) == 0;
+    const bool isMainBar = Bars.IsMainBar(file);
     const Node loaded = isMainBar ? mtvRootNode : Bars.FindBarNode(file);
 
     SetDocumentChanged(true);
@@ -169,7 +169,7 @@ void frmMain::mnuEditAddSubBar_Click()
         bool linksBack = false;
         for (const Node& child : item->childNodes())
             if (const ButtonItem* c = Bars.Record(child);
-                c && ExpandPath(c->Cmd).compare(Bars.mstrMainBarFile, Qt::CaseInsensitive) == 0) {
+                c && Bars.IsMainBar(ExpandPath(c->Cmd))) {
                 linksBack = true;
                 break;
             }

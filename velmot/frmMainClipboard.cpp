@@ -134,7 +134,7 @@ void frmMain::mnuEditPaste_Click()
     const QString file = r.CmdExpanded;
     if (item->parent() != mtvRootNode || !IsBarFile(file))
         return;
-    if (file.compare(Bars.mstrMainBarFile, Qt::CaseInsensitive) == 0 || Bars.FindBarNode(file))
+    if (Bars.IsMainBar(file) || Bars.FindBarNode(file))
         return;
     Bars.ReadButtonBar(file, item);
     item->setTag(TagSubBar);

@@ -590,7 +590,7 @@ void frmMain::mnuFileOpen_Click()
     // A file that is no bar is left as it is, and never offered as the main bar.
     if (RefuseBarFile(file))
         return;
-    if (file.compare(HostMainBar(), Qt::CaseInsensitive) == 0) {
+    if (IsSameBarFile(file, HostMainBar())) {
         LoadBarFile(file, true);
         return;
     }

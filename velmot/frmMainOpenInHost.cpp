@@ -96,7 +96,7 @@ void frmMain::mnuEditOpenInTC_Click()
     if (const Node bar = Bars.FindBarNode(s)) {
         mtvSelectedNode = bar;
         OpenLinkedBar(bar);
-    } else if (s.compare(Bars.mstrMainBarFile, Qt::CaseInsensitive) != 0) {
+    } else if (!Bars.IsMainBar(s)) {
         platform::ui::msgBox(InsertText(GetResourceString(2153), s), platform::ui::Buttons::OK,
                              platform::ui::MessageIcon::Exclamation, 1, Title());
     } else {

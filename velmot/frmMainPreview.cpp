@@ -147,7 +147,7 @@ void frmMain::BuildPreviewBar(const Node& bar, const QString& strBarFile, bool b
         } else if (tag == TagButton) {
             const ButtonItem* record = Bars.Record(item);
             const bool linked = record && IsBarFile(record->CmdExpanded)
-                && record->CmdExpanded.compare(mstrCurrentBarFile, Qt::CaseInsensitive) != 0;
+                && !IsSameBarFile(record->CmdExpanded, mstrCurrentBarFile);
             button = tlbPreview->add(0, item->key(), QString(), linked ? ButtonStyle::DropDown : ButtonStyle::Default,
                                      item->image());
             if (button && linked) {
@@ -279,7 +279,7 @@ void frmMain::tlbPreview_ButtonMenuClick(const ButtonMenu& entry)
         if (!bar || bar->children() == 0)
             return;
         OpenLinkedBar(bar);
-    } else if (entry.tag.toString().compare(Bars.mstrMainBarFile, Qt::CaseInsensitive) == 0) {
+    } else if (Bars.IsMainBar(entry.tag.toString())) {
         OpenLinkedBar(mtvRootNode);
     } else {
         platform::ui::msgBox(InsertText(GetResourceString(2153), entry.tag.toString()), platform::ui::Buttons::OK,

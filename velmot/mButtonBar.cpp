@@ -13,6 +13,7 @@
 #include "common/mPaths.h"
 #include "common/mStoredPaths.h"
 #include "platform/core/fileio.h"
+#include "platform/core/paths.h"
 #include "platform/ui/responder.h"
 
 #include <algorithm>
@@ -79,6 +80,16 @@ int ItemPosition(QStringView name)
         return LeadingCount(digits);
     }
     return 0;
+}
+
+// What tells a bar file from another: the host path its name stands for
+// (a drive's mapping, "." and ".." applied to the text, no look at the
+// disk), else its name; ignoring case either way, as the host does.
+QString BarFileKey(const QString& file)
+{
+    if (const platform::Result<QString> host = platform::toHostPath(file))
+        return QLatin1Char('/') + host->toCaseFolded();
+    return QLatin1Char('?') + file.toCaseFolded();
 }
 
 QStringView LineName(const QString& line, qsizetype equals)
@@ -276,8 +287,7 @@ bool cButtonBars::ReadButtonBar(const QString& file, const Node& parent)
     // imported file is not.
     // (The key, not the record: the table may move as it grows.)
     const ButtonItem* bar = Record(parent);
-    const QString barKey =
-        bar && bar->CmdExpanded.compare(file, Qt::CaseInsensitive) == 0 ? bar->Key.toCaseFolded() : QString();
+    const QString barKey = bar && IsSameBarFile(bar->CmdExpanded, file) ? bar->Key.toCaseFolded() : QString();
     if (section.Refused) {
         if (!barKey.isEmpty())
             m_asRead.insert(barKey, BarAsRead{{}, 0, false, true});
@@ -561,15 +571,39 @@ bool IsSubBarTag(const Node& node)
 
 } // namespace
 
+bool cButtonBars::IsMainBar(const QString& strFile) const
+{
+    return strFile.compare(mstrMainBarFile, Qt::CaseInsensitive) == 0 || IsMainBar(strFile, BarFileKey(strFile));
+}
+
+bool cButtonBars::IsMainBar(const QString& strFile, const QString& fileKey) const
+{
+    if (strFile.compare(mstrMainBarFile, Qt::CaseInsensitive) == 0)
+        return true;
+    if (m_mainBarKey.isNull() || m_mainBarKeyOf != mstrMainBarFile) {
+        m_mainBarKeyOf = mstrMainBarFile;
+        m_mainBarKey = BarFileKey(mstrMainBarFile);
+    }
+    return fileKey == m_mainBarKey;
+}
+
 Node cButtonBars::FindBarNode(const QString& strFile)
 {
+    return FindBarNode(strFile, BarFileKey(strFile));
+}
+
+Node cButtonBars::FindBarNode(const QString& strFile, const QString& key)
+{
+    auto isFile = [&](const QString& file) {
+        return file.compare(strFile, Qt::CaseInsensitive) == 0 || BarFileKey(file) == key;
+    };
     if (m_barLookupDepth > 0) {
-        const auto hit = m_barLookup.constFind(strFile.toCaseFolded());
+        const auto hit = m_barLookup.constFind(key);
         if (hit == m_barLookup.constEnd())
             return {};
         const Node& node = *hit;
         const ButtonItem* r = node->isValid() && IsSubBarTag(node) ? Record(node) : nullptr;
-        if (r && r->CmdExpanded.compare(strFile, Qt::CaseInsensitive) == 0)
+        if (r && isFile(r->CmdExpanded))
             return node;
         // The item changed since the table was made: the scan below knows.
     }
@@ -577,7 +611,7 @@ Node cButtonBars::FindBarNode(const QString& strFile)
         if (!IsSubBarTag(node))
             continue;
         const ButtonItem* r = Record(node);
-        if (r && r->CmdExpanded.compare(strFile, Qt::CaseInsensitive) == 0)
+        if (r && isFile(r->CmdExpanded))
             return node;
     }
     return {};
@@ -593,9 +627,9 @@ cButtonBars::BarLookupScope::BarLookupScope(cButtonBars& bars) : m_bars(bars)
     for (const Node& node : m_bars.m_tree.nodes())
         if (IsSubBarTag(node))
             if (const ButtonItem* r = m_bars.Record(node)) {
-                const QString folded = r->CmdExpanded.toCaseFolded();
-                if (!m_bars.m_barLookup.contains(folded))
-                    m_bars.m_barLookup.insert(folded, node);
+                const QString key = BarFileKey(r->CmdExpanded);
+                if (!m_bars.m_barLookup.contains(key))
+                    m_bars.m_barLookup.insert(key, node);
             }
 }
 
@@ -615,16 +649,17 @@ void cButtonBars::ReadSubBars(const Node& item)
         if (!r)
             continue;
         const QString p = r->CmdExpanded;
-        if (!IsBarFile(p) || !FileExists(p) || p.compare(mstrMainBarFile, Qt::CaseInsensitive) == 0)
+        if (!IsBarFile(p) || !FileExists(p))
             continue;
-        if (FindBarNode(p))
+        const QString key = BarFileKey(p);
+        if (IsMainBar(p, key) || FindBarNode(p, key))
             continue;
         child->setTag(TagSubBar);
-        m_barLookup.insert(p.toCaseFolded(), child);
+        m_barLookup.insert(key, child);
         if (!ReadButtonBar(p, child)) {
             // Refused: a plain button that leads to it.
             child->setTag(TagButton);
-            m_barLookup.remove(p.toCaseFolded());
+            m_barLookup.remove(key);
         }
     }
 }
@@ -633,6 +668,11 @@ QString CheckBarFile(const QString& file)
 {
     const BarSection bar = ReadBarSection(file);
     return bar.Refused && bar.Refusal.isEmpty() ? file : bar.Refusal;
+}
+
+bool IsSameBarFile(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0 || BarFileKey(a) == BarFileKey(b);
 }
 
 bool IsBarFile(const QString& strPath)

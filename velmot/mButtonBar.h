@@ -54,6 +54,11 @@ struct SectionAlongside {
     bool Differs = false; // after the save: the file's section holds other lines than NewLines
 };
 
+// Whether two paths name one bar file: the same text or the same host path
+// (another drive's name for it, "." and ".."), ignoring case. A bar is one
+// bar by its file: reached by two names it is read and written once.
+bool IsSameBarFile(const QString& a, const QString& b);
+
 // The item table of one loaded main bar with its sub-bars, and the reading
 // and writing of bar files into and out of the tree. The tree holds one item
 // per record, under the record's key.
@@ -115,9 +120,11 @@ public:
     // Loads the sub-bars among the children of an item.
     void ReadSubBars(const platform::ui::Node& item);
 
-    // The sub-bar item ("t3") whose bar file is this one (ignoring case);
+    // The sub-bar item ("t3") whose bar file is this one (IsSameBarFile);
     // none when no sub-bar loaded it.
     platform::ui::Node FindBarNode(const QString& strFile);
+    // Whether the file is the main bar's (IsSameBarFile).
+    bool IsMainBar(const QString& strFile) const;
 
     // While one is open, FindBarNode answers from a file-to-bar table made
     // by one pass over the tree, which ReadSubBars keeps as it makes
@@ -144,6 +151,12 @@ public:
 
 private:
     void RememberKey(int index);
+    // The same with the file's key (BarFileKey) found already: a bar of many
+    // sub-bars resolves each path once.
+    platform::ui::Node FindBarNode(const QString& strFile, const QString& fileKey);
+    bool IsMainBar(const QString& strFile, const QString& fileKey) const;
+    // The main bar's key, made again when mstrMainBarFile changes.
+    mutable QString m_mainBarKeyOf, m_mainBarKey;
     // The section lines the bar item's file held when read, and those its
     // items make now; false when the item is no changed bar.
     bool BarLines(const platform::ui::Node& item, QStringList& oldLines, QStringList& newLines);
@@ -163,7 +176,7 @@ private:
     // checks against the table before it scans, so that a bar of thousands
     // of buttons is not searched once per button.
     QHash<QString, int> m_keyIndex;
-    // Folded bar file -> its sub-bar item, while a BarLookupScope is open.
+    // A bar file's BarFileKey -> its sub-bar item, while a BarLookupScope is open.
     QHash<QString, platform::ui::Node> m_barLookup;
     int m_barLookupDepth = 0;
 };

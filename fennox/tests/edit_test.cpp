@@ -457,6 +457,115 @@ TEST_F(FennoxEdit, AnItemPutBesideTheAskedOneStaysWhateverTheAnswer)
     }
 }
 
+// The other program moved the item whose hotkey the user gave away: the
+// item is written once, at its new place, without its key (asked only
+// where the other program also changed the key), and the hotkey is bound
+// once. The table then shows the file; a second save changes nothing.
+TEST_F(FennoxEdit, AGivenStartMenuHotkeyLeavesItsItemWhereAnotherProgramMovedIt)
+{
+    const QByteArray example = wincmdOnDisk();
+    const QByteArray read = "menu1=Notes\r\ncmd1=notepad.exe\r\nkey1=1\r\nmenu2=-Tools\r\nmenu3=Calculator\r\ncmd3=calc.exe\r\n"
+                            "iconic3=1\r\nmenu4=Compare folders\r\ncmd4=cm_CompareDirs\r\nkey4=13\r\nmenu5=--\r\n";
+    ASSERT_TRUE(example.contains(read));
+    const QByteArray top = "menu1=Compare folders\r\ncmd1=cm_CompareDirs\r\nkey1=13\r\nmenu2=Notes\r\ncmd2=notepad.exe\r\n"
+                           "key2=1\r\nmenu3=-Tools\r\nmenu4=Calculator\r\ncmd4=calc.exe\r\niconic4=1\r\nmenu5=--\r\n";
+    const QByteArray up = "menu1=Notes\r\ncmd1=notepad.exe\r\nkey1=1\r\nmenu2=-Tools\r\nmenu3=Compare folders\r\n"
+                          "cmd3=cm_CompareDirs\r\nkey3=13\r\nmenu4=Calculator\r\ncmd4=calc.exe\r\niconic4=1\r\nmenu5=--\r\n";
+    struct Row {
+        const char* name;
+        QByteArray theirs;        // the other program's lines in place of `read`
+        const char* asked;        // null: no question
+        Answer answer;
+        const char* from;         // in `theirs`, what the save takes out
+        int key;                  // the item's hotkey in the table after the save (0: none)
+    };
+    const Row rows[] = {
+        {"to the top, out of its submenu", top, nullptr, Answer::Yes, "key1=13\r\n", 0},
+        {"up inside its submenu", up, nullptr, Answer::Yes, "key3=13\r\n", 0},
+        {"to the top, its key changed there, mine", QByteArray(top).replace("key1=13", "key1=14"),
+         "[user] Compare folders: mine \"Compare folders\", hotkey \"\", the other program's \"Compare folders\", hotkey \"14\", moved",
+         Answer::Yes, "key1=14\r\n", 0},
+        {"to the top, its key changed there, theirs", QByteArray(top).replace("key1=13", "key1=14"),
+         "[user] Compare folders: mine \"Compare folders\", hotkey \"\", the other program's \"Compare folders\", hotkey \"14\", moved",
+         Answer::No, "", 14},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        put(QStringLiteral("TC\\wincmd.ini"), example);
+        w->OpenHostSettingsFile(false, QStringLiteral("C:\\TC\\wincmd.ini"), false);
+        platform::ui::ScriptedResponder script;
+        ASSERT_NO_FATAL_FAILURE(giveCompareFoldersHotkey(script));
+        put(QStringLiteral("TC\\wincmd.ini"), QByteArray(example).replace(read, row.theirs));
+        if (row.asked)
+            script.expectMessage(QString::fromLatin1(row.asked), row.answer);
+        EXPECT_TRUE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        const QByteArray saved = wincmdOnDisk();
+        EXPECT_TRUE(saved.contains("[user]\r\n" + QByteArray(row.theirs).replace(row.from, "") + "menu6=-\r\n"))
+            << saved.constData();
+        EXPECT_EQ(saved.count("Compare folders"), 1);
+        EXPECT_EQ(saved.count("=cm_SrcLong\r\n"), 1);
+        EXPECT_TRUE(saved.contains("CAS+F1=cm_SrcLong\r\n"));
+        EXPECT_FALSE(w->StartMenuHotkeys[13].Reassigned);
+        EXPECT_EQ(w->StartMenuHotkeys[13].MenuTitle, QString());
+        if (row.key)
+            EXPECT_EQ(w->StartMenuHotkeys[row.key].MenuTitle, QStringLiteral("Compare folders"));
+        EXPECT_FALSE(w->DocumentChanged());
+        w->SetDocumentChanged(true);
+        EXPECT_TRUE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(wincmdOnDisk(), saved);
+    }
+}
+
+// The other program removed the item whose hotkey the user gave away, or
+// the whole start menu: both agree the item has no hotkey, so nothing is
+// asked, the item never comes back, and the hotkey is bound once. The
+// table then shows the file; a second save changes nothing.
+TEST_F(FennoxEdit, AGivenStartMenuHotkeyOfAnItemAnotherProgramRemovedAsksNothing)
+{
+    const QByteArray example = wincmdOnDisk();
+    const QByteArray item = "menu4=Compare folders\r\ncmd4=cm_CompareDirs\r\nkey4=13\r\nmenu5=--\r\nmenu6=-\r\n"
+                            "menu7=Command prompt here\r\ncmd7=cmd.exe\r\npath7=%P\r\niconic7=-1\r\n"
+                            "menu8=Edit the file under the cursor\r\ncmd8=notepad.exe\r\nparam8=\"%P%N\"\r\n";
+    const QByteArray without = "menu4=--\r\nmenu5=-\r\nmenu6=Command prompt here\r\ncmd6=cmd.exe\r\npath6=%P\r\n"
+                               "iconic6=-1\r\nmenu7=Edit the file under the cursor\r\ncmd7=notepad.exe\r\n"
+                               "param7=\"%P%N\"\r\n";
+    ASSERT_TRUE(example.contains(item));
+    const qsizetype user = example.indexOf("[user]\r\n");
+    const qsizetype dirMenu = example.indexOf("[DirMenu]");
+    ASSERT_TRUE(user >= 0 && dirMenu > user);
+    const std::pair<const char*, QByteArray> rows[] = {
+        {"the item removed", QByteArray(example).replace(item, without)},
+        {"the start menu removed", QByteArray(example).remove(user, dirMenu - user)},
+    };
+    for (const auto& [name, theirs] : rows) {
+        SCOPED_TRACE(name);
+        put(QStringLiteral("TC\\wincmd.ini"), example);
+        w->OpenHostSettingsFile(false, QStringLiteral("C:\\TC\\wincmd.ini"), false);
+        platform::ui::ScriptedResponder script;
+        ASSERT_NO_FATAL_FAILURE(giveCompareFoldersHotkey(script));
+        put(QStringLiteral("TC\\wincmd.ini"), theirs);
+        EXPECT_TRUE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        const QByteArray saved = wincmdOnDisk();
+        EXPECT_FALSE(saved.contains("Compare folders")) << saved.constData();
+        EXPECT_EQ(saved.count("=cm_SrcLong\r\n"), 1);
+        EXPECT_TRUE(saved.contains("CAS+F1=cm_SrcLong\r\n"));
+        // Beside the binding, the file is the other program's.
+        QByteArray rest = saved;
+        rest.replace("CAS+F1=cm_SrcLong\r\n", "");
+        EXPECT_EQ(rest, theirs);
+        EXPECT_FALSE(w->StartMenuHotkeys[13].Reassigned);
+        EXPECT_EQ(w->StartMenuHotkeys[13].MenuTitle, QString());
+        EXPECT_FALSE(w->DocumentChanged());
+        w->SetDocumentChanged(true);
+        EXPECT_TRUE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(wincmdOnDisk(), saved);
+    }
+}
+
 // Bindings of commands Fennox does not know stay in the file after Delete
 // All; the user is told how many, so no key is thought free that is not.
 TEST_F(FennoxEdit, DeleteAllSaysHowManyBindingsOfUnknownCommandsStay)

@@ -1,12 +1,14 @@
 // libFuzzer target for the extended-command file (Usercmd.ini): any bytes
 // read; written back unchanged the text is the file as read; a command the
-// user changed, against a file another program changed too, composes
-// without fault, and every section neither side touched keeps its lines.
+// user changed, removed, moved or added, against a file another program
+// changed too, composes without fault, and every section neither side
+// touched keeps its lines.
 #include "qorrin/mExtendedCommands.h"
 #include "testsupport/fuzz.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -44,10 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                      qPrintable(unchanged));
     check(unchanged == now.Text());
 
-    // Ours: one command changed, removed or added.
+    // Ours: one command changed, removed, moved to the front or added.
     if (!commands.empty() && (data[0] & 3) != 2) {
         const std::size_t at = std::size_t(data[0] >> 2) % commands.size();
-        if (data[0] & 1)
+        if ((data[0] & 3) == 3)
+            std::rotate(commands.begin(), commands.begin() + std::ptrdiff_t(at), commands.begin() + std::ptrdiff_t(at) + 1);
+        else if (data[0] & 1)
             commands.erase(commands.begin() + std::ptrdiff_t(at));
         else
             commands[at].Cmd = QStringLiteral("cm_Fuzz");

@@ -1,6 +1,7 @@
 #include "qorrin/tests/QorrinTest.h"
 
 #include "common/globals.h"
+#include "common/mEntryMerge.h"
 #include "platform/core/fileio.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "qorrin/mExtendedCommands.h"
@@ -325,6 +326,77 @@ TEST_F(ExtendedCommandsTest, TheOtherProgramsOrderStandsWhereTheUserMovedNothing
     commands[2].Cmd = QStringLiteral("c2.exe");
     EXPECT_EQ(file.Compose(commands, now, QStringLiteral("C:\\TC\\Usercmd.ini"), never),
               QString(now.Text()).replace(QStringLiteral("cmd=c.exe"), QStringLiteral("cmd=c2.exe")));
+}
+
+// A command both sides changed merges key by key wherever either side
+// moved it; what both changed otherwise is asked about, each with what
+// tells the versions apart, and the answer decides that alone.
+TEST_F(ExtendedCommandsTest, ACommandBothChangedMergesKeyByKeyWhereverItMoved)
+{
+    using Commands = std::vector<ExtendedCommand>;
+    const QByteArray read = "[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b.exe\r\n[em_c]\r\ncmd=c.exe\r\nparam=/c\r\n";
+    struct Row {
+        const char* name;
+        std::function<void(Commands&)> mine;
+        QByteArray theirs;
+        QStringList asked; // the entries of the one question, none: not asked
+        ClashAnswer answer;
+        QByteArray result;
+    };
+    const auto cFirst = [](Commands& c) { std::rotate(c.begin(), c.begin() + 2, c.end()); };
+    const Row rows[] = {
+        {"moved and a key changed here, another key there",
+         [&](Commands& c) {
+             cFirst(c);
+             c[0].Cmd = QStringLiteral("c2.exe");
+         },
+         "[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b.exe\r\n[em_c]\r\ncmd=c.exe\r\nparam=/c2\r\n", {},
+         ClashAnswer::Overwrite, "[em_c]\r\ncmd=c2.exe\r\nparam=/c2\r\n[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b.exe\r\n"},
+        {"renamed here and there, mine", [](Commands& c) { c[2].Name = QStringLiteral("em_x"); },
+         "[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b.exe\r\n[em_y]\r\ncmd=c.exe\r\nparam=/c\r\n",
+         {QStringLiteral("em_c: \"em_x\" / \"em_y\"")}, ClashAnswer::Overwrite,
+         "[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b.exe\r\n[em_x]\r\ncmd=c.exe\r\nparam=/c\r\n"},
+        {"renamed here and there, theirs", [](Commands& c) { c[2].Name = QStringLiteral("em_x"); },
+         "[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b.exe\r\n[em_y]\r\ncmd=c.exe\r\nparam=/c\r\n",
+         {QStringLiteral("em_c: \"em_x\" / \"em_y\"")}, ClashAnswer::KeepTheirs,
+         "[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b.exe\r\n[em_y]\r\ncmd=c.exe\r\nparam=/c\r\n"},
+        {"moved here, one key changed on both, theirs",
+         [&](Commands& c) {
+             cFirst(c);
+             c[0].Param = QStringLiteral("/mine");
+         },
+         "[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b.exe\r\n[em_c]\r\ncmd=c.exe\r\nparam=/theirs\r\n",
+         {QStringLiteral("param: \"/mine\" / \"/theirs\"")}, ClashAnswer::KeepTheirs,
+         "[em_c]\r\ncmd=c.exe\r\nparam=/theirs\r\n[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b.exe\r\n"},
+        {"changed here, deleted there, mine", [](Commands& c) { c[1].Cmd = QStringLiteral("b2.exe"); },
+         "[em_a]\r\ncmd=a.exe\r\n[em_c]\r\ncmd=c.exe\r\nparam=/c\r\n",
+         {QStringLiteral("em_b: \"em_b\", command \"b2.exe\" / deleted")}, ClashAnswer::Overwrite,
+         "[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b2.exe\r\n[em_c]\r\ncmd=c.exe\r\nparam=/c\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ExtendedCommandFile file;
+        file.ReadBytes(read);
+        ExtendedCommandFile now;
+        now.ReadBytes(row.theirs);
+        Commands commands = file.Commands();
+        row.mine(commands);
+        QStringList asked;
+        const QString text = file.Compose(commands, now, QStringLiteral("C:\\TC\\Usercmd.ini"), [&](const SectionClash& clash) {
+            for (const ClashEntry& e : clash.Entries) {
+                auto version = [](const QString& value, const QString& detail, unsigned did) {
+                    return value.isNull() ? QStringLiteral("deleted")
+                                          : QLatin1Char('"') + value + QLatin1Char('"') + detail
+                                                + (did & EntryMoved ? QStringLiteral(" moved") : QString());
+                };
+                asked << e.Name + QStringLiteral(": ") + version(e.Ours, e.OursDetail, e.OursDid) + QStringLiteral(" / ")
+                             + version(e.Theirs, e.TheirsDetail, e.TheirsDid);
+            }
+            return row.answer;
+        });
+        EXPECT_EQ(asked, row.asked);
+        EXPECT_EQ(text, QString::fromLatin1(row.result));
+    }
 }
 
 } // namespace

@@ -912,16 +912,18 @@ TEST_F(QorrinAnotherProgram, BothChangedTheMenuEachAnswer)
 // The user deletes a submenu; the other program put an item into it. Taken
 // entry by entry, that item would land outside any submenu: the whole menu
 // is asked about once, by its name, and never written so. Each answer
-// writes one side's whole menu, the tree shows the file, and a second save
-// asks nothing.
+// writes one side's whole menu, as the question says: the other side's
+// changes to the menu are not kept, its change of a key beside the menu
+// is. The tree shows the file, and a second save asks nothing.
 TEST_F(QorrinAnotherProgram, AMenuWhoseMergeWouldNotNestIsAskedAboutWhole)
 {
-    const QByteArray menu = "[user]\r\nmenu1=Alpha\r\ncmd1=alpha.exe\r\nmenu2=-Tools\r\nmenu3=Calc\r\ncmd3=calc.exe\r\n"
-                            "menu4=--\r\nmenu5=Bravo\r\ncmd5=bravo.exe\r\n";
-    const QByteArray other = QByteArray(menu).replace("menu4=--\r\nmenu5=Bravo\r\ncmd5=bravo.exe\r\n",
-                                                      "menu4=Paint\r\ncmd4=paint.exe\r\nmenu5=--\r\n"
-                                                      "menu6=Bravo\r\ncmd6=bravo.exe\r\n");
-    const QByteArray mine = "[user]\r\nmenu1=Alpha\r\ncmd1=alpha.exe\r\nmenu2=Bravo\r\ncmd2=bravo.exe\r\n";
+    const QByteArray menu = "[user]\r\nnote=mine\r\nmenu1=Alpha\r\ncmd1=alpha.exe\r\nmenu2=-Tools\r\nmenu3=Calc\r\n"
+                            "cmd3=calc.exe\r\nmenu4=--\r\nmenu5=Bravo\r\ncmd5=bravo.exe\r\n";
+    const QByteArray other = QByteArray(menu)
+                                 .replace("menu4=--\r\nmenu5=Bravo\r\ncmd5=bravo.exe\r\n",
+                                          "menu4=Paint\r\ncmd4=paint.exe\r\nmenu5=--\r\nmenu6=Bravo\r\ncmd6=bravo.exe\r\n")
+                                 .replace("note=mine", "note=theirs");
+    const QByteArray mine = "[user]\r\nnote=theirs\r\nmenu1=Alpha\r\ncmd1=alpha.exe\r\nmenu2=Bravo\r\ncmd2=bravo.exe\r\n";
     struct Row {
         Answer answer;
         QByteArray file;
@@ -929,10 +931,10 @@ TEST_F(QorrinAnotherProgram, AMenuWhoseMergeWouldNotNestIsAskedAboutWhole)
         QByteArray second; // after deleting Alpha and saving again
     };
     const Row rows[] = {
-        {Answer::Yes, mine, "Alpha | Bravo", "[user]\r\nmenu1=Bravo\r\ncmd1=bravo.exe\r\n"},
+        {Answer::Yes, mine, "Alpha | Bravo", "[user]\r\nnote=theirs\r\nmenu1=Bravo\r\ncmd1=bravo.exe\r\n"},
         {Answer::No, other, "Alpha | Tools[Calc | Paint] | Bravo",
-         "[user]\r\nmenu1=-Tools\r\nmenu2=Calc\r\ncmd2=calc.exe\r\nmenu3=Paint\r\ncmd3=paint.exe\r\nmenu4=--\r\n"
-         "menu5=Bravo\r\ncmd5=bravo.exe\r\n"},
+         "[user]\r\nnote=theirs\r\nmenu1=-Tools\r\nmenu2=Calc\r\ncmd2=calc.exe\r\nmenu3=Paint\r\ncmd3=paint.exe\r\n"
+         "menu4=--\r\nmenu5=Bravo\r\ncmd5=bravo.exe\r\n"},
         {Answer::Cancel, other, "Alpha | Bravo", {}},
     };
     for (const Row& row : rows) {
@@ -947,7 +949,11 @@ TEST_F(QorrinAnotherProgram, AMenuWhoseMergeWouldNotNestIsAskedAboutWhole)
         theirs(other);
         {
             ScriptedResponder script;
-            script.expectMessage(QStringLiteral("changed (1):\r\n[user]: the two versions of this list do not fit together"), row.answer);
+            script.expectMessage(QStringLiteral("changed (1):\r\n[user]: the two versions of this list do not fit together "
+                                                "entry by entry. Yes writes my list as it stands, No keeps the other "
+                                                "program's list: either way the other side's changes to this list are "
+                                                "not kept."),
+                                 row.answer);
             EXPECT_EQ(w->mnuFileSave_Click(), row.answer != Answer::Cancel);
             EXPECT_EQ(script.pending(), 0);
         }
@@ -1133,6 +1139,288 @@ TEST_F(QorrinAnotherProgram, ASaveWithNoNetChangeShowsTheOtherProgramsChange)
         EXPECT_EQ(script.pending(), 0);
     }
     EXPECT_EQ(user(), QString::fromLatin1(QByteArray(theirs).replace("cmd1=alpha.exe", "cmd1=ours.exe")));
+}
+
+
+// Both sides changed a menu, one of them by a move: an item stays one item
+// wherever either side put it. Each row: the menu as read, the user's edit,
+// the other program's menu, the question (none, or a part of its text and
+// the answer), the menu in the file and the tree after; then a second save
+// (Bravo renamed) asks nothing and changes that line alone. In the start
+// menu and the directory menu alike.
+class QorrinMoves : public QorrinAnotherProgram {
+protected:
+    using Items = std::vector<const char*>;
+    QByteArray m_section = "user";
+    // A menu of these items: "Delta" runs delta.exe, "Delta=delta2.exe"
+    // that command; "-Tools" opens a submenu, "--" closes it.
+    QByteArray menu(const Items& items) const
+    {
+        QByteArray out = "[" + m_section + "]\r\n";
+        int n = 0;
+        for (const char* item : items) {
+            const QByteArray text(item);
+            const QByteArray number = QByteArray::number(++n);
+            if (text.startsWith('-')) {
+                out += "menu" + number + "=" + text + "\r\n";
+                continue;
+            }
+            const qsizetype eq = text.indexOf('=');
+            const QByteArray caption = eq < 0 ? text : text.left(eq);
+            const QByteArray command = eq < 0 ? caption.toLower() + ".exe" : text.mid(eq + 1);
+            out += "menu" + number + "=" + caption + "\r\ncmd" + number + "=" + command + "\r\n";
+        }
+        return out;
+    }
+    // The tree the items make, as shape() shows it.
+    static QString tree(const Items& items)
+    {
+        QString out;
+        bool first = true;
+        for (const char* item : items) {
+            const QString text = QString::fromLatin1(item);
+            if (text == QLatin1String("--")) {
+                out += QLatin1Char(']');
+                first = false;
+                continue;
+            }
+            if (!first)
+                out += QStringLiteral(" | ");
+            first = text.startsWith(QLatin1Char('-'));
+            out += first ? text.mid(1) + QLatin1Char('[') : text.section(QLatin1Char('='), 0, 0);
+        }
+        return out;
+    }
+    // The menu's section of the file, to its end.
+    QString menuNow() const
+    {
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
+        const QByteArray file = sandbox.readFile(QStringLiteral("c/TC/wincmd.ini"));
+        const qsizetype at = file.indexOf("[" + m_section + "]\r\n");
+        return at < 0 ? QString() : QString::fromLatin1(file.mid(at));
+    }
+    void up(const char* caption, int times = 1)
+    {
+        select(QString::fromLatin1(caption));
+        for (int i = 0; i < times; ++i)
+            w->mnuEditMoveUp->trigger();
+    }
+    void rename(const char* caption, const char* to)
+    {
+        select(QString::fromLatin1(caption));
+        bool cancel = false;
+        QString text = QString::fromLatin1(to);
+        w->TreeView1_AfterLabelEdit(cancel, text);
+    }
+};
+
+TEST_F(QorrinMoves, AnItemStaysOneItemWhereverEitherSideMovedIt)
+{
+    struct Row {
+        const char* name;
+        Items base;
+        std::function<void()> mine;
+        Items theirs;
+        const char* asked; // null: no question
+        Answer answer;
+        Items file;
+    };
+    const Items four = {"Alpha", "Bravo", "Gamma", "Delta"};
+    const Items tools = {"Alpha", "-Tools", "Calc", "Paint", "--", "Bravo"};
+    const auto deltaUp = [this] { up("Delta", 3); };
+    const auto gammaRenamed = [this] { rename("Gamma", "Gamma2"); };
+    const auto deltaDeleted = [this] { remove("Delta"); };
+    const char* const twoPlaces = "] Delta: mine moved, the other program's moved";
+    const Row rows[] = {
+        {"Delta to the top, its command changed there", four, deltaUp, {"Alpha", "Bravo", "Gamma", "Delta=delta2.exe"},
+         nullptr, Answer::Yes, {"Delta=delta2.exe", "Alpha", "Bravo", "Gamma"}},
+        {"Bravo up once, Alpha's command changed there", four, [this] { up("Bravo"); },
+         {"Alpha=alpha2.exe", "Bravo", "Gamma", "Delta"}, nullptr, Answer::Yes,
+         {"Bravo", "Alpha=alpha2.exe", "Gamma", "Delta"}},
+        {"both moved Delta to the top", four, deltaUp, {"Delta", "Alpha", "Bravo", "Gamma"}, nullptr, Answer::Yes,
+         {"Delta", "Alpha", "Bravo", "Gamma"}},
+        {"Delta moved to two places, mine", four, deltaUp, {"Alpha", "Delta", "Bravo", "Gamma"}, twoPlaces, Answer::Yes,
+         {"Delta", "Alpha", "Bravo", "Gamma"}},
+        {"Delta moved to two places, theirs", four, deltaUp, {"Alpha", "Delta", "Bravo", "Gamma"}, twoPlaces, Answer::No,
+         {"Alpha", "Delta", "Bravo", "Gamma"}},
+        {"Gamma renamed, Delta's command changed there", four, gammaRenamed, {"Alpha", "Bravo", "Gamma", "Delta=delta2.exe"},
+         nullptr, Answer::Yes, {"Alpha", "Bravo", "Gamma2=gamma.exe", "Delta=delta2.exe"}},
+        {"Gamma renamed, Delta renamed there", four, gammaRenamed, {"Alpha", "Bravo", "Gamma", "Echo=delta.exe"}, nullptr,
+         Answer::Yes, {"Alpha", "Bravo", "Gamma2=gamma.exe", "Echo=delta.exe"}},
+        {"Gamma renamed, Delta replaced there", four, gammaRenamed, {"Alpha", "Bravo", "Gamma", "Echo"}, nullptr,
+         Answer::Yes, {"Alpha", "Bravo", "Gamma2=gamma.exe", "Echo"}},
+        {"Delta deleted, moved to the top there, mine", four, deltaDeleted, {"Delta", "Alpha", "Bravo", "Gamma"},
+         "] Delta: mine deleted, the other program's moved", Answer::Yes, {"Alpha", "Bravo", "Gamma"}},
+        {"Delta deleted, moved to the top there, theirs", four, deltaDeleted, {"Delta", "Alpha", "Bravo", "Gamma"},
+         "] Delta: mine deleted, the other program's moved", Answer::No, {"Delta", "Alpha", "Bravo", "Gamma"}},
+        {"Delta to the top, deleted there, mine", four, deltaUp, {"Alpha", "Bravo", "Gamma"},
+         "] Delta: mine moved, the other program's deleted", Answer::Yes, {"Delta", "Alpha", "Bravo", "Gamma"}},
+        {"Delta to the top, deleted there, theirs", four, deltaUp, {"Alpha", "Bravo", "Gamma"},
+         "] Delta: mine moved, the other program's deleted", Answer::No, {"Alpha", "Bravo", "Gamma"}},
+        {"the submenu up, an item inside it renamed there", tools, [this] { up("Tools"); },
+         {"Alpha", "-Tools", "Calculator=calc.exe", "Paint", "--", "Bravo"}, nullptr, Answer::Yes,
+         {"-Tools", "Calculator=calc.exe", "Paint", "--", "Alpha", "Bravo"}},
+        {"Bravo up over the submenu, an item inside it changed there", tools, [this] { up("Bravo"); },
+         {"Alpha", "-Tools", "Calc=calc2.exe", "Paint", "--", "Bravo"}, nullptr, Answer::Yes,
+         {"Alpha", "Bravo", "-Tools", "Calc=calc2.exe", "Paint", "--"}},
+        {"an item up inside the submenu, the submenu moved there", tools, [this] { up("Paint"); },
+         {"-Tools", "Calc", "Paint", "--", "Alpha", "Bravo"}, nullptr, Answer::Yes,
+         {"-Tools", "Paint", "Calc", "--", "Alpha", "Bravo"}},
+    };
+    for (const int mode : {1, 2}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (mode == 1 ? " (start menu)" : " (directory menu)"));
+            m_section = mode == 1 ? "user" : "DirMenu";
+            putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+            putHostFile(menu(row.base));
+            startIn(mode);
+            row.mine();
+            theirs(menu(row.theirs));
+            {
+                ScriptedResponder script;
+                if (row.asked)
+                    script.expectMessage(QStringLiteral("[") + QString::fromLatin1(m_section) + QString::fromLatin1(row.asked),
+                                         row.answer);
+                EXPECT_TRUE(w->mnuFileSave_Click());
+                EXPECT_EQ(script.pending(), 0);
+            }
+            const QByteArray file = menu(row.file);
+            EXPECT_EQ(menuNow(), QString::fromLatin1(file));
+            EXPECT_EQ(shape(), tree(row.file));
+            EXPECT_FALSE(w->DocumentChanged());
+            rename("Bravo", "Bravo2");
+            {
+                ScriptedResponder script;
+                EXPECT_TRUE(w->mnuFileSave_Click());
+                EXPECT_EQ(script.pending(), 0);
+            }
+            EXPECT_EQ(menuNow(), QString::fromLatin1(QByteArray(file).replace("=Bravo\r\n", "=Bravo2\r\n")));
+            stop();
+        }
+    }
+}
+
+
+// Usercmd.ini: both sides changed the file, one of them by a move. A
+// command stays one command wherever either side put it, and a move
+// against a deletion is asked about. Each row: the user's edit, the other
+// program's commands, the question (none, or a part of its text and the
+// answer), the file after; then a second save (em_bravo renamed) asks
+// nothing and changes that header alone.
+class QorrinCommandMoves : public QorrinEditFixture {
+protected:
+    using Commands = std::vector<const char*>;
+    // "delta" is [em_delta] running delta.exe; "delta=delta2.exe" that
+    // command; "echo:delta" [em_echo] with delta's keys.
+    static QByteArray file(const Commands& commands)
+    {
+        QByteArray out;
+        for (const char* command : commands) {
+            QByteArray text(command);
+            QByteArray cmd;
+            if (const qsizetype eq = text.indexOf('='); eq >= 0) {
+                cmd = text.mid(eq + 1);
+                text = text.left(eq);
+            }
+            QByteArray keys = text;
+            if (const qsizetype colon = text.indexOf(':'); colon >= 0) {
+                keys = text.mid(colon + 1);
+                text = text.left(colon);
+            }
+            if (cmd.isEmpty())
+                cmd = keys + ".exe";
+            out += "[em_" + text + "]\r\ncmd=" + cmd + "\r\nmenu=" + keys + " tip\r\n";
+        }
+        return out;
+    }
+    QString usercmd() const { return QString::fromLatin1(sandbox.readFile(QStringLiteral("c/TC/usercmd.ini"))); }
+    void up(const char* name, int times = 1)
+    {
+        select(QString::fromLatin1(name));
+        for (int i = 0; i < times; ++i)
+            w->mnuEditMoveUp->trigger();
+    }
+    void command(const char* name, const char* cmd)
+    {
+        select(QString::fromLatin1(name));
+        w->txtCommand->selectAll();
+        QTest::keyClicks(w->txtCommand, QString::fromLatin1(cmd));
+    }
+};
+
+TEST_F(QorrinCommandMoves, ACommandStaysOneCommandWhereverEitherSideMovedIt)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> mine;
+        Commands theirs;
+        const char* asked; // null: no question
+        Answer answer;
+        Commands file;
+    };
+    const auto deltaUp = [this] { up("em_delta", 3); };
+    const auto deltaDeleted = [this] {
+        select(QStringLiteral("em_delta"));
+        w->mnuEditDelete_Click();
+    };
+    const Row rows[] = {
+        {"em_delta to the top, its command changed there", deltaUp, {"alpha", "bravo", "gamma", "delta=delta2.exe"},
+         nullptr, Answer::Yes, {"delta=delta2.exe", "alpha", "bravo", "gamma"}},
+        {"em_delta's command changed, moved to the top there", [this] { command("em_delta", "delta2.exe"); },
+         {"delta", "alpha", "bravo", "gamma"}, nullptr, Answer::Yes, {"delta=delta2.exe", "alpha", "bravo", "gamma"}},
+        {"em_bravo up once, em_alpha's command changed there", [this] { up("em_bravo"); },
+         {"alpha=alpha2.exe", "bravo", "gamma", "delta"}, nullptr, Answer::Yes,
+         {"bravo", "alpha=alpha2.exe", "gamma", "delta"}},
+        {"em_delta to the top, em_gamma to the top there", deltaUp, {"gamma", "alpha", "bravo", "delta"}, nullptr,
+         Answer::Yes, {"gamma", "delta", "alpha", "bravo"}},
+        {"both moved em_delta to the top", deltaUp, {"delta", "alpha", "bravo", "gamma"}, nullptr, Answer::Yes,
+         {"delta", "alpha", "bravo", "gamma"}},
+        {"em_delta moved to two places, mine", deltaUp, {"alpha", "delta", "bravo", "gamma"},
+         "em_delta: mine moved, the other program's moved", Answer::Yes, {"delta", "alpha", "bravo", "gamma"}},
+        {"em_delta moved to two places, theirs", deltaUp, {"alpha", "delta", "bravo", "gamma"},
+         "em_delta: mine moved, the other program's moved", Answer::No, {"alpha", "delta", "bravo", "gamma"}},
+        {"em_delta to the top, deleted there, mine", deltaUp, {"alpha", "bravo", "gamma"},
+         "em_delta: mine moved, the other program's deleted", Answer::Yes, {"delta", "alpha", "bravo", "gamma"}},
+        {"em_delta to the top, deleted there, theirs", deltaUp, {"alpha", "bravo", "gamma"},
+         "em_delta: mine moved, the other program's deleted", Answer::No, {"alpha", "bravo", "gamma"}},
+        {"em_delta deleted, moved to the top there, mine", deltaDeleted, {"delta", "alpha", "bravo", "gamma"},
+         "em_delta: mine deleted, the other program's moved", Answer::Yes, {"alpha", "bravo", "gamma"}},
+        {"em_delta deleted, moved to the top there, theirs", deltaDeleted, {"delta", "alpha", "bravo", "gamma"},
+         "em_delta: mine deleted, the other program's moved", Answer::No, {"delta", "alpha", "bravo", "gamma"}},
+        {"em_delta to the top, renamed there", deltaUp, {"alpha", "bravo", "gamma", "echo:delta"}, nullptr, Answer::Yes,
+         {"echo:delta", "alpha", "bravo", "gamma"}},
+        {"em_delta's command changed, renamed there", [this] { command("em_delta", "delta2.exe"); },
+         {"alpha", "bravo", "gamma", "echo:delta"}, nullptr, Answer::Yes,
+         {"alpha", "bravo", "gamma", "echo:delta=delta2.exe"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        put(QStringLiteral("TC\\usercmd.ini"), file({"alpha", "bravo", "gamma", "delta"}));
+        startIn(3);
+        row.mine();
+        put(QStringLiteral("TC\\usercmd.ini"), file(row.theirs));
+        {
+            ScriptedResponder script;
+            if (row.asked)
+                script.expectMessage(QString::fromLatin1(row.asked), row.answer);
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        const QString after = QString::fromLatin1(file(row.file));
+        EXPECT_EQ(usercmd(), after);
+        EXPECT_FALSE(w->DocumentChanged());
+        select(QStringLiteral("em_bravo"));
+        bool cancel = false;
+        QString text = QStringLiteral("em_bravo2");
+        w->TreeView1_AfterLabelEdit(cancel, text);
+        {
+            ScriptedResponder script;
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_EQ(usercmd(), QString(after).replace(QStringLiteral("[em_bravo]"), QStringLiteral("[em_bravo2]")));
+        stop();
+    }
 }
 
 } // namespace

@@ -1015,3 +1015,190 @@ TEST_F(VelmotAppearance, ACutOffSaveOfTheSettingsFileIsToldOfBeforeThePaneReadsI
 }
 
 } // namespace
+
+namespace {
+
+// Both sides changed a bar, one of them by a move: a button stays one
+// button wherever either side put it, the count the number of buttons.
+// Each row: the user's edit, the other program's buttons, the question
+// (none, or a part of its text and the answer), the bar after; then a
+// second save (cm_B's command changed) asks nothing and changes that line
+// alone.
+class VelmotMoves : public VelmotAnotherProgram {
+protected:
+    using Buttons = std::vector<const char*>;
+    // "D" is button d.ico running cm_D; "D=cm_D2" that command.
+    static QByteArray buttons(const Buttons& items)
+    {
+        QByteArray out = "[Buttonbar]\r\nButtoncount=" + QByteArray::number(qsizetype(items.size())) + "\r\n";
+        int n = 0;
+        for (const char* item : items) {
+            const QByteArray text(item);
+            const QByteArray name = text.left(1);
+            const QByteArray cmd = text.size() > 2 ? text.mid(2) : "cm_" + name;
+            const QByteArray number = QByteArray::number(++n);
+            out += "button" + number + "=" + name.toLower() + ".ico\r\ncmd" + number + "=" + cmd + "\r\n";
+        }
+        return out;
+    }
+    void select(const char* cmd)
+    {
+        frmMain& w = window();
+        for (const platform::ui::Node& child : w.mtvRootNode->childNodes())
+            if (child->text().trimmed() == QLatin1String(cmd)) {
+                w.mtvSelectedNode = child;
+                w.TreeView1->setSelectedItem(child);
+                w.TreeView1_NodeClick(child);
+                return;
+            }
+        ADD_FAILURE() << "no button " << cmd;
+    }
+    void up(const char* cmd, int times = 1)
+    {
+        select(cmd);
+        for (int i = 0; i < times; ++i)
+            window().MoveItem(false);
+    }
+};
+
+TEST_F(VelmotMoves, AButtonStaysOneButtonWhereverEitherSideMovedIt)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> mine;
+        Buttons theirs;
+        const char* asked; // null: no question
+        Answer answer;
+        Buttons file;
+    };
+    const Buttons four = {"A", "B", "C", "D"};
+    const auto dUp = [this] { up("cm_D", 3); };
+    const auto dDeleted = [this] {
+        select("cm_D");
+        window().DeleteSelectedItem();
+    };
+    const char* const twoPlaces = "[Buttonbar] cm_D: mine moved, the other program's moved";
+    const Row rows[] = {
+        {"D to the front, its command changed there", dUp, {"A", "B", "C", "D=cm_D2"}, nullptr, Answer::Yes,
+         {"D=cm_D2", "A", "B", "C"}},
+        {"B forward once, A's command changed there", [this] { up("cm_B"); }, {"A=cm_A2", "B", "C", "D"}, nullptr,
+         Answer::Yes, {"B", "A=cm_A2", "C", "D"}},
+        {"both moved D to the front", dUp, {"D", "A", "B", "C"}, nullptr, Answer::Yes, {"D", "A", "B", "C"}},
+        {"D moved to two places, mine", dUp, {"A", "D", "B", "C"}, twoPlaces, Answer::Yes, {"D", "A", "B", "C"}},
+        {"D moved to two places, theirs", dUp, {"A", "D", "B", "C"}, twoPlaces, Answer::No, {"A", "D", "B", "C"}},
+        {"D deleted, moved to the front there, mine", dDeleted, {"D", "A", "B", "C"},
+         "[Buttonbar] cm_D: mine deleted, the other program's moved", Answer::Yes, {"A", "B", "C"}},
+        {"D deleted, moved to the front there, theirs", dDeleted, {"D", "A", "B", "C"},
+         "[Buttonbar] cm_D: mine deleted, the other program's moved", Answer::No, {"D", "A", "B", "C"}},
+        {"D to the front, deleted there, mine", dUp, {"A", "B", "C"},
+         "[Buttonbar] cm_D: mine moved, the other program's deleted", Answer::Yes, {"D", "A", "B", "C"}},
+        {"D to the front, deleted there, theirs", dUp, {"A", "B", "C"},
+         "[Buttonbar] cm_D: mine moved, the other program's deleted", Answer::No, {"A", "B", "C"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        frmMain& w = open(buttons(four));
+        row.mine();
+        put("Bars\\shared.bar", buttons(row.theirs));
+        if (row.asked)
+            script.expectMessage(QString::fromLatin1(row.asked), row.answer);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        const QByteArray file = buttons(row.file);
+        EXPECT_EQ(bar(), QString::fromLatin1(file));
+        QStringList tree;
+        for (const char* item : row.file)
+            tree << QStringLiteral("t2:") + QString::fromLatin1(QByteArray(item).size() > 2 ? QByteArray(item).mid(2)
+                                                                                         : "cm_" + QByteArray(item));
+        EXPECT_EQ(children(w.mtvRootNode), tree);
+        EXPECT_FALSE(w.mblnChanged);
+        select("cm_B");
+        w.txtCommand->setText(QStringLiteral("cm_B2"));
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(bar(), QString::fromLatin1(QByteArray(file).replace("=cm_B\r\n", "=cm_B2\r\n")));
+        close();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// One bar reached by two names is one bar: read once (the first button
+// leads to it, the other is a button that links it), and a save writes its
+// file once, in place. The same for the main bar reached from a sub-bar.
+TEST_F(VelmotAnotherProgram, OneBarReachedByTwoNamesIsOneBar)
+{
+    const QByteArray tools = "[Buttonbar]\r\nButtoncount=2\r\nbutton1=a.ico\r\ncmd1=cm_A\r\nmenu1=Alpha\r\n"
+                             "button2=b.ico\r\ncmd2=%s\r\nmenu2=Back\r\n";
+    auto onDrive = [](const char* windowsPath) {
+        // The file's other name: its host path under Z:.
+        return "Z:" + platform::resolveHostPath(QString::fromLatin1(windowsPath))->replace(QLatin1Char('/'), QLatin1Char('\\')).toLatin1();
+    };
+    struct Row {
+        const char* name;
+        QByteArray toolsAgain; // the main bar's second button to tools.bar
+        QByteArray mainAgain;  // tools.bar's button back to the main bar
+    };
+    const Row rows[] = {
+        {"the host folder's name", "%COMMANDER_PATH%\\tools.bar", "C:\\Bars\\main.bar"},
+        {"another letter case", "c:\\tc\\TOOLS.BAR", "C:\\BARS\\Main.Bar"},
+        {"a dot", "C:\\TC\\.\\tools.bar", "C:\\Bars\\.\\main.bar"},
+        {"a folder up", "C:\\TC\\x\\..\\tools.bar", "C:\\TC\\..\\Bars\\main.bar"},
+        {"another drive", onDrive("C:\\TC\\tools.bar"), onDrive("C:\\Bars\\main.bar")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        put("TC\\tools.bar", QByteArray(tools).replace("%s", row.mainAgain));
+        put("Bars\\main.bar", "[Buttonbar]\r\nButtoncount=2\r\nbutton1=t.ico\r\ncmd1=C:\\TC\\tools.bar\r\nmenu1=Tools\r\n"
+                              "button2=t.ico\r\ncmd2=" + row.toolsAgain + "\r\nmenu2=Tools again\r\n");
+        putSettings(commonSettings() + "[Velmot]\r\nMainWindowMaxmized=0\r\nShowFileIcon=0\r\n");
+        frmMain& w = start(QStringLiteral("C:\\Bars\\main.bar"));
+        const QByteArray main = bytesOf(QStringLiteral("C:\\Bars\\main.bar"));
+        EXPECT_EQ(children(w.mtvRootNode), (QStringList{"t3:Tools", "t2:Tools again"}));
+        const platform::ui::Node bar = w.mtvRootNode->child();
+        bar->setExpanded(true);
+        w.TreeView1_Expand(bar);
+        EXPECT_EQ(children(bar), (QStringList{"t2:Alpha", "t2:Back"}));
+        // Renamed in the one bar; the file changes in that line alone.
+        for (const char* title : {"Alpha2", "Alpha3"}) {
+            w.mtvSelectedNode = bar->child();
+            w.TreeView1->setSelectedItem(w.mtvSelectedNode);
+            w.TreeView1_NodeClick(w.mtvSelectedNode);
+            w.txtToolTip->setText(QString::fromLatin1(title));
+            EXPECT_TRUE(w.mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+            EXPECT_EQ(bytesOf(QStringLiteral("C:\\TC\\tools.bar")),
+                      QByteArray(tools).replace("%s", row.mainAgain).replace("menu1=Alpha", "menu1=" + QByteArray(title)));
+            EXPECT_EQ(bytesOf(QStringLiteral("C:\\Bars\\main.bar")), main);
+            EXPECT_FALSE(w.mblnChanged);
+        }
+        close();
+    }
+}
+
+// One save of a bar and the host settings file's appearance keys asks one
+// question, each entry named with its own file.
+TEST_F(VelmotAppearance, OneQuestionNamesEachEntryWithItsFile)
+{
+    frmMain& w = open();
+    w.chkFlatIcons->setCheckState(Qt::Unchecked);
+    w.mtvSelectedNode = w.mtvRootNode->child();
+    w.TreeView1->setSelectedItem(w.mtvSelectedNode);
+    w.DeleteSelectedItem();
+    put("TC\\wincmd.ini", with({{"FlatIcons=1", "FlatIcons=2"}}));
+    put("TC\\default.bar", bytesOf(QStringLiteral("C:\\TC\\default.bar")).replace("cmd1=cm_SrcShort", "cmd1=cm_SrcThumbs"));
+    script.expectMessage(QStringLiteral("The file C:\\TC\\default.bar, C:\\TC\\wincmd.ini was changed by another program "
+                                        "since it was read. Entries that both this save and the other program changed (2):"
+                                        "\r\nC:\\TC\\default.bar [Buttonbar] Brief view: mine deleted, the other program's "
+                                        "\"Brief view\", command \"cm_SrcThumbs\""
+                                        "\r\nC:\\TC\\wincmd.ini [Buttonbar] FlatIcons: mine \"0\", the other program's \"2\""),
+                         Answer::Yes);
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(ini(), with({{"FlatIcons=1", "FlatIcons=0"}}));
+    EXPECT_FALSE(bytesOf(QStringLiteral("C:\\TC\\default.bar")).contains("cm_SrcThumbs"));
+}
+
+} // namespace
