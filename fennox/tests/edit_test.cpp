@@ -483,10 +483,10 @@ TEST_F(FennoxEdit, AGivenStartMenuHotkeyLeavesItsItemWhereAnotherProgramMovedIt)
         {"to the top, out of its submenu", top, nullptr, Answer::Yes, "key1=13\r\n", 0},
         {"up inside its submenu", up, nullptr, Answer::Yes, "key3=13\r\n", 0},
         {"to the top, its key changed there, mine", QByteArray(top).replace("key1=13", "key1=14"),
-         "[user] Compare folders: mine \"Compare folders\", hotkey \"\", the other program's \"Compare folders\", hotkey \"14\", moved",
+         "[user] Compare folders: mine \"Compare folders\", no hotkey, the other program's \"Compare folders\", hotkey \"14\", moved",
          Answer::Yes, "key1=14\r\n", 0},
         {"to the top, its key changed there, theirs", QByteArray(top).replace("key1=13", "key1=14"),
-         "[user] Compare folders: mine \"Compare folders\", hotkey \"\", the other program's \"Compare folders\", hotkey \"14\", moved",
+         "[user] Compare folders: mine \"Compare folders\", no hotkey, the other program's \"Compare folders\", hotkey \"14\", moved",
          Answer::No, "", 14},
     };
     for (const Row& row : rows) {
