@@ -1150,6 +1150,24 @@ void Document::ensureEol(Line& line)
     line = ownedLine(QByteArray(bytes(old), old.len), true);
 }
 
+void Document::keepApart(Line& line, const Line& next)
+{
+    // A line that ends in a lone CR before one that begins with LF would run
+    // into it (the two bytes read as one line end): it ends in CR LF instead.
+    if (line.eol == 0)
+        return;
+    const QByteArray cr = *m_codec->encode(u"\r", nullptr);
+    const QByteArray lf = *m_codec->encode(u"\n", nullptr);
+    const char* p = bytes(line);
+    if (QByteArrayView(p + line.len, line.eol) != QByteArrayView(cr) ||
+        !QByteArrayView(bytes(next), next.len + next.eol).startsWith(QByteArrayView(lf)))
+        return;
+    Line l = ownedLine(QByteArray(p, line.len), false);
+    m_owned[l.off] += cr + lf;
+    l.eol = uint8_t(cr.size() + lf.size());
+    line = l;
+}
+
 void Document::ensureLastLineEnded()
 {
     settleAll();
@@ -1277,6 +1295,8 @@ Result<> Document::setValue(QStringView section, QStringView key, QStringView va
     }
     ensureEol(pos == 0 ? sec.header : sec.body[pos - 1]);
     sec.body.insert(sec.body.begin() + pos, line);
+    if (pos + 1 < sec.body.size())
+        keepApart(sec.body[pos], sec.body[pos + 1]);
     sec.keyTable.clear();
     return Result<>::success();
 }
@@ -1357,7 +1377,10 @@ Result<> Document::replaceSection(QStringView section, const QStringList& lines)
     size_t keepFrom = sec.body.size();
     while (keepFrom > 0 && sec.body[keepFrom - 1].kind == LineKind::Blank)
         --keepFrom;
+    const size_t made = fresh.size();
     fresh.insert(fresh.end(), sec.body.begin() + keepFrom, sec.body.end());
+    if (made > 0 && made < fresh.size())
+        keepApart(fresh[made - 1], fresh[made]);
     sec.body = std::move(fresh);
     sec.keyTable.clear();
     ensureEol(sec.header);

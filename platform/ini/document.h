@@ -223,6 +223,7 @@ private:
     Result<> makeLine(QStringView text, Line* out, QString* what);
     Line ownedLine(QByteArray content, bool withEol);
     void ensureEol(Line& line);
+    void keepApart(Line& line, const Line& next);
     void ensureLastLineEnded();
 
     std::shared_ptr<const Codec> m_ansi;

@@ -80,3 +80,29 @@ TEST(DocumentParse, AReadMakesTheLinesOfItsSectionOnly)
 }
 
 } // namespace
+
+namespace {
+
+// A line added in a file of lone CR line ends before a blank line of LF
+// (files some programs leave) ends in CR LF: with a lone CR the two ends
+// would read as one, and the blank line would be gone.
+TEST(DocumentWrite, ANewLineNeverRunsIntoTheNextOne)
+{
+    for (const char* name : {"windows-1252", "UTF-16LE"}) {
+        SCOPED_TRACE(name);
+        const bool wide = QByteArray(name) == "UTF-16LE";
+        auto encode = [&](const char* text) {
+            const QString s = QString::fromLatin1(text);
+            return wide ? QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2)
+                        : s.toLatin1();
+        };
+        Document added = Document::parse(encode("[s]\n\nx\ry\rz\r"), Codec::forCodePage(1252));
+        ASSERT_TRUE(added.setValue(u"s", u"k", u"v").has_value());
+        EXPECT_EQ(added.serialize(), encode("[s]\nk=v\r\n\nx\ry\rz\r"));
+        Document replaced = Document::parse(encode("[s]\nold=1\n\n[t]\rx\ry\rz\r"), Codec::forCodePage(1252));
+        ASSERT_TRUE(replaced.replaceSection(u"s", {QStringLiteral("k=v")}).has_value());
+        EXPECT_EQ(replaced.serialize(), encode("[s]\nk=v\r\n\n[t]\rx\ry\rz\r"));
+    }
+}
+
+} // namespace
