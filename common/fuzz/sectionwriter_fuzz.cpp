@@ -85,12 +85,24 @@ QByteArray WithoutEnd(QByteArray line)
     return line;
 }
 
+// Without the blanks a line loses at its ends as the engine reads it:
+// spaces, tabs and vertical tabs only (a form feed is text).
+QByteArray WithoutBlanks(QByteArray t)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v'; };
+    while (!t.isEmpty() && blank(t.front()))
+        t.remove(0, 1);
+    while (!t.isEmpty() && blank(t.back()))
+        t.chop(1);
+    return t;
+}
+
 // A header line's section name; null when the line is none.
 QByteArray Header(const QByteArray& line)
 {
-    QByteArray t = line.trimmed();
+    QByteArray t = WithoutBlanks(WithoutEnd(line));
     if (t.startsWith("\xEF\xBB\xBF"))
-        t = t.mid(3).trimmed();
+        t = WithoutBlanks(t.mid(3));
     if (!t.startsWith('['))
         return {};
     const qsizetype close = t.indexOf(']');
