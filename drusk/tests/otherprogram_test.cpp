@@ -518,6 +518,45 @@ TEST_F(DruskOtherProgramTest, ALargeEditKeepsUnchangedLinesAndUnreadableOnes)
 }
 
 
+// Hundreds of menus that both sides changed inside, one of them moved far by
+// the user: it is still one menu, merged inside at its new place. Disabled:
+// beyond 65,536 pairs of entries the common merge weighs a side's entry only
+// against entries of near rank, so a menu known by its caption but moved
+// further than that is taken for a deletion and an insertion, and the answer
+// No writes it twice. Enable it with the fix in common/mEntryMerge.cpp.
+TEST_F(DruskOtherProgramTest, DISABLED_AMenuMovedFarAmongHundredsBothChangedIsStillOneMenu)
+{
+    const int menus = 300;
+    const auto menu = [](int i, const char* first, const char* second) {
+        const QByteArray n = QByteArray::number(i);
+        return "POPUP \"Menu " + n + "\"\r\n    MENUITEM \"One " + n + first + "\", cm_SrcTree\r\n    MENUITEM \"Two " + n
+             + second + "\", cm_SrcLong\r\nEND_POPUP\r\n";
+    };
+    QByteArray read, theirs, merged;
+    for (int i = 0; i < menus; ++i) {
+        read += menu(i, "", "");
+        theirs += menu(i, "", "!");
+        if (i != 5)
+            merged += menu(i, "?", "!");
+    }
+    merged += menu(5, "?", "!");
+    theyWrite(read);
+    window().OpenMenuFile(false, file, false, true, false);
+    // Ours: the first item of every menu renamed, menu 5 moved to the end.
+    const Node moved = find(QStringLiteral("Menu 5"));
+    ASSERT_TRUE(moved);
+    for (const Node& node : window().Document->mtvRootNode->childNodes())
+        node->child()->setText(node->child()->text() + QLatin1Char('?'));
+    ASSERT_TRUE(window().TreeView1->move(moved, window().Document->mtvRootNode->childNodes().back(), platform::ui::Relation::Next));
+    window().Document->mblnDocumentChanged = true;
+    theyWrite(theirs);
+    const size_t asked = script.messages().size();
+    ASSERT_TRUE(window().mnuFileSave_Click());
+    EXPECT_EQ(script.messages().size(), asked);
+    EXPECT_TRUE(bytesOf(file) == merged);
+    EXPECT_EQ(bytesOf(file).count("POPUP \"Menu 5\""), 1);
+}
+
 // Entries moved on one side or both, tried as a user does it: items chosen
 // with the mouse, Move Up, rename, delete and save pressed as keys in the
 // shown window, while another program writes the file between open and save.
