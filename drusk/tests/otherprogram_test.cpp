@@ -6,11 +6,13 @@
 #include "common/mEntryMerge.h"
 #include "common/tests/printers.h"
 #include "drusk/mMenuFile.h"
+#include "drusk/shared/frmMoveTo.h"
 #include "platform/ui/testing/label_editor.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -643,6 +645,23 @@ protected:
         press(&tree(), Qt::Key_S);
         activate();
     }
+    // Ctrl+T on the item, the menu chosen in the move-to dialog, OK.
+    void moveInto(const QString& caption, const QString& menu)
+    {
+        choose(caption);
+        const QString key = find(menu)->key();
+        QTimer::singleShot(0, &window(), [this, key] {
+            frmMoveTo* dialog = window().findChild<frmMoveTo*>();
+            ASSERT_TRUE(dialog && dialog->isVisible());
+            const Node choice = dialog->TreeView1->node(key);
+            ASSERT_TRUE(choice);
+            dialog->TreeView1_NodeClick(choice);
+            dialog->cmdOK_Click();
+        });
+        press(&tree(), Qt::Key_T);
+        ASSERT_TRUE(find(caption)->parent() == find(menu)) << caption.toStdString();
+        activate();
+    }
 };
 
 TEST_F(DruskMoveMergeTest, AnEntryStaysOneEntryWhereverEitherSideMovedIt)
@@ -797,6 +816,57 @@ TEST_F(DruskMoveMergeTest, AnEntryStaysOneEntryWhereverEitherSideMovedIt)
             deleteItem(QStringLiteral("Go"));
             save();
             EXPECT_EQ(bytesOf(file).toStdString(), Replaced(expected, "    MENUITEM \"Go\", cd c:\\\r\n", "").toStdString());
+            expectWindowIsTheFile();
+        }
+    }
+}
+
+// An entry moved into another menu is still that entry. Disabled: the merge
+// goes level by level, so a move between menus is a deletion where the entry
+// stood and an insertion where it went; against the other program's change
+// of that entry the question calls the move a deletion and No writes the
+// entry twice, against its deletion the entry comes back without a question.
+TEST_F(DruskMoveMergeTest, DISABLED_AnEntryMovedIntoAnotherMenuStaysOneEntry)
+{
+    const QByteArray tree = "    MENUITEM \"&Tree\", cm_SrcTree\r\n";
+    const QByteArray longItem = "    MENUITEM \"&Long\", cm_SrcLong\r\n";
+    const QByteArray net = "POPUP \"&Net\"\r\n    MENUITEM \"&Connect\", cm_FtpConnect\r\nEND_POPUP\r\n\r\n";
+    const QByteArray noTree = Replaced(kMenu, tree, "");
+    const QByteArray treeInShow = Replaced(noTree, longItem, longItem + tree);
+    struct Row {
+        const char* what;
+        std::function<void()> ours;
+        QByteArray theirs;
+        QString question; // null: none, `yes` written
+        QByteArray yes, no;
+    };
+    const std::vector<Row> rows = {
+        {"&Tree moved into &Show here, renamed there", [&] { moveInto("&Tree", "&Show"); },
+         Replaced(kMenu, "\"&Tree\"", "\"&Trees\""), QString(), Replaced(treeInShow, "\"&Tree\"", "\"&Trees\""), {}},
+        {"&Tree moved into &Show here, deleted there", [&] { moveInto("&Tree", "&Show"); }, noTree,
+         QStringLiteral("[&Files] &Tree: mine moved, the other program's deleted"), treeInShow, noTree},
+        {"&Net moved into &Files here, &Connect renamed there", [&] { moveInto("&Net", "&Files"); },
+         Replaced(kMenu, "\"&Connect\"", "\"C&onnect\""), QString(),
+         Replaced(Replaced(kMenu, net, ""), "    MENUITEM SEPARATOR\r\nEND_POPUP\r\n",
+                  "    MENUITEM SEPARATOR\r\n    POPUP \"&Net\"\r\n        MENUITEM \"C&onnect\", cm_FtpConnect\r\n"
+                  "    END_POPUP\r\nEND_POPUP\r\n"),
+         {}},
+    };
+    for (const Row& row : rows) {
+        for (const Answer answer : {Answer::Yes, Answer::No}) {
+            if (row.question.isNull() && answer == Answer::No)
+                continue;
+            SCOPED_TRACE(std::string(row.what) + (answer == Answer::Yes ? ", yes" : ", no"));
+            theyWrite(kMenu);
+            open();
+            activate();
+            row.ours();
+            theyWrite(row.theirs);
+            if (!row.question.isNull())
+                script.expectMessage(row.question, answer);
+            save();
+            EXPECT_EQ(script.pending(), 0);
+            EXPECT_EQ(bytesOf(file).toStdString(), (answer == Answer::Yes ? row.yes : row.no).toStdString());
             expectWindowIsTheFile();
         }
     }
