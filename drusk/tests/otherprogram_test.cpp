@@ -588,7 +588,7 @@ protected:
     {
         node->ensureVisible();
         for (int y = 1; y < tree().viewport()->height(); ++y)
-            for (int x : {60, 40, 80, 100})
+            for (int x : {120, 100, 80, 60})
                 if (tree().nodeAtPixel({x, y}) == node)
                     return {x, y + 2};
         ADD_FAILURE() << "node not on screen";
@@ -708,6 +708,13 @@ TEST_F(DruskMoveMergeTest, AnEntryStaysOneEntryWhereverEitherSideMovedIt)
     const QByteArray empty = "POPUP \"&Empty\"\r\nEND_POPUP\r\n";
     const QByteArray fresh = "POPUP \"&Fresh\"\r\nEND_POPUP\r\n";
     const QByteArray emptyUp = Replaced(kMenu, net, empty + "\r\n" + net);
+    // A menu in a menu: the question names the menus an entry is in.
+    const QByteArray sub = "    POPUP \"S&ub\"\r\n        MENUITEM \"&Up\", cm_GoToParent\r\n"
+                           "        MENUITEM \"&Root\", cm_GoToRoot\r\n        MENUITEM \"&Drives\", cm_DriveSelect\r\n"
+                           "    END_POPUP\r\n";
+    const QByteArray drives = "        MENUITEM \"&Drives\", cm_DriveSelect\r\n";
+    const QByteArray withSub = Replaced(kMenu, "cm_SrcLong\r\n", "cm_SrcLong\r\n" + sub);
+    const QByteArray drivesFirst = Replaced(Replaced(withSub, drives, ""), "S&ub\"\r\n", "S&ub\"\r\n" + drives);
     const std::vector<Row> rows = {
         {"one Move Up of &Tree, they rename &Pack", [&] { moveUp("&Tree"); }, with(kMenu, "\"&Pack\"", "\"&Packer\""),
          std::nullopt, with(treeFirst, "\"&Pack\"", "\"&Packer\""), {}},
@@ -771,6 +778,11 @@ TEST_F(DruskMoveMergeTest, AnEntryStaysOneEntryWhereverEitherSideMovedIt)
          Asked{QString(), "&Empty", "&Empty", EntryMoved, QString(), EntryRemoved,
                "\n&Empty: mine moved, the other program's deleted"},
          fresh + emptyUp, fresh + kMenu, kMenu + empty},
+        {"an item of a menu in a menu moved to its top here, deleted there", [&] { moveUp("&Drives", 2); },
+         Replaced(withSub, drives, ""),
+         Asked{"&Show > S&ub", "&Drives", "&Drives", EntryMoved, QString(), EntryRemoved,
+               "[&Show > S&ub] &Drives: mine moved, the other program's deleted"},
+         drivesFirst, Replaced(withSub, drives, ""), withSub},
     };
     for (const Row& row : rows) {
         for (const Answer answer : {Answer::Yes, Answer::No}) {
