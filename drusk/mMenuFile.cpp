@@ -1375,7 +1375,8 @@ MenuDocument::OurLines MenuDocument::WriteLines(const std::vector<Entry>& entrie
         if (entry.BlankBefore && !lastBlank && ownBlanks)
             out.Lines.push_back({QByteArray(), end});
         out.EntryAt[size_t(line.index)] = int(out.Lines.size());
-        out.Lines.push_back({EncodeMenuText(entry.AsRead.isNull() ? entry.Text : entry.AsRead, encoding, &out.Missing), end});
+        const QString& text = entry.AsRead.isNull() ? entry.Text : entry.AsRead;
+        out.Lines.push_back({EncodeMenuText(text, encoding, &out.Missing), end});
         lastBlank = false;
         if (entry.BlankAfter && ownBlanks && !(p + 1 < plan.size() && blankRaw(plan[p + 1]))) {
             out.Lines.push_back({QByteArray(), end});

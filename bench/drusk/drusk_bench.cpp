@@ -230,8 +230,8 @@ QByteArray MergeMenuText(int lines, bool theirs, bool moves = false)
 {
     QByteArray menu = theirs ? "POPUP \"&Theirs\"\r\n    MENUITEM \"&New\", cm_Command1\r\nEND_POPUP\r\n" : "";
     const auto item = [theirs](int m, int i) {
-        return "    MENUITEM \"Item " + QByteArray::number(m * 20 + i) + (theirs && i == 1 ? "!" : "") + "\", cm_Command"
-             + QByteArray::number((m * 20 + i) % 500) + "\r\n";
+        return "    MENUITEM \"Item " + QByteArray::number(m * 20 + i) + (theirs && i == 1 ? "!" : "")
+             + "\", cm_Command" + QByteArray::number((m * 20 + i) % 500) + "\r\n";
     };
     for (int m = 0; m < lines / 22; ++m) {
         menu += "POPUP \"&Menu " + QByteArray::number(m) + "\"\r\n";

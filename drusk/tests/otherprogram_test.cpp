@@ -519,7 +519,6 @@ TEST_F(DruskOtherProgramTest, ALargeEditKeepsUnchangedLinesAndUnreadableOnes)
     EXPECT_TRUE(bytesOf(file) == expected);
 }
 
-
 // Hundreds of menus that both sides changed inside, one of them moved far by
 // the user: it is still one menu, merged inside at its new place. Disabled:
 // beyond 65,536 pairs of entries the common merge weighs a side's entry only
@@ -531,8 +530,8 @@ TEST_F(DruskOtherProgramTest, DISABLED_AMenuMovedFarAmongHundredsBothChangedIsSt
     const int menus = 300;
     const auto menu = [](int i, const char* first, const char* second) {
         const QByteArray n = QByteArray::number(i);
-        return "POPUP \"Menu " + n + "\"\r\n    MENUITEM \"One " + n + first + "\", cm_SrcTree\r\n    MENUITEM \"Two " + n
-             + second + "\", cm_SrcLong\r\nEND_POPUP\r\n";
+        return "POPUP \"Menu " + n + "\"\r\n    MENUITEM \"One " + n + first + "\", cm_SrcTree\r\n"
+             + "    MENUITEM \"Two " + n + second + "\", cm_SrcLong\r\nEND_POPUP\r\n";
     };
     QByteArray read, theirs, merged;
     for (int i = 0; i < menus; ++i) {
@@ -549,7 +548,8 @@ TEST_F(DruskOtherProgramTest, DISABLED_AMenuMovedFarAmongHundredsBothChangedIsSt
     ASSERT_TRUE(moved);
     for (const Node& node : window().Document->mtvRootNode->childNodes())
         node->child()->setText(node->child()->text() + QLatin1Char('?'));
-    ASSERT_TRUE(window().TreeView1->move(moved, window().Document->mtvRootNode->childNodes().back(), platform::ui::Relation::Next));
+    const Node last = window().Document->mtvRootNode->childNodes().back();
+    ASSERT_TRUE(window().TreeView1->move(moved, last, platform::ui::Relation::Next));
     window().Document->mblnDocumentChanged = true;
     theyWrite(theirs);
     const size_t asked = script.messages().size();
@@ -827,7 +827,8 @@ TEST_F(DruskMoveMergeTest, AnEntryStaysOneEntryWhereverEitherSideMovedIt)
             activate();
             deleteItem(QStringLiteral("Go"));
             save();
-            EXPECT_EQ(bytesOf(file).toStdString(), Replaced(expected, "    MENUITEM \"Go\", cd c:\\\r\n", "").toStdString());
+            EXPECT_EQ(bytesOf(file).toStdString(),
+                      Replaced(expected, "    MENUITEM \"Go\", cd c:\\\r\n", "").toStdString());
             expectWindowIsTheFile();
         }
     }
