@@ -152,7 +152,7 @@ private:
         bool BlankAfter = false;
         // The line as read, for an entry the save keeps as it was: a merge
         // that places it anew in the other program's file writes it so.
-        QString AsRead;
+        QString AsRead = {};
     };
     // What a line read keeps for matching at the next save.
     struct ReadEntry {
