@@ -1423,7 +1423,8 @@ QString MenuDocument::SeenAs(const Entry& entry) const
 }
 
 MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& base, const std::vector<Entry>& ours,
-                                                 const std::vector<Entry>& theirs, std::optional<bool> takeOurs) const
+                                                 const std::vector<Entry>& theirs,
+                                                 const QHash<QString, bool>& answers) const
 {
     // Every entry of the three versions gets a number: equal numbers for
     // equal entries, a menu's number standing for its caption and everything
@@ -1511,7 +1512,8 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
     };
 
     MenuMerge out;
-    const bool ourWay = takeOurs.value_or(true);
+    // Per clash of the level being merged: whether ours is taken.
+    std::vector<bool> oursTaken;
     // What is left to do, last first: entries to take from a side (all
     // lines of an entry, or one line: a menu's opening or closing) and
     // levels to merge (the menu's first line on each side, -1 for the bar).
@@ -1573,6 +1575,7 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
         };
         const MergeResult merged = MergeEntries(texts(b, bu), texts(o, ou), texts(t, tu), alike);
         std::vector<bool> named(merged.Clashes.size(), false);
+        oursTaken.assign(merged.Clashes.size(), true);
         for (const MergeSlot& slot : merged.Slots) {
             const int side = slot.Side == MergeSide::Ours ? 1 : 2;
             const int k = (side == 1 ? ou : tu)[size_t(slot.Index)];
@@ -1610,8 +1613,10 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
                     mc.Theirs = t.sig[size_t(kt)]->Text;
                     mc.OursDid = did(c.OursDid, co);
                     mc.TheirsDid = did(c.TheirsDid, ct);
+                    oursTaken[size_t(slot.Clash)] = answers.value(mc.Key(), true);
                     out.Clashes.push_back(std::move(mc));
                 }
+                const bool ourWay = oursTaken[size_t(slot.Clash)];
                 if (c.PlaceClash ? (slot.Side == MergeSide::Ours) != ourWay : slot.Side != MergeSide::Ours)
                     continue;
                 const int captionFrom = c.PlaceClash || captionClash ? (ourWay ? 1 : 2)
@@ -1638,9 +1643,10 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
                 }
                 mc.OursDid = c.OursDid;
                 mc.TheirsDid = c.TheirsDid;
+                oursTaken[size_t(slot.Clash)] = answers.value(mc.Key(), true);
                 out.Clashes.push_back(std::move(mc));
             }
-            if ((slot.Side == MergeSide::Ours) == ourWay)
+            if ((slot.Side == MergeSide::Ours) == oursTaken[size_t(slot.Clash)])
                 take(side, k);
         }
         for (auto it = level.rbegin(); it != level.rend(); ++it)
@@ -1719,9 +1725,9 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
     OtherChange decidedWhat = OtherChange::Entries;
     ClashAnswer decision = ClashAnswer::Cancel;
     std::optional<QByteArray> decidedOn;
-    // The answer about entries both sides changed, and those it was given for.
-    std::optional<ClashAnswer> entryAnswer;
-    QSet<QString> answered;
+    // The answers about entries both sides treated differently: ours
+    // taken or not, by the entry as it was asked about.
+    QHash<QString, bool> answers;
     // The answer about the menu as one unit (a merge that would not read as
     // a menu), and the file's lines it was given on.
     std::optional<ClashAnswer> wholeAnswer;
@@ -1901,43 +1907,41 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
                 if (line.kind == PlanLine::Raw && line.entry >= 0)
                     entries[size_t(line.entry)].AsRead = decode(m_Base.Lines[size_t(line.index)].Bytes);
         }
-        MenuMerge merge = MergeMenus(m_BaseEntries, entries, theirEntries, std::nullopt);
-        if (!merge.Clashes.empty()) {
-            QStringList seen;
-            for (const MenuClash& c : merge.Clashes)
-                seen << QStringList{c.Path, c.Name, c.Ours, c.OursDetail, c.Theirs, c.TheirsDetail,
-                                    QString::number(c.OursDid), QString::number(c.TheirsDid)}
-                            .join(QLatin1Char('\x1f'));
-            bool known = entryAnswer.has_value();
-            for (const QString& c : std::as_const(seen))
-                known = known && answered.contains(c);
-            if (!known) {
-                SectionClash clash;
-                clash.File = strFile;
-                clash.What = OtherChange::Entries;
-                clash.FormRewritten = formRewritten;
-                clash.Count = int(merge.Clashes.size());
-                clash.Section = merge.Clashes.front().Path;
-                for (const MenuClash& c : merge.Clashes) {
-                    ClashEntry entry;
-                    entry.Name = c.Name;
-                    entry.Ours = c.Ours;
-                    entry.Theirs = c.Theirs;
-                    entry.OursDetail = c.OursDetail;
-                    entry.TheirsDetail = c.TheirsDetail;
-                    entry.Section = c.Path;
-                    entry.OursDid = c.OursDid;
-                    entry.TheirsDid = c.TheirsDid;
-                    clash.Entries.push_back(entry);
-                }
-                return toAsk([&, clash, seen] {
-                    for (const QString& c : seen)
-                        answered.insert(c);
-                    entryAnswer = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
-                    return entryAnswer != ClashAnswer::Cancel;
-                });
-            }
-            merge = MergeMenus(m_BaseEntries, entries, theirEntries, entryAnswer == ClashAnswer::Overwrite);
+        const MenuMerge merge = MergeMenus(m_BaseEntries, entries, theirEntries, answers);
+        // Only entries not yet asked about are asked about: one asked
+        // about before keeps its answer.
+        SectionClash clash;
+        QStringList asked;
+        for (const MenuClash& c : merge.Clashes) {
+            const QString key = c.Key();
+            if (answers.contains(key))
+                continue;
+            asked << key;
+            ClashEntry entry;
+            entry.Name = c.Name;
+            entry.Ours = c.Ours;
+            entry.Theirs = c.Theirs;
+            entry.OursDetail = c.OursDetail;
+            entry.TheirsDetail = c.TheirsDetail;
+            entry.Section = c.Path;
+            entry.OursDid = c.OursDid;
+            entry.TheirsDid = c.TheirsDid;
+            clash.Entries.push_back(entry);
+        }
+        if (!asked.isEmpty()) {
+            clash.File = strFile;
+            clash.What = OtherChange::Entries;
+            clash.FormRewritten = formRewritten;
+            clash.Count = int(asked.size());
+            clash.Section = clash.Entries.front().Section;
+            return toAsk([&, clash, asked] {
+                const ClashAnswer answer = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
+                if (answer == ClashAnswer::Cancel)
+                    return false;
+                for (const QString& key : asked)
+                    answers.insert(key, answer == ClashAnswer::Overwrite);
+                return true;
+            });
         }
         // Written as a difference against the file as it is now.
         std::vector<ReadEntry> theirBase;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -253,6 +254,13 @@ private:
         QString TheirsDetail;
         unsigned OursDid = 0; // what each side did to it (EntryChange bits)
         unsigned TheirsDid = 0;
+        // The clash as asked about: its answer holds while it stays so.
+        QString Key() const
+        {
+            return QStringList{Path, Name, Ours, OursDetail, Theirs, TheirsDetail, QString::number(OursDid),
+                               QString::number(TheirsDid)}
+                .join(QLatin1Char('\x1f'));
+        }
     };
     struct MenuMerge {
         std::vector<Entry> Merged;
@@ -262,10 +270,9 @@ private:
     // entry is an item, a separator, a comment line or a menu with all it
     // holds; a menu both sides hold and treated differently (changed inside,
     // moved) is merged again inside, its own line and place decided at its
-    // level. Each clash takes ours when takeOurs is true or not given, else
-    // theirs.
+    // level. Each clash takes ours unless `answers` says otherwise by its Key.
     MenuMerge MergeMenus(const std::vector<ReadEntry>& base, const std::vector<Entry>& ours,
-                         const std::vector<Entry>& theirs, std::optional<bool> takeOurs) const;
+                         const std::vector<Entry>& theirs, const QHash<QString, bool>& answers) const;
     // An entry as the question names it.
     QString SeenAs(const Entry& entry) const;
 

@@ -459,6 +459,12 @@ TEST_F(DruskOtherProgramTest, AChangeWhileTheQuestionIsOpenIsAskedAboutOnlyWhenN
          Replaced(view, "\"&Net\"", "\"N&etwork\"")},
         {"another clash: asked again", packer, internet, {{changed, Answer::Yes}, {changed, Answer::Yes}},
          Replaced(internet, "\"&Packer\"", "\"P&acked\"").replace("\"&Internet\"", "\"N&etwork\"")},
+        // The second question names the new clash alone; its answer decides
+        // it alone.
+        {"another clash: asked about alone, the first answer stays", packer, internet,
+         {{QStringLiteral("(1):\r\n[&Files] &Pack: mine \"P&acked\""), Answer::Yes},
+          {QStringLiteral("(1):\r\n&Net: mine \"N&etwork\", the other program's \"&Internet\"\r\n\r\n"), Answer::No}},
+         Replaced(internet, "\"&Packer\"", "\"P&acked\"")},
         {"deleted, then written: asked about the clash", QByteArray(), packer,
          {{QStringLiteral("was deleted by another program"), Answer::OK}, {changed, Answer::Yes}}, ours(packer)},
     };
