@@ -1337,6 +1337,7 @@ MenuDocument::OurLines MenuDocument::WriteLines(const std::vector<Entry>& entrie
     OurLines out;
     const MenuFileLines& lines = *base.Lines;
     const auto decode = MenuLineDecoder(lines.Encoding);
+    const auto readDecode = MenuLineDecoder(m_Base.Encoding);
     const QByteArray end = EncodeMenuText(lineEnd, encoding, nullptr);
     // Lines kept from the file take the new form only where it changed.
     const bool recode = encoding != lines.Encoding;
@@ -1375,7 +1376,7 @@ MenuDocument::OurLines MenuDocument::WriteLines(const std::vector<Entry>& entrie
         if (entry.BlankBefore && !lastBlank && ownBlanks)
             out.Lines.push_back({QByteArray(), end});
         out.EntryAt[size_t(line.index)] = int(out.Lines.size());
-        const QString& text = entry.AsRead.isNull() ? entry.Text : entry.AsRead;
+        const QString text = entry.AsRead >= 0 ? readDecode(m_Base.Lines[size_t(entry.AsRead)].Bytes) : entry.Text;
         out.Lines.push_back({EncodeMenuText(text, encoding, &out.Missing), end});
         lastBlank = false;
         if (entry.BlankAfter && ownBlanks && !(p + 1 < plan.size() && blankRaw(plan[p + 1]))) {
@@ -1902,10 +1903,9 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
         // merge puts them.
         if (!asReadNoted) {
             asReadNoted = true;
-            const auto decode = MenuLineDecoder(m_Base.Encoding);
             for (const PlanLine& line : plan)
                 if (line.kind == PlanLine::Raw && line.entry >= 0)
-                    entries[size_t(line.entry)].AsRead = decode(m_Base.Lines[size_t(line.index)].Bytes);
+                    entries[size_t(line.entry)].AsRead = line.index;
         }
         const MenuMerge merge = MergeMenus(m_BaseEntries, entries, theirEntries, answers);
         // Only entries not yet asked about are asked about: one asked

@@ -151,9 +151,10 @@ private:
         QString Command;     // a catalogue command in the save mode, else empty
         bool BlankBefore = false;
         bool BlankAfter = false;
-        // The line as read, for an entry the save keeps as it was: a merge
-        // that places it anew in the other program's file writes it so.
-        QString AsRead = {};
+        // Its line among the lines read, for an entry the save keeps as it
+        // was: a merge that places it anew in the other program's file
+        // writes that line's text; -1 for others.
+        int AsRead = -1;
     };
     // What a line read keeps for matching at the next save.
     struct ReadEntry {
