@@ -47,6 +47,7 @@ constexpr int kCommentsText = 3160;     // "Comments"
 constexpr int kInvalidLinesText = 3750; // "%s lines of this file are no menu lines..."
 constexpr int kTooDeepText = 3751;      // "Its menus nest deeper than %s levels."
 constexpr int kCannotSaveText = 3752;   // "Cannot save the file %s"
+constexpr int kCommandLabelText = 3733; // "command"
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -1336,6 +1337,7 @@ MenuDocument::OurLines MenuDocument::WriteLines(const std::vector<Entry>& entrie
     OurLines out;
     const MenuFileLines& lines = *base.Lines;
     const auto decode = MenuLineDecoder(lines.Encoding);
+    const auto readDecode = MenuLineDecoder(m_Base.Encoding);
     const QByteArray end = EncodeMenuText(lineEnd, encoding, nullptr);
     // Lines kept from the file take the new form only where it changed.
     const bool recode = encoding != lines.Encoding;
@@ -1374,7 +1376,8 @@ MenuDocument::OurLines MenuDocument::WriteLines(const std::vector<Entry>& entrie
         if (entry.BlankBefore && !lastBlank && ownBlanks)
             out.Lines.push_back({QByteArray(), end});
         out.EntryAt[size_t(line.index)] = int(out.Lines.size());
-        out.Lines.push_back({EncodeMenuText(entry.Text, encoding, &out.Missing), end});
+        const QString text = entry.AsRead >= 0 ? readDecode(m_Base.Lines[size_t(entry.AsRead)].Bytes) : entry.Text;
+        out.Lines.push_back({EncodeMenuText(text, encoding, &out.Missing), end});
         lastBlank = false;
         if (entry.BlankAfter && ownBlanks && !(p + 1 < plan.size() && blankRaw(plan[p + 1]))) {
             out.Lines.push_back({QByteArray(), end});
@@ -1409,12 +1412,8 @@ void MenuDocument::Commit(const QString& strFile, MenuFileLines written, const Q
 QString MenuDocument::SeenAs(const Entry& entry) const
 {
     switch (entry.Sig.Kind.unicode()) {
-    case u'P': return entry.Sig.Text;
-    case u'C': {
-        // The command as the line names it.
-        const QString line = TrimBlanksAndTabs(entry.Text);
-        return entry.Sig.Text + QStringLiteral(" (") + GetMenuItemCommand(line) + QLatin1Char(')');
-    }
+    case u'P':
+    case u'C': return entry.Sig.Text;
     case u'S': return Settings.SeparatorCaption;
     case u'M': return GetResourceString(kStartMenuText);
     case u'H': return GetResourceString(kHelpBreakText);
@@ -1425,7 +1424,8 @@ QString MenuDocument::SeenAs(const Entry& entry) const
 }
 
 MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& base, const std::vector<Entry>& ours,
-                                                 const std::vector<Entry>& theirs, std::optional<bool> takeOurs) const
+                                                 const std::vector<Entry>& theirs,
+                                                 const QHash<QString, bool>& answers) const
 {
     // Every entry of the three versions gets a number: equal numbers for
     // equal entries, a menu's number standing for its caption and everything
@@ -1513,7 +1513,8 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
     };
 
     MenuMerge out;
-    const bool ourWay = takeOurs.value_or(true);
+    // Per clash of the level being merged: whether ours is taken.
+    std::vector<bool> oursTaken;
     // What is left to do, last first: entries to take from a side (all
     // lines of an entry, or one line: a menu's opening or closing) and
     // levels to merge (the menu's first line on each side, -1 for the bar).
@@ -1526,14 +1527,14 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
     };
     const auto line = [](Work::Kind kind, int side, int at) { return Work{kind, side, at, -1, -1, -1, QString()}; };
     std::vector<Work> todo{{Work::Level, 0, -1, -1, -1, -1, QString()}};
-    const auto describe = [&](int side, const std::vector<int>& at) {
-        if (at.empty())
+    // What tells an item's version from the other's (or, where the other
+    // side removed it, from the item as read): its command, named as the
+    // line names it.
+    const auto detailOf = [&](const Entry& entry, const Signature& other) {
+        if (entry.Sig.Kind != u'C' || entry.Sig.Identity == other.Identity)
             return QString();
-        QStringList seen;
-        const std::vector<Entry>& entries = side == 1 ? ours : theirs;
-        for (const int k : at)
-            seen << SeenAs(entries[size_t(k)]);
-        return seen.join(QStringLiteral(", "));
+        return QStringLiteral(", ") + GetResourceString(kCommandLabelText) + QStringLiteral(" \"")
+             + GetMenuItemCommand(TrimBlanksAndTabs(entry.Text)) + QLatin1Char('"');
     };
     const auto nameOf = [&](const Side& side, int k) {
         const Signature& sig = *side.sig[size_t(k)];
@@ -1556,8 +1557,9 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
         std::vector<Work> level;
         const auto take = [&](int side, int k) { level.push_back(line(Work::Take, side, k)); };
         // An entry is known by its kind and either its caption, what a menu
-        // holds or a command's identity wherever it stands; one of its kind
-        // between the same neighbours is that entry changed.
+        // holds (an empty one holds nothing to know it by) or a command's
+        // identity wherever it stands; one of its kind between the same
+        // neighbours is that entry changed.
         const auto alike = [&](int i, MergeSide s, int j) {
             const Side& side = s == MergeSide::Ours ? o : t;
             const int kb = bu[size_t(i)];
@@ -1567,12 +1569,14 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
             if (x.Kind != y.Kind)
                 return 0;
             const bool known = x.Text == y.Text
-                               || (x.Kind == u'P' && b.inside[size_t(kb)] == side.inside[size_t(ks)])
+                               || (x.Kind == u'P' && b.end[size_t(kb)] > kb + 1
+                                   && b.inside[size_t(kb)] == side.inside[size_t(ks)])
                                || (x.Kind == u'C' && !x.Identity.isEmpty() && x.Identity == y.Identity);
             return (known ? kStrongLikeness : 0) + 1 + TextLikeness(x.Text, y.Text);
         };
         const MergeResult merged = MergeEntries(texts(b, bu), texts(o, ou), texts(t, tu), alike);
         std::vector<bool> named(merged.Clashes.size(), false);
+        oursTaken.assign(merged.Clashes.size(), true);
         for (const MergeSlot& slot : merged.Slots) {
             const int side = slot.Side == MergeSide::Ours ? 1 : 2;
             const int k = (side == 1 ? ou : tu)[size_t(slot.Index)];
@@ -1584,28 +1588,41 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
             const int kb = bu[size_t(c.Base)];
             const int ko = c.Ours >= 0 ? ou[size_t(c.Ours)] : -1;
             const int kt = c.Theirs >= 0 ? tu[size_t(c.Theirs)] : -1;
-            if (ko >= 0 && kt >= 0 && !c.PlaceClash && b.sig[size_t(kb)]->Kind == u'P'
-                && o.sig[size_t(ko)]->Kind == u'P' && t.sig[size_t(kt)]->Kind == u'P') {
-                // Both changed this menu: its caption as one entry, and
-                // what it holds merged again, one level down; in one place,
-                // given once (both its versions stand there side by side).
-                if (slot.Side != MergeSide::Ours)
-                    continue;
+            const bool first = !named[size_t(slot.Clash)];
+            named[size_t(slot.Clash)] = true;
+            if (ko >= 0 && kt >= 0 && b.sig[size_t(kb)]->Kind == u'P' && o.sig[size_t(ko)]->Kind == u'P'
+                && t.sig[size_t(kt)]->Kind == u'P') {
+                // A menu both sides hold and treated differently: its own
+                // line (its caption and its place) is the entry here, what
+                // it holds is merged again one level down, item by item.
+                // Both moved it to different places: the answer decides
+                // its line, each version standing where its side put it;
+                // else it stands in one place (both its versions side by
+                // side there), given once.
                 const int cb = b.caption[size_t(kb)];
                 const int co = o.caption[size_t(ko)];
                 const int ct = t.caption[size_t(kt)];
-                int captionFrom = co == cb || co == ct ? 2 : ct == cb ? 1 : -1;
-                if (captionFrom < 0) {
+                const bool captionClash = co != cb && ct != cb && co != ct;
+                if (first && (captionClash || c.PlaceClash)) {
+                    const auto did = [&](unsigned bits, int caption) {
+                        return (bits & EntryMoved) | (caption != cb ? unsigned(EntryChanged) : 0u);
+                    };
                     MenuClash mc;
                     mc.Path = work.path;
                     mc.Name = b.sig[size_t(kb)]->Text;
                     mc.Ours = o.sig[size_t(ko)]->Text;
                     mc.Theirs = t.sig[size_t(kt)]->Text;
-                    mc.OursDid = c.OursDid;
-                    mc.TheirsDid = c.TheirsDid;
+                    mc.OursDid = did(c.OursDid, co);
+                    mc.TheirsDid = did(c.TheirsDid, ct);
+                    oursTaken[size_t(slot.Clash)] = answers.value(mc.Key(), true);
                     out.Clashes.push_back(std::move(mc));
-                    captionFrom = ourWay ? 1 : 2;
                 }
+                const bool ourWay = oursTaken[size_t(slot.Clash)];
+                if (c.PlaceClash ? (slot.Side == MergeSide::Ours) != ourWay : slot.Side != MergeSide::Ours)
+                    continue;
+                const int captionFrom = c.PlaceClash || captionClash ? (ourWay ? 1 : 2)
+                                      : co == cb || co == ct        ? 2
+                                                                    : 1;
                 level.push_back(line(Work::TakeLine, captionFrom, captionFrom == 1 ? ko : kt));
                 QString path = work.path.isEmpty() ? b.sig[size_t(kb)]->Text
                                                    : work.path + QStringLiteral(" > ") + b.sig[size_t(kb)]->Text;
@@ -1613,18 +1630,24 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
                 level.push_back(line(Work::TakeLine, 2, t.end[size_t(kt)]));
                 continue;
             }
-            if (!named[size_t(slot.Clash)]) {
-                named[size_t(slot.Clash)] = true;
+            if (first) {
                 MenuClash mc;
                 mc.Path = work.path;
                 mc.Name = nameOf(b, kb);
-                mc.Ours = ko >= 0 ? describe(1, {ko}) : QString();
-                mc.Theirs = kt >= 0 ? describe(2, {kt}) : QString();
+                if (ko >= 0) {
+                    mc.Ours = SeenAs(ours[size_t(ko)]);
+                    mc.OursDetail = detailOf(ours[size_t(ko)], kt >= 0 ? theirs[size_t(kt)].Sig : *b.sig[size_t(kb)]);
+                }
+                if (kt >= 0) {
+                    mc.Theirs = SeenAs(theirs[size_t(kt)]);
+                    mc.TheirsDetail = detailOf(theirs[size_t(kt)], ko >= 0 ? ours[size_t(ko)].Sig : *b.sig[size_t(kb)]);
+                }
                 mc.OursDid = c.OursDid;
                 mc.TheirsDid = c.TheirsDid;
+                oursTaken[size_t(slot.Clash)] = answers.value(mc.Key(), true);
                 out.Clashes.push_back(std::move(mc));
             }
-            if ((slot.Side == MergeSide::Ours) == ourWay)
+            if ((slot.Side == MergeSide::Ours) == oursTaken[size_t(slot.Clash)])
                 take(side, k);
         }
         for (auto it = level.rbegin(); it != level.rend(); ++it)
@@ -1698,13 +1721,14 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
     // INI engine takes, so no other writer's change falls between. The lock
     // is let go for every question and the file read again after it.
     QString lossAccepted;   // characters the user let the code page lose
+    bool asReadNoted = false; // our entries kept as read know their lines
     bool decided = false;   // the user answered about the file as `decidedOn`
     OtherChange decidedWhat = OtherChange::Entries;
     ClashAnswer decision = ClashAnswer::Cancel;
     std::optional<QByteArray> decidedOn;
-    // The answer about entries both sides changed, and those it was given for.
-    std::optional<ClashAnswer> entryAnswer;
-    QSet<QString> answered;
+    // The answers about entries both sides treated differently: ours
+    // taken or not, by the entry as it was asked about.
+    QHash<QString, bool> answers;
     // The answer about the menu as one unit (a merge that would not read as
     // a menu), and the file's lines it was given on.
     std::optional<ClashAnswer> wholeAnswer;
@@ -1875,40 +1899,49 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
 
         // Entry by entry, level by level: changes to different entries are
         // all kept; entries both changed differently are asked about once.
-        MenuMerge merge = MergeMenus(m_BaseEntries, entries, theirEntries, std::nullopt);
-        if (!merge.Clashes.empty()) {
-            QStringList seen;
-            for (const MenuClash& c : merge.Clashes)
-                seen << c.Path + QLatin1Char('\x1f') + c.Name + QLatin1Char('\x1f') + c.Ours + QLatin1Char('\x1f')
-                            + c.Theirs;
-            bool known = entryAnswer.has_value();
-            for (const QString& c : std::as_const(seen))
-                known = known && answered.contains(c);
-            if (!known) {
-                SectionClash clash;
-                clash.File = strFile;
-                clash.What = OtherChange::Entries;
-                clash.FormRewritten = formRewritten;
-                clash.Count = int(merge.Clashes.size());
-                clash.Section = merge.Clashes.front().Path;
-                for (const MenuClash& c : merge.Clashes) {
-                    ClashEntry entry;
-                    entry.Name = c.Name;
-                    entry.Ours = c.Ours;
-                    entry.Theirs = c.Theirs;
-                    entry.Section = c.Path;
-                    entry.OursDid = c.OursDid;
-                    entry.TheirsDid = c.TheirsDid;
-                    clash.Entries.push_back(entry);
-                }
-                return toAsk([&, clash, seen] {
-                    for (const QString& c : seen)
-                        answered.insert(c);
-                    entryAnswer = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
-                    return entryAnswer != ClashAnswer::Cancel;
-                });
-            }
-            merge = MergeMenus(m_BaseEntries, entries, theirEntries, entryAnswer == ClashAnswer::Overwrite);
+        // Our entries kept as read keep their lines' bytes wherever the
+        // merge puts them.
+        if (!asReadNoted) {
+            asReadNoted = true;
+            for (const PlanLine& line : plan)
+                if (line.kind == PlanLine::Raw && line.entry >= 0)
+                    entries[size_t(line.entry)].AsRead = line.index;
+        }
+        const MenuMerge merge = MergeMenus(m_BaseEntries, entries, theirEntries, answers);
+        // Only entries not yet asked about are asked about: one asked
+        // about before keeps its answer.
+        SectionClash clash;
+        QStringList asked;
+        for (const MenuClash& c : merge.Clashes) {
+            const QString key = c.Key();
+            if (answers.contains(key))
+                continue;
+            asked << key;
+            ClashEntry entry;
+            entry.Name = c.Name;
+            entry.Ours = c.Ours;
+            entry.Theirs = c.Theirs;
+            entry.OursDetail = c.OursDetail;
+            entry.TheirsDetail = c.TheirsDetail;
+            entry.Section = c.Path;
+            entry.OursDid = c.OursDid;
+            entry.TheirsDid = c.TheirsDid;
+            clash.Entries.push_back(entry);
+        }
+        if (!asked.isEmpty()) {
+            clash.File = strFile;
+            clash.What = OtherChange::Entries;
+            clash.FormRewritten = formRewritten;
+            clash.Count = int(asked.size());
+            clash.Section = clash.Entries.front().Section;
+            return toAsk([&, clash, asked] {
+                const ClashAnswer answer = AskClash ? AskClash(clash) : ClashAnswer::Cancel;
+                if (answer == ClashAnswer::Cancel)
+                    return false;
+                for (const QString& key : asked)
+                    answers.insert(key, answer == ClashAnswer::Overwrite);
+                return true;
+            });
         }
         // Written as a difference against the file as it is now.
         std::vector<ReadEntry> theirBase;

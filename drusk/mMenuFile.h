@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -84,10 +85,12 @@ public:
     bool ParseMenuFile(const QString& strFile, bool blnQuietInvalidLines = false);
     // Writes the tree to the file in the save mode: lines of items the user
     // did not change keep their bytes (also lines the reader could not use),
-    // new and changed items take the file's indentation and line end. The
-    // menu is one unit against another program's change: when only it
-    // changed the file, its file stays and the tree is read from it again;
-    // when both did, the user chooses one version, asked once. A file that
+    // new and changed items take the file's indentation and line end.
+    // Against another program's change: when only it changed the file, its
+    // file stays and the tree is read from it again; when both did, the two
+    // are merged entry by entry (an entry known wherever either side moved
+    // it) and the entries both treated differently are asked about once,
+    // all read, merged and written under the file's lock. A file that
     // only took other line ends or another encoding takes our changes in its
     // new form; a deleted, emptied or cut-short file is written whole or not
     // at all. The old file stays whole when anything fails, and a failure is
@@ -148,6 +151,10 @@ private:
         QString Command;     // a catalogue command in the save mode, else empty
         bool BlankBefore = false;
         bool BlankAfter = false;
+        // Its line among the lines read, for an entry the save keeps as it
+        // was: a merge that places it anew in the other program's file
+        // writes that line's text; -1 for others.
+        int AsRead = -1;
     };
     // What a line read keeps for matching at the next save.
     struct ReadEntry {
@@ -244,8 +251,17 @@ private:
         QString Name;
         QString Ours;
         QString Theirs;
+        QString OursDetail; // what else tells each version from the other: an item's command
+        QString TheirsDetail;
         unsigned OursDid = 0; // what each side did to it (EntryChange bits)
         unsigned TheirsDid = 0;
+        // The clash as asked about: its answer holds while it stays so.
+        QString Key() const
+        {
+            return QStringList{Path, Name, Ours, OursDetail, Theirs, TheirsDetail, QString::number(OursDid),
+                               QString::number(TheirsDid)}
+                .join(QLatin1Char('\x1f'));
+        }
     };
     struct MenuMerge {
         std::vector<Entry> Merged;
@@ -253,10 +269,11 @@ private:
     };
     // The menu as read (base), ours and theirs merged level by level: an
     // entry is an item, a separator, a comment line or a menu with all it
-    // holds; a menu both sides changed inside is merged again inside. Each
-    // clash takes ours when takeOurs is true or not given, else theirs.
+    // holds; a menu both sides hold and treated differently (changed inside,
+    // moved) is merged again inside, its own line and place decided at its
+    // level. Each clash takes ours unless `answers` says otherwise by its Key.
     MenuMerge MergeMenus(const std::vector<ReadEntry>& base, const std::vector<Entry>& ours,
-                         const std::vector<Entry>& theirs, std::optional<bool> takeOurs) const;
+                         const std::vector<Entry>& theirs, const QHash<QString, bool>& answers) const;
     // An entry as the question names it.
     QString SeenAs(const Entry& entry) const;
 

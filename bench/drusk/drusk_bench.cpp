@@ -222,23 +222,33 @@ double Milliseconds(std::chrono::steady_clock::duration d)
 // file. A file of 80,000 lines may cost at most 12 times one of 8,000
 // ("ratio" of BM_MergeScaling: the median of the rounds' ratios, each round
 // timing both back to back). Both sides rename an item in every menu of 20,
-// and the other program also adds a menu at the top.
-QByteArray MergeMenuText(int lines, bool theirs)
+// and the other program also adds a menu at the top. The same goal holds
+// where both sides also move an item in every menu (BM_MergeMovesScaling):
+// the other program its last item to the top, the user its eleventh to the
+// end.
+QByteArray MergeMenuText(int lines, bool theirs, bool moves = false)
 {
     QByteArray menu = theirs ? "POPUP \"&Theirs\"\r\n    MENUITEM \"&New\", cm_Command1\r\nEND_POPUP\r\n" : "";
+    const auto item = [theirs](int m, int i) {
+        return "    MENUITEM \"Item " + QByteArray::number(m * 20 + i) + (theirs && i == 1 ? "!" : "")
+             + "\", cm_Command" + QByteArray::number((m * 20 + i) % 500) + "\r\n";
+    };
     for (int m = 0; m < lines / 22; ++m) {
         menu += "POPUP \"&Menu " + QByteArray::number(m) + "\"\r\n";
-        for (int i = 0; i < 20; ++i)
-            menu += "    MENUITEM \"Item " + QByteArray::number(m * 20 + i) + (theirs && i == 1 ? "!" : "")
-                  + "\", cm_Command" + QByteArray::number((m * 20 + i) % 500) + "\r\n";
+        const bool lastFirst = theirs && moves;
+        if (lastFirst)
+            menu += item(m, 19);
+        for (int i = 0; i < (lastFirst ? 19 : 20); ++i)
+            menu += item(m, i);
         menu += "END_POPUP\r\n";
     }
     return menu;
 }
 
-// Reads the menu, renames the first item of every menu, lets the other
-// program write its version and times the save.
-std::chrono::nanoseconds Merge(const Files& files, const QByteArray& ours, const QByteArray& theirs)
+// Reads the menu, renames the first item of every menu (with `moves`, moves
+// its eleventh to the end), lets the other program write its version and
+// times the save.
+std::chrono::nanoseconds Merge(const Files& files, const QByteArray& ours, const QByteArray& theirs, bool moves = false)
 {
     MenuBench bench;
     bench.load(files.commandFile);
@@ -246,9 +256,13 @@ std::chrono::nanoseconds Merge(const Files& files, const QByteArray& ours, const
     WriteFile(menuFile, ours);
     if (!bench.document.ParseMenuFile(files.menuFile))
         qFatal("the benchmark menu reads wrong");
-    for (const platform::ui::Node& menu : bench.document.mtvRootNode->childNodes())
+    for (const platform::ui::Node& menu : bench.document.mtvRootNode->childNodes()) {
         if (const platform::ui::Node first = menu->child())
             first->setText(first->text() + QLatin1Char('?'));
+        const std::vector<platform::ui::Node> items = menu->childNodes();
+        if (moves && items.size() > 11 && !bench.tree.move(items[10], items.back(), platform::ui::Relation::Next))
+            qFatal("the benchmark menu cannot be edited");
+    }
     WriteFile(menuFile, theirs);
     const auto start = std::chrono::steady_clock::now();
     if (bench.document.SaveMenuFile(files.menuFile, 1) != drusk::SaveOutcome::Saved)
@@ -256,16 +270,16 @@ std::chrono::nanoseconds Merge(const Files& files, const QByteArray& ours, const
     return std::chrono::steady_clock::now() - start;
 }
 
-void BM_MergeScaling(benchmark::State& state)
+void MergeScaling(benchmark::State& state, bool moves)
 {
     const Files small(0, 500);
     const Files large(0, 500);
-    const QByteArray smallOurs = MergeMenuText(8000, false), smallTheirs = MergeMenuText(8000, true);
-    const QByteArray largeOurs = MergeMenuText(80000, false), largeTheirs = MergeMenuText(80000, true);
+    const QByteArray smallOurs = MergeMenuText(8000, false), smallTheirs = MergeMenuText(8000, true, moves);
+    const QByteArray largeOurs = MergeMenuText(80000, false), largeTheirs = MergeMenuText(80000, true, moves);
     std::vector<double> smallMs, largeMs, ratios;
     for (auto _ : state) {
-        smallMs.push_back(Milliseconds(Merge(small, smallOurs, smallTheirs)));
-        largeMs.push_back(Milliseconds(Merge(large, largeOurs, largeTheirs)));
+        smallMs.push_back(Milliseconds(Merge(small, smallOurs, smallTheirs, moves)));
+        largeMs.push_back(Milliseconds(Merge(large, largeOurs, largeTheirs, moves)));
         ratios.push_back(largeMs.back() / smallMs.back());
     }
     state.counters["small_ms"] = Median(smallMs);
@@ -273,7 +287,18 @@ void BM_MergeScaling(benchmark::State& state)
     // Goal: at most 12.
     state.counters["ratio"] = Median(ratios);
 }
+
+void BM_MergeScaling(benchmark::State& state)
+{
+    MergeScaling(state, false);
+}
 BENCHMARK(BM_MergeScaling)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void BM_MergeMovesScaling(benchmark::State& state)
+{
+    MergeScaling(state, true);
+}
+BENCHMARK(BM_MergeMovesScaling)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // Opening a menu whose items share few commands: each command stands in
 // many items, and the work per item must not grow with that number. Goal:

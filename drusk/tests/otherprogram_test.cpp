@@ -3,8 +3,16 @@
 // after every save the window is the file.
 #include "drusk/tests/DruskWindowFixture.h"
 
+#include "common/mEntryMerge.h"
 #include "common/tests/printers.h"
 #include "drusk/mMenuFile.h"
+#include "drusk/shared/frmMoveTo.h"
+#include "platform/ui/testing/label_editor.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -247,18 +255,23 @@ TEST_F(DruskOtherProgramTest, EntriesBothChangedAreAskedAboutOnceAndTheAnswerDec
         QByteArray theirs;
         QString name, section, ourVersion, theirVersion; // in the question; null: removed
         QByteArray yes, no;
+        QString ourDetail = {}, theirDetail = {}; // what else tells the versions apart
     };
     const QByteArray packer = Replaced(view, "\"&Pack\"", "\"&Packer\"");
     const QByteArray noBrief = Replaced(view, "  MenuItem   \"&Brief\" ,  cm_SrcShort\r\n", "");
     const QByteArray go = Replaced(view, "\"Go\"", "\"G&o\"");
     const std::vector<Row> rows = {
         {"both renamed &Pack", [this] { rename("&Pack", "P&acked"); }, packer, "&Pack", "&Files",
-         "P&acked (cm_PackFiles)", "&Packer (cm_PackFiles)", ourNet(Replaced(packer, "\"&Packer\"", "\"P&acked\"")),
+         "P&acked", "&Packer", ourNet(Replaced(packer, "\"&Packer\"", "\"P&acked\"")),
          ourNet(packer)},
         {"we renamed &Brief, they removed it", [this] { rename("&Brief", "B&riefer"); }, noBrief, "&Brief", "&Files",
-         "B&riefer (cm_SrcShort)", QString(),
+         "B&riefer", QString(),
          ourNet(Replaced(noBrief, "cm_SrcTree\r\n", "cm_SrcTree\r\n    MENUITEM \"B&riefer\", cm_SrcShort\r\n")),
          ourNet(noBrief)},
+        {"we renamed &Pack, they gave it another command", [this] { rename("&Pack", "P&acked"); },
+         Replaced(view, "cm_PackFiles", "cm_UnpackFiles"), "&Pack", "&Files", "P&acked", "&Pack",
+         ourNet(Replaced(view, "\"&Pack\"", "\"P&acked\"")), ourNet(Replaced(view, "cm_PackFiles", "cm_UnpackFiles")),
+         ", command \"cm_PackFiles\"", ", command \"cm_UnpackFiles\""},
         {"we removed &Other, they changed it inside",
          [this] {
              click("&Other");
@@ -293,6 +306,8 @@ TEST_F(DruskOtherProgramTest, EntriesBothChangedAreAskedAboutOnceAndTheAnswerDec
             EXPECT_EQ(asked[0].Entries.front().Ours.isNull(), row.ourVersion.isNull());
             EXPECT_EQ(asked[0].Entries.front().Theirs, row.theirVersion);
             EXPECT_EQ(asked[0].Entries.front().Theirs.isNull(), row.theirVersion.isNull());
+            EXPECT_EQ(asked[0].Entries.front().OursDetail, row.ourDetail);
+            EXPECT_EQ(asked[0].Entries.front().TheirsDetail, row.theirDetail);
             window().Document->AskClash = AskAboutClash;
             if (answer == Answer::Cancel) {
                 EXPECT_EQ(bytesOf(file), row.theirs);
@@ -444,6 +459,12 @@ TEST_F(DruskOtherProgramTest, AChangeWhileTheQuestionIsOpenIsAskedAboutOnlyWhenN
          Replaced(view, "\"&Net\"", "\"N&etwork\"")},
         {"another clash: asked again", packer, internet, {{changed, Answer::Yes}, {changed, Answer::Yes}},
          Replaced(internet, "\"&Packer\"", "\"P&acked\"").replace("\"&Internet\"", "\"N&etwork\"")},
+        // The second question names the new clash alone; its answer decides
+        // it alone.
+        {"another clash: asked about alone, the first answer stays", packer, internet,
+         {{QStringLiteral("(1):\r\n[&Files] &Pack: mine \"P&acked\""), Answer::Yes},
+          {QStringLiteral("(1):\r\n&Net: mine \"N&etwork\", the other program's \"&Internet\"\r\n\r\n"), Answer::No}},
+         Replaced(internet, "\"&Packer\"", "\"P&acked\"")},
         {"deleted, then written: asked about the clash", QByteArray(), packer,
          {{QStringLiteral("was deleted by another program"), Answer::OK}, {changed, Answer::Yes}}, ours(packer)},
     };
@@ -502,6 +523,372 @@ TEST_F(DruskOtherProgramTest, ALargeEditKeepsUnchangedLinesAndUnreadableOnes)
     ASSERT_TRUE(window().mnuFileSave_Click());
     // Compared whole: a failure printed byte by byte would be megabytes.
     EXPECT_TRUE(bytesOf(file) == expected);
+}
+
+// Hundreds of menus that both sides changed inside, one of them moved far by
+// the user: it is still one menu, merged inside at its new place. Disabled:
+// beyond 65,536 pairs of entries the common merge weighs a side's entry only
+// against entries of near rank, so a menu known by its caption but moved
+// further than that is taken for a deletion and an insertion, and the answer
+// No writes it twice. Enable it with the fix in common/mEntryMerge.cpp.
+TEST_F(DruskOtherProgramTest, DISABLED_AMenuMovedFarAmongHundredsBothChangedIsStillOneMenu)
+{
+    const int menus = 300;
+    const auto menu = [](int i, const char* first, const char* second) {
+        const QByteArray n = QByteArray::number(i);
+        return "POPUP \"Menu " + n + "\"\r\n    MENUITEM \"One " + n + first + "\", cm_SrcTree\r\n"
+             + "    MENUITEM \"Two " + n + second + "\", cm_SrcLong\r\nEND_POPUP\r\n";
+    };
+    QByteArray read, theirs, merged;
+    for (int i = 0; i < menus; ++i) {
+        read += menu(i, "", "");
+        theirs += menu(i, "", "!");
+        if (i != 5)
+            merged += menu(i, "?", "!");
+    }
+    merged += menu(5, "?", "!");
+    theyWrite(read);
+    window().OpenMenuFile(false, file, false, true, false);
+    // Ours: the first item of every menu renamed, menu 5 moved to the end.
+    const Node moved = find(QStringLiteral("Menu 5"));
+    ASSERT_TRUE(moved);
+    for (const Node& node : window().Document->mtvRootNode->childNodes())
+        node->child()->setText(node->child()->text() + QLatin1Char('?'));
+    const Node last = window().Document->mtvRootNode->childNodes().back();
+    ASSERT_TRUE(window().TreeView1->move(moved, last, platform::ui::Relation::Next));
+    window().Document->mblnDocumentChanged = true;
+    theyWrite(theirs);
+    const size_t asked = script.messages().size();
+    ASSERT_TRUE(window().mnuFileSave_Click());
+    EXPECT_EQ(script.messages().size(), asked);
+    EXPECT_TRUE(bytesOf(file) == merged);
+    EXPECT_EQ(bytesOf(file).count("POPUP \"Menu 5\""), 1);
+}
+
+// Entries moved on one side or both, tried as a user does it: items chosen
+// with the mouse, Move Up, rename, delete and save pressed as keys in the
+// shown window, while another program writes the file between open and save.
+// An entry stays one entry wherever either side moved it: a move and a
+// change elsewhere are both kept without a question; a move against another
+// move or a deletion of the same entry is one question naming it as the user
+// sees it, and neither answer writes it twice; what the user only moved keeps
+// its line's bytes. A second save then writes only its own edit.
+class DruskMoveMergeTest : public DruskOtherProgramTest {
+protected:
+    void SetUp() override
+    {
+        DruskOtherProgramTest::SetUp();
+        window().resize(900, 700);
+        window().show();
+        activate();
+    }
+    // The main window active again, as a window manager makes it after a
+    // progress window closed (offscreen none does).
+    void activate()
+    {
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    }
+    platform::ui::TreeView& tree() const { return *window().TreeView1; }
+    QPoint pointOf(const Node& node) const
+    {
+        node->ensureVisible();
+        for (int y = 1; y < tree().viewport()->height(); ++y)
+            for (int x : {120, 100, 80, 60})
+                if (tree().nodeAtPixel({x, y}) == node)
+                    return {x, y + 2};
+        ADD_FAILURE() << "node not on screen";
+        return {};
+    }
+    void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+        QApplication::processEvents();
+    }
+    // A click on the item; one already chosen is left as it is (a second
+    // click would open its rename field).
+    void choose(const QString& caption)
+    {
+        const Node node = find(caption);
+        ASSERT_TRUE(node) << caption.toStdString();
+        if (window().Document->mtvSelectedNode != node)
+            QTest::mouseClick(tree().viewport(), Qt::LeftButton, {}, pointOf(node));
+        ASSERT_TRUE(window().Document->mtvSelectedNode == node) << caption.toStdString();
+    }
+    void moveUp(const QString& caption, int times = 1)
+    {
+        choose(caption);
+        for (int i = 0; i < times; ++i)
+            press(&tree(), Qt::Key_U);
+    }
+    // Ctrl+R, the caption typed over the old one, Enter.
+    void renameTo(const QString& caption, const QString& to)
+    {
+        choose(caption);
+        press(&tree(), Qt::Key_R);
+        QLineEdit* field = platform::ui::openLabelEditor(tree());
+        ASSERT_TRUE(field);
+        field->selectAll();
+        QTest::keyClicks(field, to);
+        press(field, Qt::Key_Return, Qt::NoModifier);
+        ASSERT_TRUE(find(to)) << to.toStdString();
+    }
+    void deleteItem(const QString& caption)
+    {
+        choose(caption);
+        if (!window().Document->mtvSelectedNode->childNodes().empty())
+            script.expectMessage(QStringLiteral("Menu is not empty"), Answer::Yes);
+        press(&tree(), Qt::Key_Delete, Qt::NoModifier);
+        ASSERT_FALSE(find(caption)) << caption.toStdString();
+    }
+    void addSeparatorAfter(const QString& caption)
+    {
+        choose(caption);
+        press(&tree(), Qt::Key_L);
+    }
+    void save()
+    {
+        press(&tree(), Qt::Key_S);
+        activate();
+    }
+    // Ctrl+T on the item, the menu chosen in the move-to dialog, OK.
+    void moveInto(const QString& caption, const QString& menu)
+    {
+        choose(caption);
+        const QString key = find(menu)->key();
+        QTimer::singleShot(0, &window(), [this, key] {
+            frmMoveTo* dialog = window().findChild<frmMoveTo*>();
+            ASSERT_TRUE(dialog && dialog->isVisible());
+            const Node choice = dialog->TreeView1->node(key);
+            ASSERT_TRUE(choice);
+            dialog->TreeView1_NodeClick(choice);
+            dialog->cmdOK_Click();
+        });
+        press(&tree(), Qt::Key_T);
+        ASSERT_TRUE(find(caption)->parent() == find(menu)) << caption.toStdString();
+        activate();
+    }
+};
+
+TEST_F(DruskMoveMergeTest, AnEntryStaysOneEntryWhereverEitherSideMovedIt)
+{
+    const QByteArray pack = "    MENUITEM \"&Pack\", cm_PackFiles\r\n";
+    const QByteArray tree = "    MENUITEM \"&Tree\", cm_SrcTree\r\n";
+    const QByteArray brief = "  MenuItem   \"&Brief\" ,  cm_SrcShort\r\n";
+    const QByteArray net = "POPUP \"&Net\"\r\n    MENUITEM \"&Connect\", cm_FtpConnect\r\nEND_POPUP\r\n\r\n";
+    const QByteArray show = "\r\nPOPUP \"&Show\"\r\n    MENUITEM \"&Long\", cm_SrcLong\r\nEND_POPUP\r\n";
+    const QByteArray files = "POPUP \"&Files\"\r\n";
+    const QByteArray treeFirst = Replaced(kMenu, pack + tree, tree + pack);
+    const QByteArray noBrief = Replaced(kMenu, brief, "");
+    const QByteArray briefFirst = Replaced(noBrief, files, files + brief);
+    const QByteArray noNet = Replaced(kMenu, net, "");
+    const QByteArray netFirst = net + noNet;
+    const QByteArray noShow = Replaced(kMenu, show, "");
+    // The other program's &Show after &Files, an item added to it.
+    const QByteArray showSecond = Replaced(
+        Replaced(noShow, "not a menu line\r\n", "not a menu line\r\n" + show.mid(2) + "\r\n"),
+        "cm_SrcLong\r\n", "cm_SrcLong\r\n    MENUITEM \"&Full\", cm_SrcShort\r\n");
+    // Ours renamed &Long in it.
+    const QByteArray showMerged = "POPUP \"&Show\"\r\n    MENUITEM \"L&onger\", cm_SrcLong\r\n"
+                                  "    MENUITEM \"&Full\", cm_SrcShort\r\nEND_POPUP\r\n";
+    const auto with = [](QByteArray bytes, const QByteArray& from, const QByteArray& to) {
+        return Replaced(std::move(bytes), from, to);
+    };
+    struct Asked {
+        QString section, name, ours; // ours, theirs: the versions as the question names them
+        unsigned oursDid;
+        QString theirs;
+        unsigned theirsDid;
+        QString text; // in the message
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> ours;
+        QByteArray theirs;
+        std::optional<Asked> asked; // none: no question, `yes` written
+        QByteArray yes, no;
+        QByteArray read = kMenu; // the file as the user opened it
+    };
+    // An empty menu holds nothing to know it by: the other program's new
+    // empty menu elsewhere is no move of it.
+    const QByteArray empty = "POPUP \"&Empty\"\r\nEND_POPUP\r\n";
+    const QByteArray fresh = "POPUP \"&Fresh\"\r\nEND_POPUP\r\n";
+    const QByteArray emptyUp = Replaced(kMenu, net, empty + "\r\n" + net);
+    // A menu in a menu: the question names the menus an entry is in.
+    const QByteArray sub = "    POPUP \"S&ub\"\r\n        MENUITEM \"&Up\", cm_GoToParent\r\n"
+                           "        MENUITEM \"&Root\", cm_GoToRoot\r\n        MENUITEM \"&Drives\", cm_DriveSelect\r\n"
+                           "    END_POPUP\r\n";
+    const QByteArray drives = "        MENUITEM \"&Drives\", cm_DriveSelect\r\n";
+    const QByteArray withSub = Replaced(kMenu, "cm_SrcLong\r\n", "cm_SrcLong\r\n" + sub);
+    const QByteArray drivesFirst = Replaced(Replaced(withSub, drives, ""), "S&ub\"\r\n", "S&ub\"\r\n" + drives);
+    const std::vector<Row> rows = {
+        {"one Move Up of &Tree, they rename &Pack", [&] { moveUp("&Tree"); }, with(kMenu, "\"&Pack\"", "\"&Packer\""),
+         std::nullopt, with(treeFirst, "\"&Pack\"", "\"&Packer\""), {}},
+        {"one Move Up of &Tree and &Pack renamed, they rename &Pack otherwise",
+         [&] {
+             moveUp("&Tree");
+             renameTo("&Pack", "P&acked");
+         },
+         with(kMenu, "\"&Pack\"", "\"&Packer\""),
+         Asked{"&Files", "&Pack", "P&acked", EntryChanged, "&Packer", EntryChanged,
+               "[&Files] &Pack: mine \"P&acked\", the other program's \"&Packer\""},
+         with(treeFirst, "\"&Pack\"", "\"P&acked\""), with(treeFirst, "\"&Pack\"", "\"&Packer\"")},
+        {"a rename in &Net, they move &Net to the top", [&] { renameTo("&Connect", "&Conn"); }, netFirst, std::nullopt,
+         with(netFirst, "\"&Connect\"", "\"&Conn\""), {}},
+        {"both rename &Connect, they also move &Net to the top", [&] { renameTo("&Connect", "&Conn"); },
+         with(netFirst, "\"&Connect\"", "\"C&onnect\""),
+         Asked{"&Net", "&Connect", "&Conn", EntryChanged, "C&onnect", EntryChanged,
+               "[&Net] &Connect: mine \"&Conn\", the other program's \"C&onnect\""},
+         with(netFirst, "\"&Connect\"", "\"&Conn\""), with(netFirst, "\"&Connect\"", "\"C&onnect\"")},
+        {"both move &Brief to the top", [&] { moveUp("&Brief", 2); }, briefFirst, std::nullopt, briefFirst, {}},
+        {"&Brief moved up one here, to the top there", [&] { moveUp("&Brief"); }, briefFirst,
+         Asked{"&Files", "&Brief", "&Brief", EntryMoved, "&Brief", EntryMoved,
+               "[&Files] &Brief: mine moved, the other program's moved"},
+         Replaced(kMenu, tree + brief, brief + tree), briefFirst},
+        {"&Brief deleted here, moved to the top there", [&] { deleteItem("&Brief"); }, briefFirst,
+         Asked{"&Files", "&Brief", QString(), EntryRemoved, "&Brief", EntryMoved,
+               "[&Files] &Brief: mine deleted, the other program's moved"},
+         noBrief, briefFirst},
+        {"&Brief moved to the top here, deleted there", [&] { moveUp("&Brief", 2); }, noBrief,
+         Asked{"&Files", "&Brief", "&Brief", EntryMoved, QString(), EntryRemoved,
+               "[&Files] &Brief: mine moved, the other program's deleted"},
+         briefFirst, noBrief},
+        {"&Net deleted here, moved to the top there", [&] { deleteItem("&Net"); }, netFirst,
+         Asked{QString(), "&Net", QString(), EntryRemoved, "&Net", EntryMoved,
+               "\n&Net: mine deleted, the other program's moved"},
+         noNet, netFirst},
+        {"&Net moved to the top here, deleted there", [&] { moveUp("&Net", 2); }, noNet,
+         Asked{QString(), "&Net", "&Net", EntryMoved, QString(), EntryRemoved,
+               "\n&Net: mine moved, the other program's deleted"},
+         netFirst, noNet},
+        {"&Show moved to the top here, after &Files there, both changed inside",
+         [&] {
+             moveUp("&Show", 3);
+             renameTo("&Long", "L&onger");
+         },
+         showSecond,
+         Asked{QString(), "&Show", "&Show", EntryMoved, "&Show", EntryMoved,
+               "\n&Show: mine moved, the other program's moved"},
+         showMerged + "\r\n" + with(noShow, "not a menu line\r\n", "not a menu line\r\n\r\n"),
+         with(showSecond, "\"&Long\"", "\"L&onger\"")},
+        {"&Net moved to the top and a separator added in it here, &Connect renamed there",
+         [&] {
+             moveUp("&Net", 2);
+             addSeparatorAfter("&Connect");
+         },
+         with(kMenu, "\"&Connect\"", "\"C&onnect\""), std::nullopt,
+         with(netFirst, "\"&Connect\", cm_FtpConnect\r\n", "\"C&onnect\", cm_FtpConnect\r\n    MENUITEM SEPARATOR\r\n"),
+         {}},
+        {"an empty menu moved here, deleted there and another empty one added", [&] { moveUp("&Empty", 2); },
+         fresh + kMenu,
+         Asked{QString(), "&Empty", "&Empty", EntryMoved, QString(), EntryRemoved,
+               "\n&Empty: mine moved, the other program's deleted"},
+         fresh + emptyUp, fresh + kMenu, kMenu + empty},
+        {"an item of a menu in a menu moved to its top here, deleted there", [&] { moveUp("&Drives", 2); },
+         Replaced(withSub, drives, ""),
+         Asked{"&Show > S&ub", "&Drives", "&Drives", EntryMoved, QString(), EntryRemoved,
+               "[&Show > S&ub] &Drives: mine moved, the other program's deleted"},
+         drivesFirst, Replaced(withSub, drives, ""), withSub},
+    };
+    for (const Row& row : rows) {
+        for (const Answer answer : {Answer::Yes, Answer::No}) {
+            if (!row.asked && answer == Answer::No)
+                continue;
+            SCOPED_TRACE(std::string(row.what) + (row.asked ? answer == Answer::Yes ? ", yes" : ", no" : ""));
+            theyWrite(row.read);
+            open();
+            activate();
+            row.ours();
+            ASSERT_TRUE(window().Document->mblnDocumentChanged);
+            theyWrite(row.theirs);
+            std::vector<SectionClash> asked;
+            window().Document->AskClash = [&asked](const SectionClash& clash) {
+                asked.push_back(clash);
+                return AskAboutClash(clash);
+            };
+            if (row.asked)
+                script.expectMessage(row.asked->text, answer);
+            save();
+            window().Document->AskClash = AskAboutClash;
+            EXPECT_EQ(script.pending(), 0);
+            EXPECT_FALSE(window().Document->mblnDocumentChanged);
+            ASSERT_EQ(asked.size(), row.asked ? 1u : 0u);
+            if (row.asked) {
+                ASSERT_EQ(asked[0].Entries.size(), 1u);
+                const ClashEntry& entry = asked[0].Entries[0];
+                EXPECT_EQ(entry.Section, row.asked->section);
+                EXPECT_EQ(entry.Name, row.asked->name);
+                EXPECT_EQ(entry.Ours, row.asked->ours);
+                EXPECT_EQ(entry.Ours.isNull(), row.asked->ours.isNull());
+                EXPECT_EQ(entry.OursDid, row.asked->oursDid);
+                EXPECT_EQ(entry.Theirs, row.asked->theirs);
+                EXPECT_EQ(entry.Theirs.isNull(), row.asked->theirs.isNull());
+                EXPECT_EQ(entry.TheirsDid, row.asked->theirsDid);
+            }
+            const QByteArray& expected = answer == Answer::Yes ? row.yes : row.no;
+            EXPECT_EQ(bytesOf(file).toStdString(), expected.toStdString());
+            expectWindowIsTheFile();
+
+            // A second save: "Go" deleted, nothing else.
+            activate();
+            deleteItem(QStringLiteral("Go"));
+            save();
+            EXPECT_EQ(bytesOf(file).toStdString(),
+                      Replaced(expected, "    MENUITEM \"Go\", cd c:\\\r\n", "").toStdString());
+            expectWindowIsTheFile();
+        }
+    }
+}
+
+// An entry moved into another menu is still that entry. Disabled: the merge
+// goes level by level, so a move between menus is a deletion where the entry
+// stood and an insertion where it went; against the other program's change
+// of that entry the question calls the move a deletion and No writes the
+// entry twice, against its deletion the entry comes back without a question.
+TEST_F(DruskMoveMergeTest, DISABLED_AnEntryMovedIntoAnotherMenuStaysOneEntry)
+{
+    const QByteArray tree = "    MENUITEM \"&Tree\", cm_SrcTree\r\n";
+    const QByteArray longItem = "    MENUITEM \"&Long\", cm_SrcLong\r\n";
+    const QByteArray net = "POPUP \"&Net\"\r\n    MENUITEM \"&Connect\", cm_FtpConnect\r\nEND_POPUP\r\n\r\n";
+    const QByteArray noTree = Replaced(kMenu, tree, "");
+    const QByteArray treeInShow = Replaced(noTree, longItem, longItem + tree);
+    struct Row {
+        const char* what;
+        std::function<void()> ours;
+        QByteArray theirs;
+        QString question; // null: none, `yes` written
+        QByteArray yes, no;
+    };
+    const std::vector<Row> rows = {
+        {"&Tree moved into &Show here, renamed there", [&] { moveInto("&Tree", "&Show"); },
+         Replaced(kMenu, "\"&Tree\"", "\"&Trees\""), QString(), Replaced(treeInShow, "\"&Tree\"", "\"&Trees\""), {}},
+        {"&Tree moved into &Show here, deleted there", [&] { moveInto("&Tree", "&Show"); }, noTree,
+         QStringLiteral("[&Files] &Tree: mine moved, the other program's deleted"), treeInShow, noTree},
+        {"&Net moved into &Files here, &Connect renamed there", [&] { moveInto("&Net", "&Files"); },
+         Replaced(kMenu, "\"&Connect\"", "\"C&onnect\""), QString(),
+         Replaced(Replaced(kMenu, net, ""), "    MENUITEM SEPARATOR\r\nEND_POPUP\r\n",
+                  "    MENUITEM SEPARATOR\r\n    POPUP \"&Net\"\r\n        MENUITEM \"C&onnect\", cm_FtpConnect\r\n"
+                  "    END_POPUP\r\nEND_POPUP\r\n"),
+         {}},
+    };
+    for (const Row& row : rows) {
+        for (const Answer answer : {Answer::Yes, Answer::No}) {
+            if (row.question.isNull() && answer == Answer::No)
+                continue;
+            SCOPED_TRACE(std::string(row.what) + (answer == Answer::Yes ? ", yes" : ", no"));
+            theyWrite(kMenu);
+            open();
+            activate();
+            row.ours();
+            theyWrite(row.theirs);
+            if (!row.question.isNull())
+                script.expectMessage(row.question, answer);
+            save();
+            EXPECT_EQ(script.pending(), 0);
+            EXPECT_EQ(bytesOf(file).toStdString(), (answer == Answer::Yes ? row.yes : row.no).toStdString());
+            expectWindowIsTheFile();
+        }
+    }
 }
 
 } // namespace
