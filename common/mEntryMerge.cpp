@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 
 namespace {
 
@@ -84,7 +85,7 @@ void Weigh(const std::vector<int>& bases, const std::vector<int>& sides, Add&& a
 }
 
 Pairing Pair(const QStringList& base, const std::vector<size_t>& baseHashes, const QStringList& side, MergeSide which,
-             const EntryLikeness& likeness)
+             const EntryLikeness& likeness, const EntryKeys& keys)
 {
     Pairing p;
     p.BaseSide.assign(std::size_t(base.size()), -1);
@@ -150,10 +151,44 @@ Pairing Pair(const QStringList& base, const std::vector<size_t>& baseHashes, con
             if (const int l = likeness(b, which, s); l > 0)
                 candidates.push_back({l, true, distance, b, s});
         });
-    Weigh(allBases, allSides, [&](int b, int s, int distance) {
+    auto strong = [&](int b, int s, int distance) {
         if (const int l = likeness(b, which, s); l >= kStrongLikeness)
             candidates.push_back({l, false, distance, b, s});
-    });
+    };
+    Weigh(allBases, allSides, strong);
+    // Too many to weigh every pair: those that share a key are weighed
+    // wherever they stand (in a crowded key, the nearest by rank).
+    if (keys && static_cast<long long>(allBases.size()) * static_cast<long long>(allSides.size()) > kMostWeighed) {
+        std::unordered_map<size_t, std::vector<int>> byKey; // key: ranks among allBases
+        std::vector<size_t> found;
+        for (std::size_t r = 0; r < allBases.size(); ++r) {
+            found.clear();
+            keys(MergeSide::Base, allBases[r], found);
+            for (const size_t key : found)
+                byKey[key].push_back(int(r));
+        }
+        for (std::size_t r = 0; r < allSides.size(); ++r) {
+            found.clear();
+            keys(which, allSides[r], found);
+            const auto at = static_cast<long long>(r) * static_cast<long long>(allBases.size()) /
+                            static_cast<long long>(allSides.size());
+            for (const size_t key : found) {
+                const auto bucket = byKey.find(key);
+                if (bucket == byKey.end())
+                    continue;
+                const std::vector<int>& ranks = bucket->second;
+                auto from = ranks.begin();
+                auto to = ranks.end();
+                if (ranks.size() > std::size_t(2 * kWindow)) {
+                    const auto near = std::lower_bound(ranks.begin(), ranks.end(), int(at));
+                    from = near - std::min<long long>(kWindow, near - ranks.begin());
+                    to = near + std::min<long long>(kWindow, ranks.end() - near);
+                }
+                for (auto it = from; it != to; ++it)
+                    strong(allBases[std::size_t(*it)], allSides[r], int(std::abs(*it - at)));
+            }
+        }
+    }
     PairByLikeness(candidates, p);
     return p;
 }
@@ -215,14 +250,14 @@ int TextLikeness(QStringView a, QStringView b)
 }
 
 MergeResult MergeEntries(const QStringList& base, const QStringList& ours, const QStringList& theirs,
-                         const EntryLikeness& likeness, bool blnTextIsIdentity)
+                         const EntryLikeness& likeness, bool blnTextIsIdentity, const EntryKeys& keys)
 {
     const int nb = int(base.size());
     const int no = int(ours.size());
     const int nt = int(theirs.size());
     const std::vector<size_t> baseHashes = Hashes(base);
-    const Pairing po = Pair(base, baseHashes, ours, MergeSide::Ours, likeness);
-    const Pairing pt = Pair(base, baseHashes, theirs, MergeSide::Theirs, likeness);
+    const Pairing po = Pair(base, baseHashes, ours, MergeSide::Ours, likeness, keys);
+    const Pairing pt = Pair(base, baseHashes, theirs, MergeSide::Theirs, likeness, keys);
 
     // What each side did to each entry as read, moves aside.
     std::vector<unsigned> oursDid(std::size_t(nb), EntryKept);

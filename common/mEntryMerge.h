@@ -89,12 +89,19 @@ struct MergeResult {
     std::vector<int> TheirsBase;
 };
 
+// The keys an entry is known by (hashes of a caption, a command: what makes
+// it kStrongLikeness alike to another), put into `keys`; side Base for an
+// entry as read. Where lists are too long to weigh every pair, entries that
+// share a key are still weighed wherever they stand.
+using EntryKeys = std::function<void(MergeSide side, int index, std::vector<size_t>& keys)>;
+
 // Without a likeness entries pair by content alone. blnTextIsIdentity: the
 // text is the entry (a history), so both sides' insertions of one text are
 // one entry wherever each put it (where theirs has it); else only where
 // both put it in one gap (two submenu ends are two entries).
 MergeResult MergeEntries(const QStringList& base, const QStringList& ours, const QStringList& theirs,
-                         const EntryLikeness& likeness = {}, bool blnTextIsIdentity = false);
+                         const EntryLikeness& likeness = {}, bool blnTextIsIdentity = false,
+                         const EntryKeys& keys = {});
 
 // The merged list entry by entry, each clash taking ours where oursFor (by
 // the clash's index) says so, else theirs.

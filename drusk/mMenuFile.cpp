@@ -1574,7 +1574,19 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
                                || (x.Kind == u'C' && !x.Identity.isEmpty() && x.Identity == y.Identity);
             return (known ? kStrongLikeness : 0) + 1 + TextLikeness(x.Text, y.Text);
         };
-        const MergeResult merged = MergeEntries(texts(b, bu), texts(o, ou), texts(t, tu), alike);
+        // What an entry is known by, for a level too long to weigh every pair:
+        // its kind with its caption, a command's identity, a menu's contents.
+        const auto keysOf = [&](MergeSide s, int i, std::vector<size_t>& keys) {
+            const Side& side = s == MergeSide::Base ? b : s == MergeSide::Ours ? o : t;
+            const int k = (s == MergeSide::Base ? bu : s == MergeSide::Ours ? ou : tu)[size_t(i)];
+            const Signature& x = *side.sig[size_t(k)];
+            keys.push_back(qHash(x.Text, x.Kind.unicode()));
+            if (x.Kind == u'C' && !x.Identity.isEmpty())
+                keys.push_back(qHash(x.Identity, 0x10000u + x.Kind.unicode()));
+            if (x.Kind == u'P' && side.end[size_t(k)] > k + 1)
+                keys.push_back((size_t(side.inside[size_t(k)]) + 0x20000u) * 0x9E3779B97F4A7C15ull);
+        };
+        const MergeResult merged = MergeEntries(texts(b, bu), texts(o, ou), texts(t, tu), alike, false, keysOf);
         std::vector<bool> named(merged.Clashes.size(), false);
         oursTaken.assign(merged.Clashes.size(), true);
         for (const MergeSlot& slot : merged.Slots) {

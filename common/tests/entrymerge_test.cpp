@@ -242,3 +242,42 @@ TEST(EntryMerge, TextLikenessCountsTheCommonStartAndEnd)
 }
 
 } // namespace
+
+namespace {
+
+// Lists too long to weigh every pair: entries that share a key (a caption,
+// a command) are still weighed wherever they stand, so one moved far and
+// changed stays itself.
+TEST(EntryMerge, AnEntryMovedFarInALongListIsKnownByItsKey)
+{
+    QStringList base;
+    for (int i = 0; i < 1000; ++i)
+        base << QStringLiteral("%1 item").arg(i);
+    // The other program renamed every entry and moved the sixth to the end.
+    QStringList theirs;
+    for (int i = 0; i < 1000; ++i)
+        if (i != 5)
+            theirs << QStringLiteral("%1 entry").arg(i);
+    theirs << QStringLiteral("5 entry");
+    const auto number = [](const QString& text) { return text.section(QLatin1Char(' '), 0, 0); };
+    const EntryLikeness likeness = [&](int b, MergeSide side, int i) {
+        const QString& other = (side == MergeSide::Ours ? base : theirs)[i];
+        return number(base[b]) == number(other) ? kStrongLikeness : 0;
+    };
+    const EntryKeys keys = [&](MergeSide side, int i, std::vector<size_t>& out) {
+        out.push_back(qHash(number((side == MergeSide::Theirs ? theirs : base)[i])));
+    };
+    for (const bool blnKeys : {true, false}) {
+        SCOPED_TRACE(blnKeys ? "with keys" : "without");
+        const MergeResult result = MergeEntries(base, base, theirs, likeness, false, blnKeys ? keys : EntryKeys());
+        EXPECT_TRUE(result.Clashes.empty());
+        // Only a key finds it that far away; without one it is a removal and an insertion.
+        EXPECT_EQ(result.TheirsBase.back(), blnKeys ? 5 : -1);
+        QStringList merged;
+        for (const MergedEntry& e : MergedEntries(result, true))
+            merged << (e.Side == MergeSide::Ours ? base : theirs)[e.Index];
+        EXPECT_EQ(merged, theirs);
+    }
+}
+
+} // namespace

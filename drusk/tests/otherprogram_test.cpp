@@ -526,12 +526,10 @@ TEST_F(DruskOtherProgramTest, ALargeEditKeepsUnchangedLinesAndUnreadableOnes)
 }
 
 // Hundreds of menus that both sides changed inside, one of them moved far by
-// the user: it is still one menu, merged inside at its new place. Disabled:
-// beyond 65,536 pairs of entries the common merge weighs a side's entry only
-// against entries of near rank, so a menu known by its caption but moved
-// further than that is taken for a deletion and an insertion, and the answer
-// No writes it twice. Enable it with the fix in common/mEntryMerge.cpp.
-TEST_F(DruskOtherProgramTest, DISABLED_AMenuMovedFarAmongHundredsBothChangedIsStillOneMenu)
+// the user: it is still one menu, merged inside at its new place (a level
+// too long to weigh every pair of entries still weighs those that share a
+// caption).
+TEST_F(DruskOtherProgramTest, AMenuMovedFarAmongHundredsBothChangedIsStillOneMenu)
 {
     const int menus = 300;
     const auto menu = [](int i, const char* first, const char* second) {
