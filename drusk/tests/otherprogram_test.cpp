@@ -7,6 +7,7 @@
 #include "common/tests/printers.h"
 #include "drusk/mMenuFile.h"
 #include "drusk/shared/frmMoveTo.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/testing/label_editor.h"
 
 #include <QApplication>
@@ -660,7 +661,10 @@ protected:
             const Node choice = dialog->TreeView1->node(key);
             ASSERT_TRUE(choice);
             dialog->TreeView1_NodeClick(choice);
+            // OK clicked with Ctrl let go: the menu moves with its items.
+            const auto keys = platform::ui::setShiftStateSource([] { return 0; });
             dialog->cmdOK_Click();
+            platform::ui::setShiftStateSource(keys);
         });
         press(&tree(), Qt::Key_T);
         ASSERT_TRUE(find(caption)->parent() == find(menu)) << caption.toStdString();
