@@ -200,6 +200,11 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
         std::vector<char> oursListed; // by entry of ou: whether a slot holds it (made when first asked)
     };
     std::unordered_map<int, LevelMerge> levels;
+    // Entries as read left out of their level's merge: the other side's
+    // version stands there as that side has it; and the menus as read
+    // merged however few sides changed them, so that the merge comes to it.
+    std::vector<char> leftOut(b.sig.size(), 0);
+    std::vector<char> toMerge(b.sig.size(), 0);
     const auto mergeLevel = [&](int mb, int mo, int mt) -> LevelMerge& {
         if (const auto it = levels.find(mb); it != levels.end() && it->second.ours == mo && it->second.theirs == mt)
             return it->second;
@@ -208,6 +213,7 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
         level.ours = mo;
         level.theirs = mt;
         level.bu = units(b, mb);
+        std::erase_if(level.bu, [&](int k) { return leftOut[size_t(k)] != 0; });
         level.ou = units(o, mo);
         level.tu = units(t, mt);
         const std::vector<int>& bu = level.bu;
@@ -632,7 +638,8 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
             }
             if (k[1] >= 0) {
                 mc.Theirs = SeenAs(theirs[size_t(k[1])]);
-                mc.TheirsDetail = detailOf(theirs[size_t(k[1])], k[0] >= 0 ? ours[size_t(k[0])].Sig : *b.sig[size_t(kb)]);
+                mc.TheirsDetail
+                    = detailOf(theirs[size_t(k[1])], k[0] >= 0 ? ours[size_t(k[0])].Sig : *b.sig[size_t(kb)]);
             }
             mc.OursDid = did[0];
             mc.TheirsDid = did[1];
@@ -696,9 +703,13 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
     };
     // A side's entry, by the decision about it where it is an entry moved
     // into another menu: written where the decision puts it only.
+    // By entry as read moved into another menu: the sides whose version the
+    // merge came to (bit 0 ours, bit 1 theirs).
+    std::vector<unsigned char> reached(decided.size(), 0);
     const auto place = [&](std::vector<Work>& level, int s, int k, int depth) {
         const int kb = pairS[s - 1][size_t(k)];
         const Decision& d = decided[size_t(kb)];
+        reached[size_t(kb)] |= 1u << (s - 1);
         if (d.place != s)
             return;
         if (b.sig[size_t(kb)]->Kind != u'P') {
@@ -727,6 +738,16 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
             return place(level, s, k, depth);
         const Side& side = sides[s];
         const int delta = depth - levelOf(side, k);
+        if (const int kb = pairS[s - 1][size_t(k)]; kb >= 0 && toMerge[size_t(kb)] && pairB[0][size_t(kb)] >= 0
+                                                    && pairB[1][size_t(kb)] >= 0) {
+            const QString path = pathOf(kb);
+            level.push_back(line(Work::TakeLine, s, k, delta));
+            level.push_back(levelWork(kb, pairB[0][size_t(kb)], pairB[1][size_t(kb)], depth + 1,
+                                      path.isEmpty() ? b.sig[size_t(kb)]->Text
+                                                     : path + QStringLiteral(" > ") + b.sig[size_t(kb)]->Text));
+            level.push_back(line(Work::TakeLine, s, side.end[size_t(k)], delta));
+            return;
+        }
         if (side.sig[size_t(k)]->Kind == u'P' && !holds[s - 1].empty() && holds[s - 1][size_t(k)]) {
             level.push_back(line(Work::TakeLine, s, k, delta));
             level.push_back(Work{Work::Copy, s, k, 0, -1, -1, -1, depth + 1, QString()});
@@ -751,118 +772,153 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
             entry.BlankBefore = false;
     };
 
-    std::vector<Work> todo{levelWork(-1, -1, -1, 0, QString())};
-    while (!todo.empty()) {
-        const Work work = std::move(todo.back());
-        todo.pop_back();
-        if (work.kind == Work::Take || work.kind == Work::TakeLine) {
-            const std::vector<Entry>& from = work.side == 1 ? ours : theirs;
-            const Side& side = sides[work.side];
-            const int last = work.kind == Work::TakeLine ? work.at : side.end[size_t(work.at)];
-            for (int k = work.at; k <= last; ++k) {
-                out.Merged.push_back(from[size_t(k)]);
-                if (work.delta != 0)
-                    relevel(out.Merged.back(), work.delta);
-            }
-            continue;
-        }
-        std::vector<Work> level;
-        if (work.kind == Work::Copy) {
-            for (const int k : units(sides[work.side], work.at))
-                take(level, work.side, k, work.depth);
-            for (auto it = level.rbegin(); it != level.rend(); ++it)
-                todo.push_back(std::move(*it));
-            continue;
-        }
-        const LevelMerge& merged = mergeLevel(work.inBase, work.inOurs, work.inTheirs);
-        const std::vector<int>& bu = merged.bu;
-        const std::vector<int>& ou = merged.ou;
-        const std::vector<int>& tu = merged.tu;
-        const int depth = work.depth;
-        std::vector<bool> named(merged.result.Clashes.size(), false);
-        oursTaken.assign(merged.result.Clashes.size(), true);
-        for (const MergeSlot& slot : merged.result.Slots) {
-            const int side = slot.Side == MergeSide::Ours ? 1 : 2;
-            const int k = (side == 1 ? ou : tu)[size_t(slot.Index)];
-            // An entry moved into another menu: its place and version are
-            // decided, and a removal here is its move.
-            if (involvedAt(side, k)) {
-                place(level, side, k, depth);
+    // The levels merged from the menu bar down. An entry whose place is
+    // in a menu the merge does not write (moved into a menu the other side
+    // removed, the removal kept) stays where the other side has it, and
+    // the merge is made again: where that side kept it in its menu, the
+    // menu's merge takes it as that side's without the entry as read.
+    const size_t decidedClashes = out.Clashes.size();
+    std::vector<char> replaced(decided.size(), 0);
+    for (;;) {
+        out.Merged.clear();
+        out.Clashes.resize(decidedClashes);
+        std::fill(reached.begin(), reached.end(), 0);
+        std::vector<Work> todo{levelWork(-1, -1, -1, 0, QString())};
+        while (!todo.empty()) {
+            const Work work = std::move(todo.back());
+            todo.pop_back();
+            if (work.kind == Work::Take || work.kind == Work::TakeLine) {
+                const std::vector<Entry>& from = work.side == 1 ? ours : theirs;
+                const Side& side = sides[work.side];
+                const int last = work.kind == Work::TakeLine ? work.at : side.end[size_t(work.at)];
+                for (int k = work.at; k <= last; ++k) {
+                    out.Merged.push_back(from[size_t(k)]);
+                    if (work.delta != 0)
+                        relevel(out.Merged.back(), work.delta);
+                }
                 continue;
             }
-            if (slot.Clash < 0) {
-                take(level, side, k, depth);
+            std::vector<Work> level;
+            if (work.kind == Work::Copy) {
+                for (const int k : units(sides[work.side], work.at))
+                    take(level, work.side, k, work.depth);
+                for (auto it = level.rbegin(); it != level.rend(); ++it)
+                    todo.push_back(std::move(*it));
                 continue;
             }
-            const MergeClash& c = merged.result.Clashes[size_t(slot.Clash)];
-            const int kb = bu[size_t(c.Base)];
-            const int ko = c.Ours >= 0 ? ou[size_t(c.Ours)] : -1;
-            const int kt = c.Theirs >= 0 ? tu[size_t(c.Theirs)] : -1;
-            const bool first = !named[size_t(slot.Clash)];
-            named[size_t(slot.Clash)] = true;
-            if (ko >= 0 && kt >= 0 && b.sig[size_t(kb)]->Kind == u'P' && o.sig[size_t(ko)]->Kind == u'P'
-                && t.sig[size_t(kt)]->Kind == u'P') {
-                // A menu both sides hold and treated differently: its own
-                // line (its caption and its place) is the entry here, what
-                // it holds is merged again one level down, item by item.
-                // Both moved it to different places: the answer decides
-                // its line, each version standing where its side put it;
-                // else it stands in one place (both its versions side by
-                // side there), given once.
-                const int cb = b.caption[size_t(kb)];
-                const int co = o.caption[size_t(ko)];
-                const int ct = t.caption[size_t(kt)];
-                const bool captionClash = co != cb && ct != cb && co != ct;
-                if (first && (captionClash || c.PlaceClash)) {
-                    const auto did = [&](unsigned bits, int caption) {
-                        return (bits & EntryMoved) | (caption != cb ? unsigned(EntryChanged) : 0u);
-                    };
+            const LevelMerge& merged = mergeLevel(work.inBase, work.inOurs, work.inTheirs);
+            const std::vector<int>& bu = merged.bu;
+            const std::vector<int>& ou = merged.ou;
+            const std::vector<int>& tu = merged.tu;
+            const int depth = work.depth;
+            std::vector<bool> named(merged.result.Clashes.size(), false);
+            oursTaken.assign(merged.result.Clashes.size(), true);
+            for (const MergeSlot& slot : merged.result.Slots) {
+                const int side = slot.Side == MergeSide::Ours ? 1 : 2;
+                const int k = (side == 1 ? ou : tu)[size_t(slot.Index)];
+                // An entry moved into another menu: its place and version are
+                // decided, and a removal here is its move.
+                if (involvedAt(side, k)) {
+                    place(level, side, k, depth);
+                    continue;
+                }
+                if (slot.Clash < 0) {
+                    take(level, side, k, depth);
+                    continue;
+                }
+                const MergeClash& c = merged.result.Clashes[size_t(slot.Clash)];
+                const int kb = bu[size_t(c.Base)];
+                const int ko = c.Ours >= 0 ? ou[size_t(c.Ours)] : -1;
+                const int kt = c.Theirs >= 0 ? tu[size_t(c.Theirs)] : -1;
+                const bool first = !named[size_t(slot.Clash)];
+                named[size_t(slot.Clash)] = true;
+                if (ko >= 0 && kt >= 0 && b.sig[size_t(kb)]->Kind == u'P' && o.sig[size_t(ko)]->Kind == u'P'
+                    && t.sig[size_t(kt)]->Kind == u'P') {
+                    // A menu both sides hold and treated differently: its own
+                    // line (its caption and its place) is the entry here, what
+                    // it holds is merged again one level down, item by item.
+                    // Both moved it to different places: the answer decides
+                    // its line, each version standing where its side put it;
+                    // else it stands in one place (both its versions side by
+                    // side there), given once.
+                    const int cb = b.caption[size_t(kb)];
+                    const int co = o.caption[size_t(ko)];
+                    const int ct = t.caption[size_t(kt)];
+                    const bool captionClash = co != cb && ct != cb && co != ct;
+                    if (first && (captionClash || c.PlaceClash)) {
+                        const auto did = [&](unsigned bits, int caption) {
+                            return (bits & EntryMoved) | (caption != cb ? unsigned(EntryChanged) : 0u);
+                        };
+                        MenuClash mc;
+                        mc.Path = work.path;
+                        mc.Name = b.sig[size_t(kb)]->Text;
+                        mc.Ours = o.sig[size_t(ko)]->Text;
+                        mc.Theirs = t.sig[size_t(kt)]->Text;
+                        mc.OursDid = did(c.OursDid, co);
+                        mc.TheirsDid = did(c.TheirsDid, ct);
+                        oursTaken[size_t(slot.Clash)] = answers.value(mc.Key(), true);
+                        out.Clashes.push_back(std::move(mc));
+                    }
+                    const bool ourWay = oursTaken[size_t(slot.Clash)];
+                    if (c.PlaceClash ? (slot.Side == MergeSide::Ours) != ourWay : slot.Side != MergeSide::Ours)
+                        continue;
+                    const int captionFrom = c.PlaceClash || captionClash ? (ourWay ? 1 : 2)
+                                          : co == cb || co == ct        ? 2
+                                                                        : 1;
+                    const int kc = captionFrom == 1 ? ko : kt;
+                    level.push_back(line(Work::TakeLine, captionFrom, kc, depth - levelOf(sides[captionFrom], kc)));
+                    QString path = work.path.isEmpty() ? b.sig[size_t(kb)]->Text
+                                                       : work.path + QStringLiteral(" > ") + b.sig[size_t(kb)]->Text;
+                    level.push_back(levelWork(kb, ko, kt, depth + 1, std::move(path)));
+                    level.push_back(line(Work::TakeLine, 2, t.end[size_t(kt)], depth - levelOf(t, kt)));
+                    continue;
+                }
+                if (first) {
                     MenuClash mc;
                     mc.Path = work.path;
-                    mc.Name = b.sig[size_t(kb)]->Text;
-                    mc.Ours = o.sig[size_t(ko)]->Text;
-                    mc.Theirs = t.sig[size_t(kt)]->Text;
-                    mc.OursDid = did(c.OursDid, co);
-                    mc.TheirsDid = did(c.TheirsDid, ct);
+                    mc.Name = nameOf(b, kb);
+                    if (ko >= 0) {
+                        mc.Ours = SeenAs(ours[size_t(ko)]);
+                        mc.OursDetail
+                            = detailOf(ours[size_t(ko)], kt >= 0 ? theirs[size_t(kt)].Sig : *b.sig[size_t(kb)]);
+                    }
+                    if (kt >= 0) {
+                        mc.Theirs = SeenAs(theirs[size_t(kt)]);
+                        mc.TheirsDetail
+                            = detailOf(theirs[size_t(kt)], ko >= 0 ? ours[size_t(ko)].Sig : *b.sig[size_t(kb)]);
+                    }
+                    mc.OursDid = c.OursDid;
+                    mc.TheirsDid = c.TheirsDid;
                     oursTaken[size_t(slot.Clash)] = answers.value(mc.Key(), true);
                     out.Clashes.push_back(std::move(mc));
                 }
-                const bool ourWay = oursTaken[size_t(slot.Clash)];
-                if (c.PlaceClash ? (slot.Side == MergeSide::Ours) != ourWay : slot.Side != MergeSide::Ours)
-                    continue;
-                const int captionFrom = c.PlaceClash || captionClash ? (ourWay ? 1 : 2)
-                                      : co == cb || co == ct        ? 2
-                                                                    : 1;
-                const int kc = captionFrom == 1 ? ko : kt;
-                level.push_back(line(Work::TakeLine, captionFrom, kc, depth - levelOf(sides[captionFrom], kc)));
-                QString path = work.path.isEmpty() ? b.sig[size_t(kb)]->Text
-                                                   : work.path + QStringLiteral(" > ") + b.sig[size_t(kb)]->Text;
-                level.push_back(levelWork(kb, ko, kt, depth + 1, std::move(path)));
-                level.push_back(line(Work::TakeLine, 2, t.end[size_t(kt)], depth - levelOf(t, kt)));
-                continue;
+                if ((slot.Side == MergeSide::Ours) == oursTaken[size_t(slot.Clash)])
+                    take(level, side, k, depth);
             }
-            if (first) {
-                MenuClash mc;
-                mc.Path = work.path;
-                mc.Name = nameOf(b, kb);
-                if (ko >= 0) {
-                    mc.Ours = SeenAs(ours[size_t(ko)]);
-                    mc.OursDetail = detailOf(ours[size_t(ko)], kt >= 0 ? theirs[size_t(kt)].Sig : *b.sig[size_t(kb)]);
-                }
-                if (kt >= 0) {
-                    mc.Theirs = SeenAs(theirs[size_t(kt)]);
-                    mc.TheirsDetail = detailOf(theirs[size_t(kt)], ko >= 0 ? ours[size_t(ko)].Sig : *b.sig[size_t(kb)]);
-                }
-                mc.OursDid = c.OursDid;
-                mc.TheirsDid = c.TheirsDid;
-                oursTaken[size_t(slot.Clash)] = answers.value(mc.Key(), true);
-                out.Clashes.push_back(std::move(mc));
-            }
-            if ((slot.Side == MergeSide::Ours) == oursTaken[size_t(slot.Clash)])
-                take(level, side, k, depth);
+            for (auto it = level.rbegin(); it != level.rend(); ++it)
+                todo.push_back(std::move(*it));
         }
-        for (auto it = level.rbegin(); it != level.rend(); ++it)
-            todo.push_back(std::move(*it));
+        bool again = false;
+        for (size_t kb = 0; kb < decided.size(); ++kb) {
+            Decision& d = decided[kb];
+            const int other = 3 - d.place;
+            if (d.place == 0 || replaced[kb] || (reached[kb] & (1u << (d.place - 1)))
+                || pairB[other - 1][kb] < 0)
+                continue;
+            if (!(reached[kb] & (1u << (other - 1)))) {
+                if (crossed[other - 1][kb])
+                    continue;
+                leftOut[kb] = 1;
+                levels.erase(b.parent[kb]);
+                for (int menu = b.parent[kb]; menu >= 0; menu = b.parent[size_t(menu)])
+                    toMerge[size_t(menu)] = 1;
+            }
+            replaced[kb] = 1;
+            d.place = other;
+            again = true;
+        }
+        if (!again)
+            break;
     }
     return out;
 }

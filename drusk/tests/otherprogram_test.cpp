@@ -650,6 +650,17 @@ protected:
         press(&tree(), Qt::Key_S);
         activate();
     }
+    // Ctrl+M, the new menu's caption typed, Enter.
+    void addMenu(const QString& caption)
+    {
+        press(&tree(), Qt::Key_M);
+        QLineEdit* field = platform::ui::openLabelEditor(tree());
+        ASSERT_TRUE(field);
+        field->selectAll();
+        QTest::keyClicks(field, caption);
+        press(field, Qt::Key_Return, Qt::NoModifier);
+        ASSERT_TRUE(find(caption)) << caption.toStdString();
+    }
     // Ctrl+T on the item, the menu chosen in the move-to dialog, OK.
     void moveInto(const QString& caption, const QString& menu)
     {
@@ -842,52 +853,120 @@ TEST_F(DruskMoveMergeTest, AnEntryStaysOneEntryWhereverEitherSideMovedIt)
     }
 }
 
-// An entry moved into another menu is still that entry. Disabled: the merge
-// goes level by level, so a move between menus is a deletion where the entry
-// stood and an insertion where it went; against the other program's change
-// of that entry the question calls the move a deletion and No writes the
-// entry twice, against its deletion the entry comes back without a question.
-TEST_F(DruskMoveMergeTest, DISABLED_AnEntryMovedIntoAnotherMenuStaysOneEntry)
+// An entry moved into another menu (Move To) is still that entry: a change
+// of it by the other program goes with it, a removal of it is asked about
+// as moved against deleted, both moving it is one move or a question where
+// they put it apart, and no save writes it twice.
+TEST_F(DruskMoveMergeTest, AnEntryMovedIntoAnotherMenuStaysOneEntry)
 {
     const QByteArray tree = "    MENUITEM \"&Tree\", cm_SrcTree\r\n";
     const QByteArray longItem = "    MENUITEM \"&Long\", cm_SrcLong\r\n";
-    const QByteArray net = "POPUP \"&Net\"\r\n    MENUITEM \"&Connect\", cm_FtpConnect\r\nEND_POPUP\r\n\r\n";
+    const QByteArray connect = "    MENUITEM \"&Connect\", cm_FtpConnect\r\n";
+    const QByteArray net = "POPUP \"&Net\"\r\n" + connect + "END_POPUP\r\n\r\n";
+    const QByteArray show = "\r\nPOPUP \"&Show\"\r\n" + longItem + "END_POPUP\r\n";
+    const QByteArray filesEnd = "    MENUITEM SEPARATOR\r\nEND_POPUP\r\n";
     const QByteArray noTree = Replaced(kMenu, tree, "");
     const QByteArray treeInShow = Replaced(noTree, longItem, longItem + tree);
+    const QByteArray treeInNet = Replaced(noTree, connect, connect + tree);
+    const QByteArray treeLast = Replaced(noTree, filesEnd, "    MENUITEM SEPARATOR\r\n" + tree + "END_POPUP\r\n");
+    const QByteArray noNet = Replaced(kMenu, net, "");
+    const QByteArray netInFiles = Replaced(noNet, filesEnd,
+                                           "    MENUITEM SEPARATOR\r\n    POPUP \"&Net\"\r\n"
+                                           "        MENUITEM \"&Connect\", cm_FtpConnect\r\n    END_POPUP\r\nEND_POPUP\r\n");
+    const QByteArray noShow = Replaced(kMenu, show, "");
+    const auto with = [](QByteArray bytes, const QByteArray& from, const QByteArray& to) {
+        return Replaced(std::move(bytes), from, to);
+    };
     struct Row {
         const char* what;
         std::function<void()> ours;
         QByteArray theirs;
         QString question; // null: none, `yes` written
+        unsigned oursDid = EntryKept, theirsDid = EntryKept; // as the question names the entry
         QByteArray yes, no;
     };
     const std::vector<Row> rows = {
         {"&Tree moved into &Show here, renamed there", [&] { moveInto("&Tree", "&Show"); },
-         Replaced(kMenu, "\"&Tree\"", "\"&Trees\""), QString(), Replaced(treeInShow, "\"&Tree\"", "\"&Trees\""), {}},
-        {"&Tree moved into &Show here, deleted there", [&] { moveInto("&Tree", "&Show"); }, noTree,
-         QStringLiteral("[&Files] &Tree: mine moved, the other program's deleted"), treeInShow, noTree},
-        {"&Net moved into &Files here, &Connect renamed there", [&] { moveInto("&Net", "&Files"); },
-         Replaced(kMenu, "\"&Connect\"", "\"C&onnect\""), QString(),
-         Replaced(Replaced(kMenu, net, ""), "    MENUITEM SEPARATOR\r\nEND_POPUP\r\n",
-                  "    MENUITEM SEPARATOR\r\n    POPUP \"&Net\"\r\n        MENUITEM \"C&onnect\", cm_FtpConnect\r\n"
-                  "    END_POPUP\r\nEND_POPUP\r\n"),
+         with(kMenu, "\"&Tree\"", "\"&Trees\""), QString(), EntryKept, EntryKept, with(treeInShow, "\"&Tree\"", "\"&Trees\""),
          {}},
+        {"&Tree renamed here, moved into &Show there", [&] { renameTo("&Tree", "&Trees"); }, treeInShow, QString(),
+         EntryKept, EntryKept, with(treeInShow, "\"&Tree\"", "\"&Trees\""), {}},
+        {"&Tree moved into &Show here, deleted there", [&] { moveInto("&Tree", "&Show"); }, noTree,
+         QStringLiteral("[&Files] &Tree: mine moved, the other program's deleted"), EntryMoved, EntryRemoved, treeInShow,
+         noTree},
+        {"&Tree deleted here, moved into &Show there", [&] { deleteItem("&Tree"); }, treeInShow,
+         QStringLiteral("[&Files] &Tree: mine deleted, the other program's moved"), EntryRemoved, EntryMoved, noTree,
+         treeInShow},
+        {"both move &Tree into &Show", [&] { moveInto("&Tree", "&Show"); }, treeInShow, QString(), EntryKept, EntryKept,
+         treeInShow, {}},
+        {"&Tree moved into &Show here, into &Net there", [&] { moveInto("&Tree", "&Show"); }, treeInNet,
+         QStringLiteral("[&Files] &Tree: mine moved, the other program's moved"), EntryMoved, EntryMoved, treeInShow,
+         treeInNet},
+        {"&Tree moved into &Show here, to the end of &Files there", [&] { moveInto("&Tree", "&Show"); }, treeLast,
+         QStringLiteral("[&Files] &Tree: mine moved, the other program's moved"), EntryMoved, EntryMoved, treeInShow,
+         treeLast},
+        {"&Net moved into &Files here, &Connect renamed there", [&] { moveInto("&Net", "&Files"); },
+         with(kMenu, "\"&Connect\"", "\"C&onnect\""), QString(), EntryKept, EntryKept,
+         with(netInFiles, "\"&Connect\"", "\"C&onnect\""), {}},
+        {"&Net moved into &Files here, deleted there", [&] { moveInto("&Net", "&Files"); }, noNet,
+         QStringLiteral("\n&Net: mine moved, the other program's deleted"), EntryMoved, EntryRemoved, netInFiles, noNet},
+        // The other program's move out of the menu moved here: each move kept.
+        {"&Net moved into &Files here, &Connect moved into &Show there", [&] { moveInto("&Net", "&Files"); },
+         with(Replaced(kMenu, connect, ""), longItem, longItem + connect), QString(), EntryKept, EntryKept,
+         with(with(noNet, filesEnd, "    MENUITEM SEPARATOR\r\n    POPUP \"&Net\"\r\n    END_POPUP\r\nEND_POPUP\r\n"),
+              longItem, longItem + connect),
+         {}},
+        {"&Tree moved into a new menu here, renamed there",
+         [&] {
+             addMenu("&Tools");
+             moveInto("&Tree", "&Tools");
+         },
+         with(kMenu, "\"&Tree\"", "\"&Trees\""), QString(), EntryKept, EntryKept,
+         noTree + "\r\nPOPUP \"&Tools\"\r\n    MENUITEM \"&Trees\", cm_SrcTree\r\nEND_POPUP\r\n", {}},
+        // Kept out with the menu it went into, it stays where the other
+        // program has it.
+        {"&Tree moved into &Show here, &Show deleted there", [&] { moveInto("&Tree", "&Show"); }, noShow,
+         QStringLiteral("\n&Show: mine \"&Show\", the other program's deleted"), EntryChanged, EntryRemoved, treeInShow,
+         noShow},
     };
     for (const Row& row : rows) {
         for (const Answer answer : {Answer::Yes, Answer::No}) {
             if (row.question.isNull() && answer == Answer::No)
                 continue;
-            SCOPED_TRACE(std::string(row.what) + (answer == Answer::Yes ? ", yes" : ", no"));
+            SCOPED_TRACE(std::string(row.what) + (row.question.isNull() ? "" : answer == Answer::Yes ? ", yes" : ", no"));
             theyWrite(kMenu);
             open();
             activate();
             row.ours();
+            ASSERT_TRUE(window().Document->mblnDocumentChanged);
             theyWrite(row.theirs);
+            std::vector<SectionClash> asked;
+            window().Document->AskClash = [&asked](const SectionClash& clash) {
+                asked.push_back(clash);
+                return AskAboutClash(clash);
+            };
             if (!row.question.isNull())
                 script.expectMessage(row.question, answer);
             save();
+            window().Document->AskClash = AskAboutClash;
             EXPECT_EQ(script.pending(), 0);
-            EXPECT_EQ(bytesOf(file).toStdString(), (answer == Answer::Yes ? row.yes : row.no).toStdString());
+            EXPECT_FALSE(window().Document->mblnDocumentChanged);
+            ASSERT_EQ(asked.size(), row.question.isNull() ? 0u : 1u);
+            if (!asked.empty()) {
+                ASSERT_EQ(asked[0].Entries.size(), 1u);
+                EXPECT_EQ(asked[0].Entries[0].OursDid, row.oursDid);
+                EXPECT_EQ(asked[0].Entries[0].TheirsDid, row.theirsDid);
+            }
+            const QByteArray& expected = answer == Answer::Yes ? row.yes : row.no;
+            EXPECT_EQ(bytesOf(file).toStdString(), expected.toStdString());
+            expectWindowIsTheFile();
+
+            // A second save: "Go" deleted, nothing else.
+            activate();
+            deleteItem(QStringLiteral("Go"));
+            save();
+            EXPECT_EQ(bytesOf(file).toStdString(),
+                      Replaced(expected, "    MENUITEM \"Go\", cd c:\\\r\n", "").toStdString());
             expectWindowIsTheFile();
         }
     }
