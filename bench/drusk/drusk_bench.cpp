@@ -225,17 +225,22 @@ double Milliseconds(std::chrono::steady_clock::duration d)
 // and the other program also adds a menu at the top. The same goal holds
 // where both sides also move an item in every menu (BM_MergeMovesScaling):
 // the other program its last item to the top, the user its eleventh to the
-// end.
-QByteArray MergeMenuText(int lines, bool theirs, bool moves = false)
+// end; and where the user moves the eleventh item of every menu into the
+// next menu while the other program renames it (BM_MergeCrossMovesScaling):
+// each is paired across the menus and written renamed where the user put it.
+enum class MergeMoves { None, InMenu, IntoNextMenu };
+
+QByteArray MergeMenuText(int lines, bool theirs, MergeMoves moves = MergeMoves::None)
 {
     QByteArray menu = theirs ? "POPUP \"&Theirs\"\r\n    MENUITEM \"&New\", cm_Command1\r\nEND_POPUP\r\n" : "";
-    const auto item = [theirs](int m, int i) {
-        return "    MENUITEM \"Item " + QByteArray::number(m * 20 + i) + (theirs && i == 1 ? "!" : "")
+    const auto item = [theirs, moves](int m, int i) {
+        const bool renamed = theirs && (i == 1 || (i == 10 && moves == MergeMoves::IntoNextMenu));
+        return "    MENUITEM \"Item " + QByteArray::number(m * 20 + i) + (renamed ? "!" : "")
              + "\", cm_Command" + QByteArray::number((m * 20 + i) % 500) + "\r\n";
     };
     for (int m = 0; m < lines / 22; ++m) {
         menu += "POPUP \"&Menu " + QByteArray::number(m) + "\"\r\n";
-        const bool lastFirst = theirs && moves;
+        const bool lastFirst = theirs && moves == MergeMoves::InMenu;
         if (lastFirst)
             menu += item(m, 19);
         for (int i = 0; i < (lastFirst ? 19 : 20); ++i)
@@ -245,10 +250,11 @@ QByteArray MergeMenuText(int lines, bool theirs, bool moves = false)
     return menu;
 }
 
-// Reads the menu, renames the first item of every menu (with `moves`, moves
-// its eleventh to the end), lets the other program write its version and
+// Reads the menu, renames the first item of every menu (and moves its
+// eleventh as `moves` says), lets the other program write its version and
 // times the save.
-std::chrono::nanoseconds Merge(const Files& files, const QByteArray& ours, const QByteArray& theirs, bool moves = false)
+std::chrono::nanoseconds Merge(const Files& files, const QByteArray& ours, const QByteArray& theirs,
+                               MergeMoves moves = MergeMoves::None)
 {
     MenuBench bench;
     bench.load(files.commandFile);
@@ -256,21 +262,40 @@ std::chrono::nanoseconds Merge(const Files& files, const QByteArray& ours, const
     WriteFile(menuFile, ours);
     if (!bench.document.ParseMenuFile(files.menuFile))
         qFatal("the benchmark menu reads wrong");
-    for (const platform::ui::Node& menu : bench.document.mtvRootNode->childNodes()) {
+    const std::vector<platform::ui::Node> menus = bench.document.mtvRootNode->childNodes();
+    for (size_t m = 0; m < menus.size(); ++m) {
+        const platform::ui::Node& menu = menus[m];
         if (const platform::ui::Node first = menu->child())
             first->setText(first->text() + QLatin1Char('?'));
         const std::vector<platform::ui::Node> items = menu->childNodes();
-        if (moves && items.size() > 11 && !bench.tree.move(items[10], items.back(), platform::ui::Relation::Next))
+        if (items.size() <= 11 || moves == MergeMoves::None)
+            continue;
+        const bool moved = moves == MergeMoves::InMenu
+                             ? bench.tree.move(items[10], items.back(), platform::ui::Relation::Next)
+                             : bench.tree.move(items[10], menus[(m + 1) % menus.size()], platform::ui::Relation::Child);
+        if (!moved)
             qFatal("the benchmark menu cannot be edited");
     }
     WriteFile(menuFile, theirs);
     const auto start = std::chrono::steady_clock::now();
     if (bench.document.SaveMenuFile(files.menuFile, 1) != drusk::SaveOutcome::Saved)
         qFatal("the benchmark menu cannot be written");
-    return std::chrono::steady_clock::now() - start;
+    const auto took = std::chrono::steady_clock::now() - start;
+    // Every item once, with both sides' renames (the other program's new
+    // menu holds one more).
+    QFile written(menuFile);
+    if (!written.open(QIODevice::ReadOnly))
+        qFatal("the benchmark menu cannot be read back");
+    const QByteArray merged = written.readAll();
+    const qsizetype count = qsizetype(menus.size());
+    const qsizetype renamed = moves == MergeMoves::IntoNextMenu ? 2 * count : count;
+    if (merged.count("MENUITEM") != 20 * count + 1 || merged.count("?\"") != count
+        || merged.count("!\"") != renamed)
+        qFatal("the benchmark menu merged wrong");
+    return took;
 }
 
-void MergeScaling(benchmark::State& state, bool moves)
+void MergeScaling(benchmark::State& state, MergeMoves moves)
 {
     const Files small(0, 500);
     const Files large(0, 500);
@@ -290,15 +315,21 @@ void MergeScaling(benchmark::State& state, bool moves)
 
 void BM_MergeScaling(benchmark::State& state)
 {
-    MergeScaling(state, false);
+    MergeScaling(state, MergeMoves::None);
 }
 BENCHMARK(BM_MergeScaling)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_MergeMovesScaling(benchmark::State& state)
 {
-    MergeScaling(state, true);
+    MergeScaling(state, MergeMoves::InMenu);
 }
 BENCHMARK(BM_MergeMovesScaling)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void BM_MergeCrossMovesScaling(benchmark::State& state)
+{
+    MergeScaling(state, MergeMoves::IntoNextMenu);
+}
+BENCHMARK(BM_MergeCrossMovesScaling)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // Opening a menu whose items share few commands: each command stands in
 // many items, and the work per item must not grow with that number. Goal:
