@@ -536,12 +536,10 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
     };
     std::vector<Decision> decided(involved.size());
     // What a side did to an entry in its own menu, as that level's merge
-    // found it (a menu whose level was not merged is the same on that side).
+    // found it.
     const auto didInLevel = [&](int s, int kb) -> unsigned {
-        const auto it = levels.find(b.parent[size_t(kb)]);
-        if (it == levels.end())
-            return EntryKept;
-        LevelMerge& level = it->second;
+        const int mb = b.parent[size_t(kb)];
+        LevelMerge& level = mergeLevel(mb, sideMenu(0, mb), sideMenu(1, mb));
         if (level.clashAt.size() != level.bu.size()) {
             level.clashAt.assign(level.bu.size(), -1);
             for (size_t c = 0; c < level.result.Clashes.size(); ++c)
@@ -572,18 +570,17 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
         const int mt = t.parent[size_t(kt)];
         if (!sameEntry(mo, mt))
             return false;
-        if (const auto it = levels.find(mo < 0 ? -1 : pairS[0][size_t(mo)]); it != levels.end()) {
-            LevelMerge& level = it->second;
-            if (level.oursListed.size() != level.ou.size()) {
-                level.oursListed.assign(level.ou.size(), 0);
-                for (const MergeSlot& slot : level.result.Slots)
-                    if (slot.Side == MergeSide::Ours)
-                        level.oursListed[size_t(slot.Index)] = 1;
-            }
-            const auto at = std::lower_bound(level.ou.begin(), level.ou.end(), ko);
-            if (at != level.ou.end() && *at == ko && !level.oursListed[size_t(at - level.ou.begin())])
-                return true;
+        const int mb = mo < 0 ? -1 : pairS[0][size_t(mo)];
+        LevelMerge& level = mergeLevel(mb, mo, mt);
+        if (level.oursListed.size() != level.ou.size()) {
+            level.oursListed.assign(level.ou.size(), 0);
+            for (const MergeSlot& slot : level.result.Slots)
+                if (slot.Side == MergeSide::Ours)
+                    level.oursListed[size_t(slot.Index)] = 1;
         }
+        const auto at = std::lower_bound(level.ou.begin(), level.ou.end(), ko);
+        if (at != level.ou.end() && *at == ko && !level.oursListed[size_t(at - level.ou.begin())])
+            return true;
         return sameEntry(o.prev[size_t(ko)], t.prev[size_t(kt)]) || sameEntry(o.next[size_t(ko)], t.next[size_t(kt)]);
     };
     for (int kb = 0; kb < nb && anyCrossed; ++kb) {

@@ -863,17 +863,26 @@ TEST_F(DruskMoveMergeTest, AnEntryMovedIntoAnotherMenuStaysOneEntry)
     const QByteArray longItem = "    MENUITEM \"&Long\", cm_SrcLong\r\n";
     const QByteArray connect = "    MENUITEM \"&Connect\", cm_FtpConnect\r\n";
     const QByteArray net = "POPUP \"&Net\"\r\n" + connect + "END_POPUP\r\n\r\n";
-    const QByteArray show = "\r\nPOPUP \"&Show\"\r\n" + longItem + "END_POPUP\r\n";
     const QByteArray filesEnd = "    MENUITEM SEPARATOR\r\nEND_POPUP\r\n";
     const QByteArray noTree = Replaced(kMenu, tree, "");
     const QByteArray treeInShow = Replaced(noTree, longItem, longItem + tree);
     const QByteArray treeInNet = Replaced(noTree, connect, connect + tree);
     const QByteArray treeLast = Replaced(noTree, filesEnd, "    MENUITEM SEPARATOR\r\n" + tree + "END_POPUP\r\n");
     const QByteArray noNet = Replaced(kMenu, net, "");
-    const QByteArray netInFiles = Replaced(noNet, filesEnd,
-                                           "    MENUITEM SEPARATOR\r\n    POPUP \"&Net\"\r\n"
-                                           "        MENUITEM \"&Connect\", cm_FtpConnect\r\n    END_POPUP\r\nEND_POPUP\r\n");
-    const QByteArray noShow = Replaced(kMenu, show, "");
+    const QByteArray netInFiles
+        = Replaced(noNet, filesEnd,
+                   "    MENUITEM SEPARATOR\r\n    POPUP \"&Net\"\r\n        MENUITEM \"&Connect\", cm_FtpConnect\r\n"
+                   "    END_POPUP\r\nEND_POPUP\r\n");
+    const QByteArray netInShow
+        = Replaced(noNet, longItem,
+                   longItem + "    POPUP \"&Net\"\r\n        MENUITEM \"&Connect\", cm_FtpConnect\r\n"
+                              "    END_POPUP\r\n");
+    const QByteArray treeInNetInShow
+        = Replaced(Replaced(noNet, tree, ""), longItem,
+                   longItem + "    POPUP \"&Net\"\r\n        MENUITEM \"&Connect\", cm_FtpConnect\r\n"
+                              "        MENUITEM \"&Tree\", cm_SrcTree\r\n    END_POPUP\r\n");
+    const QByteArray connectInFiles
+        = "    MENUITEM SEPARATOR\r\n    MENUITEM \"C&onnect\", cm_FtpConnect\r\nEND_POPUP\r\n";
     const auto with = [](QByteArray bytes, const QByteArray& from, const QByteArray& to) {
         return Replaced(std::move(bytes), from, to);
     };
@@ -887,18 +896,24 @@ TEST_F(DruskMoveMergeTest, AnEntryMovedIntoAnotherMenuStaysOneEntry)
     };
     const std::vector<Row> rows = {
         {"&Tree moved into &Show here, renamed there", [&] { moveInto("&Tree", "&Show"); },
-         with(kMenu, "\"&Tree\"", "\"&Trees\""), QString(), EntryKept, EntryKept, with(treeInShow, "\"&Tree\"", "\"&Trees\""),
-         {}},
+         with(kMenu, "\"&Tree\"", "\"&Trees\""), QString(), EntryKept, EntryKept,
+         with(treeInShow, "\"&Tree\"", "\"&Trees\""), {}},
         {"&Tree renamed here, moved into &Show there", [&] { renameTo("&Tree", "&Trees"); }, treeInShow, QString(),
          EntryKept, EntryKept, with(treeInShow, "\"&Tree\"", "\"&Trees\""), {}},
         {"&Tree moved into &Show here, deleted there", [&] { moveInto("&Tree", "&Show"); }, noTree,
-         QStringLiteral("[&Files] &Tree: mine moved, the other program's deleted"), EntryMoved, EntryRemoved, treeInShow,
-         noTree},
+         QStringLiteral("[&Files] &Tree: mine moved, the other program's deleted"), EntryMoved, EntryRemoved,
+         treeInShow, noTree},
         {"&Tree deleted here, moved into &Show there", [&] { deleteItem("&Tree"); }, treeInShow,
          QStringLiteral("[&Files] &Tree: mine deleted, the other program's moved"), EntryRemoved, EntryMoved, noTree,
          treeInShow},
         {"both move &Tree into &Show", [&] { moveInto("&Tree", "&Show"); }, treeInShow, QString(), EntryKept, EntryKept,
          treeInShow, {}},
+        {"both move &Tree into &Show, renamed here",
+         [&] {
+             moveInto("&Tree", "&Show");
+             renameTo("&Tree", "&Trees");
+         },
+         treeInShow, QString(), EntryKept, EntryKept, with(treeInShow, "\"&Tree\"", "\"&Trees\""), {}},
         {"&Tree moved into &Show here, into &Net there", [&] { moveInto("&Tree", "&Show"); }, treeInNet,
          QStringLiteral("[&Files] &Tree: mine moved, the other program's moved"), EntryMoved, EntryMoved, treeInShow,
          treeInNet},
@@ -909,7 +924,17 @@ TEST_F(DruskMoveMergeTest, AnEntryMovedIntoAnotherMenuStaysOneEntry)
          with(kMenu, "\"&Connect\"", "\"C&onnect\""), QString(), EntryKept, EntryKept,
          with(netInFiles, "\"&Connect\"", "\"C&onnect\""), {}},
         {"&Net moved into &Files here, deleted there", [&] { moveInto("&Net", "&Files"); }, noNet,
-         QStringLiteral("\n&Net: mine moved, the other program's deleted"), EntryMoved, EntryRemoved, netInFiles, noNet},
+         QStringLiteral("\n&Net: mine moved, the other program's deleted"), EntryMoved, EntryRemoved, netInFiles,
+         noNet},
+        {"&Net moved into &Files here, into &Show there", [&] { moveInto("&Net", "&Files"); }, netInShow,
+         QStringLiteral("\n&Net: mine moved, the other program's moved"), EntryMoved, EntryMoved, netInFiles,
+         netInShow},
+        // A menu in a menu: the other program's &Tree two levels deep.
+        {"&Tree moved into &Show here, into &Net and &Net into &Show there", [&] { moveInto("&Tree", "&Show"); },
+         treeInNetInShow, QStringLiteral("[&Files] &Tree: mine moved, the other program's moved"), EntryMoved,
+         EntryMoved,
+         with(Replaced(netInShow, tree, ""), "    END_POPUP\r\nEND_POPUP", "    END_POPUP\r\n" + tree + "END_POPUP"),
+         treeInNetInShow},
         // The other program's move out of the menu moved here: each move kept.
         {"&Net moved into &Files here, &Connect moved into &Show there", [&] { moveInto("&Net", "&Files"); },
          with(Replaced(kMenu, connect, ""), longItem, longItem + connect), QString(), EntryKept, EntryKept,
@@ -923,17 +948,28 @@ TEST_F(DruskMoveMergeTest, AnEntryMovedIntoAnotherMenuStaysOneEntry)
          },
          with(kMenu, "\"&Tree\"", "\"&Trees\""), QString(), EntryKept, EntryKept,
          noTree + "\r\nPOPUP \"&Tools\"\r\n    MENUITEM \"&Trees\", cm_SrcTree\r\nEND_POPUP\r\n", {}},
-        // Kept out with the menu it went into, it stays where the other
-        // program has it.
-        {"&Tree moved into &Show here, &Show deleted there", [&] { moveInto("&Tree", "&Show"); }, noShow,
-         QStringLiteral("\n&Show: mine \"&Show\", the other program's deleted"), EntryChanged, EntryRemoved, treeInShow,
-         noShow},
+        // The menu it went into deleted there: No keeps that deletion and
+        // the item where the other program has it.
+        {"&Tree moved into &Net here, &Net deleted there", [&] { moveInto("&Tree", "&Net"); }, noNet,
+         QStringLiteral("\n&Net: mine \"&Net\", the other program's deleted"), EntryChanged, EntryRemoved, treeInNet,
+         noNet},
+        // Moved out of a menu then deleted here, renamed there: the rename
+        // goes with the item; No keeps the other program's menu, empty.
+        {"&Connect moved into &Files and &Net deleted here, &Connect renamed there",
+         [&] {
+             moveInto("&Connect", "&Files");
+             deleteItem("&Net");
+         },
+         with(kMenu, "\"&Connect\"", "\"C&onnect\""),
+         QStringLiteral("\n&Net: mine deleted, the other program's \"&Net\""), EntryRemoved, EntryChanged,
+         with(noNet, filesEnd, connectInFiles), with(with(kMenu, connect, ""), filesEnd, connectInFiles)},
     };
     for (const Row& row : rows) {
         for (const Answer answer : {Answer::Yes, Answer::No}) {
             if (row.question.isNull() && answer == Answer::No)
                 continue;
-            SCOPED_TRACE(std::string(row.what) + (row.question.isNull() ? "" : answer == Answer::Yes ? ", yes" : ", no"));
+            SCOPED_TRACE(std::string(row.what)
+                         + (row.question.isNull() ? "" : answer == Answer::Yes ? ", yes" : ", no"));
             theyWrite(kMenu);
             open();
             activate();
