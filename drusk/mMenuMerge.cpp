@@ -361,12 +361,14 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
         const int ms = bySide[s]->parent[size_t(ks)];
         return mb < 0 ? ms < 0 : ms >= 0 && pairB[s][size_t(mb)] == ms;
     };
-    const auto open = [](const std::vector<int>& pool, const std::vector<int>& pairs, const std::vector<char>& opened) {
+    // Whether a pool holds an entry still to pair.
+    const auto anyLeft = [](const std::vector<int>& pool, const std::vector<int>& pairs,
+                            const std::vector<char>& opened) {
         return std::any_of(pool.begin(), pool.end(), [&](int k) { return pairs[size_t(k)] < 0 && !opened[size_t(k)]; });
     };
     const auto pairAcross = [&](int s) {
         const Side& side = *bySide[s];
-        if (!open(basePool[s], pairB[s], baseOpened[s]) || !open(sidePool[s], pairS[s], sideOpened[s]))
+        if (!anyLeft(basePool[s], pairB[s], baseOpened[s]) || !anyLeft(sidePool[s], pairS[s], sideOpened[s]))
             return false;
         bool paired = false;
         for (int way = 0; way < kPairings; ++way) {
@@ -408,7 +410,7 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
     };
     const auto openMenus = [&](int s) {
         const Side& side = *bySide[s];
-        if (!open(basePool[s], pairB[s], baseOpened[s]) || !open(sidePool[s], pairS[s], sideOpened[s]))
+        if (!anyLeft(basePool[s], pairB[s], baseOpened[s]) || !anyLeft(sidePool[s], pairS[s], sideOpened[s]))
             return false;
         const auto menusOf = [](const Side& of, const std::vector<int>& pool, const std::vector<int>& pairs,
                                 const std::vector<char>& opened) {
