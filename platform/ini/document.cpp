@@ -1154,7 +1154,8 @@ void Document::keepApart(Line& line, const Line& next)
 {
     // A line that ends in a lone CR before one that begins with LF would run
     // into it (the two bytes read as one line end): it ends in CR LF instead.
-    if (line.eol == 0)
+    // Every encoding here writes CR with that byte first.
+    if (line.eol == 0 || bytes(line)[line.len] != '\r' || next.len + next.eol == 0)
         return;
     const QByteArray cr = *m_codec->encode(u"\r", nullptr);
     const QByteArray lf = *m_codec->encode(u"\n", nullptr);
@@ -1166,6 +1167,12 @@ void Document::keepApart(Line& line, const Line& next)
     m_owned[l.off] += cr + lf;
     l.eol = uint8_t(cr.size() + lf.size());
     line = l;
+}
+
+void Document::keepLinesApart(Section& sec)
+{
+    for (size_t i = 0; i < sec.body.size(); ++i)
+        keepApart(i == 0 ? sec.header : sec.body[i - 1], sec.body[i]);
 }
 
 void Document::ensureLastLineEnded()
@@ -1317,6 +1324,7 @@ bool Document::removeKey(QStringView section, QStringView key)
     if (removed) {
         changed();
         m_sections[si].keyTable.clear();
+        keepLinesApart(m_sections[si]);
     }
     return removed;
 }
@@ -1377,13 +1385,11 @@ Result<> Document::replaceSection(QStringView section, const QStringList& lines)
     size_t keepFrom = sec.body.size();
     while (keepFrom > 0 && sec.body[keepFrom - 1].kind == LineKind::Blank)
         --keepFrom;
-    const size_t made = fresh.size();
     fresh.insert(fresh.end(), sec.body.begin() + keepFrom, sec.body.end());
-    if (made > 0 && made < fresh.size())
-        keepApart(fresh[made - 1], fresh[made]);
     sec.body = std::move(fresh);
     sec.keyTable.clear();
     ensureEol(sec.header);
+    keepLinesApart(sec);
     return Result<>::success();
 }
 

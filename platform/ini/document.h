@@ -224,6 +224,7 @@ private:
     Line ownedLine(QByteArray content, bool withEol);
     void ensureEol(Line& line);
     void keepApart(Line& line, const Line& next);
+    void keepLinesApart(Section& sec);
     void ensureLastLineEnded();
 
     std::shared_ptr<const Codec> m_ansi;

@@ -84,8 +84,9 @@ TEST(DocumentParse, AReadMakesTheLinesOfItsSectionOnly)
 namespace {
 
 // A line added in a file of lone CR line ends before a blank line of LF
-// (files some programs leave) ends in CR LF: with a lone CR the two ends
-// would read as one, and the blank line would be gone.
+// (files some programs leave), or left before one by a removal, ends in CR
+// LF: with a lone CR the two ends would read as one, and the blank line
+// would be gone.
 TEST(DocumentWrite, ANewLineNeverRunsIntoTheNextOne)
 {
     for (const char* name : {"windows-1252", "UTF-16LE"}) {
@@ -102,6 +103,10 @@ TEST(DocumentWrite, ANewLineNeverRunsIntoTheNextOne)
         Document replaced = Document::parse(encode("[s]\nold=1\n\n[t]\rx\ry\rz\r"), Codec::forCodePage(1252));
         ASSERT_TRUE(replaced.replaceSection(u"s", {QStringLiteral("k=v")}).has_value());
         EXPECT_EQ(replaced.serialize(), encode("[s]\nk=v\r\n\n[t]\rx\ry\rz\r"));
+        // A key taken from between the two: the line before it keeps them apart.
+        Document removed = Document::parse(encode("[s]\nnote\rk=v\n\nx\ry\rz\r"), Codec::forCodePage(1252));
+        ASSERT_TRUE(removed.removeKey(u"s", u"k"));
+        EXPECT_EQ(removed.serialize(), encode("[s]\nnote\r\n\nx\ry\rz\r"));
     }
 }
 
