@@ -1322,13 +1322,49 @@ std::size_t cSectionWriter::Add(const QString& strSection, const QStringList& ol
                                 const QString& strFile, ListShape list, bool blnRespell, KeyUnits units,
                                 bool blnUnredirected)
 {
-    m_Sections.push_back({strSection, oldLines, newLines, strFile, list, blnRespell, std::move(units), blnUnredirected});
+    m_Sections.push_back({strSection, oldLines, newLines, strFile, list, blnRespell, std::move(units), {}, blnUnredirected});
     return m_Sections.size() - 1;
 }
 
 namespace {
 
 // A unit both sides changed, with what writing ours takes.
+// The keys of each unit of a section's lines, as the user sees them: a
+// unit's name and its fields, keyed by the unit's id.
+struct UnitVersion {
+    QString Name;
+    std::vector<std::pair<QString, QStringView>> Fields; // label, value
+};
+std::unordered_map<QString, UnitVersion> UnitVersions(const KeyLines& lines, const KeyUnits& units, const UnitNames& names)
+{
+    std::unordered_map<QString, UnitVersion> versions;
+    for (const Entry& entry : lines.Order) {
+        const UnitKeyShown shown = names(entry.Name);
+        UnitVersion& version = versions[QLatin1Char('=') + units(entry.Name).toCaseFolded()];
+        if (version.Fields.empty())
+            version.Name = shown.Unit;
+        version.Fields.emplace_back(shown.Field, entry.Value);
+    }
+    return versions;
+}
+
+// A unit's version named for a question: null where the side holds none of
+// its keys; else its name and each field the other version lacks or holds
+// otherwise.
+QString UnitShown(const UnitVersion* version, const UnitVersion* other, QString* detail)
+{
+    if (!version)
+        return QString();
+    for (const auto& [label, value] : version->Fields) {
+        const bool same = other && std::any_of(other->Fields.begin(), other->Fields.end(), [&](const auto& field) {
+            return field.first.compare(label, Qt::CaseInsensitive) == 0 && ReadSame(field.second, value);
+        });
+        if (!same)
+            *detail += QStringLiteral(", ") + label + QStringLiteral(" \"") + ShortCaption(AsRead(value)) + QLatin1Char('"');
+    }
+    return version->Name;
+}
+
 struct ClashUnit {
     QString Id; // within its section: "=" + folded key, or "#" and the texts of a list's clash
     SectionClash Clash;
@@ -1592,6 +1628,28 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
                 w = plan.Writes.erase(w);
             }
             plan.Clashes = std::move(merged);
+            if (section.Names && !plan.Clashes.empty()) {
+                const auto read = UnitVersions(before, section.Units, section.Names);
+                const auto mine = UnitVersions(after, section.Units, section.Names);
+                const auto other = UnitVersions(there, section.Units, section.Names);
+                auto find = [](const auto& versions, const QString& id) -> const UnitVersion* {
+                    const auto it = versions.find(id);
+                    return it == versions.end() ? nullptr : &it->second;
+                };
+                for (ClashUnit& unit : plan.Clashes) {
+                    const UnitVersion* asRead = find(read, unit.Id);
+                    const UnitVersion* ours = find(mine, unit.Id);
+                    const UnitVersion* theirs = find(other, unit.Id);
+                    ClashEntry& entry = unit.Clash.Entries.front();
+                    const UnitVersion* named = asRead ? asRead : theirs ? theirs : ours;
+                    if (named)
+                        entry.Name = named->Name;
+                    entry.OursDetail.clear();
+                    entry.TheirsDetail.clear();
+                    entry.Ours = UnitShown(ours, theirs ? theirs : asRead, &entry.OursDetail);
+                    entry.Theirs = UnitShown(theirs, ours ? ours : asRead, &entry.TheirsDetail);
+                }
+            }
         }
         // Keys only the other program changed stay theirs.
         std::unordered_set<QStringView, FoldedHash, FoldedEqual> ourNames;

@@ -152,6 +152,12 @@ bool IsListKey(ListShape shape, QStringView name);
 
 // Which key-value unit a key name belongs to (names giving the same text are one).
 using KeyUnits = std::function<QString(QStringView name)>;
+// What the user sees of a key of a unit: the unit's name and the field's label.
+struct UnitKeyShown {
+    QString Unit;
+    QString Field;
+};
+using UnitNames = std::function<UnitKeyShown(QStringView name)>;
 
 class cSectionWriter {
 public:
@@ -182,6 +188,11 @@ public:
     // line (a history emptied, a menu emptied to its root), as the host drops
     // an empty one; one that keeps a line (a note) stays.
     void DropWhenEmptied(std::size_t index) { m_Sections[index].DropEmpty = true; }
+
+    // A section added with units: a clash of a unit is named as the user
+    // sees it (the unit by its name, each version by that name and the fields
+    // that tell the versions apart), not by one of its keys.
+    void NameUnits(std::size_t index, UnitNames names) { m_Sections[index].Names = std::move(names); }
 
     // A tab list (ListShape::Tabs, section `list`) whose active tab's folder
     // is key `strKey` of the section added as `holder` (a panel's "path"):
@@ -223,6 +234,7 @@ private:
         ListShape List = ListShape::None;
         bool Respell = false;
         KeyUnits Units;
+        UnitNames Names;
         bool Unredirected = false;
         bool DropEmpty = false;
         std::size_t FolderHolder = kNoHolder; // ActiveFolderIn

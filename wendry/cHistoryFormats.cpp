@@ -361,8 +361,10 @@ platform::Result<> cHistoryStore::PlanSection(const QString& strSectionName, con
     // An entry's name is the keys' names: a change of its letter case is written.
     const bool names = m_sections.Kind(index) == SectionKind::NameKeyed || m_sections.Kind(index) == SectionKind::PlainNameKeyed;
     const auto add = [&](const QString& strSection, const QStringList& oldLines, const QStringList& newLines,
-                         ListShape list, KeyUnits units) {
+                         ListShape list, KeyUnits units, UnitNames unitNames) {
         const std::size_t added = writer.Add(strSection, oldLines, newLines, file, list, names, std::move(units));
+        if (unitNames)
+            writer.NameUnits(added, std::move(unitNames));
         // A history section emptied of every line goes with its header, as
         // the host drops an empty history; one that keeps a line stays.
         if (!oldLines.isEmpty() && newLines.isEmpty())
@@ -541,7 +543,7 @@ void cHistoryStore::PlanNumberedSection(const QString& strSection, const QString
         if (number < 0 || number >= ours)
             lines << line;
     }
-    add(strSection, old, lines, ListShape::History, {});
+    add(strSection, old, lines, ListShape::History, {}, {});
 
     if (count == 0 && strSection.compare(m_sections.Selection(), Qt::CaseInsensitive) == 0)
         for (const QString& panel : {QStringLiteral("Left"), QStringLiteral("Right")})
@@ -620,10 +622,19 @@ void cHistoryStore::PlanKeyedSection(const QString& strSection, const QString& s
         if (const auto read = m_namesRead.constFind(entry.key); read != m_namesRead.cend())
             units->insert(read->toCaseFolded(), entry.key);
     }
+    // Asked about by the entry's name and its fields, as the list shows it.
+    UnitNames shown;
+    if (!plain)
+        shown = [](QStringView name) {
+            const qsizetype underscore = name.lastIndexOf(QLatin1Char('_'));
+            if (underscore < 0)
+                return UnitKeyShown{name.toString(), QString()};
+            return UnitKeyShown{name.left(underscore).toString(), name.sliced(underscore + 1).toString()};
+        };
     add(strSection, old, lines, {}, [units, plain](QStringView name) {
         const QString base = (plain ? name.toString() : GetEntryBaseName(name.toString())).toCaseFolded();
         return units->value(base, QLatin1Char('=') + base);
-    });
+    }, std::move(shown));
 }
 
 void cHistoryStore::ReadTabsSection(const QString& strSection, const QString& strFile)
@@ -754,7 +765,7 @@ void cHistoryStore::PlanTabsSection(const QString& strSection, const QString& st
     }
     // The active tab's folder is the panel's path: the writer knows each
     // tab by its folder, active or not.
-    const std::size_t added = add(strSection, old, lines, ListShape::Tabs, {});
+    const std::size_t added = add(strSection, old, lines, ListShape::Tabs, {}, {});
     PanelLines(panel, strFile);
     for (PanelPlan& planned : m_panels)
         if (planned.section.compare(panel, Qt::CaseInsensitive) == 0 && planned.file.compare(strFile, Qt::CaseInsensitive) == 0)

@@ -191,7 +191,8 @@ private:
     };
     // Adds a section to the save's writer; gives the writer's index of it.
     using AddSection = std::function<std::size_t(const QString& strSection, const QStringList& oldLines,
-                                                 const QStringList& newLines, ListShape list, KeyUnits units)>;
+                                                 const QStringList& newLines, ListShape list, KeyUnits units,
+                                                 UnitNames names)>;
     // The section's lines as the file holds them now.
     QStringList SectionLines(const QString& strSection, const QString& strFile) const;
     // SectionLines, kept as the lines read while the document is loaded.

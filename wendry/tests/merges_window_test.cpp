@@ -263,7 +263,10 @@ TEST_F(WendryMerges, ASavedSearchIsOneEntryAgainstTheHostsChangeOfOneOfItsKeys)
         rename(1, QStringLiteral("Mine"));
         ASSERT_EQ(shownTexts(), QStringList{QStringLiteral("Mine")});
         put(QStringLiteral("TC\\wincmd.ini"), with(original, {{read, theirs}}));
-        save(QStringLiteral("[Searches] Example"), row.answer);
+        // Named as the list shows it, with the fields that tell the versions apart.
+        save(QStringLiteral("[Searches] Example: mine \"Mine\", SearchText \"\", the other program's \"Example\", "
+                            "SearchText \"TODO\""),
+             row.answer);
         EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, row.expected}})));
         EXPECT_EQ(shownTexts(), QStringList{row.shown});
         EXPECT_EQ(w()->Changed(), row.changed);
