@@ -1355,9 +1355,11 @@ QString UnitShown(const UnitVersion* version, const UnitVersion* other, QString*
 {
     if (!version)
         return QString();
-    for (const auto& [label, value] : version->Fields) {
-        const bool same = other && std::any_of(other->Fields.begin(), other->Fields.end(), [&](const auto& field) {
-            return field.first.compare(label, Qt::CaseInsensitive) == 0 && ReadSame(field.second, value);
+    for (const auto& field : version->Fields) {
+        const QString& label = field.first;
+        const QStringView value = field.second;
+        const bool same = other && std::any_of(other->Fields.begin(), other->Fields.end(), [&](const auto& theirs) {
+            return theirs.first.compare(label, Qt::CaseInsensitive) == 0 && ReadSame(theirs.second, value);
         });
         if (!same)
             *detail += QStringLiteral(", ") + label + QStringLiteral(" \"") + ShortCaption(AsRead(value)) + QLatin1Char('"');
