@@ -415,8 +415,9 @@ QHash<QString, int> Counts(const std::vector<Shown>& tree, bool placed)
     return out;
 }
 
-// The keys of the entries a side made (inserted, renamed or given another
-// command), as Counts names them.
+// What the entries a side made (inserted, renamed or given another
+// command) are known by: their kind with their caption, and with their
+// command.
 void MadeKeys(const Menu& menu, QSet<QString>& out)
 {
     for (const Item& item : menu) {
@@ -425,11 +426,20 @@ void MadeKeys(const Menu& menu, QSet<QString>& out)
                                : item.kind == 'P' ? drusk::TagPopup
                                : item.kind == 'S' ? drusk::TagSeparator
                                                   : drusk::TagCommentLine;
-            const QString text = item.kind == 'S' ? drusk::MenuFileSettings().SeparatorCaption : item.caption;
-            out.insert(QStringList{kind, text, item.command}.join(QChar(0x1E)));
+            out.insert(kind + QChar(0x1E) + item.caption);
+            if (item.kind == 'C')
+                out.insert(kind + QChar(0x1D) + item.command);
         }
         MadeKeys(item.items, out);
     }
+}
+// Whether an entry (a key of Counts) shares its caption or its command
+// with an entry made.
+bool SharesWithMade(const QString& key, const QSet<QString>& made)
+{
+    const QStringList parts = key.split(QChar(0x1E));
+    return made.contains(parts[0] + QChar(0x1E) + parts[1])
+        || (parts[0] == drusk::TagCommand && made.contains(parts[0] + QChar(0x1D) + parts[2]));
 }
 
 // The user's tree: the document's own nodes below the root replaced by
@@ -528,7 +538,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                          qPrintable(shown.command));
     }
     if (outcome == drusk::SaveOutcome::Cancelled) {
-        check(cancelled);
+        // An emptied file is asked about with Yes and Cancel only: No is Cancel.
+        check(cancelled || (theirsTaken && theirBytes.isEmpty()));
         check(written == theirBytes);
         return 0;
     }
@@ -582,7 +593,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // An entry one side made can equal one the other side holds or made
     // elsewhere: the merge keeps both, as two entries, and so a side's
-    // count is no bound there. Of the others every one is an entry as read,
+    // count is no bound there. Nor where it shares only a caption or a
+    // command with one: the merge may take the one made for the entry as
+    // read changed in place, and the entry itself, moved elsewhere, for an
+    // insertion. Separators are all alike: one moved into
+    // another menu is one removed and one made there. Of the others every one is an entry as read,
     // written once at most: no more than read, no more than ours where
     // only ours was taken, no more than theirs where only theirs was.
     {
@@ -595,7 +610,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QHash<QString, int> r = Counts(result, false);
         for (auto it = r.cbegin(); it != r.cend(); ++it) {
             check(it.value() <= o.value(it.key()) + t.value(it.key()));
-            if (made.contains(it.key()))
+            if (SharesWithMade(it.key(), made) || it.key().startsWith(drusk::TagSeparator))
                 continue;
             check(it.value() <= b.value(it.key()));
             if (!theirsTaken)
