@@ -205,6 +205,38 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
     // merged however few sides changed them, so that the merge comes to it.
     std::vector<char> leftOut(b.sig.size(), 0);
     std::vector<char> toMerge(b.sig.size(), 0);
+    // The numbers of the entries a menu holds (not those in its menus),
+    // sorted; made once a menu.
+    std::unordered_map<const Side*, std::unordered_map<int, std::vector<int>>> heldIds;
+    const auto heldBy = [&](const Side& side, int menu) -> const std::vector<int>& {
+        auto& bySide = heldIds[&side];
+        const auto it = bySide.find(menu);
+        if (it != bySide.end())
+            return it->second;
+        std::vector<int> ids;
+        for (const int k : units(side, menu))
+            ids.push_back(side.id[size_t(k)]);
+        std::sort(ids.begin(), ids.end());
+        return bySide.emplace(menu, std::move(ids)).first->second;
+    };
+    // How many entries two menus both hold.
+    const auto sharedEntries = [&](const Side& x, int kx, const Side& y, int ky) {
+        const std::vector<int>& a = heldBy(x, kx);
+        const std::vector<int>& c = heldBy(y, ky);
+        int shared = 0;
+        for (size_t i = 0, j = 0; i < a.size() && j < c.size();) {
+            if (a[i] < c[j]) {
+                ++i;
+            } else if (c[j] < a[i]) {
+                ++j;
+            } else {
+                ++shared;
+                ++i;
+                ++j;
+            }
+        }
+        return shared;
+    };
     const auto mergeLevel = [&](int mb, int mo, int mt) -> LevelMerge& {
         if (const auto it = levels.find(mb); it != levels.end() && it->second.ours == mo && it->second.theirs == mt)
             return it->second;
@@ -235,7 +267,11 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
                                || (x.Kind == u'P' && b.end[size_t(kb)] > kb + 1
                                    && b.inside[size_t(kb)] == side.inside[size_t(ks)])
                                || (x.Kind == u'C' && !x.Identity.isEmpty() && x.Identity == y.Identity);
-            return (known ? kStrongLikeness : 0) + 1 + TextLikeness(x.Text, y.Text);
+            // Of menus alike by their captions, the one that kept more of
+            // its entries is the more like: two menus of one caption are
+            // told apart by what they hold.
+            const int kept = x.Kind == u'P' ? sharedEntries(b, kb, side, ks) : 0;
+            return (known ? kStrongLikeness : 0) + 1 + TextLikeness(x.Text, y.Text) + kept;
         };
         // What an entry is known by, for a level too long to weigh every pair:
         // its kind with its caption, a command's identity, a menu's contents.

@@ -734,6 +734,13 @@ TEST_F(DruskMoveMergeTest, AnEntryStaysOneEntryWhereverEitherSideMovedIt)
     const QByteArray drives = "        MENUITEM \"&Drives\", cm_DriveSelect\r\n";
     const QByteArray withSub = Replaced(kMenu, "cm_SrcLong\r\n", "cm_SrcLong\r\n" + sub);
     const QByteArray drivesFirst = Replaced(Replaced(withSub, drives, ""), "S&ub\"\r\n", "S&ub\"\r\n" + drives);
+    // Two menus of one caption: the other program's is the one whose
+    // entries it holds, not the first of that caption.
+    const QByteArray up = "    MENUITEM \"&Up\", cm_GoToParent\r\n";
+    const QByteArray root = "    MENUITEM \"&Root\", cm_GoToRoot\r\n";
+    const QByteArray secondNet = "POPUP \"&Net\"\r\n" + drives.mid(4) + up + root + "END_POPUP\r\n\r\n";
+    const QByteArray twoNets = Replaced(kMenu, net, net + secondNet);
+    const QByteArray secondNetOnly = Replaced(Replaced(twoNets, net, ""), drives.mid(4), "");
     const std::vector<Row> rows = {
         {"one Move Up of &Tree, they rename &Pack", [&] { moveUp("&Tree"); }, with(kMenu, "\"&Pack\"", "\"&Packer\""),
          std::nullopt, with(treeFirst, "\"&Pack\"", "\"&Packer\""), {}},
@@ -802,6 +809,9 @@ TEST_F(DruskMoveMergeTest, AnEntryStaysOneEntryWhereverEitherSideMovedIt)
          Asked{"&Show > S&ub", "&Drives", "&Drives", EntryMoved, QString(), EntryRemoved,
                "[&Show > S&ub] &Drives: mine moved, the other program's deleted"},
          drivesFirst, Replaced(withSub, drives, ""), withSub},
+        {"&Root moved up in the second &Net here, the first &Net and &Drives deleted there",
+         [&] { moveUp("&Root"); }, secondNetOnly, std::nullopt, Replaced(secondNetOnly, up + root, root + up), {},
+         twoNets},
     };
     for (const Row& row : rows) {
         for (const Answer answer : {Answer::Yes, Answer::No}) {
