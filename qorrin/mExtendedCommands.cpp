@@ -487,7 +487,7 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
     std::vector<OneName> oneNames; // those whose keys differ
     std::vector<char> leftOut(plans.size(), 0), theirsLeftOut(theirSections.size(), 0);
     std::vector<bool> oursFor(merge.Clashes.size(), true);
-    std::vector<char> settled(merge.Clashes.size(), 0); // by the name: not asked
+    std::vector<char> settled(merge.Clashes.size(), 0); // decided by the name
     for (size_t t = 0; t < theirSections.size(); ++t) {
         const int p = planOfTheirs[t];
         if (p >= 0 ? !planWritten[size_t(p)] || (plans[size_t(p)].Rename && !plans[size_t(p)].BothRenamed)
@@ -506,8 +506,6 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
         if (SameFields(ours, theirs)) {
             // Theirs stands, whatever else either side did to the two.
             leftOut[size_t(*o)] = 1;
-            if (planKept[size_t(*o)] >= 0)
-                settled[size_t(planKept[size_t(*o)])] = 1;
             if (p < 0 && theirsKept[t] >= 0) {
                 settled[size_t(theirsKept[t])] = 1;
                 oursFor[size_t(theirsKept[t])] = false;
@@ -530,8 +528,8 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
         const MergeClash& clash = merge.Clashes[i];
         if (clash.Ours >= 0 && clash.Theirs >= 0 && !clash.PlaceClash)
             continue; // both changed it: merged key by key
-        if (settled[i])
-            continue;
+        if (settled[i] || (clash.Ours >= 0 && leftOut[size_t(clash.Ours)]))
+            continue; // the name decided it
         const ExtendedCommand& read = Sections[size_t(baseSection[size_t(clash.Base)])].AsRead;
         ClashEntry entry;
         entry.Name = read.Name;

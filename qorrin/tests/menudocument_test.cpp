@@ -950,6 +950,16 @@ TEST_F(UserCommandSave, OneNameFromBothSidesIsOneCommand)
                     doc.SetCaption(n, QLatin1String(to));
         };
     };
+    auto replace = [](const char* name, Edit add) -> Edit {
+        return [=](MenuDocument& doc) {
+            for (Node n = doc.Tree.node(QStringLiteral("Usercmd.ini"))->child(); n; n = n->next())
+                if (doc.Caption(n) == QLatin1String(name)) {
+                    doc.Tree.remove(n);
+                    break;
+                }
+            add(doc);
+        };
+    };
     const QByteArray theirsAdd = kUsercmd + "[em_new]\r\ncmd=theirs.exe\r\nparam=/t\r\n";
     const QByteArray theirsRenameB = "[em_a]\r\ncmd=a.exe\r\nparam=/p\r\n[em_new]\r\ncmd=b.exe\r\n";
     const QByteArray theirsRenameBToX = "[em_a]\r\ncmd=a.exe\r\nparam=/p\r\n[em_x]\r\ncmd=b.exe\r\n";
@@ -993,6 +1003,9 @@ TEST_F(UserCommandSave, OneNameFromBothSidesIsOneCommand)
         {"they rename em_b to the name we added, the same keys: once, nothing asked", kUsercmd,
          add("em_new", "b.exe", true), theirsRenameB, {}, Answer::Cancel, true, theirsRenameB,
          {"em_a:a.exe", "em_new:b.exe"}},
+        {"we delete em_b and add it anew with the keys they gave it: once, nothing asked", kUsercmd,
+         replace("em_b", add("em_b", "b2.exe", true)), QByteArray(kUsercmd).replace("b.exe", "b2.exe"), {}, Answer::Cancel,
+         true, QByteArray(kUsercmd).replace("b.exe", "b2.exe"), {"em_a:a.exe", "em_b:b2.exe"}},
         {"each renames another command to one name, ours", kUsercmd, rename("em_a", "em_x"), theirsRenameBToX,
          {"em_x: \"em_x\", command \"a.exe\", parameters \"/p\" / \"em_x\", command \"b.exe\", parameters \"\""},
          Answer::Yes, true, "[em_x]\r\ncmd=a.exe\r\nparam=/p\r\n[em_b]\r\ncmd=b.exe\r\n", {"em_x:a.exe", "em_b:b.exe"}},
