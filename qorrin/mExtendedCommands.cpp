@@ -91,6 +91,7 @@ struct Plan {
     const Section* Now = nullptr;    // that section in the file now (null: none)
     bool Fields[6] = {};             // the keys to write
     bool Rename = false;
+    bool BothRenamed = false;        // and the file now names it otherwise: asked
 };
 
 void AppendLine(std::vector<Line>& out, Line line, const QString& lineEnd)
@@ -395,6 +396,7 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
         int Plan = -1;  // a key or the name of this plan
         int Field = -1; // that key; -1: the name
         int Merge = -1; // else: the merge's clash (place, or against a deletion)
+        int Name = -1;  // else: two commands of one name
     };
     std::vector<ClashAt> clashAt;
     for (size_t o = 0; o < commands.size(); ++o) {
@@ -422,7 +424,8 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
                 }
             }
             // Both renamed it, each otherwise.
-            if (plan.Rename && plan.Now->Name != plan.Read->Name && plan.Now->Name != c.Name) {
+            plan.BothRenamed = plan.Rename && plan.Now->Name != plan.Read->Name && plan.Now->Name != c.Name;
+            if (plan.BothRenamed) {
                 ClashEntry name;
                 name.Name = plan.Read->Name;
                 name.Ours = c.Name;
@@ -433,13 +436,100 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
         }
         plans.push_back(plan);
     }
+
+    // The host knows a command by its name: a name of ours (a new command,
+    // a rename) that the file now gives another command makes the two one
+    // entry. With the same keys it is written once, as the file has it;
+    // otherwise it is asked, and the losing side's command gives way: back
+    // to the name the other side has for it, or left out where it has none.
+    std::vector<int> planOfTheirs(theirSections.size(), -1);
+    for (size_t t = 0; t < theirSections.size(); ++t)
+        if (const int b = merge.TheirsBase[t]; b >= 0 && baseOurs[size_t(b)] >= 0)
+            planOfTheirs[t] = baseOurs[size_t(b)];
+    // What the merge may write (each clash's versions both counted).
+    std::vector<char> planWritten(plans.size(), 0), theirsWritten(theirSections.size(), 0);
+    for (const MergeSlot& slot : merge.Slots) {
+        if (slot.Side == MergeSide::Ours)
+            planWritten[size_t(slot.Index)] = 1;
+        else if (planOfTheirs[size_t(slot.Index)] >= 0)
+            planWritten[size_t(planOfTheirs[size_t(slot.Index)])] = 1;
+        else
+            theirsWritten[size_t(slot.Index)] = 1;
+    }
+    QHash<QString, std::vector<int>> ourNames; // folded name -> plans
+    for (size_t o = 0; o < plans.size(); ++o)
+        ourNames[commands[o].Name.toCaseFolded()].push_back(int(o));
+    // The keys a plan writes: ours where ours changed them, else the file's.
+    auto written = [&](const Plan& plan) {
+        ExtendedCommand c = *plan.Ours;
+        if (plan.Now)
+            for (int k = 0; k < 6; ++k)
+                if (!plan.Fields[k])
+                    *Field(c, k) = Field(plan.Now->AsRead, k);
+        return c;
+    };
+    // The merge's clashes that decide whether a command is written at all:
+    // ours changed what the other deleted, or the other way round.
+    std::vector<int> planKept(plans.size(), -1), theirsKept(theirSections.size(), -1);
+    for (size_t i = 0; i < merge.Clashes.size(); ++i) {
+        const MergeClash& clash = merge.Clashes[i];
+        if (clash.Theirs < 0)
+            planKept[size_t(clash.Ours)] = int(i);
+        else if (clash.Ours < 0)
+            theirsKept[size_t(clash.Theirs)] = int(i);
+    }
+    struct OneName {
+        int Ours = -1;   // the plan that gives the name
+        int Theirs = -1; // the section now that has it
+        int OursKept = -1, TheirsKept = -1; // the merge's clashes about writing them
+        ClashEntry Asked;
+    };
+    std::vector<OneName> oneNames; // those whose keys differ
+    std::vector<char> leftOut(plans.size(), 0), theirsLeftOut(theirSections.size(), 0);
+    std::vector<bool> oursFor(merge.Clashes.size(), true);
+    std::vector<char> settled(merge.Clashes.size(), 0); // decided by the name
+    for (size_t t = 0; t < theirSections.size(); ++t) {
+        const int p = planOfTheirs[t];
+        if (p >= 0 ? !planWritten[size_t(p)] || (plans[size_t(p)].Rename && !plans[size_t(p)].BothRenamed)
+                   : !theirsWritten[t])
+            continue; // not written under its name now
+        const auto named = ourNames.constFind(theirSections[t]->Name.toCaseFolded());
+        if (named == ourNames.constEnd() || std::find(named->begin(), named->end(), p) != named->end())
+            continue; // no other command of ours has its name
+        const auto o = std::find_if(named->begin(), named->end(), [&](int o) {
+            return planWritten[size_t(o)] && (!plans[size_t(o)].Now || plans[size_t(o)].Rename);
+        });
+        if (o == named->end())
+            continue;
+        const ExtendedCommand ours = written(plans[size_t(*o)]);
+        const ExtendedCommand theirs = p >= 0 ? written(plans[size_t(p)]) : theirSections[t]->AsRead;
+        if (SameFields(ours, theirs)) {
+            // Theirs stands, whatever else either side did to the two.
+            leftOut[size_t(*o)] = 1;
+            if (p < 0 && theirsKept[t] >= 0) {
+                settled[size_t(theirsKept[t])] = 1;
+                oursFor[size_t(theirsKept[t])] = false;
+            }
+            continue;
+        }
+        ClashEntry entry;
+        entry.Name = ours.Name;
+        entry.Ours = ours.Name;
+        entry.Theirs = theirSections[t]->Name;
+        entry.OursDid = entry.TheirsDid = EntryChanged;
+        entry.OursDetail = CommandDetail(ours, theirs);
+        entry.TheirsDetail = CommandDetail(theirs, ours);
+        oneNames.push_back({*o, int(t), planKept[size_t(*o)], p < 0 ? theirsKept[t] : -1, entry});
+    }
+
     // Where the sides disagree about a command's place, or one moved or
     // changed what the other deleted: asked, and the answer decides it.
-    std::vector<bool> oursFor(merge.Clashes.size(), true);
     for (size_t i = 0; i < merge.Clashes.size(); ++i) {
         const MergeClash& clash = merge.Clashes[i];
         if (clash.Ours >= 0 && clash.Theirs >= 0 && !clash.PlaceClash)
             continue; // both changed it: merged key by key
+        if (settled[i] || (clash.Ours >= 0 && leftOut[size_t(clash.Ours)]))
+            continue; // the name decided it
         const ExtendedCommand& read = Sections[size_t(baseSection[size_t(clash.Base)])].AsRead;
         ClashEntry entry;
         entry.Name = read.Name;
@@ -458,6 +548,10 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
         clashes.push_back({strPath, QString(), {entry}});
         clashAt.push_back({-1, -1, int(i)});
     }
+    for (size_t i = 0; i < oneNames.size(); ++i) {
+        clashes.push_back({strPath, QString(), {oneNames[i].Asked}});
+        clashAt.push_back({-1, -1, -1, int(i)});
+    }
     if (!clashes.empty()) {
         const std::optional<std::vector<ClashAnswer>> answers = decide(clashes);
         if (!answers || answers->size() != clashes.size())
@@ -465,9 +559,25 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
         for (size_t i = 0; i < clashes.size(); ++i) {
             const bool ours = (*answers)[i] != ClashAnswer::KeepTheirs;
             const ClashAt& at = clashAt[i];
-            if (at.Merge >= 0)
+            if (at.Merge >= 0) {
                 oursFor[size_t(at.Merge)] = ours;
-            else if (ours)
+            } else if (at.Name >= 0) {
+                // Last, so that it holds over what was answered about either
+                // command: one of the two has the name, the other gives way.
+                const OneName& one = oneNames[size_t(at.Name)];
+                Plan& giver = plans[size_t(one.Ours)];
+                if (giver.Now)
+                    giver.Rename = ours; // else the name the file has for it
+                else
+                    leftOut[size_t(one.Ours)] = !ours;
+                if (const int p = planOfTheirs[size_t(one.Theirs)]; p >= 0)
+                    plans[size_t(p)].Rename = ours; // the name we have for it, else the file's
+                else
+                    theirsLeftOut[size_t(one.Theirs)] = ours;
+                for (const int m : {one.OursKept, one.TheirsKept})
+                    if (m >= 0)
+                        oursFor[size_t(m)] = ours;
+            } else if (ours)
                 continue;
             else if (at.Field < 0)
                 plans[size_t(at.Plan)].Rename = false;
@@ -489,12 +599,15 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
         int plan = -1;
         if (e.Side == MergeSide::Ours) {
             plan = e.Index;
-        } else if (const int b = merge.TheirsBase[size_t(e.Index)]; b >= 0 && baseOurs[size_t(b)] >= 0) {
-            plan = baseOurs[size_t(b)];
+        } else if (planOfTheirs[size_t(e.Index)] >= 0) {
+            plan = planOfTheirs[size_t(e.Index)];
         } else {
-            items.push_back({-1, theirSections[size_t(e.Index)]});
+            if (!theirsLeftOut[size_t(e.Index)])
+                items.push_back({-1, theirSections[size_t(e.Index)]});
             continue;
         }
+        if (leftOut[size_t(plan)])
+            continue;
         if (!std::exchange(placed[size_t(plan)], 1))
             items.push_back({plan, nullptr});
     }

@@ -61,10 +61,16 @@ public:
     // read from, in the file now the command of its name (or, renamed there,
     // the one with every key it had), wherever either side moved it; each
     // side's moves, changes and deletions of different commands are all
-    // kept, and a command both changed merges key by key. A key both changed
-    // otherwise, a name both changed otherwise, a command moved to two
-    // places, or moved or changed by one side and deleted by the other is
-    // asked about, once for all in `ask`; Cancel gives no text (null).
+    // kept, and a command both changed merges key by key. The host knows a
+    // command by its name (any case): a name our side gave (a new command,
+    // a rename) that the file now gives another command makes the two one
+    // command, written once as the file has it where their keys agree. A
+    // key both changed otherwise, a name both changed otherwise, one name
+    // given to two commands of other keys, a command moved to two places,
+    // or moved or changed by one side and deleted by the other is asked
+    // about, once for all in `ask`; Cancel gives no text (null). Of one
+    // name, the answer's side's command keeps it and the other command takes
+    // the name the answer's side gives it, or is left out where it has none.
     QString Compose(const std::vector<ExtendedCommand>& commands, const ExtendedCommandFile& now,
                     const QString& strPath = {}, const ClashQuestion& ask = {}) const;
     QString Compose(const std::vector<ExtendedCommand>& commands) const { return Compose(commands, *this); }

@@ -2,16 +2,31 @@
 // read; written back unchanged the text is the file as read; a command the
 // user changed, removed, moved or added, against a file another program
 // changed too, composes without fault, and every section neither side
-// touched keeps its lines.
+// touched keeps its lines; a name neither file held twice is written once,
+// also where the user adds a command of a name the other program gave.
 #include "qorrin/mExtendedCommands.h"
 #include "testsupport/fuzz.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+namespace {
+
+// How often each section name (any case) stands in the file.
+QHash<QString, int> NameCounts(const qorrin::ExtendedCommandFile& file)
+{
+    QHash<QString, int> counts;
+    for (const qorrin::ExtendedCommandFile::Section& s : file.Sections)
+        ++counts[s.Name.toCaseFolded()];
+    return counts;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -56,11 +71,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else
             commands[at].Cmd = QStringLiteral("cm_Fuzz");
     } else {
+        // Named as a command only the other program has, where there is one.
         qorrin::ExtendedCommand added;
         added.Name = QStringLiteral("em_fuzz");
         added.Cmd = QStringLiteral("notepad.exe");
-        commands.push_back(added);
+        const QHash<QString, int> read = NameCounts(file);
+        for (const qorrin::ExtendedCommand& c : now.Commands())
+            if (!read.contains(c.Name.toCaseFolded())) {
+                added.Name = c.Name;
+                break;
+            }
+        if (!read.contains(added.Name.toCaseFolded()))
+            commands.push_back(added);
     }
+    const QHash<QString, int> readCounts = NameCounts(file);
+    const QHash<QString, int> nowCounts = NameCounts(now);
     for (const ClashAnswer answer : {ClashAnswer::Overwrite, ClashAnswer::KeepTheirs, ClashAnswer::Cancel}) {
         const QString text = file.Compose(commands, now, QStringLiteral("C:\\usercmd.ini"),
                                           [answer](const SectionClash&) { return answer; });
@@ -70,6 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         qorrin::ExtendedCommandFile again;
         again.ReadText(text, now.Encoding);
         check(again.Compose(again.Commands()) == text);
+        const QHash<QString, int> counts = NameCounts(again);
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            check(it.value() == 1 || readCounts.value(it.key()) > 1 || nowCounts.value(it.key()) > 1);
     }
     return 0;
 }

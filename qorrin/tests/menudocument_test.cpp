@@ -924,5 +924,131 @@ TEST_F(UserCommandSave, AnotherProgramsChangeAsOneTable)
     }
 }
 
+// The host knows a command by its name and reads the first section of a
+// name: two commands the sides gave one name are one entry, whichever side
+// added or renamed them.
+TEST_F(UserCommandSave, OneNameFromBothSidesIsOneCommand)
+{
+    using Edit = std::function<void(MenuDocument&)>;
+    auto add = [](const char* name, const char* cmd, bool first) -> Edit {
+        return [=](MenuDocument& doc) {
+            const Node file = doc.Tree.node(QStringLiteral("Usercmd.ini"));
+            const QString key = QStringLiteral("new_") + QLatin1String(name);
+            doc.NewItemRecord(key, QLatin1String(name));
+            MenuItemRecord& r = doc.MenuItems[doc.MenuItemsCount];
+            r.Cmd = QLatin1String(cmd);
+            r.WholeCaption = QLatin1String(name);
+            const Node node = first ? doc.Tree.add(file->child(), platform::ui::Relation::Previous, key, QLatin1String(name))
+                                    : doc.Tree.add(file, platform::ui::Relation::Child, key, QLatin1String(name));
+            node->setTag(QStringLiteral("t2"));
+        };
+    };
+    auto rename = [](const char* from, const char* to) -> Edit {
+        return [=](MenuDocument& doc) {
+            for (Node n = doc.Tree.node(QStringLiteral("Usercmd.ini"))->child(); n; n = n->next())
+                if (doc.Caption(n) == QLatin1String(from))
+                    doc.SetCaption(n, QLatin1String(to));
+        };
+    };
+    auto replace = [](const char* name, Edit add) -> Edit {
+        return [=](MenuDocument& doc) {
+            for (Node n = doc.Tree.node(QStringLiteral("Usercmd.ini"))->child(); n; n = n->next())
+                if (doc.Caption(n) == QLatin1String(name)) {
+                    doc.Tree.remove(n);
+                    break;
+                }
+            add(doc);
+        };
+    };
+    const QByteArray theirsAdd = kUsercmd + "[em_new]\r\ncmd=theirs.exe\r\nparam=/t\r\n";
+    const QByteArray theirsRenameB = "[em_a]\r\ncmd=a.exe\r\nparam=/p\r\n[em_new]\r\ncmd=b.exe\r\n";
+    const QByteArray theirsRenameBToX = "[em_a]\r\ncmd=a.exe\r\nparam=/p\r\n[em_x]\r\ncmd=b.exe\r\n";
+    const QByteArray noCmd = "[em_a]\r\nmenu=tip a\r\n[em_b]\r\ncmd=b.exe\r\n";
+    const QString absent = QStringLiteral("em_x:") + DataNotFoundString;
+    const QString bothAdd = QStringLiteral("em_new: \"em_new\", command \"mine.exe\", parameters \"\" / \"em_new\", command "
+                                           "\"theirs.exe\", parameters \"/t\"");
+    struct Row {
+        const char* what;
+        QByteArray read;
+        Edit mine;
+        QByteArray theirs;
+        QStringList asked; // the entries of the question (none: not asked)
+        Answer answer;
+        bool saved;
+        QByteArray file;      // after the save
+        QStringList document; // "name:cmd" under Usercmd.ini after the save
+    };
+    const Row rows[] = {
+        {"both add it with the same keys, each elsewhere and in another case: once, as the file has it", kUsercmd,
+         add("em_new", "n.exe", true), kUsercmd + "[EM_NEW]\r\ncmd=n.exe\r\n", {}, Answer::Cancel, true,
+         kUsercmd + "[EM_NEW]\r\ncmd=n.exe\r\n", {"em_a:a.exe", "em_b:b.exe", "EM_NEW:n.exe"}},
+        {"both add it with other keys, ours", kUsercmd, add("em_new", "mine.exe", false), theirsAdd, {bothAdd},
+         Answer::Yes, true, kUsercmd + "[em_new]\r\ncmd=mine.exe\r\n", {"em_a:a.exe", "em_b:b.exe", "em_new:mine.exe"}},
+        {"both add it with other keys, theirs", kUsercmd, add("em_new", "mine.exe", false), theirsAdd, {bothAdd},
+         Answer::No, true, theirsAdd, {"em_a:a.exe", "em_b:b.exe", "em_new:theirs.exe"}},
+        {"both add it with other keys, cancel", kUsercmd, add("em_new", "mine.exe", false), theirsAdd, {bothAdd},
+         Answer::Cancel, false, theirsAdd, {"em_a:a.exe", "em_b:b.exe", "em_new:mine.exe"}},
+        {"we rename em_b to the name they added, ours: theirs goes", kUsercmd, rename("em_b", "em_new"), theirsAdd,
+         {"em_new: \"em_new\", command \"b.exe\", parameters \"\" / \"em_new\", command \"theirs.exe\", parameters \"/t\""},
+         Answer::Yes, true, "[em_a]\r\ncmd=a.exe\r\nparam=/p\r\n[em_new]\r\ncmd=b.exe\r\n", {"em_a:a.exe", "em_new:b.exe"}},
+        {"we rename em_b to the name they added, theirs: em_b keeps its name", kUsercmd, rename("em_b", "em_new"), theirsAdd,
+         {"em_new: \"em_new\", command \"b.exe\", parameters \"\" / \"em_new\", command \"theirs.exe\", parameters \"/t\""},
+         Answer::No, true, theirsAdd, {"em_a:a.exe", "em_b:b.exe", "em_new:theirs.exe"}},
+        {"they rename em_b to the name we added, ours: em_b gets its name back", kUsercmd, add("em_new", "mine.exe", false),
+         theirsRenameB, {"em_new: \"em_new\", command \"mine.exe\" / \"em_new\", command \"b.exe\""}, Answer::Yes, true,
+         kUsercmd + "[em_new]\r\ncmd=mine.exe\r\n", {"em_a:a.exe", "em_b:b.exe", "em_new:mine.exe"}},
+        {"they rename em_b to the name we added, theirs: ours goes", kUsercmd, add("em_new", "mine.exe", false),
+         theirsRenameB, {"em_new: \"em_new\", command \"mine.exe\" / \"em_new\", command \"b.exe\""}, Answer::No, true,
+         theirsRenameB, {"em_a:a.exe", "em_new:b.exe"}},
+        {"they rename em_b to the name we added, the same keys: once, nothing asked", kUsercmd,
+         add("em_new", "b.exe", true), theirsRenameB, {}, Answer::Cancel, true, theirsRenameB,
+         {"em_a:a.exe", "em_new:b.exe"}},
+        {"we delete em_b and add it anew with the keys they gave it: once, nothing asked", kUsercmd,
+         replace("em_b", add("em_b", "b2.exe", true)), QByteArray(kUsercmd).replace("b.exe", "b2.exe"), {}, Answer::Cancel,
+         true, QByteArray(kUsercmd).replace("b.exe", "b2.exe"), {"em_a:a.exe", "em_b:b2.exe"}},
+        {"each renames another command to one name, ours", kUsercmd, rename("em_a", "em_x"), theirsRenameBToX,
+         {"em_x: \"em_x\", command \"a.exe\", parameters \"/p\" / \"em_x\", command \"b.exe\", parameters \"\""},
+         Answer::Yes, true, "[em_x]\r\ncmd=a.exe\r\nparam=/p\r\n[em_b]\r\ncmd=b.exe\r\n", {"em_x:a.exe", "em_b:b.exe"}},
+        {"each renames another command to one name, theirs", kUsercmd, rename("em_a", "em_x"), theirsRenameBToX,
+         {"em_x: \"em_x\", command \"a.exe\", parameters \"/p\" / \"em_x\", command \"b.exe\", parameters \"\""},
+         Answer::No, true, theirsRenameBToX, {"em_a:a.exe", "em_x:b.exe"}},
+        {"both rename a command without cmd= alike: once, nothing asked", noCmd, rename("em_a", "em_x"),
+         "[em_x]\r\nmenu=tip a\r\n[em_b]\r\ncmd=b.exe\r\n", {}, Answer::Cancel, true,
+         "[em_x]\r\nmenu=tip a\r\n[em_b]\r\ncmd=b.exe\r\n", {absent, "em_b:b.exe"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto doc = load(row.read);
+        row.mine(*doc);
+        put(QStringLiteral("TC\\Usercmd.ini"), row.theirs);
+        QStringList asked;
+        doc->Ask = [&](const SectionClash& clash) {
+            EXPECT_EQ(clash.What, OtherChange::Entries);
+            for (const ClashEntry& e : clash.Entries)
+                asked << e.Name + QStringLiteral(": \"") + e.Ours + QLatin1Char('"') + e.OursDetail + QStringLiteral(" / \"")
+                             + e.Theirs + QLatin1Char('"') + e.TheirsDetail;
+            return row.answer == Answer::Yes  ? ClashAnswer::Overwrite
+                   : row.answer == Answer::No ? ClashAnswer::KeepTheirs
+                                              : ClashAnswer::Cancel;
+        };
+        EXPECT_EQ(doc->SaveExtendedCommands(QStringLiteral("Usercmd.ini")), row.saved);
+        EXPECT_EQ(asked, row.asked);
+        EXPECT_EQ(usercmd(), row.file);
+        EXPECT_EQ(shown(*doc), row.document);
+        if (!row.saved)
+            continue;
+        // A second save, after an edit of the last command, keeps what the
+        // first one decided and asks nothing.
+        asked.clear();
+        Node last = doc->Tree.node(QStringLiteral("Usercmd.ini"))->child();
+        while (last->next())
+            last = last->next();
+        doc->MenuItems[doc->FindItemIndex(last->key())].Menu = QStringLiteral("tip");
+        EXPECT_TRUE(doc->SaveExtendedCommands(QStringLiteral("Usercmd.ini")));
+        EXPECT_TRUE(asked.isEmpty());
+        EXPECT_EQ(usercmd(), row.file + "menu=tip\r\n");
+    }
+}
+
 } // namespace
 } // namespace qorrin::test
