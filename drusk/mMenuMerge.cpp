@@ -153,6 +153,14 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
     const Side& b = sides[0];
     const Side& o = sides[1];
     const Side& t = sides[2];
+    // How often each version holds each entry, wherever it stands.
+    std::vector<int> copies[3];
+    for (int v = 0; v < 3; ++v) {
+        copies[v].assign(size_t(numbers), 0);
+        for (const int id : sides[v].id)
+            if (id >= 0)
+                ++copies[v][size_t(id)];
+    }
     // The entries of a level: those of one menu (its first line) or of the
     // menu bar (-1); none in a menu the side does not hold.
     const auto units = [](const Side& side, int menu) {
@@ -262,6 +270,15 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
             const Signature& x = *b.sig[size_t(kb)];
             const Signature& y = *side.sig[size_t(ks)];
             if (x.Kind != y.Kind)
+                return 0;
+            // Content pairs first, across the menus too: an entry as read
+            // that the side holds as often elsewhere is there, and a side's
+            // entry held as read as often is that entry; neither is another
+            // entry changed.
+            const int u = b.id[size_t(kb)];
+            const int v = side.id[size_t(ks)];
+            const std::vector<int>& onSide = copies[s == MergeSide::Ours ? 1 : 2];
+            if (u != v && (copies[0][size_t(u)] <= onSide[size_t(u)] || onSide[size_t(v)] <= copies[0][size_t(v)]))
                 return 0;
             const bool known = x.Text == y.Text
                                || (x.Kind == u'P' && b.end[size_t(kb)] > kb + 1

@@ -925,3 +925,72 @@ TEST_F(DruskKeepLines, AMenuAnotherProgramAddedGetsNoBlankLine)
 }
 
 } // namespace
+
+// Edits of both writers that a merge once wrote wrong, each as the file
+// read, the menu the user brought the tree to, the other program's file, the
+// answer to every question and the file written.
+TEST_F(DruskKeepLines, BothWritersEditsMergeEntryByEntry)
+{
+    const auto file = [](std::initializer_list<const char*> lines) {
+        QByteArray out;
+        for (const char* line : lines)
+            out += QByteArray(line) + "\r\n";
+        return out;
+    };
+    struct Row {
+        const char* what;
+        QByteArray read, ours, theirs;
+        ClashAnswer taken;
+        size_t asked; // questions
+        QByteArray written;
+    };
+    const QByteArray read = file({"MENUITEM \"Beta\", cm_PackFiles", ";note", "", "POPUP \"&Alpha\"",
+                                  "    POPUP \"Zeta\"", "        MENUITEM \"Eps\", cm_SrcTree", "    END_POPUP",
+                                  "END_POPUP"});
+    // Eps out of &Alpha > Zeta after the comment here; there first at the
+    // top and Beta, the entry that stood there, moved into &Alpha: Eps is
+    // no Beta changed.
+    const QByteArray epsHere = file({"MENUITEM \"Beta\", cm_PackFiles", ";note", "MENUITEM \"Eps\", cm_SrcTree", "",
+                                     "POPUP \"&Alpha\"", "    POPUP \"Zeta\"", "    END_POPUP", "END_POPUP"});
+    const QByteArray epsThere = file({"MENUITEM \"Eps\", cm_SrcTree", ";note", "", "POPUP \"&Alpha\"",
+                                      "    MENUITEM \"Beta\", cm_PackFiles", "    POPUP \"Zeta\"", "    END_POPUP",
+                                      "END_POPUP"});
+    const std::vector<Row> rows = {
+        {"an item moved out of a menu on both sides, the other program's where another item stood, yes", read,
+         epsHere, epsThere, ClashAnswer::Overwrite, 1,
+         file({";note", "", "MENUITEM \"Eps\", cm_SrcTree", "", "POPUP \"&Alpha\"", "    MENUITEM \"Beta\", cm_PackFiles",
+               "    POPUP \"Zeta\"", "    END_POPUP", "END_POPUP"})},
+        {"an item moved out of a menu on both sides, the other program's where another item stood, no", read,
+         epsHere, epsThere, ClashAnswer::KeepTheirs, 1, epsThere},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString path = menuFile(row.read);
+        ASSERT_TRUE(document.ParseMenuFile(path));
+        // The user's menu, read in a second document, stands in the tree.
+        {
+            orvane::test::FakeWindow ourWindow;
+            platform::ui::TreeView ourTree;
+            drusk::MenuDocument ours(ourTree, catalogue, ourWindow);
+            ASSERT_TRUE(ours.ParseMenuFile(menuFile(row.ours)));
+            for (const Node& child : document.mtvRootNode->childNodes())
+                tree.remove(child);
+            const std::function<void(const Node&, const Node&)> copy = [&](const Node& to, const Node& from) {
+                for (const Node& child : from->childNodes()) {
+                    const Node made = tree.add(to, Relation::Child, child->key(), child->text());
+                    made->setTag(child->tag());
+                    copy(made, child);
+                }
+            };
+            copy(document.mtvRootNode, ours.mtvRootNode);
+            document.mlngNodeKeyCounter = std::max(document.mlngNodeKeyCounter, ours.mlngNodeKeyCounter);
+            document.mblnDocumentChanged = true;
+        }
+        sandbox.writeFile(QStringLiteral("c/") + path.mid(3).replace(QLatin1Char('\\'), QLatin1Char('/')), row.theirs);
+        clashes.clear();
+        answer = row.taken;
+        ASSERT_EQ(document.SaveMenuFile(path, document.SaveMode), drusk::SaveOutcome::Saved);
+        EXPECT_EQ(clashes.size(), row.asked);
+        EXPECT_EQ(bytesOf(path).toStdString(), row.written.toStdString());
+    }
+}
