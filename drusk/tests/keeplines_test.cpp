@@ -955,7 +955,31 @@ TEST_F(DruskKeepLines, BothWritersEditsMergeEntryByEntry)
     const QByteArray epsThere = file({"MENUITEM \"Eps\", cm_SrcTree", ";note", "", "POPUP \"&Alpha\"",
                                       "    MENUITEM \"Beta\", cm_PackFiles", "    POPUP \"Zeta\"", "    END_POPUP",
                                       "END_POPUP"});
+    // A comment block read from its header, of the default caption or
+    // another: the header line goes with the block and stays with it.
+    const auto blocked = [&](const char* caption) {
+        return file({"MENUITEM \"Beta\", cm_PackFiles", caption, ";note", "MENUITEM \"Eps\", cm_SrcTree"});
+    };
+    const auto emptied = [&](const char* caption) {
+        return file({"MENUITEM \"Beta\", cm_PackFiles", caption, "MENUITEM \"Eps\", cm_SrcTree"});
+    };
+    const QByteArray noBlock = file({"MENUITEM \"Beta\", cm_PackFiles", "MENUITEM \"Eps\", cm_SrcTree"});
+    const QByteArray renamed = file({"MENUITEM \"Beta\", cm_PackFiles", "MENUITEM \"Epsilon\", cm_SrcTree"});
     const std::vector<Row> rows = {
+        {"a block of the default caption taken out", blocked(";... Comments"), noBlock, blocked(";... Comments"),
+         ClashAnswer::Overwrite, 0, noBlock},
+        {"a block of another caption taken out", blocked(";... head"), noBlock, blocked(";... head"),
+         ClashAnswer::Overwrite, 0, noBlock},
+        {"a block of the default caption emptied", blocked(";... Comments"), emptied(";... Comments"),
+         blocked(";... Comments"), ClashAnswer::Overwrite, 0, emptied(";... Comments")},
+        {"a block of another caption emptied", blocked(";... head"), emptied(";... head"), blocked(";... head"),
+         ClashAnswer::Overwrite, 0, emptied(";... head")},
+        {"a block of the default caption taken out here, an item renamed there", blocked(";... Comments"), noBlock,
+         file({"MENUITEM \"Beta\", cm_PackFiles", ";... Comments", ";note", "MENUITEM \"Epsilon\", cm_SrcTree"}),
+         ClashAnswer::Overwrite, 0, renamed},
+        {"an item renamed here, a block of the default caption taken out there", blocked(";... Comments"),
+         file({"MENUITEM \"Beta\", cm_PackFiles", ";... Comments", ";note", "MENUITEM \"Epsilon\", cm_SrcTree"}),
+         noBlock, ClashAnswer::Overwrite, 0, renamed},
         {"an item moved out of a menu on both sides, the other program's where another item stood, yes", read,
          epsHere, epsThere, ClashAnswer::Overwrite, 1,
          file({";note", "", "MENUITEM \"Eps\", cm_SrcTree", "", "POPUP \"&Alpha\"", "    MENUITEM \"Beta\", cm_PackFiles",
