@@ -143,7 +143,14 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
             } else {
                 begin(k);
                 side.end[size_t(k)] = k;
-                side.id[size_t(k)] = numberOf(leaves, LeafKey{sig.Kind, sig.Text, sig.Identity});
+                // A block's header is the comment line it reads as: a line
+                // of a block that comes first in a run of comments reads
+                // as the header, one after a header as a line.
+                side.id[size_t(k)] = numberOf(
+                    leaves, sig.Kind == u'B' ? LeafKey{u'c', sig.Text.isEmpty() ? QStringLiteral("...")
+                                                                                 : QStringLiteral("... ") + sig.Text,
+                                                       QString()}
+                                             : LeafKey{sig.Kind, sig.Text, sig.Identity});
                 append(side.id[size_t(k)]);
             }
         }

@@ -617,6 +617,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QHash<QString, int> t = Counts(theirShown, false);
         const QHash<QString, int> r = Counts(result, false);
         for (auto it = r.cbegin(); it != r.cend(); ++it) {
+            if (show)
+                std::fprintf(stderr, "--- %s: %d written, %d read, %d ours, %d theirs\n",
+                             qPrintable(QString(it.key()).replace(QChar(0x1E), QLatin1Char('|'))), it.value(),
+                             b.value(it.key()), o.value(it.key()), t.value(it.key()));
             check(it.value() <= o.value(it.key()) + t.value(it.key()));
             if (SharesWithMade(it.key(), made) || it.key().startsWith(drusk::TagSeparator))
                 continue;

@@ -980,6 +980,18 @@ TEST_F(DruskKeepLines, BothWritersEditsMergeEntryByEntry)
         {"an item renamed here, a block of the default caption taken out there", blocked(";... Comments"),
          file({"MENUITEM \"Beta\", cm_PackFiles", ";... Comments", ";note", "MENUITEM \"Epsilon\", cm_SrcTree"}),
          noBlock, ClashAnswer::Overwrite, 0, renamed},
+        // The line before ";..." taken out here, which makes it a block's
+        // header: still the line the other program moved.
+        {"a comment line become a header here, moved into a menu there",
+         file({"MENUITEM \"Delta\", cm_PackFiles", ";note", ";...", "MENUITEM \"Eps\", cm_SrcTree", "POPUP \"Zeta\"",
+               "    MENUITEM \"Eta\", cm_SrcLong", "END_POPUP"}),
+         file({"MENUITEM \"Delta\", cm_PackFiles", ";...", "MENUITEM \"Eps\", cm_SrcTree", "POPUP \"Zeta\"",
+               "    MENUITEM \"Eta\", cm_SrcLong", "END_POPUP"}),
+         file({"MENUITEM \"Delta\", cm_PackFiles", ";note", "MENUITEM \"Eps\", cm_SrcTree", "POPUP \"Zeta\"",
+               "    MENUITEM \"Eta\", cm_SrcLong", ";...", "END_POPUP"}),
+         ClashAnswer::Overwrite, 0,
+         file({"MENUITEM \"Delta\", cm_PackFiles", "MENUITEM \"Eps\", cm_SrcTree", "POPUP \"Zeta\"",
+               "    MENUITEM \"Eta\", cm_SrcLong", ";...", "END_POPUP"})},
         {"an item moved out of a menu on both sides, the other program's where another item stood, yes", read,
          epsHere, epsThere, ClashAnswer::Overwrite, 1,
          file({";note", "", "MENUITEM \"Eps\", cm_SrcTree", "", "POPUP \"&Alpha\"", "    MENUITEM \"Beta\", cm_PackFiles",
