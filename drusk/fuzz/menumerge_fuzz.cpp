@@ -437,6 +437,8 @@ void MadeKeys(const Menu& menu, QSet<QString>& out)
             out.insert(kind + QChar(0x1E) + item.caption);
             if (item.kind == 'C')
                 out.insert(kind + QChar(0x1D) + item.command);
+            // The entry whole, as Counts names it wherever it is.
+            out.insert(QStringList{kind, item.caption, item.kind == 'C' ? item.command : QString()}.join(QChar(0x1E)));
         }
         MadeKeys(item.items, out);
     }
@@ -590,14 +592,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(theirDocument.ParseMenuFile(platform::toWindowsPath(view)));
     const std::vector<Shown> baseShown = TreeOf(baseDocument);
     const std::vector<Shown> theirShown = TreeOf(theirDocument);
+    // (An entry a side made, or changed and moved, can be equal to it and
+    // stand in that menu too: the two are two entries.)
+    QSet<QString> made;
+    MadeKeys(ours, made);
+    MadeKeys(theirs, made);
     {
         const QHash<QString, int> b = Counts(baseShown, true);
         const QHash<QString, int> o = Counts(ourShown, true);
         const QHash<QString, int> t = Counts(theirShown, true);
         const QHash<QString, int> r = Counts(result, true);
         for (auto it = b.cbegin(); it != b.cend(); ++it)
-            if (it.value() == 1 && o.value(it.key()) == 1 && t.value(it.key()) == 1)
-                check(r.value(it.key()) == 1);
+            if (it.value() == 1 && o.value(it.key()) == 1 && t.value(it.key()) == 1) {
+                if (made.contains(it.key().section(QChar(0x1E), 0, 2)))
+                    check(r.value(it.key()) >= 1);
+                else
+                    check(r.value(it.key()) == 1);
+            }
     }
     // An entry one side made can equal one the other side holds or made
     // elsewhere: the merge keeps both, as two entries, and so a side's
@@ -609,9 +620,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // written once at most: no more than read, no more than ours where
     // only ours was taken, no more than theirs where only theirs was.
     {
-        QSet<QString> made;
-        MadeKeys(ours, made);
-        MadeKeys(theirs, made);
         const QHash<QString, int> b = Counts(baseShown, false);
         const QHash<QString, int> o = Counts(ourShown, false);
         const QHash<QString, int> t = Counts(theirShown, false);
