@@ -168,6 +168,62 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
             if (id >= 0)
                 ++copies[v][size_t(id)];
     }
+    // What an entry is known by in one way of pairing; -1 for nothing (a
+    // separator is like every other).
+    const auto keyOf = [&](int way, const Side& side, int k) {
+        const Signature& sig = *side.sig[size_t(k)];
+        if (side.end[size_t(k)] < 0 || sig.Kind == u'S')
+            return -1;
+        switch (way) {
+        case 0: return side.id[size_t(k)];
+        case 1:
+            return sig.Kind == u'P'   ? side.caption[size_t(k)]
+                 : sig.Kind == u'C' ? numberOf(leaves, LeafKey{sig.Kind, sig.Text, QString()})
+                                    : -1;
+        case 2:
+            return sig.Kind == u'C' && !sig.Identity.isEmpty()
+                     ? numberOf(leaves, LeafKey{QLatin1Char('#'), sig.Identity, QString()})
+                     : -1;
+        default: return sig.Kind == u'P' && side.end[size_t(k)] > k + 1 ? side.inside[size_t(k)] : -1;
+        }
+    };
+    // Per side (0: ours, 1: theirs), the entries that are very like an
+    // entry of the other version that is not held there as often: an entry
+    // as read like one of the side's the side holds more often than read,
+    // a side's entry like one as read the side holds less often. Such an
+    // entry is that one, wherever it stands, sooner than an entry merely
+    // in its place (the ways of pairing but the same entry).
+    std::vector<char> likeElsewhere[2][2]; // [side][0: by entry as read, 1: by side's entry]
+    for (int s = 0; s < 2; ++s) {
+        const Side& side = sides[s + 1];
+        const std::vector<int>& onSide = copies[s + 1];
+        // The keys of the entries held more often by one version than the other.
+        std::unordered_set<int> spare[2];
+        const auto collect = [&](const Side& of, int v) {
+            for (int k = 0; k < int(of.sig.size()); ++k) {
+                const int id = of.id[size_t(k)];
+                if (id < 0 || (v == 0 ? copies[0][size_t(id)] <= onSide[size_t(id)]
+                                      : onSide[size_t(id)] <= copies[0][size_t(id)]))
+                    continue;
+                for (int way = 1; way < kPairings; ++way)
+                    if (const int key = keyOf(way, of, k); key >= 0)
+                        spare[v].insert(key);
+            }
+        };
+        collect(b, 0);
+        collect(side, 1);
+        const auto mark = [&](const Side& of, const std::unordered_set<int>& keys, std::vector<char>& out) {
+            out.assign(of.sig.size(), 0);
+            if (keys.empty())
+                return;
+            for (int k = 0; k < int(of.sig.size()); ++k)
+                for (int way = 1; way < kPairings && !out[size_t(k)]; ++way)
+                    if (const int key = keyOf(way, of, k); key >= 0 && keys.count(key) > 0)
+                        out[size_t(k)] = 1;
+        };
+        mark(b, spare[1], likeElsewhere[s][0]);
+        mark(side, spare[0], likeElsewhere[s][1]);
+    }
     // The entries of a level: those of one menu (its first line) or of the
     // menu bar (-1); none in a menu the side does not hold.
     const auto units = [](const Side& side, int menu) {
@@ -291,6 +347,11 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
                                || (x.Kind == u'P' && b.end[size_t(kb)] > kb + 1
                                    && b.inside[size_t(kb)] == side.inside[size_t(ks)])
                                || (x.Kind == u'C' && !x.Identity.isEmpty() && x.Identity == y.Identity);
+            // Nor is either another entry changed where one of them is very
+            // like an entry elsewhere: by its place only, it is not known.
+            const int si = s == MergeSide::Ours ? 0 : 1;
+            if (!known && (likeElsewhere[si][0][size_t(kb)] || likeElsewhere[si][1][size_t(ks)]))
+                return 0;
             // Of menus alike by their captions, the one that kept more of
             // its entries is the more like: two menus of one caption are
             // told apart by what they hold.
@@ -393,25 +454,6 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
             for (size_t i = 0; i < held.size(); ++i)
                 if (!held[i])
                     basePool[s].push_back(level.bu[i]);
-        }
-    };
-    // What an entry is known by in one way of pairing; -1 for nothing (a
-    // separator is like every other).
-    const auto keyOf = [&](int way, const Side& side, int k) {
-        const Signature& sig = *side.sig[size_t(k)];
-        if (side.end[size_t(k)] < 0 || sig.Kind == u'S')
-            return -1;
-        switch (way) {
-        case 0: return side.id[size_t(k)];
-        case 1:
-            return sig.Kind == u'P'   ? side.caption[size_t(k)]
-                 : sig.Kind == u'C' ? numberOf(leaves, LeafKey{sig.Kind, sig.Text, QString()})
-                                    : -1;
-        case 2:
-            return sig.Kind == u'C' && !sig.Identity.isEmpty()
-                     ? numberOf(leaves, LeafKey{QLatin1Char('#'), sig.Identity, QString()})
-                     : -1;
-        default: return sig.Kind == u'P' && side.end[size_t(k)] > k + 1 ? side.inside[size_t(k)] : -1;
         }
     };
     // Whether an entry as read and a side's entry stand in menus paired:

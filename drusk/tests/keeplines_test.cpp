@@ -965,6 +965,10 @@ TEST_F(DruskKeepLines, BothWritersEditsMergeEntryByEntry)
     };
     const QByteArray noBlock = file({"MENUITEM \"Beta\", cm_PackFiles", "MENUITEM \"Eps\", cm_SrcTree"});
     const QByteArray renamed = file({"MENUITEM \"Beta\", cm_PackFiles", "MENUITEM \"Epsilon\", cm_SrcTree"});
+    // The same, both renamed there: Epx is Eps by its command, Betx Beta.
+    const QByteArray renamedThere = file({"MENUITEM \"Epx\", cm_SrcTree", ";note", "", "POPUP \"&Alpha\"",
+                                          "    MENUITEM \"Betx\", cm_PackFiles", "    POPUP \"Zeta\"",
+                                          "    END_POPUP", "END_POPUP"});
     const std::vector<Row> rows = {
         {"a block of the default caption taken out", blocked(";... Comments"), noBlock, blocked(";... Comments"),
          ClashAnswer::Overwrite, 0, noBlock},
@@ -998,6 +1002,12 @@ TEST_F(DruskKeepLines, BothWritersEditsMergeEntryByEntry)
                "    POPUP \"Zeta\"", "    END_POPUP", "END_POPUP"})},
         {"an item moved out of a menu on both sides, the other program's where another item stood, no", read,
          epsHere, epsThere, ClashAnswer::KeepTheirs, 1, epsThere},
+        {"an item moved out of a menu on both sides, the other program's renamed where another item stood, yes",
+         read, epsHere, renamedThere, ClashAnswer::Overwrite, 1,
+         file({";note", "", "MENUITEM \"Eps\", cm_SrcTree", "", "POPUP \"&Alpha\"", "    MENUITEM \"Betx\", cm_PackFiles",
+               "    POPUP \"Zeta\"", "    END_POPUP", "END_POPUP"})},
+        {"an item moved out of a menu on both sides, the other program's renamed where another item stood, no",
+         read, epsHere, renamedThere, ClashAnswer::KeepTheirs, 1, renamedThere},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
