@@ -187,12 +187,12 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
         default: return sig.Kind == u'P' && side.end[size_t(k)] > k + 1 ? side.inside[size_t(k)] : -1;
         }
     };
-    // Per side (0: ours, 1: theirs), the entries that are very like an
-    // entry of the other version that is not held there as often: an entry
-    // as read like one of the side's the side holds more often than read,
-    // a side's entry like one as read the side holds less often. Such an
-    // entry is that one, wherever it stands, sooner than an entry merely
-    // in its place (the ways of pairing but the same entry).
+    // Per side (0: ours, 1: theirs), the entries very like (by caption,
+    // command or contents) an entry of the other version that is not held
+    // there as often: an entry as read like one the side holds more often
+    // than read, a side's entry like one as read the side holds less often.
+    // Such an entry may be that one, wherever it stands: never take it for
+    // another entry changed merely by its place.
     std::vector<char> likeElsewhere[2][2]; // [side][0: by entry as read, 1: by side's entry]
     for (int s = 0; s < 2; ++s) {
         const Side& side = sides[s + 1];
