@@ -192,37 +192,33 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
     // there as often: an entry as read like one the side holds more often
     // than read, a side's entry like one as read the side holds less often.
     // Such an entry may be that one, wherever it stands: never take it for
-    // another entry changed merely by its place.
+    // another entry changed merely by its place. Only the entries a version
+    // holds more often than the other are marked: likeness weighs no other.
     std::vector<char> likeElsewhere[2][2]; // [side][0: by entry as read, 1: by side's entry]
     for (int s = 0; s < 2; ++s) {
         const Side& side = sides[s + 1];
         const std::vector<int>& onSide = copies[s + 1];
-        // The keys of the entries held more often by one version than the other.
-        std::unordered_set<int> spare[2];
-        const auto collect = [&](const Side& of, int v) {
-            for (int k = 0; k < int(of.sig.size()); ++k) {
-                const int id = of.id[size_t(k)];
-                if (id < 0 || (v == 0 ? copies[0][size_t(id)] <= onSide[size_t(id)]
-                                      : onSide[size_t(id)] <= copies[0][size_t(id)]))
-                    continue;
+        const Side* const of[2] = {&b, &side};
+        std::vector<int> spare[2]; // the entries as read, the side's
+        for (int k = 0; k < int(b.sig.size()); ++k)
+            if (const int id = b.id[size_t(k)]; id >= 0 && copies[0][size_t(id)] > onSide[size_t(id)])
+                spare[0].push_back(k);
+        for (int k = 0; k < int(side.sig.size()); ++k)
+            if (const int id = side.id[size_t(k)]; id >= 0 && onSide[size_t(id)] > copies[0][size_t(id)])
+                spare[1].push_back(k);
+        std::unordered_set<int> keys[2];
+        for (int v = 0; v < 2; ++v)
+            for (const int k : spare[v])
                 for (int way = 1; way < kPairings; ++way)
-                    if (const int key = keyOf(way, of, k); key >= 0)
-                        spare[v].insert(key);
-            }
-        };
-        collect(b, 0);
-        collect(side, 1);
-        const auto mark = [&](const Side& of, const std::unordered_set<int>& keys, std::vector<char>& out) {
-            out.assign(of.sig.size(), 0);
-            if (keys.empty())
-                return;
-            for (int k = 0; k < int(of.sig.size()); ++k)
-                for (int way = 1; way < kPairings && !out[size_t(k)]; ++way)
-                    if (const int key = keyOf(way, of, k); key >= 0 && keys.count(key) > 0)
-                        out[size_t(k)] = 1;
-        };
-        mark(b, spare[1], likeElsewhere[s][0]);
-        mark(side, spare[0], likeElsewhere[s][1]);
+                    if (const int key = keyOf(way, *of[v], k); key >= 0)
+                        keys[v].insert(key);
+        for (int v = 0; v < 2; ++v) {
+            likeElsewhere[s][v].assign(of[v]->sig.size(), 0);
+            for (const int k : spare[v])
+                for (int way = 1; way < kPairings && !likeElsewhere[s][v][size_t(k)]; ++way)
+                    if (const int key = keyOf(way, *of[v], k); key >= 0 && keys[1 - v].count(key) > 0)
+                        likeElsewhere[s][v][size_t(k)] = 1;
+        }
     }
     // The entries of a level: those of one menu (its first line) or of the
     // menu bar (-1); none in a menu the side does not hold.
