@@ -190,7 +190,8 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
     // Per side (0: ours, 1: theirs), the entries very like (by caption,
     // command or contents) an entry of the other version that is not held
     // there as often: an entry as read like one the side holds more often
-    // than read, a side's entry like one as read the side holds less often.
+    // than read, a side's entry like one as read the side holds less often,
+    // where the other version has at least as many such entries alike.
     // Such an entry may be that one, wherever it stands: never take it for
     // another entry changed merely by its place. Only the entries a version
     // holds more often than the other are marked: likeness weighs no other.
@@ -206,18 +207,22 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
         for (int k = 0; k < int(side.sig.size()); ++k)
             if (const int id = side.id[size_t(k)]; id >= 0 && onSide[size_t(id)] > copies[0][size_t(id)])
                 spare[1].push_back(k);
-        std::unordered_set<int> keys[2];
+        // How many of them each version has by each key: an entry is one
+        // of the other version's only where that version has as many.
+        std::unordered_map<int, int> keys[2];
         for (int v = 0; v < 2; ++v)
             for (const int k : spare[v])
                 for (int way = 1; way < kPairings; ++way)
                     if (const int key = keyOf(way, *of[v], k); key >= 0)
-                        keys[v].insert(key);
+                        ++keys[v][key];
         for (int v = 0; v < 2; ++v) {
             likeElsewhere[s][v].assign(of[v]->sig.size(), 0);
             for (const int k : spare[v])
                 for (int way = 1; way < kPairings && !likeElsewhere[s][v][size_t(k)]; ++way)
-                    if (const int key = keyOf(way, *of[v], k); key >= 0 && keys[1 - v].count(key) > 0)
-                        likeElsewhere[s][v][size_t(k)] = 1;
+                    if (const int key = keyOf(way, *of[v], k); key >= 0) {
+                        const auto other = keys[1 - v].find(key);
+                        likeElsewhere[s][v][size_t(k)] = other != keys[1 - v].end() && keys[v][key] <= other->second;
+                    }
         }
     }
     // The entries of a level: those of one menu (its first line) or of the
