@@ -338,11 +338,15 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
             // Content pairs first, across the menus too: an entry as read
             // that the side holds as often elsewhere is there, and a side's
             // entry held as read as often is that entry; neither is another
-            // entry changed.
+            // entry changed. (An empty menu holds nothing to know it by.)
             const int u = b.id[size_t(kb)];
             const int v = side.id[size_t(ks)];
             const std::vector<int>& onSide = copies[s == MergeSide::Ours ? 1 : 2];
-            if (u != v && (copies[0][size_t(u)] <= onSide[size_t(u)] || onSide[size_t(v)] <= copies[0][size_t(v)]))
+            const bool xHolds = x.Kind != u'P' || b.end[size_t(kb)] > kb + 1;
+            const bool yHolds = y.Kind != u'P' || side.end[size_t(ks)] > ks + 1;
+            if (u != v
+                && ((xHolds && copies[0][size_t(u)] <= onSide[size_t(u)])
+                    || (yHolds && onSide[size_t(v)] <= copies[0][size_t(v)])))
                 return 0;
             const bool known = x.Text == y.Text
                                || (x.Kind == u'P' && b.end[size_t(kb)] > kb + 1

@@ -1009,6 +1009,16 @@ TEST_F(DruskKeepLines, BothWritersEditsMergeEntryByEntry)
          ClashAnswer::Overwrite, 1,
          file({"POPUP \"Beta\"", "    POPUP \"Beta\"", "    END_POPUP", "    POPUP \"&Gamma\"",
                "        MENUITEM \"Zeta\", cm_SrcLong", "    END_POPUP", "END_POPUP"})},
+        // An empty menu is known by nothing: the other program's empty
+        // "Eta" is the outer one emptied, not an inner one moved out.
+        {"empty menus of one caption: one moved out here, the outer one emptied there",
+         file({"POPUP \"E&psilon\"", "END_POPUP", "POPUP \"Eta\"", "    POPUP \"Eta\"", "        POPUP \"Eta\"",
+               "        END_POPUP", "        POPUP \"Eta\"", "        END_POPUP", "    END_POPUP", "END_POPUP"}),
+         file({"POPUP \"E&psilon\"", "    POPUP \"Eta\"", "    END_POPUP", "END_POPUP", "POPUP \"Eta\"",
+               "    POPUP \"Eta\"", "        POPUP \"Eta\"", "        END_POPUP", "    END_POPUP", "END_POPUP"}),
+         file({"POPUP \"E&psilon\"", "END_POPUP", "POPUP \"Eta\"", "END_POPUP"}), ClashAnswer::Overwrite, 1,
+         file({"POPUP \"E&psilon\"", "    POPUP \"Eta\"", "    END_POPUP", "END_POPUP", "POPUP \"Eta\"",
+               "    POPUP \"Eta\"", "        POPUP \"Eta\"", "        END_POPUP", "    END_POPUP", "END_POPUP"})},
         {"an item moved out of a menu on both sides, the other program's where another item stood, yes", read,
          epsHere, epsThere, ClashAnswer::Overwrite, 1,
          file({";note", "", "MENUITEM \"Eps\", cm_SrcTree", "", "POPUP \"&Alpha\"", "    MENUITEM \"Beta\", cm_PackFiles",
