@@ -149,6 +149,19 @@ QString KeyCommandText(const QString& strKey)
     return strKey.mid(strKey.indexOf(QLatin1Char(';')) + 1);
 }
 
+namespace {
+
+// The key suffix of a comment block read from a header line: the block
+// owns that line whatever its caption.
+const QLatin1String kHeaderReadSuffix("...");
+
+bool HeaderRead(const QString& key)
+{
+    return key.contains(QLatin1Char(';')) && GetKeySuffix(key) == kHeaderReadSuffix;
+}
+
+} // namespace
+
 QByteArray EncodeUtf8Char(char32_t ch)
 {
     QByteArray out;
@@ -371,9 +384,12 @@ void MenuDocument::WalkEntries(const Shape& shape, bool made, std::vector<Entry>
             std::vector<Handle> children = shape.children(node);
             const QString caption = shape.text(node);
             // Without its header a block would read back differently when it
-            // is empty or its first line begins with "...": keep it then.
+            // is empty or its first line begins with "...": keep it then. A
+            // header read is the block's too, also with the default caption:
+            // it goes with the block and stays while the block does.
             const bool header = !Is(caption, commentsCaption) || children.empty()
-                             || shape.text(children.front()).startsWith(QLatin1String("..."));
+                             || shape.text(children.front()).startsWith(QLatin1String("..."))
+                             || HeaderRead(shape.key(node));
             if (header)
                 add({sig(u'B', level, caption), line,
                      text([&] { return commentIndent + QStringLiteral(";... ") + caption; }), {}});
@@ -544,7 +560,9 @@ bool MenuDocument::ParseMenuFile(const QString& strFile, bool blnQuietInvalidLin
     keys.reserve(read.Items.size());
     for (const ReadItem& item : read.Items) {
         const Node& parent = item.Parent < 0 ? mtvRootNode : nodes[size_t(item.Parent)];
-        QString key = item.Tag == TagCommand ? MakeCommandNodeKey(item.Command) : MakeNodeKey(QString());
+        QString key = item.Tag == TagCommand ? MakeCommandNodeKey(item.Command)
+                    : item.Tag == TagCommentBlock && item.Line >= 0 ? MakeNodeKey(kHeaderReadSuffix)
+                                                                    : MakeNodeKey(QString());
         nodes.push_back(AddNode(parent, key, item.Text, item.Tag));
         keys.push_back(std::move(key));
     }
@@ -749,10 +767,13 @@ MenuDocument::ItemsRead MenuDocument::ReadLines(const MenuFileLines& file, std::
     ItemsRead read = ReadItems(file);
     if (!entries || read.TooDeep)
         return read;
-    // Command items are keyed as the tree keys them, without a counter.
+    // Command items and blocks read from a header are keyed as the tree
+    // keys them, without a counter.
     std::vector<QString> keys(read.Items.size());
     for (size_t k = 0; k < read.Items.size(); ++k) {
         const ReadItem& item = read.Items[k];
+        if (item.Tag == TagCommentBlock && item.Line >= 0)
+            keys[k] = QStringLiteral("cm_0;") + kHeaderReadSuffix;
         if (item.Tag != TagCommand)
             continue;
         const int row = m_Catalogue.FindCommand(item.Command);

@@ -143,7 +143,14 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
             } else {
                 begin(k);
                 side.end[size_t(k)] = k;
-                side.id[size_t(k)] = numberOf(leaves, LeafKey{sig.Kind, sig.Text, sig.Identity});
+                // A block's header is the comment line it reads as: a line
+                // of a block that comes first in a run of comments reads
+                // as the header, one after a header as a line.
+                side.id[size_t(k)] = numberOf(
+                    leaves, sig.Kind == u'B' ? LeafKey{u'c', sig.Text.isEmpty() ? QStringLiteral("...")
+                                                                                 : QStringLiteral("... ") + sig.Text,
+                                                       QString()}
+                                             : LeafKey{sig.Kind, sig.Text, sig.Identity});
                 append(side.id[size_t(k)]);
             }
         }
@@ -153,6 +160,71 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
     const Side& b = sides[0];
     const Side& o = sides[1];
     const Side& t = sides[2];
+    // How often each version holds each entry, wherever it stands.
+    std::vector<int> copies[3];
+    for (int v = 0; v < 3; ++v) {
+        copies[v].assign(size_t(numbers), 0);
+        for (const int id : sides[v].id)
+            if (id >= 0)
+                ++copies[v][size_t(id)];
+    }
+    // What an entry is known by in one way of pairing; -1 for nothing (a
+    // separator is like every other).
+    const auto keyOf = [&](int way, const Side& side, int k) {
+        const Signature& sig = *side.sig[size_t(k)];
+        if (side.end[size_t(k)] < 0 || sig.Kind == u'S')
+            return -1;
+        switch (way) {
+        case 0: return side.id[size_t(k)];
+        case 1:
+            return sig.Kind == u'P'   ? side.caption[size_t(k)]
+                 : sig.Kind == u'C' ? numberOf(leaves, LeafKey{sig.Kind, sig.Text, QString()})
+                                    : -1;
+        case 2:
+            return sig.Kind == u'C' && !sig.Identity.isEmpty()
+                     ? numberOf(leaves, LeafKey{QLatin1Char('#'), sig.Identity, QString()})
+                     : -1;
+        default: return sig.Kind == u'P' && side.end[size_t(k)] > k + 1 ? side.inside[size_t(k)] : -1;
+        }
+    };
+    // Per side (0: ours, 1: theirs), the entries very like (by caption,
+    // command or contents) an entry of the other version that is not held
+    // there as often: an entry as read like one the side holds more often
+    // than read, a side's entry like one as read the side holds less often,
+    // where the other version has at least as many such entries alike.
+    // Such an entry may be that one, wherever it stands: never take it for
+    // another entry changed merely by its place. Only the entries a version
+    // holds more often than the other are marked: likeness weighs no other.
+    std::vector<char> likeElsewhere[2][2]; // [side][0: by entry as read, 1: by side's entry]
+    for (int s = 0; s < 2; ++s) {
+        const Side& side = sides[s + 1];
+        const std::vector<int>& onSide = copies[s + 1];
+        const Side* const of[2] = {&b, &side};
+        std::vector<int> spare[2]; // the entries as read, the side's
+        for (int k = 0; k < int(b.sig.size()); ++k)
+            if (const int id = b.id[size_t(k)]; id >= 0 && copies[0][size_t(id)] > onSide[size_t(id)])
+                spare[0].push_back(k);
+        for (int k = 0; k < int(side.sig.size()); ++k)
+            if (const int id = side.id[size_t(k)]; id >= 0 && onSide[size_t(id)] > copies[0][size_t(id)])
+                spare[1].push_back(k);
+        // How many of them each version has by each key: an entry is one
+        // of the other version's only where that version has as many.
+        std::unordered_map<int, int> keys[2];
+        for (int v = 0; v < 2; ++v)
+            for (const int k : spare[v])
+                for (int way = 1; way < kPairings; ++way)
+                    if (const int key = keyOf(way, *of[v], k); key >= 0)
+                        ++keys[v][key];
+        for (int v = 0; v < 2; ++v) {
+            likeElsewhere[s][v].assign(of[v]->sig.size(), 0);
+            for (const int k : spare[v])
+                for (int way = 1; way < kPairings && !likeElsewhere[s][v][size_t(k)]; ++way)
+                    if (const int key = keyOf(way, *of[v], k); key >= 0) {
+                        const auto other = keys[1 - v].find(key);
+                        likeElsewhere[s][v][size_t(k)] = other != keys[1 - v].end() && keys[v][key] <= other->second;
+                    }
+        }
+    }
     // The entries of a level: those of one menu (its first line) or of the
     // menu bar (-1); none in a menu the side does not hold.
     const auto units = [](const Side& side, int menu) {
@@ -263,10 +335,28 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
             const Signature& y = *side.sig[size_t(ks)];
             if (x.Kind != y.Kind)
                 return 0;
+            // Content pairs first, across the menus too: an entry as read
+            // that the side holds as often elsewhere is there, and a side's
+            // entry held as read as often is that entry; neither is another
+            // entry changed. (An empty menu holds nothing to know it by.)
+            const int u = b.id[size_t(kb)];
+            const int v = side.id[size_t(ks)];
+            const std::vector<int>& onSide = copies[s == MergeSide::Ours ? 1 : 2];
+            const bool xHolds = x.Kind != u'P' || b.end[size_t(kb)] > kb + 1;
+            const bool yHolds = y.Kind != u'P' || side.end[size_t(ks)] > ks + 1;
+            if (u != v
+                && ((xHolds && copies[0][size_t(u)] <= onSide[size_t(u)])
+                    || (yHolds && onSide[size_t(v)] <= copies[0][size_t(v)])))
+                return 0;
             const bool known = x.Text == y.Text
                                || (x.Kind == u'P' && b.end[size_t(kb)] > kb + 1
                                    && b.inside[size_t(kb)] == side.inside[size_t(ks)])
                                || (x.Kind == u'C' && !x.Identity.isEmpty() && x.Identity == y.Identity);
+            // Nor is either another entry changed where one of them is very
+            // like an entry elsewhere: by its place only, it is not known.
+            const int si = s == MergeSide::Ours ? 0 : 1;
+            if (!known && (likeElsewhere[si][0][size_t(kb)] || likeElsewhere[si][1][size_t(ks)]))
+                return 0;
             // Of menus alike by their captions, the one that kept more of
             // its entries is the more like: two menus of one caption are
             // told apart by what they hold.
@@ -369,25 +459,6 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
             for (size_t i = 0; i < held.size(); ++i)
                 if (!held[i])
                     basePool[s].push_back(level.bu[i]);
-        }
-    };
-    // What an entry is known by in one way of pairing; -1 for nothing (a
-    // separator is like every other).
-    const auto keyOf = [&](int way, const Side& side, int k) {
-        const Signature& sig = *side.sig[size_t(k)];
-        if (side.end[size_t(k)] < 0 || sig.Kind == u'S')
-            return -1;
-        switch (way) {
-        case 0: return side.id[size_t(k)];
-        case 1:
-            return sig.Kind == u'P'   ? side.caption[size_t(k)]
-                 : sig.Kind == u'C' ? numberOf(leaves, LeafKey{sig.Kind, sig.Text, QString()})
-                                    : -1;
-        case 2:
-            return sig.Kind == u'C' && !sig.Identity.isEmpty()
-                     ? numberOf(leaves, LeafKey{QLatin1Char('#'), sig.Identity, QString()})
-                     : -1;
-        default: return sig.Kind == u'P' && side.end[size_t(k)] > k + 1 ? side.inside[size_t(k)] : -1;
         }
     };
     // Whether an entry as read and a side's entry stand in menus paired:

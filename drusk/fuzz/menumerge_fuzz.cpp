@@ -138,11 +138,10 @@ QString Command(uint8_t b)
 }
 QString Comment(uint8_t b)
 {
-    // A block's header (";...") never with the default caption: its line
-    // is then no entry of its own, and a save that removes the block's
-    // comments keeps it (an empty block the tree does not show).
-    static const char* const comments[] = {"note", "another note", "... head"};
-    return QString::fromLatin1(comments[b % 3]);
+    // A block's header (";...") with the default caption (empty here, where
+    // no texts are loaded) and with another.
+    static const char* const comments[] = {"note", "another note", "...", "... head"};
+    return QString::fromLatin1(comments[b % 4]);
 }
 
 Item MakeItem(uint8_t op, uint8_t arg)
@@ -367,7 +366,13 @@ struct Shown {
     QString text;
     QString command;
     int depth;
-    bool operator==(const Shown&) const = default;
+    bool headed = false; // a comment block read from its header line
+    // Whether a block owns a header line shows only in the file.
+    bool operator==(const Shown& other) const
+    {
+        return path == other.path && kind == other.kind && text == other.text && command == other.command
+            && depth == other.depth;
+    }
 };
 QString CommandOf(const drusk::MenuDocument& document, const QString& key)
 {
@@ -380,7 +385,8 @@ void Walk(const drusk::MenuDocument& document, const Node& node, const QString& 
     for (const Node& child : node->childNodes()) {
         const QString tag = child->tag().toString();
         const bool command = tag == drusk::TagCommand;
-        out.push_back({path, tag, child->text(), command ? CommandOf(document, child->key()) : QString(), depth});
+        out.push_back({path, tag, child->text(), command ? CommandOf(document, child->key()) : QString(), depth,
+                       tag == drusk::TagCommentBlock && drusk::GetKeySuffix(child->key()) == QLatin1String("...")});
         // Comment lines count in the menu their block is in.
         const QString inner = tag == drusk::TagPopup ? path + QChar(0x1F) + child->text() : path;
         Walk(document, child, inner, depth + 1, out);
@@ -396,18 +402,20 @@ std::vector<Shown> TreeOf(const drusk::MenuDocument& document)
 
 // The entries of a tree counted by what they are, with the menus they are
 // in (`placed`) or wherever they are. A comment line is one whether it
-// reads as a block's header (";... head" first in a run of comments) or as
-// a line in a block: the block counts as its header's line, and not at all
+// reads as a block's header (";..." first in a run of comments) or as a
+// line in a block: the block counts as its header's line, and not at all
 // without one (the default caption, empty here, where no texts are loaded).
 QHash<QString, int> Counts(const std::vector<Shown>& tree, bool placed)
 {
     QHash<QString, int> out;
     for (const Shown& shown : tree) {
-        if (shown.kind == drusk::TagCommentBlock && shown.text.isEmpty())
+        if (shown.kind == drusk::TagCommentBlock && shown.text.isEmpty() && !shown.headed)
             continue;
         QStringList key{shown.kind, shown.text, shown.command};
         if (shown.kind == drusk::TagCommentBlock)
-            key = QStringList{drusk::TagCommentLine, QStringLiteral("... ") + shown.text, QString()};
+            key = QStringList{drusk::TagCommentLine,
+                              shown.text.isEmpty() ? QStringLiteral("...") : QStringLiteral("... ") + shown.text,
+                              QString()};
         if (placed)
             key << shown.path;
         ++out[key.join(QChar(0x1E))];
@@ -429,6 +437,8 @@ void MadeKeys(const Menu& menu, QSet<QString>& out)
             out.insert(kind + QChar(0x1E) + item.caption);
             if (item.kind == 'C')
                 out.insert(kind + QChar(0x1D) + item.command);
+            // The entry whole, as Counts names it wherever it is.
+            out.insert(QStringList{kind, item.caption, item.kind == 'C' ? item.command : QString()}.join(QChar(0x1E)));
         }
         MadeKeys(item.items, out);
     }
@@ -582,14 +592,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(theirDocument.ParseMenuFile(platform::toWindowsPath(view)));
     const std::vector<Shown> baseShown = TreeOf(baseDocument);
     const std::vector<Shown> theirShown = TreeOf(theirDocument);
+    // (An entry a side made, or changed and moved, can be equal to it and
+    // stand in that menu too: the two are two entries.)
+    QSet<QString> made;
+    MadeKeys(ours, made);
+    MadeKeys(theirs, made);
     {
         const QHash<QString, int> b = Counts(baseShown, true);
         const QHash<QString, int> o = Counts(ourShown, true);
         const QHash<QString, int> t = Counts(theirShown, true);
         const QHash<QString, int> r = Counts(result, true);
         for (auto it = b.cbegin(); it != b.cend(); ++it)
-            if (it.value() == 1 && o.value(it.key()) == 1 && t.value(it.key()) == 1)
-                check(r.value(it.key()) == 1);
+            if (it.value() == 1 && o.value(it.key()) == 1 && t.value(it.key()) == 1) {
+                if (made.contains(it.key().section(QChar(0x1E), 0, 2)))
+                    check(r.value(it.key()) >= 1);
+                else
+                    check(r.value(it.key()) == 1);
+            }
     }
     // An entry one side made can equal one the other side holds or made
     // elsewhere: the merge keeps both, as two entries, and so a side's
@@ -601,14 +620,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // written once at most: no more than read, no more than ours where
     // only ours was taken, no more than theirs where only theirs was.
     {
-        QSet<QString> made;
-        MadeKeys(ours, made);
-        MadeKeys(theirs, made);
         const QHash<QString, int> b = Counts(baseShown, false);
         const QHash<QString, int> o = Counts(ourShown, false);
         const QHash<QString, int> t = Counts(theirShown, false);
         const QHash<QString, int> r = Counts(result, false);
         for (auto it = r.cbegin(); it != r.cend(); ++it) {
+            if (show)
+                std::fprintf(stderr, "--- %s: %d written, %d read, %d ours, %d theirs\n",
+                             qPrintable(QString(it.key()).replace(QChar(0x1E), QLatin1Char('|'))), it.value(),
+                             b.value(it.key()), o.value(it.key()), t.value(it.key()));
             check(it.value() <= o.value(it.key()) + t.value(it.key()));
             if (SharesWithMade(it.key(), made) || it.key().startsWith(drusk::TagSeparator))
                 continue;

@@ -925,3 +925,141 @@ TEST_F(DruskKeepLines, AMenuAnotherProgramAddedGetsNoBlankLine)
 }
 
 } // namespace
+
+// Edits of both writers that a merge once wrote wrong, each as the file
+// read, the menu the user brought the tree to, the other program's file, the
+// answer to every question and the file written.
+TEST_F(DruskKeepLines, BothWritersEditsMergeEntryByEntry)
+{
+    const auto file = [](std::initializer_list<const char*> lines) {
+        QByteArray out;
+        for (const char* line : lines)
+            out += QByteArray(line) + "\r\n";
+        return out;
+    };
+    struct Row {
+        const char* what;
+        QByteArray read, ours, theirs;
+        ClashAnswer taken;
+        size_t asked; // questions
+        QByteArray written;
+    };
+    const QByteArray read = file({"MENUITEM \"Beta\", cm_PackFiles", ";note", "", "POPUP \"&Alpha\"",
+                                  "    POPUP \"Zeta\"", "        MENUITEM \"Eps\", cm_SrcTree", "    END_POPUP",
+                                  "END_POPUP"});
+    // Eps out of &Alpha > Zeta after the comment here; there first at the
+    // top and Beta, the entry that stood there, moved into &Alpha: Eps is
+    // no Beta changed.
+    const QByteArray epsHere = file({"MENUITEM \"Beta\", cm_PackFiles", ";note", "MENUITEM \"Eps\", cm_SrcTree", "",
+                                     "POPUP \"&Alpha\"", "    POPUP \"Zeta\"", "    END_POPUP", "END_POPUP"});
+    const QByteArray epsThere = file({"MENUITEM \"Eps\", cm_SrcTree", ";note", "", "POPUP \"&Alpha\"",
+                                      "    MENUITEM \"Beta\", cm_PackFiles", "    POPUP \"Zeta\"", "    END_POPUP",
+                                      "END_POPUP"});
+    // A comment block read from its header, of the default caption or
+    // another: the header line goes with the block and stays with it.
+    const auto blocked = [&](const char* caption) {
+        return file({"MENUITEM \"Beta\", cm_PackFiles", caption, ";note", "MENUITEM \"Eps\", cm_SrcTree"});
+    };
+    const auto emptied = [&](const char* caption) {
+        return file({"MENUITEM \"Beta\", cm_PackFiles", caption, "MENUITEM \"Eps\", cm_SrcTree"});
+    };
+    const QByteArray noBlock = file({"MENUITEM \"Beta\", cm_PackFiles", "MENUITEM \"Eps\", cm_SrcTree"});
+    const QByteArray renamed = file({"MENUITEM \"Beta\", cm_PackFiles", "MENUITEM \"Epsilon\", cm_SrcTree"});
+    // The same, both renamed there: Epx is Eps by its command, Betx Beta.
+    const QByteArray renamedThere = file({"MENUITEM \"Epx\", cm_SrcTree", ";note", "", "POPUP \"&Alpha\"",
+                                          "    MENUITEM \"Betx\", cm_PackFiles", "    POPUP \"Zeta\"",
+                                          "    END_POPUP", "END_POPUP"});
+    const std::vector<Row> rows = {
+        {"a block of the default caption taken out", blocked(";... Comments"), noBlock, blocked(";... Comments"),
+         ClashAnswer::Overwrite, 0, noBlock},
+        {"a block of another caption taken out", blocked(";... head"), noBlock, blocked(";... head"),
+         ClashAnswer::Overwrite, 0, noBlock},
+        {"a block of the default caption emptied", blocked(";... Comments"), emptied(";... Comments"),
+         blocked(";... Comments"), ClashAnswer::Overwrite, 0, emptied(";... Comments")},
+        {"a block of another caption emptied", blocked(";... head"), emptied(";... head"), blocked(";... head"),
+         ClashAnswer::Overwrite, 0, emptied(";... head")},
+        {"a block of the default caption taken out here, an item renamed there", blocked(";... Comments"), noBlock,
+         file({"MENUITEM \"Beta\", cm_PackFiles", ";... Comments", ";note", "MENUITEM \"Epsilon\", cm_SrcTree"}),
+         ClashAnswer::Overwrite, 0, renamed},
+        {"an item renamed here, a block of the default caption taken out there", blocked(";... Comments"),
+         file({"MENUITEM \"Beta\", cm_PackFiles", ";... Comments", ";note", "MENUITEM \"Epsilon\", cm_SrcTree"}),
+         noBlock, ClashAnswer::Overwrite, 0, renamed},
+        // The line before ";..." taken out here, which makes it a block's
+        // header: still the line the other program moved.
+        {"a comment line become a header here, moved into a menu there",
+         file({"MENUITEM \"Delta\", cm_PackFiles", ";note", ";...", "MENUITEM \"Eps\", cm_SrcTree", "POPUP \"Zeta\"",
+               "    MENUITEM \"Eta\", cm_SrcLong", "END_POPUP"}),
+         file({"MENUITEM \"Delta\", cm_PackFiles", ";...", "MENUITEM \"Eps\", cm_SrcTree", "POPUP \"Zeta\"",
+               "    MENUITEM \"Eta\", cm_SrcLong", "END_POPUP"}),
+         file({"MENUITEM \"Delta\", cm_PackFiles", ";note", "MENUITEM \"Eps\", cm_SrcTree", "POPUP \"Zeta\"",
+               "    MENUITEM \"Eta\", cm_SrcLong", ";...", "END_POPUP"}),
+         ClashAnswer::Overwrite, 0,
+         file({"MENUITEM \"Delta\", cm_PackFiles", "MENUITEM \"Eps\", cm_SrcTree", "POPUP \"Zeta\"",
+               "    MENUITEM \"Eta\", cm_SrcLong", ";...", "END_POPUP"})},
+        // The other program's new "Beta" is &Gamma renamed: that the top
+        // menu of that caption changed too makes it no other entry.
+        {"a menu emptied and renamed there where its item is deleted here",
+         file({"POPUP \"Beta\"", "    POPUP \"&Gamma\"", "        MENUITEM \"Zeta\", cm_SrcLong",
+               "        POPUP \"&Gamma\"", "            MENUITEM \"Zeta\", cm_SrcLong", "        END_POPUP",
+               "    END_POPUP", "END_POPUP"}),
+         file({"POPUP \"Beta\"", "    POPUP \"&Gamma\"", "        POPUP \"&Gamma\"",
+               "            MENUITEM \"Zeta\", cm_SrcLong", "        END_POPUP", "    END_POPUP", "END_POPUP"}),
+         file({"MENUITEM \"Zeta\", cm_SrcLong", "POPUP \"Beta\"", "    POPUP \"Beta\"", "    END_POPUP",
+               "    POPUP \"&Gamma\"", "        MENUITEM \"Zeta\", cm_SrcLong", "    END_POPUP", "END_POPUP"}),
+         ClashAnswer::Overwrite, 1,
+         file({"POPUP \"Beta\"", "    POPUP \"Beta\"", "    END_POPUP", "    POPUP \"&Gamma\"",
+               "        MENUITEM \"Zeta\", cm_SrcLong", "    END_POPUP", "END_POPUP"})},
+        // An empty menu is known by nothing: the other program's empty
+        // "Eta" is the outer one emptied, not an inner one moved out.
+        {"empty menus of one caption: one moved out here, the outer one emptied there",
+         file({"POPUP \"E&psilon\"", "END_POPUP", "POPUP \"Eta\"", "    POPUP \"Eta\"", "        POPUP \"Eta\"",
+               "        END_POPUP", "        POPUP \"Eta\"", "        END_POPUP", "    END_POPUP", "END_POPUP"}),
+         file({"POPUP \"E&psilon\"", "    POPUP \"Eta\"", "    END_POPUP", "END_POPUP", "POPUP \"Eta\"",
+               "    POPUP \"Eta\"", "        POPUP \"Eta\"", "        END_POPUP", "    END_POPUP", "END_POPUP"}),
+         file({"POPUP \"E&psilon\"", "END_POPUP", "POPUP \"Eta\"", "END_POPUP"}), ClashAnswer::Overwrite, 1,
+         file({"POPUP \"E&psilon\"", "    POPUP \"Eta\"", "    END_POPUP", "END_POPUP", "POPUP \"Eta\"",
+               "    POPUP \"Eta\"", "        POPUP \"Eta\"", "        END_POPUP", "    END_POPUP", "END_POPUP"})},
+        {"an item moved out of a menu on both sides, the other program's where another item stood, yes", read,
+         epsHere, epsThere, ClashAnswer::Overwrite, 1,
+         file({";note", "", "MENUITEM \"Eps\", cm_SrcTree", "", "POPUP \"&Alpha\"", "    MENUITEM \"Beta\", cm_PackFiles",
+               "    POPUP \"Zeta\"", "    END_POPUP", "END_POPUP"})},
+        {"an item moved out of a menu on both sides, the other program's where another item stood, no", read,
+         epsHere, epsThere, ClashAnswer::KeepTheirs, 1, epsThere},
+        {"an item moved out of a menu on both sides, the other program's renamed where another item stood, yes",
+         read, epsHere, renamedThere, ClashAnswer::Overwrite, 1,
+         file({";note", "", "MENUITEM \"Eps\", cm_SrcTree", "", "POPUP \"&Alpha\"", "    MENUITEM \"Betx\", cm_PackFiles",
+               "    POPUP \"Zeta\"", "    END_POPUP", "END_POPUP"})},
+        {"an item moved out of a menu on both sides, the other program's renamed where another item stood, no",
+         read, epsHere, renamedThere, ClashAnswer::KeepTheirs, 1, renamedThere},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString path = menuFile(row.read);
+        ASSERT_TRUE(document.ParseMenuFile(path));
+        // The user's menu, read in a second document, stands in the tree.
+        {
+            orvane::test::FakeWindow ourWindow;
+            platform::ui::TreeView ourTree;
+            drusk::MenuDocument ours(ourTree, catalogue, ourWindow);
+            ASSERT_TRUE(ours.ParseMenuFile(menuFile(row.ours)));
+            for (const Node& child : document.mtvRootNode->childNodes())
+                tree.remove(child);
+            const std::function<void(const Node&, const Node&)> copy = [&](const Node& to, const Node& from) {
+                for (const Node& child : from->childNodes()) {
+                    const Node made = tree.add(to, Relation::Child, child->key(), child->text());
+                    made->setTag(child->tag());
+                    copy(made, child);
+                }
+            };
+            copy(document.mtvRootNode, ours.mtvRootNode);
+            document.mlngNodeKeyCounter = std::max(document.mlngNodeKeyCounter, ours.mlngNodeKeyCounter);
+            document.mblnDocumentChanged = true;
+        }
+        sandbox.writeFile(QStringLiteral("c/") + path.mid(3).replace(QLatin1Char('\\'), QLatin1Char('/')), row.theirs);
+        clashes.clear();
+        answer = row.taken;
+        ASSERT_EQ(document.SaveMenuFile(path, document.SaveMode), drusk::SaveOutcome::Saved);
+        EXPECT_EQ(clashes.size(), row.asked);
+        EXPECT_EQ(bytesOf(path).toStdString(), row.written.toStdString());
+    }
+}
