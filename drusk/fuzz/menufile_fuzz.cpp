@@ -10,6 +10,7 @@
 #include "platform/ui/responder.h"
 #include "platform/ui/treeview.h"
 #include "testsupport/fuzz.h"
+#include "testsupport/drusk/QuietMenuWindow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,30 +22,8 @@
 
 namespace {
 
-class Icons : public drusk::IconKeySource {
-public:
-    QString GetIconKey(const QString&, bool blnTicked) const override
-    {
-        return blnTicked ? drusk::CheckedIconKey : drusk::UnCheckedIconKey;
-    }
-};
-
-class QuietWindow : public drusk::MenuWindow {
-public:
-    void ProgressStart(const QString&, int) override {}
-    void ProgressIncrease() override {}
-    void ProgressFinish() override {}
-    void TreeNodeClick(const platform::ui::Node&) override {}
-    void UpdateCommandCountStatus() override {}
-    void ShowAllCategory() override {}
-    void SetSaveButtonImage() override {}
-    void SetStartMenuChecked(bool) override {}
-    void SetHelpBreakChecked(bool) override {}
-    void NewDocument() override {}
-    void FillCategoryList() override {}
-    void AddRecentFile(const QString&) override {}
-    void ReopenFile(const QString&) override {}
-};
+using orvane::drusk_support::Icons;
+using orvane::drusk_support::QuietWindow;
 
 struct World {
     QApplication* app = nullptr;

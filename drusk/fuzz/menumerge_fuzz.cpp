@@ -19,6 +19,7 @@
 #include "platform/ui/responder.h"
 #include "platform/ui/treeview.h"
 #include "testsupport/fuzz.h"
+#include "testsupport/drusk/QuietMenuWindow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -38,36 +39,8 @@ namespace {
 using platform::ui::Node;
 using platform::ui::Relation;
 
-class Icons : public drusk::IconKeySource {
-public:
-    QString GetIconKey(const QString&, bool blnTicked) const override
-    {
-        return blnTicked ? drusk::CheckedIconKey : drusk::UnCheckedIconKey;
-    }
-};
-
-// A window that does nothing but read the file again when the save asks.
-class QuietWindow : public drusk::MenuWindow {
-public:
-    void ProgressStart(const QString&, int) override {}
-    void ProgressIncrease() override {}
-    void ProgressFinish() override {}
-    void TreeNodeClick(const platform::ui::Node&) override {}
-    void UpdateCommandCountStatus() override {}
-    void ShowAllCategory() override {}
-    void SetSaveButtonImage() override {}
-    void SetStartMenuChecked(bool) override {}
-    void SetHelpBreakChecked(bool) override {}
-    void NewDocument() override {}
-    void FillCategoryList() override {}
-    void AddRecentFile(const QString&) override {}
-    void ReopenFile(const QString& strFile) override
-    {
-        if (reopen)
-            reopen(strFile);
-    }
-    std::function<void(const QString&)> reopen;
-};
+using orvane::drusk_support::Icons;
+using orvane::drusk_support::QuietWindow;
 
 // Every message answered OK and counted: a file the merge wrote must read
 // back without the invalid lines' message.
