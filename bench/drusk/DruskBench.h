@@ -15,7 +15,7 @@
 #include "drusk/mMenuFile.h"
 #include "drusk/frmMain.h"
 #include "platform/ui/treeview.h"
-#include "testsupport/drusk/QuietMenuWindow.h"
+#include "drusk/fuzz/QuietMenuWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,8 +23,8 @@
 
 namespace drusk::bench {
 
-using orvane::drusk_support::Icons;
-using orvane::drusk_support::QuietWindow;
+using drusk::fuzzing::Icons;
+using drusk::fuzzing::QuietWindow;
 
 // A menu document over a window that shows nothing, with its catalogue.
 struct MenuBench {

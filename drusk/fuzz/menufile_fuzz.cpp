@@ -10,7 +10,7 @@
 #include "platform/ui/responder.h"
 #include "platform/ui/treeview.h"
 #include "testsupport/fuzz.h"
-#include "testsupport/drusk/QuietMenuWindow.h"
+#include "drusk/fuzz/QuietMenuWindow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,8 +22,8 @@
 
 namespace {
 
-using orvane::drusk_support::Icons;
-using orvane::drusk_support::QuietWindow;
+using drusk::fuzzing::Icons;
+using drusk::fuzzing::QuietWindow;
 
 struct World {
     QApplication* app = nullptr;

@@ -19,7 +19,7 @@
 #include "platform/ui/responder.h"
 #include "platform/ui/treeview.h"
 #include "testsupport/fuzz.h"
-#include "testsupport/drusk/QuietMenuWindow.h"
+#include "drusk/fuzz/QuietMenuWindow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -39,8 +39,8 @@ namespace {
 using platform::ui::Node;
 using platform::ui::Relation;
 
-using orvane::drusk_support::Icons;
-using orvane::drusk_support::QuietWindow;
+using drusk::fuzzing::Icons;
+using drusk::fuzzing::QuietWindow;
 
 // Every message answered OK and counted: a file the merge wrote must read
 // back without the invalid lines' message.

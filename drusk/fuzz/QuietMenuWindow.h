@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace orvane::drusk_support {
+namespace drusk::fuzzing {
 
 class Icons : public drusk::IconKeySource {
 public:
@@ -41,4 +41,4 @@ public:
     std::function<void(const QString&)> reopen;
 };
 
-} // namespace orvane::drusk_support
+} // namespace drusk::fuzzing
