@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -540,6 +541,11 @@ QString EntryCaption(ListShape shape, const ListEntry& entry)
         if (OldActive(entry))
             return field(0).isEmpty() ? QString(kActiveTab) : field(0);
         return field(2).isEmpty() ? field(0) : field(2);
+    case ListShape::Menu:
+        // A submenu by its name, as the editors show it.
+        if (const QString caption = field(0); caption.size() > 1 && caption.startsWith(u'-') && !caption.startsWith(u"--"))
+            return caption.mid(1);
+        return field(0);
     default:
         return field(0);
     }
@@ -735,9 +741,21 @@ MenuLine MenuLineOf(const ListEntry& entry)
     return MenuLine::Item;
 }
 
-// A list both sides changed: the three versions' entries and how they merge.
+// A value as a field of the merge: absent keys are told from empty ones.
+const QString kAbsent = QString(QChar(0xFFFF));
+QString Present(QStringView value)
+{
+    return value.isNull() ? QStringLiteral("") : value.toString();
+}
+QString FieldValue(QStringView raw)
+{
+    return raw.isNull() ? kAbsent : Present(platform::profile::valueAsRead(raw));
+}
+
+// One section's list in the three versions, a part of the document merged.
 // Built in place (never moved): the views point into Now.
-struct ListMerge {
+struct ListPart {
+    std::size_t Section = 0;
     QStringList Now;
     KeyLines There;
     // A tab list that knows its active tab's folder (as read, ours, the
@@ -745,19 +763,11 @@ struct ListMerge {
     std::array<QString, 3> Folders;
     bool ByFolder = false;
     ListRead Base, Ours, Theirs;
-    MergeResult Result;
-    // A menu whose merge would not read as the menus of either side (a
-    // submenu left open or closed twice, an entry put into another submenu
-    // than either side has it in): the whole list is one clash.
-    bool Whole = false;
-    // By clash: 1 or 0 where both sides agree after all (ours or theirs
-    // stands), -1 where the user is asked. A side that only took fields out
-    // of an entry the other removed wanted none of it either: it goes.
-    std::vector<int> Agreed;
 
-    ListMerge(ListShape shape, const KeyLines& before, const KeyLines& after, QStringList now,
-              const std::array<QString, 3>* folders = nullptr)
-        : Now(std::move(now))
+    ListPart(ListShape shape, std::size_t section, const KeyLines& before, const KeyLines& after, QStringList now,
+             const std::array<QString, 3>* folders)
+        : Section(section)
+        , Now(std::move(now))
         , There(Now)
         , Folders(folders ? *folders : std::array<QString, 3>{})
         , ByFolder(folders != nullptr)
@@ -767,35 +777,6 @@ struct ListMerge {
     {
         if (ByFolder)
             KnowTabsByFolder();
-        Result = MergeEntries(Base.Texts, Ours.Texts, Theirs.Texts, [&](int b, MergeSide side, int i) {
-            if (shape == ListShape::History)
-                return TextLikeness(Base.Texts[b], Of(side).Texts[i]);
-            return Likeness(shape, Base.Entries[std::size_t(b)], Of(side).Entries[std::size_t(i)]);
-        }, shape == ListShape::History);
-        for (const MergeClash& c : Result.Clashes) {
-            const bool oursRemoved = c.Ours < 0 && c.TheirsDid == EntryChanged &&
-                                     OnlyTakesOut(shape, Theirs.Entries[std::size_t(c.Theirs)], Base.Entries[std::size_t(c.Base)]);
-            const bool theirsRemoved = c.Theirs < 0 && c.OursDid == EntryChanged &&
-                                       OnlyTakesOut(shape, Ours.Entries[std::size_t(c.Ours)], Base.Entries[std::size_t(c.Base)]);
-            Agreed.push_back(oursRemoved ? 1 : theirsRemoved ? 0 : -1);
-        }
-        if (shape == ListShape::Menu)
-            Whole = !Nests(Merged(true)) || !Nests(Merged(false));
-    }
-
-    // The entry's version differs from the one as read only by fields it no
-    // longer has.
-    static bool OnlyTakesOut(ListShape shape, const ListEntry& version, const ListEntry& base)
-    {
-        if (shape == ListShape::History || version.Active != base.Active)
-            return false;
-        for (int f = 0; f < FieldCount(shape); ++f) {
-            const QStringView v = version.Raw[std::size_t(f)];
-            if (!v.isNull() && (base.Raw[std::size_t(f)].isNull() ||
-                                platform::profile::valueAsRead(v) != platform::profile::valueAsRead(base.Raw[std::size_t(f)])))
-                return false;
-        }
-        return true;
     }
 
     // Each version's active tab takes its other options from where another
@@ -835,169 +816,399 @@ struct ListMerge {
     {
         return side == MergeSide::Ours ? Ours : side == MergeSide::Theirs ? Theirs : Base;
     }
+};
 
-    // Every clash left to ask taking one side; agreed ones as agreed.
-    std::vector<MergedEntry> Merged(bool blnOurs) const
+// A tab's fields where its list knows the active tab's folder: the folder,
+// caption, lock and the other options, alike whether it is active or not.
+QStringList TabFields(const ListEntry& entry, const std::optional<QString>& activeRest)
+{
+    QStringList fields;
+    // A tab without a caption key reads as one with an empty caption.
+    fields << FieldValue(entry.Raw[0]) << Present(platform::profile::valueAsRead(entry.Raw[2]))
+           << QString::number(TabLock(entry));
+    if (!entry.Active)
+        fields << Present(OptionsRest(platform::profile::valueAsRead(entry.Raw[1])));
+    else
+        fields << (activeRest ? Present(*activeRest) : QStringLiteral("?"));
+    return fields;
+}
+
+// Where one document entry comes from: a part's list entry, or the part
+// itself (Entry -1), which holds its section's entries where several
+// sections are one document.
+struct DocEntry {
+    int Part = 0;
+    int Entry = -1;
+};
+
+// One version of the document: the sections' lists, each a tree where a
+// menu's submenu holds its entries (its closing line is no entry).
+struct DocVersion {
+    std::vector<DocEntry> At;
+    std::vector<std::vector<int>> Index; // by part, by list entry: its document entry (-1: a closing line)
+    std::vector<bool> Closed;            // by document entry: a submenu that has its closing line
+    MergeVersion Merge;
+};
+
+// The menu entry that closes a submenu, as a merged list writes it.
+const ListEntry& Closer()
+{
+    static const ListEntry closer = [] {
+        ListEntry entry;
+        entry.Raw[0] = u"--";
+        return entry;
+    }();
+    return closer;
+}
+
+// A merged list's entry: the version written, where it comes from.
+struct Composed {
+    const ListEntry* Entry = nullptr;
+    MergeSide Side = MergeSide::Theirs;
+    int Index = -1; // its entry in that side's list of its part; -1 a closing line made here
+    int Part = 0;
+    int Base = -1;  // the entry as read (part, entry) it is, -1 none
+    int BasePart = -1;
+};
+
+// The lists both sides changed, of one section or of several that are one
+// document, and how they merge.
+struct ListMerge {
+    ListShape Shape = ListShape::None;
+    std::vector<std::unique_ptr<ListPart>> Parts;
+    std::array<DocVersion, 3> Docs; // base, ours, theirs
+    MergeResult Result;
+    std::size_t Owner = 0; // the section whose plan asks about the clashes
+    // By clash: 1 or 0 where both sides agree after all (ours or theirs
+    // stands), -1 where the user is asked. A side that only took fields out
+    // of an entry the other removed wanted none of it either: it goes.
+    std::vector<int> Agreed;
+
+    static int V(MergeSide side) { return side == MergeSide::Base ? 0 : side == MergeSide::Ours ? 1 : 2; }
+    const DocVersion& Doc(MergeSide side) const { return Docs[std::size_t(V(side))]; }
+    bool Grouped() const { return Parts.size() > 1; }
+
+    const ListEntry* EntryAt(MergeSide side, int doc) const
     {
-        return MergedEntries(Result, [&](int c) { return Agreed[std::size_t(c)] < 0 ? blnOurs : Agreed[std::size_t(c)] > 0; });
+        const DocEntry& at = Doc(side).At[std::size_t(doc)];
+        return at.Entry < 0 ? nullptr : &Parts[std::size_t(at.Part)]->Of(side).Entries[std::size_t(at.Entry)];
     }
 
-    // Whether a merged menu nests as each of its entries does on a side that
-    // holds it (a submenu known by the entry as read it stands for), read as
-    // the host reads it, with no more level ends at the top (passed over)
-    // or submenus open at the end (closed by it) than a side has.
-    bool Nests(const std::vector<MergedEntry>& merged) const
+    // Builds each version's document and merges them. `origins`: by part, by
+    // our list entry, where it was read (part, entry; part -1 new); none
+    // for a part: by number.
+    void Merge(const std::vector<std::optional<std::vector<std::pair<int, int>>>>& origins, bool blnGuess)
     {
-        // An entry's identity: its entry as read, else the side's insertion.
-        const int nb = int(Base.Entries.size());
-        const int no = int(Ours.Entries.size());
-        auto identity = [&](MergeSide side, int index) {
-            if (side == MergeSide::Base)
-                return index;
-            const std::vector<int>& toBase = side == MergeSide::Ours ? Result.OursBase : Result.TheirsBase;
-            const int b = toBase[std::size_t(index)];
-            return b >= 0 ? b : side == MergeSide::Ours ? nb + index : nb + no + index;
-        };
-        struct Read {
-            std::vector<int> Parent; // by identity: -1 the top, -2 not held
-            int Stray = 0;           // level ends at the top
-            int Open = 0;            // submenus open at the end
-        };
-        const std::size_t all = std::size_t(nb + no + int(Theirs.Entries.size()));
-        auto read = [&](auto&& entries, std::size_t count) {
-            Read out;
-            out.Parent.assign(all, -2);
-            std::vector<int> open;
-            for (std::size_t k = 0; k < count; ++k) {
-                const auto [side, index] = entries(k);
-                const MenuLine line = MenuLineOf(Of(side).Entries[std::size_t(index)]);
-                if (line == MenuLine::Close) {
-                    if (open.empty())
-                        ++out.Stray;
-                    else
+        const bool fields = Shape == ListShape::Menu || Shape == ListShape::Bar ||
+                            (Shape == ListShape::Tabs && Parts.front()->ByFolder);
+        for (const MergeSide side : {MergeSide::Base, MergeSide::Ours, MergeSide::Theirs}) {
+            DocVersion& doc = Docs[std::size_t(V(side))];
+            doc.Index.resize(Parts.size());
+            auto add = [&](int part, int entry, int parent, const QString& text, QStringList entryFields) {
+                doc.At.push_back({part, entry});
+                doc.Merge.Texts.append(text);
+                doc.Merge.Parent.push_back(parent);
+                if (fields)
+                    doc.Merge.Fields.push_back(std::move(entryFields));
+                doc.Closed.push_back(false);
+                return int(doc.At.size()) - 1;
+            };
+            for (std::size_t p = 0; p < Parts.size(); ++p) {
+                const ListRead& list = Parts[p]->Of(side);
+                int top = -1;
+                if (Grouped()) {
+                    const QString text = QChar(0x1E) + QString::number(p);
+                    top = add(int(p), -1, -1, text, {text});
+                }
+                doc.Index[p].assign(list.Entries.size(), -1);
+                std::vector<int> open;
+                for (std::size_t k = 0; k < list.Entries.size(); ++k) {
+                    const ListEntry& entry = list.Entries[k];
+                    const MenuLine line = Shape == ListShape::Menu ? MenuLineOf(entry) : MenuLine::Item;
+                    if (line == MenuLine::Close && !open.empty()) {
+                        doc.Closed[std::size_t(open.back())] = true;
                         open.pop_back();
+                        continue;
+                    }
+                    QStringList entryFields;
+                    if (Shape == ListShape::Tabs && fields)
+                        entryFields = TabFields(entry, list.ActiveRest);
+                    else if (fields)
+                        for (int f = 0; f < FieldCount(Shape); ++f)
+                            entryFields << FieldValue(entry.Raw[std::size_t(f)]);
+                    const int at = add(int(p), int(k), open.empty() ? top : open.back(), list.Texts[qsizetype(k)],
+                                       std::move(entryFields));
+                    doc.Index[p][k] = at;
+                    if (line == MenuLine::Open)
+                        open.push_back(at);
+                }
+            }
+        }
+        MergeInput in;
+        in.Base = Docs[0].Merge;
+        in.Ours = Docs[1].Merge;
+        in.Theirs = Docs[2].Merge;
+        in.TextIsIdentity = Shape == ListShape::History;
+        if (blnGuess) {
+            in.Known = OursKnown::Guessed;
+        } else {
+            in.OursBase.assign(Docs[1].At.size(), -1);
+            for (std::size_t d = 0; d < Docs[1].At.size(); ++d) {
+                const DocEntry& at = Docs[1].At[d];
+                if (at.Entry < 0) {
+                    in.OursBase[d] = Docs[0].Index.empty() ? -1 : int(std::find_if(Docs[0].At.begin(), Docs[0].At.end(), [&](const DocEntry& e) {
+                                                                    return e.Entry < 0 && e.Part == at.Part;
+                                                                }) - Docs[0].At.begin());
                     continue;
                 }
-                const int id = identity(side, index);
-                out.Parent[std::size_t(id)] = open.empty() ? -1 : open.back();
-                if (line == MenuLine::Open)
-                    open.push_back(id);
+                const auto& known = origins[std::size_t(at.Part)];
+                int part = at.Part;
+                int entry = at.Entry;
+                if (known) {
+                    if (std::size_t(at.Entry) >= known->size())
+                        continue;
+                    std::tie(part, entry) = (*known)[std::size_t(at.Entry)];
+                }
+                if (part < 0 || std::size_t(part) >= Parts.size() || entry < 0 ||
+                    std::size_t(entry) >= Docs[0].Index[std::size_t(part)].size())
+                    continue;
+                in.OursBase[d] = Docs[0].Index[std::size_t(part)][std::size_t(entry)];
             }
-            out.Open = int(open.size());
-            return out;
+        }
+        const ListShape shape = Shape;
+        in.Likeness = [this, shape](int b, MergeSide side, int i) {
+            const ListEntry* x = EntryAt(MergeSide::Base, b);
+            const ListEntry* y = EntryAt(side, i);
+            if (!x || !y)
+                return 0;
+            if (shape == ListShape::History)
+                return TextLikeness(Docs[0].Merge.Texts[b], Doc(side).Merge.Texts[i]);
+            return Likeness(shape, *x, *y);
         };
-        auto whole = [&](MergeSide side) {
-            return read([side](std::size_t k) { return std::pair<MergeSide, int>(side, int(k)); },
-                        Of(side).Entries.size());
+        in.Keys = [this, shape](MergeSide side, int i, std::vector<size_t>& keys) {
+            const ListEntry* x = EntryAt(side, i);
+            if (!x)
+                return;
+            for (int f = 0; f < FieldCount(shape); ++f)
+                if (IdentityField(shape, f))
+                    if (const QStringView v = platform::profile::valueAsRead(x->Raw[std::size_t(f)]); !v.isEmpty())
+                        keys.push_back(qHash(v, size_t(f) + 1));
         };
-        const Read ours = whole(MergeSide::Ours);
-        const Read theirs = whole(MergeSide::Theirs);
-        const Read result = read(
-            [&](std::size_t k) { return std::pair<MergeSide, int>(merged[k].Side, merged[k].Index); }, merged.size());
-        if (result.Stray > std::max(ours.Stray, theirs.Stray) || result.Open > std::max(ours.Open, theirs.Open))
+        Result = MergeDocuments(in);
+        for (const MergeClash& c : Result.Clashes) {
+            auto onlyTakesOut = [&](MergeSide side, int index) {
+                const ListEntry* version = EntryAt(side, index);
+                const ListEntry* base = EntryAt(MergeSide::Base, c.Base);
+                return version && base && OnlyTakesOut(shape, *version, *base);
+            };
+            const bool oursRemoved = c.Ours < 0 && c.TheirsDid == EntryChanged && onlyTakesOut(MergeSide::Theirs, c.Theirs);
+            const bool theirsRemoved = c.Theirs < 0 && c.OursDid == EntryChanged && onlyTakesOut(MergeSide::Ours, c.Ours);
+            Agreed.push_back(oursRemoved ? 1 : theirsRemoved ? 0 : -1);
+        }
+    }
+
+    // The entry's version differs from the one as read only by fields it no
+    // longer has.
+    static bool OnlyTakesOut(ListShape shape, const ListEntry& version, const ListEntry& base)
+    {
+        if (shape == ListShape::History || version.Active != base.Active)
             return false;
-        for (std::size_t id = 0; id < all; ++id) {
-            const int parent = result.Parent[id];
-            if (parent != -2 && parent != ours.Parent[id] && parent != theirs.Parent[id])
+        for (int f = 0; f < FieldCount(shape); ++f) {
+            const QStringView v = version.Raw[std::size_t(f)];
+            if (!v.isNull() && (base.Raw[std::size_t(f)].isNull() ||
+                                platform::profile::valueAsRead(v) != platform::profile::valueAsRead(base.Raw[std::size_t(f)])))
                 return false;
         }
         return true;
+    }
+
+    // Every clash taking its answer (agreed ones as agreed).
+    std::vector<MergedEntry> Merged(const std::function<bool(std::size_t)>& oursFor) const
+    {
+        return MergedEntries(Result, [&](int c) {
+            return Agreed[std::size_t(c)] < 0 ? oursFor(std::size_t(c)) : Agreed[std::size_t(c)] > 0;
+        });
+    }
+
+    // The entry as read a side's list entry of a part is: (part, entry), or (-1, -1).
+    std::pair<int, int> BaseOf(MergeSide side, int part, int entry) const
+    {
+        if (side == MergeSide::Base)
+            return {part, entry};
+        const int doc = Doc(side).Index[std::size_t(part)][std::size_t(entry)];
+        if (doc < 0)
+            return {-1, -1};
+        const int b = (side == MergeSide::Ours ? Result.OursBase : Result.TheirsBase)[std::size_t(doc)];
+        if (b < 0)
+            return {-1, -1};
+        const DocEntry& at = Docs[0].At[std::size_t(b)];
+        return {at.Part, at.Entry};
+    }
+
+    // A merged entry's version, its fields taken from both sides where both changed some.
+    const ListEntry* Version(const MergedEntry& e, std::deque<ListEntry>& made, std::deque<QString>& texts) const
+    {
+        const ListEntry* entry = EntryAt(e.Side, e.Index);
+        if (!entry || e.Other < 0 || !e.FromOther)
+            return entry;
+        const MergeSide otherSide = e.Side == MergeSide::Ours ? MergeSide::Theirs : MergeSide::Ours;
+        const ListEntry* other = EntryAt(otherSide, e.Other);
+        if (!other)
+            return entry;
+        auto from = [&](int f) { return (e.FromOther & FieldBit(f)) ? other : entry; };
+        if (Shape == ListShape::Tabs && Parts.front()->ByFolder) {
+            // Folder, caption, lock and the other options: a numbered tab made of them.
+            const ListRead& mine = Parts.front()->Of(e.Side);
+            const ListRead& theirs = Parts.front()->Of(otherSide);
+            auto rest = [&](const ListEntry* x) -> std::optional<QString> {
+                if (!x->Active)
+                    return OptionsRest(platform::profile::valueAsRead(x->Raw[1]));
+                return x == other ? theirs.ActiveRest : mine.ActiveRest;
+            };
+            ListEntry tab;
+            tab.Raw[0] = from(0)->Raw[0];
+            tab.Raw[2] = from(1)->Raw[2];
+            const int lock = TabLock(*from(2));
+            const std::optional<QString> options = rest(from(3));
+            const ListEntry* restFrom = from(3);
+            if (!restFrom->Active && TabLock(*restFrom) == lock)
+                tab.Raw[1] = restFrom->Raw[1];
+            else
+                tab.Raw[1] = texts.emplace_back(TabOptions(options, lock));
+            return &made.emplace_back(tab);
+        }
+        ListEntry mixed = *entry;
+        for (int f = 0; f < FieldCount(Shape); ++f)
+            mixed.Raw[std::size_t(f)] = from(f)->Raw[std::size_t(f)];
+        return &made.emplace_back(mixed);
+    }
+
+    // The merged entries of one part, in the order its list is written: a
+    // submenu's entries after it and its closing line after them (none at
+    // the list's end where the version written had none).
+    std::vector<Composed> PartList(const std::vector<MergedEntry>& merged, int part, std::deque<ListEntry>& made,
+                                   std::deque<QString>& texts) const
+    {
+        std::vector<Composed> out;
+        // Which merged entries are in this part: under its own entry, or all.
+        std::vector<int> partOf(merged.size(), Grouped() ? -1 : 0);
+        struct Open {
+            int At;      // merged index
+            bool Closed; // its version has its closing line
+        };
+        std::vector<Open> open;
+        auto close = [&](bool blnAtEnd) {
+            if (!blnAtEnd || open.back().Closed)
+                out.push_back({&Closer(), MergeSide::Theirs, -1, part, -1, -1});
+            open.pop_back();
+        };
+        for (std::size_t k = 0; k < merged.size(); ++k) {
+            const MergedEntry& e = merged[k];
+            const DocEntry& at = Doc(e.Side).At[std::size_t(e.Index)];
+            if (Grouped())
+                partOf[k] = at.Entry < 0 ? at.Part : e.Parent >= 0 ? partOf[std::size_t(e.Parent)] : -1;
+            if (partOf[k] != part || at.Entry < 0)
+                continue;
+            while (!open.empty() && open.back().At != e.Parent)
+                close(false);
+            Composed c;
+            c.Entry = Version(e, made, texts);
+            c.Side = e.Side;
+            c.Index = at.Entry;
+            c.Part = at.Part;
+            if (e.Base >= 0) {
+                c.BasePart = Docs[0].At[std::size_t(e.Base)].Part;
+                c.Base = Docs[0].At[std::size_t(e.Base)].Entry;
+            }
+            out.push_back(c);
+            if (Shape == ListShape::Menu && MenuLineOf(*c.Entry) == MenuLine::Open)
+                open.push_back({int(k), Doc(e.Side).Closed[std::size_t(e.Index)]});
+        }
+        while (!open.empty())
+            close(true);
+        return out;
     }
 };
 
 // The merged tab list's active tab, where the list knows it by its folder:
 // the other program's, unless only this save changed which tab is active,
 // found by its entry, else by its folder; else the first tab. -1: none.
-int MergedActive(const ListMerge& merge, const std::vector<MergedEntry>& from)
+int MergedActive(const ListMerge& merge, const std::vector<Composed>& from)
 {
-    const int nb = int(merge.Base.Entries.size());
-    const int no = int(merge.Ours.Entries.size());
-    // An entry's identity: its entry as read, else the side's insertion.
-    auto identity = [&](MergeSide side, int index) {
-        if (index < 0 || side == MergeSide::Base)
-            return index;
-        const std::vector<int>& toBase = side == MergeSide::Ours ? merge.Result.OursBase : merge.Result.TheirsBase;
-        const int b = toBase[std::size_t(index)];
-        return b >= 0 ? b : side == MergeSide::Ours ? nb + index : nb + no + index;
-    };
+    const ListPart& part = *merge.Parts.front();
     auto activeOf = [&](MergeSide side) {
-        const std::vector<ListEntry>& entries = merge.Of(side).Entries;
+        const std::vector<ListEntry>& entries = part.Of(side).Entries;
         const auto it = std::find_if(entries.begin(), entries.end(), [](const ListEntry& e) { return e.Active; });
         return it == entries.end() ? -1 : int(it - entries.begin());
     };
     const int base = activeOf(MergeSide::Base);
     const int ours = activeOf(MergeSide::Ours);
     const int theirs = activeOf(MergeSide::Theirs);
-    const bool oursSwitched = identity(MergeSide::Ours, ours) != base;
-    const bool theirsSwitched = identity(MergeSide::Theirs, theirs) != base;
+    auto baseOf = [&](MergeSide side, int index) { return index < 0 ? -1 : merge.BaseOf(side, 0, index).second; };
+    const bool oursSwitched = baseOf(MergeSide::Ours, ours) != base || (ours < 0) != (base < 0);
+    const bool theirsSwitched = baseOf(MergeSide::Theirs, theirs) != base || (theirs < 0) != (base < 0);
     const std::pair<MergeSide, int> order[] = {
         oursSwitched && !theirsSwitched ? std::pair(MergeSide::Ours, ours) : std::pair(MergeSide::Theirs, theirs),
         oursSwitched && !theirsSwitched ? std::pair(MergeSide::Theirs, theirs) : std::pair(MergeSide::Ours, ours)};
     for (const auto& [side, index] : order) {
         if (index < 0)
             continue;
-        const int wanted = identity(side, index);
-        for (std::size_t k = 0; k < from.size(); ++k)
-            if (identity(from[k].Side, from[k].Index) == wanted)
+        const int wanted = baseOf(side, index);
+        for (std::size_t k = 0; k < from.size(); ++k) {
+            const bool same = wanted >= 0 ? from[k].Base == wanted : from[k].Side == side && from[k].Index == index;
+            if (same)
                 return int(k);
-        const QStringView folder = merge.Of(side).Entries[std::size_t(index)].Raw[0];
+        }
+        const QStringView folder = part.Of(side).Entries[std::size_t(index)].Raw[0];
         for (std::size_t k = 0; k < from.size() && !folder.isNull(); ++k)
-            if (platform::profile::valueAsRead(merge.Of(from[k].Side).Entries[std::size_t(from[k].Index)].Raw[0])
+            if (platform::profile::valueAsRead(from[k].Entry->Raw[0])
                     .compare(platform::profile::valueAsRead(folder), Qt::CaseInsensitive) == 0)
                 return int(k);
     }
     return from.empty() || (base < 0 && ours < 0 && theirs < 0) ? -1 : 0;
 }
 
-// The writes that turn the file's list into the merged one, numbered again:
-// a clash takes ours where `oursFor` (by the clash's index) says so. `place`
-// gets the merged list's lines in order, where a new key finds its block.
-// A tab list known by its folder gives its active tab's folder in
-// `activeFolder` (null: no active tab).
-std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, const std::function<bool(std::size_t)>& oursFor,
-                                    QStringList& place, QString* activeFolder = nullptr)
+// The writes that turn the file's list of a part into the merged one,
+// numbered again. `place` gets the merged list's lines in order, where a
+// new key finds its block. A tab list known by its folder gives its active
+// tab's folder in `activeFolder` (null: no active tab).
+std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, int partIndex,
+                                    const std::function<bool(std::size_t)>& oursFor, QStringList& place,
+                                    QString* activeFolder = nullptr)
 {
-    std::vector<const ListEntry*> merged;
-    std::vector<MergedEntry> from; // the version each merged entry is taken from
-    bool active = false;
-    auto take = [&](MergeSide version, int begin, int end) {
-        const ListRead& side = merge.Of(version);
-        for (int k = begin; k < end; ++k) {
-            const ListEntry& entry = side.Entries[std::size_t(k)];
-            // One active tab: the first that stands in the merged list.
-            if (OldActive(entry) && std::exchange(active, true))
-                continue;
-            merged.push_back(&entry);
-            from.push_back({version, k});
-        }
-    };
-    if (merge.Whole) {
-        // One clash: one side's list as it stands.
-        const MergeSide side = oursFor(0) ? MergeSide::Ours : MergeSide::Theirs;
-        take(side, 0, int(merge.Of(side).Entries.size()));
-    } else {
-        for (const MergedEntry& entry : MergedEntries(merge.Result, [&](int clash) { return oursFor(std::size_t(clash)); }))
-            take(entry.Side, entry.Index, entry.Index + 1);
+    const ListPart& part = *merge.Parts[std::size_t(partIndex)];
+    std::deque<ListEntry> made;
+    std::deque<QString> texts;
+    std::vector<Composed> from = merge.PartList(merge.Merged(oursFor), partIndex, made, texts);
+    // One active tab where the list does not know it by its folder: the first that stands.
+    if (!part.ByFolder) {
+        bool active = false;
+        from.erase(std::remove_if(from.begin(), from.end(),
+                                  [&](const Composed& c) { return OldActive(*c.Entry) && std::exchange(active, true); }),
+                   from.end());
     }
+    std::vector<const ListEntry*> merged;
+    for (const Composed& c : from)
+        merged.push_back(c.Entry);
     // Which tab is active: where the list knows its folder, a state of the
     // list beside its entries.
     int activeIndex = -1;
-    if (merge.ByFolder) {
+    if (part.ByFolder) {
         activeIndex = MergedActive(merge, from);
         // A tab that reads the same on the other side, in the form its place
         // here takes (numbered, or active): written as that side has it.
         for (std::size_t k = 0; k < merged.size(); ++k) {
-            if (merged[k]->Active == (int(k) == activeIndex) || from[k].Side == MergeSide::Base)
+            if (merged[k]->Active == (int(k) == activeIndex) || from[k].Index < 0 || from[k].Base < 0)
                 continue;
             const MergeSide other = from[k].Side == MergeSide::Ours ? MergeSide::Theirs : MergeSide::Ours;
-            const std::vector<int>& toBase = from[k].Side == MergeSide::Ours ? merge.Result.OursBase : merge.Result.TheirsBase;
-            const std::vector<int>& otherToBase = other == MergeSide::Ours ? merge.Result.OursBase : merge.Result.TheirsBase;
-            const int base = toBase[std::size_t(from[k].Index)];
-            for (std::size_t j = 0; base >= 0 && j < otherToBase.size(); ++j)
-                if (otherToBase[j] == base && merge.Of(other).Entries[j].Active == (int(k) == activeIndex) &&
-                    merge.Of(other).Texts[qsizetype(j)] == merge.Of(from[k].Side).Texts[from[k].Index]) {
-                    merged[k] = &merge.Of(other).Entries[j];
-                    from[k] = {other, int(j)};
+            const ListRead& otherList = part.Of(other);
+            for (std::size_t j = 0; j < otherList.Entries.size(); ++j)
+                if (otherList.Entries[j].Active == (int(k) == activeIndex) &&
+                    merge.BaseOf(other, 0, int(j)).second == from[k].Base &&
+                    otherList.Texts[qsizetype(j)] == TabText(*merged[k], part.Of(from[k].Side).ActiveRest)) {
+                    merged[k] = &otherList.Entries[j];
+                    from[k].Side = other;
+                    from[k].Index = int(j);
                     break;
                 }
         }
@@ -1008,7 +1219,7 @@ std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, con
         std::unordered_map<QString, int> most;
         for (const MergeSide side : {MergeSide::Ours, MergeSide::Theirs}) {
             std::unordered_map<QString, int> held;
-            for (const ListEntry& e : merge.Of(side).Entries)
+            for (const ListEntry& e : part.Of(side).Entries)
                 if (!e.Raw[0].isNull())
                     ++held[folded(&e)];
             for (const auto& [folder, count] : held)
@@ -1040,10 +1251,11 @@ std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, con
         merged.resize(to);
         from.resize(to);
     } else if (const auto it = std::find_if(merged.begin(), merged.end(), [](const ListEntry* e) { return e->Active; });
-             it != merged.end())
+               it != merged.end()) {
         activeIndex = int(it - merged.begin());
+    }
 
-    const KeyLines& there = merge.There;
+    const KeyLines& there = part.There;
     const int first = FirstNumber(shape);
     const int fields = FieldCount(shape);
     const int numbered = int(merged.size()) - (activeIndex >= 0 ? 1 : 0);
@@ -1059,7 +1271,7 @@ std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, con
     std::vector<Unread> unread;
     for (const Entry& key : there.Order) {
         const ListName name = ParseListName(shape, key.Name);
-        if (name.Number >= first + merge.Theirs.Numbered)
+        if (name.Number >= first + part.Theirs.Numbered)
             unread.push_back({name.Number, &key, name.Field});
     }
     const int end = first + numbered;
@@ -1103,7 +1315,7 @@ std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, con
         // A bar without one gets it where ours has it, as a save of ours alone gives it.
         const Entry* count = held(kButtonCount);
         const bool same = count ? LeadingCount(platform::profile::valueAsRead(count->Value), kMostBarEntries) == numbered
-                                : merge.Theirs.Numbered == numbered && !merge.Ours.HasCount;
+                                : part.Theirs.Numbered == numbered && !part.Ours.HasCount;
         if (same && count)
             place.append(Line(count->Name, count->Value));
         else if (!same)
@@ -1124,7 +1336,7 @@ std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, con
             // The active tab of its version, a numbered one here: its options
             // as that version holds them numbered elsewhere, with its lock.
             put(FieldName(shape, 0, number), entry->Raw[0]);
-            put(FieldName(shape, 1, number), TabOptions(merge.Of(from[k].Side).ActiveRest, TabLock(*entry)));
+            put(FieldName(shape, 1, number), TabOptions(part.Of(from[k].Side).ActiveRest, TabLock(*entry)));
             put(FieldName(shape, 2, number), entry->Raw[2]);
         } else {
             for (int f = 0; f < fields; ++f)
@@ -1134,7 +1346,7 @@ std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, con
         ++position;
     }
     // The file's entries past the merged list go.
-    for (int n = number; n < first + merge.Theirs.Numbered; ++n)
+    for (int n = number; n < first + part.Theirs.Numbered; ++n)
         for (int f = 0; f < fields; ++f)
             put(FieldName(shape, f, n), QStringView());
     if (shape == ListShape::Tabs) {
@@ -1165,7 +1377,7 @@ std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, con
             put(kActiveLocked, activeEntry ? activeEntry->Raw[1] : QStringView());
         }
         if (activeFolder)
-            *activeFolder = activeEntry && merge.ByFolder ? activeEntry->Raw[0].toString() : QString();
+            *activeFolder = activeEntry && part.ByFolder ? activeEntry->Raw[0].toString() : QString();
     }
     return writes;
 }
@@ -1195,28 +1407,60 @@ bool ListEndsAsOurs(ListShape shape, const KeyLines& there, const std::vector<Wr
     return count == result.size();
 }
 
-// The clashing entry of a merge's clash, with its versions as the user sees them.
-ClashEntry ClashEntryOf(ListShape shape, const ListMerge& merge, const MergeClash& clash, const QString& section)
+// Where a side's version of a document entry stands, as the user sees it:
+// the submenu (or the section, where several are one document) and the
+// place in it counting from 1.
+std::pair<QString, int> PlaceOf(ListShape shape, const ListMerge& merge, const std::vector<QString>& sectionNames,
+                                MergeSide side, int doc)
 {
-    const ListEntry& base = merge.Base.Entries[std::size_t(clash.Base)];
-    const ListEntry* ours = clash.Ours >= 0 ? &merge.Ours.Entries[std::size_t(clash.Ours)] : nullptr;
-    const ListEntry* theirs = clash.Theirs >= 0 ? &merge.Theirs.Entries[std::size_t(clash.Theirs)] : nullptr;
+    const MergeVersion& version = merge.Doc(side).Merge;
+    const int parent = version.Parent[std::size_t(doc)];
+    int place = 1;
+    for (int k = doc - 1; k > parent; --k)
+        if (version.Parent[std::size_t(k)] == parent)
+            ++place;
+    QString in;
+    if (parent >= 0) {
+        if (const ListEntry* menu = merge.EntryAt(side, parent))
+            in = EntryCaption(shape, *menu);
+        else
+            in = sectionNames[std::size_t(merge.Doc(side).At[std::size_t(parent)].Part)];
+    }
+    return {in, place};
+}
+
+// The clashing entry of a merge's clash, with its versions as the user sees them.
+ClashEntry ClashEntryOf(ListShape shape, const ListMerge& merge, const MergeClash& clash,
+                        const std::vector<QString>& partSections, const std::vector<QString>& partFiles)
+{
+    const ListEntry& base = *merge.EntryAt(MergeSide::Base, clash.Base);
+    const ListEntry* ours = clash.Ours >= 0 ? merge.EntryAt(MergeSide::Ours, clash.Ours) : nullptr;
+    const ListEntry* theirs = clash.Theirs >= 0 ? merge.EntryAt(MergeSide::Theirs, clash.Theirs) : nullptr;
     ClashEntry entry;
     entry.Name = EntryCaption(shape, base);
-    entry.Section = section;
+    const std::size_t part = std::size_t(merge.Docs[0].At[std::size_t(clash.Base)].Part);
+    entry.Section = partSections[part];
+    entry.File = partFiles[part];
+    std::vector<QString> sectionNames;
+    for (const QString& file : partFiles)
+        sectionNames.push_back(file.section(QLatin1Char('\\'), -1));
     entry.OursDid = clash.OursDid;
     entry.TheirsDid = clash.TheirsDid;
+    const bool history = shape == ListShape::History;
     if (ours) {
-        entry.Ours = shape == ListShape::History ? merge.Ours.Texts[clash.Ours] : EntryCaption(shape, *ours);
+        entry.Ours = history ? merge.Docs[1].Merge.Texts[clash.Ours] : EntryCaption(shape, *ours);
         entry.OursDetail = EntryDetail(shape, *ours, theirs ? theirs : &base);
+        if (clash.OursDid & EntryMoved)
+            std::tie(entry.OursPlace, entry.OursAt) = PlaceOf(shape, merge, sectionNames, MergeSide::Ours, clash.Ours);
     }
     if (theirs) {
-        entry.Theirs = shape == ListShape::History ? merge.Theirs.Texts[clash.Theirs] : EntryCaption(shape, *theirs);
+        entry.Theirs = history ? merge.Docs[2].Merge.Texts[clash.Theirs] : EntryCaption(shape, *theirs);
         entry.TheirsDetail = EntryDetail(shape, *theirs, ours ? ours : &base);
+        if (clash.TheirsDid & EntryMoved)
+            std::tie(entry.TheirsPlace, entry.TheirsAt) = PlaceOf(shape, merge, sectionNames, MergeSide::Theirs, clash.Theirs);
     }
     return entry;
 }
-
 } // namespace
 
 bool IsListKey(ListShape shape, QStringView name)
@@ -1243,13 +1487,21 @@ ClashAnswer AskAboutClash(const SectionClash& clash)
     switch (clash.What) {
     case OtherChange::Entries: {
         // Each entry shown short: a name or value may be a line of megabytes.
-        auto version = [](const QString& value, const QString& detail, unsigned did) {
+        auto version = [](const QString& value, const QString& detail, unsigned did, const QString& in, int at) {
+            // Where a move put it, where known: the place in its list or submenu.
+            const QString moved = at <= 0     ? GetResourceString(3730)
+                                  : in.isEmpty() ? Filled(GetResourceString(3725), {QString::number(at)})
+                                                 : Filled(GetResourceString(3726), {ShortCaption(in), QString::number(at)});
             if (value.isNull())
-                return GetResourceString(did & EntryMoved ? 3730 : 3707);
+                return did & EntryMoved ? moved : GetResourceString(3707);
             if ((did & (EntryMoved | EntryChanged)) == EntryMoved && detail.isEmpty())
-                return GetResourceString(3730);
-            const QString shown = QLatin1Char('"') + ShortCaption(value) + QLatin1Char('"') + detail;
-            return did & EntryMoved ? Filled(GetResourceString(3731), {shown}) : shown;
+                return moved;
+            QString shown = QLatin1Char('"') + ShortCaption(value) + QLatin1Char('"') + detail;
+            if (did & EntryHolds)
+                shown = Filled(GetResourceString(3728), {shown});
+            if (!(did & EntryMoved))
+                return shown;
+            return at <= 0 ? Filled(GetResourceString(3731), {shown}) : Filled(GetResourceString(3727), {shown, moved});
         };
         // Files named with their entries where the question spans several.
         const bool files = std::any_of(clash.Entries.begin(), clash.Entries.end(), [&](const ClashEntry& e) {
@@ -1269,8 +1521,9 @@ ClashAnswer AskAboutClash(const SectionClash& clash)
             else if (entry.Ours.isNull() && entry.Theirs.isNull() && !entry.OursDid && !entry.TheirsDid)
                 entries += QLatin1Char('\n') + name;
             else
-                entries += Filled(GetResourceString(3706), {name, version(entry.Ours, entry.OursDetail, entry.OursDid),
-                                                            version(entry.Theirs, entry.TheirsDetail, entry.TheirsDid)});
+                entries += Filled(GetResourceString(3706),
+                                  {name, version(entry.Ours, entry.OursDetail, entry.OursDid, entry.OursPlace, entry.OursAt),
+                                   version(entry.Theirs, entry.TheirsDetail, entry.TheirsDid, entry.TheirsPlace, entry.TheirsAt)});
         }
         if (clash.Entries.size() > kNamedEntries)
             entries += Filled(GetResourceString(3708), {QString::number(clash.Entries.size() - kNamedEntries)});
@@ -1322,8 +1575,43 @@ std::size_t cSectionWriter::Add(const QString& strSection, const QStringList& ol
                                 const QString& strFile, ListShape list, bool blnRespell, KeyUnits units,
                                 bool blnUnredirected)
 {
-    m_Sections.push_back({strSection, oldLines, newLines, strFile, list, blnRespell, std::move(units), {}, blnUnredirected});
+    Pending section;
+    section.Section = strSection;
+    section.OldLines = oldLines;
+    section.NewLines = newLines;
+    section.File = strFile;
+    section.List = list;
+    section.Respell = blnRespell;
+    section.Units = std::move(units);
+    section.Unredirected = blnUnredirected;
+    m_Sections.push_back(std::move(section));
     return m_Sections.size() - 1;
+}
+
+void cSectionWriter::KnownAs(std::size_t index, const std::vector<int>& entries)
+{
+    std::vector<ListOrigin> origins;
+    origins.reserve(entries.size());
+    for (const int entry : entries)
+        origins.push_back({entry, index});
+    KnownAs(index, std::move(origins));
+}
+
+void cSectionWriter::KnownAs(std::size_t index, std::vector<ListOrigin> origins)
+{
+    for (ListOrigin& origin : origins)
+        if (origin.Section == std::size_t(-1))
+            origin.Section = index;
+    m_Sections[index].Origins = std::move(origins);
+    m_Sections[index].Guess = false;
+}
+
+void cSectionWriter::OneDocument(const std::vector<std::size_t>& sections)
+{
+    if (sections.size() < 2)
+        return;
+    for (const std::size_t i : sections)
+        m_Sections[i].Group = sections.front();
 }
 
 namespace {
@@ -1384,20 +1672,21 @@ struct SectionPlan {
     std::vector<ClashUnit> Clashes;
     bool TheirsStay = false;   // the file keeps a change of the other program
     std::shared_ptr<const ListMerge> Merge; // the list both sides changed
+    int Part = 0;                            // this section's part of it
 };
 
 // A list's clash, known again when the file is read anew after a question.
 QString ClashId(const ListMerge& merge, const MergeClash& clash)
 {
-    QString id = QStringLiteral("#") + merge.Base.Texts[clash.Base] + QChar(0x1E);
-    auto add = [&](const ListRead& side, int index, unsigned did) {
+    QString id = QStringLiteral("#") + merge.Docs[0].Merge.Texts[clash.Base] + QChar(0x1E);
+    auto add = [&](const DocVersion& side, int index, unsigned did) {
         id += QString::number(did) + QChar(0x1F);
         if (index >= 0)
-            id += side.Texts[index];
+            id += side.Merge.Texts[index];
         id += QChar(0x1E);
     };
-    add(merge.Ours, clash.Ours, clash.OursDid);
-    add(merge.Theirs, clash.Theirs, clash.TheirsDid);
+    add(merge.Docs[1], clash.Ours, clash.OursDid);
+    add(merge.Docs[2], clash.Theirs, clash.TheirsDid);
     return id;
 }
 
@@ -1539,6 +1828,90 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
     auto unitKey = [](std::size_t i, const QString& id) { return QString::number(i) + QLatin1Char(' ') + id; };
     auto fileKey = [](const QString& file) { return file.toCaseFolded(); };
 
+    // The members of a section's document: itself alone, or the sections
+    // that are one document with it.
+    auto membersOf = [&](std::size_t i) {
+        std::vector<std::size_t> members;
+        const std::size_t group = m_Sections[i].Group;
+        for (std::size_t j = 0; j < m_Sections.size(); ++j)
+            if (j == i || (group != std::size_t(-1) && m_Sections[j].Group == group))
+                members.push_back(j);
+        return members;
+    };
+    // A document's lists merged, the first version of each list being the
+    // one read now; `folder` for a tab list that knows its active folder.
+    auto mergeOf = [&](const std::vector<std::size_t>& members, const std::vector<QStringList>& nows,
+                       const std::array<QString, 3>* folder) {
+        auto merge = std::make_shared<ListMerge>();
+        merge->Shape = m_Sections[members.front()].List;
+        merge->Owner = members.front();
+        std::vector<std::optional<std::vector<std::pair<int, int>>>> origins;
+        bool guess = false;
+        for (std::size_t k = 0; k < members.size(); ++k) {
+            const Pending& member = m_Sections[members[k]];
+            merge->Parts.push_back(std::make_unique<ListPart>(member.List, members[k], KeyLines(member.OldLines),
+                                                              KeyLines(member.NewLines), nows[k], folder));
+            guess = guess || member.Guess;
+            std::optional<std::vector<std::pair<int, int>>> known;
+            if (member.Origins) {
+                known.emplace();
+                for (const ListOrigin& origin : *member.Origins) {
+                    const auto at = std::find(members.begin(), members.end(), origin.Section);
+                    known->emplace_back(at == members.end() || origin.Entry < 0 ? -1 : int(at - members.begin()),
+                                        origin.Entry);
+                }
+            }
+            origins.push_back(std::move(known));
+        }
+        merge->Merge(origins, guess);
+        return std::shared_ptr<const ListMerge>(std::move(merge));
+    };
+    // This round's merges of documents of several sections, by their first
+    // section; null where no merge is needed (one side alone changed their lists).
+    std::unordered_map<std::size_t, std::shared_ptr<const ListMerge>> documentMerges;
+    auto documentMerge = [&](std::size_t i) -> std::shared_ptr<const ListMerge> {
+        const std::size_t group = m_Sections[i].Group;
+        if (const auto it = documentMerges.find(group); it != documentMerges.end())
+            return it->second;
+        const std::vector<std::size_t> members = membersOf(i);
+        const ListShape shape = m_Sections[i].List;
+        bool oursChanged = false;
+        bool theirsChanged = false;
+        std::vector<QStringList> nows;
+        for (const std::size_t j : members) {
+            nows.push_back(linesOf(m_Sections[j], nullptr));
+            const KeyLines before(m_Sections[j].OldLines);
+            oursChanged = oursChanged || !SameList(before, KeyLines(m_Sections[j].NewLines), shape);
+            theirsChanged = theirsChanged || !SameList(before, KeyLines(nows.back()), shape);
+        }
+        std::shared_ptr<const ListMerge> merge;
+        if (oursChanged && theirsChanged)
+            merge = mergeOf(members, nows, nullptr);
+        documentMerges.emplace(group, merge);
+        return merge;
+    };
+    // A list clash of a merge asked about in the plan of the section that owns it.
+    auto addMergeClashes = [&](SectionPlan& plan, const ListMerge& merge) {
+        std::vector<QString> sections;
+        std::vector<QString> files;
+        for (const auto& part : merge.Parts) {
+            sections.push_back(m_Sections[part->Section].Section);
+            files.push_back(m_Sections[part->Section].File);
+        }
+        for (std::size_t c = 0; c < merge.Result.Clashes.size(); ++c) {
+            if (merge.Agreed[c] >= 0)
+                continue;
+            ClashUnit unit;
+            unit.Id = ClashId(merge, merge.Result.Clashes[c]);
+            unit.Piece = int(c);
+            unit.Clash.File = files.front();
+            unit.Clash.Section = sections.front();
+            unit.Clash.Entries = {ClashEntryOf(merge.Shape, merge, merge.Result.Clashes[c], sections, files)};
+            unit.Clash.Count = 1;
+            plan.Clashes.push_back(std::move(unit));
+        }
+    };
+
     auto planSection = [&](std::size_t i) {
         SectionPlan plan;
         const Pending& section = m_Sections[i];
@@ -1548,8 +1921,11 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         const bool theirsFolder = folder && !ReadSame((*folder)[0], (*folder)[2]);
         if (changes.empty() && !oursFolder)
             return plan;
+        // A document of several sections both sides changed: merged whole.
+        const std::shared_ptr<const ListMerge> document =
+            section.Group != std::size_t(-1) && section.List != ListShape::None ? documentMerge(i) : nullptr;
         // The usual save: the other program left the section alone.
-        if (!theirsFolder && asRead(section, &plan.Holding)) {
+        if (!theirsFolder && !document && asRead(section, &plan.Holding)) {
             plan.Read = true;
             plan.Empty = section.OldLines.isEmpty();
             for (const Change& change : changes)
@@ -1668,7 +2044,13 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
             }
         // The list: ours where only we changed it, merged entry by entry
         // where both did.
-        if (shape != ListShape::None) {
+        if (document) {
+            plan.Merge = document;
+            const std::vector<std::size_t> members = membersOf(i);
+            plan.Part = int(std::find(members.begin(), members.end(), i) - members.begin());
+            if (document->Owner == i)
+                addMergeClashes(plan, *document);
+        } else if (shape != ListShape::None) {
             const bool oursChanged = !SameList(before, after, shape) || oursFolder;
             const bool theirsChanged = !SameList(before, there, shape) || theirsFolder;
             if (!oursChanged) {
@@ -1678,32 +2060,8 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
                     std::vector<Write> writes = ListWrites(after, there, shape);
                     plan.Writes.insert(plan.Writes.end(), writes.begin(), writes.end());
                 } else {
-                    auto merge = std::make_shared<const ListMerge>(shape, before, after, now, folder ? &*folder : nullptr);
-                    auto clash = [&](QString id, std::vector<ClashEntry> entries, int piece) {
-                        ClashUnit unit;
-                        unit.Id = std::move(id);
-                        unit.Piece = piece;
-                        unit.Clash.File = section.File;
-                        unit.Clash.Section = section.Section;
-                        unit.Clash.Entries = std::move(entries);
-                        for (ClashEntry& entry : unit.Clash.Entries)
-                            entry.File = section.File;
-                        unit.Clash.Count = int(unit.Clash.Entries.size());
-                        plan.Clashes.push_back(std::move(unit));
-                    };
-                    if (merge->Whole) {
-                        // Named as the menu; known again while the file holds
-                        // the same list.
-                        ClashEntry whole;
-                        whole.Name = QLatin1Char('[') + section.Section + QLatin1Char(']');
-                        whole.WholeList = true;
-                        clash(QStringLiteral("!") + merge->Theirs.Texts.join(QChar(0x1F)), {whole}, 0);
-                    } else {
-                        for (std::size_t c = 0; c < merge->Result.Clashes.size(); ++c)
-                            if (merge->Agreed[c] < 0)
-                                clash(ClashId(*merge, merge->Result.Clashes[c]),
-                                      {ClashEntryOf(shape, *merge, merge->Result.Clashes[c], section.Section)}, int(c));
-                    }
+                    auto merge = mergeOf({i}, {now}, folder ? &*folder : nullptr);
+                    addMergeClashes(plan, *merge);
                     plan.Merge = std::move(merge);
                 }
             }
@@ -1750,7 +2108,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
             continue;
         // A tab list merged with its active folder writes that key itself.
         for (std::size_t i = 0; i < plans.size(); ++i) {
-            if (!plans[i].Merge || !plans[i].Merge->ByFolder)
+            if (!plans[i].Merge || !plans[i].Merge->Parts.front()->ByFolder)
                 continue;
             const QString& key = m_Sections[i].FolderKey;
             SectionPlan& holder = plans[m_Sections[i].FolderHolder];
@@ -1929,19 +2287,20 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         for (const Write& w : plan.Writes)
             if (platform::Result<> result = write(i, w); !result)
                 return Outcome::failure(result.error());
-        // A list's clashes by index: agreed, else as answered.
+        // A list's clashes by index, as answered in the plan of the section
+        // that owns them (agreed ones the merge knows).
         std::vector<bool> oursFor;
-        if (plan.Merge)
-            for (const int agreed : plan.Merge->Agreed)
-                oursFor.push_back(agreed > 0);
+        if (plan.Merge) {
+            oursFor.assign(plan.Merge->Result.Clashes.size(), false);
+            const std::size_t owner = plan.Merge->Owner;
+            for (const ClashUnit& unit : plans[owner].Clashes)
+                if (unit.Piece >= 0 && std::size_t(unit.Piece) < oursFor.size())
+                    oursFor[std::size_t(unit.Piece)] = answered.at(unitKey(owner, unit.Id)) == ClashAnswer::Overwrite;
+        }
         for (const ClashUnit& unit : plan.Clashes) {
-            const bool overwrite = answered.at(unitKey(i, unit.Id)) == ClashAnswer::Overwrite;
-            if (unit.Piece >= 0) {
-                if (oursFor.size() <= std::size_t(unit.Piece))
-                    oursFor.resize(std::size_t(unit.Piece) + 1);
-                oursFor[std::size_t(unit.Piece)] = overwrite;
+            if (unit.Piece >= 0)
                 continue;
-            }
+            const bool overwrite = answered.at(unitKey(i, unit.Id)) == ClashAnswer::Overwrite;
             if (!overwrite) {
                 m_Differs[i] = true;
                 continue;
@@ -1952,14 +2311,15 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         }
         if (plan.Merge) {
             QString folder;
-            mergedWrites[i] = MergedListWrites(section.List, *plan.Merge,
+            mergedWrites[i] = MergedListWrites(section.List, *plan.Merge, plan.Part,
                                                [&](std::size_t clash) { return bool(oursFor[clash]); }, merged[i], &folder);
-            if (!ListEndsAsOurs(section.List, plan.Merge->There, mergedWrites[i], KeyLines(section.NewLines)))
+            if (!ListEndsAsOurs(section.List, plan.Merge->Parts[std::size_t(plan.Part)]->There, mergedWrites[i],
+                                KeyLines(section.NewLines)))
                 m_Differs[i] = true;
             for (const Write& w : mergedWrites[i])
                 if (platform::Result<> result = write(i, w); !result)
                     return Outcome::failure(result.error());
-            if (plan.Merge->ByFolder)
+            if (plan.Merge->Parts[std::size_t(plan.Part)]->ByFolder)
                 mergedFolders.emplace_back(i, folder);
         }
     }

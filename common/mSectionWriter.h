@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/core/result.h"
@@ -103,6 +104,12 @@ struct ClashEntry {
     unsigned TheirsDid = 0; // what the other program did to it
     QString OursDetail;   // shown after our version: what else tells it from theirs
     QString TheirsDetail;
+    // Where a side that moved the entry put it: the submenu (or list) it
+    // stands in, empty for the top, and its place there counting from 1 (0: not said).
+    QString OursPlace;
+    int OursAt = 0;
+    QString TheirsPlace;
+    int TheirsAt = 0;
     QString File;    // the file it is in, when not the question's own
     // The whole list asked about as one: Yes writes ours as it stands, No
     // keeps theirs; the other changes of that list are not kept either way.
@@ -159,6 +166,14 @@ struct UnitKeyShown {
 };
 using UnitNames = std::function<UnitKeyShown(QStringView name)>;
 
+// Where one of our list's entries was read: its place (from 0, in the order
+// the host reads the list) in the list as read of section `Section` (an
+// index Add gave: its own, or another of one document), -1 for a new entry.
+struct ListOrigin {
+    int Entry = -1;
+    std::size_t Section = std::size_t(-1);
+};
+
 class cSectionWriter {
 public:
     explicit cSectionWriter(cProfile& profile, ClashQuestion ask = AskAboutClash);
@@ -193,6 +208,27 @@ public:
     // sees it (the unit by its name, each version by that name and the fields
     // that tell the versions apart), not by one of its keys.
     void NameUnits(std::size_t index, UnitNames names) { m_Sections[index].Names = std::move(names); }
+
+    // Which entry as read each entry of the section's new list is (the
+    // editor knows it through every rename, edit and move): by entry of
+    // the new lines' list as the host reads it (a tab list's active tab at
+    // its place; a menu's closing lines count and are not looked at), its
+    // entry of the old lines' list, -1 for a new one. The other program's
+    // entries are paired by content and likeness. Without it an entry is
+    // the one read at its number (an editor that edits values where they stand).
+    void KnownAs(std::size_t index, const std::vector<int>& entries);
+    // The same across sections that are one document (OneDocument).
+    void KnownAs(std::size_t index, std::vector<ListOrigin> origins);
+    // Entries read at their numbers are ours at those numbers (the default
+    // once every editor tells its entries; until then they are paired as the
+    // other program's are).
+    void KnownByNumber(std::size_t index) { m_Sections[index].Guess = false; }
+
+    // Sections whose lists are one document (a bar and its sub-bars, each
+    // in its own file): the other program's entries are paired over all of
+    // them and an entry moves from one to another; each is written as its
+    // part of the merged document.
+    void OneDocument(const std::vector<std::size_t>& sections);
 
     // A tab list (ListShape::Tabs, section `list`) whose active tab's folder
     // is key `strKey` of the section added as `holder` (a panel's "path"):
@@ -239,6 +275,9 @@ private:
         bool DropEmpty = false;
         std::size_t FolderHolder = kNoHolder; // ActiveFolderIn
         QString FolderKey{};
+        std::optional<std::vector<ListOrigin>> Origins; // KnownAs
+        bool Guess = true;
+        std::size_t Group = std::size_t(-1); // OneDocument: its first section
     };
     static constexpr std::size_t kNoHolder = std::size_t(-1);
     cProfile& m_Profile;

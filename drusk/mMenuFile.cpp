@@ -4,7 +4,8 @@
 
 #include "common/AnsiText.h"
 #include "common/cProfile.h"
-#include "common/mEntryMerge.h"
+#include "common/mEntryMergeLegacy.h"
+using namespace legacymerge;
 #include "common/globals.h"
 #include "common/mLanguage.h"
 #include "common/mLockedRewrite.h"

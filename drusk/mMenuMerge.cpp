@@ -3,7 +3,8 @@
 // wherever either side moved it, also into another menu.
 #include "drusk/mMenuFile.h"
 
-#include "common/mEntryMerge.h"
+#include "common/mEntryMergeLegacy.h"
+using namespace legacymerge;
 #include "common/mLanguage.h"
 
 #include <QHash>

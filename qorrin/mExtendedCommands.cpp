@@ -3,7 +3,8 @@
 #include "common/AnsiText.h"
 #include "common/globals.h"
 #include "common/mCommonSubsLines.h"
-#include "common/mEntryMerge.h"
+#include "common/mEntryMergeLegacy.h"
+using namespace legacymerge;
 #include "common/mLanguage.h"
 #include "common/mLockedRewrite.h"
 #include "common/mPaths.h"

@@ -5,14 +5,40 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
-// Entries as written in a list: one per word.
-QStringList Words(const char* words)
-{
-    return QString::fromLatin1(words).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
+// A document written as words: "x" an entry, "x [ y z ]" a container x
+// holding y and z. Our words may say which entry as read they are: "x@2" is
+// the entry as read at index 2 (counting entries, not brackets), "x@-" a new one.
+struct Doc {
+    QStringList Texts;
+    std::vector<int> Parent;
+    std::vector<int> Known; // "@n", else -1
+    bool Tree = false;
+
+    explicit Doc(const char* words)
+    {
+        std::vector<int> open;
+        for (const QString& word : QString::fromLatin1(words).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (word == QLatin1String("[")) {
+                open.push_back(int(Texts.size()) - 1);
+                Tree = true;
+                continue;
+            }
+            if (word == QLatin1String("]")) {
+                open.pop_back();
+                continue;
+            }
+            const qsizetype at = word.lastIndexOf(QLatin1Char('@'));
+            Texts << (at > 0 ? word.left(at) : word);
+            // "x@-": a new entry like one as read.
+            Known.push_back(at < 0 ? -1 : word.mid(at + 1) == QLatin1String("-") ? -2 : word.mid(at + 1).toInt());
+            Parent.push_back(open.empty() ? -1 : open.back());
+        }
+    }
+};
 
 // An entry is known by its first letter wherever it stands ("d", "d2" and
 // "d3" are versions of one entry), as a menu item is by a field it keeps.
@@ -29,26 +55,84 @@ int ByText(const QString& a, const QString& b)
 
 using Likeness = int (*)(const QString&, const QString&);
 
+// Our entries as the window knows them: "@n" where given, else the entry
+// as read of the same first letter (ByLetter) or the same text, each once.
+std::vector<int> OursKnownAs(const Doc& base, const Doc& ours, Likeness likeness)
+{
+    std::vector<int> known(ours.Texts.size(), -1);
+    std::vector<bool> used(base.Texts.size(), false);
+    for (std::size_t o = 0; o < known.size(); ++o)
+        if (ours.Known[o] >= 0) {
+            known[o] = ours.Known[o];
+            used[std::size_t(known[o])] = true;
+        }
+    for (std::size_t o = 0; o < known.size(); ++o) {
+        if (known[o] >= 0 || ours.Known[o] != -1)
+            continue;
+        for (int b = 0; b < base.Texts.size(); ++b)
+            if (!used[std::size_t(b)] && (likeness == ByLetter ? base.Texts[b][0] == ours.Texts[qsizetype(o)][0]
+                                                               : base.Texts[b] == ours.Texts[qsizetype(o)])) {
+                known[o] = b;
+                used[std::size_t(b)] = true;
+                break;
+            }
+    }
+    return known;
+}
+
 struct Merge {
-    QStringList base, ours, theirs;
+    Doc base, ours, theirs;
     MergeResult result;
 
     Merge(const char* b, const char* o, const char* t, Likeness likeness, bool blnTextIsIdentity = false)
-        : base(Words(b))
-        , ours(Words(o))
-        , theirs(Words(t))
+        : base(b)
+        , ours(o)
+        , theirs(t)
     {
-        result = MergeEntries(base, ours, theirs, [&](int i, MergeSide side, int j) {
-            return likeness(base[i], (side == MergeSide::Ours ? ours : theirs)[j]);
-        }, blnTextIsIdentity);
+        MergeInput in;
+        in.Base.Texts = base.Texts;
+        in.Ours.Texts = ours.Texts;
+        in.Theirs.Texts = theirs.Texts;
+        if (base.Tree || ours.Tree || theirs.Tree) {
+            in.Base.Parent = base.Parent;
+            in.Ours.Parent = ours.Parent;
+            in.Theirs.Parent = theirs.Parent;
+        }
+        in.OursBase = OursKnownAs(base, ours, likeness);
+        in.Likeness = [this, likeness](int i, MergeSide side, int j) {
+            return likeness(base.Texts[i], (side == MergeSide::Ours ? ours : theirs).Texts[j]);
+        };
+        in.TextIsIdentity = blnTextIsIdentity;
+        result = MergeDocuments(in);
     }
 
-    QString Text(bool blnOurs) const
+    QString Text(const std::function<bool(int)>& oursFor) const
     {
+        const std::vector<MergedEntry> merged = MergedEntries(result, oursFor);
+        std::vector<std::vector<int>> held(merged.size() + 1);
+        for (std::size_t k = 0; k < merged.size(); ++k) {
+            // A container comes before what it holds.
+            EXPECT_LT(merged[k].Parent, int(k));
+            held[std::size_t(merged[k].Parent + 1)].push_back(int(k));
+        }
         QStringList out;
-        for (const MergedEntry& e : MergedEntries(result, blnOurs))
-            out << (e.Side == MergeSide::Base ? base : e.Side == MergeSide::Ours ? ours : theirs)[e.Index];
+        std::function<void(int)> walk = [&](int parent) {
+            for (const int k : held[std::size_t(parent + 1)]) {
+                const MergedEntry& e = merged[std::size_t(k)];
+                out << (e.Side == MergeSide::Ours ? ours : theirs).Texts[e.Index];
+                if (!held[std::size_t(k + 1)].empty()) {
+                    out << QStringLiteral("[");
+                    walk(k);
+                    out << QStringLiteral("]");
+                }
+            }
+        };
+        walk(-1);
         return out.join(QLatin1Char(' '));
+    }
+    QString TextAll(bool blnOurs) const
+    {
+        return Text(std::function<bool(int)>([blnOurs](int) { return blnOurs; }));
     }
 };
 
@@ -69,8 +153,8 @@ void Check(const Row* rows, std::size_t count, Likeness likeness)
         // A history's entry is its text.
         const Merge merge(row.base, row.ours, row.theirs, likeness, likeness == ByText);
         EXPECT_EQ(int(merge.result.Clashes.size()), row.clashes) << row.what;
-        EXPECT_EQ(merge.Text(true), QString::fromLatin1(row.yes)) << row.what << " (Yes)";
-        EXPECT_EQ(merge.Text(false), QString::fromLatin1(row.no ? row.no : row.yes)) << row.what << " (No)";
+        EXPECT_EQ(merge.TextAll(true), QString::fromLatin1(row.yes)) << row.what << " (Yes)";
+        EXPECT_EQ(merge.TextAll(false), QString::fromLatin1(row.no ? row.no : row.yes)) << row.what << " (No)";
     }
 }
 
@@ -92,9 +176,11 @@ TEST(EntryMerge, KeepsEveryChangeThatTouchesAnotherEntry)
         {"overlapping removals", "a b c d e", "a d e", "a b e", "a e", nullptr, 0},
         {"ours removed one, theirs changed another", "a b c d", "a c d", "a b c d3", "a c d3", nullptr, 0},
         {"theirs inserted between entries ours removed", "a b c d", "a d", "a b x c d", "a x d", nullptr, 0},
-        {"duplicates match by content", "a a b a a", "a a b x a", "m a a b a a", "m a a b x a", nullptr, 0},
+        {"equal entries: ours are known", "a a b a a", "a@0 a@1 b x a@4", "m a a b a a", "m a a b x a", nullptr, 0},
         {"from nothing", "", "x", "y", "y x", nullptr, 0},
         {"all removed by ours, theirs unchanged", "a b c", "", "a b c", "", nullptr, 0},
+        {"ours removed one and added one in its place, theirs changed it", "a b c", "a n c", "a b3 c", "a n c",
+         "a b3 n c", 1},
         {"both changed one entry differently", "a b c d", "a b2 c d", "a b3 c d", "a b2 c d", "a b3 c d", 1},
         {"ours changed, theirs removed", "a b c d", "a b2 c d", "a c d", "a b2 c d", "a c d", 1},
         {"ours removed, theirs changed", "a b c d", "a c d", "a b3 c d", "a c d", "a b3 c d", 1},
@@ -102,6 +188,27 @@ TEST(EntryMerge, KeepsEveryChangeThatTouchesAnotherEntry)
          "a2 b c d e2 f3", "a3 b c d e2 f3", 1},
     };
     Check(rows, std::size(rows), ByLetter);
+}
+
+TEST(EntryMerge, AmongEqualEntriesEachSidesChangeStaysOnItsOwn)
+{
+    // Two equal entries: which one the other program changed is not known,
+    // so its change goes to the one we left alone.
+    static const Row rows[] = {
+        {"we removed the second, they changed the second", "x s s y", "x s@1 y", "x s s2 y", "x s2 y", nullptr, 0},
+        {"we removed the first, they changed the second", "x s s y", "x s@2 y", "x s s2 y", "x s2 y", nullptr, 0},
+        {"we removed the second, they removed the first", "s x s y", "s@0 x y", "x s y", "x y", nullptr, 0},
+        {"we changed one, they changed the other", "x s s y", "x s@1 s9@2 y", "x s8 s y", "x s8 s9 y", nullptr, 0},
+    };
+    for (const Row& row : rows) {
+        // Equal texts, told apart by nothing but their place.
+        const Merge merge(row.base, row.ours, row.theirs, [](const QString& a, const QString& b) {
+            return a.left(1) == b.left(1) ? TextLikeness(a, b) + 1 : 0;
+        });
+        EXPECT_EQ(int(merge.result.Clashes.size()), row.clashes) << row.what;
+        EXPECT_EQ(merge.TextAll(true), QString::fromLatin1(row.yes)) << row.what;
+        EXPECT_EQ(merge.TextAll(false), QString::fromLatin1(row.yes)) << row.what;
+    }
 }
 
 TEST(EntryMerge, AMovedEntryIsTheSameEntryAtItsNewPlace)
@@ -117,6 +224,8 @@ TEST(EntryMerge, AMovedEntryIsTheSameEntryAtItsNewPlace)
         {"ours moved one, theirs swapped two others", "a b c n d", "a b c d n", "b a c n d", "b a c d n", nullptr,
          0},
         {"both moved other entries", "a b c d e", "b a c d e", "a b c e d", "b a c e d", nullptr, 0},
+        {"ours moved one down, theirs put the one it passed first", "a b c d", "a c b d", "c a b d", "c a b d",
+         nullptr, 0},
         // Both moving one entry.
         {"both moved one the same way: once", "a b c d e", "d a b c e", "d a b c e", "d a b c e", nullptr, 0},
         {"both moved it the same way, each changed another", "a b c d e", "d a2 b c e", "d a b c e3",
@@ -125,6 +234,8 @@ TEST(EntryMerge, AMovedEntryIsTheSameEntryAtItsNewPlace)
          "a b c e f d", 1},
         {"both moved it apart, each changed it", "a b c d e f", "d2 a b c e f", "a b c e f d3", "d2 a b c e f",
          "a b c e f d3", 1},
+        {"both moved it apart, ours changed it: the change stays either way", "a b c d e f", "a d2 b c e f",
+         "d a b c e f", "a d2 b c e f", "d2 a b c e f", 1},
         {"ours put one first, theirs swapped it with the next: both kept", "a b c d e", "d a b c e", "a b c e d",
          "d a b c e", nullptr, 0},
         {"both swapped two entries alike", "a b c", "b a c", "b a c", "b a c", nullptr, 0},
@@ -137,32 +248,158 @@ TEST(EntryMerge, AMovedEntryIsTheSameEntryAtItsNewPlace)
     Check(rows, std::size(rows), ByLetter);
 }
 
+TEST(EntryMerge, ATreeIsOneDocument)
+{
+    static const Row rows[] = {
+        {"ours moved an entry into a container, theirs removed it", "k T [ x ]", "T [ k x ]", "T [ x ]",
+         "T [ k x ]", "T [ x ]", 1},
+        {"ours moved it in, theirs put it first", "a b k T [ x ]", "a b T [ k x ]", "k a b T [ x ]",
+         "a b T [ k x ]", "k a b T [ x ]", 1},
+        // A swap of two is a move of either: the one that leaves both changes standing.
+        {"ours moved it in, theirs swapped it with the one before", "a k T [ x ]", "a T [ k x ]", "k a T [ x ]",
+         "a T [ k x ]", nullptr, 0},
+        {"ours moved it in, theirs added an entry beside it", "a k T [ x ]", "a T [ k x ]", "a n k T [ x ]",
+         "a n T [ k x ]", nullptr, 0},
+        {"ours moved the container up, theirs removed the entry it passed", "k T [ x ]", "T [ x ] k", "T [ x ]",
+         "T [ x ]", nullptr, 0},
+        {"both moved it into one container: once", "k T [ x ]", "T [ x k ]", "T [ x k ]", "T [ x k ]", nullptr, 0},
+        {"ours moved it into a container, theirs changed it where it was", "M [ k b ] S [ c ]", "M [ b ] S [ c k ]",
+         "M [ k2 b ] S [ c ]", "M [ b ] S [ c k2 ]", nullptr, 0},
+        {"ours changed an entry inside, theirs moved its container", "a T [ x ]", "a T [ x2 ]", "T [ x ] a",
+         "T [ x2 ] a", nullptr, 0},
+        {"ours removed a container theirs added to", "a T [ x ]", "a", "a T [ x y ]", "a", "a T [ x y ]", 1},
+        {"ours removed a container theirs left alone", "a T [ x ] b", "a b", "a2 T [ x ] b", "a2 b", nullptr, 0},
+        {"moves into each other are asked about", "N [ a ] S [ b ]", "S [ b N [ a ] ]", "N [ a S [ b ] ]",
+         "S [ b N [ a ] ]", "N [ a S [ b ] ]", 2},
+        {"an entry moved out of a container the other side removed", "a T [ x y ]", "a x T [ y ]", "a", "a x",
+         "a", 1},
+    };
+    Check(rows, std::size(rows), ByLetter);
+}
+
 TEST(EntryMerge, AHistoryPairsByLikenessNeverByPlace)
 {
-    // Histories have one field: an entry changed in place is the one like
-    // it between the same neighbours; the host puts a used entry first.
+    // Histories have one field: the other program's entry changed in place
+    // is the one like it between the same neighbours; the host puts a used
+    // entry first.
     static const Row rows[] = {
         {"renamed by ours, put first by the host", R"(C:\Projects\src\ C:\Projects\ C:\)",
-         R"(C:\Projects\src\ C:\Projects\ D:\Mine\)", R"(C:\ C:\Projects\src\ C:\Projects\)",
+         R"(C:\Projects\src\ C:\Projects\ D:\Mine\@2)", R"(C:\ C:\Projects\src\ C:\Projects\)",
          R"(D:\Mine\ C:\Projects\src\ C:\Projects\)", nullptr, 0},
         {"removed by ours, put first by the host", R"(C:\Projects\src\ C:\Projects\ C:\)",
          R"(C:\Projects\src\ C:\Projects\)", R"(C:\ C:\Projects\src\ C:\Projects\)",
          R"(C:\Projects\src\ C:\Projects\)", R"(C:\ C:\Projects\src\ C:\Projects\)", 1},
+        {"ours removed one and renamed its parent, the host dropped the first",
+         R"(C:\Projects\src\ C:\Projects\ C:\)", R"(C:\Projects\src2\@1 C:\)", R"(C:\Projects\ C:\)",
+         R"(C:\Projects\src2\ C:\)", nullptr, 0},
+        {"renamed to the folder the host just put first: once", R"(C:\x\ C:\y\ C:\z\)",
+         R"(C:\x\ C:\new\@1 C:\z\)", R"(C:\new\ C:\x\ C:\y\ C:\z\)", R"(C:\new\ C:\x\ C:\z\)", nullptr, 0},
+        {"renamed and moved up by us while the host puts it first", "aa bb cc dd", "aa dd2@3 bb cc",
+         "dd aa bb cc", "aa dd2 bb cc", "dd2 aa bb cc", 1},
         {"a run the host rewrote keeps each entry's identity", R"(c:\a\ c:\b\ c:\c\ c:\d\ c:\e\)",
          R"(c:\a\ c:\b\ c:\d\ c:\e\)", R"(C:\new\ C:\a\ C:\b\ C:\c\ C:\d\)", R"(C:\new\ C:\a\ C:\b\ C:\d\)",
          R"(C:\new\ C:\a\ C:\b\ C:\c\ C:\d\)", 1},
         {"ours changed one and added one after it, theirs changed it", "alpha beta gamma",
-         "alpha betax new gamma", "alpha betay gamma", "alpha betax new gamma", "alpha betay new gamma", 1},
+         "alpha betax@1 new gamma", "alpha betay gamma", "alpha betax new gamma", "alpha betay new gamma", 1},
         {"ours changed one and removed the next, theirs changed the first", "alpha beta gamma delta",
-         "alpha betax delta", "alpha betay gamma delta", "alpha betax delta", "alpha betay delta", 1},
+         "alpha betax@1 delta", "alpha betay gamma delta", "alpha betax delta", "alpha betay delta", 1},
         {"ours removed one, theirs changed it and added one", "alpha beta gamma", "alpha gamma",
          "alpha host betay gamma", "alpha host gamma", "alpha host betay gamma", 1},
-        {"the likeliest is the changed one, not the first", "alpha beta", "new alphax beta", "alphay beta",
+        {"the likeliest is the changed one, not the first", "alpha beta", "new alphax@0 beta", "alphay beta",
          "new alphax beta", "new alphay beta", 1},
         {"one folder added by both in two places: once, where the host has it", "alpha beta", "alpha new beta",
          "new alpha beta", "new alpha beta", nullptr, 0},
     };
     Check(rows, std::size(rows), ByText);
+}
+
+// Entries of fields "caption|command|hotkey": each field merges on its own.
+struct FieldMerge {
+    QStringList base, ours, theirs;
+    MergeResult result;
+
+    static std::vector<QStringList> Fields(const QStringList& texts)
+    {
+        std::vector<QStringList> out;
+        for (const QString& text : texts)
+            out.push_back(text.split(QLatin1Char('|')));
+        return out;
+    }
+
+    FieldMerge(QStringList b, QStringList o, QStringList t)
+        : base(std::move(b))
+        , ours(std::move(o))
+        , theirs(std::move(t))
+    {
+        MergeInput in;
+        in.Base = {base, {}, Fields(base)};
+        in.Ours = {ours, {}, Fields(ours)};
+        in.Theirs = {theirs, {}, Fields(theirs)};
+        for (int i = 0; i < ours.size(); ++i)
+            in.OursBase.push_back(i < base.size() ? i : -1);
+        in.Likeness = [this](int i, MergeSide side, int j) {
+            const QStringList x = base[i].split(QLatin1Char('|'));
+            const QStringList y = (side == MergeSide::Ours ? ours : theirs)[j].split(QLatin1Char('|'));
+            return x[0] == y[0] || x[1] == y[1] ? kStrongLikeness : 0;
+        };
+        result = MergeDocuments(in);
+    }
+
+    QStringList Text(bool blnOurs) const
+    {
+        QStringList out;
+        for (const MergedEntry& e : MergedEntries(result, blnOurs)) {
+            QStringList fields = (e.Side == MergeSide::Ours ? ours : theirs)[e.Index].split(QLatin1Char('|'));
+            if (e.Other >= 0) {
+                const QStringList other = (e.Side == MergeSide::Ours ? theirs : ours)[e.Other].split(QLatin1Char('|'));
+                for (int f = 0; f < fields.size(); ++f)
+                    if (e.FromOther & FieldBit(f))
+                        fields[f] = other[f];
+            }
+            out << fields.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+};
+
+TEST(EntryMerge, FieldsMergeOneByOne)
+{
+    {
+        // Ours renamed it, theirs gave it another command: both kept.
+        const FieldMerge m({"Calc|calc.exe|", "Notes|notes.exe|"}, {"Calculator|calc.exe|", "Notes|notes.exe|"},
+                           {"Calc|calc2.exe|", "Notes|notes.exe|"});
+        EXPECT_TRUE(m.result.Clashes.empty());
+        EXPECT_EQ(m.Text(true), (QStringList{"Calculator|calc2.exe|", "Notes|notes.exe|"}));
+    }
+    {
+        // A hotkey given away against a rename: both kept.
+        const FieldMerge m({"Calc|calc.exe|F2"}, {"Calc|calc.exe|"}, {"Calculator|calc.exe|F2"});
+        EXPECT_TRUE(m.result.Clashes.empty());
+        EXPECT_EQ(m.Text(false), (QStringList{"Calculator|calc.exe|"}));
+    }
+    {
+        // Both renamed it differently, theirs gave it a hotkey too: only
+        // the caption is asked about; the hotkey is theirs either way.
+        const FieldMerge m({"Calc|calc.exe|"}, {"Calculator|calc.exe|"}, {"Rechner|calc.exe|F5"});
+        ASSERT_EQ(m.result.Clashes.size(), 1u);
+        EXPECT_EQ(m.result.Clashes.front().Fields, FieldBit(0));
+        EXPECT_EQ(m.Text(true), (QStringList{"Calculator|calc.exe|F5"}));
+        EXPECT_EQ(m.Text(false), (QStringList{"Rechner|calc.exe|F5"}));
+    }
+}
+
+TEST(EntryMerge, OursIsKnownNotGuessed)
+{
+    // Ours moved Bravo down one, theirs put Charlie first: no question, and
+    // Bravo still after Charlie.
+    const Merge moved("Alpha Bravo Charlie Delta", "Alpha Charlie Bravo Delta", "Charlie Alpha Bravo Delta", ByLetter);
+    EXPECT_TRUE(moved.result.Clashes.empty());
+    EXPECT_EQ(moved.TextAll(true), QStringLiteral("Charlie Alpha Bravo Delta"));
+    // Ours replaced an entry by a look-alike new one: the new one is never the old one changed.
+    const Merge replaced("a b c", "a b2@- c", "a b3 c", ByLetter);
+    ASSERT_EQ(replaced.result.Clashes.size(), 1u);
+    EXPECT_EQ(replaced.result.Clashes.front().Ours, -1);
+    EXPECT_EQ(replaced.TextAll(false), QStringLiteral("a b3 b2 c"));
 }
 
 TEST(EntryMerge, AClashNamesWhatEachSideDid)
@@ -180,6 +417,7 @@ TEST(EntryMerge, AClashNamesWhatEachSideDid)
     ASSERT_EQ(both.result.Clashes.size(), 1u);
     EXPECT_EQ(both.result.Clashes.front().OursDid, unsigned(EntryMoved | EntryChanged));
     EXPECT_EQ(both.result.Clashes.front().TheirsDid, unsigned(EntryMoved | EntryChanged));
+    EXPECT_TRUE(both.result.Clashes.front().PlaceClash);
     // The map tells which entry as read each side's entry is.
     EXPECT_EQ(both.result.OursBase, (std::vector<int>{3, 0, 1, 2, 4, 5}));
     EXPECT_EQ(both.result.TheirsBase, (std::vector<int>{0, 1, 2, 4, 5, 3}));
@@ -189,14 +427,8 @@ TEST(EntryMerge, EachClashTakesItsOwnAnswer)
 {
     const Merge merge("a b c d", "a b2 c d2", "a b3 c", ByLetter);
     ASSERT_EQ(merge.result.Clashes.size(), 2u); // b both changed; d ours changed, theirs removed
-    auto render = [&](bool first, bool second) {
-        QStringList out;
-        for (const MergedEntry& e : MergedEntries(merge.result, [&](int c) { return c == 0 ? first : second; }))
-            out << (e.Side == MergeSide::Ours ? merge.ours : merge.theirs)[e.Index];
-        return out.join(QLatin1Char(' '));
-    };
-    EXPECT_EQ(render(true, false), QStringLiteral("a b2 c"));
-    EXPECT_EQ(render(false, true), QStringLiteral("a b3 c d2"));
+    EXPECT_EQ(merge.Text([](int c) { return c == 0; }), QStringLiteral("a b2 c"));
+    EXPECT_EQ(merge.Text([](int c) { return c != 0; }), QStringLiteral("a b3 c d2"));
 }
 
 TEST(EntryMerge, LargeListsWithScatteredChangesMergeWithoutClash)
@@ -215,7 +447,8 @@ TEST(EntryMerge, LargeListsWithScatteredChangesMergeWithoutClash)
     for (const int used : {7050, 12050})
         theirs.move(used + 30, 0);
     theirs.erase(theirs.end() - 30, theirs.end());
-    const MergeResult result = MergeEntries(base, ours, theirs, [&](int b, MergeSide side, int i) {
+    // Ours edited values where they stand: known by number.
+    const MergeResult result = MergeEntries(base, ours, theirs, {}, [&](int b, MergeSide side, int i) {
         return TextLikeness(base[b], (side == MergeSide::Ours ? ours : theirs)[i]);
     });
     ASSERT_TRUE(result.Clashes.empty());
@@ -241,10 +474,6 @@ TEST(EntryMerge, TextLikenessCountsTheCommonStartAndEnd)
     EXPECT_EQ(TextLikeness(u"new", u"beta"), 0);
 }
 
-} // namespace
-
-namespace {
-
 // Lists too long to weigh every pair: entries that share a key (a caption,
 // a command) are still weighed wherever they stand, so one moved far and
 // changed stays itself.
@@ -269,7 +498,7 @@ TEST(EntryMerge, AnEntryMovedFarInALongListIsKnownByItsKey)
     };
     for (const bool blnKeys : {true, false}) {
         SCOPED_TRACE(blnKeys ? "with keys" : "without");
-        const MergeResult result = MergeEntries(base, base, theirs, likeness, false, blnKeys ? keys : EntryKeys());
+        const MergeResult result = MergeEntries(base, base, theirs, {}, likeness, false, blnKeys ? keys : EntryKeys());
         EXPECT_TRUE(result.Clashes.empty());
         // Only a key finds it that far away; without one it is a removal and an insertion.
         EXPECT_EQ(result.TheirsBase.back(), blnKeys ? 5 : -1);

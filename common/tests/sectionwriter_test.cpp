@@ -760,13 +760,9 @@ TEST_F(SectionWriterTest, AHistoryKeepsANewEntryBesideTheOneBothChanged)
     }
 }
 
-// A start or directory menu nests its submenus by markers: "-" and a caption
-// opens one, a value beginning with "--" closes the innermost. A merge entry
-// by entry whose markers would not nest as each side has its entries (a
-// submenu left open, an entry put out of its submenu) is one clash about the
-// whole menu, never written so; each answer writes one side's whole menu.
-// Changes inside submenus that nest merge as any list.
-TEST_F(SectionWriterTest, AMenuWhoseMergeWouldNotNestIsOneClash)
+// A start or directory menu merges as the tree the host reads: "-Name"
+// opens a submenu that holds the entries up to its "--", which is no entry.
+TEST_F(SectionWriterTest, AMenuMergesAsTheTreeTheHostReads)
 {
     // Tokens: "-S" opens, "--" closes, others are commands.
     auto lines = [](const QStringList& tokens) {
@@ -781,31 +777,55 @@ TEST_F(SectionWriterTest, AMenuWhoseMergeWouldNotNestIsOneClash)
     auto bytes = [&](const QStringList& tokens) {
         return ("[user]\r\n" + lines(tokens).join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
     };
+    // Our entries as the window knows them: by the letter after any "-";
+    // closing lines are no entries.
+    auto known = [](const QStringList& base, const QStringList& ours) {
+        auto key = [](const QString& t) { return t.startsWith(QLatin1String("--")) ? QChar() : t.at(t.startsWith(u'-') ? 1 : 0); };
+        std::vector<int> out;
+        std::vector<bool> used(std::size_t(base.size()), false);
+        for (const QString& t : ours) {
+            int at = -1;
+            for (int b = 0; b < base.size() && !key(t).isNull(); ++b)
+                if (!used[std::size_t(b)] && key(base[b]) == key(t)) {
+                    at = b;
+                    used[std::size_t(b)] = true;
+                    break;
+                }
+            out.push_back(at);
+        }
+        return out;
+    };
     struct Row {
         const char* what;
         QStringList base, ours, theirs;
-        QStringList merged; // without a question; empty: the whole menu asked about
+        QStringList yes, no; // no empty: no question, yes is the merge
     };
     const std::vector<Row> rows = {
         {"they put an item into a submenu we removed", {"A", "-S", "x", "--", "B"}, {"A", "B"},
-         {"A", "-S", "x", "y", "--", "B"}, {}},
+         {"A", "-S", "x", "y", "--", "B"}, {"A", "B"}, {"A", "-S", "x", "y", "--", "B"}},
         {"we put an item into a submenu they removed", {"A", "-S", "x", "--", "B"}, {"A", "-S", "x", "y", "--", "B"},
-         {"A", "B"}, {}},
-        {"we joined two submenus, they removed the second: one left open", {"-S", "x", "--", "-T", "z", "--"},
-         {"-S", "x", "z", "--"}, {"-S", "x", "--"}, {}},
+         {"A", "B"}, {"A", "-S", "x", "y", "--", "B"}, {"A", "B"}},
+        {"we moved an item into the submenu beside it, they removed it", {"A", "C", "-S", "x", "--"},
+         {"A", "-S", "C", "x", "--"}, {"A", "-S", "x", "--"}, {"A", "-S", "C", "x", "--"}, {"A", "-S", "x", "--"}},
+        {"we moved an item into the submenu beside it, they added one beside it", {"A", "C", "-S", "x", "--"},
+         {"A", "-S", "C", "x", "--"}, {"A", "N", "C", "-S", "x", "--"}, {"A", "N", "-S", "C", "x", "--"}, {}},
+        {"we moved the submenu up, they removed the item it passed", {"C", "-S", "x", "--", "D"},
+         {"-S", "x", "--", "C", "D"}, {"-S", "x", "--", "D"}, {"-S", "x", "--", "D"}, {}},
+        {"we joined two submenus, they removed the second", {"-S", "x", "--", "-T", "z", "--"},
+         {"-S", "x", "z", "--"}, {"-S", "x", "--"}, {"-S", "x", "z", "--"}, {"-S", "x", "--"}},
         {"both changed items inside a submenu", {"A", "-S", "x", "--", "B"}, {"A", "-S", "xx", "--", "B"},
-         {"A", "-S", "x", "y", "--", "Bb"}, {"A", "-S", "xx", "y", "--", "Bb"}},
+         {"A", "-S", "x", "y", "--", "Bb"}, {"A", "-S", "xx", "y", "--", "Bb"}, {}},
         {"they renamed the submenu, we added an item in it", {"A", "-S", "x", "--"}, {"A", "-S", "x", "y", "--"},
-         {"A", "-Sub", "x", "--"}, {"A", "-Sub", "x", "y", "--"}},
+         {"A", "-Sub", "x", "--"}, {"A", "-Sub", "x", "y", "--"}, {}},
         {"they added a submenu, we one after it", {"A", "B"}, {"A", "B", "-U", "u", "--"},
-         {"A", "-T", "t", "--", "B"}, {"A", "-T", "t", "--", "B", "-U", "u", "--"}},
+         {"A", "-T", "t", "--", "B"}, {"A", "-T", "t", "--", "B", "-U", "u", "--"}, {}},
         {"a level end the host passes over and a submenu the end closes, as both have them", {"--", "A", "-S", "x"},
-         {"--", "Aa", "-S", "x"}, {"--", "A", "-S", "x", "y"}, {"--", "Aa", "-S", "x", "y"}},
+         {"--", "Aa", "-S", "x"}, {"--", "A", "-S", "x", "y"}, {"--", "Aa", "-S", "x", "y"}, {}},
     };
     const QString name = QStringLiteral("Host\\wincmd.ini");
     for (const Row& row : rows)
         for (const ClashAnswer answer : {ClashAnswer::Overwrite, ClashAnswer::KeepTheirs, ClashAnswer::Cancel}) {
-            if (!row.merged.isEmpty() && answer != ClashAnswer::Overwrite)
+            if (row.no.isEmpty() && answer != ClashAnswer::Overwrite)
                 continue;
             SCOPED_TRACE(std::string(row.what) + " / answer " + std::to_string(int(answer)));
             const QString file = put(name, bytes(row.base));
@@ -818,24 +838,23 @@ TEST_F(SectionWriterTest, AMenuWhoseMergeWouldNotNestIsOneClash)
                 return answer;
             });
             const std::size_t s = writer.Add(QStringLiteral("user"), before, lines(row.ours), file, ListShape::Menu);
+            writer.KnownAs(s, known(row.base, row.ours));
             const auto outcome = writer.Commit();
             ASSERT_TRUE(outcome.has_value());
-            if (!row.merged.isEmpty()) {
+            if (row.no.isEmpty()) {
                 EXPECT_TRUE(asked.empty());
-                EXPECT_EQ(disk(name), bytes(row.merged));
+                EXPECT_EQ(disk(name), bytes(row.yes));
                 continue;
             }
             ASSERT_EQ(asked.size(), 1U);
             ASSERT_EQ(asked[0].Entries.size(), 1U);
-            EXPECT_EQ(asked[0].Entries[0].Name, QStringLiteral("[user]"));
-            EXPECT_TRUE(asked[0].Entries[0].Ours.isNull());
-            EXPECT_TRUE(asked[0].Entries[0].Theirs.isNull());
-            EXPECT_EQ(asked[0].Count, 1);
-            const QStringList& kept = answer == ClashAnswer::Overwrite ? row.ours : row.theirs;
-            EXPECT_EQ(disk(name), bytes(kept));
-            if (answer == ClashAnswer::Cancel)
+            EXPECT_FALSE(asked[0].Entries[0].WholeList);
+            if (answer == ClashAnswer::Cancel) {
+                EXPECT_EQ(disk(name), bytes(row.theirs));
                 continue;
-            EXPECT_EQ(writer.FileDiffers(s), answer == ClashAnswer::KeepTheirs);
+            }
+            const QStringList& kept = answer == ClashAnswer::Overwrite ? row.yes : row.no;
+            EXPECT_EQ(disk(name), bytes(kept));
 
             // A second save on what the window shows asks nothing.
             const QStringList shown = profile.SectionLines(QStringLiteral("user"), file);
@@ -1464,7 +1483,7 @@ TEST_F(SectionWriterTest, TheQuestionNamesEachEntryAsTheUserSeesIt)
         {"a menu item moved against its removal", "user", ListShape::Menu, menu,
          {"menu1=Delta", "cmd1=d.exe", "menu2=Alpha", "cmd2=a.exe", "key2=F5", "menu3=Bravo", "cmd3=b.exe"},
          {"menu1=Alpha", "cmd1=a.exe", "key1=F5", "menu2=Bravo", "cmd2=b.exe"},
-         "[user] Delta: mine moved, the other program's deleted"},
+         "[user] Delta: mine moved to place 1, the other program's deleted"},
         {"both changed a command, one took the hotkey out", "user", ListShape::Menu, menu,
          {"menu1=Alpha", "cmd1=a2.exe", "menu2=Bravo", "cmd2=b.exe", "menu3=Delta", "cmd3=d.exe"},
          {"menu1=Alpha", "cmd1=a3.exe", "key1=F5", "menu2=Bravo", "cmd2=b.exe", "menu3=Delta", "cmd3=d.exe"},

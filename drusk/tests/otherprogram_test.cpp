@@ -3,7 +3,8 @@
 // after every save the window is the file.
 #include "drusk/tests/DruskWindowFixture.h"
 
-#include "common/mEntryMerge.h"
+#include "common/mEntryMergeLegacy.h"
+using namespace legacymerge;
 #include "common/tests/printers.h"
 #include "drusk/mMenuFile.h"
 #include "drusk/shared/frmMoveTo.h"

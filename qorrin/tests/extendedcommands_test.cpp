@@ -1,7 +1,8 @@
 #include "qorrin/tests/QorrinTest.h"
 
 #include "common/globals.h"
-#include "common/mEntryMerge.h"
+#include "common/mEntryMergeLegacy.h"
+using namespace legacymerge;
 #include "platform/core/fileio.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "qorrin/mExtendedCommands.h"

@@ -909,13 +909,12 @@ TEST_F(QorrinAnotherProgram, BothChangedTheMenuEachAnswer)
     }
 }
 
-// The user deletes a submenu; the other program put an item into it. Taken
-// entry by entry, that item would land outside any submenu: the whole menu
-// is asked about once, by its name, and never written so. Each answer
-// writes one side's whole menu, as the question says: the other side's
-// changes to the menu are not kept, its change of a key beside the menu
-// is. The tree shows the file, and a second save asks nothing.
-TEST_F(QorrinAnotherProgram, AMenuWhoseMergeWouldNotNestIsAskedAboutWhole)
+// The user deletes a submenu; the other program put an item into it. The
+// submenu is asked about once, by its name: Yes deletes it with what it
+// holds, No keeps it as the other program has it; a change of a key beside
+// the menu is kept either way. The tree shows the file, and a second save
+// asks nothing.
+TEST_F(QorrinAnotherProgram, ASubmenuDeletedAgainstAnItemPutIntoItIsAsked)
 {
     const QByteArray menu = "[user]\r\nnote=mine\r\nmenu1=Alpha\r\ncmd1=alpha.exe\r\nmenu2=-Tools\r\nmenu3=Calc\r\n"
                             "cmd3=calc.exe\r\nmenu4=--\r\nmenu5=Bravo\r\ncmd5=bravo.exe\r\n";
@@ -949,10 +948,8 @@ TEST_F(QorrinAnotherProgram, AMenuWhoseMergeWouldNotNestIsAskedAboutWhole)
         theirs(other);
         {
             ScriptedResponder script;
-            script.expectMessage(QStringLiteral("changed (1):\r\n[user]: the two versions of this list do not fit together "
-                                                "entry by entry. Yes writes my list as it stands, No keeps the other "
-                                                "program's list: either way the other side's changes to this list are "
-                                                "not kept."),
+            script.expectMessage(QStringLiteral("changed (1):\r\n[user] Tools: mine deleted, the other program's \"Tools\" "
+                                                "with other entries in it"),
                                  row.answer);
             EXPECT_EQ(w->mnuFileSave_Click(), row.answer != Answer::Cancel);
             EXPECT_EQ(script.pending(), 0);
@@ -1230,7 +1227,7 @@ TEST_F(QorrinMoves, AnItemStaysOneItemWhereverEitherSideMovedIt)
     const auto deltaUp = [this] { up("Delta", 3); };
     const auto gammaRenamed = [this] { rename("Gamma", "Gamma2"); };
     const auto deltaDeleted = [this] { remove("Delta"); };
-    const char* const twoPlaces = "] Delta: mine moved, the other program's moved";
+    const char* const twoPlaces = "] Delta: mine moved to place 1, the other program's moved to place 2";
     const Row rows[] = {
         {"Delta to the top, its command changed there", four, deltaUp, {"Alpha", "Bravo", "Gamma", "Delta=delta2.exe"},
          nullptr, Answer::Yes, {"Delta=delta2.exe", "Alpha", "Bravo", "Gamma"}},
@@ -1250,13 +1247,13 @@ TEST_F(QorrinMoves, AnItemStaysOneItemWhereverEitherSideMovedIt)
         {"Gamma renamed, Delta replaced there", four, gammaRenamed, {"Alpha", "Bravo", "Gamma", "Echo"}, nullptr,
          Answer::Yes, {"Alpha", "Bravo", "Gamma2=gamma.exe", "Echo"}},
         {"Delta deleted, moved to the top there, mine", four, deltaDeleted, {"Delta", "Alpha", "Bravo", "Gamma"},
-         "] Delta: mine deleted, the other program's moved", Answer::Yes, {"Alpha", "Bravo", "Gamma"}},
+         "] Delta: mine deleted, the other program's moved to place 1", Answer::Yes, {"Alpha", "Bravo", "Gamma"}},
         {"Delta deleted, moved to the top there, theirs", four, deltaDeleted, {"Delta", "Alpha", "Bravo", "Gamma"},
-         "] Delta: mine deleted, the other program's moved", Answer::No, {"Delta", "Alpha", "Bravo", "Gamma"}},
+         "] Delta: mine deleted, the other program's moved to place 1", Answer::No, {"Delta", "Alpha", "Bravo", "Gamma"}},
         {"Delta to the top, deleted there, mine", four, deltaUp, {"Alpha", "Bravo", "Gamma"},
-         "] Delta: mine moved, the other program's deleted", Answer::Yes, {"Delta", "Alpha", "Bravo", "Gamma"}},
+         "] Delta: mine moved to place 1, the other program's deleted", Answer::Yes, {"Delta", "Alpha", "Bravo", "Gamma"}},
         {"Delta to the top, deleted there, theirs", four, deltaUp, {"Alpha", "Bravo", "Gamma"},
-         "] Delta: mine moved, the other program's deleted", Answer::No, {"Alpha", "Bravo", "Gamma"}},
+         "] Delta: mine moved to place 1, the other program's deleted", Answer::No, {"Alpha", "Bravo", "Gamma"}},
         {"the submenu up, an item inside it renamed there", tools, [this] { up("Tools"); },
          {"Alpha", "-Tools", "Calculator=calc.exe", "Paint", "--", "Bravo"}, nullptr, Answer::Yes,
          {"-Tools", "Calculator=calc.exe", "Paint", "--", "Alpha", "Bravo"}},

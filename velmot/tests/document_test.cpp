@@ -1077,7 +1077,7 @@ TEST_F(VelmotMoves, AButtonStaysOneButtonWhereverEitherSideMovedIt)
         select("cm_D");
         window().DeleteSelectedItem();
     };
-    const char* const twoPlaces = "[Buttonbar] cm_D: mine moved, the other program's moved";
+    const char* const twoPlaces = "[Buttonbar] cm_D: mine moved to place 1, the other program's moved to place 2";
     const Row rows[] = {
         {"D to the front, its command changed there", dUp, {"A", "B", "C", "D=cm_D2"}, nullptr, Answer::Yes,
          {"D=cm_D2", "A", "B", "C"}},
@@ -1087,13 +1087,13 @@ TEST_F(VelmotMoves, AButtonStaysOneButtonWhereverEitherSideMovedIt)
         {"D moved to two places, mine", dUp, {"A", "D", "B", "C"}, twoPlaces, Answer::Yes, {"D", "A", "B", "C"}},
         {"D moved to two places, theirs", dUp, {"A", "D", "B", "C"}, twoPlaces, Answer::No, {"A", "D", "B", "C"}},
         {"D deleted, moved to the front there, mine", dDeleted, {"D", "A", "B", "C"},
-         "[Buttonbar] cm_D: mine deleted, the other program's moved", Answer::Yes, {"A", "B", "C"}},
+         "[Buttonbar] cm_D: mine deleted, the other program's moved to place 1", Answer::Yes, {"A", "B", "C"}},
         {"D deleted, moved to the front there, theirs", dDeleted, {"D", "A", "B", "C"},
-         "[Buttonbar] cm_D: mine deleted, the other program's moved", Answer::No, {"D", "A", "B", "C"}},
+         "[Buttonbar] cm_D: mine deleted, the other program's moved to place 1", Answer::No, {"D", "A", "B", "C"}},
         {"D to the front, deleted there, mine", dUp, {"A", "B", "C"},
-         "[Buttonbar] cm_D: mine moved, the other program's deleted", Answer::Yes, {"D", "A", "B", "C"}},
+         "[Buttonbar] cm_D: mine moved to place 1, the other program's deleted", Answer::Yes, {"D", "A", "B", "C"}},
         {"D to the front, deleted there, theirs", dUp, {"A", "B", "C"},
-         "[Buttonbar] cm_D: mine moved, the other program's deleted", Answer::No, {"A", "B", "C"}},
+         "[Buttonbar] cm_D: mine moved to place 1, the other program's deleted", Answer::No, {"A", "B", "C"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
