@@ -11,6 +11,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/typing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -90,6 +91,12 @@ void frmMain::ConnectInputPanel()
     connect(optAlias, &QRadioButton::clicked, this, &frmMain::optAlias_Click);
     connect(cboKeys, &QComboBox::activated, this, &frmMain::cboKeys_Click);
     connect(cboAlias, &QComboBox::editTextChanged, this, &frmMain::cboAlias_Change);
+    // A command chosen while an alias is typed (Save, Find Next) sets it
+    // first, as Enter does.
+    platform::ui::whenTypingEnds(cboAlias, [this] {
+        if (m_AliasMode && IsCommandRow(m_CurrentItem) && !EnteredAlias().isEmpty())
+            SetHotkeyOrAlias();
+    });
     connect(cmdAllList, &QPushButton::clicked, this, &frmMain::cmdAllList_Click);
     connect(Toolbar2, &platform::ui::Toolbar::buttonClick, this, &frmMain::Toolbar2_ButtonClick);
     connect(Toolbar2, &platform::ui::Toolbar::buttonDropDown, this, &frmMain::Toolbar2_ButtonDropDown);

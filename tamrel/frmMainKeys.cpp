@@ -20,6 +20,7 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/typing.h"
 #include "tamrel/ctlIcons.h"
 #include "tamrel/frmOrganizeFavorites.h"
 #include "tamrel/mProgramSettings.h"
@@ -99,6 +100,9 @@ void frmMain::BuildKeyControls()
     ilsColumnHeader->add(QStringLiteral("down"), style()->standardIcon(QStyle::SP_ArrowDown));
     ListView1->setColumnHeaderIcons(ilsColumnHeader);
     txtInplaceEdit->installEventFilter(this);
+    // A command chosen while a value is typed (Value = 0, Save) takes the
+    // typed value first, as Enter does, and then acts.
+    platform::ui::whenTypingEnds(txtInplaceEdit, [this] { ApplyNewValue(txtInplaceEdit->text(), false); });
     picColorSample->installEventFilter(this);
 
     connect(ListView1, &platform::ui::ListView::columnClick, this, &frmMain::ListView1_ColumnClick);

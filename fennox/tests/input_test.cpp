@@ -269,6 +269,26 @@ TEST_F(FennoxInput, EditKeysInEachMode)
     }
 }
 
+// An alias typed and not yet set is set by a menu's shortcut first, as
+// Enter sets it: Save (disabled while nothing was changed) writes it, and
+// the host reads it from the file.
+TEST_F(FennoxInput, AShortcutSetsTheTypedAliasFirst)
+{
+    select("cm_CompareDirs");
+    w->optAlias_Click();
+    w->cboAlias->setFocus();
+    ASSERT_TRUE(w->cboAlias->hasFocus());
+    QTest::keyClicks(w->cboAlias, "cx");
+    ASSERT_FALSE(w->DocumentChanged());
+    QTest::keyClick(w->cboAlias, Qt::Key_S, Qt::ControlModifier);
+    const int i = w->IncFile()->FindCommand(QStringLiteral("cm_CompareDirs"));
+    EXPECT_EQ(w->IncFile()->GetCommandAliasHotkey(i), QStringLiteral("cx"));
+    EXPECT_FALSE(w->DocumentChanged());
+    EXPECT_EQ(platform::profile::readString(QStringLiteral("Alias"), QStringLiteral("cx"), QString(), 4096,
+                                            QStringLiteral("C:\\TC\\wincmd.ini")),
+              QStringLiteral("cm_CompareDirs"));
+}
+
 TEST_F(FennoxInput, EnterOnACategoryRowGoesToTheNextCommandAndItsBox)
 {
     const platform::ui::Item category = w->ListView1->findItem(QStringLiteral("View"));

@@ -1,15 +1,14 @@
 #include "platform/ui/itemview.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 #include "platform/ui/itemdelegate.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/typing.h"
 
 namespace platform::ui {
 
@@ -73,11 +72,10 @@ bool ItemView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     m_editing = first;
     if (!QTreeWidget::edit(first, trigger, event))
         return false;
-    // The editor sees a key before the window's shortcuts do: it decides
-    // which keys stay text-field keys while it is open.
+    // Which keys stay the field's while it is open the typing guard decides;
+    // a menu item ends the edit first (endLabelEdit).
+    guardTypingKeys();
     m_editor = indexWidget(first);
-    if (m_editor)
-        m_editor->installEventFilter(this);
     return true;
 }
 
@@ -92,27 +90,6 @@ void ItemView::endLabelEdit()
     commitData(editor);
     if (editor)
         closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
-}
-
-bool ItemView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::ShortcutOverride && watched == m_editor)
-        return editorShortcutOverride(static_cast<QKeyEvent*>(event));
-    return QTreeWidget::eventFilter(watched, event);
-}
-
-bool ItemView::editorShortcutOverride(QKeyEvent* e)
-{
-    // A text field's own keys act on the text, whatever the window's
-    // shortcuts; the editor decides (it claims the key or lets it go).
-    if (isTextFieldKey(e) || !windowShortcutFor(window(), e))
-        return false;
-    // A menu item holds the key: it runs on the item, after the edit has
-    // ended with the typed text. Some platforms' text fields would claim
-    // the key themselves (Ctrl+U empties the field on X11): they never see it.
-    endLabelEdit();
-    e->ignore();
-    return true;
 }
 
 void ItemView::commitData(QWidget* editor)
@@ -357,82 +334,6 @@ void ItemView::endUpdate()
 {
     if (m_updateDepth > 0 && --m_updateDepth == 0)
         setUpdatesEnabled(true);
-}
-
-void endFocusedLabelEdit()
-{
-    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (auto* view = qobject_cast<ItemView*>(w)) {
-            view->endLabelEdit();
-            return;
-        }
-}
-
-bool isTextFieldKey(const QKeyEvent* e)
-{
-    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-    if (mods & (Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const int key = e->key();
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
-        return false;
-    if (!(mods & Qt::ControlModifier))
-        return true;
-    switch (key) {
-    case Qt::Key_A:
-    case Qt::Key_C:
-    case Qt::Key_V:
-    case Qt::Key_X:
-    case Qt::Key_Z:
-    case Qt::Key_Insert:
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        return true;
-    default:
-        return false;
-    }
-}
-
-namespace {
-
-// Whether an action's shortcut answers in `window`: it is shown in a visible
-// widget of that window, or in a menu reached from one (a menu bar's menu).
-bool ShortcutAnswersIn(const QAction* action, const QWidget* window, int depth = 0)
-{
-    if (depth > 16)
-        return false;
-    for (QObject* object : action->associatedObjects()) {
-        if (auto* menu = qobject_cast<QMenu*>(object)) {
-            if (ShortcutAnswersIn(menu->menuAction(), window, depth + 1))
-                return true;
-        } else if (auto* widget = qobject_cast<QWidget*>(object)) {
-            if (widget->isVisible() && widget->isEnabled()
-                && (action->shortcutContext() == Qt::ApplicationShortcut || widget->window() == window))
-                return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
-QAction* windowShortcutFor(QWidget* window, const QKeyEvent* e)
-{
-    if (!window || e->key() == 0 || e->key() == Qt::Key_unknown)
-        return nullptr;
-    const QKeySequence pressed(QKeyCombination(e->modifiers() & ~Qt::KeypadModifier, Qt::Key(e->key())));
-    for (QAction* action : window->findChildren<QAction*>()) {
-        if (!action->isEnabled() || action->shortcutContext() == Qt::WidgetShortcut
-            || !action->shortcuts().contains(pressed))
-            continue;
-        if (ShortcutAnswersIn(action, window))
-            return action;
-    }
-    return nullptr;
 }
 
 } // namespace platform::ui

@@ -7,8 +7,6 @@
 #include "platform/ui/dragdrop.h"
 #include "platform/ui/imagelist.h"
 
-class QAction;
-class QKeyEvent;
 
 namespace platform::ui {
 
@@ -98,7 +96,6 @@ protected:
     using QTreeWidget::edit;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void commitData(QWidget* editor) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -115,8 +112,6 @@ protected:
 
 private:
     DragOverReport overReport();
-    // The label editor's key before the window's shortcuts see it.
-    bool editorShortcutOverride(QKeyEvent* e);
     // Whether a key event the view gets comes from its open label editor.
     bool keyOfEditor() const;
 
@@ -132,20 +127,5 @@ private:
     bool m_checkboxes = false;
     bool m_settingCheck = false;
 };
-
-// Ends the label edit open where the keyboard focus is, as Enter does (the
-// menus call it before one of their commands runs).
-void endFocusedLabelEdit();
-
-// Whether a key is one a label editor keeps as a text field does
-// everywhere: typing, moving and selecting, deleting, Enter, Esc and Tab,
-// and Ctrl with A, C, V, X, Z, Insert, Backspace, Delete, the arrows, Home
-// and End. Any other key (Ctrl+U, Ctrl+K, F3, Alt+a letter) is the window's
-// when one of its menu items has it as a shortcut.
-bool isTextFieldKey(const QKeyEvent* e);
-
-// The enabled menu item or action of `window` that the key runs as its
-// shortcut; none when no such action would answer it there.
-QAction* windowShortcutFor(QWidget* window, const QKeyEvent* e);
 
 } // namespace platform::ui

@@ -2,19 +2,21 @@
 
 #include <QCursor>
 
-#include "platform/ui/itemview.h"
+#include "platform/ui/typing.h"
 #include "platform/ui/responder.h"
 
 namespace platform::ui {
 
 namespace {
 
-// A command chosen while a tree's or list's label edit is open runs on the
-// item as renamed: the edit ends first, as Enter ends it. Connected before
-// the program's own handlers, so it runs first.
-void EndLabelEditFirst(QAction* action)
+// A command chosen while text is being typed (a tree's or list's label
+// edit, a value editor) runs with the typed text taken: the typing ends
+// first, as Enter ends it. Connected before the program's own handlers, so
+// it runs first.
+void EndTypingFirst(QAction* action)
 {
-    QObject::connect(action, &QAction::triggered, action, [] { endFocusedLabelEdit(); });
+    guardTypingKeys();
+    QObject::connect(action, &QAction::triggered, action, [] { endFocusedTyping(); });
 }
 
 } // namespace
@@ -42,7 +44,7 @@ QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption,
     a->setObjectName(name);
     if (!shortcut.isEmpty())
         a->setShortcut(shortcut);
-    EndLabelEditFirst(a);
+    EndTypingFirst(a);
     return a;
 }
 
@@ -107,7 +109,7 @@ QAction* MenuArray::load(int index)
     }
     m_menu->insertAction(before, a);
     m_items[index] = a;
-    EndLabelEditFirst(a);
+    EndTypingFirst(a);
     connect(a, &QAction::triggered, this, [this, index] { emit click(index); });
     return a;
 }

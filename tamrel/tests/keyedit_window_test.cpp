@@ -6,6 +6,7 @@
 #include "platform/ui/treeview.h"
 #include "tamrel/frmImportExport.h"
 #include "tamrel/frmKeyDialogs.h"
+#include "tamrel/mFavorites.h"
 #include "tamrel/shared/frmSelectIniFile.h"
 #include "testsupport/editor/FakeHost.h"
 #include "testsupport/editor/WatchingResponder.h"
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QFile>
 
 namespace {
@@ -328,6 +330,114 @@ TEST_F(TamrelKeyEdits, ATypedValueReadsBackAsTyped)
     again->mnuFileSave->trigger();
     EXPECT_EQ(script.pending(), 0);
     EXPECT_EQ(hostReads("Layout", "ButtonBar"), typed[0]);
+}
+
+// A menu's shortcut pressed while a value is typed into the value editor
+// takes the typed value first, as Enter does, and then acts; or the field
+// keeps the key and acts on the text. The typed value is never lost: it is
+// the key's value, or Undo gives it back, and it reads back from the file
+// as the host reads it.
+TEST_F(TamrelKeyEdits, AShortcutInTheValueEditorNeverLosesTheTypedValue)
+{
+    start();
+    tamrel::frmMain* w = window();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    enum class Then {
+        Holds,        // the key holds the command's value (null: the typed one)
+        UndoGivesIt,  // the command's value; Undo gives the typed one back
+        EditorAgain,  // the editor opens again on the typed value
+        FieldUndoes,  // the field undoes its typing and stays open
+    };
+    struct Case {
+        const char* what;
+        const char* section;
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        Then then;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Ctrl+D Value = 0", "Layout", "ButtonBar", Qt::Key_D, Qt::ControlModifier, Then::UndoGivesIt, "0"},
+        {"Ctrl+W Value = 1", "Layout", "ButtonBar", Qt::Key_W, Qt::ControlModifier, Then::UndoGivesIt, "1"},
+        {"Ctrl+S Save", "Layout", "CmdLine", Qt::Key_S, Qt::ControlModifier, Then::Holds, nullptr},
+        {"Ctrl+R Edit Value", "Layout", "StatusBar", Qt::Key_R, Qt::ControlModifier, Then::EditorAgain, nullptr},
+        {"Ctrl+B Browse Value, cancelled", "Buttonbar", "Buttonbar", Qt::Key_B, Qt::ControlModifier, Then::Holds, nullptr},
+        {"Ctrl+Y Redo", "Layout", "DriveBar1", Qt::Key_Y, Qt::ControlModifier, Then::Holds, nullptr},
+        {"Ctrl+T Add to Favorites, cancelled", "Layout", "ButtonBar", Qt::Key_T, Qt::ControlModifier, Then::Holds, nullptr},
+        {"F5 All Keys", "Layout", "CmdLine", Qt::Key_F5, Qt::NoModifier, Then::Holds, nullptr},
+        {"F8 Advanced Keys", "Layout", "StatusBar", Qt::Key_F8, Qt::NoModifier, Then::Holds, nullptr},
+        {"Ctrl+Z undoes in the field", "Buttonbar", "Buttonheight", Qt::Key_Z, Qt::ControlModifier, Then::FieldUndoes, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A value no key holds yet.
+        const QString typed = QStringLiteral("C:\\Bars\\typed%1.bar").arg(++n);
+        // A dialog of the last case had the window.
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        if (c.key == Qt::Key_Y) {
+            // Redo has something to redo.
+            select(c.section, c.name);
+            w->mnuEditSetValue1->trigger();
+            w->mnuEditUndo->trigger();
+            ASSERT_TRUE(w->mnuEditRedo->isEnabled());
+        }
+        select(c.section, c.name);
+        const QString before = at(key(c.section, c.name), "pvalue");
+        w->mnuEditEditItem->trigger();
+        ASSERT_TRUE(w->txtInplaceEdit->isVisible());
+        ASSERT_TRUE(w->txtInplaceEdit->hasFocus());
+        // The value part is selected: typing replaces it.
+        QTest::keyClicks(w->txtInplaceEdit, typed);
+        const QString line = QString::fromUtf8(c.name) + QLatin1Char('=') + typed;
+        ASSERT_EQ(w->txtInplaceEdit->text(), line);
+
+        ScriptedResponder script;
+        if (c.key == Qt::Key_B)
+            script.expectOpen(std::nullopt);
+        if (c.key == Qt::Key_T)
+            script.expectDialog(QStringLiteral("frmFavoriteAdd"),
+                                [](QDialog& shown) { static_cast<tamrel::frmFavoriteAdd&>(shown).cmdCancel->click(); });
+        QTest::keyClick(w->txtInplaceEdit, Qt::Key(c.key), c.mods);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(script.pending(), 0);
+        w->Timer1->setEnabled(false);
+        if (c.key == Qt::Key_B) {
+            // The dialog starts from the typed value.
+            ASSERT_EQ(script.files().size(), 1u);
+            EXPECT_EQ(script.files().front().initialFolder, QStringLiteral("C:\\Bars\\"));
+        }
+        if (c.then == Then::FieldUndoes) {
+            EXPECT_TRUE(w->txtInplaceEdit->isVisible());
+            EXPECT_NE(w->txtInplaceEdit->text(), line);
+            EXPECT_EQ(at(key(c.section, c.name), "pvalue"), before);
+            QTest::keyClick(w->txtInplaceEdit, Qt::Key_Escape);
+            EXPECT_FALSE(w->mnuFileSave->isEnabled());
+            continue;
+        }
+        if (c.then == Then::EditorAgain) {
+            EXPECT_TRUE(w->txtInplaceEdit->isVisible());
+            EXPECT_EQ(w->txtInplaceEdit->text(), line);
+            w->HideInplaceEditor();
+        }
+        EXPECT_EQ(at(key(c.section, c.name), "pvalue"), c.value ? QString::fromLatin1(c.value) : typed);
+        if (c.then == Then::UndoGivesIt) {
+            saveAnswering();
+            EXPECT_EQ(hostReads(c.section, c.name), QString::fromLatin1(c.value));
+            w->mnuEditUndo->trigger();
+            EXPECT_EQ(at(key(c.section, c.name), "pvalue"), typed);
+        }
+        if (c.key == Qt::Key_Y) {
+            EXPECT_FALSE(w->mnuEditRedo->isEnabled());
+        }
+        if (c.key != Qt::Key_S)
+            saveAnswering();
+        EXPECT_FALSE(w->mnuFileSave->isEnabled());
+        EXPECT_EQ(hostReads(c.section, c.name), typed);
+    }
 }
 
 // A key's value compares as the host reads its line: quotes and blanks
