@@ -590,19 +590,17 @@ struct Found {
     struct stat st {};
 };
 
-// The candidates that are the user's own backups (or, `partial`, copies not
-// yet whole) and whose writer is gone (it held the copy's lock from its
-// making while it lived), the newest first. A file in the state folder is
-// the user's where that folder is; one beside the file where its folder is
-// the user's alone, or where a save of ours recorded it.
-std::vector<Found> leftOver(const QString& target, const QByteArray& canonical, bool partial = false)
+// The candidates that are the user's own backups, or copies not yet whole,
+// and whose writer is gone (it held the copy's lock from its making while it
+// lived), the newest first. A file in the state folder is the user's where
+// that folder is; one beside the file where its folder is the user's alone,
+// or where a save of ours recorded it.
+std::vector<Found> leftOver(const QString& target, const QByteArray& canonical)
 {
     const bool stateOwn = privateFolder(suiteStateFolderHost(), false) && privateFolder(stateBackupFolder(), false);
     const bool besideOwn = privateFolder(folderOf(target), true);
     std::vector<Found> found;
     for (Candidate& candidate : backupCandidates(target, canonical)) {
-        if (candidate.partial != partial)
-            continue;
         if (candidate.inStateFolder ? !stateOwn : !besideOwn) {
             struct stat record {};
             if (candidate.inStateFolder || !stateOwn
@@ -682,16 +680,22 @@ void retire(const Found& found, const QByteArray& canonical)
     removeBackup(found.candidate.path, found.candidate.random, canonical);
 }
 
-// Copies that saves cut off before they were whole left: their saves never
-// touched the file, so they hold nothing to put back. One whose writer
-// still holds it belongs to a save running now and stays.
-void dropPartialCopies(const QString& target, const QByteArray& canonical)
+// Takes out of what a look found the copies that saves cut off before they
+// were whole left, and removes them: their saves never touched the file, so
+// they hold nothing to put back (one whose writer still holds it belongs to
+// a save running now and was never found). Whether there was one.
+bool dropPartialCopies(std::vector<Found>* found, const QByteArray& canonical)
 {
-    const std::vector<Found> partial = leftOver(target, canonical, true);
-    for (const Found& found : partial)
-        retire(found, canonical);
-    if (!partial.empty())
-        tidyState(target, canonical);
+    std::vector<Found> kept;
+    for (Found& f : *found) {
+        if (f.candidate.partial)
+            retire(f, canonical);
+        else
+            kept.push_back(std::move(f));
+    }
+    const bool dropped = kept.size() < found->size();
+    *found = std::move(kept);
+    return dropped;
 }
 
 // After a save of the file that succeeded: the backups earlier saves left
@@ -703,7 +707,6 @@ void retireEarlierBackups(const QString& target)
     int err = 0;
     if (!canonicalTarget(target, &finalPath, &canonical, &err))
         return;
-    dropPartialCopies(finalPath, canonical);
     for (const Found& found : leftOver(finalPath, canonical))
         retire(found, canonical);
     tidyState(finalPath, canonical);
@@ -1142,8 +1145,9 @@ std::vector<LeftOverBackup> findLeftOverBackupsHost(const QString& hostPath)
     // A save of ours makes its backup and locks it in two steps; under the
     // file's lock no save of ours is between them.
     FileLock lock(hostPath);
-    dropPartialCopies(target, canonical);
     std::vector<Found> found = leftOver(target, canonical);
+    if (dropPartialCopies(&found, canonical) && found.empty())
+        tidyState(target, canonical);
     settle(&found, target, canonical);
     std::vector<LeftOverBackup> backups;
     for (const Found& f : found)
@@ -1201,8 +1205,9 @@ Result<> restoreLeftOverBackupHost(const QString& hostPath, const QString& backu
         return failure(QStringLiteral("the file cannot be locked: %1.").arg(lock.error()));
     // Only what a look would offer now: never a copy cut off before it was
     // whole, nor over a file its save finished or never changed.
-    dropPartialCopies(target, canonical);
     std::vector<Found> found = leftOver(target, canonical);
+    if (dropPartialCopies(&found, canonical) && found.empty())
+        tidyState(target, canonical);
     settle(&found, target, canonical);
     const auto listed = std::find_if(found.begin(), found.end(),
                                      [&](const Found& f) { return f.candidate.path == backupHostPath; });
