@@ -68,10 +68,15 @@ enum class ReadOnlyTarget { Refuse, Replace };
 // file in the suite's state folder ("backups/<SHA-256 of the canonical
 // path>.bak-<13>"); "backups/<SHA-256>.path" there records that path while
 // the file has a backup, and "backups/<SHA-256>.bak-<13>.new" the length and
-// SHA-256 of the content the save writes, so that the next open knows
-// whether the save finished. The writer holds an advisory lock on the backup
-// for as long as it writes, so a backup whose lock is free was left by a save
-// that was cut off (see leftOverBackups). A failure puts the old content back
+// SHA-256 of the old content and of the content the save writes, so that the
+// next open knows whether the backup is whole and whether the save finished.
+// The copy is written under the backup's name plus ".part", which nothing
+// takes for a backup, and gets the backup's name only once it is whole and
+// flushed, before the file is touched. The writer holds an advisory lock on
+// the copy from its making for as long as it writes, so a backup whose lock
+// is free was left by a save that was cut off (see leftOverBackups), and a
+// ".part" copy whose lock is free by one cut off before it touched the file.
+// A failure puts the old content back
 // and says so (should even that fail, the backup stays and the reason names
 // it). A state folder that cannot be had fails the save in place.
 // A save that succeeds, by either road, removes the backups earlier saves of
@@ -89,18 +94,20 @@ Result<> writeFileAtomic(const QString& windowsPath, const QByteArray& bytes,
 // Fault injection for tests: the next atomic write fails at this step (the
 // fault is spent by that write, whichever step it reaches). Written in place,
 // CreateTemp fails the backup copy and Rename the cut to the new length.
-// Cleanup is a step for killNextAtomicWriteAt only; as a fault it is spent
-// without effect.
-enum class WriteStep { None, CreateTemp, Write, Flush, Rename, Cleanup };
+// Cleanup and the Backup steps are steps for killNextAtomicWriteAt only; as
+// a fault they are spent without effect.
+enum class WriteStep { None, CreateTemp, Write, Flush, Rename, Cleanup, BackupCreated, BackupHalf, BackupCopied };
 void failNextAtomicWriteAt(WriteStep step);
 
 // For tests in a child process: the next write in place ends the process
 // (SIGKILL, nothing cleaned up) at this step, as a crash or a power loss
-// would: CreateTemp right after the backup copy and the record of the new
-// content are on the disk, Write with half of the new content written,
-// Rename before the cut to the new length, Flush before the new content is
-// flushed, Cleanup after that, before the backup is removed. The replacing
-// road ignores it.
+// would: BackupCreated with the copy made and recorded but not a byte in
+// it, BackupHalf with half of the old content copied, BackupCopied with the
+// copy whole and flushed but not yet named a backup, CreateTemp right after
+// the backup is named and on the disk, Write with half of the new content
+// written, Rename before the cut to the new length, Flush before the new
+// content is flushed, Cleanup after that, before the backup is removed. The
+// replacing road ignores it.
 void killNextAtomicWriteAt(WriteStep step);
 
 // The suite's persistent state folder in host form, where the locks and the
@@ -127,11 +134,13 @@ struct LeftOverBackup {
 // folder). Anything else of such a name is never read, listed or removed;
 // neither is a backup whose save is still running.
 // Under the file's lock, backups that hold nothing to put back go on the
-// way (with their records): the save finished (the file, or the backup of
-// the next save, holds the whole content it wrote; the earlier backups go
-// too, as after any save that succeeded), or it never changed the file
-// (which still holds the backup's content). Empty when there is none or the
-// folders cannot be read.
+// way (with their records): a copy cut off before it was whole (a ".part"
+// one whose writer is gone, or one that is not the old content its record
+// names), a save that finished (the file, or the backup of the next save,
+// holds the whole content it wrote; the earlier backups go too, as after any
+// save that succeeded), or one that never changed the file (which still
+// holds the backup's content). Empty when there is none or the folders
+// cannot be read.
 std::vector<LeftOverBackup> findLeftOverBackupsHost(const QString& hostPath);
 // The same for a Windows-form path; the backups in Windows form.
 std::vector<LeftOverBackup> findLeftOverBackups(const QString& windowsPath);
@@ -142,9 +151,10 @@ QStringList leftOverBackups(const QString& windowsPath);
 // Puts a left-over backup's content back into its file (saved as any save,
 // under the file's lock, so the file's other left-over backups go) and
 // removes the backup once the file is whole and flushed. Refused, with
-// nothing read or changed, for a path that is not one of the file's
-// left-over backups now (by the rules above). A failure names the file and
-// the reason; the backup then stays.
+// nothing written, for a path that is not one of the file's left-over
+// backups now (by the rules above, so never over a file that its save did
+// not touch or finished). A failure names the file and the reason; the
+// backup then stays.
 Result<> restoreLeftOverBackupHost(const QString& hostPath, const QString& backupHostPath);
 Result<> restoreLeftOverBackup(const QString& windowsPath, const QString& backupWindowsPath);
 
