@@ -267,12 +267,10 @@ platform::Result<bool> RunUnderLocks(cProfile& profile, cSaveLocks& locks, QStri
                                      const std::function<bool(SaveRun&)>& once, const ClashQuestion& ask)
 {
     for (;;) {
-        const platform::Result<bool> taken = locks.Take(files);
-        if (!taken || !*taken) {
-            profile.Discard();
-            return taken;
-        }
         profile.Discard();
+        const platform::Result<bool> taken = locks.Take(files);
+        if (!taken || !*taken)
+            return taken;
         SaveRun run;
         const bool done = once(run);
         for (const QString& file : platform::profile::pendingFiles()) {
