@@ -35,7 +35,7 @@ platform::Result<bool> cSaveLocks::Take(const QStringList& files)
     if (!locks->locked()) {
         if (locks->busy())
             return false;
-        return platform::Result<bool>::failure(QStringLiteral("%1: the file cannot be locked: %2.")
+        return platform::Result<bool>::failure(QStringLiteral("Cannot save \"%1\": the file cannot be locked: %2.")
                                                    .arg(named.value(locks->failedPath()), locks->error()));
     }
     for (const QString& host : locks->order())

@@ -1792,6 +1792,11 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
             for (const ClashUnit& unit : plans[i].Clashes) {
                 if (answered.count(unitKey(i, unit.Id)))
                     continue;
+                if (const std::optional<ClashAnswer> before = m_Before ? m_Before(unit.Clash) : std::nullopt;
+                    before && *before != ClashAnswer::Cancel) {
+                    answered.emplace(unitKey(i, unit.Id), *before);
+                    continue;
+                }
                 if (count == 0) {
                     question.File = unit.Clash.File;
                     question.Section = unit.Clash.Section;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/core/result.h"
@@ -226,6 +227,12 @@ public:
     enum class Flush { Now, Later };
     platform::Result<SectionWriteOutcome> Commit(Flush when = Flush::Now);
     const QStringList& FilesNotHeld() const { return m_NotHeld; }
+    // For a save run again after its questions: the answer the user gave
+    // before to a clashing unit (its own clash, one entry or a list's), or
+    // none. A unit it answers is not asked about again, so each keeps the
+    // answer given to it, whatever the others got.
+    using EarlierAnswer = std::function<std::optional<ClashAnswer>(const SectionClash& unit)>;
+    void AnsweredBefore(EarlierAnswer before) { m_Before = std::move(before); }
 
     // After a Commit that did not cancel: the file's section `index` holds
     // something other than its new lines, so the caller reads it again.
@@ -250,6 +257,7 @@ private:
     cProfile& m_Profile;
     ClashQuestion m_Ask;
     QStringList m_NotHeld; // Later: files of the commit whose locks the caller does not hold
+    EarlierAnswer m_Before;
     std::vector<Pending> m_Sections;
     std::vector<bool> m_Differs;
 };

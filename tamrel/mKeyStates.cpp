@@ -220,29 +220,44 @@ public:
         return given;
     }
 
-    // Under the locks: the answer the user gave to all of the clash before,
-    // or the run stops there, the clash kept in `met` to be asked.
+    // The answer the user gave to all of the clash before, if so.
+    std::optional<ClashAnswer> Given(const SectionClash& clash) const
+    {
+        const QStringList keys = Keys(clash);
+        if (std::all_of(keys.begin(), keys.end(), [&](const QString& key) { return m_Answers.contains(key); }))
+            return m_Answers.value(keys.front());
+        return std::nullopt;
+    }
+
+    // Under the locks: the answer given before, or the run stops there, the
+    // clash kept in `met` to be asked.
     ClashQuestion StopAt(std::optional<SectionClash>& met) const
     {
         return [this, &met](const SectionClash& clash) {
-            const QStringList keys = Keys(clash);
-            if (std::all_of(keys.begin(), keys.end(), [&](const QString& key) { return m_Answers.contains(key); }))
-                return m_Answers.value(keys.front());
+            if (const std::optional<ClashAnswer> given = Given(clash))
+                return *given;
             if (!met)
                 met = clash;
             return ClashAnswer::Cancel;
         };
     }
 
+    // A writer of a run again: each unit keeps the answer given to it.
+    void Remind(cSectionWriter& writer) const
+    {
+        writer.AnsweredBefore([this](const SectionClash& unit) { return Given(unit); });
+    }
+
 private:
+    // An entry by its own file, whichever question it is asked in.
     static QStringList Keys(const SectionClash& clash)
     {
         QStringList keys;
-        const QString what = QString::number(int(clash.What)) + QChar(0x1F) + clash.File.toCaseFolded();
+        const QString what = QString::number(int(clash.What)) + QChar(0x1F);
         if (clash.Entries.empty())
-            keys << what + QChar(0x1F) + clash.Section.toCaseFolded();
+            keys << what + clash.File.toCaseFolded() + QChar(0x1F) + clash.Section.toCaseFolded();
         for (const ClashEntry& e : clash.Entries)
-            keys << what + QChar(0x1F) + e.File.toCaseFolded() + QChar(0x1F) + e.Section.toCaseFolded() + QChar(0x1F) +
+            keys << what + (e.File.isEmpty() ? clash.File : e.File).toCaseFolded() + QChar(0x1F) + e.Section.toCaseFolded() + QChar(0x1F) +
                         e.Name + QChar(0x1F) + e.Ours + QChar(0x1E) + QString::number(e.Ours.isNull()) + e.OursDetail +
                         QChar(0x1F) + e.Theirs + QChar(0x1E) + QString::number(e.Theirs.isNull()) + e.TheirsDetail +
                         QChar(0x1F) + QString::number(e.OursDid) + QChar(0x1F) + QString::number(e.TheirsDid);
@@ -973,6 +988,8 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                 result << std::move(line);
         return result;
     };
+    // What the user answered during this save.
+    SaveAnswers answers(m_ask);
     std::vector<bool> queueDone(queue.size(), false);
     std::vector<std::unique_ptr<cSectionWriter>> writers;
     std::vector<int> writerOf(groups.size(), -1); // -1: not written
@@ -989,6 +1006,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         while (!pending.empty()) {
             writers.push_back(std::make_unique<cSectionWriter>(profile, ask));
             cSectionWriter& writer = *writers.back();
+            answers.Remind(writer);
             QHash<QString, bool> addedUnchanged; // folded file
             for (const std::size_t g : pending) {
                 const QHash<QString, QString>& unitOf = groups[g].UnitOf;
@@ -1079,7 +1097,6 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     // One question for the save. A clash of a redirection key is asked
     // together with the clashes of the keys its answer redirects: those are
     // found by a trial run under our redirection that writes nothing.
-    SaveAnswers answers(m_ask);
     const auto stopAt = [&](std::optional<SectionClash>& met) { return answers.StopAt(met); };
     const ClashQuestion ask = [&](const SectionClash& clash) { return answers.Ask(clash); };
     std::optional<SectionClash> rawClash, restClash;
@@ -1614,6 +1631,7 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
         // The redirection keys first, so that the others go where they lead.
         for (const bool raw : {true, false}) {
             auto writer = std::make_unique<cSectionWriter>(profile, answers.StopAt(save.Question));
+        answers.Remind(*writer);
             bool added = false;
             for (const Group& group : groups) {
                 if (group.Raw != raw)
