@@ -1130,7 +1130,12 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     // Every file the save writes as the document knows them now; a
     // redirection the save changes sends its run to more.
     QStringList files;
+    QSet<QString> looked; // folded "file\nsection"
     const auto holding = [&](const QString& file, const QString& section) {
+        const QString at = (file + QLatin1Char('\n') + section).toCaseFolded();
+        if (file.isEmpty() || looked.contains(at))
+            return QStringList();
+        looked.insert(at);
         QString heldBy;
         (void)profile.SectionLinesAre(section, file, {}, &heldBy);
         return QStringList{file, heldBy};
