@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -1256,9 +1258,9 @@ Result<> restoreLeftOverBackup(const QString& windowsPath, const QString& backup
 // file's canonical path: every process of the user reaches that folder,
 // whatever its runtime folder, and every name of one file (a link, "..")
 // meets the same lock. Lock files are never removed: removing one would let
-// two holders lock two different files. flock waits until the lock is free;
-// it is not re-entrant (a second FileLock on the same file in one thread
-// waits for ever).
+// two holders lock two different files. flock is not re-entrant (a second
+// flock on the same file from one thread would wait for ever), hence the
+// thread's own count of its holds.
 namespace {
 
 // The locks this thread holds, by lock file: a second lock on a file shares
@@ -1281,24 +1283,69 @@ std::unordered_map<std::string, HeldLock>& HeldLocks()
     return tHeldLocks;
 }
 
-} // namespace
+std::atomic<int> gLockWaitMs{-1};
 
-FileLock::FileLock(const QString& hostPath)
+// The lock file of a file, or why there is none.
+bool lockPathOf(const QString& hostPath, QByteArray* lockPath, QString* error)
 {
     QString target;
     QByteArray canonical;
     int err = 0;
     if (!canonicalTarget(hostPath, &target, &canonical, &err)) {
         // The folder is what is missing (another program removed it), not the file.
-        m_error = err == ENOENT ? QStringLiteral("its folder does not exist") : errnoText(err);
-        return;
+        *error = err == ENOENT ? QStringLiteral("its folder does not exist") : errnoText(err);
+        return false;
     }
     const auto folder = stateFolder(QStringLiteral("locks"));
     if (!folder) {
-        m_error = folder.error();
-        return;
+        *error = folder.error();
+        return false;
     }
-    const QByteArray lockPath = encodeHost(*folder) + "/lock-" + hashHex(canonical);
+    *lockPath = encodeHost(*folder) + "/lock-" + hashHex(canonical);
+    return true;
+}
+
+// Waits for the lock up to the deadline, polling: a blocking flock cannot be
+// given a time limit. 0 when taken, ETIMEDOUT past the deadline, else errno.
+int lockBefore(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return errno;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return ETIMEDOUT;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace
+
+int lockWaitMilliseconds()
+{
+    if (const int set = gLockWaitMs.load(); set >= 0)
+        return set;
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("ORVANE_LOCK_WAIT_MS", &ok);
+    return ok && ms >= 0 ? ms : 5000;
+}
+
+void setLockWaitMilliseconds(int ms)
+{
+    gLockWaitMs = ms;
+}
+
+FileLock::FileLock(const QString& hostPath, const LockBusy& busy)
+{
+    QByteArray lockPath;
+    if (!lockPathOf(hostPath, &lockPath, &m_error))
+        return;
     if (const auto held = HeldLocks().find(lockPath.toStdString()); held != HeldLocks().end()) {
         ++held->second.count;
         m_fd = held->second.fd;
@@ -1310,12 +1357,19 @@ FileLock::FileLock(const QString& hostPath)
         m_error = errnoText(errno);
         return;
     }
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            m_error = errnoText(errno);
-            ::close(fd);
-            return;
-        }
+    for (;;) {
+        const int wait = lockWaitMilliseconds();
+        const int err = lockBefore(fd, std::chrono::steady_clock::now() + std::chrono::milliseconds(wait));
+        if (err == 0)
+            break;
+        if (err == ETIMEDOUT && busy && busy(hostPath))
+            continue;
+        m_busy = err == ETIMEDOUT;
+        m_error = m_busy ? QStringLiteral("another program holds it (its lock was not free within %1 seconds)")
+                               .arg(QString::number(wait / 1000.0))
+                         : errnoText(err);
+        ::close(fd);
+        return;
     }
     m_fd = fd;
     m_lockPath = lockPath;
@@ -1338,6 +1392,60 @@ FileLock::~FileLock()
     locks.erase(held);
     ::flock(m_fd, LOCK_UN);
     ::close(m_fd);
+}
+
+FileLocks::FileLocks(const QStringList& hostPaths, const LockBusy& busy)
+{
+    std::vector<std::pair<QByteArray, QString>> files; // canonical path, host path
+    for (const QString& hostPath : hostPaths) {
+        QString target;
+        QByteArray canonical;
+        int err = 0;
+        if (!canonicalTarget(hostPath, &target, &canonical, &err)) {
+            m_failed = hostPath;
+            m_error = err == ENOENT ? QStringLiteral("its folder does not exist") : errnoText(err);
+            return;
+        }
+        files.emplace_back(canonical, hostPath);
+    }
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                files.end());
+    for (const auto& file : files)
+        m_order << file.second;
+    for (;;) {
+        bool again = false;
+        for (const QString& hostPath : std::as_const(m_order)) {
+            auto lock = std::make_unique<FileLock>(hostPath);
+            if (lock->locked()) {
+                m_locks.push_back(std::move(lock));
+                continue;
+            }
+            const bool wasBusy = lock->busy();
+            const QString why = lock->error();
+            lock.reset();
+            m_locks.clear(); // none held while the question is open
+            if (wasBusy && busy && busy(hostPath)) {
+                again = true;
+                break;
+            }
+            m_failed = hostPath;
+            m_error = why;
+            m_busy = wasBusy;
+            return;
+        }
+        if (!again) {
+            m_locked = true;
+            return;
+        }
+    }
+}
+
+bool holdsFileLock(const QString& hostPath)
+{
+    QByteArray lockPath;
+    QString error;
+    return lockPathOf(hostPath, &lockPath, &error) && HeldLocks().count(lockPath.toStdString()) > 0;
 }
 
 } // namespace platform

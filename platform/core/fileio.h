@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/core/result.h"
@@ -158,6 +160,19 @@ QStringList leftOverBackups(const QString& windowsPath);
 Result<> restoreLeftOverBackupHost(const QString& hostPath, const QString& backupHostPath);
 Result<> restoreLeftOverBackup(const QString& windowsPath, const QString& backupWindowsPath);
 
+// How long a lock is waited for before the waiter hears that its file is
+// busy: ORVANE_LOCK_WAIT_MS (milliseconds), else five seconds. Our own
+// writers hold a lock only while they read and write, never across a
+// question, so a longer wait means a program that stopped or hangs.
+int lockWaitMilliseconds();
+// For tests: the wait in milliseconds; a negative value gives the
+// environment's (or the default) back.
+void setLockWaitMilliseconds(int ms);
+
+// Asked, with the file's host path, when its lock was not free within the
+// wait: true waits that long again, false gives up.
+using LockBusy = std::function<bool(const QString& hostPath)>;
+
 // An advisory lock on a file, held for the object's life: one lock per file
 // for every program of ours, whatever its login, runtime folder or terminal.
 // The lock file is "locks/lock-<SHA-256 of the canonical path>" in the
@@ -165,26 +180,68 @@ Result<> restoreLeftOverBackup(const QString& windowsPath, const QString& backup
 // file does not lose the lock, every name of the file through links or ".."
 // meets the same lock, and no file of ours appears beside the user's. It is a
 // flock: the kernel lets it go when its holder dies, so a program that
-// crashed never blocks a save. The constructor waits until the lock is free;
-// a second lock on the same file in the same thread shares the first one's
-// hold (the file stays locked until the last of them ends), so a writer that
-// holds a file's lock may call a step that takes it again (the INI engine's
-// flush); another thread or process waits. locked() is false when the file's
-// folder or the state folder cannot be reached or the lock cannot be taken,
-// and error() then says why.
+// crashed never blocks a save. The constructor waits for the lock up to
+// lockWaitMilliseconds(), then asks `busy` whether to wait again; without
+// `busy`, or when it says no, the lock is not taken, busy() is true and
+// error() says that another program holds the file. A second lock on the
+// same file in the same thread shares the first one's hold at once (the file
+// stays locked until the last of them ends), so a writer that holds a file's
+// lock may call a step that takes it again (the INI engine's flush); another
+// thread or process waits. locked() is false when the file's folder or the
+// state folder cannot be reached or the lock cannot be taken, and error()
+// then says why.
+//
+// A save that writes several files takes them together with FileLocks, in
+// the one order every program of ours keeps; a thread that holds a lock takes
+// no other one outside such a set, so no two writers ever wait on each other
+// in a circle.
 class FileLock {
 public:
-    explicit FileLock(const QString& hostPath);
+    explicit FileLock(const QString& hostPath, const LockBusy& busy = {});
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     bool locked() const { return m_fd >= 0; }
+    bool busy() const { return m_busy; }
     const QString& error() const { return m_error; }
 
 private:
     int m_fd = -1;
+    bool m_busy = false;
     QByteArray m_lockPath;
     QString m_error;
 };
+
+// The locks of several files taken together, in the order of the files'
+// canonical paths (byte by byte; every name of one file is one lock). No
+// lock is held while `busy` is asked: a file whose lock stays taken past the
+// wait lets go of those taken before it, the question comes, and on "wait"
+// all are taken again from the first. Locks this thread holds already are
+// shared, as FileLock shares them.
+class FileLocks {
+public:
+    explicit FileLocks(const QStringList& hostPaths, const LockBusy& busy = {});
+    FileLocks(const FileLocks&) = delete;
+    FileLocks& operator=(const FileLocks&) = delete;
+    bool locked() const { return m_locked; }
+    // Not locked: the file whose lock failed (host form), why, and whether
+    // it was busy (the wait given up).
+    const QString& failedPath() const { return m_failed; }
+    const QString& error() const { return m_error; }
+    bool busy() const { return m_busy; }
+    // The files in the order their locks were taken (host form).
+    const QStringList& order() const { return m_order; }
+
+private:
+    std::vector<std::unique_ptr<FileLock>> m_locks;
+    QStringList m_order;
+    QString m_failed;
+    QString m_error;
+    bool m_busy = false;
+    bool m_locked = false;
+};
+
+// Whether this thread holds the lock of the file (through any of its names).
+bool holdsFileLock(const QString& hostPath);
 
 } // namespace platform
