@@ -2350,6 +2350,34 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
     return written ? SectionWriteOutcome::Written : SectionWriteOutcome::Unchanged;
 }
 
+std::vector<int> ListNumbersAsRead(ListShape shape, const QStringList& oldLines, const QStringList& newLines,
+                                   const QStringList& nowLines)
+{
+    ListMerge merge;
+    merge.Shape = shape;
+    merge.Parts.push_back(std::make_unique<ListPart>(shape, 0, KeyLines(oldLines), KeyLines(newLines), nowLines, nullptr));
+    merge.Merge({std::nullopt}, false);
+    // A list entry's number: its place among the numbered ones.
+    const auto numbers = [&](const ListRead& list) {
+        std::vector<int> numbered(list.Entries.size(), -1);
+        int n = FirstNumber(shape);
+        for (std::size_t k = 0; k < list.Entries.size(); ++k)
+            if (!list.Entries[k].Active)
+                numbered[k] = n++;
+        return numbered;
+    };
+    const ListPart& part = *merge.Parts.front();
+    const std::vector<int> baseNumbers = numbers(part.Base);
+    std::vector<int> read;
+    for (std::size_t k = 0; k < part.Theirs.Entries.size(); ++k) {
+        if (part.Theirs.Entries[k].Active)
+            continue;
+        const int b = merge.BaseOf(MergeSide::Theirs, 0, int(k)).second;
+        read.push_back(b < 0 ? -1 : baseNumbers[std::size_t(b)]);
+    }
+    return read;
+}
+
 platform::Result<SectionWriteOutcome> WriteSectionDifference(cProfile& profile, const QString& strSection,
                                                              const QStringList& oldLines,
                                                              const QStringList& newLines, const QString& strFile,

@@ -300,6 +300,16 @@ private:
     std::vector<bool> m_Differs;
 };
 
+// How a save's merge pairs the numbered entries of a list the file holds
+// now (nowLines) with those as read (oldLines), our entries (newLines) being
+// the ones read at their numbers (KnownByNumber): by number of the list now
+// (from the shape's first number on), the number its entry had as read; -1
+// for an entry the other program added and for a menu's closing line. For
+// an editor that keeps its pending edits on their entries when the other
+// program renumbered them. A tab list's active tab has no number: left out.
+std::vector<int> ListNumbersAsRead(ListShape shape, const QStringList& oldLines, const QStringList& newLines,
+                                   const QStringList& nowLines);
+
 // One section: cSectionWriter with a single Add and Commit.
 platform::Result<SectionWriteOutcome> WriteSectionDifference(cProfile& profile, const QString& strSection,
                                                              const QStringList& oldLines,

@@ -1164,6 +1164,39 @@ TEST_F(SectionWriterTest, EachListShapeTakesItsKeys)
         EXPECT_FALSE(IsListKey(ListShape::Tabs, QString::fromLatin1(no))) << no;
 }
 
+// The pairing a save's merge makes, by number: where the other program
+// renumbered the entries an editor edits in place, its pending edits follow.
+TEST_F(SectionWriterTest, TheOtherProgramsEntriesArePairedByNumberAsTheMergePairsThem)
+{
+    const auto split = [](const char* text) { return QString::fromUtf8(text).split(QLatin1Char('|')); };
+    struct Row {
+        const char* what;
+        ListShape shape;
+        const char *base, *ours, *now;
+        std::vector<int> read;
+    };
+    const Row rows[] = {
+        {"an item put first, the user's item changed by the other program too", ListShape::Menu,
+         "menu1=Notes|cmd1=notepad.exe|menu2=Calculator|cmd2=calc.exe|menu3=Paint|cmd3=mspaint.exe",
+         "menu1=Notes|cmd1=notepad.exe|menu2=Calculator|cmd2=calc2.exe|menu3=Paint|cmd3=mspaint.exe",
+         "menu1=Clock|cmd1=clock.exe|menu2=Notes|cmd2=notepad.exe|menu3=Calculator|cmd3=calc64.exe|menu4=Paint|cmd4=mspaint.exe",
+         {-1, 1, 2, 3}},
+        {"an item removed and the last moved first; a submenu's closing line is no entry", ListShape::Menu,
+         "menu1=-Tools|menu2=Notes|cmd2=notepad.exe|menu3=--|menu4=Calculator|cmd4=calc.exe|menu5=Paint|cmd5=mspaint.exe",
+         "menu1=-Tools|menu2=Notes|cmd2=notepad.exe|menu3=--|menu4=Calculator|cmd4=calc.exe|menu5=Paint|cmd5=mspaint.exe",
+         "menu1=Paint|cmd1=mspaint.exe|menu2=-Tools|menu3=Notes|cmd3=notepad.exe|menu4=--",
+         {5, 1, 2, -1}},
+        {"a history value put first, one dropped", ListShape::History, "0=a|1=b|2=c", "0=a|1=x|2=c", "0=new|1=a|2=b",
+         {-1, 0, 1}},
+        {"tabs: the active tab has no number", ListShape::Tabs,
+         "0_path=C:\\a\\|1_path=C:\\b\\|ActiveTab=1|ActiveCaption=|ActiveLocked=0",
+         "0_path=C:\\a\\|1_path=C:\\b\\|1_caption=B|ActiveTab=1|ActiveCaption=|ActiveLocked=0",
+         "0_path=C:\\n\\|1_path=C:\\a\\|2_path=C:\\b\\|ActiveTab=0|ActiveCaption=|ActiveLocked=0", {-1, 0, 1}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ListNumbersAsRead(row.shape, split(row.base), split(row.ours), split(row.now)), row.read) << row.what;
+}
+
 TEST_F(SectionWriterTest, OneQuestionForAllSectionsOfASave)
 {
     const QString file = put(QStringLiteral("Host\\wincmd.ini"), "[a]\r\nk=1\r\n[b]\r\nk=1\r\n");
