@@ -177,8 +177,10 @@ void frmMain::TransferKeys(bool blnExport)
             const platform::Result<> exported = m_KeyStates->Export(nodes, target, options);
             restoreFolder();
             TellSaveFailure(exported);
-            // An export into the open files: rows of keys it changed show the file.
-            if (m_KeyStates->SaveTookFileValues())
+            // An export into the open files, whatever the answer: the window shows them.
+            if (m_KeyStates->SaveTookFileSections())
+                BuildCategoryTreeAgain();
+            else if (m_KeyStates->SaveTookFileValues())
                 ShowCategoryKeysAgain();
             // Done, or cancelled at the question about another program's change.
             if (exported || exported.error().isEmpty())

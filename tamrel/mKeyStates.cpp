@@ -146,6 +146,130 @@ bool KeysPastTheList(ListShape shape, const QStringList& lines)
     return std::any_of(numbers.begin(), numbers.end(), [end](int n) { return n >= end; });
 }
 
+// The number after a list's last entry as the host reads it (the first
+// number whose leading key is missing).
+int ListEnd(ListShape shape, const QStringList& lines)
+{
+    QSet<int> leads;
+    for (const QString& line : lines) {
+        QStringView name, value;
+        bool lead = false;
+        if (SplitLine(line, name, value))
+            if (const int n = ListNumber(shape, name, &lead); n >= 0 && lead)
+                leads.insert(n);
+    }
+    int end = shape == ListShape::Menu ? 1 : 0;
+    while (leads.contains(end))
+        ++end;
+    return end;
+}
+
+// A list key's name at another number, its field as spelled.
+QString Renumbered(ListShape shape, const QString& strName, int number)
+{
+    bool lead = false;
+    const int old = ListNumber(shape, strName, &lead);
+    const QString digits = QString::number(old);
+    switch (shape) {
+    case ListShape::History:
+        return QString::number(number);
+    case ListShape::Tabs:
+        return QString::number(number) + strName.mid(digits.size());
+    default:
+        return strName.left(strName.size() - digits.size()) + QString::number(number);
+    }
+}
+
+// A key's line in a list section: as read and as a save or export leaves
+// it (none: no line).
+struct ListKeyLine {
+    QString Name;
+    std::optional<QString> Old, New;
+};
+
+// A list section whole: its lines as read (`base`) with the keys as they
+// read them, then (blnNew) as they leave them; every other line as read.
+template <typename Keys>
+QStringList WholeList(const QStringList& base, const Keys& keys, bool blnNew)
+{
+    std::vector<QString> all(base.cbegin(), base.cend());
+    QHash<QString, std::vector<std::size_t>> at; // folded name: its lines
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        QStringView name, value;
+        if (SplitLine(all[i], name, value))
+            at[name.toString().toCaseFolded()].push_back(i);
+    }
+    const auto put = [&](const QString& name, const std::optional<QString>& v) {
+        std::vector<std::size_t>& found = at[name.toCaseFolded()];
+        if (!found.empty() && v) {
+            QStringView lineName, value;
+            if (!(SplitLine(all[found.front()], lineName, value) && value == *v))
+                all[found.front()] = name + QLatin1Char('=') + *v;
+            for (std::size_t k = 1; k < found.size(); ++k)
+                all[found[k]] = QString();
+            found.resize(1);
+            return;
+        }
+        for (const std::size_t i : found)
+            all[i] = QString();
+        found.clear();
+        if (v) {
+            found.push_back(all.size());
+            all.push_back(name + QLatin1Char('=') + *v);
+        }
+    };
+    for (const auto& key : keys)
+        put(key.Name, key.Old);
+    if (blnNew)
+        for (const auto& key : keys)
+            put(key.Name, key.New);
+    QStringList result;
+    for (QString& line : all)
+        if (!line.isNull())
+            result << std::move(line);
+    return result;
+}
+
+using NamedLines = std::vector<std::pair<QString, QString>>;
+
+// The value a key's lines give a name, if any.
+std::optional<QString> ValueNamed(const NamedLines& lines, const QString& strName)
+{
+    for (const auto& [name, value] : lines)
+        if (Same(name, strName))
+            return value;
+    return std::nullopt;
+}
+
+// A changed key's lines as read (its own name, under the comment mark, or
+// the old name of a rename) and as a save leaves them.
+void SaveLines(const DataDocument& doc, const pugi::xml_node& key, const DataDocument::ReadValue& read, NamedLines& olds,
+               NamedLines& news)
+{
+    const QString name = doc.GetAttributeValue(key, kName);
+    const QString cur = doc.GetAttributeValue(key, kPcstate);
+    const bool commented = cur == QLatin1String("6");
+    if (read.Name.isEmpty() || Same(read.Name, name)) {
+        // A line under the comment mark is the key's only where its states
+        // know it so, or where the save writes that line: an import takes
+        // every key as present, and leaves such a line alone otherwise.
+        if (read.Present)
+            olds.push_back({name, read.Value});
+        else if (read.Commented && (commented || doc.GetAttributeValue(key, kPistate) == QLatin1String("6")))
+            olds.push_back({CommentString + name, read.Value});
+    } else if (const QString oldName = doc.OldName(key); !oldName.isEmpty() && read.Present) {
+        // Renamed from a key the file holds: the old name goes. A key
+        // renamed from a commented or absent one leaves its old line.
+        olds.push_back({oldName, read.Value});
+    }
+    // The line holds the value so that the host reads it as Tamrel shows it.
+    const QString line = doc.LineValue(key);
+    if (cur == QLatin1String("5") || cur == QLatin1String("7"))
+        news.push_back({name, line});
+    else if (commented)
+        news.push_back({CommentString + name, line});
+}
+
 QString Inactive()
 {
     return QString::number(InactiveKeyColor);
@@ -787,28 +911,22 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         }
         return group.Units[*found];
     };
-    using Lines = std::vector<std::pair<QString, QString>>;
+    using Lines = NamedLines;
     // A key's names (its own, under the comment mark, the old one of a
     // rename) are one unit: asked about, written or kept as one.
     const auto addUnits = [&](Group& group, const QString& keyName, const Lines& olds, const Lines& news,
                               quint64 order) {
-        const auto find = [](const Lines& lines, const QString& name) -> std::optional<QString> {
-            for (const auto& [n, v] : lines)
-                if (Same(n, name))
-                    return v;
-            return std::nullopt;
-        };
         for (const Lines* side : {&olds, &news})
             for (const auto& line : *side) {
                 Unit& unit = unitOf(group, line.first, keyName);
                 if (!unit.OldSet) {
                     unit.OldSet = true;
-                    unit.Old = find(olds, line.first);
+                    unit.Old = ValueNamed(olds, line.first);
                 }
                 if (!unit.NewSet || order > unit.NewOrder) {
                     unit.NewSet = true;
                     unit.NewOrder = order;
-                    unit.New = find(news, line.first);
+                    unit.New = ValueNamed(news, line.first);
                 }
             }
     };
@@ -864,25 +982,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         const int g = groupFor(doc.GetAttributeValue(key, kFile), file, section, IsRedirectionKey(name));
         groupOf[i] = g;
         Lines olds, news;
-        if (read->Name.isEmpty() || Same(read->Name, name)) {
-            // A line under the comment mark is the key's only where its states
-            // know it so, or where the save writes that line: an import takes
-            // every key as present, and leaves such a line alone otherwise.
-            if (read->Present)
-                olds.push_back({name, read->Value});
-            else if (read->Commented && (commented || doc.GetAttributeValue(key, kPistate) == QLatin1String("6")))
-                olds.push_back({CommentString + name, read->Value});
-        } else if (const QString oldName = doc.OldName(key); !oldName.isEmpty() && read->Present) {
-            // Renamed from a key the file holds: the old name goes. A key
-            // renamed from a commented or absent one leaves its old line.
-            olds.push_back({oldName, read->Value});
-        }
-        // The line holds the value so that the host reads it as Tamrel shows it.
-        const QString line = doc.LineValue(key);
-        if (set)
-            news.push_back({name, line});
-        else if (commented)
-            news.push_back({CommentString + name, line});
+        SaveLines(doc, key, *read, olds, news);
         addUnits(groups[std::size_t(g)], name, olds, news, doc.EditOrder(key));
     }
 
@@ -952,41 +1052,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             return result;
         }
         // The whole list: the edited keys as they read it, then (new) as they leave it.
-        std::vector<QString> all(group.Base.cbegin(), group.Base.cend());
-        QHash<QString, std::vector<std::size_t>> at; // folded name: its lines
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            QStringView name, value;
-            if (SplitLine(all[i], name, value))
-                at[name.toString().toCaseFolded()].push_back(i);
-        }
-        const auto put = [&](const QString& name, const std::optional<QString>& v) {
-            std::vector<std::size_t>& found = at[name.toCaseFolded()];
-            if (!found.empty() && v) {
-                QStringView lineName, value;
-                if (!(SplitLine(all[found.front()], lineName, value) && value == *v))
-                    all[found.front()] = name + QLatin1Char('=') + *v;
-                for (std::size_t k = 1; k < found.size(); ++k)
-                    all[found[k]] = QString();
-                found.resize(1);
-                return;
-            }
-            for (const std::size_t i : found)
-                all[i] = QString();
-            found.clear();
-            if (v) {
-                found.push_back(all.size());
-                all.push_back(name + QLatin1Char('=') + *v);
-            }
-        };
-        for (const Unit& unit : group.Units)
-            put(unit.Name, unit.Old);
-        if (blnNew)
-            for (const Unit& unit : group.Units)
-                put(unit.Name, unit.New);
-        for (QString& line : all)
-            if (!line.isNull())
-                result << std::move(line);
-        return result;
+        return WholeList(group.Base, group.Units, blnNew);
     };
     // What the user answered during this save.
     SaveAnswers answers(m_ask);
@@ -1029,6 +1095,9 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                                                  return unitOf.value(folded, folded);
                                              },
                                              groups[g].Raw);
+                // Tamrel edits keys where they stand: an entry is the one read at its number.
+                if (shape != ListShape::None)
+                    writer.KnownByNumber(groups[g].Index);
             }
             const platform::Result<SectionWriteOutcome> committed = writer.Commit(cSectionWriter::Flush::Later);
             if (committed && *committed == SectionWriteOutcome::Cancelled)
@@ -1352,6 +1421,178 @@ QSet<QString> KeyStates::PendingLists() const
     return pending;
 }
 
+bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
+{
+    DataDocument& doc = m_document;
+    cProfile& profile = ProgramProfile();
+    struct PendingList {
+        QString Logical, Section, File;
+        ListShape Shape = ListShape::None;
+        std::vector<pugi::xml_node> Keys;
+        bool Movable = true;
+    };
+    std::vector<PendingList> lists;
+    QHash<QString, std::size_t> listAt; // ListPlace
+    const auto listOf = [&](const QString& logical, const QString& strSection) -> PendingList* {
+        const QString section = DataDocument::ResolveSectionName(strSection);
+        const ListShape shape = DataDocument::ListShapeOf(logical, section);
+        const QString file = IsWincmd(logical) ? pair.Wincmd : Same(logical, QStringLiteral("Wcx_ftp.ini")) ? pair.Wcxftp : QString();
+        if (shape == ListShape::None || file.isEmpty())
+            return nullptr;
+        const QString place = DataDocument::ListPlace(logical, section);
+        auto found = listAt.constFind(place);
+        if (found == listAt.constEnd()) {
+            found = listAt.insert(place, lists.size());
+            lists.push_back({logical, section, file, shape, {}, true});
+        }
+        return &lists[*found];
+    };
+    for (const pugi::xml_node& key : ChangedKeys()) {
+        PendingList* list = listOf(doc.GetAttributeValue(key, kFile), doc.GetAttributeValue(key, kSectionAttr));
+        if (!list)
+            continue;
+        list->Keys.push_back(key);
+        // A renamed key, one without its as-read, or one a described
+        // category shows under its name, stays where it is.
+        bool described = false;
+        for (const pugi::xml_node& element : doc.FindKeyElements(list->Logical, doc.GetAttributeValue(key, kSectionAttr),
+                                                                 doc.GetAttributeValue(key, kName)))
+            described = described || !doc.HasAttribute(element.parent(), QStringLiteral("ptemp"));
+        if (described || !doc.OldName(key).isEmpty() || !doc.KeyAsRead(key))
+            list->Movable = false;
+    }
+    // A queued deletion names its key by number: its list stays too.
+    for (const DataDocument::QueuedDeletion& q : doc.DeletionQueue())
+        if (PendingList* list = listOf(q.File, q.Section))
+            list->Movable = false;
+
+    bool moved = false;
+    for (const PendingList& list : lists) {
+        const QStringList asRead = doc.ListAsRead(list.Logical, list.Section);
+        const QStringList now = profile.SectionLines(list.Section, list.File);
+        if (!list.Movable || now == asRead)
+            continue;
+        // The list as read and with the edits, as the save gives them.
+        std::vector<ListKeyLine> keys;
+        QHash<QString, std::size_t> keyAt; // folded name
+        for (const pugi::xml_node& key : list.Keys) {
+            NamedLines olds, news;
+            SaveLines(doc, key, *doc.KeyAsRead(key), olds, news);
+            for (const NamedLines* side : {&olds, &news})
+                for (const auto& line : *side) {
+                    const QString folded = line.first.toCaseFolded();
+                    if (keyAt.contains(folded))
+                        continue;
+                    keyAt.insert(folded, keys.size());
+                    keys.push_back({line.first, ValueNamed(olds, line.first), ValueNamed(news, line.first)});
+                }
+        }
+        const QStringList base = WholeList(asRead, keys, false);
+        QStringList ours = WholeList(asRead, keys, true);
+        // Keys the host does not read are saved key by key: the others' entries as read pair them.
+        if (KeysPastTheList(list.Shape, ours))
+            ours = base;
+        const std::vector<int> read = ListNumbersAsRead(list.Shape, base, ours, now);
+        const int first = list.Shape == ListShape::Menu ? 1 : 0;
+        QHash<int, int> numberNow; // by number as read
+        for (std::size_t i = 0; i < read.size(); ++i)
+            if (read[i] >= 0)
+                numberNow.insert(read[i], first + int(i));
+        const int baseEnd = ListEnd(list.Shape, base);
+        const int nowEnd = ListEnd(list.Shape, now);
+        // Each key's name at its entry's number now; an entry made new goes after the list.
+        std::vector<std::pair<pugi::xml_node, QString>> renames;
+        bool lost = false;
+        for (const pugi::xml_node& key : list.Keys) {
+            const QString name = doc.GetAttributeValue(key, kName);
+            bool lead = false;
+            const int n = ListNumber(list.Shape, name, &lead);
+            if (n < 0)
+                continue;
+            const int to = n >= baseEnd ? n - baseEnd + nowEnd : numberNow.value(n, -1);
+            if (to < 0) {
+                lost = true;
+                break;
+            }
+            if (to != n)
+                renames.emplace_back(key, Renumbered(list.Shape, name, to));
+        }
+        if (lost)
+            continue;
+        doc.SetListAsRead(list.Logical, list.Section, now);
+        if (renames.empty())
+            continue;
+        moved = true;
+        // Every element of a moved key takes its new name, keeping what it
+        // was read as; an unchanged one already named so in its category
+        // takes a name the moves left (the file's value then shows), or goes.
+        std::vector<std::pair<pugi::xml_node, QString>> elements;
+        QHash<QString, QString> left; // folded: the old names as spelled
+        QSet<QString> taken;          // folded new names
+        for (const auto& [key, name] : renames) {
+            const QString old = doc.GetAttributeValue(key, kName);
+            left.insert(old.toCaseFolded(), old);
+            taken.insert(name.toCaseFolded());
+            for (const pugi::xml_node& element :
+                 doc.FindKeyElements(list.Logical, doc.GetAttributeValue(key, kSectionAttr), old))
+                elements.emplace_back(element, name);
+        }
+        std::set<pugi::xml_node> movedElements, categories;
+        for (const auto& [element, name] : elements) {
+            const DataDocument::ReadValue* read = doc.KeyAsRead(element);
+            const std::optional<DataDocument::ReadValue> wasRead = read ? std::optional(*read) : std::nullopt;
+            doc.SetAttributeValue(element, kName, name);
+            doc.SetAttributeValue(element, kTitle, name);
+            if (wasRead)
+                doc.SetKeyAsRead(element, wasRead->Present, wasRead->Value, wasRead->Commented);
+            movedElements.insert(element);
+            categories.insert(element.parent());
+        }
+        // The file's order of the keys: a key it lacks stays after the one before it.
+        QHash<QString, int> rankOf;
+        for (const QString& line : now) {
+            QStringView name, value;
+            if (SplitLine(line, name, value) && !rankOf.contains(name.toString().toCaseFolded()))
+                rankOf.insert(name.toString().toCaseFolded(), int(rankOf.size()));
+        }
+        for (pugi::xml_node category : categories) {
+            std::vector<pugi::xml_node> keysHere;
+            QSet<QString> named;
+            for (pugi::xml_node key = category.child("key"); key; key = key.next_sibling("key")) {
+                keysHere.push_back(key);
+                named.insert(doc.GetAttributeValue(key, kName).toCaseFolded());
+            }
+            QStringList free;
+            for (auto it = left.constBegin(); it != left.constEnd(); ++it)
+                if (!named.contains(it.key()))
+                    free << it.value();
+            free.sort(Qt::CaseInsensitive);
+            std::vector<std::pair<int, pugi::xml_node>> order;
+            int rank = -1;
+            for (const pugi::xml_node& key : keysHere) {
+                if (!movedElements.count(key) && taken.contains(doc.GetAttributeValue(key, kName).toCaseFolded())) {
+                    if (free.isEmpty()) {
+                        doc.RemoveElement(key);
+                        continue;
+                    }
+                    const QString name = free.takeFirst();
+                    doc.SetAttributeValue(key, kName, name);
+                    doc.SetAttributeValue(key, kTitle, name);
+                    doc.ForgetKeyAsRead(key);
+                }
+                rank = rankOf.value(doc.GetAttributeValue(key, kName).toCaseFolded(), rank);
+                order.emplace_back(rank, key);
+            }
+            std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& entry : order)
+                category.append_move(entry.second);
+        }
+    }
+    if (moved)
+        doc.RefreshKeyElements();
+    return moved;
+}
+
 void KeyStates::TakeFilesAsTheyAre(const HostFilePair& pair)
 {
     DataDocument& doc = m_document;
@@ -1360,6 +1601,9 @@ void KeyStates::TakeFilesAsTheyAre(const HostFilePair& pair)
         wincmd.Read(pair.Wincmd);
     if (!pair.Wcxftp.isEmpty())
         wcxftp.Read(pair.Wcxftp);
+    // Edits waiting in a list another program renumbered stay on their entries.
+    if (KeepListEditsOnTheirEntries(pair))
+        m_tookFileValues = true;
     doc.TakeListsAsRead(wincmd, pair.Wincmd, wcxftp, pair.Wcxftp, PendingLists());
     // Sections and keys another program added or removed, and a merged
     // list's new numbers. A key added without a value, or one this save
@@ -1434,17 +1678,16 @@ void KeyStates::ExportKey(cProfile& profile, const pugi::xml_node& key, const Ho
 
 void KeyStates::TakeExportedSections(const std::vector<TransferNode>& nodes, const HostFilePair& target)
 {
-    // An export into the open files changes them as a save would: the keys
-    // of the sections it wrote take what the file holds now as read, so the
-    // next save asks nothing about Tamrel's own export, and unedited keys
-    // show the file.
+    // An export into the open files changes them as a save would: an edited
+    // key the file holds as exported is read so from now on, so the next
+    // save asks nothing about Tamrel's own export; one whose line another
+    // program's change kept keeps what it was read as, so that the next save
+    // asks about it again. The other keys show the file (TakeFilesAsTheyAre).
     DataDocument& doc = m_document;
     const auto into = [&](const QString& strFile) {
         const QString written = IsWincmd(strFile) ? target.Wincmd : target.Wcxftp;
         return !written.isEmpty() && Same(written, IsWincmd(strFile) ? WincmdIni : WcxftpIni) ? written : QString();
     };
-    if (into(QStringLiteral("Wincmd.ini")).isEmpty() && into(QStringLiteral("Wcx_ftp.ini")).isEmpty())
-        return;
     const auto where = [&](const pugi::xml_node& element) {
         return (IsWincmd(doc.GetAttributeValue(element, kFile)) ? QStringLiteral("w\n") : QStringLiteral("f\n")) +
                DataDocument::ResolveSectionName(doc.GetAttributeValue(element, kSectionAttr)).toCaseFolded();
@@ -1460,7 +1703,7 @@ void KeyStates::TakeExportedSections(const std::vector<TransferNode>& nodes, con
     }
     cProfile& profile = ProgramProfile();
     QHash<QString, QStringList> sections;
-    for (const pugi::xml_node& key : doc.KeyElements()) {
+    for (const pugi::xml_node& key : ChangedKeys()) {
         const QString file = into(doc.GetAttributeValue(key, kFile));
         const QString at = where(key);
         if (file.isEmpty() || !touched.contains(at) || !doc.OldName(key).isEmpty())
@@ -1470,35 +1713,13 @@ void KeyStates::TakeExportedSections(const std::vector<TransferNode>& nodes, con
             lines = sections.insert(
                 at, profile.SectionLines(DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr)), file));
         const FileKey there = FileKeyIn(*lines, doc.GetAttributeValue(key, kName));
-        if (!doc.HasAttribute(key, kPchanged) &&
-            (there.State != doc.GetAttributeValue(key, kPistate) ||
-             (there.State != QLatin1String("2") && there.Value != doc.GetAttributeValue(key, kPvalue)))) {
-            TakeFileValue(key, there);
-            m_tookFileValues = true;
-        }
-        // An edited key the file holds as exported is read so from now on;
-        // one whose line another program's change kept keeps what it was
-        // read as, so that the next save asks about it again.
-        if (doc.HasAttribute(key, kPchanged)) {
-            const QString state = doc.GetAttributeValue(key, kPcstate);
-            const bool present = state == kOne || state == QLatin1String("5") || state == QLatin1String("7");
-            const bool commented = state == QLatin1String("6");
-            const bool asExported = there.State == (present ? kOne : commented ? QStringLiteral("6") : QStringLiteral("2")) &&
-                                    (!(present || commented) || there.Raw() == doc.LineValue(key));
-            if (!asExported)
-                continue;
-        }
-        if (doc.HasAttribute(key, kPchanged) || doc.KeyAsRead(key))
+        const QString state = doc.GetAttributeValue(key, kPcstate);
+        const bool present = state == kOne || state == QLatin1String("5") || state == QLatin1String("7");
+        const bool commented = state == QLatin1String("6");
+        const bool asExported = there.State == (present ? kOne : commented ? QStringLiteral("6") : QStringLiteral("2")) &&
+                                (!(present || commented) || there.Raw() == doc.LineValue(key));
+        if (asExported)
             doc.SetKeyAsRead(key, there.State == kOne, there.Raw(), there.State == QLatin1String("6"));
-    }
-    // The lists it wrote are read again from here, as each key is.
-    const QSet<QString> pending = PendingLists();
-    for (auto it = sections.constBegin(); it != sections.constEnd(); ++it) {
-        const QString logical = it.key().startsWith(QLatin1Char('w')) ? QStringLiteral("Wincmd.ini") : QStringLiteral("Wcx_ftp.ini");
-        const QString section = it.key().mid(2);
-        if (DataDocument::ListShapeOf(logical, section) != ListShape::None &&
-            !pending.contains(DataDocument::ListPlace(logical, section)))
-            doc.SetListAsRead(logical, section, *it);
     }
 }
 
@@ -1513,6 +1734,7 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
     // queued: nothing of the export reaches the disk before the last answer.
     const platform::profile::QueuedFlushHold hold;
     m_tookFileValues = false;
+    m_tookSections = false;
     UseInstallDirOfIni(target.Wincmd);
     QStringList errors;
     // The open pair's own file as a target is changed as a save changes it:
@@ -1532,13 +1754,16 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
         bool Emptied = false; // a generated category's section, written anew
         QStringList Old;
         std::vector<std::pair<QString, QStringList>> New; // by key name, the last export of a name wins
+        // A numbered list goes whole, as Save gives it: these keys' lines
+        // as read and as exported, over the list as read.
+        std::vector<ListKeyLine> Keys;
     };
     std::vector<Group> groups;
     const auto groupFor = [&](const QString& logical, const QString& file, const QString& section, bool raw) -> Group& {
         for (Group& group : groups)
             if (Same(group.File, file) && Same(group.Section, section) && group.Raw == raw)
                 return group;
-        groups.push_back({logical, file, section, raw, false, {}, {}});
+        groups.push_back({logical, file, section, raw, false, {}, {}, {}});
         return groups.back();
     };
     SaveAnswers answers(m_ask);
@@ -1591,35 +1816,56 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
             const QString name = doc.GetAttributeValue(key, kName);
             Group& group = groupFor(logical, file, section, IsRedirectionKey(name));
             const auto lineOf = [&](bool present, bool commented, const QString& value) {
-                return present ? QStringList{name + QLatin1Char('=') + value}
-                       : commented ? QStringList{CommentString + name + QLatin1Char('=') + value}
-                                   : QStringList();
+                NamedLines line;
+                if (present)
+                    line.push_back({name, value});
+                else if (commented)
+                    line.push_back({CommentString + name, value});
+                return line;
+            };
+            const auto joined = [](const NamedLines& lines) {
+                QStringList joined;
+                for (const auto& [n, v] : lines)
+                    joined << n + QLatin1Char('=') + v;
+                return joined;
             };
             const auto exported = std::find_if(group.New.begin(), group.New.end(),
                                                [&](const auto& entry) { return Same(entry.first, name); });
-            if (exported == group.New.end() && !group.Emptied) {
+            NamedLines olds;
+            if (exported == group.New.end()) {
                 // As the document read it; a key edited without a record of that
                 // is taken as the file holds it now.
                 if (const DataDocument::ReadValue* read = doc.KeyAsRead(key)) {
                     if (read->Name.isEmpty() || Same(read->Name, name))
-                        group.Old << lineOf(read->Present, read->Commented, read->Value);
+                        olds = lineOf(read->Present, read->Commented, read->Value);
                 } else if (!doc.HasAttribute(key, kPchanged)) {
                     const DataDocument::ReadValue read = doc.FileState(key);
-                    group.Old << lineOf(read.Present, read.Commented, read.Value);
+                    olds = lineOf(read.Present, read.Commented, read.Value);
                 } else {
                     const FileKey there = FileKeyIn(group.Raw ? platform::profile::readSectionLines(section, file)
                                                               : profile.SectionLines(section, file),
                                                     name);
-                    group.Old << lineOf(there.State == kOne, there.State == QLatin1String("6"), there.Raw());
+                    olds = lineOf(there.State == kOne, there.State == QLatin1String("6"), there.Raw());
                 }
+                if (!group.Emptied)
+                    group.Old << joined(olds);
             }
             const QString state = doc.GetAttributeValue(key, kPcstate);
-            const QStringList lines = lineOf(state == kOne || state == QLatin1String("5") || state == QLatin1String("7"),
-                                              state == QLatin1String("6"), doc.LineValue(key));
+            const NamedLines news = lineOf(state == kOne || state == QLatin1String("5") || state == QLatin1String("7"),
+                                           state == QLatin1String("6"), doc.LineValue(key));
             if (exported == group.New.end())
-                group.New.emplace_back(name, lines);
+                group.New.emplace_back(name, joined(news));
             else
-                exported->second = lines;
+                exported->second = joined(news);
+            // The key under its name and the comment mark: as read the first time, as exported the last.
+            for (const QString& lineName : {name, CommentString + name}) {
+                const auto known = std::find_if(group.Keys.begin(), group.Keys.end(),
+                                                [&](const ListKeyLine& k) { return Same(k.Name, lineName); });
+                if (known == group.Keys.end())
+                    group.Keys.push_back({lineName, ValueNamed(olds, lineName), ValueNamed(news, lineName)});
+                else
+                    known->New = ValueNamed(news, lineName);
+            }
         };
         if (withRedirection)
             for (const pugi::xml_node& key : redirection)
@@ -1636,23 +1882,39 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
         // The redirection keys first, so that the others go where they lead.
         for (const bool raw : {true, false}) {
             auto writer = std::make_unique<cSectionWriter>(profile, answers.StopAt(save.Question));
-        answers.Remind(*writer);
+            answers.Remind(*writer);
             bool added = false;
             for (const Group& group : groups) {
                 if (group.Raw != raw)
                     continue;
-                QStringList news;
+                QStringList olds = group.Old, news;
                 for (const auto& entry : group.New)
                     news << entry.second;
+                // A numbered list goes whole, as read and as exported, where
+                // Save gives it so: its entries merge by number.
+                ListShape shape = raw ? ListShape::None : DataDocument::ListShapeOf(group.Logical, group.Section);
+                if (shape != ListShape::None) {
+                    const QStringList base = doc.ListAsRead(group.Logical, group.Section);
+                    const QStringList whole = group.Emptied ? news : WholeList(base, group.Keys, true);
+                    if (KeysPastTheList(shape, whole)) {
+                        shape = ListShape::None;
+                    } else {
+                        olds = WholeList(base, group.Keys, false);
+                        news = whole;
+                    }
+                }
                 // A key and its line under the comment mark are one unit.
-                (void)writer->Add(group.Section, group.Old, news, group.File, ListShape::None, false,
-                                  [](QStringView lineName) {
-                                      QString name = lineName.toString();
-                                      if (!CommentString.isEmpty() && name.startsWith(CommentString, Qt::CaseInsensitive))
-                                          name = name.mid(CommentString.size());
-                                      return name.toCaseFolded();
-                                  },
-                                  raw);
+                const std::size_t index = writer->Add(group.Section, olds, news, group.File, shape, false,
+                                                      [](QStringView lineName) {
+                                                          QString name = lineName.toString();
+                                                          if (!CommentString.isEmpty() &&
+                                                              name.startsWith(CommentString, Qt::CaseInsensitive))
+                                                              name = name.mid(CommentString.size());
+                                                          return name.toCaseFolded();
+                                                      },
+                                                      raw);
+                if (shape != ListShape::None)
+                    writer->KnownByNumber(index);
                 added = true;
             }
             if (!added)
@@ -1676,20 +1938,31 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
     cSaveLocks locks;
     const platform::Result<bool> ran =
         RunUnderLocks(profile, locks, files, once, [&](const SectionClash& clash) { return answers.Ask(clash); });
+    // An export into the open files leaves the window showing them, as a save does.
+    const bool intoOpen = !openTarget(QStringLiteral("Wincmd.ini")).isEmpty() || !openTarget(QStringLiteral("Wcx_ftp.ini")).isEmpty();
     if (!ran || !*ran) {
         // Cancel exports nothing: what was queued before goes too.
         m_window.ProgressFinish();
         RestoreCommanderPath();
+        if (intoOpen)
+            TakeFilesAsTheyAre({WincmdIni, WcxftpIni});
         return platform::Result<>::failure(ran ? QString() : ran.error());
     }
     const platform::Result<> flushed = FlushSaveFiles(locks.Files());
     Note(errors, flushed);
     locks.Release();
     writers.clear();
-    if (flushed)
-        TakeExportedSections(nodes, target);
     m_window.ProgressFinish();
     RestoreCommanderPath();
+    if (intoOpen) {
+        // The edits follow their entries first: the keys it exported are then
+        // found at their entries' numbers in the file.
+        if (flushed && KeepListEditsOnTheirEntries({WincmdIni, WcxftpIni}))
+            m_tookFileValues = true;
+        if (flushed)
+            TakeExportedSections(nodes, target);
+        TakeFilesAsTheyAre({WincmdIni, WcxftpIni});
+    }
     return Collected(errors);
 }
 

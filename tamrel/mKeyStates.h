@@ -194,6 +194,13 @@ private:
     // After a save, whatever the answer: every key not waiting to be saved
     // shows what its file holds now, another program's change included.
     void TakeFilesAsTheyAre(const HostFilePair& pair);
+    // Another program renumbered the entries of a list with keys waiting to
+    // be saved (it put an entry first, moved or removed one): each such key
+    // moves to its entry's number in the file now, keeping what it was read
+    // as, and the list as the file holds it becomes the one read. Whether
+    // any key moved. A list whose edited entry is gone, or whose key is
+    // renamed or shown in a described category, stays as it was.
+    bool KeepListEditsOnTheirEntries(const HostFilePair& pair);
     // The list sections (DataDocument::ListPlace) with keys waiting to be
     // saved: their list as read stays the one those keys were edited on.
     QSet<QString> PendingLists() const;
@@ -203,7 +210,8 @@ private:
     std::vector<std::pair<QString, QStringList>> DocumentSections(const QString& strFile) const;
     // A key's file, section and name, folded: one host key.
     QString HostKeyOf(const pugi::xml_node& key) const;
-    // After an export: the open files' sections it wrote are what their keys take as read.
+    // After an export into the open files: an edited key the file holds as
+    // exported takes that as read.
     void TakeExportedSections(const std::vector<TransferNode>& nodes, const HostFilePair& target);
     void ExportKey(cProfile& profile, const pugi::xml_node& key, const HostFilePair& target, QStringList& errors);
 

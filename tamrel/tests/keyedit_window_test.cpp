@@ -96,6 +96,7 @@ protected:
                                              4096, QStringLiteral("C:\\TC\\wincmd.ini"));
     }
 
+    QByteArray exampleEol() const { return m_example.contains("\r\n") ? "\r\n" : "\n"; }
     // Lines in the line ends of the example's settings file.
     QByteArray exampleLines(std::initializer_list<const char*> list) const
     {
@@ -1021,13 +1022,14 @@ TEST_F(TamrelKeyEdits, AnExportIntoTheOpenPairKeepsAnotherProgramsChangesOrAsks)
         const QByteArray exported =
             QByteArray(there).replace(line(c.clash ? "ButtonBar=11" : "ButtonBar=1"), "ButtonBar=" + QByteArray(c.bar) + eol);
         EXPECT_EQ(wincmdOnDisk(), exported);
-        // The window shows their key as the file holds it once the export
-        // wrote the file (after Cancel, once the save did).
+        // The window shows their key as the file holds it, whatever the
+        // answer (Cancel included), and the user's edit still to save.
         const auto shows = [&](const char* value) {
             EXPECT_EQ(at(key("Layout", "DriveBar1"), "pvalue"), value);
             EXPECT_EQ(w->ListView1->item(at(key("Layout", "DriveBar1"), "pid"))->subItem(1), value);
         };
-        shows(c.answer == Answer::Cancel ? "1" : "7");
+        shows("7");
+        EXPECT_EQ(at(key("Layout", "ButtonBar"), "pvalue"), "0");
 
         // The save after it: the user's edit is still to save; asked about
         // only where the export left the other program's line.
@@ -1039,6 +1041,101 @@ TEST_F(TamrelKeyEdits, AnExportIntoTheOpenPairKeepsAnotherProgramsChangesOrAsks)
         EXPECT_EQ(wincmdOnDisk(), QByteArray(exported).replace("ButtonBar=" + QByteArray(c.bar) + eol, line("ButtonBar=0")));
         EXPECT_FALSE(w->mnuFileSave->isEnabled());
         shows("7");
+    }
+}
+
+// An export of a numbered list into the open pair merges it entry by entry,
+// as a save does: the user's edit lands on its own entry wherever another
+// program put it, asked about only where that program changed the same field.
+TEST_F(TamrelKeyEdits, AnExportedListEditLandsOnItsOwnEntry)
+{
+    const QByteArray eol = exampleEol();
+    const QByteArray user = exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe",
+                                          "menu3=Paint", "cmd3=mspaint.exe"});
+    const QByteArray selection = exampleLines({"[Selection]", "0=*.txt", "1=*.bar *.mnu"});
+    const auto menu = [this](const char* calculator, const char* command) {
+        return exampleWithUser(exampleLines({"menu1=Clock", "cmd1=clock.exe", "menu2=Notes", "cmd2=notepad.exe"}) +
+                               QByteArray("menu3=") + calculator + exampleEol() + "cmd3=" + command + exampleEol() +
+                               exampleLines({"menu4=Paint", "cmd4=mspaint.exe"}));
+    };
+    const auto history = [this, &user, &selection](std::initializer_list<const char*> values) {
+        QByteArray lines = exampleLines({"[Selection]"});
+        int n = 0;
+        for (const char* value : values)
+            lines += QByteArray::number(n++) + "=" + value + exampleEol();
+        return QByteArray(exampleWithUser(user)).replace(selection, lines);
+    };
+    struct Case {
+        const char* what;
+        const char *section, *name, *typed;
+        QByteArray theirs;
+        std::optional<Answer> answer; // none: no question
+        const char* asked;
+        QByteArray expected;
+        const char *readName, *reads; // the exported key as the host reads it
+        bool askedAtSave;             // the save after it asks again (their version was kept)
+    };
+    const Case cases[] = {
+        {"an item put first: the command on its own item, no question", "user", "cmd2", "calc2.exe",
+         menu("Calculator", "calc.exe"), std::nullopt, "", menu("Calculator", "calc2.exe"), "cmd3", "calc2.exe", false},
+        {"their caption of the item, my command: both, no question", "user", "cmd2", "calc2.exe",
+         menu("Calc", "calc.exe"), std::nullopt, "", menu("Calc", "calc2.exe"), "cmd3", "calc2.exe", false},
+        {"both changed the command, Yes", "user", "cmd2", "calc2.exe", menu("Calculator", "calc64.exe"), Answer::Yes,
+         "[user] Calculator", menu("Calculator", "calc2.exe"), "cmd3", "calc2.exe", false},
+        {"both changed the command, No: asked again at the save", "user", "cmd2", "calc2.exe",
+         menu("Calculator", "calc64.exe"), Answer::No, "[user] Calculator", menu("Calculator", "calc64.exe"), "cmd3",
+         "calc64.exe", true},
+        {"a history value put first: the edit on its own entry", "Selection", "1", "*.cfg",
+         history({"*.log", "*.txt", "*.bar *.mnu"}), std::nullopt, "", history({"*.log", "*.txt", "*.cfg"}), "2",
+         "*.cfg", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(exampleWithUser(user));
+        ASSERT_NE(w, nullptr);
+        type(c.section, c.name, QString::fromUtf8(c.typed));
+        put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
+        ScriptedResponder script;
+        script.expectDialog(QStringLiteral("frmImportExport"), [](QDialog& shown) {
+            static_cast<tamrel::frmImportExport&>(shown).cmdOK_Click();
+        });
+        script.expectDialog(QStringLiteral("frmSelectIniFile"), [](QDialog& shown) {
+            auto& dialog = static_cast<tamrel::frmSelectIniFile&>(shown);
+            dialog.cboWincmd->setEditText(QStringLiteral("C:\\TC\\wincmd.ini"));
+            dialog.cboWcxftp->setEditText(QStringLiteral("C:\\TC\\wcx_ftp.ini"));
+            dialog.cmdOK_Click();
+        });
+        if (c.answer)
+            script.expectMessage(QStringLiteral("changed (1):\r\n") + QString::fromUtf8(c.asked), *c.answer);
+        w->mnuFileExport->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(script.messages().size(), c.answer ? 1U : 0U);
+        EXPECT_EQ(wincmdOnDisk(), c.expected);
+        EXPECT_EQ(hostReads(c.section, c.readName), c.reads);
+        // The window shows the file, the edit still to save on its own entry.
+        const pugi::xml_node edited = key(c.section, c.readName);
+        ASSERT_TRUE(edited);
+        EXPECT_EQ(at(edited, "pvalue"), c.typed);
+        EXPECT_TRUE(w->mnuFileSave->isEnabled());
+        if (QLatin1String(c.section) == QLatin1String("user")) {
+            EXPECT_EQ(at(key("user", "menu1"), "pvalue"), "Clock");
+            EXPECT_EQ(at(key("user", "cmd2"), "pvalue"), "notepad.exe");
+            EXPECT_EQ(at(key("user", "cmd4"), "pvalue"), "mspaint.exe");
+        } else {
+            EXPECT_EQ(at(key("Selection", "0"), "pvalue"), "*.log");
+            EXPECT_EQ(at(key("Selection", "1"), "pvalue"), "*.txt");
+        }
+
+        // The save after it writes the edit, asking only where their version stands.
+        if (c.askedAtSave)
+            script.expectMessage(QStringLiteral("changed (1):\r\n") + QString::fromUtf8(c.asked), Answer::Yes);
+        w->mnuFileSave->trigger();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(wincmdOnDisk(), QByteArray(c.expected).replace(QByteArray(c.readName) + "=" + c.reads + eol,
+                                                                 QByteArray(c.readName) + "=" + c.typed + eol));
+        EXPECT_FALSE(w->mnuFileSave->isEnabled());
+        EXPECT_EQ(hostReads(c.section, c.readName), c.typed);
+        EXPECT_EQ(at(key(c.section, c.readName), "pvalue"), c.typed);
     }
 }
 
@@ -1321,6 +1418,35 @@ TEST_F(TamrelKeyEdits, ANumberedListMergesTheUsersKeysAndAnotherProgramsEntries)
     }
 }
 
+// Tamrel edits keys where they stand: an item whose every field the user
+// rewrote is still that item, not one removed and another added, so another
+// program's change of its other field and its move both stay, unasked.
+TEST_F(TamrelKeyEdits, AnItemTheUserRewroteIsStillItsEntry)
+{
+    const QByteArray user = exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe",
+                                          "menu3=Paint", "cmd3=mspaint.exe"});
+    tamrel::frmMain* w = restartOn(exampleWithUser(user));
+    ASSERT_NE(w, nullptr);
+    type("user", "menu2", QStringLiteral("Paint Shop"));
+    type("user", "cmd2", QStringLiteral("pshop.exe"));
+    const auto theirs = [this](const char* caption, const char* command) {
+        return exampleWithUser(exampleLines({"menu1=Clock", "cmd1=clock.exe", "menu2=Notes", "cmd2=notepad.exe"}) +
+                               QByteArray("menu3=") + caption + exampleEol() + "cmd3=" + command + exampleEol() +
+                               exampleLines({"param3=/x", "menu4=Paint", "cmd4=mspaint.exe"}));
+    };
+    put(QStringLiteral("TC\\wincmd.ini"), theirs("Calculator", "calc.exe"));
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), theirs("Paint Shop", "pshop.exe"));
+    EXPECT_EQ(hostReads("user", "param3"), "/x");
+    EXPECT_FALSE(w->mnuFileSave->isEnabled());
+    EXPECT_EQ(at(key("user", "menu3"), "pvalue"), "Paint Shop");
+    EXPECT_EQ(at(key("user", "param3"), "pvalue"), "/x");
+    // The next edit of the list saves without a question.
+    type("user", "menu1", QStringLiteral("Timer"));
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), QByteArray(theirs("Paint Shop", "pshop.exe")).replace("menu1=Clock", "menu1=Timer"));
+}
+
 // After a save, whatever the answer, the entire-file categories are the
 // file's sections as they are now: a section another program added shows,
 // one it removed leaves, and keys it added or removed come and go; the
@@ -1424,25 +1550,86 @@ TEST_F(TamrelKeyEdits, AFileAnotherProgramDeletedIsWrittenWholeFromTheDocument)
     }
 }
 
-// Cancel keeps the edit of a list entry on its entry: the next save merges
-// against the list the user edited, so Yes writes the edit on the entry it
-// was made on, wherever another program moved it.
+// Cancel keeps the edit of a list entry on its entry: the window shows the
+// file as it is and the edit, a value or a deletion, on the entry it was
+// made on wherever another program moved it; the next save asks the same
+// question and Yes writes the edit there.
 TEST_F(TamrelKeyEdits, AfterCancelTheListEditStaysOnItsEntry)
 {
-    tamrel::frmMain* w = restartOn(
-        exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe"})));
-    ASSERT_NE(w, nullptr);
-    type("user", "cmd2", QStringLiteral("calc2.exe"));
+    const QByteArray eol = exampleEol();
+    const QByteArray selection = exampleLines({"[Selection]", "0=*.txt", "1=*.bar *.mnu"});
+    const QByteArray user = exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe"});
     // Another program puts an entry first and changes the edited one.
-    const QByteArray theirs = exampleWithUser(exampleLines(
+    const QByteArray theirsMenu = exampleWithUser(exampleLines(
         {"menu1=Clock", "cmd1=clock.exe", "menu2=Notes", "cmd2=notepad.exe", "menu3=Calculator", "cmd3=calc64.exe"}));
-    put(QStringLiteral("TC\\wincmd.ini"), theirs);
-    saveAnswering(QStringLiteral("changed (1):\r\n[user] Calculator"), Answer::Cancel);
-    EXPECT_EQ(wincmdOnDisk(), theirs);
-    ASSERT_TRUE(w->mnuFileSave->isEnabled());
-    saveAnswering(QStringLiteral("changed (1):\r\n[user] Calculator"), Answer::Yes);
-    EXPECT_EQ(wincmdOnDisk(), QByteArray(theirs).replace("cmd3=calc64.exe", "cmd3=calc2.exe"));
-    EXPECT_FALSE(w->mnuFileSave->isEnabled());
-    EXPECT_EQ(at(key("user", "cmd3"), "pvalue"), "calc2.exe");
-    EXPECT_EQ(at(key("user", "cmd2"), "pvalue"), "notepad.exe");
+    const QByteArray theirsHistory = QByteArray(exampleWithUser(user))
+                                         .replace(selection, exampleLines({"[Selection]", "0=*.log", "1=*.txt", "2=*.bar *.mnu *.ini"}));
+    struct Case {
+        const char* what;
+        const char *section, *name, *typed; // no text: the key deleted
+        QByteArray theirs;
+        const char* asked;
+        const char* movedTo; // the edited key's name in the file now
+        std::vector<std::pair<const char*, const char*>> shown; // other keys as the window shows them after Cancel
+        QByteArray expected; // after Yes at the next save
+    };
+    const Case cases[] = {
+        {"a command typed", "user", "cmd2", "calc2.exe", theirsMenu, "[user] Calculator", "cmd3",
+         {{"menu1", "Clock"}, {"cmd2", "notepad.exe"}, {"menu3", "Calculator"}},
+         QByteArray(theirsMenu).replace("cmd3=calc64.exe", "cmd3=calc2.exe")},
+        {"a command deleted", "user", "cmd2", nullptr, theirsMenu, "[user] Calculator", "cmd3",
+         {{"menu1", "Clock"}, {"cmd2", "notepad.exe"}, {"menu3", "Calculator"}},
+         QByteArray(theirsMenu).replace("cmd3=calc64.exe" + eol, "")},
+        {"a history entry deleted", "Selection", "1", nullptr, theirsHistory, "[Selection]", "2",
+         {{"0", "*.log"}, {"1", "*.txt"}},
+         QByteArray(theirsHistory).replace("2=*.bar *.mnu *.ini" + eol, "")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(exampleWithUser(user));
+        ASSERT_NE(w, nullptr);
+        if (c.typed) {
+            type(c.section, c.name, QString::fromUtf8(c.typed));
+        } else {
+            select(c.section, c.name);
+            w->mnuEditDelete->trigger();
+        }
+        const QString state = at(key(c.section, c.name), "pcstate");
+        const QString value = at(key(c.section, c.name), "pvalue");
+        put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
+        saveAnswering(QStringLiteral("changed (1):\r\n") + QString::fromUtf8(c.asked), Answer::Cancel);
+        EXPECT_EQ(wincmdOnDisk(), c.theirs);
+        ASSERT_TRUE(w->mnuFileSave->isEnabled());
+        // The list view: the edit on its entry's key, every other key as the file holds it, in the file's order.
+        const pugi::xml_node edited = key(c.section, c.movedTo);
+        ASSERT_TRUE(edited);
+        EXPECT_EQ(at(edited, "pcstate"), state);
+        EXPECT_EQ(at(edited, "pvalue"), value);
+        const platform::ui::Item row = w->ListView1->item(at(edited, "pid"));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->text(), c.movedTo);
+        EXPECT_EQ(row->subItem(1), value);
+        for (const auto& [name, shownValue] : c.shown) {
+            EXPECT_EQ(at(key(c.section, name), "pvalue"), shownValue) << name;
+            EXPECT_FALSE(window()->Document().HasAttribute(key(c.section, name), QStringLiteral("pchanged"))) << name;
+            ASSERT_TRUE(w->ListView1->item(at(key(c.section, name), "pid"))) << name;
+            EXPECT_EQ(w->ListView1->item(at(key(c.section, name), "pid"))->subItem(1), shownValue) << name;
+        }
+        QStringList inFileOrder;
+        for (const QString& line : platform::profile::readSectionLines(QString::fromUtf8(c.section), QStringLiteral("C:\\TC\\wincmd.ini")))
+            inFileOrder << line.left(line.indexOf(QLatin1Char('=')));
+        QStringList listed = rows();
+        listed.removeAll(QStringLiteral(".."));
+        EXPECT_EQ(listed, inFileOrder);
+
+        saveAnswering(QStringLiteral("changed (1):\r\n") + QString::fromUtf8(c.asked), Answer::Yes);
+        EXPECT_EQ(wincmdOnDisk(), c.expected);
+        EXPECT_FALSE(w->mnuFileSave->isEnabled());
+        EXPECT_EQ(hostReads(c.section, c.movedTo), c.typed ? QString::fromUtf8(c.typed) : QStringLiteral("\n"));
+        for (const auto& [name, shownValue] : c.shown)
+            EXPECT_EQ(at(key(c.section, name), "pvalue"), shownValue) << name;
+        // A save after it asks nothing and writes nothing.
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), c.expected);
+    }
 }
