@@ -1013,6 +1013,9 @@ struct ListMerge {
     {
         if (shape == ListShape::History || version.Active != base.Active)
             return false;
+        // An active tab unlocked loses its ActiveLocked key: a change of its lock all the same.
+        if (shape == ListShape::Tabs && TabLock(version) != TabLock(base))
+            return false;
         for (int f = 0; f < FieldCount(shape); ++f) {
             const QStringView v = version.Raw[std::size_t(f)];
             if (!v.isNull() && (base.Raw[std::size_t(f)].isNull() ||

@@ -970,6 +970,7 @@ TEST_F(SectionWriterTest, ATabIsOneEntryByItsFolderActiveOrNot)
         QStringList base, ours, theirs;
         std::optional<ClashAnswer> answer; // none: no question
         QStringList expected;
+        const char* asked = "c:\\B"; // the tab asked about
     };
     using A = ClashAnswer;
     const std::vector<Row> rows = {
@@ -989,6 +990,8 @@ TEST_F(SectionWriterTest, ATabIsOneEntryByItsFolderActiveOrNot)
          {"A", "*B!"}},
         {"both captioned the tab they switched to, No", {"*A", "B"}, {"*A", "B!"}, {"A", "*B?"}, A::KeepTheirs,
          {"A", "*B?"}},
+        // Unlocked, the active tab loses its ActiveLocked key: a change, not a field taken out.
+        {"we closed the active tab they unlocked", {"*A#", "B"}, {"*B"}, {"*A", "B"}, A::Overwrite, {"*B"}, "c:\\A"},
     };
     const QString name = QStringLiteral("Host\\tabs.ini");
     for (const Row& row : rows) {
@@ -1011,7 +1014,7 @@ TEST_F(SectionWriterTest, ATabIsOneEntryByItsFolderActiveOrNot)
         ASSERT_EQ(asked.size(), row.answer ? 1U : 0U);
         if (!asked.empty()) {
             ASSERT_EQ(asked[0].Entries.size(), 1U);
-            EXPECT_EQ(asked[0].Entries[0].Name, QStringLiteral("c:\\B"));
+            EXPECT_EQ(asked[0].Entries[0].Name, QString::fromLatin1(row.asked));
         }
         EXPECT_EQ(disk(name), bytes(row.expected));
 
