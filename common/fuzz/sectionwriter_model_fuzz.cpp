@@ -402,6 +402,8 @@ void Edit(Model& model, Doc& doc, Bytes& in, bool blnTheirs, int& marks)
             return;
         if (mode == Mode::History) {
             node->Fields[0] = model.Texts[in.next(int(model.Texts.size()))];
+            model.Copies.insert(node->Id);
+            model.Copies.insert(TokenId(node->Fields[0]));
             return;
         }
         Node copy = *node;
@@ -903,6 +905,11 @@ void Analyse(Analysis& a, const Doc& baseDoc, const Doc& oursDoc, const Doc& the
             a.Relaxed.unite(it.value());
             a.Relaxed.unite(put);
         }
+        // One it renamed wholly and put elsewhere reads as removed and made anew.
+        for (auto it = added.cbegin(); it != added.cend(); ++it)
+            for (const int id : it.value())
+                if (base.Holds(id) && !removed.value(it.key()).contains(id))
+                    a.Relaxed.insert(id);
     }
 
     // What each side did, moves within a container aside.
@@ -1132,7 +1139,9 @@ void Analyse(Analysis& a, const Doc& baseDoc, const Doc& oursDoc, const Doc& the
                     apart = Maybe;
                 ask = Or(ask, apart);
             }
-            if (a.OnCycle.contains(id))
+            // A container whose pairing is unsure may make a move one into another.
+            if (a.OnCycle.contains(id) || a.Relaxed.contains(base.ParentId(id)) || a.Relaxed.contains(a.Side[0]->ParentId(id)) ||
+                a.Relaxed.contains(a.Side[1]->ParentId(id)))
                 ask = Or(ask, Maybe);
         } else if (o || t) {
             const int s = o ? 0 : 1;
@@ -1151,8 +1160,8 @@ void Analyse(Analysis& a, const Doc& baseDoc, const Doc& oursDoc, const Doc& the
                 ask = Or(moved, inside);
             // An entry in a removed container goes with it: its removal is
             // the container's (unsure where the container's pairing is).
-            if (a.Relaxed.contains(base.ParentId(id)))
-                ask = Or(ask, Maybe) == Yes ? Yes : Maybe;
+            if (a.Relaxed.contains(base.ParentId(id)) || a.Relaxed.contains(a.Side[s]->ParentId(id)))
+                ask = Or(ask, Maybe);
         }
         a.Ask[id] = ask;
     }
@@ -1305,6 +1314,11 @@ void Check(Case& c)
 
     QSet<int> askedIds;
     std::optional<std::vector<QString>> askedOnce;
+    // The other program left a list's section without a line, ours holds some.
+    bool gone = false;
+    for (const Section& s : c.Sections)
+        gone = gone || (SectionOf(mode, c.Theirs, s.Part).isEmpty() && !SectionOf(mode, c.Base, s.Part).isEmpty() &&
+                        !SectionOf(mode, c.Ours, s.Part).isEmpty() && SectionOf(mode, c.Ours, s.Part) != SectionOf(mode, c.Base, s.Part));
     bool anyQuestion = true;
     for (const ClashAnswer answer : {ClashAnswer::Overwrite, ClashAnswer::KeepTheirs, ClashAnswer::Cancel}) {
         if (!anyQuestion)
@@ -1329,11 +1343,23 @@ void Check(Case& c)
                 std::fprintf(stderr, "  [%s] differs %d: %s\n", qPrintable(c.Sections[k].FileName), int(run.Differs[k]),
                              qPrintable(now[k].join(QLatin1Char(' '))));
         }
+        // A section the other program left without a line: written whole as ours, or nothing.
+        if (gone) {
+            check(run.Asked.size() == 1 && run.Asked[0].What != OtherChange::Entries);
+            if (answer != ClashAnswer::Overwrite) {
+                check(run.Outcome == SectionWriteOutcome::Cancelled);
+                for (std::size_t k = 0; k < c.Sections.size(); ++k)
+                    check(disk[k] == run.Theirs.value(c.Sections[k].FileName));
+                break;
+            }
+        }
         // One question at most, naming each entry once.
         check(run.Asked.size() <= 1);
         std::vector<QString> names;
         QSet<int> asked;
         for (const SectionClash& q : run.Asked) {
+            if (gone)
+                break;
             check(q.What == OtherChange::Entries);
             check(!q.Entries.empty());
             for (const ClashEntry& e : q.Entries) {
@@ -1350,7 +1376,7 @@ void Check(Case& c)
             check(*askedOnce == names);
         askedOnce = names;
         askedIds = asked;
-        for (auto it = a.Ask.cbegin(); it != a.Ask.cend(); ++it) {
+        for (auto it = a.Ask.cbegin(); it != a.Ask.cend() && !gone; ++it) {
             if (it.value() == Yes)
                 check(asked.contains(it.key()));
             if (it.value() == No)
@@ -1370,211 +1396,220 @@ void Check(Case& c)
             if (!run.Differs[k])
                 check(KeysAsRead(now[k]) == KeysAsRead(run.NewLines[k]));
 
-        const ReadBack back = ReadDocument(mode, c.Sections, now);
-        check(!back.Unknown);
-        check(back.StrayCloses == 0);
-        const Flat merged(back.D.Top);
-        if (Show())
-            std::fprintf(stderr, "merged:\n%s\n", qPrintable(Show(mode, back.D)));
+        if (!gone) {
+            const ReadBack back = ReadDocument(mode, c.Sections, now);
+            check(!back.Unknown);
+            check(back.StrayCloses == 0);
+            const Flat merged(back.D.Top);
+            if (Show())
+                std::fprintf(stderr, "merged:\n%s\n", qPrintable(Show(mode, back.D)));
 
-        // No entry twice: a value an entry is known by stands once (a value
-        // another entry shares aside).
-        {
-            QHash<int, int> seen;
-            for (const Node* n : merged.At) {
-                for (int f = 0; f < n->Fields.size(); ++f) {
-                    const int id = TokenId(n->Fields[f]);
-                    if (!IdentityField(mode, f) || id < 0 || a.Relaxed.contains(id))
-                        continue;
-                    check(++seen[id * 8 + f] == 1);
+            // No entry twice: a value an entry is known by stands once (a value
+            // another entry shares aside).
+            {
+                QHash<int, int> seen;
+                for (const Node* n : merged.At) {
+                    for (int f = 0; f < n->Fields.size(); ++f) {
+                        const int id = TokenId(n->Fields[f]);
+                        if (!IdentityField(mode, f) || id < 0 || a.Relaxed.contains(id))
+                            continue;
+                        check(++seen[id * 8 + f] == 1);
+                    }
                 }
             }
-        }
-        // Each entry as read: there as the rule and the answer say, with each side's changes.
-        auto expectPresent = [&](int id) -> std::optional<bool> {
-            const bool o = ours.Holds(id), t = theirs.Holds(id);
-            if (o && t)
-                return true;
-            if (!o && !t)
-                return false;
-            if (asked.contains(id))
-                return oursAnswer == o;
-            return std::nullopt; // decided below: gone unless a container asked about holds it
-        };
-        auto expectedFields = [&](int id) {
-            const bool o = ours.Holds(id), t = theirs.Holds(id);
-            if (!o || !t)
-                return (o ? ours : theirs).Of(id)->Fields;
-            const Node* b = base.Of(id);
-            QStringList fields = b->Fields;
-            const std::uint64_t co = a.Changed[0].value(id), ct = a.Changed[1].value(id);
-            for (int f = 0; f < fields.size(); ++f) {
-                const QString& mine = ours.Of(id)->Fields[f];
-                const QString& other = theirs.Of(id)->Fields[f];
-                const bool om = co >> f & 1, tm = ct >> f & 1;
-                if (om && tm && mine != other)
-                    fields[f] = oursAnswer ? mine : other;
-                else if (om)
-                    fields[f] = mine;
-                else if (tm)
-                    fields[f] = other;
-            }
-            return fields;
-        };
-        // Tabs read back: an absent caption reads as an empty one.
-        auto sameFields = [&](QStringList x, QStringList y) {
-            if (mode == Mode::Tabs)
-                for (QStringList* l : {&x, &y})
-                    if ((*l)[1].isNull())
-                        (*l)[1] = QStringLiteral("");
-            if (x.size() != y.size())
-                return false;
-            for (int f = 0; f < x.size(); ++f)
-                if (x[f].isNull() != y[f].isNull() || x[f] != y[f])
+            // Each entry as read: there as the rule and the answer say, with each side's changes.
+            auto expectPresent = [&](int id) -> std::optional<bool> {
+                const bool o = ours.Holds(id), t = theirs.Holds(id);
+                if (o && t)
+                    return true;
+                if (!o && !t)
                     return false;
-            return true;
-        };
-        for (const Node* bn : base.At) {
-            const int id = bn->Id;
-            if (mode == Mode::Bar && id < int(c.Base.Top.size()))
-                continue;
-            if (a.Relaxed.contains(id))
-                continue;
-            const bool o = ours.Holds(id), t = theirs.Holds(id);
-            const std::optional<bool> expected = expectPresent(id);
-            if (expected) {
-                check(merged.Holds(id) == *expected);
-            } else if (merged.Holds(id)) {
-                // Kept only with a container asked about that stands.
-                const Flat& holder = o ? ours : theirs;
-                bool follows = false;
-                for (int p = holder.ParentId(id); p >= 0 && !follows; p = holder.Holds(p) ? holder.ParentId(p) : -1)
-                    follows = asked.contains(p) && merged.Holds(p);
-                check(follows);
-            }
-            if (!merged.Holds(id))
-                continue;
-            check(sameFields(merged.Of(id)->Fields, expectedFields(id)));
-            // Its container: where a side moved it (where the answer puts it, asked about both moves).
-            if (mode != Mode::Menu && mode != Mode::Bar)
-                continue;
-            const int pb = base.ParentId(id);
-            const int po = o ? ours.ParentId(id) : pb;
-            const int pt = t ? theirs.ParentId(id) : pb;
-            int expectedParent = pb;
-            if (o && !t)
-                expectedParent = po;
-            else if (t && !o)
-                expectedParent = pt;
-            else if (po != pb && pt != pb)
-                expectedParent = asked.contains(id) ? (oursAnswer ? po : pt) : po == pt ? po : -3;
-            else
-                expectedParent = po != pb ? po : pt;
-            if (expectedParent == -3) {
-                // Both moved it into different containers: asked, unless a container's pairing is unsure.
-                check(a.Relaxed.contains(po) || a.Relaxed.contains(pt) || a.OnCycle.contains(id));
-                continue;
-            }
-            if (a.OnCycle.contains(id) || a.Relaxed.contains(expectedParent) || (expectedParent >= 0 && !merged.Holds(expectedParent)))
-                continue;
-            check(merged.ParentId(id) == expectedParent);
-        }
-        // Each side's new entries: there, in the container it put them in, where that stands.
-        for (const Flat* side : {&ours, &theirs})
-            for (const Node* n : side->At) {
-                const int id = n->Id;
-                if (base.Holds(id) || a.Relaxed.contains(id))
+                if (asked.contains(id))
+                    return oursAnswer == o;
+                return std::nullopt; // decided below: gone unless a container asked about holds it
+            };
+            auto expectedFields = [&](int id) {
+                const bool o = ours.Holds(id), t = theirs.Holds(id);
+                if (!o || !t)
+                    return (o ? ours : theirs).Of(id)->Fields;
+                const Node* b = base.Of(id);
+                QStringList fields = b->Fields;
+                const std::uint64_t co = a.Changed[0].value(id), ct = a.Changed[1].value(id);
+                for (int f = 0; f < fields.size(); ++f) {
+                    const QString& mine = ours.Of(id)->Fields[f];
+                    const QString& other = theirs.Of(id)->Fields[f];
+                    const bool om = co >> f & 1, tm = ct >> f & 1;
+                    if (om && tm && mine != other)
+                        fields[f] = oursAnswer ? mine : other;
+                    else if (om)
+                        fields[f] = mine;
+                    else if (tm)
+                        fields[f] = other;
+                }
+                return fields;
+            };
+            // Tabs read back: an absent caption reads as an empty one.
+            auto sameFields = [&](QStringList x, QStringList y) {
+                if (mode == Mode::Tabs)
+                    for (QStringList* l : {&x, &y})
+                        if ((*l)[1].isNull())
+                            (*l)[1] = QStringLiteral("");
+                if (x.size() != y.size())
+                    return false;
+                for (int f = 0; f < x.size(); ++f)
+                    if (x[f].isNull() != y[f].isNull() || x[f] != y[f])
+                        return false;
+                return true;
+            };
+            for (const Node* bn : base.At) {
+                const int id = bn->Id;
+                if (mode == Mode::Bar && id < int(c.Base.Top.size()))
                     continue;
-                const int parent = side->ParentId(id);
-                if (a.Relaxed.contains(parent) || a.OnCycle.contains(parent))
+                if (a.Relaxed.contains(id))
                     continue;
-                const bool stands = parent < 0 || merged.Holds(parent);
-                if (parent >= 0 && base.Holds(parent) && !merged.Holds(parent))
-                    ; // its container is gone: it goes with it, or is put elsewhere
-                else
-                    check(merged.Holds(id) == stands);
+                if (Show())
+                    std::fprintf(stderr, "checking #%d\n", id);
+                const bool o = ours.Holds(id), t = theirs.Holds(id);
+                const std::optional<bool> expected = expectPresent(id);
+                if (expected) {
+                    check(merged.Holds(id) == *expected);
+                } else if (merged.Holds(id)) {
+                    // Kept only with a container asked about that stands.
+                    const Flat& holder = o ? ours : theirs;
+                    bool follows = false;
+                    for (int p = holder.ParentId(id); p >= 0 && !follows; p = holder.Holds(p) ? holder.ParentId(p) : -1)
+                        follows = asked.contains(p) && merged.Holds(p);
+                    check(follows);
+                }
                 if (!merged.Holds(id))
                     continue;
-                check(sameFields(merged.Of(id)->Fields, n->Fields));
-                if (stands && (mode == Mode::Menu || mode == Mode::Bar))
-                    check(merged.ParentId(id) == parent);
+                check(sameFields(merged.Of(id)->Fields, expectedFields(id)));
+                // Its container: where a side moved it (where the answer puts it, asked about both moves).
+                if (mode != Mode::Menu && mode != Mode::Bar)
+                    continue;
+                const int pb = base.ParentId(id);
+                const int po = o ? ours.ParentId(id) : pb;
+                const int pt = t ? theirs.ParentId(id) : pb;
+                int expectedParent = pb;
+                if (o && !t)
+                    expectedParent = po;
+                else if (t && !o)
+                    expectedParent = pt;
+                else if (asked.contains(id) && a.Moved[0].value(id) != No && a.Moved[1].value(id) != No)
+                    expectedParent = oursAnswer ? po : pt; // both moved it, asked: where the answer has it
+                else if (po != pb && pt != pb)
+                    expectedParent = po == pt ? po : -3;
+                else
+                    expectedParent = po != pb ? po : pt;
+                if (expectedParent == -3) {
+                    // Both moved it into different containers: asked, unless a container's pairing is unsure.
+                    check(a.Relaxed.contains(po) || a.Relaxed.contains(pt) || a.OnCycle.contains(id));
+                    continue;
+                }
+                if (a.OnCycle.contains(id) || a.Relaxed.contains(expectedParent) || (expectedParent >= 0 && !merged.Holds(expectedParent)))
+                    continue;
+                check(merged.ParentId(id) == expectedParent);
             }
-        // A history holds a text no more often than a version does.
-        if (mode == Mode::History) {
-            QHash<QString, int> most;
-            for (const Flat* f : {&base, &ours, &theirs}) {
+            // Each side's new entries: there, in the container it put them in, where that stands.
+            for (const Flat* side : {&ours, &theirs})
+                for (const Node* n : side->At) {
+                    const int id = n->Id;
+                    if (base.Holds(id) || a.Relaxed.contains(id))
+                        continue;
+                    if (Show())
+                        std::fprintf(stderr, "checking new #%d\n", id);
+                    const int parent = side->ParentId(id);
+                    if (a.Relaxed.contains(parent) || a.OnCycle.contains(parent))
+                        continue;
+                    const bool stands = parent < 0 || merged.Holds(parent);
+                    if (parent >= 0 && base.Holds(parent) && !merged.Holds(parent))
+                        ; // its container is gone: it goes with it, or is put elsewhere
+                    else
+                        check(merged.Holds(id) == stands);
+                    if (!merged.Holds(id))
+                        continue;
+                    check(sameFields(merged.Of(id)->Fields, n->Fields));
+                    if (stands && (mode == Mode::Menu || mode == Mode::Bar))
+                        check(merged.ParentId(id) == parent);
+                }
+            // A history holds a text no more often than a version does.
+            if (mode == Mode::History) {
+                QHash<QString, int> most;
+                for (const Flat* f : {&base, &ours, &theirs}) {
+                    QHash<QString, int> count;
+                    for (const Node* n : f->At)
+                        ++count[n->Fields[0]];
+                    for (auto it = count.cbegin(); it != count.cend(); ++it)
+                        most[it.key()] = std::max(most.value(it.key()), it.value());
+                }
                 QHash<QString, int> count;
-                for (const Node* n : f->At)
-                    ++count[n->Fields[0]];
-                for (auto it = count.cbegin(); it != count.cend(); ++it)
-                    most[it.key()] = std::max(most.value(it.key()), it.value());
+                for (const Node* n : merged.At)
+                    check(++count[n->Fields[0]] <= most.value(n->Fields[0], 1));
             }
-            QHash<QString, int> count;
-            for (const Node* n : merged.At)
-                check(++count[n->Fields[0]] <= most.value(n->Fields[0], 1));
-        }
-        // Which tab is active: the other program's, unless only we switched.
-        if (mode == Mode::Tabs && !back.D.Top.empty()) {
-            check(back.D.Active >= 0 || merged.At.empty());
-            const bool oursSwitched = c.Ours.Active != c.Base.Active;
-            const bool theirsSwitched = c.Theirs.Active != c.Base.Active;
-            const int wanted = oursSwitched && !theirsSwitched ? c.Ours.Active : c.Theirs.Active;
-            if (!a.Relaxed.contains(wanted) && merged.Holds(wanted))
-                check(back.D.Active == wanted);
-        }
-        // Entries neither side moved keep their order; a moved or new entry
-        // stands among them where the side that placed it put it.
-        std::vector<int> containers{-1};
-        for (const Node* n : base.At)
-            if (n->Container)
-                containers.push_back(n->Id);
-        for (const int container : containers) {
-            if (container >= 0 && !merged.Holds(container))
-                continue;
-            std::vector<int> frame;
-            for (const int id : merged.Children(container))
-                if (a.Frame.contains(id))
-                    frame.push_back(id);
-            std::vector<int> expectedFrame;
-            for (const int id : base.Children(container))
-                if (a.Frame.contains(id) && merged.Holds(id) && merged.ParentId(id) == container)
-                    expectedFrame.push_back(id);
-            check(frame == expectedFrame);
-        }
-        auto gapOf = [&](const Flat& f, int id) {
-            int gap = 0;
-            for (const int sibling : f.Children(f.ParentId(id))) {
-                if (sibling == id)
-                    break;
-                if (a.Frame.contains(sibling) && merged.Holds(sibling))
-                    ++gap;
+            // Which tab is active: the other program's, unless only we switched.
+            if (mode == Mode::Tabs && !back.D.Top.empty()) {
+                check(back.D.Active >= 0 || merged.At.empty());
+                const bool oursSwitched = c.Ours.Active != c.Base.Active;
+                const bool theirsSwitched = c.Theirs.Active != c.Base.Active;
+                const int wanted = oursSwitched && !theirsSwitched ? c.Ours.Active : c.Theirs.Active;
+                if (!a.Relaxed.contains(wanted) && merged.Holds(wanted))
+                    check(back.D.Active == wanted);
             }
-            return gap;
-        };
-        for (const Node* n : merged.At) {
-            const int id = n->Id;
-            if (a.Relaxed.contains(id) || a.Frame.contains(id) || a.OnCycle.contains(id) || (mode == Mode::Bar && id < int(c.Base.Top.size())))
-                continue;
-            const bool o = ours.Holds(id), t = theirs.Holds(id);
-            const Flat* placer = nullptr;
-            if (!base.Holds(id) || o != t) {
-                placer = o ? &ours : &theirs;
-            } else {
-                const Tri mo = a.Moved[0].value(id), mt = a.Moved[1].value(id);
-                if (mo == Yes && mt == No)
-                    placer = &ours;
-                else if (mt == Yes && mo == No)
-                    placer = &theirs;
-                else if (mo == Yes && mt == Yes && asked.contains(id))
-                    placer = oursAnswer ? &ours : &theirs;
-                else if (mo == Yes && mt == Yes && gapOf(ours, id) == gapOf(theirs, id) && ours.ParentId(id) == theirs.ParentId(id))
-                    placer = &ours;
+            // Entries neither side moved keep their order; a moved or new entry
+            // stands among them where the side that placed it put it.
+            std::vector<int> containers{-1};
+            for (const Node* n : base.At)
+                if (n->Container)
+                    containers.push_back(n->Id);
+            for (const int container : containers) {
+                if (container >= 0 && !merged.Holds(container))
+                    continue;
+                std::vector<int> frame;
+                for (const int id : merged.Children(container))
+                    if (a.Frame.contains(id))
+                        frame.push_back(id);
+                std::vector<int> expectedFrame;
+                for (const int id : base.Children(container))
+                    if (a.Frame.contains(id) && merged.Holds(id) && merged.ParentId(id) == container)
+                        expectedFrame.push_back(id);
+                check(frame == expectedFrame);
             }
-            if (!placer || placer->ParentId(id) != merged.ParentId(id))
-                continue;
-            if (a.Relaxed.contains(merged.ParentId(id)))
-                continue;
-            check(gapOf(merged, id) == gapOf(*placer, id));
+            auto gapOf = [&](const Flat& f, int id) {
+                int gap = 0;
+                for (const int sibling : f.Children(f.ParentId(id))) {
+                    if (sibling == id)
+                        break;
+                    if (a.Frame.contains(sibling) && merged.Holds(sibling))
+                        ++gap;
+                }
+                return gap;
+            };
+            for (const Node* n : merged.At) {
+                const int id = n->Id;
+                if (a.Relaxed.contains(id) || a.Frame.contains(id) || a.OnCycle.contains(id) || (mode == Mode::Bar && id < int(c.Base.Top.size())))
+                    continue;
+                const bool o = ours.Holds(id), t = theirs.Holds(id);
+                const Flat* placer = nullptr;
+                if (!base.Holds(id) || o != t) {
+                    placer = o ? &ours : &theirs;
+                } else {
+                    const Tri mo = a.Moved[0].value(id), mt = a.Moved[1].value(id);
+                    if (mo == Yes && mt == No)
+                        placer = &ours;
+                    else if (mt == Yes && mo == No)
+                        placer = &theirs;
+                    else if (mo == Yes && mt == Yes && asked.contains(id))
+                        placer = oursAnswer ? &ours : &theirs;
+                    else if (mo == Yes && mt == Yes && gapOf(ours, id) == gapOf(theirs, id) && ours.ParentId(id) == theirs.ParentId(id))
+                        placer = &ours;
+                }
+                if (!placer || placer->ParentId(id) != merged.ParentId(id))
+                    continue;
+                if (a.Relaxed.contains(merged.ParentId(id)))
+                    continue;
+                check(gapOf(merged, id) == gapOf(*placer, id));
+            }
+
         }
 
         // A second save, on what the window shows (the file read again where
