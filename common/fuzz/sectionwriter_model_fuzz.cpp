@@ -23,6 +23,7 @@
 // same neighbours) the checks of those entries are relaxed.
 #include "common/cProfile.h"
 #include "common/globals.h"
+#include "common/mEntryMerge.h"
 #include "common/mSectionWriter.h"
 #include "platform/ini/profile.h"
 #include "testsupport/fuzz.h"
@@ -797,6 +798,7 @@ struct Analysis {
     QSet<int> Relaxed;   // ids whose pairing (or whose container's) the checks cannot know
     QSet<int> Shared;    // of them, those with values another entry shares
     QHash<int, int> GapAnchor; // of them, an entry as read: the entry before its gap that the other program kept
+    QHash<int, int> AddedGap;  // an entry the other program put in or renamed wholly: the same
     // By base id and side: the fields it changed, whether it moved, whether
     // it holds what that side touched (a container).
     QHash<int, std::uint64_t> Changed[2];
@@ -864,18 +866,16 @@ void Analyse(Analysis& a, const Doc& baseDoc, const Doc& oursDoc, const Doc& the
     // The other program's entries it removed beside ones it put in, or
     // renamed wholly, between the same neighbours: paired by likeness.
     {
-        auto anchored = [&](int id) {
-            if (!base.Holds(id) || !theirs.Holds(id))
-                return false;
-            if (isBar(id))
-                return true;
-            // An entry another shares may be paired with anything beside it.
-            if (a.Shared.contains(id))
+        // Equal entries are paired first and part the rest into gaps; an
+        // entry that keeps a value it is known by is paired anywhere; the
+        // rest are paired by likeness within their gap.
+        auto both = [&](int id) { return base.Holds(id) && theirs.Holds(id) && !a.Shared.contains(id); };
+        auto anchored = [&](int id) { return isBar(id) || (both(id) && base.Of(id)->Fields == theirs.Of(id)->Fields); };
+        auto strong = [&](int id) {
+            if (!both(id))
                 return false;
             const Node* b = base.Of(id);
             const Node* t = theirs.Of(id);
-            if (b->Fields == t->Fields)
-                return true;
             for (int f = 0; f < b->Fields.size(); ++f)
                 if (IdentityField(mode, f) && !b->Fields[f].isEmpty() && b->Fields[f] == t->Fields[f])
                     return true;
@@ -886,7 +886,7 @@ void Analyse(Analysis& a, const Doc& baseDoc, const Doc& oursDoc, const Doc& the
         for (const Node* n : base.At) {
             if (anchored(n->Id))
                 last = n->Id;
-            else {
+            else if (!strong(n->Id)) {
                 removed[last].insert(n->Id);
                 a.GapAnchor[n->Id] = last;
             }
@@ -895,12 +895,16 @@ void Analyse(Analysis& a, const Doc& baseDoc, const Doc& oursDoc, const Doc& the
         for (const Node* n : theirs.At) {
             if (anchored(n->Id))
                 last = n->Id;
-            else
+            else if (!strong(n->Id)) {
                 added[last].insert(n->Id);
+                a.AddedGap[n->Id] = last;
+            }
         }
+        // Equal entries may be paired with either copy, so where a gap ends is unsure beside them.
+        const bool blnAnyShared = !a.Shared.isEmpty();
         for (auto it = removed.cbegin(); it != removed.cend(); ++it) {
             const QSet<int> put = added.value(it.key());
-            if (put.isEmpty() || (put.size() == 1 && it.value() == put))
+            if (!blnAnyShared && (put.isEmpty() || (put.size() == 1 && it.value() == put)))
                 continue;
             a.Relaxed.unite(it.value());
             a.Relaxed.unite(put);
@@ -908,7 +912,7 @@ void Analyse(Analysis& a, const Doc& baseDoc, const Doc& oursDoc, const Doc& the
         // One it renamed wholly and put elsewhere reads as removed and made anew.
         for (auto it = added.cbegin(); it != added.cend(); ++it)
             for (const int id : it.value())
-                if (base.Holds(id) && !removed.value(it.key()).contains(id))
+                if ((base.Holds(id) && !removed.value(it.key()).contains(id)) || blnAnyShared)
                     a.Relaxed.insert(id);
     }
 
@@ -945,10 +949,6 @@ void Analyse(Analysis& a, const Doc& baseDoc, const Doc& oursDoc, const Doc& the
     for (const Node* n : base.At)
         if (n->Container)
             containers.push_back(n->Id);
-    // A theirs entry's place in its document's order.
-    QHash<int, int> theirsAt;
-    for (std::size_t k = 0; k < theirs.At.size(); ++k)
-        theirsAt.insert(theirs.At[k]->Id, int(k));
     QHash<int, Tri> within[2];
     for (const int s : {1, 0}) {
         const Flat& side = *a.Side[s];
@@ -965,10 +965,11 @@ void Analyse(Analysis& a, const Doc& baseDoc, const Doc& oursDoc, const Doc& the
                     run.push_back(id);
                     ranks.push_back(rankOf(id));
                 }
-            // Where the other program's pairing is unsure: entries it may
-            // have paired with an entry as read of this container, each
-            // standing after the entry before its gap, in the run or not.
-            std::vector<std::pair<int, std::size_t>> optional; // id, place in the run
+            // Where the other program's pairing is unsure: an entry as read
+            // of this container it may have paired with an entry it put in
+            // the same gap, standing where that one stands, or with none.
+            const std::vector<int> order = s == 1 && (c < 0 || side.Holds(c)) ? side.Children(c) : std::vector<int>();
+            std::vector<std::pair<int, std::vector<int>>> optional; // id, the entries it may be
             bool unknown = s == 1 && a.Relaxed.contains(c);
             if (s == 1)
                 for (const int id : children) {
@@ -978,16 +979,15 @@ void Analyse(Analysis& a, const Doc& baseDoc, const Doc& oursDoc, const Doc& the
                         unknown = true;
                         continue;
                     }
-                    const int anchor = a.GapAnchor.value(id, -1);
-                    const int from = anchor < 0 ? -1 : theirsAt.value(anchor, -1);
-                    std::size_t place = 0;
-                    while (place < run.size() && theirsAt.value(run[place]) < from)
-                        ++place;
-                    optional.emplace_back(id, place);
+                    std::vector<int> may;
+                    for (const int other : order)
+                        if (a.AddedGap.contains(other) && a.AddedGap.value(other) == a.GapAnchor.value(id, -2))
+                            may.push_back(other);
+                    if (!may.empty())
+                        optional.emplace_back(id, may);
                 }
-            if (s == 1 && (c < 0 || side.Holds(c)))
-                for (const int id : side.Children(c))
-                    unknown = unknown || a.Shared.contains(id);
+            for (const int id : order)
+                unknown = unknown || a.Shared.contains(id);
             // The other side's touches, where unsure, taken every way.
             std::vector<std::size_t> unsure;
             std::vector<Tri> otherTouched;
@@ -996,31 +996,51 @@ void Analyse(Analysis& a, const Doc& baseDoc, const Doc& oursDoc, const Doc& the
                 if (otherTouched.back() == Maybe)
                     unsure.push_back(otherTouched.size() - 1);
             }
+            std::size_t ways = std::size_t(1) << std::min<std::size_t>(unsure.size(), 16);
+            for (const auto& [id, may] : optional)
+                ways = std::min<std::size_t>(ways * (may.size() + 1), 1000);
             std::vector<Tri> kept(run.size(), No);
-            if (unknown || unsure.size() + optional.size() > 6) {
+            if (unknown || ways > 256) {
                 kept.assign(run.size(), Maybe);
             } else {
-                const unsigned ways = 1u << (unsure.size() + optional.size());
-                for (unsigned way = 0; way < ways; ++way) {
+                for (std::size_t way = 0; way < ways; ++way) {
+                    // This way's touches and pairings.
+                    std::size_t rest = way;
+                    std::vector<bool> touch(run.size());
+                    for (std::size_t k = 0; k < run.size(); ++k)
+                        touch[k] = otherTouched[k] == Yes;
+                    for (const std::size_t u : unsure) {
+                        touch[u] = rest & 1;
+                        rest >>= 1;
+                    }
+                    std::vector<int> chosen; // by optional entry: the entry it is, -1 none
+                    for (const auto& [id, may] : optional) {
+                        const std::size_t pick = rest % (may.size() + 1);
+                        rest /= may.size() + 1;
+                        chosen.push_back(pick == 0 ? -1 : may[pick - 1]);
+                    }
                     std::vector<int> wayRanks;
                     std::vector<std::int64_t> weights;
-                    std::vector<int> at; // by entry of the run, its place here
-                    for (std::size_t k = 0; k <= run.size(); ++k) {
-                        for (std::size_t o = 0; o < optional.size(); ++o)
-                            if (optional[o].second == k && (way >> (unsure.size() + o) & 1)) {
-                                wayRanks.push_back(rankOf(optional[o].first));
-                                weights.push_back((std::int64_t(1) << 32) + (touched(0, optional[o].first, {}) != No ? 1 : 0));
-                            }
-                        if (k == run.size())
-                            break;
-                        bool t = otherTouched[k] == Yes;
-                        const auto u = std::find(unsure.begin(), unsure.end(), k);
-                        if (u != unsure.end())
-                            t = (way >> (u - unsure.begin())) & 1;
-                        at.push_back(int(wayRanks.size()));
+                    std::vector<int> at(run.size(), -1); // by entry of the run, its place here
+                    std::size_t next = 0;
+                    auto addRun = [&](std::size_t k) {
+                        at[k] = int(wayRanks.size());
                         wayRanks.push_back(ranks[k]);
-                        weights.push_back((std::int64_t(1) << 32) + (t ? 1 : 0));
+                        weights.push_back((std::int64_t(1) << 32) + (touch[k] ? 1 : 0));
+                    };
+                    if (s == 1) {
+                        for (const int id : order) {
+                            if (next < run.size() && run[next] == id)
+                                addRun(next++);
+                            for (std::size_t o = 0; o < optional.size(); ++o)
+                                if (chosen[o] == id) {
+                                    wayRanks.push_back(rankOf(optional[o].first));
+                                    weights.push_back((std::int64_t(1) << 32) + (touched(0, optional[o].first, {}) != No ? 1 : 0));
+                                }
+                        }
                     }
+                    while (next < run.size())
+                        addRun(next++);
                     const std::vector<Tri> in = InEveryHeaviestRun(wayRanks, weights);
                     for (std::size_t k = 0; k < run.size(); ++k) {
                         const Tri here = in[std::size_t(at[k])];
@@ -1088,6 +1108,11 @@ void Analyse(Analysis& a, const Doc& baseDoc, const Doc& oursDoc, const Doc& the
             const int pt = t ? a.Side[1]->ParentId(id) : pb;
             parent[id] = po != pb && pt != pb ? (answer == 0 ? po : pt) : po != pb ? po : pt;
         }
+        // Each side's new containers stand where it put them.
+        for (int s = 0; s < 2; ++s)
+            for (const Node* n : a.Side[s]->At)
+                if (!base.Holds(n->Id))
+                    parent[n->Id] = a.Side[s]->ParentId(n->Id);
         for (auto it = parent.cbegin(); it != parent.cend(); ++it) {
             std::vector<int> walk;
             for (int at = it.key(); at >= 0 && parent.contains(at) && walk.size() <= std::size_t(parent.size());
@@ -1151,10 +1176,9 @@ void Analyse(Analysis& a, const Doc& baseDoc, const Doc& oursDoc, const Doc& the
             const Doc& sideDoc = s == 0 ? oursDoc : theirsDoc;
             if (moved == Yes || inside == Yes)
                 ask = Yes;
-            else if (changed && !(moved == No && inside == No &&
-                                  OnlyTakesOut(mode, *a.Side[s]->Of(id), *base.Of(id), sideDoc.Active == id, activeRead == id)))
+            else if (changed && !OnlyTakesOut(mode, *a.Side[s]->Of(id), *base.Of(id), sideDoc.Active == id, activeRead == id))
                 ask = Yes;
-            else if (changed)
+            else if (changed) // it only took fields out: agrees with the removal, unless it moved it too
                 ask = moved == No && inside == No ? No : Maybe;
             else
                 ask = Or(moved, inside);
@@ -1315,10 +1339,14 @@ void Check(Case& c)
     QSet<int> askedIds;
     std::optional<std::vector<QString>> askedOnce;
     // The other program left a list's section without a line, ours holds some.
+    // (Where we only took keys out of it, both wanted them gone.)
     bool gone = false;
-    for (const Section& s : c.Sections)
-        gone = gone || (SectionOf(mode, c.Theirs, s.Part).isEmpty() && !SectionOf(mode, c.Base, s.Part).isEmpty() &&
-                        !SectionOf(mode, c.Ours, s.Part).isEmpty() && SectionOf(mode, c.Ours, s.Part) != SectionOf(mode, c.Base, s.Part));
+    for (const Section& s : c.Sections) {
+        const QStringList read = SectionOf(mode, c.Base, s.Part);
+        const QStringList mine = SectionOf(mode, c.Ours, s.Part);
+        const bool takesOut = std::all_of(mine.begin(), mine.end(), [&](const QString& line) { return read.contains(line); });
+        gone = gone || (SectionOf(mode, c.Theirs, s.Part).isEmpty() && !read.isEmpty() && !mine.isEmpty() && mine != read && !takesOut);
+    }
     bool anyQuestion = true;
     for (const ClashAnswer answer : {ClashAnswer::Overwrite, ClashAnswer::KeepTheirs, ClashAnswer::Cancel}) {
         if (!anyQuestion)
@@ -1369,6 +1397,25 @@ void Check(Case& c)
                 check(id >= 0 && base.Holds(id));
                 check(!asked.contains(id) || a.Relaxed.contains(id));
                 asked.insert(id);
+                if (a.Relaxed.contains(id))
+                    continue;
+                // What each side did, as the question tells it, and where a move put it.
+                for (int s = 0; s < 2; ++s) {
+                    const Flat& side = s == 0 ? ours : theirs;
+                    const unsigned did = s == 0 ? e.OursDid : e.TheirsDid;
+                    check(bool(did & EntryRemoved) == !side.Holds(id));
+                    check((s == 0 ? e.Ours : e.Theirs).isNull() == !side.Holds(id));
+                    const int parent = side.Holds(id) ? side.ParentId(id) : -1;
+                    if (!side.Holds(id) || !(did & EntryMoved) || a.Relaxed.contains(parent))
+                        continue;
+                    const std::vector<int> siblings = side.Children(parent);
+                    const int at = int(std::find(siblings.begin(), siblings.end(), id) - siblings.begin()) + 1;
+                    QString in;
+                    if (parent >= 0)
+                        in = mode == Mode::Bar ? QStringLiteral("bar%1.bar").arg(parent) : side.Of(parent)->Fields[0].mid(1);
+                    check((s == 0 ? e.OursAt : e.TheirsAt) == at);
+                    check((s == 0 ? e.OursPlace : e.TheirsPlace) == in);
+                }
             }
         }
         // The question is the same whatever the answer will be.
@@ -1495,8 +1542,10 @@ void Check(Case& c)
                     expectedParent = po;
                 else if (t && !o)
                     expectedParent = pt;
-                else if (asked.contains(id) && a.Moved[0].value(id) != No && a.Moved[1].value(id) != No)
+                else if (asked.contains(id) && a.Moved[0].value(id) == Yes && a.Moved[1].value(id) == Yes)
                     expectedParent = oursAnswer ? po : pt; // both moved it, asked: where the answer has it
+                else if (asked.contains(id) && a.Moved[0].value(id) != No && a.Moved[1].value(id) != No && po != pt)
+                    continue; // unsure whether both moved it
                 else if (po != pb && pt != pb)
                     expectedParent = po == pt ? po : -3;
                 else
@@ -1552,7 +1601,10 @@ void Check(Case& c)
                 const bool oursSwitched = c.Ours.Active != c.Base.Active;
                 const bool theirsSwitched = c.Theirs.Active != c.Base.Active;
                 const int wanted = oursSwitched && !theirsSwitched ? c.Ours.Active : c.Theirs.Active;
-                if (!a.Relaxed.contains(wanted) && merged.Holds(wanted))
+                // Unsure where a version's active tab is paired unsurely (its folder changed wholly).
+            const bool unsure = a.Relaxed.contains(c.Base.Active) || a.Relaxed.contains(c.Ours.Active) ||
+                                a.Relaxed.contains(c.Theirs.Active);
+            if (!unsure && merged.Holds(wanted))
                     check(back.D.Active == wanted);
             }
             // Entries neither side moved keep their order; a moved or new entry
