@@ -1,7 +1,7 @@
 // The section writer's merge of a history that both the editor and another
 // program changed since the read (the host put a new entry first, so every
 // number moved; the editor changed an entry in the middle and put a new one
-// after it, which the merge tells apart by likeness): ten times the
+// after it, and tells the writer which entry as read each of its entries is): ten times the
 // entries (2,000 and 20,000) must cost at most twelve times the time
 // ("merge_ratio" at most 12), measured in one run. Each save merges, asks
 // nothing, and ends with both changes in the file.
@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -61,15 +62,19 @@ std::chrono::duration<double> MergeOnce(const QTemporaryDir& dir, int entries)
         ours << QString::number(n) + QLatin1Char('=') + values[n];
     Write(host, HistoryFile(entries, true));
 
+    // The window knows its entries: each the one read at its place, the new one new.
+    std::vector<int> known;
+    for (int n = 0; n < values.size(); ++n)
+        known.push_back(n <= entries / 2 ? n : n == entries / 2 + 1 ? -1 : n - 1);
+
     const auto start = std::chrono::steady_clock::now();
     bool asked = false;
-    const auto outcome = WriteSectionDifference(
-        profile, section, read, ours, file,
-        [&](const SectionClash&) {
-            asked = true;
-            return ClashAnswer::Cancel;
-        },
-        ListShape::History);
+    cSectionWriter writer(profile, [&](const SectionClash&) {
+        asked = true;
+        return ClashAnswer::Cancel;
+    });
+    writer.KnownAs(writer.Add(section, read, ours, file, ListShape::History), known);
+    const auto outcome = writer.Commit();
     if (!outcome || *outcome != SectionWriteOutcome::Written || asked || !profile.Flush())
         qFatal("the benchmark save did not merge");
     const auto took = std::chrono::steady_clock::now() - start;
