@@ -117,6 +117,7 @@ using Tree = std::vector<Node>;
 struct Doc {
     Tree Top;        // a bar: one container per bar file
     int Active = -1; // tabs: the active tab
+    bool OpenAtEnd = false; // a menu: no closing lines at its end (the host closes what is open)
 };
 
 int FieldCount(Mode mode)
@@ -505,6 +506,10 @@ QStringList SectionOf(Mode mode, const Doc& doc, int part, std::vector<int>* ent
         break;
     case Mode::Menu:
         MenuLines(doc.Top, lines, ids);
+        while (doc.OpenAtEnd && !ids.empty() && ids.back() < 0) {
+            lines.removeLast();
+            ids.pop_back();
+        }
         break;
     case Mode::Bar: {
         const Tree& bar = doc.Top[std::size_t(part)].Held;
@@ -1799,11 +1804,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
     }
+    // Equal entries as read (two buttons, two tabs of one folder).
+    if (c.M != Mode::History && in.next(4) == 0) {
+        std::vector<std::pair<Tree*, int>> all;
+        Lists(c.Base.Top, all);
+        all.erase(std::remove_if(all.begin(), all.end(),
+                                 [&](const auto& at) { return (*at.first)[std::size_t(at.second)].Container; }),
+                  all.end());
+        if (!all.empty()) {
+            const auto [list, index] = all[std::size_t(in.next(int(all.size())))];
+            Node copy = (*list)[std::size_t(index)];
+            copy.Id = c.Mod.NextId++;
+            c.Mod.Copies.insert(copy.Id);
+            c.Mod.Copies.insert((*list)[std::size_t(index)].Id);
+            list->insert(list->begin() + index + 1 + in.next(int(list->size()) - index), std::move(copy));
+        }
+    }
     if (c.M == Mode::Tabs)
         c.Base.Active = c.Base.Top[std::size_t(in.next(int(c.Base.Top.size())))].Id;
     // The other program's edits first (our equal texts may take its texts), then ours.
+    c.Base.OpenAtEnd = c.M == Mode::Menu && in.next(3) == 0;
     c.Ours = c.Base;
     c.Theirs = c.Base;
+    c.Ours.OpenAtEnd = c.M == Mode::Menu && in.next(3) == 0;
+    c.Theirs.OpenAtEnd = c.M == Mode::Menu && in.next(3) == 0;
     int marks = 0;
     const int theirsEdits = in.next(5);
     const int oursEdits = 1 + in.next(5);
