@@ -1757,13 +1757,16 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
         // A numbered list goes whole, as Save gives it: these keys' lines
         // as read and as exported, over the list as read.
         std::vector<ListKeyLine> Keys;
+        QString HeldBy;      // the file holding the section before the redirection keys are written
+        bool Moved = false;  // an exported redirection sends the section elsewhere: Base is its list there
+        QStringList Base;
     };
     std::vector<Group> groups;
     const auto groupFor = [&](const QString& logical, const QString& file, const QString& section, bool raw) -> Group& {
         for (Group& group : groups)
             if (Same(group.File, file) && Same(group.Section, section) && group.Raw == raw)
                 return group;
-        groups.push_back({logical, file, section, raw, false, {}, {}, {}});
+        groups.push_back({logical, file, section, raw, false, {}, {}, {}, {}, false, {}});
         return groups.back();
     };
     SaveAnswers answers(m_ask);
@@ -1879,8 +1882,48 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
                 for (const auto& [section, lines] : DocumentSections(group.Logical))
                     if (Same(section, group.Section))
                         group.Old = lines;
+        // An exported redirection moves sections to files the document never
+        // read them from: there, as for a save, the file as it is now is the
+        // base, so nothing of it is a clash and nothing of it is lost.
+        const bool redirects = std::any_of(groups.begin(), groups.end(), [](const Group& g) { return g.Raw; });
+        if (redirects)
+            for (Group& group : groups)
+                if (!group.Raw)
+                    (void)profile.SectionLinesAre(group.Section, group.File, {}, &group.HeldBy);
+        const auto rebase = [](Group& group, const QStringList& now) {
+            QSet<QString> names; // folded
+            for (const ListKeyLine& k : group.Keys)
+                names.insert(k.Name.toCaseFolded());
+            for (const QString& line : group.Old) {
+                QStringView name, value;
+                if (SplitLine(line, name, value))
+                    names.insert(name.toString().toCaseFolded());
+            }
+            group.Old.clear();
+            NamedLines there;
+            for (const QString& line : now) {
+                QStringView name, value;
+                if (SplitLine(line, name, value) && names.contains(name.toString().toCaseFolded())) {
+                    group.Old << line;
+                    there.push_back({name.toString(), value.toString()});
+                }
+            }
+            for (ListKeyLine& k : group.Keys)
+                k.Old = ValueNamed(there, k.Name);
+            group.Base = now;
+            group.Moved = true;
+        };
         // The redirection keys first, so that the others go where they lead.
         for (const bool raw : {true, false}) {
+            if (!raw && redirects)
+                for (Group& group : groups) {
+                    QString heldBy;
+                    if (group.Raw)
+                        continue;
+                    const QStringList now = profile.SectionLines(group.Section, group.File, &heldBy);
+                    if (!Same(heldBy, group.HeldBy))
+                        rebase(group, now);
+                }
             auto writer = std::make_unique<cSectionWriter>(profile, answers.StopAt(save.Question));
             answers.Remind(*writer);
             bool added = false;
@@ -1894,7 +1937,7 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
                 // Save gives it so: its entries merge by number.
                 ListShape shape = raw ? ListShape::None : DataDocument::ListShapeOf(group.Logical, group.Section);
                 if (shape != ListShape::None) {
-                    const QStringList base = doc.ListAsRead(group.Logical, group.Section);
+                    const QStringList base = group.Moved ? group.Base : doc.ListAsRead(group.Logical, group.Section);
                     const QStringList whole = group.Emptied ? news : WholeList(base, group.Keys, true);
                     if (KeysPastTheList(shape, whole)) {
                         shape = ListShape::None;

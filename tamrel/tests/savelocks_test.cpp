@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -188,6 +189,62 @@ TEST_F(SaveLocksTest, AFileKeptLockedIsAskedAboutWithNoLockHeld)
     EXPECT_TRUE(states.ChangedKeys().empty());
     EXPECT_EQ(bytes("red.ini"), QByteArray("[S]\r\nA=9\r\n"));
     EXPECT_EQ(bytes("wcx_ftp.ini"), QByteArray("[Connections]\r\n1=SrvA\r\n[SrvA]\r\nhost=b\r\n[OldConnections]\r\n0=ftp://one\r\n"));
+}
+
+// An export into the open pair is a save of several commits too (the
+// redirection key, the keys it sends to red.ini, the FTP file's key): a
+// file another program keeps locked, one of the pair or one the
+// redirection leads to, is asked about with none of its locks held;
+// Cancel exports nothing, Retry exports it all once the file is free.
+TEST_F(SaveLocksTest, AnExportIntoTheOpenPairTakesItsFilesTogether)
+{
+    platform::setLockWaitMilliseconds(100);
+    const char* const all[] = {"wincmd.ini", "wcx_ftp.ini", "red.ini"};
+    for (const char* held : {"wcx_ftp.ini", "red.ini"}) {
+        SCOPED_TRACE(held);
+        load();
+        editAcrossFiles();
+        const auto pid = [&](const char* title) {
+            return document.GetAttributeValue(
+                document.Document().select_node((QStringLiteral("//category[@title='") + QLatin1String(title) +
+                                                 QStringLiteral("']")).toUtf8().constData()).node(),
+                QStringLiteral("pid"));
+        };
+        const std::vector<TransferNode> nodes{{pid("C"), true, -1}, {pid("SrvA"), true, -1}};
+        const TransferOptions options{true, false, false};
+        orvane::test::LockHolder other(hostPath(held));
+        ASSERT_TRUE(other.holds());
+        std::vector<QStringList> freeWhileAsked;
+        ActingResponder script;
+        script.onMessage = [&] {
+            QStringList free;
+            for (const char* name : all)
+                if (std::strcmp(name, held) != 0 && orvane::test::LockHolder(hostPath(name)).holds())
+                    free << QString::fromLatin1(name);
+            freeWhileAsked.push_back(free);
+        };
+        const QString asked = QStringLiteral("C:\\TC\\") + QString::fromLatin1(held);
+        script.expectMessage(asked, Answer::Cancel);
+        const platform::Result<> cancelled = states.Export(nodes, pair(), options);
+        ASSERT_FALSE(cancelled);
+        EXPECT_TRUE(cancelled.error().isEmpty()) << cancelled.error().toStdString();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(bytes("wincmd.ini"), kWincmd);
+        EXPECT_EQ(bytes("wcx_ftp.ini"), kWcxftp);
+        EXPECT_FALSE(QFile::exists(hostPath("red.ini")));
+        EXPECT_EQ(states.ChangedKeys().size(), 3u);
+
+        script.onMessage = [&] { other.letGo(); };
+        script.expectMessage(asked, Answer::Retry);
+        ASSERT_TRUE(states.Export(nodes, pair(), options));
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(freeWhileAsked, (std::vector<QStringList>{{QStringLiteral("wincmd.ini"), QString::fromLatin1(
+                                                                 std::strcmp(held, "red.ini") == 0 ? "wcx_ftp.ini" : "red.ini")}}));
+        EXPECT_EQ(bytes("wincmd.ini"), QByteArray("[S]\r\nA=1\r\nRedirectSection=red.ini\r\n[SearchText]\r\n0=old\r\n"));
+        EXPECT_EQ(bytes("red.ini"), QByteArray("[S]\r\nA=9\r\n"));
+        EXPECT_EQ(bytes("wcx_ftp.ini"),
+                  QByteArray("[Connections]\r\n1=SrvA\r\n[SrvA]\r\nhost=b\r\n[OldConnections]\r\n0=ftp://one\r\n"));
+    }
 }
 
 // Every question of a save across both files comes before any file is
