@@ -1085,9 +1085,18 @@ TEST_F(TamrelKeyEdits, AnExportedListEditLandsOnItsOwnEntry)
         {"both changed the command, No: asked again at the save", "user", "cmd2", "calc2.exe",
          menu("Calculator", "calc64.exe"), Answer::No, "[user] Calculator", menu("Calculator", "calc64.exe"), "cmd3",
          "calc64.exe", true},
+        {"both changed the command, Cancel: nothing exported, asked again at the save", "user", "cmd2", "calc2.exe",
+         menu("Calculator", "calc64.exe"), Answer::Cancel, "[user] Calculator", menu("Calculator", "calc64.exe"),
+         "cmd3", "calc64.exe", true},
         {"a history value put first: the edit on its own entry", "Selection", "1", "*.cfg",
          history({"*.log", "*.txt", "*.bar *.mnu"}), std::nullopt, "", history({"*.log", "*.txt", "*.cfg"}), "2",
          "*.cfg", false},
+        {"a history value put first and the edited one changed too, Yes: no other entry overwritten", "Selection",
+         "1", "*.cfg", history({"*.log", "*.txt", "*.bar *.mnu *.ini"}), Answer::Yes, "[Selection]",
+         history({"*.log", "*.txt", "*.cfg"}), "2", "*.cfg", false},
+        {"a history value put first and the edited one changed too, No: asked again at the save", "Selection", "1",
+         "*.cfg", history({"*.log", "*.txt", "*.bar *.mnu *.ini"}), Answer::No, "[Selection]",
+         history({"*.log", "*.txt", "*.bar *.mnu *.ini"}), "2", "*.bar *.mnu *.ini", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1564,6 +1573,12 @@ TEST_F(TamrelKeyEdits, AfterCancelTheListEditStaysOnItsEntry)
         {"menu1=Clock", "cmd1=clock.exe", "menu2=Notes", "cmd2=notepad.exe", "menu3=Calculator", "cmd3=calc64.exe"}));
     const QByteArray theirsHistory = QByteArray(exampleWithUser(user))
                                          .replace(selection, exampleLines({"[Selection]", "0=*.log", "1=*.txt", "2=*.bar *.mnu *.ini"}));
+    // A tab opened first, the user's tab's options changed.
+    const QByteArray theirsTabs =
+        QByteArray(exampleWithUser(user))
+            .replace(exampleLines({"[LeftTabs]", "0_path=C:\\Projects\\", "0_options=1|0|0|0|0|0|0", "ActiveTab=1"}),
+                     exampleLines({"[LeftTabs]", "0_path=C:\\New\\", "1_path=C:\\Projects\\",
+                                   "1_options=1|0|0|0|0|0|1", "ActiveTab=2"}));
     struct Case {
         const char* what;
         const char *section, *name, *typed; // no text: the key deleted
@@ -1583,6 +1598,9 @@ TEST_F(TamrelKeyEdits, AfterCancelTheListEditStaysOnItsEntry)
         {"a history entry deleted", "Selection", "1", nullptr, theirsHistory, "[Selection]", "2",
          {{"0", "*.log"}, {"1", "*.txt"}},
          QByteArray(theirsHistory).replace("2=*.bar *.mnu *.ini" + eol, "")},
+        {"a tab's options typed", "LeftTabs", "0_options", "1|0|0|0|0|0|2", theirsTabs, "[LeftTabs]", "1_options",
+         {{"0_path", "C:\\New\\"}, {"1_path", "C:\\Projects\\"}},
+         QByteArray(theirsTabs).replace("1_options=1|0|0|0|0|0|1", "1_options=1|0|0|0|0|0|2")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
