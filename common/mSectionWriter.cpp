@@ -2097,6 +2097,8 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         if (platform::Result<> taken = held.Take(lockFiles); !taken)
             return Outcome::failure(taken.error());
         plans.clear();
+        // A document is merged from its files as this round reads them.
+        documentMerges.clear();
         for (std::size_t i = 0; i < m_Sections.size(); ++i)
             plans.push_back(planSection(i));
         // A section another file holds (a redirection): its file is locked too.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -1508,6 +1509,89 @@ TEST_F(SectionWriterTest, TheQuestionNamesEachEntryAsTheUserSeesIt)
         EXPECT_EQ(*outcome, SectionWriteOutcome::Cancelled);
         EXPECT_EQ(script.pending(), 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A bar's lines: each token a button "name" (command cm_name, icon
+// name.ico) or "name/icon".
+QStringList BarOf(const QStringList& tokens)
+{
+    QStringList out{QStringLiteral("Buttoncount=%1").arg(tokens.size())};
+    for (int n = 1; n <= tokens.size(); ++n) {
+        const QStringList parts = tokens[n - 1].split(QLatin1Char('/'));
+        out << QStringLiteral("button%1=%2").arg(n).arg(parts.value(1, parts[0] + QStringLiteral(".ico")))
+            << QStringLiteral("cmd%1=cm_%2").arg(n).arg(parts[0]);
+    }
+    return out;
+}
+QByteArray BarFile(const QStringList& tokens)
+{
+    return ("[Buttonbar]\r\n" + BarOf(tokens).join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
+}
+
+// A bar and its sub-bar, each in its own file, are one document.
+class OneDocumentTest : public SectionWriterTest {
+protected:
+    const QString mainName = QStringLiteral("Host\\main.bar");
+    const QString subName = QStringLiteral("Host\\sub.bar");
+    QString mainFile, subFile;
+    QStringList mainRead, subRead;
+    std::unique_ptr<cProfile> profile;
+
+    void open(const QStringList& main, const QStringList& sub)
+    {
+        mainFile = put(mainName, BarFile(main));
+        subFile = put(subName, BarFile(sub));
+        profile = std::make_unique<cProfile>(QStringLiteral("Test"));
+        mainRead = read(*profile, QStringLiteral("Buttonbar"), mainFile);
+        subRead = read(*profile, QStringLiteral("Buttonbar"), subFile);
+    }
+    // Our two bars with where each of their buttons was read: (bar, entry),
+    // bar 0 the main bar, 1 the sub-bar, entry -1 new.
+    struct Saved {
+        std::size_t Main, Sub;
+    };
+    Saved add(cSectionWriter& writer, const QStringList& main, const std::vector<std::pair<int, int>>& mainFrom,
+              const QStringList& sub, const std::vector<std::pair<int, int>>& subFrom)
+    {
+        const QStringList mainLines = main.isEmpty() ? mainRead : BarOf(main);
+        const QStringList subLines = sub.isEmpty() ? subRead : BarOf(sub);
+        const Saved s{writer.Add(QStringLiteral("Buttonbar"), mainRead, mainLines, mainFile, ListShape::Bar),
+                      writer.Add(QStringLiteral("Buttonbar"), subRead, subLines, subFile, ListShape::Bar)};
+        writer.OneDocument({s.Main, s.Sub});
+        auto origins = [&](const std::vector<std::pair<int, int>>& from) {
+            std::vector<ListOrigin> out;
+            for (const auto& [bar, entry] : from)
+                out.push_back({entry, bar == 0 ? s.Main : s.Sub});
+            return out;
+        };
+        writer.KnownAs(s.Main, origins(mainFrom));
+        writer.KnownAs(s.Sub, origins(subFrom));
+        return s;
+    }
+};
+
+// The other program changes the document while the question is open: the
+// files are read and merged again after it, so its change stays.
+TEST_F(OneDocumentTest, ItsFilesAreMergedAgainAfterTheQuestion)
+{
+    open({"a", "b"}, {"x"});
+    otherProgramWrites(mainName, BarFile({"a/theirs.ico", "b"}));
+    int asked = 0;
+    cSectionWriter writer(*profile, [&](const SectionClash&) {
+        ++asked;
+        otherProgramWrites(mainName, BarFile({"n", "a/theirs.ico", "b"}));
+        return ClashAnswer::Overwrite;
+    });
+    add(writer, {"a/mine.ico"}, {{0, 0}}, {"b", "x"}, {{0, 1}, {1, 0}});
+    const auto outcome = writer.Commit();
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(disk(mainName), BarFile({"n", "a/mine.ico"}));
+    EXPECT_EQ(disk(subName), BarFile({"b", "x"}));
 }
 
 } // namespace
