@@ -1919,11 +1919,13 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         const std::optional<std::array<QString, 3>> folder = folders(i);
         const bool oursFolder = folder && !ReadSame((*folder)[0], (*folder)[1]);
         const bool theirsFolder = folder && !ReadSame((*folder)[0], (*folder)[2]);
-        if (changes.empty() && !oursFolder)
-            return plan;
-        // A document of several sections both sides changed: merged whole.
+        // A document of several sections both sides changed: merged whole,
+        // also into a section only the other program changed (an entry it
+        // moved there takes our change of it along).
         const std::shared_ptr<const ListMerge> document =
             section.Group != std::size_t(-1) && section.List != ListShape::None ? documentMerge(i) : nullptr;
+        if (changes.empty() && !oursFolder && !document)
+            return plan;
         // The usual save: the other program left the section alone.
         if (!theirsFolder && !document && asRead(section, &plan.Holding)) {
             plan.Read = true;
@@ -1935,6 +1937,11 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
             return plan;
         }
         const QStringList now = look(i, plan);
+        // A section of the document we left alone, gone there: theirs.
+        if (changes.empty() && plan.Empty) {
+            plan.TheirsStay = HasKeyLine(section.OldLines);
+            return plan;
+        }
         // Gone there, and our lines hold no key either: both removed it.
         if (plan.Empty && HasKeyLine(section.OldLines) && !HasKeyLine(section.NewLines))
             return plan;

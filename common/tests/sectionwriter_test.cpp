@@ -1594,4 +1594,29 @@ TEST_F(OneDocumentTest, ItsFilesAreMergedAgainAfterTheQuestion)
     EXPECT_EQ(disk(subName), BarFile({"b", "x"}));
 }
 
+
+// The other program moved a button into the sub-bar, which we left alone,
+// while we changed its icon in the main bar: no question, the button in
+// the sub-bar with our icon.
+TEST_F(OneDocumentTest, AButtonTheOtherProgramMovedTakesOurChangeIntoTheFileWeLeftAlone)
+{
+    open({"a", "b"}, {"x"});
+    otherProgramWrites(mainName, BarFile({"n", "a"}));
+    otherProgramWrites(subName, BarFile({"b", "x"}));
+    int asked = 0;
+    cSectionWriter writer(*profile, [&](const SectionClash&) {
+        ++asked;
+        return ClashAnswer::Cancel;
+    });
+    const Saved s = add(writer, {"a", "b/mine.ico"}, {{0, 0}, {0, 1}}, {}, {{1, 0}});
+    const auto outcome = writer.Commit();
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(*outcome, SectionWriteOutcome::Written);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(disk(mainName), BarFile({"n", "a"}));
+    EXPECT_EQ(disk(subName), BarFile({"b/mine.ico", "x"}));
+    EXPECT_TRUE(writer.FileDiffers(s.Main));
+    EXPECT_TRUE(writer.FileDiffers(s.Sub));
+}
+
 } // namespace
