@@ -1594,10 +1594,10 @@ TEST_F(OneDocumentTest, ItsFilesAreMergedAgainAfterTheQuestion)
     EXPECT_EQ(disk(subName), BarFile({"b", "x"}));
 }
 
-
 // The other program moved a button into the sub-bar, which we left alone,
 // while we changed its icon in the main bar: no question, the button in
-// the sub-bar with our icon.
+// the sub-bar with our icon. WrittenAs tells which of our buttons each
+// written one is.
 TEST_F(OneDocumentTest, AButtonTheOtherProgramMovedTakesOurChangeIntoTheFileWeLeftAlone)
 {
     open({"a", "b"}, {"x"});
@@ -1617,6 +1617,15 @@ TEST_F(OneDocumentTest, AButtonTheOtherProgramMovedTakesOurChangeIntoTheFileWeLe
     EXPECT_EQ(disk(subName), BarFile({"b/mine.ico", "x"}));
     EXPECT_TRUE(writer.FileDiffers(s.Main));
     EXPECT_TRUE(writer.FileDiffers(s.Sub));
+    auto pairs = [](const std::vector<ListOrigin>& origins) {
+        std::vector<std::pair<int, std::size_t>> out;
+        for (const ListOrigin& o : origins)
+            out.emplace_back(o.Entry, o.Entry < 0 ? std::size_t(-1) : o.Section);
+        return out;
+    };
+    using P = std::vector<std::pair<int, std::size_t>>;
+    EXPECT_EQ(pairs(writer.WrittenAs(s.Main)), (P{{-1, std::size_t(-1)}, {0, s.Main}}));
+    EXPECT_EQ(pairs(writer.WrittenAs(s.Sub)), (P{{1, s.Main}, {0, s.Sub}}));
 }
 
 } // namespace
