@@ -1,0 +1,362 @@
+// A bar and its sub-bars are one document, each button known as the button
+// as read it is through every edit and move: the other program's version is
+// merged button by button across the bar files, through the real window,
+// each case followed by a second save.
+#include "velmot/tests/VelmotFixture.h"
+
+#include "drusk/shared/frmMoveTo.h"
+#include "platform/core/fileio.h"
+#include "platform/ui/controls.h"
+
+#include <QCheckBox>
+#include <QFile>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using platform::ui::Answer;
+using platform::ui::Node;
+using velmot::frmMain;
+using velmot::test::VelmotWindowTest;
+
+// A button as a bar file holds it. A pasted one has every key of the
+// clipboard's text, empty ones too.
+struct Button {
+    QString Icon, Cmd, Menu;
+    bool Pasted = false;
+    Button icon(const char* to) const { return {QString::fromLatin1(to), Cmd, Menu, Pasted}; }
+    Button named(const char* to) const { return {Icon, Cmd, QString::fromLatin1(to), Pasted}; }
+    Button pasted() const { return {Icon, Cmd, Menu, true}; }
+};
+const Button A{"a.ico", "cm_A", "A"};
+const Button X{"x.ico", "cm_X", "X"};
+const Button B{"b.ico", "cm_B", "B"};
+const Button E{"e.ico", "cm_E", "E"};
+const Button Y{"y.ico", "cm_Y", "Y"};
+const Button Z{"z.ico", "cm_Z", "Z"};
+const Button Sub{"s.ico", "C:\\Bars\\sub.bar", "Sub"};
+
+QByteArray BarFile(const std::vector<Button>& buttons)
+{
+    QByteArray out = "[Buttonbar]\r\nButtoncount=" + QByteArray::number(qsizetype(buttons.size())) + "\r\n";
+    int n = 0;
+    for (const Button& b : buttons) {
+        const QByteArray number = QByteArray::number(++n);
+        out += "button" + number + "=" + b.Icon.toLatin1() + "\r\ncmd" + number + "=" + b.Cmd.toLatin1() + "\r\n";
+        if (b.Pasted)
+            out += "param" + number + "=\r\npath" + number + "=\r\niconic" + number + "=\r\n";
+        out += "menu" + number + "=" + b.Menu.toLatin1() + "\r\n";
+    }
+    return out;
+}
+
+std::string BarText(const std::vector<Button>& buttons)
+{
+    return BarFile(buttons).toStdString();
+}
+
+class VelmotOneDocument : public VelmotWindowTest {
+protected:
+    const QString mainFile = QStringLiteral("C:\\Bars\\main.bar");
+    const QString subFile = QStringLiteral("C:\\Bars\\sub.bar");
+
+    frmMain& open(const std::vector<Button>& main, const std::vector<Button>& sub = {Y, Z})
+    {
+        put("Bars\\main.bar", BarFile(main));
+        put("Bars\\sub.bar", BarFile(sub));
+        putSettings(commonSettings() + "[Velmot]\r\nMainWindowMaxmized=0\r\nShowFileIcon=0\r\n");
+        frmMain& w = start(mainFile);
+        if (const Node s = subBar()) {
+            s->setExpanded(true);
+            w.TreeView1_Expand(s);
+        }
+        return w;
+    }
+    // Another program writes a bar file.
+    void theirs(const QString& file, const std::vector<Button>& buttons)
+    {
+        ASSERT_TRUE(platform::profile::flushAll().has_value());
+        put(file == mainFile ? "Bars\\main.bar" : "Bars\\sub.bar", BarFile(buttons));
+    }
+    std::string disk(const QString& file) const { return bytesOf(file).toStdString(); }
+    Node subBar() const
+    {
+        for (const Node& child : window().mtvRootNode->childNodes())
+            if (child->tag().toString() == velmot::TagSubBar)
+                return child;
+        return {};
+    }
+    Node named(const Node& bar, const QString& text) const
+    {
+        for (const Node& child : bar->childNodes())
+            if (child->text().trimmed() == text)
+                return child;
+        ADD_FAILURE() << "no item " << text.toStdString();
+        return {};
+    }
+    void select(const Node& node)
+    {
+        window().mtvSelectedNode = node;
+        window().TreeView1->setSelectedItem(node);
+        window().TreeView1_NodeClick(node);
+    }
+    static QStringList texts(const Node& bar)
+    {
+        QStringList out;
+        if (bar)
+            for (const Node& child : bar->childNodes())
+                out << child->text().trimmed();
+        return out;
+    }
+    // Move To of the selected item into the bar captioned `to`.
+    void moveTo(const QString& to)
+    {
+        script.expectDialog(QStringLiteral("frmMoveTo"), [to](QDialog& dialog) {
+            auto& frm = static_cast<drusk::frmMoveTo&>(dialog);
+            for (const Node& n : frm.TreeView1->nodes())
+                if (n->text() == to)
+                    frm.TreeView1_NodeClick(n);
+            frm.cmdOK_Click();
+        });
+        window().mnuEditMoveTo_Click();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    // Closes the window without its question about unsaved changes.
+    void close()
+    {
+        window().SetDocumentChanged(false);
+        stop();
+    }
+};
+
+// Two equal buttons: the user deletes one, the other program changes the
+// other's icon. One button stays, with the new icon, nothing asked (before,
+// the merge took our deletion for one of its own guesses and asked).
+TEST_F(VelmotOneDocument, TwoEqualButtonsOneDeletedTheOtherChangedThere)
+{
+    for (const int deleted : {1, 2}) {
+        SCOPED_TRACE(deleted);
+        frmMain& w = open({A, E, E, Sub, B});
+        select(w.mtvRootNode->childNodes().at(std::size_t(deleted)));
+        w.DeleteSelectedItem();
+        // The other program changes the icon of the one the user kept.
+        std::vector<Button> there{A, E, E, Sub, B};
+        there[std::size_t(deleted == 1 ? 2 : 1)] = E.icon("e2.ico");
+        theirs(mainFile, there);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A, E.icon("e2.ico"), Sub, B}));
+        EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"A", "E", "Sub", "B"}));
+        EXPECT_EQ(w.Bars.Record(w.mtvRootNode->childNodes().at(1))->Button, QStringLiteral("e2.ico"));
+        // A second save starts from the file.
+        select(w.mtvRootNode->child());
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({E.icon("e2.ico"), Sub, B}));
+        close();
+    }
+}
+
+// A button the user moves into the sub-bar (each way the window moves one)
+// while the other program changes it in the main bar: no question, the
+// button once, in the sub-bar where the user put it, with the other
+// program's change. The sub-bar stays open and the button selected.
+TEST_F(VelmotOneDocument, AButtonMovedIntoTheSubBarKeepsTheOtherProgramsChange)
+{
+    struct Row {
+        const char* how;
+        std::function<void()> move;
+        std::vector<Button> sub; // after the merge, X renamed
+    };
+    const Row rows[] = {
+        {"Move To",
+         [this] {
+             select(named(window().mtvRootNode, "X"));
+             moveTo(QStringLiteral("Sub"));
+         },
+         {X.named("X2"), Y, Z}},
+        {"drag and drop",
+         [this] {
+             window().RecreateNodeAt(named(subBar(), "Z"), named(window().mtvRootNode, "X"),
+                                       frmMain::Place::Before);
+         },
+         {Y, X.named("X2"), Z}},
+        {"cut and paste",
+         [this] {
+             select(named(window().mtvRootNode, "X"));
+             window().mnuEditCut_Click();
+             select(named(subBar(), "Y"));
+             window().mnuEditPaste_Click();
+         },
+         {Y, X.named("X2").pasted(), Z}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.how);
+        frmMain& w = open({A, X, Sub, B});
+        row.move();
+        select(named(subBar(), "X"));
+        // The other program renames X where it was and changes A's icon.
+        theirs(mainFile, {A.icon("a2.ico"), X.named("X2"), Sub, B});
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A.icon("a2.ico"), Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        EXPECT_FALSE(w.mblnChanged);
+        // The main bar was read again: the sub-bar is open again, the button selected.
+        ASSERT_TRUE(subBar());
+        EXPECT_TRUE(subBar()->expanded());
+        ASSERT_TRUE(w.mtvSelectedNode && w.mtvSelectedNode->isValid());
+        EXPECT_EQ(w.mtvSelectedNode->text().trimmed(), QStringLiteral("X2"));
+        EXPECT_EQ(w.mtvSelectedNode->parent(), subBar());
+        EXPECT_EQ(w.TreeView1->selectedItem(), w.mtvSelectedNode);
+        // A second save: Z up one.
+        select(named(subBar(), "Z"));
+        w.MoveItem(false);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        std::vector<Button> second = row.sub;
+        const auto z = std::find_if(second.begin(), second.end(), [](const Button& b) { return b.Menu == "Z"; });
+        std::iter_swap(z, z - 1);
+        EXPECT_EQ(disk(subFile), BarText(second));
+        EXPECT_EQ(disk(mainFile), BarText({A.icon("a2.ico"), Sub, B}));
+        close();
+    }
+}
+
+// Both moved X first into the sub-bar: once, nothing asked. A copy pasted
+// there is a new button: the other program's deletion of X takes X, not it.
+TEST_F(VelmotOneDocument, BothMovedItOrACopyIsNew)
+{
+    {
+        frmMain& w = open({A, X, Sub, B});
+        select(named(w.mtvRootNode, "X"));
+        moveTo(QStringLiteral("Sub"));
+        theirs(mainFile, {A, Sub, B});
+        theirs(subFile, {X, Y, Z});
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A, Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText({X, Y, Z}));
+        EXPECT_EQ(texts(subBar()), (QStringList{"X", "Y", "Z"}));
+        select(named(subBar(), "Y"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(subFile), BarText({X, Z}));
+        close();
+    }
+    {
+        frmMain& w = open({A, X, Sub, B});
+        select(named(w.mtvRootNode, "X"));
+        w.mnuEditCopy_Click();
+        select(named(subBar(), "Y"));
+        w.mnuEditPaste_Click();
+        theirs(mainFile, {A, Sub, B});
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A, Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText({Y, X.pasted(), Z}));
+        EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"A", "Sub", "B"}));
+        select(named(w.mtvRootNode, "A"));
+        w.MoveItem(true);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({Sub, A, B}));
+        EXPECT_EQ(disk(subFile), BarText({Y, X.pasted(), Z}));
+        close();
+    }
+}
+
+// The user moved X into the sub-bar, the other program deleted it: one
+// question that says where the user put it; Yes keeps it there, No takes it
+// out, Cancel writes no file (the appearance key the user changed neither)
+// and the tree keeps the user's edits on their own buttons.
+TEST_F(VelmotOneDocument, MovedAgainstDeletedIsAsked)
+{
+    struct Row {
+        Answer answer;
+        std::vector<Button> sub;
+        QStringList tree;
+    };
+    const Row rows[] = {
+        {Answer::Yes, {X, Y, Z}, {"X", "Y", "Z"}},
+        {Answer::No, {Y, Z}, {"Y", "Z"}},
+        {Answer::Cancel, {Y, Z}, {"X", "Y", "Z"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.answer));
+        frmMain& w = open({A, X, Sub, B});
+        const std::string ini = disk(QStringLiteral("C:\\TC\\wincmd.ini"));
+        w.chkXP->setCheckState(w.chkXP->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        select(named(w.mtvRootNode, "X"));
+        moveTo(QStringLiteral("Sub"));
+        theirs(mainFile, {A, Sub, B.icon("b2.ico")});
+        script.expectMessage(QStringLiteral("[Buttonbar] X: mine moved into sub.bar, place 1, the other program's deleted"),
+                             row.answer);
+        EXPECT_EQ(w.mnuFileSave_Click(), row.answer != Answer::Cancel);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A, Sub, B.icon("b2.ico")}));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        EXPECT_EQ(texts(subBar()), row.tree);
+        if (row.answer == Answer::Cancel) {
+            EXPECT_EQ(disk(QStringLiteral("C:\\TC\\wincmd.ini")), ini);
+            EXPECT_TRUE(w.mblnChanged);
+            EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"A", "Sub", "B"}));
+            EXPECT_EQ(w.Bars.Record(named(w.mtvRootNode, "B"))->Button, QStringLiteral("b.ico"));
+            // Saved again, Yes: as above.
+            script.expectMessage(QStringLiteral("X: mine moved into sub.bar, place 1"), Answer::Yes);
+            EXPECT_TRUE(w.mnuFileSave_Click());
+            EXPECT_EQ(disk(subFile), BarText({X, Y, Z}));
+        } else {
+            EXPECT_NE(disk(QStringLiteral("C:\\TC\\wincmd.ini")), ini);
+            EXPECT_FALSE(w.mblnChanged);
+            // The tree is the files: B with the other program's icon.
+            EXPECT_EQ(w.Bars.Record(named(w.mtvRootNode, "B"))->Button, QStringLiteral("b2.ico"));
+        }
+        EXPECT_EQ(script.pending(), 0);
+        // A second save asks nothing and undoes nothing.
+        select(named(w.mtvRootNode, "A"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({Sub, B.icon("b2.ico")}));
+        EXPECT_EQ(disk(subFile), BarText(row.answer == Answer::No ? row.sub : std::vector<Button>{X, Y, Z}));
+        close();
+    }
+}
+
+// A save whose second file cannot be written: the message names the file
+// written and the one not written; the window keeps that one's changes
+// marked (and only them), and the next save writes them.
+TEST_F(VelmotOneDocument, AFailureWhileWritingNamesWhatWasWritten)
+{
+    frmMain& w = open({A, X, Sub, B});
+    select(named(w.mtvRootNode, "X"));
+    moveTo(QStringLiteral("Sub"));
+    w.Bars.BeforeFileWrite = [this](const QString& file) {
+        if (file.compare(subFile, Qt::CaseInsensitive) == 0)
+            platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+    };
+    script.expectMessage(QStringLiteral("Written: C:\\Bars\\main.bar\r\nNot written, their changes kept in the window: "
+                                        "C:\\Bars\\sub.bar"),
+                         Answer::OK);
+    EXPECT_FALSE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    w.Bars.BeforeFileWrite = {};
+    EXPECT_EQ(disk(mainFile), BarText({A, Sub, B}));
+    EXPECT_EQ(disk(subFile), BarText({Y, Z}));
+    EXPECT_TRUE(w.mblnChanged);
+    EXPECT_EQ(w.ChangedFilesList(), subFile + QStringLiteral("\r\n"));
+    EXPECT_EQ(texts(subBar()), (QStringList{"X", "Y", "Z"}));
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({A, Sub, B}));
+    EXPECT_EQ(disk(subFile), BarText({X, Y, Z}));
+    EXPECT_FALSE(w.mblnChanged);
+}
+
+} // namespace
