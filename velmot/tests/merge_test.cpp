@@ -227,6 +227,53 @@ TEST_F(VelmotOneDocument, AButtonMovedIntoTheSubBarKeepsTheOtherProgramsChange)
     }
 }
 
+// The same for a button moved out of the sub-bar and one moved up: the
+// other program's change of it stays on it, where the user put it.
+TEST_F(VelmotOneDocument, AButtonMovedOutOrUpKeepsTheOtherProgramsChange)
+{
+    struct Row {
+        const char* how;
+        std::function<void()> move;
+        const char* bar;       // the file the other program changes
+        std::vector<Button> theirs;
+        std::vector<Button> main, sub;
+    };
+    const Row rows[] = {
+        {"Move To out of the sub-bar",
+         [this] {
+             select(named(subBar(), "Y"));
+             moveTo(window().mtvRootNode->text());
+         },
+         "sub", {Y.icon("y2.ico"), Z}, {Y.icon("y2.ico"), A, X, Sub, B}, {Z}},
+        {"Move Up",
+         [this] {
+             select(named(window().mtvRootNode, "X"));
+             window().MoveItem(false);
+         },
+         "main", {A, X.named("X2"), Sub, B}, {X.named("X2"), A, Sub, B}, {Y, Z}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.how);
+        frmMain& w = open({A, X, Sub, B});
+        row.move();
+        theirs(QLatin1String(row.bar) == QLatin1String("sub") ? subFile : mainFile, row.theirs);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText(row.main));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        // A second save: B deleted.
+        select(named(w.mtvRootNode, "B"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        std::vector<Button> second = row.main;
+        second.pop_back();
+        EXPECT_EQ(disk(mainFile), BarText(second));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        close();
+    }
+}
+
 // Both moved X first into the sub-bar: once, nothing asked. A copy pasted
 // there is a new button: the other program's deletion of X takes X, not it.
 TEST_F(VelmotOneDocument, BothMovedItOrACopyIsNew)
