@@ -200,8 +200,8 @@ struct Model {
     int NextId = 0;
     int Bars = 1;
     QSet<int> Ambiguous;
-    // By side (0 ours, 1 theirs): ids it moved, bars it moved within, ids it
-    // inserted and removed.
+    // By side (0 ours, 1 theirs): ids it moved, bars it moved any button
+    // within, out of or into, ids it inserted and removed.
     QSet<int> Moved[2];
     QSet<int> MovedWithin[2];
     QSet<int> Inserted[2];
@@ -273,6 +273,8 @@ void Edit(Doc& doc, Bytes& in, Model& model, int side, Window* w)
     const int p = in.next(int(bar.size()));
     Btn& btn = bar[std::size_t(p)];
     const QString mark = (side == 0 ? QStringLiteral("o") : QStringLiteral("t")) + QString::number(in.next(3));
+    if (qEnvironmentVariableIsSet("FUZZ_SHOW"))
+        std::fprintf(stderr, "edit of side %d: kind %d, bar %d, button %d\n", side, kind, b, btn.Id);
     auto nodeOf = [&](const Btn& x) { return w->tree.node(x.Key); };
     auto barNode = [&](int of) { return w->barNodes[std::size_t(of)]; };
     // Puts a node at position `to` of bar `into` (its own place taken out first).
@@ -343,6 +345,9 @@ void Edit(Doc& doc, Bytes& in, Model& model, int side, Window* w)
         bar.erase(bar.begin() + p);
         target.insert(target.begin() + to, moved);
         model.Moved[side].insert(moved.Id);
+        // Moved back later, it may stand elsewhere in its bar as read.
+        model.MovedWithin[side].insert(b);
+        model.MovedWithin[side].insert(into);
         if (w) {
             place(nodeOf(moved), into, to);
             w->Mark(barNode(b));
@@ -375,6 +380,8 @@ void Edit(Doc& doc, Bytes& in, Model& model, int side, Window* w)
                 made.F[f] = btn.F[f];
             model.Ambiguous.insert(made.Id);
             model.Ambiguous.insert(btn.Id);
+            // Taken for the original, the copy may be a move of it.
+            model.MovedWithin[side].insert(b);
         }
         const int to = in.next(int(bar.size()) + 1);
         model.Inserted[side].insert(made.Id);
@@ -405,6 +412,7 @@ void Edit(Doc& doc, Bytes& in, Model& model, int side, Window* w)
         doc[0].insert(doc[0].begin(), moved);
         model.Moved[side].insert(moved.Id);
         model.MovedWithin[side].insert(0);
+        model.MovedWithin[side].insert(b);
         return;
     }
     }
@@ -525,11 +533,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (auto it = there.cbegin(); it != there.cend(); ++it)
             if (!read.contains(it.key()))
                 inserted[std::size_t(it->Bar)].push_back(it.key());
-        for (int b = 0; b < model.Bars; ++b)
-            if (!removed[std::size_t(b)].empty() && !inserted[std::size_t(b)].empty())
-                for (const std::vector<int>* ids : {&removed[std::size_t(b)], &inserted[std::size_t(b)]})
-                    for (const int id : *ids)
-                        model.Ambiguous.insert(id);
+        for (int b = 0; b < model.Bars; ++b) {
+            if (removed[std::size_t(b)].empty() || inserted[std::size_t(b)].empty())
+                continue;
+            for (const std::vector<int>* ids : {&removed[std::size_t(b)], &inserted[std::size_t(b)]})
+                for (const int id : *ids)
+                    model.Ambiguous.insert(id);
+            // And the new one, taken for the removed one, as moved.
+            model.MovedWithin[1].insert(b);
+        }
     }
     // The tree holds the user's document.
     for (int b = 0; b < model.Bars; ++b)
