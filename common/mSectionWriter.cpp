@@ -1753,6 +1753,7 @@ private:
 platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
 {
     using Outcome = platform::Result<SectionWriteOutcome>;
+    m_Flushed.clear();
     m_Differs.assign(m_Sections.size(), false);
 
     // What differs between our lines is fixed; the file is read anew at each plan.
@@ -2355,7 +2356,8 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
     }
     // On disk before the locks go (the caller's flush, for Later).
     if (written && when == Flush::Now)
-        if (platform::Result<> flushed = FlushSaveFiles(QStringList(lockFiles.begin(), lockFiles.end())); !flushed)
+        if (platform::Result<> flushed = FlushSaveFiles(QStringList(lockFiles.begin(), lockFiles.end()), &m_Flushed);
+            !flushed)
             return Outcome::failure(flushed.error());
     return written ? SectionWriteOutcome::Written : SectionWriteOutcome::Unchanged;
 }

@@ -262,6 +262,11 @@ public:
     enum class Flush { Now, Later };
     platform::Result<SectionWriteOutcome> Commit(Flush when = Flush::Now);
     const QStringList& FilesNotHeld() const { return m_NotHeld; }
+    // After Commit(Flush::Now): the files it put on disk, in the order
+    // flushed. When the flush failed, those before the failure (the rest
+    // keep their bytes); none when it failed or cancelled before writing.
+    // For a caller that keeps the changes of the files not written.
+    const QStringList& FilesFlushed() const { return m_Flushed; }
     // For a save run again after its questions: the answer the user gave
     // before to a clashing unit (its own clash, one entry or a list's), or
     // none. A unit it answers is not asked about again, so each keeps the
@@ -295,6 +300,7 @@ private:
     cProfile& m_Profile;
     ClashQuestion m_Ask;
     QStringList m_NotHeld; // Later: files of the commit whose locks the caller does not hold
+    QStringList m_Flushed; // Now: files the last commit flushed
     EarlierAnswer m_Before;
     std::vector<Pending> m_Sections;
     std::vector<bool> m_Differs;

@@ -3,6 +3,7 @@
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mShortCaption.h"
+#include "platform/core/fileio.h"
 #include "platform/ini/profile.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "testsupport/editor/SuiteSettingsTest.h"
@@ -1325,6 +1326,67 @@ TEST_F(SectionWriterTest, ARefusedWriteComesBackNamingTheFile)
     const auto outcome = WriteSectionDifference(profile, QStringLiteral("user"), before, {QStringLiteral("k=2")}, file);
     ASSERT_FALSE(outcome.has_value());
     EXPECT_TRUE(outcome.error().contains(QStringLiteral("ro.ini"))) << outcome.error().toStdString();
+}
+
+// A commit of several files tells which it put on disk: all it changed; when
+// one fails at its flush, those before it (the failure names both kinds);
+// none when a write is refused before the flush.
+TEST_F(SectionWriterTest, ACommitOfSeveralFilesTellsWhichItFlushed)
+{
+    const QStringList names{QStringLiteral("a.ini"), QStringLiteral("b.ini"), QStringLiteral("c.ini"),
+                            QStringLiteral("alone.ini")};
+    struct Row {
+        const char* what;
+        const char* fault; // a file whose write fails at its flush
+        const char* readOnly; // a file whose write is refused at once
+        QStringList flushed;
+    };
+    const Row rows[] = {
+        {"all written", nullptr, nullptr, {"a.ini", "b.ini", "c.ini"}},
+        {"the second fails at its flush", "b.ini", nullptr, {"a.ini"}},
+        {"a write refused", nullptr, "c.ini", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QStringList files;
+        for (const QString& name : names)
+            files << put(QStringLiteral("Host\\") + name, "[s]\r\nk=1\r\n");
+        cProfile profile(QStringLiteral("Test"));
+        cSectionWriter writer(profile);
+        for (const QString& file : files) {
+            const QStringList before = read(profile, QStringLiteral("s"), file);
+            writer.Add(QStringLiteral("s"), before, file.endsWith(QStringLiteral("alone.ini")) ? before
+                                                                                            : QStringList{"k=2"},
+                       file);
+        }
+        if (row.fault)
+            platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Host/") + row.fault),
+                                            platform::WriteStep::Rename);
+        const QByteArray readOnlyPath =
+            row.readOnly ? sandbox.path(QStringLiteral("c/Host/") + row.readOnly).toLocal8Bit() : QByteArray();
+        if (row.readOnly)
+            ASSERT_EQ(::chmod(readOnlyPath.constData(), 0444), 0);
+        const auto outcome = writer.Commit();
+        if (row.readOnly)
+            ASSERT_EQ(::chmod(readOnlyPath.constData(), 0644), 0);
+        QStringList flushed;
+        for (const QString& name : row.flushed)
+            flushed << QStringLiteral("C:\\Host\\") + name;
+        EXPECT_EQ(writer.FilesFlushed(), flushed);
+        EXPECT_EQ(outcome.has_value(), !row.fault && !row.readOnly);
+        if (row.fault) {
+            const QString why = outcome.error();
+            EXPECT_TRUE(why.contains(QStringLiteral("These files were written: C:\\Host\\a.ini."))) << why.toStdString();
+            EXPECT_TRUE(why.contains(QStringLiteral("not written and are as they were: C:\\Host\\b.ini, C:\\Host\\c.ini.")))
+                << why.toStdString();
+        }
+        if (!outcome)
+            platform::profile::discardAll();
+        for (const QString& name : names)
+            EXPECT_EQ(disk(QStringLiteral("Host\\") + name),
+                      QByteArray(flushed.contains(QStringLiteral("C:\\Host\\") + name) ? "[s]\r\nk=2\r\n" : "[s]\r\nk=1\r\n"))
+                << name.toStdString();
+    }
 }
 
 } // namespace
