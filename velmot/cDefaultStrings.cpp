@@ -230,8 +230,6 @@ cDefaultStrings::cDefaultStrings()
           QStringLiteral("3853=This bar has no Buttoncount line: its first save adds one, so that the host reads all of its buttons."),
           QStringLiteral("3854=The file %s was not opened as a button bar and is not saved."),
           QStringLiteral("3855=The file %s is not a button bar: its [Buttonbar] section has neither Buttoncount nor buttons. It is not opened, and nothing is written to it."),
-          QStringLiteral("3856=Not every file of this save could be written: %s\\n\\nWritten: %s\\nNot written, their changes kept in the window: %s"),
-          QStringLiteral("3857=none"),
       }
 {
 }

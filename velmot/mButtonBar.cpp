@@ -118,30 +118,6 @@ struct BarSection {
     QString Refusal;      // why
 };
 
-// A save cut short by a failure: why, and which files reached the disk and
-// which did not (their changes stay in the window).
-QString SaveFailure(const QString& why, const QStringList& written, const QStringList& notWritten)
-{
-    auto list = [](const QStringList& files) {
-        return files.isEmpty() ? GetResourceString(3857) : files.join(QStringLiteral(", "));
-    };
-    // Filled in one pass: a reason or a name may hold "%s" itself.
-    const QString inserts[] = {why, list(written), list(notWritten)};
-    const QString text = GetResourceString(3856);
-    QString out;
-    qsizetype from = 0;
-    for (const QString& insert : inserts) {
-        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
-        if (at < 0)
-            break;
-        out += QStringView(text).sliced(from, at - from);
-        out += insert;
-        from = at + 2;
-    }
-    out += QStringView(text).sliced(from);
-    return out;
-}
-
 bool HasBarSection(const QString& file)
 {
     Profile->ReadFileSectionsName(file);
@@ -588,62 +564,50 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
         (void)Profile->SectionLines(isBar ? kSection : (*alongside)[i - bars.size()].Section, file, &file);
         holding.push_back(file);
     }
-    auto changedFiles = [&] {
-        QStringList files;
-        for (std::size_t i = 0; i < holding.size(); ++i) {
-            const bool changed = i < bars.size() ? bars[i].Changed
-                                                 : (*alongside)[i - bars.size()].OldLines != (*alongside)[i - bars.size()].NewLines;
-            if (changed && !files.contains(holding[i], Qt::CaseInsensitive))
-                files << holding[i];
-        }
-        return files;
-    };
     // Nothing of another save may go out with this one, nor stay queued
     // when a write of it is refused.
     if (auto flushed = Profile->Flush(); !flushed)
         return Outcome::failure(flushed.error());
-    // Every question before any file is written: the writes wait queued.
-    const Outcome outcome = writer.Commit(cSectionWriter::Flush::Later);
-    if (!outcome) {
-        Profile->Discard();
-        return Outcome::failure(SaveFailure(outcome.error(), {}, changedFiles()));
-    }
-    if (*outcome == SectionWriteOutcome::Cancelled)
+    // Every question before any file is written; then the files, under the
+    // locks of them all, one after another: a failure stops there and names
+    // what was written and what was not.
+    const Outcome outcome = writer.Commit();
+    if (outcome && *outcome == SectionWriteOutcome::Cancelled)
         return outcome;
-    // Then the files one by one; a failure stops there.
     QString failure;
-    QStringList written;
-    QStringList notWritten;
-    QSet<QString> done; // folded: written, or nothing to write
-    for (const QString& file : holding) {
-        const QString folded = file.toCaseFolded();
-        if (done.contains(folded) || notWritten.contains(file, Qt::CaseInsensitive))
-            continue;
-        const bool pending = platform::profile::cacheInfo(file).pending;
-        if (!failure.isEmpty()) {
-            if (pending)
-                notWritten << file;
-            continue;
-        }
-        if (pending) {
-            if (BeforeFileWrite)
-                BeforeFileWrite(file);
-            if (const platform::Result<> flushed = platform::profile::flush(file); !flushed) {
-                failure = flushed.error();
-                notWritten << file;
-                continue;
-            }
-            written << file;
-        }
-        done.insert(folded);
-    }
-    if (!failure.isEmpty())
+    QSet<QString> reached; // host paths of the files on disk
+    if (!outcome) {
+        // What did not reach the disk goes, so no later flush writes a part of it.
         Profile->Discard();
-    writer.Release();
+        failure = outcome.error();
+        for (const QString& file : writer.FilesFlushed())
+            if (const platform::Result<QString> host = platform::resolveHostPath(file))
+                reached.insert(*host);
+        // Refused before any file was written: the reason names that file;
+        // the others of the save were not written either.
+        QStringList changed;
+        for (std::size_t i = 0; i < holding.size(); ++i) {
+            const bool isBar = i < bars.size();
+            const bool edited = isBar ? bars[i].Changed
+                                      : (*alongside)[i - bars.size()].OldLines != (*alongside)[i - bars.size()].NewLines;
+            if (edited && !changed.contains(holding[i], Qt::CaseInsensitive))
+                changed << holding[i];
+        }
+        const QString notWritten = GetResourceString(3714);
+        const QString named = notWritten.left(notWritten.indexOf(QLatin1String("%s")));
+        if (reached.isEmpty() && changed.size() > 1 && !failure.contains(named))
+            failure += InsertText(notWritten, changed.join(QStringLiteral(", ")));
+    }
+    auto wrote = [&](std::size_t i) {
+        if (outcome)
+            return true;
+        const platform::Result<QString> host = platform::resolveHostPath(holding[i]);
+        return host && reached.contains(*host);
+    };
     for (Bar& bar : bars)
-        bar.Written = done.contains(holding[std::size_t(&bar - bars.data())].toCaseFolded());
+        bar.Written = wrote(std::size_t(&bar - bars.data()));
     for (std::size_t i = 0; i < others.size(); ++i) {
-        (*alongside)[i].Written = done.contains(holding[bars.size() + i].toCaseFolded());
+        (*alongside)[i].Written = wrote(bars.size() + i);
         (*alongside)[i].Differs = (*alongside)[i].Written && writer.FileDiffers(others[i]);
     }
 
@@ -730,7 +694,7 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
             reread->push_back(item);
     }
     if (!failure.isEmpty())
-        return Outcome::failure(SaveFailure(failure, written, notWritten));
+        return Outcome::failure(failure);
     return outcome;
 }
 

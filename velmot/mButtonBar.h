@@ -82,8 +82,6 @@ public:
     // the reader raises its maximum by each bar's count and both steps it
     // once per item.
     frmProgress* Progress = nullptr;
-    // Called before each file of a save is written (tests: a failure there).
-    std::function<void(const QString& file)> BeforeFileWrite;
 
     // Empties the table for a new load: 201 cleared slots, keys from "k1".
     void ResetItemTable();

@@ -3,6 +3,7 @@
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mShortCaption.h"
+#include "platform/core/fileio.h"
 #include "platform/ini/profile.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "testsupport/editor/SuiteSettingsTest.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -970,6 +972,7 @@ TEST_F(SectionWriterTest, ATabIsOneEntryByItsFolderActiveOrNot)
         QStringList base, ours, theirs;
         std::optional<ClashAnswer> answer; // none: no question
         QStringList expected;
+        const char* asked = "c:\\B"; // the tab asked about
     };
     using A = ClashAnswer;
     const std::vector<Row> rows = {
@@ -989,6 +992,8 @@ TEST_F(SectionWriterTest, ATabIsOneEntryByItsFolderActiveOrNot)
          {"A", "*B!"}},
         {"both captioned the tab they switched to, No", {"*A", "B"}, {"*A", "B!"}, {"A", "*B?"}, A::KeepTheirs,
          {"A", "*B?"}},
+        // Unlocked, the active tab loses its ActiveLocked key: a change, not a field taken out.
+        {"we closed the active tab they unlocked", {"*A#", "B"}, {"*B"}, {"*A", "B"}, A::Overwrite, {"*B"}, "c:\\A"},
     };
     const QString name = QStringLiteral("Host\\tabs.ini");
     for (const Row& row : rows) {
@@ -1011,7 +1016,7 @@ TEST_F(SectionWriterTest, ATabIsOneEntryByItsFolderActiveOrNot)
         ASSERT_EQ(asked.size(), row.answer ? 1U : 0U);
         if (!asked.empty()) {
             ASSERT_EQ(asked[0].Entries.size(), 1U);
-            EXPECT_EQ(asked[0].Entries[0].Name, QStringLiteral("c:\\B"));
+            EXPECT_EQ(asked[0].Entries[0].Name, QString::fromLatin1(row.asked));
         }
         EXPECT_EQ(disk(name), bytes(row.expected));
 
@@ -1324,6 +1329,67 @@ TEST_F(SectionWriterTest, ARefusedWriteComesBackNamingTheFile)
     EXPECT_TRUE(outcome.error().contains(QStringLiteral("ro.ini"))) << outcome.error().toStdString();
 }
 
+// A commit of several files tells which it put on disk: all it changed; when
+// one fails at its flush, those before it (the failure names both kinds);
+// none when a write is refused before the flush.
+TEST_F(SectionWriterTest, ACommitOfSeveralFilesTellsWhichItFlushed)
+{
+    const QStringList names{QStringLiteral("a.ini"), QStringLiteral("b.ini"), QStringLiteral("c.ini"),
+                            QStringLiteral("alone.ini")};
+    struct Row {
+        const char* what;
+        const char* fault; // a file whose write fails at its flush
+        const char* readOnly; // a file whose write is refused at once
+        QStringList flushed;
+    };
+    const Row rows[] = {
+        {"all written", nullptr, nullptr, {"a.ini", "b.ini", "c.ini"}},
+        {"the second fails at its flush", "b.ini", nullptr, {"a.ini"}},
+        {"a write refused", nullptr, "c.ini", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QStringList files;
+        for (const QString& name : names)
+            files << put(QStringLiteral("Host\\") + name, "[s]\r\nk=1\r\n");
+        cProfile profile(QStringLiteral("Test"));
+        cSectionWriter writer(profile);
+        for (const QString& file : files) {
+            const QStringList before = read(profile, QStringLiteral("s"), file);
+            writer.Add(QStringLiteral("s"), before, file.endsWith(QStringLiteral("alone.ini")) ? before
+                                                                                            : QStringList{"k=2"},
+                       file);
+        }
+        if (row.fault)
+            platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Host/") + row.fault),
+                                            platform::WriteStep::Rename);
+        const QByteArray readOnlyPath =
+            row.readOnly ? sandbox.path(QStringLiteral("c/Host/") + row.readOnly).toLocal8Bit() : QByteArray();
+        if (row.readOnly)
+            ASSERT_EQ(::chmod(readOnlyPath.constData(), 0444), 0);
+        const auto outcome = writer.Commit();
+        if (row.readOnly)
+            ASSERT_EQ(::chmod(readOnlyPath.constData(), 0644), 0);
+        QStringList flushed;
+        for (const QString& name : row.flushed)
+            flushed << QStringLiteral("C:\\Host\\") + name;
+        EXPECT_EQ(writer.FilesFlushed(), flushed);
+        EXPECT_EQ(outcome.has_value(), !row.fault && !row.readOnly);
+        if (row.fault) {
+            const QString why = outcome.error();
+            EXPECT_TRUE(why.contains(QStringLiteral("These files were written: C:\\Host\\a.ini."))) << why.toStdString();
+            EXPECT_TRUE(why.contains(QStringLiteral("not written and are as they were: C:\\Host\\b.ini, C:\\Host\\c.ini.")))
+                << why.toStdString();
+        }
+        if (!outcome)
+            platform::profile::discardAll();
+        for (const QString& name : names)
+            EXPECT_EQ(disk(QStringLiteral("Host\\") + name),
+                      QByteArray(flushed.contains(QStringLiteral("C:\\Host\\") + name) ? "[s]\r\nk=2\r\n" : "[s]\r\nk=1\r\n"))
+                << name.toStdString();
+    }
+}
+
 } // namespace
 
 namespace {
@@ -1514,6 +1580,107 @@ TEST_F(SectionWriterTest, TheQuestionNamesEachEntryAsTheUserSeesIt)
 } // namespace
 
 namespace {
+
+// A bar and its sub-bar, each in its own file, are one document: the other
+// program's entries are paired across both and a button moves between them.
+// Tokens: a button's letter is its command; what follows is its tooltip's
+// change. Each row: every answer the question takes, then a second save on
+// what the window shows, which asks nothing.
+TEST_F(SectionWriterTest, ABarAndItsSubBarAreOneDocument)
+{
+    using Bars = std::array<QStringList, 2>; // the main bar, the sub-bar
+    auto lines = [](const QStringList& tokens) {
+        QStringList out{QStringLiteral("Buttoncount=%1").arg(tokens.size())};
+        for (int n = 1; n <= tokens.size(); ++n)
+            out << QStringLiteral("button%1=%2.ico").arg(n).arg(tokens[n - 1].at(0).toLower())
+                << QStringLiteral("cmd%1=%2.exe").arg(n).arg(tokens[n - 1].at(0)) << QStringLiteral("menu%1=%2").arg(n).arg(tokens[n - 1]);
+        return out;
+    };
+    auto bytes = [&](const QStringList& tokens) {
+        return ("[Buttonbar]\r\n" + lines(tokens).join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
+    };
+    struct Row {
+        const char* what;
+        Bars base, ours, theirs;
+        Bars yes, no; // no empty: no question, yes is the merge
+    };
+    const std::vector<Row> rows = {
+        {"they moved a button into the bar we left alone, we removed it", {{{"A", "B"}, {"C", "D"}}},
+         {{{"A", "B"}, {"C"}}}, {{{"A", "B", "D"}, {"C"}}}, {{{"A", "B"}, {"C"}}}, {{{"A", "B", "D"}, {"C"}}}},
+    };
+    const QString names[] = {QStringLiteral("Host\\main.bar"), QStringLiteral("Host\\sub.bar")};
+    for (const Row& row : rows)
+        for (const ClashAnswer answer : {ClashAnswer::Overwrite, ClashAnswer::KeepTheirs, ClashAnswer::Cancel}) {
+            const bool asks = !row.no[0].isEmpty() || !row.no[1].isEmpty();
+            if (!asks && answer != ClashAnswer::Overwrite)
+                continue;
+            SCOPED_TRACE(std::string(row.what) + " / answer " + std::to_string(int(answer)));
+            std::array<QString, 2> files;
+            for (std::size_t b = 0; b < 2; ++b)
+                files[b] = put(names[b], bytes(row.base[b]));
+            cProfile profile(QStringLiteral("Test"));
+            std::array<QStringList, 2> before;
+            for (std::size_t b = 0; b < 2; ++b)
+                before[b] = read(profile, QStringLiteral("Buttonbar"), files[b]);
+            for (std::size_t b = 0; b < 2; ++b)
+                otherProgramWrites(names[b], bytes(row.theirs[b]));
+            int asked = 0;
+            cSectionWriter writer(profile, [&](const SectionClash&) {
+                ++asked;
+                return answer;
+            });
+            std::array<std::size_t, 2> index{};
+            for (std::size_t b = 0; b < 2; ++b)
+                index[b] = writer.Add(QStringLiteral("Buttonbar"), before[b], lines(row.ours[b]), files[b], ListShape::Bar);
+            // Our buttons as the window knows them: by their letter, in either bar.
+            for (std::size_t b = 0; b < 2; ++b) {
+                std::vector<ListOrigin> origins;
+                for (const QString& token : row.ours[b]) {
+                    ListOrigin origin{-1, index[0]};
+                    for (std::size_t r = 0; r < 2; ++r)
+                        for (int k = 0; k < row.base[r].size(); ++k)
+                            if (row.base[r][k].at(0) == token.at(0))
+                                origin = {k, index[r]};
+                    origins.push_back(origin);
+                }
+                writer.KnownAs(index[b], std::move(origins));
+            }
+            writer.OneDocument({index[0], index[1]});
+            const auto outcome = writer.Commit();
+            ASSERT_TRUE(outcome.has_value());
+            EXPECT_EQ(asked, asks ? 1 : 0);
+            const Bars& kept = answer == ClashAnswer::Cancel ? row.theirs : answer == ClashAnswer::KeepTheirs ? row.no : row.yes;
+            for (std::size_t b = 0; b < 2; ++b)
+                EXPECT_EQ(QString::fromUtf8(disk(names[b])), QString::fromUtf8(bytes(kept[b])));
+            if (answer == ClashAnswer::Cancel)
+                continue;
+            // A second save on what the window shows asks nothing.
+            cSectionWriter second(profile, [&](const SectionClash&) {
+                ADD_FAILURE() << "asked again";
+                return ClashAnswer::Cancel;
+            });
+            std::array<std::size_t, 2> again{};
+            for (std::size_t b = 0; b < 2; ++b) {
+                const QStringList shown = writer.FileDiffers(index[b]) ? profile.SectionLines(QStringLiteral("Buttonbar"), files[b])
+                                                                       : lines(row.ours[b]);
+                EXPECT_EQ(shown, lines(kept[b]));
+                QStringList next = kept[b];
+                if (b == 0)
+                    next << QStringLiteral("Z");
+                again[b] = second.Add(QStringLiteral("Buttonbar"), shown, lines(next), files[b], ListShape::Bar);
+                std::vector<int> known;
+                for (int k = 0; k < kept[b].size(); ++k)
+                    known.push_back(k);
+                if (b == 0)
+                    known.push_back(-1);
+                second.KnownAs(again[b], known);
+            }
+            second.OneDocument({again[0], again[1]});
+            ASSERT_TRUE(second.Commit().has_value());
+            EXPECT_EQ(QString::fromUtf8(disk(names[0])), QString::fromUtf8(bytes(kept[0] + QStringList{QStringLiteral("Z")})));
+            EXPECT_EQ(QString::fromUtf8(disk(names[1])), QString::fromUtf8(bytes(kept[1])));
+        }
+}
 
 // A bar's lines: each token a button "name" (command cm_name, icon
 // name.ico) or "name/icon".

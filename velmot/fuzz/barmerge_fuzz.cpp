@@ -81,7 +81,7 @@ struct World {
         WindowsNT = true;
         program.section = program.title = QStringLiteral("Velmot");
         const velmot::cDefaultStrings texts;
-        for (int id = 3850; id <= 3857; ++id)
+        for (int id = 3850; id <= 3855; ++id)
             program.defaultStrings[id] = texts.GetDefaultString(id);
         ProgramFolder = windows(dir.path()) + QLatin1Char('\\');
         SuiteSettingsFile = ProgramFolder + QStringLiteral("orvane tc editors.ini");

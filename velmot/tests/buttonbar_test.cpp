@@ -30,7 +30,7 @@ protected:
     {
         SuiteSettingsTest::SetUp();
         const velmot::cDefaultStrings texts;
-        for (int id = 3850; id <= 3857; ++id)
+        for (int id = 3850; id <= 3855; ++id)
             program.defaultStrings[id] = texts.GetDefaultString(id);
         bars.ResetItemTable();
     }

@@ -11,7 +11,7 @@ namespace {
 TEST(VelmotTexts, StoredTextsAndUnknownIds)
 {
     const velmot::cDefaultStrings texts;
-    EXPECT_EQ(texts.RowCount(), 228);
+    EXPECT_EQ(texts.RowCount(), 226);
     EXPECT_EQ(texts.GetDefaultString(2003), QStringLiteral("Button %i"));
     EXPECT_EQ(texts.GetDefaultString(2153), QStringLiteral("Cannot find linked button bar \"%s\""));
     EXPECT_EQ(texts.GetDefaultString(3601), QStringLiteral("?  as the first parameter: invokes dialog to enter parameters"));

@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -376,34 +378,70 @@ TEST_F(VelmotOneDocument, MovedAgainstDeletedIsAsked)
     }
 }
 
-// A save whose second file cannot be written: the message names the file
-// written and the one not written; the window keeps that one's changes
-// marked (and only them), and the next save writes them.
+// A save of the two bars and the settings file (the user moved X into the
+// sub-bar and switched an appearance key) that fails while writing: the
+// message names the files written and those not written; the window keeps
+// the changes of those not written marked (and only them), and the next
+// save writes them. A write refused before any file is written writes none.
 TEST_F(VelmotOneDocument, AFailureWhileWritingNamesWhatWasWritten)
 {
-    frmMain& w = open({A, X, Sub, B});
-    select(named(w.mtvRootNode, "X"));
-    moveTo(QStringLiteral("Sub"));
-    w.Bars.BeforeFileWrite = [this](const QString& file) {
-        if (file.compare(subFile, Qt::CaseInsensitive) == 0)
-            platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+    const QString ini = QStringLiteral("C:\\TC\\wincmd.ini");
+    struct Row {
+        const char* what;
+        const char* fault;    // fails at its write to disk
+        const char* readOnly; // refused when its change is made
+        QStringList written, notWritten;
     };
-    script.expectMessage(QStringLiteral("Written: C:\\Bars\\main.bar\r\nNot written, their changes kept in the window: "
-                                        "C:\\Bars\\sub.bar"),
-                         Answer::OK);
-    EXPECT_FALSE(w.mnuFileSave_Click());
-    EXPECT_EQ(script.pending(), 0);
-    w.Bars.BeforeFileWrite = {};
-    EXPECT_EQ(disk(mainFile), BarText({A, Sub, B}));
-    EXPECT_EQ(disk(subFile), BarText({Y, Z}));
-    EXPECT_TRUE(w.mblnChanged);
-    EXPECT_EQ(w.ChangedFilesList(), subFile + QStringLiteral("\r\n"));
-    EXPECT_EQ(texts(subBar()), (QStringList{"X", "Y", "Z"}));
-    EXPECT_TRUE(w.mnuFileSave_Click());
-    EXPECT_EQ(script.pending(), 0);
-    EXPECT_EQ(disk(mainFile), BarText({A, Sub, B}));
-    EXPECT_EQ(disk(subFile), BarText({X, Y, Z}));
-    EXPECT_FALSE(w.mblnChanged);
+    const Row rows[] = {
+        {"the sub-bar fails", "c/Bars/sub.bar", nullptr, {mainFile}, {subFile, ini}},
+        {"the settings file fails", "c/TC/wincmd.ini", nullptr, {mainFile, subFile}, {ini}},
+        {"the sub-bar refused", nullptr, "c/Bars/sub.bar", {}, {mainFile, subFile, ini}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        frmMain& w = open({A, X, Sub, B});
+        const std::string settings = disk(ini);
+        w.chkXP->setCheckState(w.chkXP->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        select(named(w.mtvRootNode, "X"));
+        moveTo(QStringLiteral("Sub"));
+        const QByteArray readOnly = row.readOnly ? sandbox.path(QString::fromLatin1(row.readOnly)).toLocal8Bit() : QByteArray();
+        if (row.fault)
+            platform::failNextAtomicWriteOf(sandbox.path(QString::fromLatin1(row.fault)), platform::WriteStep::Rename);
+        if (row.readOnly)
+            ASSERT_EQ(::chmod(readOnly.constData(), 0444), 0);
+        script.expectMessage(QStringLiteral("were not written and are as they were: ") + row.notWritten.join(", ") + ".",
+                             Answer::OK);
+        EXPECT_FALSE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        if (row.readOnly)
+            ASSERT_EQ(::chmod(readOnly.constData(), 0644), 0);
+        ASSERT_FALSE(script.messages().empty());
+        const QString message = script.messages().back().text;
+        EXPECT_EQ(message.contains("These files were written: " + row.written.join(", ") + "."), !row.written.isEmpty())
+            << message.toStdString();
+        const bool mainWritten = row.written.contains(mainFile);
+        const bool subWritten = row.written.contains(subFile);
+        EXPECT_EQ(disk(mainFile), BarText(mainWritten ? std::vector<Button>{A, Sub, B} : std::vector<Button>{A, X, Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText(subWritten ? std::vector<Button>{X, Y, Z} : std::vector<Button>{Y, Z}));
+        EXPECT_EQ(disk(ini) == settings, !row.written.contains(ini));
+        // The window: what was not written is still changed, the rest saved.
+        EXPECT_TRUE(w.mblnChanged);
+        QStringList changed = w.ChangedFilesList().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        changed.sort(Qt::CaseInsensitive);
+        QStringList expected = row.notWritten;
+        expected.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(changed, expected);
+        EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"A", "Sub", "B"}));
+        EXPECT_EQ(texts(subBar()), (QStringList{"X", "Y", "Z"}));
+        // The next save writes the rest.
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A, Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText({X, Y, Z}));
+        EXPECT_NE(disk(ini), settings);
+        EXPECT_FALSE(w.mblnChanged);
+        close();
+    }
 }
 
 } // namespace
