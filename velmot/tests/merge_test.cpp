@@ -7,6 +7,8 @@
 #include "drusk/shared/frmMoveTo.h"
 #include "platform/core/fileio.h"
 #include "platform/ui/controls.h"
+#include "testsupport/editor/WatchingResponder.h"
+#include "testsupport/lockholder.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -376,6 +378,93 @@ TEST_F(VelmotOneDocument, MovedAgainstDeletedIsAsked)
         EXPECT_EQ(disk(subFile), BarText(row.answer == Answer::No ? row.sub : std::vector<Button>{X, Y, Z}));
         close();
     }
+}
+
+// A save of both bars and the settings file with two questions: the other
+// program deleted the sub-bar's file and set the appearance key the user
+// changed. Both are asked before any file is written, with every file's
+// lock let go; Cancel at either writes no file, and the window keeps the
+// user's edits for the next save, which asks again.
+TEST_F(VelmotOneDocument, EveryQuestionBeforeAnyWriteAndCancelAtEachWritesNothing)
+{
+    const QString ini = QStringLiteral("C:\\TC\\wincmd.ini");
+    const QString hosts[] = {sandbox.path(QStringLiteral("c/Bars/main.bar")), sandbox.path(QStringLiteral("c/Bars/sub.bar")),
+                             sandbox.path(QStringLiteral("c/TC/wincmd.ini"))};
+    platform::setLockWaitMilliseconds(500);
+    struct Row {
+        const char* what;
+        std::vector<Answer> answers; // at the deleted sub-bar, at the key both changed
+    };
+    const Row rows[] = {
+        {"cancel at the deleted sub-bar", {Answer::Cancel}},
+        {"cancel at the key both changed", {Answer::OK, Answer::Cancel}},
+        {"both answered", {Answer::OK, Answer::Yes}},
+    };
+    const QByteArray settings = bytesOf(ini);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        put("TC\\wincmd.ini", settings);
+        frmMain& w = open({A, X, Sub, B});
+        select(named(w.mtvRootNode, "A"));
+        w.DeleteSelectedItem();
+        select(named(subBar(), "Y"));
+        w.DeleteSelectedItem();
+        w.chkFlatIcons->setCheckState(Qt::Unchecked);
+        ASSERT_TRUE(platform::profile::flushAll().has_value());
+        QByteArray theirs = bytesOf(ini);
+        ASSERT_TRUE(theirs.contains("FlatIcons=1\r\n"));
+        theirs.replace("FlatIcons=1\r\n", "FlatIcons=2\r\n");
+        put("TC\\wincmd.ini", theirs);
+        ASSERT_TRUE(QFile::remove(hosts[1]));
+        const std::string mainBefore = disk(mainFile);
+        // At each question: nothing written yet, and another program of ours can take every file.
+        int asked = 0;
+        orvane::test::WatchingResponder watch([&] {
+            ++asked;
+            EXPECT_EQ(disk(mainFile), mainBefore);
+            EXPECT_FALSE(QFile::exists(hosts[1]));
+            EXPECT_EQ(bytesOf(ini), theirs);
+            for (const QString& host : hosts) {
+                orvane::test::LockHolder other(host);
+                EXPECT_TRUE(other.holds()) << host.toStdString();
+            }
+        });
+        auto expect = [&](const std::vector<Answer>& answers) {
+            const QString questions[] = {QStringLiteral("C:\\Bars\\sub.bar"), QStringLiteral("FlatIcons")};
+            for (std::size_t i = 0; i < answers.size(); ++i)
+                watch.expectMessage(questions[i], answers[i]);
+        };
+        expect(row.answers);
+        platform::ui::setResponder(&watch);
+        const bool saved = w.mnuFileSave_Click();
+        EXPECT_EQ(watch.pending(), 0);
+        EXPECT_EQ(asked, int(row.answers.size()));
+        EXPECT_EQ(saved, row.answers.back() != Answer::Cancel);
+        if (!saved) {
+            EXPECT_EQ(disk(mainFile), mainBefore);
+            EXPECT_FALSE(QFile::exists(hosts[1]));
+            EXPECT_EQ(bytesOf(ini), theirs);
+            EXPECT_TRUE(w.mblnChanged);
+            // Saved again: asked again, then all written.
+            expect({Answer::OK, Answer::Yes});
+            EXPECT_TRUE(w.mnuFileSave_Click());
+            EXPECT_EQ(watch.pending(), 0);
+        }
+        platform::ui::setResponder(&script);
+        EXPECT_EQ(disk(mainFile), BarText({X, Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText({Z}));
+        EXPECT_TRUE(bytesOf(ini).contains("FlatIcons=0\r\n"));
+        EXPECT_FALSE(w.mblnChanged);
+        // A second save asks nothing.
+        select(named(w.mtvRootNode, "B"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({X, Sub}));
+        EXPECT_EQ(disk(subFile), BarText({Z}));
+        close();
+    }
+    platform::setLockWaitMilliseconds(-1);
 }
 
 // A save of the two bars and the settings file (the user moved X into the
