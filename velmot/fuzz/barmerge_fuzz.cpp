@@ -75,6 +75,8 @@ struct World {
         static char name[] = "velmot_barmerge_fuzz";
         static char* argv[] = {name, nullptr};
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The saves' locks and backup records stay in the run's own folder.
+        qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("state"))));
         app = new QApplication(argc, argv);
         platform::ui::setResponder(&responder);
         DataNotFoundString = QStringLiteral("QzXwTr004217mnbvcx");
