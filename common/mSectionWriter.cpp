@@ -1132,6 +1132,29 @@ struct ListMerge {
             close(true);
         return out;
     }
+
+    // By entry of a part's merged list, our entry it is: (part, entry), or
+    // (-1, -1) for the other program's alone and a closing line made here.
+    std::vector<std::pair<int, int>> OursOf(const std::vector<Composed>& list) const
+    {
+        std::vector<int> oursOfBase(Docs[0].At.size(), -1);
+        for (std::size_t d = 0; d < Result.OursBase.size(); ++d)
+            if (const int b = Result.OursBase[d]; b >= 0)
+                oursOfBase[std::size_t(b)] = int(d);
+        std::vector<std::pair<int, int>> out;
+        out.reserve(list.size());
+        for (const Composed& c : list) {
+            int doc = -1;
+            if (c.Index >= 0 && c.Side == MergeSide::Ours)
+                doc = Docs[1].Index[std::size_t(c.Part)][std::size_t(c.Index)];
+            else if (c.Index >= 0 && c.BasePart >= 0)
+                if (const int b = Docs[0].Index[std::size_t(c.BasePart)][std::size_t(c.Base)]; b >= 0)
+                    doc = oursOfBase[std::size_t(b)];
+            const DocEntry at = doc >= 0 ? Docs[1].At[std::size_t(doc)] : DocEntry{-1, -1};
+            out.emplace_back(at.Entry < 0 ? -1 : at.Part, at.Entry);
+        }
+        return out;
+    }
 };
 
 // The merged tab list's active tab, where the list knows it by its folder:
@@ -1675,6 +1698,7 @@ struct SectionPlan {
     std::vector<Write> Writes; // ours, no question needed
     std::vector<ClashUnit> Clashes;
     bool TheirsStay = false;   // the file keeps a change of the other program
+    bool TheirList = false;    // the file keeps the other program's list, not merged
     std::shared_ptr<const ListMerge> Merge; // the list both sides changed
     int Part = 0;                            // this section's part of it
 };
@@ -1753,7 +1777,9 @@ private:
 platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
 {
     using Outcome = platform::Result<SectionWriteOutcome>;
+    m_Flushed.clear();
     m_Differs.assign(m_Sections.size(), false);
+    m_Written.assign(m_Sections.size(), std::nullopt);
 
     // What differs between our lines is fixed; the file is read anew at each plan.
     std::vector<std::vector<Change>> ours(m_Sections.size());
@@ -1787,7 +1813,8 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
     };
     if (!any) {
         for (std::size_t i = 0; i < m_Sections.size(); ++i)
-            m_Differs[i] = changedThere(i);
+            if ((m_Differs[i] = changedThere(i)))
+                m_Written[i].emplace();
         return SectionWriteOutcome::Unchanged;
     }
     // A tab list's active folder (ActiveFolderIn): as read, ours, the file's now.
@@ -1911,7 +1938,8 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         const bool oursFolder = folder && !ReadSame((*folder)[0], (*folder)[1]);
         const bool theirsFolder = folder && !ReadSame((*folder)[0], (*folder)[2]);
         // A document of several sections both sides changed: merged whole,
-        // its sections we left alone too (an answer may change them).
+        // its sections we left alone too (an answer may change them, and an
+        // entry the other program moved there takes our change of it along).
         const std::shared_ptr<const ListMerge> document =
             section.Group != std::size_t(-1) && section.List != ListShape::None ? documentMerge(i) : nullptr;
         if (changes.empty() && !oursFolder && !document)
@@ -1929,6 +1957,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         const QStringList now = look(i, plan);
         // A section of a document we left alone that is gone there stays so.
         if (document && changes.empty() && plan.Empty) {
+            plan.TheirsStay = HasKeyLine(section.OldLines);
             if (document->Owner == i)
                 addMergeClashes(plan, *document);
             return plan;
@@ -2053,6 +2082,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
             const bool theirsChanged = !SameList(before, there, shape) || theirsFolder;
             if (!oursChanged) {
                 plan.TheirsStay = plan.TheirsStay || theirsChanged;
+                plan.TheirList = theirsChanged;
             } else if (!SameList(there, after, shape) || (folder && !ReadSame((*folder)[1], (*folder)[2]))) {
                 if (!theirsChanged) {
                     std::vector<Write> writes = ListWrites(after, there, shape);
@@ -2097,6 +2127,8 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         if (!*taken)
             return SectionWriteOutcome::Cancelled;
         plans.clear();
+        // A document is merged from its files as this round reads them.
+        documentMerges.clear();
         for (std::size_t i = 0; i < m_Sections.size(); ++i)
             plans.push_back(planSection(i));
         // A section another file holds (a redirection): its file is locked too.
@@ -2269,8 +2301,12 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         const bool whole = plan.Gone || (plan.Empty && wholeFiles.count(fileKey(plan.Holding)));
         if (!whole && ours[i].empty() && !plan.Merge) {
             m_Differs[i] = changedThere(i);
+            if (m_Differs[i])
+                m_Written[i].emplace();
             continue;
         }
+        if (plan.TheirList)
+            m_Written[i].emplace();
         if (whole) {
             // The section becomes exactly our lines: nothing to read again.
             if (section.NewLines.isEmpty())
@@ -2324,6 +2360,19 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
             for (const Write& w : mergedWrites[i])
                 if (platform::Result<> result = write(i, w); !result)
                     return Outcome::failure(result.error());
+            // Which of our entries each written one is (a tab list drops and
+            // turns entries as it writes them: not told).
+            m_Written[i].emplace();
+            if (section.List != ListShape::Tabs) {
+                std::deque<ListEntry> made;
+                std::deque<QString> texts;
+                const ListMerge& merge = *plan.Merge;
+                const std::vector<Composed> list = merge.PartList(
+                    merge.Merged([&](std::size_t clash) { return bool(oursFor[clash]); }), plan.Part, made, texts);
+                for (const auto& [part, entry] : merge.OursOf(list))
+                    m_Written[i]->push_back(
+                        {entry, part < 0 ? std::size_t(-1) : merge.Parts[std::size_t(part)]->Section});
+            }
             if (plan.Merge->Parts[std::size_t(plan.Part)]->ByFolder)
                 mergedFolders.emplace_back(i, folder);
         }
@@ -2355,7 +2404,8 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
     }
     // On disk before the locks go (the caller's flush, for Later).
     if (written && when == Flush::Now)
-        if (platform::Result<> flushed = FlushSaveFiles(QStringList(lockFiles.begin(), lockFiles.end())); !flushed)
+        if (platform::Result<> flushed = FlushSaveFiles(QStringList(lockFiles.begin(), lockFiles.end()), &m_Flushed);
+            !flushed)
             return Outcome::failure(flushed.error());
     return written ? SectionWriteOutcome::Written : SectionWriteOutcome::Unchanged;
 }
@@ -2386,6 +2436,22 @@ std::vector<int> ListNumbersAsRead(ListShape shape, const QStringList& oldLines,
         read.push_back(b < 0 ? -1 : baseNumbers[std::size_t(b)]);
     }
     return read;
+}
+
+std::vector<ListOrigin> cSectionWriter::WrittenAs(std::size_t index) const
+{
+    if (index < m_Written.size() && m_Written[index])
+        return *m_Written[index];
+    if (index >= m_Sections.size() || m_Sections[index].List == ListShape::None)
+        return {};
+    // The file holds our list: each entry is ours at its place.
+    const Pending& section = m_Sections[index];
+    const std::size_t count = ReadList(section.List, KeyLines(section.NewLines)).Entries.size();
+    std::vector<ListOrigin> origins;
+    origins.reserve(count);
+    for (std::size_t k = 0; k < count; ++k)
+        origins.push_back({int(k), index});
+    return origins;
 }
 
 platform::Result<SectionWriteOutcome> WriteSectionDifference(cProfile& profile, const QString& strSection,

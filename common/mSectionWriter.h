@@ -262,6 +262,11 @@ public:
     enum class Flush { Now, Later };
     platform::Result<SectionWriteOutcome> Commit(Flush when = Flush::Now);
     const QStringList& FilesNotHeld() const { return m_NotHeld; }
+    // After Commit(Flush::Now): the files it put on disk, in the order
+    // flushed. When the flush failed, those before the failure (the rest
+    // keep their bytes); none when it failed or cancelled before writing.
+    // For a caller that keeps the changes of the files not written.
+    const QStringList& FilesFlushed() const { return m_Flushed; }
     // For a save run again after its questions: the answer the user gave
     // before to a clashing unit (its own clash, one entry or a list's), or
     // none. A unit it answers is not asked about again, so each keeps the
@@ -272,6 +277,15 @@ public:
     // After a Commit that did not cancel: the file's section `index` holds
     // something other than its new lines, so the caller reads it again.
     bool FileDiffers(std::size_t index) const { return index < m_Differs.size() && m_Differs[index]; }
+
+    // After a Commit that did not cancel, for a list section: by entry of
+    // the list its file holds now as the host reads it, which entry of our
+    // new lines' lists it is (the entry and the section it was given in),
+    // Entry -1 for one only the other program holds (or a closing line the
+    // merge made). Empty where that is not known: a list only the other
+    // program changed, and a merged tab list. For a caller that keeps
+    // what the user had open and selected when it reads the file again.
+    std::vector<ListOrigin> WrittenAs(std::size_t index) const;
 
 private:
     struct Pending {
@@ -295,9 +309,12 @@ private:
     cProfile& m_Profile;
     ClashQuestion m_Ask;
     QStringList m_NotHeld; // Later: files of the commit whose locks the caller does not hold
+    QStringList m_Flushed; // Now: files the last commit flushed
     EarlierAnswer m_Before;
     std::vector<Pending> m_Sections;
     std::vector<bool> m_Differs;
+    // By section: the merged list's entries as ours (none: our new list; empty: not known).
+    std::vector<std::optional<std::vector<ListOrigin>>> m_Written;
 };
 
 // How a save's merge pairs the numbered entries of a list the file holds

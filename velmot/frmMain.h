@@ -222,8 +222,12 @@ public:
     // nothing is left there.
     platform::ui::Node NodeAt(const std::vector<TreePlace>& place);
     // After a save read bars again from their files: the window shows them,
-    // the item the user had selected (at `selected`) selected again.
-    void ShowBarsReadAgain(const std::vector<platform::ui::Node>& bars, const std::vector<TreePlace>& selected);
+    // the sub-bars that were `open` open again and the item selected before
+    // (in the bars `holding` it) selected again where their buttons still
+    // stand; where that is not known, the selection found at `selected`.
+    void ShowBarsReadAgain(const std::vector<platform::ui::Node>& bars, const std::vector<TreePlace>& selected,
+                           const std::vector<platform::ui::Node>& open, const std::vector<platform::ui::Node>& holding,
+                           const platform::ui::Node& selectedBefore);
     // The icon reference a button without one gets on save: its program's
     // own icon, else the host's icon library.
     QString DefaultButtonIcon(const ButtonItem& r) const;
@@ -328,6 +332,12 @@ public:
 
     // ---- The button clipboard (frmMainClipboard.cpp) ----
     // False when the text did not reach the clipboard (the message is shown).
+    // The button the last Cut took out (the button as read it was) and the
+    // text it put on the clipboard: the first paste of that text is that
+    // button again; a copy, a later paste or another text is a new one.
+    QString mstrCutText;
+    QString mstrCutFromBar;
+    int mlngCutFromEntry = -1;
     bool CopyButtonToClipboard();
     void mnuEditCopy_Click();
     void mnuEditCut_Click();

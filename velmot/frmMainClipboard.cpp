@@ -58,6 +58,7 @@ bool frmMain::CopyButtonToClipboard()
         return false;
     }
     const ButtonItem& r = Bars.ItemTable[size_t(mlngSelectedIndex)];
+    mstrCutText.clear();
     const QString crlf = QStringLiteral("\r\n");
     QString text = kMarker + crlf;
     for (const QString* value : {&r.Cmd, &r.Param, &r.Button, &r.Menu, &r.Path, &r.Iconic})
@@ -81,8 +82,13 @@ void frmMain::mnuEditCopy_Click()
 void frmMain::mnuEditCut_Click()
 {
     // A copy that failed keeps the item: it would be lost otherwise.
-    if (CopyButtonToClipboard())
-        DeleteSelectedItem();
+    if (!CopyButtonToClipboard())
+        return;
+    const ButtonItem& r = Bars.ItemTable[size_t(mlngSelectedIndex)];
+    mstrCutText = platform::ui::clipboardText();
+    mstrCutFromBar = r.FromBar;
+    mlngCutFromEntry = r.FromEntry;
+    DeleteSelectedItem();
 }
 
 void frmMain::mnuEdit_Click()
@@ -104,6 +110,12 @@ void frmMain::mnuEditPaste_Click()
     }
     const Node item = mtvSelectedNode;
     ButtonItem& r = Bars.ItemTable[size_t(Bars.LastItemIndex)];
+    // The paste of a cut is the button cut, wherever it goes.
+    if (!mstrCutText.isNull() && platform::ui::clipboardText() == mstrCutText) {
+        r.FromBar = mstrCutFromBar;
+        r.FromEntry = mlngCutFromEntry;
+    }
+    mstrCutText.clear();
     const auto line = [&lines](int n) { return n < lines.size() ? std::optional<QString>(lines[n]) : std::nullopt; };
     if (const auto v = line(1)) {
         r.Cmd = *v;

@@ -30,6 +30,9 @@
 #include <QLineEdit>
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <functional>
+
 namespace velmot {
 
 using platform::ui::Button;
@@ -434,19 +437,28 @@ QStringList frmMain::SaveChangedBars()
     std::vector<SectionAlongside> appearance;
     if (!WincmdIni.isEmpty())
         appearance.push_back(AppearanceSection());
-    // A bar read again gets new items: the selection is found again by content.
+    // A bar read again gets new items: what was open and selected is found
+    // again by the buttons they were (by content where that is not known).
     const std::vector<TreePlace> selected = PlaceOf(mtvSelectedNode);
+    const platform::ui::Node selectedNode = mtvSelectedNode;
+    std::vector<platform::ui::Node> open;
+    for (const platform::ui::Node& node : TreeView1->nodes())
+        if (node->children() > 0 && node->expanded())
+            open.push_back(node);
+    std::vector<platform::ui::Node> holding; // the bars the selected item stands in
+    for (platform::ui::Node at = selectedNode ? selectedNode->parent() : platform::ui::Node(); at; at = at->parent())
+        holding.push_back(at);
     const platform::Result<SectionWriteOutcome> written =
         Bars.WriteButtonBars(TreeView1->nodes(), AskAboutClash, &reread, &appearance);
     if (!written)
         failures << written.error();
     else if (*written == SectionWriteOutcome::Cancelled)
         failures << QString(); // the user's choice: the changes stay, nothing to tell
-    else if (!appearance.empty())
+    if (!appearance.empty() && appearance.front().Written)
         AppearanceSaved();
     Bars.Progress = nullptr;
     if (!reread.empty())
-        ShowBarsReadAgain(reread, selected);
+        ShowBarsReadAgain(reread, selected, open, holding, selectedNode);
     SetDocumentChanged(!failures.isEmpty());
     FinishProgress();
     m_Saving = false;
@@ -507,15 +519,42 @@ platform::ui::Node frmMain::NodeAt(const std::vector<TreePlace>& place)
     return at;
 }
 
-void frmMain::ShowBarsReadAgain(const std::vector<platform::ui::Node>& bars, const std::vector<TreePlace>& place)
+void frmMain::ShowBarsReadAgain(const std::vector<platform::ui::Node>& bars, const std::vector<TreePlace>& place,
+                                const std::vector<platform::ui::Node>& open, const std::vector<platform::ui::Node>& holding,
+                                const platform::ui::Node& selectedBefore)
 {
     // The bars now hold what their files hold: their items get their
-    // pictures and sub-bars as an expand gives them, the preview and the
-    // pane show the bar anew.
-    for (const platform::ui::Node& bar : bars)
-        if (bar->isValid() && (bar == mtvRootNode || bar->expanded()))
-            TreeView1_Expand(bar);
+    // pictures and sub-bars as an expand gives them, the sub-bars that were
+    // open open again where their buttons still stand, and the preview and
+    // the pane show the bar anew.
     platform::ui::Node selected = mtvSelectedNode;
+    std::function<void(const platform::ui::Node&)> reopen = [&](const platform::ui::Node& bar) {
+        int position = 0;
+        for (const platform::ui::Node& child : bar->childNodes()) {
+            const platform::ui::Node was = Bars.ItemBefore(bar, position++);
+            if (!was)
+                continue;
+            if (was == selectedBefore && (!selected || !selected->isValid()))
+                selected = child;
+            if (child->children() == 0)
+                continue;
+            // An open sub-bar opens again; one that holds the selected item is read.
+            const bool wasOpen = std::find(open.begin(), open.end(), was) != open.end();
+            if (wasOpen || std::find(holding.begin(), holding.end(), was) != holding.end()) {
+                if (wasOpen)
+                    child->setExpanded(true);
+                TreeView1_Expand(child);
+                reopen(child);
+            }
+        }
+    };
+    for (const platform::ui::Node& bar : bars) {
+        if (!bar->isValid())
+            continue;
+        if (bar == mtvRootNode || bar->expanded())
+            TreeView1_Expand(bar);
+        reopen(bar);
+    }
     if (!selected || !selected->isValid())
         selected = NodeAt(place);
     if (!selected || !selected->isValid()) {

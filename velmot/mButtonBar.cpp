@@ -1,6 +1,8 @@
 #include "velmot/mButtonBar.h"
 
 #include <QGuiApplication>
+#include <QPair>
+#include <QSet>
 #include <QRegularExpression>
 
 #include "common/cProfile.h"
@@ -14,6 +16,7 @@
 #include "common/mStoredPaths.h"
 #include "platform/core/fileio.h"
 #include "platform/core/paths.h"
+#include "platform/ini/profile.h"
 #include "platform/ui/responder.h"
 
 #include <algorithm>
@@ -243,6 +246,8 @@ void cButtonBars::NewItemRecord(const QString& key)
     r.Button = r.ButtonExpanded = r.Cmd = r.CmdExpanded = r.Param = r.Path = r.Iconic = r.Menu = DataNotFoundString;
     r.Key = key;
     r.AsRead.clear();
+    r.FromBar.clear();
+    r.FromEntry = -1;
     RememberKey(LastItemIndex);
     r.ExpandedOnce = 0;
 }
@@ -283,11 +288,14 @@ bool cButtonBars::ReadButtonBar(const QString& file, const Node& parent)
     OfferCutOffSaveRestore(file);
     const BusyPointer busy;
     BarSection section = ReadBarSection(file);
-    // The bar item's own file is the baseline its save writes against; an
-    // imported file is not.
+    // The bar item's own file, read into it while it holds nothing yet, is
+    // the baseline its save writes against and its buttons are those as
+    // read; an imported file is neither (its buttons are new ones).
     // (The key, not the record: the table may move as it grows.)
     const ButtonItem* bar = Record(parent);
-    const QString barKey = bar && IsSameBarFile(bar->CmdExpanded, file) ? bar->Key.toCaseFolded() : QString();
+    const QString barKey = bar && parent->children() == 0 && IsSameBarFile(bar->CmdExpanded, file)
+                               ? bar->Key.toCaseFolded()
+                               : QString();
     if (section.Refused) {
         if (!barKey.isEmpty())
             m_asRead.insert(barKey, BarAsRead{{}, 0, false, true});
@@ -318,6 +326,10 @@ bool cButtonBars::ReadButtonBar(const QString& file, const Node& parent)
         ButtonItem& r = ItemTable[size_t(LastItemIndex)];
         r = ButtonItem{};
         r.Key = NewItemKey();
+        if (!barKey.isEmpty()) {
+            r.FromBar = barKey;
+            r.FromEntry = i - 1;
+        }
         RememberKey(LastItemIndex);
         QString* const fields[kFieldCount] = {&r.Button, &r.Cmd, &r.Param, &r.Path, &r.Iconic, &r.Menu};
         for (int f = 0; f < kFieldCount; ++f) {
@@ -379,12 +391,12 @@ bool cButtonBars::ReadWithoutCount(const Node& item) const
     return read != m_asRead.constEnd() && !read->Refused && !read->HasCount && !read->Lines.isEmpty();
 }
 
-bool cButtonBars::BarLines(const Node& item, QStringList& oldLines, QStringList& newLines)
+bool cButtonBars::BarLines(const Node& item, QStringList& oldLines, QStringList& newLines, bool blnAny)
 {
     if (!item || !item->isValid() || item->children() == 0)
         return false;
     const ButtonItem* bar = Record(item);
-    if (!bar || bar->Changed != -1)
+    if (!bar || (bar->Changed != -1 && !blnAny))
         return false;
     const auto read = m_asRead.constFind(bar->Key.toCaseFolded());
     BarAsRead asRead;
@@ -467,60 +479,205 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
     using Outcome = platform::Result<SectionWriteOutcome>;
     struct Bar {
         Node Item;
-        ButtonItem* Record;
+        QString Key; // folded
+        QString File;
+        bool Changed = false;
         QStringList NewLines;
-        int Positions;
-        std::size_t Index;
+        int Positions = 0;
+        std::size_t Index = 0;
+        std::vector<Node> Children; // as written: entry k of the new list
+        bool Written = false;
     };
     std::vector<Bar> bars;
     cSectionWriter writer(*Profile, std::move(ask));
+    // Every bar read is part of the document, changed or not: a button the
+    // other program moved into a bar left alone is still the one we know.
     for (const Node& item : items) {
-        QStringList oldLines;
-        QStringList newLines;
-        if (!BarLines(item, oldLines, newLines)) {
-            const ButtonItem* r = item && item->isValid() ? Record(item) : nullptr;
-            const auto read = r ? m_asRead.constFind(r->Key.toCaseFolded()) : m_asRead.constEnd();
-            if (r && r->Changed == -1 && read != m_asRead.constEnd() && read->Refused)
+        ButtonItem* r = item && item->isValid() ? Record(item) : nullptr;
+        if (!r)
+            continue;
+        const bool changed = r->Changed == -1;
+        const auto read = m_asRead.constFind(r->Key.toCaseFolded());
+        if (read != m_asRead.constEnd() && read->Refused) {
+            if (changed)
                 return Outcome::failure(InsertText(GetResourceString(3854), r->CmdExpanded));
             continue;
         }
-        ButtonItem* r = Record(item);
+        if (item->children() == 0)
+            continue;
+        QStringList oldLines;
+        QStringList newLines;
+        if (changed) {
+            if (!BarLines(item, oldLines, newLines))
+                continue;
+        } else {
+            // Left as read: given as read, so nothing of it is written unless
+            // the merge puts a change there.
+            if (read == m_asRead.constEnd())
+                continue;
+            oldLines = newLines = read->Lines;
+        }
         const std::size_t index = writer.Add(kSection, oldLines, newLines, r->CmdExpanded, ListShape::Bar);
-        bars.push_back({item, r, std::move(newLines), item->children(), index});
+        bars.push_back({item, r->Key.toCaseFolded(), r->CmdExpanded, changed, std::move(newLines), item->children(),
+                        index, item->childNodes()});
     }
+    // Each button as the button as read it is: a bar left as read holds its
+    // own at their places; a button claims its entry as read once.
+    QHash<QString, std::size_t> sectionOf; // folded bar key -> writer index
+    for (const Bar& bar : bars)
+        sectionOf.insert(bar.Key, bar.Index);
+    QSet<QPair<std::size_t, int>> claimed;
+    std::vector<std::size_t> document;
+    for (const Bar& bar : bars) {
+        document.push_back(bar.Index);
+        std::vector<ListOrigin> origins;
+        origins.reserve(bar.Children.size());
+        for (std::size_t k = 0; k < bar.Children.size(); ++k) {
+            ListOrigin origin{-1, std::size_t(-1)};
+            if (!bar.Changed) {
+                origin = {int(k), bar.Index};
+            } else if (const ButtonItem* r = Record(bar.Children[k]); r && !r->FromBar.isEmpty() && r->FromEntry >= 0) {
+                if (const auto at = sectionOf.constFind(r->FromBar); at != sectionOf.constEnd())
+                    origin = {r->FromEntry, *at};
+            }
+            if (origin.Entry >= 0 && claimed.contains({origin.Section, origin.Entry}))
+                origin = {-1, std::size_t(-1)};
+            if (origin.Entry >= 0)
+                claimed.insert({origin.Section, origin.Entry});
+            origins.push_back(origin);
+        }
+        writer.KnownAs(bar.Index, std::move(origins));
+    }
+    writer.OneDocument(document);
     std::vector<std::size_t> others;
     if (alongside)
         for (const SectionAlongside& section : *alongside)
             others.push_back(writer.Add(section.Section, section.OldLines, section.NewLines, section.File));
     if (bars.empty() && others.empty())
         return SectionWriteOutcome::Unchanged;
+    // The files each section is written in (Windows form), in the order of
+    // the sections; what changed in each is known before any is written.
+    std::vector<QString> holding;
+    for (std::size_t i = 0; i < bars.size() + others.size(); ++i) {
+        const bool isBar = i < bars.size();
+        QString file = isBar ? bars[i].File : (*alongside)[i - bars.size()].File;
+        (void)Profile->SectionLines(isBar ? kSection : (*alongside)[i - bars.size()].Section, file, &file);
+        holding.push_back(file);
+    }
     // Nothing of another save may go out with this one, nor stay queued
     // when a write of it is refused.
     if (auto flushed = Profile->Flush(); !flushed)
         return Outcome::failure(flushed.error());
+    // Every question before any file is written; then the files, under the
+    // locks of them all, one after another: a failure stops there and names
+    // what was written and what was not.
     const Outcome outcome = writer.Commit();
+    if (outcome && *outcome == SectionWriteOutcome::Cancelled)
+        return outcome;
+    QString failure;
+    QSet<QString> reached; // host paths of the files on disk
     if (!outcome) {
+        // What did not reach the disk goes, so no later flush writes a part of it.
         Profile->Discard();
-        return outcome;
+        failure = outcome.error();
+        for (const QString& file : writer.FilesFlushed())
+            if (const platform::Result<QString> host = platform::resolveHostPath(file))
+                reached.insert(*host);
+        // Refused before any file was written: the reason names that file;
+        // the others of the save were not written either.
+        QStringList changed;
+        for (std::size_t i = 0; i < holding.size(); ++i) {
+            const bool isBar = i < bars.size();
+            const bool edited = isBar ? bars[i].Changed
+                                      : (*alongside)[i - bars.size()].OldLines != (*alongside)[i - bars.size()].NewLines;
+            if (edited && !changed.contains(holding[i], Qt::CaseInsensitive))
+                changed << holding[i];
+        }
+        const QString notWritten = GetResourceString(3714);
+        const QString named = notWritten.left(notWritten.indexOf(QLatin1String("%s")));
+        if (reached.isEmpty() && changed.size() > 1 && !failure.contains(named))
+            failure += InsertText(notWritten, changed.join(QStringLiteral(", ")));
     }
-    if (*outcome == SectionWriteOutcome::Cancelled)
-        return outcome;
-    if (auto flushed = Profile->Flush(); !flushed)
-        return Outcome::failure(flushed.error());
-    for (std::size_t i = 0; i < others.size(); ++i)
-        (*alongside)[i].Differs = writer.FileDiffers(others[i]);
+    auto wrote = [&](std::size_t i) {
+        if (outcome)
+            return true;
+        const platform::Result<QString> host = platform::resolveHostPath(holding[i]);
+        return host && reached.contains(*host);
+    };
+    for (Bar& bar : bars)
+        bar.Written = wrote(std::size_t(&bar - bars.data()));
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        (*alongside)[i].Written = wrote(bars.size() + i);
+        (*alongside)[i].Differs = (*alongside)[i].Written && writer.FileDiffers(others[i]);
+    }
+
     // What is on disk now is the baseline of the next save, and what the
     // tree shows: a bar whose file holds other lines than its items is read
+    // again. A bar not written keeps its baseline and its mark; so does one
+    // merged that holds a bar not written (reading it again would drop
+    // that one's changes): the next save merges from the files as read
     // again. (Records by key: a read grows the table.)
+    auto holdsUnwritten = [&](const Node& item) {
+        for (const Bar& bar : bars)
+            if (!bar.Written)
+                for (Node at = bar.Item->parent(); at; at = at->parent())
+                    if (at == item)
+                        return true;
+        return false;
+    };
+    QSet<QString> newBaseline;
     std::vector<Node> again;
     for (Bar& bar : bars) {
-        bar.Record->Changed = 0;
+        if (!bar.Written || (writer.FileDiffers(bar.Index) && holdsUnwritten(bar.Item)))
+            continue;
+        newBaseline.insert(bar.Key);
+        if (ButtonItem* record = Record(bar.Item))
+            record->Changed = 0;
         if (writer.FileDiffers(bar.Index)) {
             again.push_back(bar.Item);
             continue;
         }
-        m_asRead[bar.Record->Key.toCaseFolded()] = BarAsRead{std::move(bar.NewLines), bar.Positions, true, false};
+        if (bar.Changed)
+            m_asRead[bar.Key] = BarAsRead{bar.NewLines, bar.Positions, true, false};
+        for (std::size_t k = 0; k < bar.Children.size(); ++k)
+            if (ButtonItem* r = Record(bar.Children[k])) {
+                r->FromBar = bar.Key;
+                r->FromEntry = int(k);
+            }
     }
+    // A button still in a bar kept as it was, from one whose baseline is
+    // new: no file as read holds it.
+    for (const Bar& bar : bars)
+        if (!newBaseline.contains(bar.Key))
+            for (const Node& child : bar.Children)
+                if (ButtonItem* r = Record(child); r && newBaseline.contains(r->FromBar)) {
+                    r->FromBar.clear();
+                    r->FromEntry = -1;
+                }
+
+    // Which item each button of a bar's file now was, for the window to
+    // keep what was open and selected where those buttons still stand.
+    QHash<std::size_t, const Bar*> barOfSection;
+    for (const Bar& bar : bars)
+        barOfSection.insert(bar.Index, &bar);
+    m_before.clear();
+    for (const Bar& bar : bars) {
+        if (!newBaseline.contains(bar.Key))
+            continue;
+        std::vector<Node> before;
+        if (!writer.FileDiffers(bar.Index)) {
+            before = bar.Children;
+        } else {
+            for (const ListOrigin& origin : writer.WrittenAs(bar.Index)) {
+                const Bar* from = origin.Entry >= 0 ? barOfSection.value(origin.Section, nullptr) : nullptr;
+                before.push_back(from && std::size_t(origin.Entry) < from->Children.size()
+                                     ? from->Children[std::size_t(origin.Entry)]
+                                     : Node());
+            }
+        }
+        m_before.insert(BarFileKey(bar.File), std::move(before));
+    }
+
     // Outer bars first: a bar nested in one read again goes with it.
     auto depth = [](Node node) {
         int d = 0;
@@ -536,7 +693,20 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
         if (reread)
             reread->push_back(item);
     }
+    if (!failure.isEmpty())
+        return Outcome::failure(failure);
     return outcome;
+}
+
+Node cButtonBars::ItemBefore(const Node& bar, int position) const
+{
+    const ButtonItem* r = bar && bar->isValid() ? const_cast<cButtonBars*>(this)->Record(bar) : nullptr;
+    if (!r || position < 0)
+        return {};
+    const auto it = m_before.constFind(BarFileKey(r->CmdExpanded));
+    if (it == m_before.constEnd() || std::size_t(position) >= it->size())
+        return {};
+    return (*it)[std::size_t(position)];
 }
 
 void cButtonBars::ReadBarAgain(const Node& item)

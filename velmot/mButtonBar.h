@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "common/mSectionWriter.h"
@@ -34,6 +35,12 @@ struct ButtonItem {
     // (quotes of the user's own): an unchanged value goes back in the
     // file's form. Empty for most items.
     QStringList AsRead;
+    // The button as read that this one is, kept through every edit and move:
+    // the bar item (its key, folded) whose file it was read from and its
+    // place there, from 0. None (FromBar empty) for a button made here, a
+    // copy, an import.
+    QString FromBar;
+    int FromEntry = -1;
 };
 
 // Tags of tree items.
@@ -52,6 +59,7 @@ struct SectionAlongside {
     QString Section, File;
     QStringList OldLines, NewLines;
     bool Differs = false; // after the save: the file's section holds other lines than NewLines
+    bool Written = false; // after the save: on disk (or nothing was to be written)
 };
 
 // Whether two paths name one bar file: the same text or the same host path
@@ -100,18 +108,30 @@ public:
     platform::Result<SectionWriteOutcome> WriteButtonBar(const platform::ui::Node& item,
                                                          ClashQuestion ask = AskAboutClash);
     // The same for every changed bar among the items, with one question
-    // about another program's changes for them all. A bar's buttons are one
-    // list: merged as a whole, never position by position. A bar whose file
-    // now holds something else than its items (the other program's version
-    // kept or merged in, a whole rewrite) is read again into the tree and
-    // its baseline; those bar items go into `reread`, for the window.
+    // about another program's changes for them all, asked before any file
+    // is written (Cancel writes none). The bars read among the items (the
+    // main bar and its sub-bars, changed or not) are one document: each
+    // button is known as the button as read it is (FromBar, FromEntry),
+    // and the other program's buttons are paired over all the bars, so a
+    // button moves from one bar file to another. A bar whose file now holds
+    // something else than its items (the other program's version kept or
+    // merged in, a whole rewrite) is read again into the tree and its
+    // baseline; those bar items go into `reread`, for the window, and
+    // ItemBefore tells which item each of its buttons was.
     // `alongside`: sections of other files saved in the same step and asked
     // about in the same question (the appearance keys of the host settings
-    // file); each learns whether its file now holds other lines.
+    // file); each learns whether its file was written and now holds other
+    // lines. The files are written one after another: a failure stops there,
+    // names what was written and what was not, and leaves every bar not
+    // written marked, its changes in the window.
     platform::Result<SectionWriteOutcome> WriteButtonBars(const std::vector<platform::ui::Node>& items,
                                                           ClashQuestion ask = AskAboutClash,
                                                           std::vector<platform::ui::Node>* reread = nullptr,
                                                           std::vector<SectionAlongside>* alongside = nullptr);
+    // After a save that read the bar item's file again: the item that its
+    // button at `position` (from 0) was before the save (none: the other
+    // program's alone, or not known). Found by the bar's file.
+    platform::ui::Node ItemBefore(const platform::ui::Node& bar, int position) const;
     // Whether the bar item's file had no Buttoncount when it was read.
     bool ReadWithoutCount(const platform::ui::Node& item) const;
     // Drops the bar item's children (their records lose their keys) and reads
@@ -159,7 +179,8 @@ private:
     mutable QString m_mainBarKeyOf, m_mainBarKey;
     // The section lines the bar item's file held when read, and those its
     // items make now; false when the item is no changed bar.
-    bool BarLines(const platform::ui::Node& item, QStringList& oldLines, QStringList& newLines);
+    // blnAny: also for a bar not marked changed.
+    bool BarLines(const platform::ui::Node& item, QStringList& oldLines, QStringList& newLines, bool blnAny = false);
 
     // What a bar item's file held when it was read: the writer's baseline.
     struct BarAsRead {
@@ -169,6 +190,9 @@ private:
         bool Refused = false;
     };
     QHash<QString, BarAsRead> m_asRead; // folded key of the bar item -> its file as read
+    // After a save, by bar file (BarFileKey): the item each button of the
+    // file's list was before the save.
+    QHash<QString, std::vector<platform::ui::Node>> m_before;
 
     platform::ui::TreeView& m_tree;
     int m_keyCounter = 0;

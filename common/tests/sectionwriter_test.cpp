@@ -3,6 +3,7 @@
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mShortCaption.h"
+#include "platform/core/fileio.h"
 #include "platform/ini/profile.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "testsupport/editor/SuiteSettingsTest.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -1360,6 +1362,67 @@ TEST_F(SectionWriterTest, ARefusedWriteComesBackNamingTheFile)
     EXPECT_TRUE(outcome.error().contains(QStringLiteral("ro.ini"))) << outcome.error().toStdString();
 }
 
+// A commit of several files tells which it put on disk: all it changed; when
+// one fails at its flush, those before it (the failure names both kinds);
+// none when a write is refused before the flush.
+TEST_F(SectionWriterTest, ACommitOfSeveralFilesTellsWhichItFlushed)
+{
+    const QStringList names{QStringLiteral("a.ini"), QStringLiteral("b.ini"), QStringLiteral("c.ini"),
+                            QStringLiteral("alone.ini")};
+    struct Row {
+        const char* what;
+        const char* fault; // a file whose write fails at its flush
+        const char* readOnly; // a file whose write is refused at once
+        QStringList flushed;
+    };
+    const Row rows[] = {
+        {"all written", nullptr, nullptr, {"a.ini", "b.ini", "c.ini"}},
+        {"the second fails at its flush", "b.ini", nullptr, {"a.ini"}},
+        {"a write refused", nullptr, "c.ini", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QStringList files;
+        for (const QString& name : names)
+            files << put(QStringLiteral("Host\\") + name, "[s]\r\nk=1\r\n");
+        cProfile profile(QStringLiteral("Test"));
+        cSectionWriter writer(profile);
+        for (const QString& file : files) {
+            const QStringList before = read(profile, QStringLiteral("s"), file);
+            writer.Add(QStringLiteral("s"), before, file.endsWith(QStringLiteral("alone.ini")) ? before
+                                                                                            : QStringList{"k=2"},
+                       file);
+        }
+        if (row.fault)
+            platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Host/") + row.fault),
+                                            platform::WriteStep::Rename);
+        const QByteArray readOnlyPath =
+            row.readOnly ? sandbox.path(QStringLiteral("c/Host/") + row.readOnly).toLocal8Bit() : QByteArray();
+        if (row.readOnly)
+            ASSERT_EQ(::chmod(readOnlyPath.constData(), 0444), 0);
+        const auto outcome = writer.Commit();
+        if (row.readOnly)
+            ASSERT_EQ(::chmod(readOnlyPath.constData(), 0644), 0);
+        QStringList flushed;
+        for (const QString& name : row.flushed)
+            flushed << QStringLiteral("C:\\Host\\") + name;
+        EXPECT_EQ(writer.FilesFlushed(), flushed);
+        EXPECT_EQ(outcome.has_value(), !row.fault && !row.readOnly);
+        if (row.fault) {
+            const QString why = outcome.error();
+            EXPECT_TRUE(why.contains(QStringLiteral("These files were written: C:\\Host\\a.ini."))) << why.toStdString();
+            EXPECT_TRUE(why.contains(QStringLiteral("not written and are as they were: C:\\Host\\b.ini, C:\\Host\\c.ini.")))
+                << why.toStdString();
+        }
+        if (!outcome)
+            platform::profile::discardAll();
+        for (const QString& name : names)
+            EXPECT_EQ(disk(QStringLiteral("Host\\") + name),
+                      QByteArray(flushed.contains(QStringLiteral("C:\\Host\\") + name) ? "[s]\r\nk=2\r\n" : "[s]\r\nk=1\r\n"))
+                << name.toStdString();
+    }
+}
+
 } // namespace
 
 namespace {
@@ -1650,6 +1713,119 @@ TEST_F(SectionWriterTest, ABarAndItsSubBarAreOneDocument)
             EXPECT_EQ(QString::fromUtf8(disk(names[0])), QString::fromUtf8(bytes(kept[0] + QStringList{QStringLiteral("Z")})));
             EXPECT_EQ(QString::fromUtf8(disk(names[1])), QString::fromUtf8(bytes(kept[1])));
         }
+}
+
+// A bar's lines: each token a button "name" (command cm_name, icon
+// name.ico) or "name/icon".
+QStringList BarOf(const QStringList& tokens)
+{
+    QStringList out{QStringLiteral("Buttoncount=%1").arg(tokens.size())};
+    for (int n = 1; n <= tokens.size(); ++n) {
+        const QStringList parts = tokens[n - 1].split(QLatin1Char('/'));
+        out << QStringLiteral("button%1=%2").arg(n).arg(parts.value(1, parts[0] + QStringLiteral(".ico")))
+            << QStringLiteral("cmd%1=cm_%2").arg(n).arg(parts[0]);
+    }
+    return out;
+}
+QByteArray BarFile(const QStringList& tokens)
+{
+    return ("[Buttonbar]\r\n" + BarOf(tokens).join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
+}
+
+// A bar and its sub-bar, each in its own file, are one document.
+class OneDocumentTest : public SectionWriterTest {
+protected:
+    const QString mainName = QStringLiteral("Host\\main.bar");
+    const QString subName = QStringLiteral("Host\\sub.bar");
+    QString mainFile, subFile;
+    QStringList mainRead, subRead;
+    std::unique_ptr<cProfile> profile;
+
+    void open(const QStringList& main, const QStringList& sub)
+    {
+        mainFile = put(mainName, BarFile(main));
+        subFile = put(subName, BarFile(sub));
+        profile = std::make_unique<cProfile>(QStringLiteral("Test"));
+        mainRead = read(*profile, QStringLiteral("Buttonbar"), mainFile);
+        subRead = read(*profile, QStringLiteral("Buttonbar"), subFile);
+    }
+    // Our two bars with where each of their buttons was read: (bar, entry),
+    // bar 0 the main bar, 1 the sub-bar, entry -1 new.
+    struct Saved {
+        std::size_t Main, Sub;
+    };
+    Saved add(cSectionWriter& writer, const QStringList& main, const std::vector<std::pair<int, int>>& mainFrom,
+              const QStringList& sub, const std::vector<std::pair<int, int>>& subFrom)
+    {
+        const QStringList mainLines = main.isEmpty() ? mainRead : BarOf(main);
+        const QStringList subLines = sub.isEmpty() ? subRead : BarOf(sub);
+        const Saved s{writer.Add(QStringLiteral("Buttonbar"), mainRead, mainLines, mainFile, ListShape::Bar),
+                      writer.Add(QStringLiteral("Buttonbar"), subRead, subLines, subFile, ListShape::Bar)};
+        writer.OneDocument({s.Main, s.Sub});
+        auto origins = [&](const std::vector<std::pair<int, int>>& from) {
+            std::vector<ListOrigin> out;
+            for (const auto& [bar, entry] : from)
+                out.push_back({entry, bar == 0 ? s.Main : s.Sub});
+            return out;
+        };
+        writer.KnownAs(s.Main, origins(mainFrom));
+        writer.KnownAs(s.Sub, origins(subFrom));
+        return s;
+    }
+};
+
+// The other program changes the document while the question is open: the
+// files are read and merged again after it, so its change stays.
+TEST_F(OneDocumentTest, ItsFilesAreMergedAgainAfterTheQuestion)
+{
+    open({"a", "b"}, {"x"});
+    otherProgramWrites(mainName, BarFile({"a/theirs.ico", "b"}));
+    int asked = 0;
+    cSectionWriter writer(*profile, [&](const SectionClash&) {
+        ++asked;
+        otherProgramWrites(mainName, BarFile({"n", "a/theirs.ico", "b"}));
+        return ClashAnswer::Overwrite;
+    });
+    add(writer, {"a/mine.ico"}, {{0, 0}}, {"b", "x"}, {{0, 1}, {1, 0}});
+    const auto outcome = writer.Commit();
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(disk(mainName), BarFile({"n", "a/mine.ico"}));
+    EXPECT_EQ(disk(subName), BarFile({"b", "x"}));
+}
+
+// The other program moved a button into the sub-bar, which we left alone,
+// while we changed its icon in the main bar: no question, the button in
+// the sub-bar with our icon. WrittenAs tells which of our buttons each
+// written one is.
+TEST_F(OneDocumentTest, AButtonTheOtherProgramMovedTakesOurChangeIntoTheFileWeLeftAlone)
+{
+    open({"a", "b"}, {"x"});
+    otherProgramWrites(mainName, BarFile({"n", "a"}));
+    otherProgramWrites(subName, BarFile({"b", "x"}));
+    int asked = 0;
+    cSectionWriter writer(*profile, [&](const SectionClash&) {
+        ++asked;
+        return ClashAnswer::Cancel;
+    });
+    const Saved s = add(writer, {"a", "b/mine.ico"}, {{0, 0}, {0, 1}}, {}, {{1, 0}});
+    const auto outcome = writer.Commit();
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(*outcome, SectionWriteOutcome::Written);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(disk(mainName), BarFile({"n", "a"}));
+    EXPECT_EQ(disk(subName), BarFile({"b/mine.ico", "x"}));
+    EXPECT_TRUE(writer.FileDiffers(s.Main));
+    EXPECT_TRUE(writer.FileDiffers(s.Sub));
+    auto pairs = [](const std::vector<ListOrigin>& origins) {
+        std::vector<std::pair<int, std::size_t>> out;
+        for (const ListOrigin& o : origins)
+            out.emplace_back(o.Entry, o.Entry < 0 ? std::size_t(-1) : o.Section);
+        return out;
+    };
+    using P = std::vector<std::pair<int, std::size_t>>;
+    EXPECT_EQ(pairs(writer.WrittenAs(s.Main)), (P{{-1, std::size_t(-1)}, {0, s.Main}}));
+    EXPECT_EQ(pairs(writer.WrittenAs(s.Sub)), (P{{1, s.Main}, {0, s.Sub}}));
 }
 
 } // namespace

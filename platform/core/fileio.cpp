@@ -6,12 +6,14 @@
 #include <QByteArrayList>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -38,6 +40,10 @@ namespace {
 
 std::atomic<WriteStep> g_failAt{WriteStep::None};
 std::atomic<WriteStep> g_killAt{WriteStep::None};
+// failNextAtomicWriteOf: the file's paths (as given, canonical) and the step.
+std::mutex g_failOfMutex;
+QStringList g_failOf;
+WriteStep g_failOfStep = WriteStep::None;
 
 using posix::encodeName;
 using posix::errnoText;
@@ -200,6 +206,15 @@ QString accessProblem(const QByteArray& path, const struct stat& st, bool folder
 void failNextAtomicWriteAt(WriteStep step)
 {
     g_failAt.store(step);
+}
+
+void failNextAtomicWriteOf(const QString& hostPath, WriteStep step)
+{
+    const std::lock_guard<std::mutex> hold(g_failOfMutex);
+    g_failOf = QStringList{QDir::cleanPath(hostPath)};
+    if (const QString canonical = QFileInfo(hostPath).canonicalFilePath(); !canonical.isEmpty())
+        g_failOf << canonical;
+    g_failOfStep = step;
 }
 
 void killNextAtomicWriteAt(WriteStep step)
@@ -1000,7 +1015,7 @@ Result<> writeInPlace(const QString& hostPath, const QString& target, const QByt
 Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes, ReadOnlyTarget readOnly)
 {
     // An armed fault belongs to this write, whatever step it reaches.
-    const WriteStep fault = g_failAt.exchange(WriteStep::None);
+    WriteStep fault = g_failAt.exchange(WriteStep::None);
     auto failure = [&](const QString& what, int err) {
         return Result<>::failure(QStringLiteral("Cannot save \"%1\": %2: %3").arg(hostPath, what, errnoText(err)));
     };
@@ -1009,6 +1024,15 @@ Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes, R
     int err = 0;
     if (!finalTarget(hostPath, &target, &err))
         return failure(QStringLiteral("the link cannot be followed"), err);
+    if (fault == WriteStep::None) {
+        const std::lock_guard<std::mutex> hold(g_failOfMutex);
+        if (!g_failOf.isEmpty() &&
+            (g_failOf.contains(QDir::cleanPath(hostPath)) || g_failOf.contains(QDir::cleanPath(target)) ||
+             g_failOf.contains(QFileInfo(hostPath).canonicalFilePath()))) {
+            fault = g_failOfStep;
+            g_failOf.clear();
+        }
+    }
 
     struct stat st {};
     const QByteArray targetEncoded = encodeHost(target);

@@ -100,6 +100,10 @@ Result<> writeFileAtomic(const QString& windowsPath, const QByteArray& bytes,
 // a fault they are spent without effect.
 enum class WriteStep { None, CreateTemp, Write, Flush, Rename, Cleanup, BackupCreated, BackupHalf, BackupCopied };
 void failNextAtomicWriteAt(WriteStep step);
+// The same for the next atomic write of this file (host path, or the file a
+// link names) alone: writes of other files pass, so a test of a save of
+// several files can fail the second one.
+void failNextAtomicWriteOf(const QString& hostPath, WriteStep step);
 
 // For tests in a child process: the next write in place ends the process
 // (SIGKILL, nothing cleaned up) at this step, as a crash or a power loss

@@ -101,6 +101,23 @@ TEST_F(FileIoTest, EachFailedStepLeavesTheOldFileWhole)
     EXPECT_TRUE(r.error().contains(QStringLiteral("nowhere/x.ini"))) << r.error().toStdString();
 }
 
+// A fault for one file waits for that file's write: other files' writes
+// pass, the file's own fails with its old content whole, once.
+TEST_F(FileIoTest, AFaultForOneFileWaitsForThatFile)
+{
+    const QString first = sandbox.writeFile(QStringLiteral("data/first.bar"), "first\r\n");
+    const QString second = sandbox.writeFile(QStringLiteral("data/second.bar"), "second\r\n");
+    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("data/../data/second.bar")), platform::WriteStep::Rename);
+    ASSERT_TRUE(platform::writeFileAtomicHost(first, "first new").has_value());
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("data/first.bar")), QByteArray("first new"));
+    const platform::Result<> failed = platform::writeFileAtomicHost(second, "second new");
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_TRUE(failed.error().contains(second)) << failed.error().toStdString();
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("data/second.bar")), QByteArray("second\r\n"));
+    ASSERT_TRUE(platform::writeFileAtomicHost(second, "second new").has_value());
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("data/second.bar")), QByteArray("second new"));
+}
+
 TEST_F(FileIoTest, WritesThroughALinkToItsTarget)
 {
     const QString target = sandbox.writeFile(QStringLiteral("real/usercmd.ini"), "old");

@@ -1,0 +1,748 @@
+// libFuzzer target for the save of a bar with its sub-bars against another
+// program's change, against a model whose buttons carry hidden identities.
+// The input builds a main bar linking sub-bars (one nested in another),
+// each in its own file, read as Velmot reads them. The user edits the tree
+// as the window does (moves within and across bars, icon, command,
+// parameters, folder, window and tooltip changes, deletions, insertions,
+// equal copies) and the other program edits the files (the same kinds,
+// keeping a button's command or tooltip where it changes one, and the
+// host's move to the top). The save merges them through the section
+// writer, the question answered from the input. Checked against the
+// identities:
+// - no button twice, none gone unless a side removed it;
+// - every field change a side made kept, a field both changed differently
+//   as the answer says;
+// - a question where the rule asks one (a field both changed differently,
+//   moves into different bars, a change or move against a removal), and
+//   none where the rule asks none;
+// - each answer giving that side's version of the buttons asked about;
+// - the files read back as the merged document, and the tree is the files;
+//   Cancel leaves every file as the other program wrote it and the tree
+//   as the user left it.
+#include "common/cProfile.h"
+#include "common/globals.h"
+#include "common/mSettings.h"
+#include "platform/ini/profile.h"
+#include "platform/ui/treeview.h"
+#include "testsupport/editor/TestProgram.h"
+#include "testsupport/fuzz.h"
+#include "velmot/cDefaultStrings.h"
+#include "velmot/mButtonBar.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using platform::ui::Node;
+using platform::ui::Relation;
+
+struct Bytes {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    int next(int range)
+    {
+        if (range <= 1)
+            return 0;
+        const int b = at < size ? data[at++] : 0;
+        return b % range;
+    }
+    bool more() const { return at < size; }
+};
+
+struct World {
+    QApplication* app = nullptr;
+    QTemporaryDir dir;
+    orvane::fuzz::AgreeingResponder responder;
+    orvane::test::TestProgram program;
+    World()
+    {
+        static int argc = 1;
+        static char name[] = "velmot_barmerge_fuzz";
+        static char* argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The saves' locks and backup records stay in the run's own folder.
+        qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("state"))));
+        app = new QApplication(argc, argv);
+        platform::ui::setResponder(&responder);
+        DataNotFoundString = QStringLiteral("QzXwTr004217mnbvcx");
+        WindowsNT = true;
+        program.section = program.title = QStringLiteral("Velmot");
+        const velmot::cDefaultStrings texts;
+        for (int id = 3850; id <= 3855; ++id)
+            program.defaultStrings[id] = texts.GetDefaultString(id);
+        ProgramFolder = windows(dir.path()) + QLatin1Char('\\');
+        SuiteSettingsFile = ProgramFolder + QStringLiteral("orvane tc editors.ini");
+        CreateProfile(program.section);
+    }
+    static QString windows(const QString& host) { return QStringLiteral("Z:") + QString(host).replace(QLatin1Char('/'), QLatin1Char('\\')); }
+    QString host(int bar) const { return dir.filePath(bar == 0 ? QStringLiteral("main.bar") : QStringLiteral("s%1.bar").arg(bar)); }
+    QString file(int bar) const { return windows(host(bar)); }
+};
+
+World& TheWorld()
+{
+    static World world;
+    return world;
+}
+
+// The six fields in the order a bar lists them.
+constexpr int kFields = 6;
+const char* const kNames[kFields] = {"button", "cmd", "param", "path", "iconic", "menu"};
+enum { Icon, Cmd, Param, Path, Iconic, Menu };
+
+// A button; every value of a button (not a separator) starts with a letter
+// of its field and the id it was made with, so the id is read back from the
+// file. Null: no such key.
+struct Btn {
+    int Id = 0;
+    QString F[kFields];
+    int Link = -1;     // the sub-bar it opens
+    QString Key;       // the user's side: its tree item
+    bool Sep() const { return F[Icon].isEmpty(); }
+};
+using Bar = std::vector<Btn>;
+using Doc = std::vector<Bar>; // 0: the main bar
+
+// A value that is there, empty or not (never null).
+QString Present(const QString& value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+int IdOf(const QString& icon)
+{
+    if (icon.size() < 2 || icon[0] != QLatin1Char('i'))
+        return -1;
+    int id = 0;
+    int k = 1;
+    for (; k < icon.size() && icon[k].isDigit(); ++k)
+        id = id * 10 + icon[k].digitValue();
+    return k > 1 ? id : -1;
+}
+
+struct Where {
+    int Bar = -1;
+    int Pos = -1;
+    const Btn* B = nullptr;
+};
+QHash<int, Where> Places(const Doc& doc)
+{
+    QHash<int, Where> out;
+    for (int b = 0; b < int(doc.size()); ++b)
+        for (int p = 0; p < int(doc[std::size_t(b)].size()); ++p)
+            out.insert(doc[std::size_t(b)][std::size_t(p)].Id, {b, p, &doc[std::size_t(b)][std::size_t(p)]});
+    return out;
+}
+
+QByteArray BarFile(const Bar& bar)
+{
+    QByteArray out = "[Buttonbar]\r\nButtoncount=" + QByteArray::number(qsizetype(bar.size())) + "\r\n";
+    for (std::size_t k = 0; k < bar.size(); ++k)
+        for (int f = 0; f < kFields; ++f)
+            if (!bar[k].F[f].isNull())
+                out += QByteArray(kNames[f]) + QByteArray::number(qsizetype(k + 1)) + "=" + bar[k].F[f].toUtf8() + "\r\n";
+    return out;
+}
+
+void WriteFile(const QString& host, const QByteArray& bytes)
+{
+    // A new file in its place, so that the settings engine sees it changed.
+    QSaveFile f(host);
+    check(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    check(f.commit());
+}
+
+QByteArray ReadFile(const QString& host)
+{
+    QFile f(host);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A file's buttons as the host reads them (the first key of a name wins).
+Bar ReadBack(const QString& file)
+{
+    QHash<QString, QString> values;
+    for (const QString& line : platform::profile::readSectionLines(QStringLiteral("Buttonbar"), file)) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0 && !values.contains(line.left(equals).trimmed().toLower()))
+            values.insert(line.left(equals).trimmed().toLower(), line.mid(equals + 1));
+    }
+    Bar bar;
+    const int count = values.value(QStringLiteral("buttoncount")).toInt();
+    for (int n = 1; n <= count; ++n) {
+        Btn b;
+        for (int f = 0; f < kFields; ++f) {
+            const auto it = values.constFind(QLatin1String(kNames[f]) + QString::number(n));
+            if (it != values.constEnd())
+                b.F[f] = Present(*it);
+        }
+        b.Id = IdOf(b.F[Icon]);
+        bar.push_back(b);
+    }
+    return bar;
+}
+
+struct Model {
+    int NextId = 0;
+    int Bars = 1;
+    QSet<int> Ambiguous;
+    // By side (0 ours, 1 theirs): ids it moved, bars it moved any button
+    // within, out of or into, ids it inserted and removed.
+    QSet<int> Moved[2];
+    QSet<int> MovedWithin[2];
+    QSet<int> Inserted[2];
+    QSet<int> Removed[2];
+
+    Btn Make(Bytes& in)
+    {
+        Btn b;
+        b.Id = NextId++;
+        if (in.next(6) == 0) {
+            b.F[Icon] = QStringLiteral("");
+            b.F[Iconic] = QStringLiteral("0");
+            return b;
+        }
+        const QString id = QString::number(b.Id);
+        b.F[Icon] = QStringLiteral("i") + id + QStringLiteral("x");
+        b.F[Cmd] = QStringLiteral("c") + id + QStringLiteral("x");
+        if (in.next(2))
+            b.F[Param] = QStringLiteral("p") + id + QStringLiteral("x");
+        if (in.next(3) == 0)
+            b.F[Path] = QStringLiteral("h") + id + QStringLiteral("x");
+        if (in.next(2))
+            b.F[Iconic] = QString::number(in.next(3) - 1);
+        b.F[Menu] = QStringLiteral("m") + id + QStringLiteral("x");
+        return b;
+    }
+};
+
+// The tree as the window holds it, linked to the user's model by key.
+struct Window {
+    platform::ui::TreeView tree;
+    velmot::cButtonBars bars{tree};
+    Node root;
+    std::vector<Node> barNodes; // by model bar
+
+    velmot::ButtonItem& Record(const Node& node) { return *bars.Record(node); }
+    void Mark(const Node& bar) { Record(bar).Changed = -1; }
+};
+
+// Reads every bar linked from the ones read, as expanding the tree does.
+void ReadAllBars(Window& w)
+{
+    std::vector<Node> pending{w.root};
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        w.bars.ReadSubBars(pending[i]);
+        for (const Node& child : pending[i]->childNodes())
+            if (child->tag().toString() == velmot::TagSubBar && child->children() > 0)
+                pending.push_back(child);
+    }
+}
+
+// The bar node whose file is model bar `b`.
+Node BarNode(Window& w, int b)
+{
+    const QString file = TheWorld().file(b);
+    if (w.bars.Record(w.root)->CmdExpanded.compare(file, Qt::CaseInsensitive) == 0)
+        return w.root;
+    return w.bars.FindBarNode(file);
+}
+
+// One edit of a side; the user's also made in the tree.
+void Edit(Doc& doc, Bytes& in, Model& model, int side, Window* w)
+{
+    const int kind = in.next(8);
+    const int b = in.next(int(doc.size()));
+    Bar& bar = doc[std::size_t(b)];
+    if (bar.empty())
+        return;
+    const int p = in.next(int(bar.size()));
+    Btn& btn = bar[std::size_t(p)];
+    const QString mark = (side == 0 ? QStringLiteral("o") : QStringLiteral("t")) + QString::number(in.next(3));
+    if (qEnvironmentVariableIsSet("FUZZ_SHOW"))
+        std::fprintf(stderr, "edit of side %d: kind %d, bar %d, button %d\n", side, kind, b, btn.Id);
+    auto nodeOf = [&](const Btn& x) { return w->tree.node(x.Key); };
+    auto barNode = [&](int of) { return w->barNodes[std::size_t(of)]; };
+    // Puts a node at position `to` of bar `into` (its own place taken out first).
+    auto place = [&](const Node& node, int into, int to) {
+        std::vector<Node> others;
+        for (const Node& child : barNode(into)->childNodes())
+            if (child != node)
+                others.push_back(child);
+        if (std::size_t(to) < others.size())
+            w->tree.move(node, others[std::size_t(to)], Relation::Previous);
+        else if (!others.empty())
+            w->tree.move(node, others.back(), Relation::Next);
+        else
+            w->tree.move(node, barNode(into), Relation::Child);
+    };
+    switch (kind) {
+    case 0:   // a field changed
+    case 1: {
+        if (btn.Sep())
+            return;
+        const int field = in.next(kFields);
+        if (field == Cmd && btn.Link >= 0)
+            return;
+        // The other program keeps the command or the tooltip of a button it
+        // changes (a link's command never changes).
+        if (side == 1 && btn.Link < 0 && (field == Cmd || field == Menu)) {
+            const int other = field == Cmd ? Menu : Cmd;
+            if (btn.F[other] != QStringLiteral("%1%2x").arg(QLatin1Char(other == Cmd ? 'c' : 'm')).arg(btn.Id))
+                return;
+        }
+        QString& value = btn.F[field];
+        if (field == Iconic)
+            value = value.isNull() ? QStringLiteral("1") : value == QLatin1String("1") ? QStringLiteral("-1") : QStringLiteral("0");
+        else if (value.isNull())
+            value = QStringLiteral("%1%2").arg(QLatin1Char("icphim"[field])).arg(btn.Id) + mark;
+        else
+            value += mark;
+        if (w) {
+            velmot::ButtonItem& r = w->Record(nodeOf(btn));
+            QString* fields[kFields] = {&r.Button, &r.Cmd, &r.Param, &r.Path, &r.Iconic, &r.Menu};
+            *fields[field] = value;
+            r.ButtonExpanded = velmot::ExpandItemPath(r.Button);
+            r.CmdExpanded = velmot::ExpandItemPath(r.Cmd);
+            w->Mark(barNode(b));
+        }
+        return;
+    }
+    case 2: { // moved within its bar
+        const int to = in.next(int(bar.size()));
+        Btn moved = btn;
+        bar.erase(bar.begin() + p);
+        bar.insert(bar.begin() + to, moved);
+        model.Moved[side].insert(moved.Id);
+        model.MovedWithin[side].insert(b);
+        if (w) {
+            place(nodeOf(moved), b, to);
+            w->Mark(barNode(b));
+        }
+        return;
+    }
+    case 3: { // moved into another bar (a link stays in its own)
+        const int into = in.next(int(doc.size()));
+        if (into == b || btn.Link >= 0 || bar.size() < 2)
+            return;
+        Bar& target = doc[std::size_t(into)];
+        const int to = in.next(int(target.size()) + 1);
+        Btn moved = btn;
+        bar.erase(bar.begin() + p);
+        target.insert(target.begin() + to, moved);
+        model.Moved[side].insert(moved.Id);
+        // Moved back later, it may stand elsewhere in its bar as read.
+        model.MovedWithin[side].insert(b);
+        model.MovedWithin[side].insert(into);
+        if (w) {
+            place(nodeOf(moved), into, to);
+            w->Mark(barNode(b));
+            w->Mark(barNode(into));
+        }
+        return;
+    }
+    case 4: { // removed
+        if (btn.Link >= 0 || bar.size() < 2)
+            return;
+        model.Removed[side].insert(btn.Id);
+        const Btn gone = btn;
+        bar.erase(bar.begin() + p);
+        if (w) {
+            const Node node = nodeOf(gone);
+            w->Record(node).Key.clear();
+            w->tree.remove(node);
+            w->Mark(barNode(b));
+        }
+        return;
+    }
+    case 5:   // a new button
+    case 6: { // an equal copy of one, a new one
+        const bool copy = kind == 6;
+        if (copy && btn.Link >= 0)
+            return;
+        Btn made = model.Make(in);
+        if (copy) {
+            for (int f = 0; f < kFields; ++f)
+                made.F[f] = btn.F[f];
+            model.Ambiguous.insert(made.Id);
+            model.Ambiguous.insert(btn.Id);
+            // Taken for the original, the copy may be a move of it.
+            model.MovedWithin[side].insert(b);
+        }
+        const int to = in.next(int(bar.size()) + 1);
+        model.Inserted[side].insert(made.Id);
+        if (w) {
+            made.Key = w->bars.NewItemKey();
+            const Node anchor = nodeOf(bar[std::size_t(std::min(to, int(bar.size()) - 1))]);
+            const Node node = w->tree.add(anchor, to < int(bar.size()) ? Relation::Previous : Relation::Next, made.Key,
+                                          QStringLiteral("new"));
+            check(node);
+            node->setTag(made.Sep() ? velmot::TagSeparator : velmot::TagButton);
+            w->bars.NewItemRecord(made.Key);
+            velmot::ButtonItem& r = w->bars.ItemTable[std::size_t(w->bars.LastItemIndex)];
+            QString* fields[kFields] = {&r.Button, &r.Cmd, &r.Param, &r.Path, &r.Iconic, &r.Menu};
+            for (int f = 0; f < kFields; ++f)
+                *fields[f] = made.F[f].isNull() ? DataNotFoundString : made.F[f];
+            r.ButtonExpanded = velmot::ExpandItemPath(r.Button);
+            r.CmdExpanded = velmot::ExpandItemPath(r.Cmd);
+            w->Mark(barNode(b));
+        }
+        bar.insert(bar.begin() + to, made);
+        return;
+    }
+    default: { // the host's move to the top of the main bar
+        if (side == 0 || (btn.Link >= 0 && b != 0) || (b != 0 && bar.size() < 2))
+            return;
+        Btn moved = btn;
+        bar.erase(bar.begin() + p);
+        doc[0].insert(doc[0].begin(), moved);
+        model.Moved[side].insert(moved.Id);
+        model.MovedWithin[side].insert(0);
+        model.MovedWithin[side].insert(b);
+        return;
+    }
+    }
+}
+
+// The tree's bar as a model bar: its records' fields.
+Bar TreeBar(Window& w, const Node& bar)
+{
+    Bar out;
+    for (const Node& child : bar->childNodes()) {
+        const velmot::ButtonItem& r = w.Record(child);
+        Btn b;
+        const QString* fields[kFields] = {&r.Button, &r.Cmd, &r.Param, &r.Path, &r.Iconic, &r.Menu};
+        for (int f = 0; f < kFields; ++f)
+            if (!IsDataNotFound(*fields[f]))
+                b.F[f] = Present(*fields[f]);
+        b.Id = IdOf(b.F[Icon]);
+        out.push_back(b);
+    }
+    return out;
+}
+
+bool SameButtons(const Bar& a, const Bar& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        for (int f = 0; f < kFields; ++f)
+            if (a[k].F[f] != b[k].F[f] || a[k].F[f].isNull() != b[k].F[f].isNull())
+                return false;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    World& world = TheWorld();
+    Bytes in{data, size};
+    Model model;
+    check(platform::profile::flushAll().has_value());
+    platform::profile::discardAll();
+
+    // The document as read: a main bar linking its sub-bars, the last sub-bar
+    // perhaps linked from the first.
+    model.Bars = 2 + in.next(2);
+    const bool nested = model.Bars == 3 && in.next(2);
+    Doc base(std::size_t(model.Bars));
+    for (int b = 0; b < model.Bars; ++b) {
+        const int count = 1 + in.next(5);
+        for (int k = 0; k < count; ++k)
+            base[std::size_t(b)].push_back(model.Make(in));
+    }
+    for (int s = 1; s < model.Bars; ++s) {
+        Btn link;
+        link.Id = model.NextId++;
+        const QString id = QString::number(link.Id);
+        link.F[Icon] = QStringLiteral("i") + id + QStringLiteral("x");
+        link.F[Cmd] = world.file(s);
+        link.F[Menu] = QStringLiteral("m") + id + QStringLiteral("x");
+        link.Link = s;
+        Bar& holder = base[std::size_t(nested && s == 2 ? 1 : 0)];
+        holder.insert(holder.begin() + in.next(int(holder.size()) + 1), link);
+    }
+    for (int b = 0; b < 4; ++b)
+        QFile::remove(world.host(b));
+    for (int b = 0; b < model.Bars; ++b)
+        WriteFile(world.host(b), BarFile(base[std::size_t(b)]));
+
+    // Read as the window reads a main bar and expands its sub-bars.
+    Window w;
+    w.bars.ResetItemTable();
+    w.bars.mstrMainBarFile = world.file(0);
+    w.root = w.tree.add({}, Relation::Last, QStringLiteral("i1"), QStringLiteral("Main"), QStringLiteral("i1"));
+    w.root->setTag(velmot::TagRoot);
+    w.bars.NewItemRecord(QStringLiteral("i1"));
+    w.bars.ItemTable[0].Cmd = w.bars.ItemTable[0].CmdExpanded = world.file(0);
+    check(w.bars.ReadButtonBar(world.file(0), w.root));
+    ReadAllBars(w);
+    for (int b = 0; b < model.Bars; ++b) {
+        w.barNodes.push_back(BarNode(w, b));
+        check(w.barNodes.back());
+        check(SameButtons(TreeBar(w, w.barNodes.back()), base[std::size_t(b)]));
+        const std::vector<Node> children = w.barNodes.back()->childNodes();
+        for (std::size_t k = 0; k < children.size(); ++k)
+            base[std::size_t(b)][k].Key = children[k]->key();
+    }
+
+    // Both sides edit.
+    Doc ours = base;
+    Doc theirs = base;
+    const int oursEdits = in.next(7);
+    const int theirsEdits = in.next(7);
+    for (int i = 0; i < oursEdits && in.more(); ++i)
+        Edit(ours, in, model, 0, &w);
+    for (int i = 0; i < theirsEdits && in.more(); ++i)
+        Edit(theirs, in, model, 1, nullptr);
+    for (int b = 0; b < model.Bars; ++b)
+        WriteFile(world.host(b), BarFile(theirs[std::size_t(b)]));
+    std::vector<QByteArray> theirsBytes;
+    for (int b = 0; b < model.Bars; ++b)
+        theirsBytes.push_back(ReadFile(world.host(b)));
+    const int answerByte = in.next(3);
+    const ClashAnswer answer = answerByte == 0   ? ClashAnswer::Overwrite
+                                       : answerByte == 1 ? ClashAnswer::KeepTheirs
+                                                         : ClashAnswer::Cancel;
+
+    // The other program's removal and insertion in one bar (the bar a
+    // removed button was read in, the one a new button stands in) may be
+    // taken for a change of one button: those are not held to their identities.
+    {
+        const QHash<int, Where> read = Places(base);
+        const QHash<int, Where> there = Places(theirs);
+        std::vector<std::vector<int>> removed(std::size_t(model.Bars)), inserted(std::size_t(model.Bars));
+        for (auto it = read.cbegin(); it != read.cend(); ++it)
+            if (!there.contains(it.key()))
+                removed[std::size_t(it->Bar)].push_back(it.key());
+        for (auto it = there.cbegin(); it != there.cend(); ++it)
+            if (!read.contains(it.key()))
+                inserted[std::size_t(it->Bar)].push_back(it.key());
+        for (int b = 0; b < model.Bars; ++b) {
+            if (removed[std::size_t(b)].empty() || inserted[std::size_t(b)].empty())
+                continue;
+            for (const std::vector<int>* ids : {&removed[std::size_t(b)], &inserted[std::size_t(b)]})
+                for (const int id : *ids)
+                    model.Ambiguous.insert(id);
+            // And the new one, taken for the removed one, as moved.
+            model.MovedWithin[1].insert(b);
+        }
+    }
+    // The tree holds the user's document.
+    for (int b = 0; b < model.Bars; ++b)
+        check(SameButtons(TreeBar(w, w.barNodes[std::size_t(b)]), ours[std::size_t(b)]));
+
+    std::vector<bool> markedBefore;
+    for (int b = 0; b < model.Bars; ++b)
+        markedBefore.push_back(w.Record(w.barNodes[std::size_t(b)]).Changed == -1);
+    QSet<int> asked;
+    int questions = 0;
+    const auto outcome = w.bars.WriteButtonBars(w.tree.nodes(), [&](const SectionClash& clash) {
+        ++questions;
+        check(clash.What == OtherChange::Entries);
+        for (const ClashEntry& e : clash.Entries) {
+            const int id = e.Name.startsWith(QLatin1Char('m')) ? IdOf(QLatin1Char('i') + e.Name.mid(1)) : -1;
+            asked.insert(id);
+            if (qEnvironmentVariableIsSet("FUZZ_SHOW"))
+                std::fprintf(stderr, "asked %d: %s mine %s (%u), theirs %s (%u)\n", id, qPrintable(e.Name), qPrintable(e.Ours),
+                             e.OursDid, qPrintable(e.Theirs), e.TheirsDid);
+        }
+        return answer;
+    });
+    check(outcome.has_value());
+    check(questions <= 1);
+    if (qEnvironmentVariableIsSet("FUZZ_SHOW"))
+        std::fprintf(stderr, "outcome %d, %d question(s), answer %d\n", int(*outcome), questions, int(answer));
+    if (qEnvironmentVariableIsSet("FUZZ_SHOW"))
+        for (int b = 0; b < model.Bars; ++b)
+            std::fprintf(stderr, "bar %d\nbase:   %s\nours:   %s\ntheirs: %s\nnow:    %s\n", b,
+                         BarFile(base[std::size_t(b)]).constData(), BarFile(ours[std::size_t(b)]).constData(),
+                         theirsBytes[std::size_t(b)].constData(), ReadFile(world.host(b)).constData());
+
+    const QHash<int, Where> baseAt = Places(base);
+    const QHash<int, Where> oursAt = Places(ours);
+    const QHash<int, Where> theirsAt = Places(theirs);
+    // What the rule says of each button as read: a question it must ask,
+    // one it may ask (a move it cannot see from here: an order within a bar).
+    QSet<int> mustAsk, mayAsk;
+    auto fieldsChanged = [](const Btn& was, const Btn& now) {
+        unsigned bits = 0;
+        for (int f = 0; f < kFields; ++f)
+            if (was.F[f] != now.F[f] || was.F[f].isNull() != now.F[f].isNull())
+                bits |= 1u << f;
+        return bits;
+    };
+    auto maybeMoved = [&](int side, int id, const Where& was, const Where& now) {
+        return now.Bar != was.Bar || model.Moved[side].contains(id) || model.MovedWithin[side].contains(was.Bar) ||
+               model.MovedWithin[side].contains(now.Bar);
+    };
+    for (auto it = baseAt.cbegin(); it != baseAt.cend(); ++it) {
+        const int id = it.key();
+        if (model.Ambiguous.contains(id) || it->B->Sep())
+            continue;
+        const bool o = oursAt.contains(id);
+        const bool t = theirsAt.contains(id);
+        if (o && t) {
+            const Btn& ob = *oursAt[id].B;
+            const Btn& tb = *theirsAt[id].B;
+            const unsigned oc = fieldsChanged(*it->B, ob);
+            const unsigned tc = fieldsChanged(*it->B, tb);
+            const unsigned apart = oc & tc & fieldsChanged(ob, tb);
+            const bool om = maybeMoved(0, id, *it, oursAt[id]);
+            const bool tm = maybeMoved(1, id, *it, theirsAt[id]);
+            if (apart || (oursAt[id].Bar != it->Bar && theirsAt[id].Bar != it->Bar && oursAt[id].Bar != theirsAt[id].Bar))
+                mustAsk.insert(id);
+            if (apart || (om && tm))
+                mayAsk.insert(id);
+        } else if (o != t) {
+            const Where& holder = o ? oursAt[id] : theirsAt[id];
+            const bool changed = fieldsChanged(*it->B, *holder.B) != 0;
+            if (changed || holder.Bar != it->Bar)
+                mustAsk.insert(id);
+            if (changed || maybeMoved(o ? 0 : 1, id, *it, holder))
+                mayAsk.insert(id);
+        }
+    }
+    for (const int id : mustAsk)
+        check(asked.contains(id));
+    for (const int id : asked)
+        if (id >= 0 && !model.Ambiguous.contains(id))
+            check(mayAsk.contains(id));
+
+    if (*outcome == SectionWriteOutcome::Cancelled) {
+        check(answer == ClashAnswer::Cancel && questions == 1);
+        for (int b = 0; b < model.Bars; ++b) {
+            check(ReadFile(world.host(b)) == theirsBytes[std::size_t(b)]);
+            check(SameButtons(TreeBar(w, w.barNodes[std::size_t(b)]), ours[std::size_t(b)]));
+        }
+        return 0;
+    }
+
+    // The merged document as the files hold it.
+    Doc merged;
+    for (int b = 0; b < model.Bars; ++b)
+        merged.push_back(ReadBack(world.file(b)));
+    QHash<int, int> seen;
+    QHash<int, Where> mergedAt;
+    for (int b = 0; b < model.Bars; ++b)
+        for (int p = 0; p < int(merged[std::size_t(b)].size()); ++p) {
+            const Btn& btn = merged[std::size_t(b)][std::size_t(p)];
+            if (btn.Sep())
+                continue;
+            check(btn.Id >= 0);
+            ++seen[btn.Id];
+            mergedAt.insert(btn.Id, {b, p, &btn});
+        }
+    // No button twice.
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        if (!model.Ambiguous.contains(it.key()))
+            check(it.value() == 1);
+    const bool oursAnswer = answer == ClashAnswer::Overwrite;
+    for (auto it = baseAt.cbegin(); it != baseAt.cend(); ++it) {
+        const int id = it.key();
+        if (model.Ambiguous.contains(id) || it->B->Sep())
+            continue;
+        const bool o = oursAt.contains(id);
+        const bool t = theirsAt.contains(id);
+        const bool a = asked.contains(id);
+        if (!o && !t) {
+            check(!mergedAt.contains(id));
+            continue;
+        }
+        if (o != t) {
+            // Gone with the removal unless asked, then as answered.
+            const bool kept = a && (oursAnswer ? o : t);
+            check(mergedAt.contains(id) == kept);
+            if (kept) {
+                const Where& holder = o ? oursAt[id] : theirsAt[id];
+                check(mergedAt[id].Bar == holder.Bar);
+                check(fieldsChanged(*holder.B, *mergedAt[id].B) == 0);
+            }
+            continue;
+        }
+        // Both hold it: there, each side's change of a field kept.
+        check(mergedAt.contains(id));
+        const Btn& ob = *oursAt[id].B;
+        const Btn& tb = *theirsAt[id].B;
+        const Btn& mb = *mergedAt[id].B;
+        for (int f = 0; f < kFields; ++f) {
+            const QString& was = it->B->F[f];
+            const bool oc = ob.F[f] != was || ob.F[f].isNull() != was.isNull();
+            const bool tc = tb.F[f] != was || tb.F[f].isNull() != was.isNull();
+            const QString& expected = oc && tc && ob.F[f] != tb.F[f] ? (oursAnswer ? ob.F[f] : tb.F[f]) : oc ? ob.F[f] : tb.F[f];
+            if (oc && tc && ob.F[f] != tb.F[f])
+                check(a);
+            check(mb.F[f] == expected && mb.F[f].isNull() == expected.isNull());
+        }
+        // In the bar a side moved it into (as answered where both moved it
+        // apart; where both moved it, one into another bar and one within
+        // its bar, the question may be about its fields alone).
+        const int ob2 = oursAt[id].Bar;
+        const int tb2 = theirsAt[id].Bar;
+        int bar = it->Bar;
+        if (ob2 != it->Bar && tb2 != it->Bar && ob2 != tb2)
+            bar = oursAnswer ? ob2 : tb2;
+        else if (ob2 != it->Bar)
+            bar = ob2;
+        else if (tb2 != it->Bar)
+            bar = tb2;
+        const bool bothMoved = maybeMoved(0, id, *it, oursAt[id]) && maybeMoved(1, id, *it, theirsAt[id]);
+        check(mergedAt[id].Bar == bar || (a && bothMoved && ob2 != tb2 && mergedAt[id].Bar == (oursAnswer ? ob2 : tb2)));
+    }
+    // Each side's new buttons are there, in the bar it put them.
+    for (int side = 0; side < 2; ++side)
+        for (const int id : model.Inserted[side]) {
+            if (model.Ambiguous.contains(id))
+                continue;
+            const QHash<int, Where>& at = side == 0 ? oursAt : theirsAt;
+            if (!at.contains(id) || at[id].B->Sep())
+                continue; // removed again by its side
+            check(mergedAt.contains(id));
+            check(mergedAt[id].Bar == at[id].Bar);
+        }
+
+    // The tree is the files, every bar read: those merged, each bar where the
+    // user changed any (a bar marked but changed back is looked at, one left
+    // alone is not when nothing is merged).
+    ReadAllBars(w);
+    bool oursChanged = false;
+    for (int b = 0; b < model.Bars; ++b)
+        oursChanged = oursChanged || !SameButtons(ours[std::size_t(b)], base[std::size_t(b)]);
+    for (int b = 0; b < model.Bars; ++b) {
+        const Node node = BarNode(w, b);
+        if (!node || (!oursChanged && !markedBefore[std::size_t(b)]))
+            continue; // its link gone with an answer, or nothing merged
+        if (qEnvironmentVariableIsSet("FUZZ_SHOW"))
+            std::fprintf(stderr, "tree of bar %d:\n%s\n", b, BarFile(TreeBar(w, node)).constData());
+        check(SameButtons(TreeBar(w, node), merged[std::size_t(b)]));
+    }
+    // And a second save without an edit writes nothing.
+    std::vector<QByteArray> after;
+    for (int b = 0; b < model.Bars; ++b)
+        after.push_back(ReadFile(world.host(b)));
+    const auto again = w.bars.WriteButtonBars(w.tree.nodes(), [](const SectionClash&) {
+        check(false);
+        return ClashAnswer::Cancel;
+    });
+    check(again.has_value());
+    for (int b = 0; b < model.Bars; ++b)
+        check(ReadFile(world.host(b)) == after[std::size_t(b)]);
+    return 0;
+}

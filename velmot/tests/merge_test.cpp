@@ -1,0 +1,536 @@
+// A bar and its sub-bars are one document, each button known as the button
+// as read it is through every edit and move: the other program's version is
+// merged button by button across the bar files, through the real window,
+// each case followed by a second save.
+#include "velmot/tests/VelmotFixture.h"
+
+#include "drusk/shared/frmMoveTo.h"
+#include "platform/core/fileio.h"
+#include "platform/ui/controls.h"
+#include "testsupport/editor/WatchingResponder.h"
+#include "testsupport/lockholder.h"
+
+#include <QCheckBox>
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using platform::ui::Answer;
+using platform::ui::Node;
+using velmot::frmMain;
+using velmot::test::VelmotWindowTest;
+
+// A button as a bar file holds it. A pasted one has every key of the
+// clipboard's text, empty ones too.
+struct Button {
+    QString Icon, Cmd, Menu;
+    bool Pasted = false;
+    Button icon(const char* to) const { return {QString::fromLatin1(to), Cmd, Menu, Pasted}; }
+    Button named(const char* to) const { return {Icon, Cmd, QString::fromLatin1(to), Pasted}; }
+    Button pasted() const { return {Icon, Cmd, Menu, true}; }
+};
+const Button A{"a.ico", "cm_A", "A"};
+const Button X{"x.ico", "cm_X", "X"};
+const Button B{"b.ico", "cm_B", "B"};
+const Button E{"e.ico", "cm_E", "E"};
+const Button Y{"y.ico", "cm_Y", "Y"};
+const Button Z{"z.ico", "cm_Z", "Z"};
+const Button Sub{"s.ico", "C:\\Bars\\sub.bar", "Sub"};
+
+QByteArray BarFile(const std::vector<Button>& buttons)
+{
+    QByteArray out = "[Buttonbar]\r\nButtoncount=" + QByteArray::number(qsizetype(buttons.size())) + "\r\n";
+    int n = 0;
+    for (const Button& b : buttons) {
+        const QByteArray number = QByteArray::number(++n);
+        out += "button" + number + "=" + b.Icon.toLatin1() + "\r\ncmd" + number + "=" + b.Cmd.toLatin1() + "\r\n";
+        if (b.Pasted)
+            out += "param" + number + "=\r\npath" + number + "=\r\niconic" + number + "=\r\n";
+        out += "menu" + number + "=" + b.Menu.toLatin1() + "\r\n";
+    }
+    return out;
+}
+
+std::string BarText(const std::vector<Button>& buttons)
+{
+    return BarFile(buttons).toStdString();
+}
+
+class VelmotOneDocument : public VelmotWindowTest {
+protected:
+    const QString mainFile = QStringLiteral("C:\\Bars\\main.bar");
+    const QString subFile = QStringLiteral("C:\\Bars\\sub.bar");
+
+    frmMain& open(const std::vector<Button>& main, const std::vector<Button>& sub = {Y, Z})
+    {
+        put("Bars\\main.bar", BarFile(main));
+        put("Bars\\sub.bar", BarFile(sub));
+        putSettings(commonSettings() + "[Velmot]\r\nMainWindowMaxmized=0\r\nShowFileIcon=0\r\n");
+        frmMain& w = start(mainFile);
+        if (const Node s = subBar()) {
+            s->setExpanded(true);
+            w.TreeView1_Expand(s);
+        }
+        return w;
+    }
+    // Another program writes a bar file.
+    void theirs(const QString& file, const std::vector<Button>& buttons)
+    {
+        ASSERT_TRUE(platform::profile::flushAll().has_value());
+        put(file == mainFile ? "Bars\\main.bar" : "Bars\\sub.bar", BarFile(buttons));
+    }
+    std::string disk(const QString& file) const { return bytesOf(file).toStdString(); }
+    Node subBar() const
+    {
+        for (const Node& child : window().mtvRootNode->childNodes())
+            if (child->tag().toString() == velmot::TagSubBar)
+                return child;
+        return {};
+    }
+    Node named(const Node& bar, const QString& text) const
+    {
+        for (const Node& child : bar->childNodes())
+            if (child->text().trimmed() == text)
+                return child;
+        ADD_FAILURE() << "no item " << text.toStdString();
+        return {};
+    }
+    void select(const Node& node)
+    {
+        window().mtvSelectedNode = node;
+        window().TreeView1->setSelectedItem(node);
+        window().TreeView1_NodeClick(node);
+    }
+    static QStringList texts(const Node& bar)
+    {
+        QStringList out;
+        if (bar)
+            for (const Node& child : bar->childNodes())
+                out << child->text().trimmed();
+        return out;
+    }
+    // Move To of the selected item into the bar captioned `to`.
+    void moveTo(const QString& to)
+    {
+        script.expectDialog(QStringLiteral("frmMoveTo"), [to](QDialog& dialog) {
+            auto& frm = static_cast<drusk::frmMoveTo&>(dialog);
+            for (const Node& n : frm.TreeView1->nodes())
+                if (n->text() == to)
+                    frm.TreeView1_NodeClick(n);
+            frm.cmdOK_Click();
+        });
+        window().mnuEditMoveTo_Click();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    // Closes the window without its question about unsaved changes.
+    void close()
+    {
+        window().SetDocumentChanged(false);
+        stop();
+    }
+};
+
+// Two equal buttons: the user deletes one, the other program changes the
+// other's icon. One button stays, with the new icon, nothing asked (before,
+// the merge took our deletion for one of its own guesses and asked).
+TEST_F(VelmotOneDocument, TwoEqualButtonsOneDeletedTheOtherChangedThere)
+{
+    for (const int deleted : {1, 2}) {
+        SCOPED_TRACE(deleted);
+        frmMain& w = open({A, E, E, Sub, B});
+        select(w.mtvRootNode->childNodes().at(std::size_t(deleted)));
+        w.DeleteSelectedItem();
+        // The other program changes the icon of the one the user kept.
+        std::vector<Button> there{A, E, E, Sub, B};
+        there[std::size_t(deleted == 1 ? 2 : 1)] = E.icon("e2.ico");
+        theirs(mainFile, there);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A, E.icon("e2.ico"), Sub, B}));
+        EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"A", "E", "Sub", "B"}));
+        EXPECT_EQ(w.Bars.Record(w.mtvRootNode->childNodes().at(1))->Button, QStringLiteral("e2.ico"));
+        // A second save starts from the file.
+        select(w.mtvRootNode->child());
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({E.icon("e2.ico"), Sub, B}));
+        close();
+    }
+}
+
+// A button the user moves into the sub-bar (each way the window moves one)
+// while the other program changes it in the main bar: no question, the
+// button once, in the sub-bar where the user put it, with the other
+// program's change. The sub-bar stays open and the button selected.
+TEST_F(VelmotOneDocument, AButtonMovedIntoTheSubBarKeepsTheOtherProgramsChange)
+{
+    struct Row {
+        const char* how;
+        std::function<void()> move;
+        std::vector<Button> sub; // after the merge, X renamed
+    };
+    const Row rows[] = {
+        {"Move To",
+         [this] {
+             select(named(window().mtvRootNode, "X"));
+             moveTo(QStringLiteral("Sub"));
+         },
+         {X.named("X2"), Y, Z}},
+        {"drag and drop",
+         [this] {
+             window().RecreateNodeAt(named(subBar(), "Z"), named(window().mtvRootNode, "X"),
+                                       frmMain::Place::Before);
+         },
+         {Y, X.named("X2"), Z}},
+        {"cut and paste",
+         [this] {
+             select(named(window().mtvRootNode, "X"));
+             window().mnuEditCut_Click();
+             select(named(subBar(), "Y"));
+             window().mnuEditPaste_Click();
+         },
+         {Y, X.named("X2").pasted(), Z}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.how);
+        frmMain& w = open({A, X, Sub, B});
+        row.move();
+        select(named(subBar(), "X"));
+        // The other program renames X where it was and changes A's icon.
+        theirs(mainFile, {A.icon("a2.ico"), X.named("X2"), Sub, B});
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A.icon("a2.ico"), Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        EXPECT_FALSE(w.mblnChanged);
+        // The main bar was read again: the sub-bar is open again, the button selected.
+        ASSERT_TRUE(subBar());
+        EXPECT_TRUE(subBar()->expanded());
+        ASSERT_TRUE(w.mtvSelectedNode && w.mtvSelectedNode->isValid());
+        EXPECT_EQ(w.mtvSelectedNode->text().trimmed(), QStringLiteral("X2"));
+        EXPECT_EQ(w.mtvSelectedNode->parent(), subBar());
+        EXPECT_EQ(w.TreeView1->selectedItem(), w.mtvSelectedNode);
+        // A second save: Z up one.
+        select(named(subBar(), "Z"));
+        w.MoveItem(false);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        std::vector<Button> second = row.sub;
+        const auto z = std::find_if(second.begin(), second.end(), [](const Button& b) { return b.Menu == "Z"; });
+        std::iter_swap(z, z - 1);
+        EXPECT_EQ(disk(subFile), BarText(second));
+        EXPECT_EQ(disk(mainFile), BarText({A.icon("a2.ico"), Sub, B}));
+        close();
+    }
+}
+
+// The same for a button moved out of the sub-bar and one moved up: the
+// other program's change of it stays on it, where the user put it.
+TEST_F(VelmotOneDocument, AButtonMovedOutOrUpKeepsTheOtherProgramsChange)
+{
+    struct Row {
+        const char* how;
+        std::function<void()> move;
+        const char* bar;       // the file the other program changes
+        std::vector<Button> theirs;
+        std::vector<Button> main, sub;
+    };
+    const Row rows[] = {
+        {"Move To out of the sub-bar",
+         [this] {
+             select(named(subBar(), "Y"));
+             moveTo(window().mtvRootNode->text());
+         },
+         "sub", {Y.icon("y2.ico"), Z}, {Y.icon("y2.ico"), A, X, Sub, B}, {Z}},
+        {"Move Up",
+         [this] {
+             select(named(window().mtvRootNode, "X"));
+             window().MoveItem(false);
+         },
+         "main", {A, X.named("X2"), Sub, B}, {X.named("X2"), A, Sub, B}, {Y, Z}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.how);
+        frmMain& w = open({A, X, Sub, B});
+        row.move();
+        theirs(QLatin1String(row.bar) == QLatin1String("sub") ? subFile : mainFile, row.theirs);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText(row.main));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        // A second save: B deleted.
+        select(named(w.mtvRootNode, "B"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        std::vector<Button> second = row.main;
+        second.pop_back();
+        EXPECT_EQ(disk(mainFile), BarText(second));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        close();
+    }
+}
+
+// Both moved X first into the sub-bar: once, nothing asked. A copy pasted
+// there is a new button: the other program's deletion of X takes X, not it.
+TEST_F(VelmotOneDocument, BothMovedItOrACopyIsNew)
+{
+    {
+        frmMain& w = open({A, X, Sub, B});
+        select(named(w.mtvRootNode, "X"));
+        moveTo(QStringLiteral("Sub"));
+        theirs(mainFile, {A, Sub, B});
+        theirs(subFile, {X, Y, Z});
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A, Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText({X, Y, Z}));
+        EXPECT_EQ(texts(subBar()), (QStringList{"X", "Y", "Z"}));
+        select(named(subBar(), "Y"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(subFile), BarText({X, Z}));
+        close();
+    }
+    {
+        frmMain& w = open({A, X, Sub, B});
+        select(named(w.mtvRootNode, "X"));
+        w.mnuEditCopy_Click();
+        select(named(subBar(), "Y"));
+        w.mnuEditPaste_Click();
+        theirs(mainFile, {A, Sub, B});
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A, Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText({Y, X.pasted(), Z}));
+        EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"A", "Sub", "B"}));
+        select(named(w.mtvRootNode, "A"));
+        w.MoveItem(true);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({Sub, A, B}));
+        EXPECT_EQ(disk(subFile), BarText({Y, X.pasted(), Z}));
+        close();
+    }
+}
+
+// The user moved X into the sub-bar, the other program deleted it: one
+// question that says where the user put it; Yes keeps it there, No takes it
+// out, Cancel writes no file (the appearance key the user changed neither)
+// and the tree keeps the user's edits on their own buttons.
+TEST_F(VelmotOneDocument, MovedAgainstDeletedIsAsked)
+{
+    struct Row {
+        Answer answer;
+        std::vector<Button> sub;
+        QStringList tree;
+    };
+    const Row rows[] = {
+        {Answer::Yes, {X, Y, Z}, {"X", "Y", "Z"}},
+        {Answer::No, {Y, Z}, {"Y", "Z"}},
+        {Answer::Cancel, {Y, Z}, {"X", "Y", "Z"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.answer));
+        frmMain& w = open({A, X, Sub, B});
+        const std::string ini = disk(QStringLiteral("C:\\TC\\wincmd.ini"));
+        w.chkXP->setCheckState(w.chkXP->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        select(named(w.mtvRootNode, "X"));
+        moveTo(QStringLiteral("Sub"));
+        theirs(mainFile, {A, Sub, B.icon("b2.ico")});
+        script.expectMessage(QStringLiteral("[Buttonbar] X: mine moved into sub.bar, place 1, the other program's deleted"),
+                             row.answer);
+        EXPECT_EQ(w.mnuFileSave_Click(), row.answer != Answer::Cancel);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A, Sub, B.icon("b2.ico")}));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        EXPECT_EQ(texts(subBar()), row.tree);
+        if (row.answer == Answer::Cancel) {
+            EXPECT_EQ(disk(QStringLiteral("C:\\TC\\wincmd.ini")), ini);
+            EXPECT_TRUE(w.mblnChanged);
+            EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"A", "Sub", "B"}));
+            EXPECT_EQ(w.Bars.Record(named(w.mtvRootNode, "B"))->Button, QStringLiteral("b.ico"));
+            // Saved again, Yes: as above.
+            script.expectMessage(QStringLiteral("X: mine moved into sub.bar, place 1"), Answer::Yes);
+            EXPECT_TRUE(w.mnuFileSave_Click());
+            EXPECT_EQ(disk(subFile), BarText({X, Y, Z}));
+        } else {
+            EXPECT_NE(disk(QStringLiteral("C:\\TC\\wincmd.ini")), ini);
+            EXPECT_FALSE(w.mblnChanged);
+            // The tree is the files: B with the other program's icon.
+            EXPECT_EQ(w.Bars.Record(named(w.mtvRootNode, "B"))->Button, QStringLiteral("b2.ico"));
+        }
+        EXPECT_EQ(script.pending(), 0);
+        // A second save asks nothing and undoes nothing.
+        select(named(w.mtvRootNode, "A"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({Sub, B.icon("b2.ico")}));
+        EXPECT_EQ(disk(subFile), BarText(row.answer == Answer::No ? row.sub : std::vector<Button>{X, Y, Z}));
+        close();
+    }
+}
+
+// A save of both bars and the settings file with two questions: the other
+// program deleted the sub-bar's file and set the appearance key the user
+// changed. Both are asked before any file is written, with every file's
+// lock let go; Cancel at either writes no file, and the window keeps the
+// user's edits for the next save, which asks again.
+TEST_F(VelmotOneDocument, EveryQuestionBeforeAnyWriteAndCancelAtEachWritesNothing)
+{
+    const QString ini = QStringLiteral("C:\\TC\\wincmd.ini");
+    const QString hosts[] = {sandbox.path(QStringLiteral("c/Bars/main.bar")), sandbox.path(QStringLiteral("c/Bars/sub.bar")),
+                             sandbox.path(QStringLiteral("c/TC/wincmd.ini"))};
+    platform::setLockWaitMilliseconds(500);
+    struct Row {
+        const char* what;
+        std::vector<Answer> answers; // at the deleted sub-bar, at the key both changed
+    };
+    const Row rows[] = {
+        {"cancel at the deleted sub-bar", {Answer::Cancel}},
+        {"cancel at the key both changed", {Answer::OK, Answer::Cancel}},
+        {"both answered", {Answer::OK, Answer::Yes}},
+    };
+    const QByteArray settings = bytesOf(ini);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        put("TC\\wincmd.ini", settings);
+        frmMain& w = open({A, X, Sub, B});
+        select(named(w.mtvRootNode, "A"));
+        w.DeleteSelectedItem();
+        select(named(subBar(), "Y"));
+        w.DeleteSelectedItem();
+        w.chkFlatIcons->setCheckState(Qt::Unchecked);
+        ASSERT_TRUE(platform::profile::flushAll().has_value());
+        QByteArray theirs = bytesOf(ini);
+        ASSERT_TRUE(theirs.contains("FlatIcons=1\r\n"));
+        theirs.replace("FlatIcons=1\r\n", "FlatIcons=2\r\n");
+        put("TC\\wincmd.ini", theirs);
+        ASSERT_TRUE(QFile::remove(hosts[1]));
+        const std::string mainBefore = disk(mainFile);
+        // At each question: nothing written yet, and another program of ours can take every file.
+        int asked = 0;
+        orvane::test::WatchingResponder watch([&] {
+            ++asked;
+            EXPECT_EQ(disk(mainFile), mainBefore);
+            EXPECT_FALSE(QFile::exists(hosts[1]));
+            EXPECT_EQ(bytesOf(ini), theirs);
+            for (const QString& host : hosts) {
+                orvane::test::LockHolder other(host);
+                EXPECT_TRUE(other.holds()) << host.toStdString();
+            }
+        });
+        auto expect = [&](const std::vector<Answer>& answers) {
+            const QString questions[] = {QStringLiteral("C:\\Bars\\sub.bar"), QStringLiteral("FlatIcons")};
+            for (std::size_t i = 0; i < answers.size(); ++i)
+                watch.expectMessage(questions[i], answers[i]);
+        };
+        expect(row.answers);
+        platform::ui::setResponder(&watch);
+        const bool saved = w.mnuFileSave_Click();
+        EXPECT_EQ(watch.pending(), 0);
+        EXPECT_EQ(asked, int(row.answers.size()));
+        EXPECT_EQ(saved, row.answers.back() != Answer::Cancel);
+        if (!saved) {
+            EXPECT_EQ(disk(mainFile), mainBefore);
+            EXPECT_FALSE(QFile::exists(hosts[1]));
+            EXPECT_EQ(bytesOf(ini), theirs);
+            EXPECT_TRUE(w.mblnChanged);
+            // Saved again: asked again, then all written.
+            expect({Answer::OK, Answer::Yes});
+            EXPECT_TRUE(w.mnuFileSave_Click());
+            EXPECT_EQ(watch.pending(), 0);
+        }
+        platform::ui::setResponder(&script);
+        EXPECT_EQ(disk(mainFile), BarText({X, Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText({Z}));
+        EXPECT_TRUE(bytesOf(ini).contains("FlatIcons=0\r\n"));
+        EXPECT_FALSE(w.mblnChanged);
+        // A second save asks nothing.
+        select(named(w.mtvRootNode, "B"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({X, Sub}));
+        EXPECT_EQ(disk(subFile), BarText({Z}));
+        close();
+    }
+    platform::setLockWaitMilliseconds(-1);
+}
+
+// A save of the two bars and the settings file (the user moved X into the
+// sub-bar and switched an appearance key) that fails while writing: the
+// message names the files written and those not written; the window keeps
+// the changes of those not written marked (and only them), and the next
+// save writes them. A write refused before any file is written writes none.
+TEST_F(VelmotOneDocument, AFailureWhileWritingNamesWhatWasWritten)
+{
+    const QString ini = QStringLiteral("C:\\TC\\wincmd.ini");
+    struct Row {
+        const char* what;
+        const char* fault;    // fails at its write to disk
+        const char* readOnly; // refused when its change is made
+        QStringList written, notWritten;
+    };
+    const Row rows[] = {
+        {"the sub-bar fails", "c/Bars/sub.bar", nullptr, {mainFile}, {subFile, ini}},
+        {"the settings file fails", "c/TC/wincmd.ini", nullptr, {mainFile, subFile}, {ini}},
+        {"the sub-bar refused", nullptr, "c/Bars/sub.bar", {}, {mainFile, subFile, ini}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        frmMain& w = open({A, X, Sub, B});
+        const std::string settings = disk(ini);
+        w.chkXP->setCheckState(w.chkXP->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        select(named(w.mtvRootNode, "X"));
+        moveTo(QStringLiteral("Sub"));
+        const QByteArray readOnly = row.readOnly ? sandbox.path(QString::fromLatin1(row.readOnly)).toLocal8Bit() : QByteArray();
+        if (row.fault)
+            platform::failNextAtomicWriteOf(sandbox.path(QString::fromLatin1(row.fault)), platform::WriteStep::Rename);
+        if (row.readOnly)
+            ASSERT_EQ(::chmod(readOnly.constData(), 0444), 0);
+        script.expectMessage(QStringLiteral("were not written and are as they were: ") + row.notWritten.join(", ") + ".",
+                             Answer::OK);
+        EXPECT_FALSE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        if (row.readOnly)
+            ASSERT_EQ(::chmod(readOnly.constData(), 0644), 0);
+        ASSERT_FALSE(script.messages().empty());
+        const QString message = script.messages().back().text;
+        EXPECT_EQ(message.contains("These files were written: " + row.written.join(", ") + "."), !row.written.isEmpty())
+            << message.toStdString();
+        const bool mainWritten = row.written.contains(mainFile);
+        const bool subWritten = row.written.contains(subFile);
+        EXPECT_EQ(disk(mainFile), BarText(mainWritten ? std::vector<Button>{A, Sub, B} : std::vector<Button>{A, X, Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText(subWritten ? std::vector<Button>{X, Y, Z} : std::vector<Button>{Y, Z}));
+        EXPECT_EQ(disk(ini) == settings, !row.written.contains(ini));
+        // The window: what was not written is still changed, the rest saved.
+        EXPECT_TRUE(w.mblnChanged);
+        QStringList changed = w.ChangedFilesList().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        changed.sort(Qt::CaseInsensitive);
+        QStringList expected = row.notWritten;
+        expected.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(changed, expected);
+        EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"A", "Sub", "B"}));
+        EXPECT_EQ(texts(subBar()), (QStringList{"X", "Y", "Z"}));
+        // The next save writes the rest.
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A, Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText({X, Y, Z}));
+        EXPECT_NE(disk(ini), settings);
+        EXPECT_FALSE(w.mblnChanged);
+        close();
+    }
+}
+
+} // namespace
