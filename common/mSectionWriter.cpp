@@ -2075,13 +2075,14 @@ QString ClashId(const ListMerge& merge, const MergeClash& clash)
 }
 
 // Every key of `after` is in `before` and reads the same there.
-bool OnlyTakesKeysOut(const QStringList& before, const QStringList& after)
+// blnRespell: a name spelled with other letter case is no key taken out.
+bool OnlyTakesKeysOut(const QStringList& before, const QStringList& after, bool blnRespell)
 {
     const KeyLines old(before);
     for (const QString& line : after)
         if (const std::optional<Entry> key = KeyOf(line)) {
             const Entry* was = old.find(key->Name);
-            if (!was || !ReadSame(was->Value, key->Value))
+            if (!was || !ReadSame(was->Value, key->Value) || (blnRespell && was->Name != key->Name))
                 return false;
         }
     return true;
@@ -2331,7 +2332,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
             // The section alone removed while we only took keys out of it:
             // both wanted them gone. (A deleted or emptied file is the whole
             // document or nothing.)
-            else if (OnlyTakesKeysOut(section.OldLines, section.NewLines)) {
+            else if (OnlyTakesKeysOut(section.OldLines, section.NewLines, section.Respell)) {
                 plan.Gone = false;
                 plan.TheirsStay = true;
             }

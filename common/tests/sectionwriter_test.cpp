@@ -1203,6 +1203,35 @@ TEST_F(SectionWriterTest, ASectionBothRemovedIsNoQuestion)
     }
 }
 
+// A name respelled in letter case, where the caller writes such a change,
+// is a change: against the section's removal it is asked about, never taken
+// for a key only taken out.
+TEST_F(SectionWriterTest, ARespelledNameAgainstTheSectionsRemovalIsAsked)
+{
+    for (const bool respell : {true, false}) {
+        SCOPED_TRACE(respell);
+        const QString file = put(QStringLiteral("Host\\respell.ini"), "[s]\r\nname_a=1\r\nname_b=2\r\n[o]\r\nk=v\r\n");
+        cProfile profile(QStringLiteral("Test"));
+        const QStringList before = read(profile, QStringLiteral("s"), file);
+        otherProgramWrites(QStringLiteral("Host\\respell.ini"), "[o]\r\nk=v\r\n");
+        std::vector<SectionClash> asked;
+        cSectionWriter writer(profile, [&](const SectionClash& clash) {
+            asked.push_back(clash);
+            return ClashAnswer::Overwrite;
+        });
+        writer.Add(QStringLiteral("s"), before, {QStringLiteral("Name_a=1")}, file, ListShape::None, respell);
+        ASSERT_TRUE(writer.Commit().has_value());
+        if (!respell) {
+            EXPECT_TRUE(asked.empty());
+            EXPECT_EQ(disk(QStringLiteral("Host\\respell.ini")), "[o]\r\nk=v\r\n");
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 1U);
+        EXPECT_EQ(asked[0].What, OtherChange::SectionRemoved);
+        EXPECT_EQ(disk(QStringLiteral("Host\\respell.ini")), "[o]\r\nk=v\r\n[s]\r\nName_a=1\r\n");
+    }
+}
+
 // The window is the file also after a save of no net change: a section
 // whose lines are as read tells when another program changed it since.
 // One added unchanged (the same list twice) is not looked at.
