@@ -355,7 +355,7 @@ void cHistoryStore::ReadHistorySection(const QString& strSectionName, const QStr
 platform::Result<> cHistoryStore::SaveHistorySection(const QString& strSectionName, const QString& strWincmdFileName,
                                                      const QString& strWcxftpFileName)
 {
-    cSectionWriter writer(ProgramProfile());
+    cSectionWriter writer(ProgramProfile(), m_ask);
     QList<LinesRead> planned;
     m_panels.clear();
     if (platform::Result<> plan = PlanSection(strSectionName, strWincmdFileName, strWcxftpFileName, writer, planned); !plan)

@@ -121,6 +121,9 @@ public:
     QString CurrentSection;
 
     void SetProgress(HistoryProgress* progress) { m_progress = progress; }
+    // The question about another program's changes a save asks (the
+    // message box; a test or fuzz target answers it itself).
+    void SetClashQuestion(ClashQuestion ask) { m_ask = std::move(ask); }
     // The sections the last save read again from their files.
     const QStringList& SectionsReadAgain() const { return m_readAgain; }
 
@@ -277,6 +280,7 @@ private:
     };
     QList<PanelPlan> m_panels;
     HistoryProgress* m_progress = nullptr;
+    ClashQuestion m_ask = AskAboutClash;
 };
 
 } // namespace wendry

@@ -356,6 +356,7 @@ TEST_F(WendryMerges, AHistoryEntryIsKnownThroughTheUsersRenameMoveAndDeletion)
         Answer answer;
         QStringList expected; // the history after the save; the window shows it
         QStringList shownAfterCancel;
+        QString edited = QStringLiteral("D:\\Mine\\"); // the entry edited last
     };
     const QStringList musicFirst{music, src, projects, root, downloads};
     const char* moved = "[LeftHistory] D:\\Music\\: mine \"D:\\Mine\\\", moved to place 3, the other program's moved to "
@@ -370,7 +371,8 @@ TEST_F(WendryMerges, AHistoryEntryIsKnownThroughTheUsersRenameMoveAndDeletion)
         {"renamed and moved up one, the host put it first", five, renameAndMoveUp(1), musicFirst, nullptr, Answer::Yes,
          {mine, src, projects, root, downloads}, {}},
         {"deleted one, renamed the next to it, the host dropped the first", {src, projects, root}, deleteAndRename,
-         {projects, root}, nullptr, Answer::Yes, {QStringLiteral("C:\\Projects\\src2\\"), root}, {}},
+         {projects, root}, nullptr, Answer::Yes, {QStringLiteral("C:\\Projects\\src2\\"), root}, {},
+         QStringLiteral("C:\\Projects\\src2\\")},
         {"renamed to the folder the host just added first: once", {src, projects, root}, renameToMine,
          {mine, src, projects, root}, nullptr, Answer::Yes, {mine, src, projects}, {}},
     };
@@ -398,6 +400,10 @@ TEST_F(WendryMerges, AHistoryEntryIsKnownThroughTheUsersRenameMoveAndDeletion)
         const bool cancelled = row.asked && row.answer == Answer::Cancel;
         EXPECT_EQ(shownTexts(), cancelled ? row.shownAfterCancel : row.expected);
         EXPECT_EQ(w()->Changed(), cancelled);
+        // The entry the user edited last stays selected.
+        const platform::ui::Item selected = w()->HistoryList1->ListView1->selectedItem();
+        ASSERT_TRUE(selected);
+        EXPECT_EQ(selected->text(), row.edited);
         if (cancelled)
             continue;
         // A second save: the last entry goes, nothing is asked.
