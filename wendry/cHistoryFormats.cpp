@@ -489,15 +489,25 @@ void cHistoryStore::RereadSection(const QString& strSection, const QString& strW
 {
     const auto [start, end] = GetStartEnd(strSection);
     // An entry the file still holds keeps its key, so the window keeps it
-    // selected: the key of the first entry of its text (a folder, a name)
-    // before the read, the active tab's where only its folder changed.
+    // selected: the key of an entry the same in every column before the
+    // read, else of the first of its text (a folder, a name), the active
+    // tab's where only its folder changed. Of two tabs of one folder, the
+    // one the user captioned keeps its key where the file holds it so.
     const int index = m_sections.GetSectionIndex(strSection);
     const bool named = m_sections.Kind(index) == SectionKind::NameKeyed || m_sections.Kind(index) == SectionKind::PlainNameKeyed;
     const auto textOf = [named](const HistoryItem& entry) { return named ? entry.text : entry.col(2); };
-    QHash<QString, QStringList> keys;
+    // A list entry's text is its number: not what it holds.
+    const auto wholeOf = [named](const HistoryItem& entry) {
+        QString whole = named ? entry.text : QString();
+        for (int c = 2; c <= 6; ++c)
+            whole += (entry.hasCol(c) ? QChar(1) : QChar(2)) + entry.col(c);
+        return whole;
+    };
+    QHash<QString, QStringList> keys, wholes;
     QString activeKey; // the active tab: the same tab where its folder alone changed (the host's panel)
     for (int p = start; start > 0 && p <= end; ++p) {
         keys[textOf(Item(p))].append(Item(p).key);
+        wholes[wholeOf(Item(p))].append(Item(p).key);
         if (Item(p).tag.endsWith(kActiveTabMark, Qt::CaseInsensitive))
             activeKey = Item(p).key;
     }
@@ -511,20 +521,37 @@ void cHistoryStore::RereadSection(const QString& strSection, const QString& strW
     m_loading = false;
     CurrentSection = shown;
     const auto [first, last] = GetStartEnd(strSection);
+    QSet<QString> taken;
     const auto take = [&](HistoryItem& entry, const QString key) {
         if (key == activeKey)
             activeKey.clear();
+        taken.insert(key);
         if (m_namesRead.contains(entry.key))
             m_namesRead.insert(key, m_namesRead.take(entry.key));
         entry.key = key;
     };
-    QList<int> unmatched;
+    // The first key of a list not taken yet; each is passed over once.
+    const auto next = [&](QStringList& list) {
+        while (!list.isEmpty() && taken.contains(list.front()))
+            list.removeFirst();
+        return list.isEmpty() ? QString() : list.takeFirst();
+    };
+    QList<int> byText, unmatched;
     for (int p = first; first > 0 && p <= last; ++p) {
+        const auto it = wholes.find(wholeOf(Item(p)));
+        const QString key = it == wholes.end() ? QString() : next(*it);
+        if (key.isNull())
+            byText << p;
+        else
+            take(Item(p), key);
+    }
+    for (const int p : std::as_const(byText)) {
         const auto it = keys.find(textOf(Item(p)));
-        if (it == keys.end() || it->isEmpty())
+        const QString key = it == keys.end() ? QString() : next(*it);
+        if (key.isNull())
             unmatched << p;
         else
-            take(Item(p), it->takeFirst());
+            take(Item(p), key);
     }
     for (const int p : std::as_const(unmatched))
         if (!activeKey.isEmpty() && Item(p).tag.endsWith(kActiveTabMark, Qt::CaseInsensitive))

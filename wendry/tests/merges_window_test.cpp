@@ -426,8 +426,11 @@ TEST_F(WendryMerges, ATabKeepsTheUsersCaptionOrLockBesideTheHostsChanges)
     const QByteArray panel = "[Left]\r\npath=C:\\Projects\\src\\\r\n";
     const QByteArray twins = "[LeftTabs]\r\n0_path=C:\\A\\\r\n0_options=1|0|0|0|0|0|0\r\n1_path=C:\\A\\\r\n"
                              "1_options=1|0|0|0|0|0|0\r\nActiveTab=2\r\nActiveCaption=\r\n";
+    const QByteArray twinsAfterB = "[LeftTabs]\r\n0_path=C:\\B\\\r\n0_options=1|0|0|0|0|0|0\r\n1_path=C:\\A\\\r\n"
+                                   "1_options=1|0|0|0|0|0|0\r\n2_path=C:\\A\\\r\n2_options=1|0|0|0|0|0|0\r\n"
+                                   "ActiveTab=3\r\nActiveCaption=\r\n";
     const QByteArray elsewhere = "[Left]\r\npath=C:\\Other\\\r\n";
-    const QString a = QStringLiteral("C:\\A\\"), src = QStringLiteral("C:\\Projects\\src\\"),
+    const QString a = QStringLiteral("C:\\A\\"), b = QStringLiteral("C:\\B\\"), src = QStringLiteral("C:\\Projects\\src\\"),
                   projects = QStringLiteral("C:\\Projects\\"), other = QStringLiteral("C:\\Other\\");
     const auto closeFirst = [this] { remove(1); };
     const auto caption = [this] { w()->HistoryList1->txtTabCaption->setText(QStringLiteral("Src")); };
@@ -450,6 +453,22 @@ TEST_F(WendryMerges, ATabKeepsTheUsersCaptionOrLockBesideTheHostsChanges)
          panel,
          "[LeftTabs]\r\n0_path=C:\\A\\\r\n0_options=1|0|0|0|0|1|0\r\nActiveTab=1\r\nActiveCaption=\r\n", panel,
          {a, src}, 1, 1},
+        {"the user closed the second of two tabs of a folder, the host locked the first", twins, 2,
+         [this] { remove(2); },
+         "[LeftTabs]\r\n0_path=C:\\A\\\r\n0_options=1|0|0|0|0|1|0\r\n1_path=C:\\A\\\r\n1_options=1|0|0|0|0|0|0\r\n"
+         "ActiveTab=2\r\nActiveCaption=\r\n",
+         panel,
+         "[LeftTabs]\r\n0_path=C:\\A\\\r\n0_options=1|0|0|0|0|1|0\r\nActiveTab=1\r\nActiveCaption=\r\n", panel,
+         {a, src}, 1, 2},
+        // The host closed one of the two; the user's caption stays on the
+        // one left, and so does the selection (not the list's first row).
+        {"the user captioned the second of two tabs of a folder, the host closed one", twinsAfterB, 3, caption,
+         "[LeftTabs]\r\n0_path=C:\\B\\\r\n0_options=1|0|0|0|0|0|0\r\n1_path=C:\\A\\\r\n1_options=1|0|0|0|0|0|0\r\n"
+         "ActiveTab=2\r\nActiveCaption=\r\n",
+         panel,
+         "[LeftTabs]\r\n0_path=C:\\B\\\r\n0_options=1|0|0|0|0|0|0\r\n1_path=C:\\A\\\r\n1_options=1|0|0|0|0|0|0\r\n"
+         "1_caption=Src\r\nActiveTab=2\r\nActiveCaption=\r\n",
+         panel, {b, a, src}, 0, 2},
         {"the user captioned the active tab, the host changed the panel's folder", tabs, 2, caption, tabs, elsewhere,
          "[LeftTabs]\r\n0_path=C:\\Projects\\\r\n0_options=1|0|0|0|0|0|0\r\nActiveTab=1\r\nActiveCaption=Src\r\n",
          elsewhere, {projects, other}, 0, 2},
