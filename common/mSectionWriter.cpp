@@ -1633,6 +1633,12 @@ void cSectionWriter::KnownAs(std::size_t index, std::vector<ListOrigin> origins)
     m_Sections[index].Guess = false;
 }
 
+void cSectionWriter::UnitsKnownAs(std::size_t index, UnitNames fields, std::function<QString(QStringView unit)> readAs)
+{
+    m_Sections[index].UnitFields = std::move(fields);
+    m_Sections[index].UnitReadAs = std::move(readAs);
+}
+
 void cSectionWriter::OneDocument(const std::vector<std::size_t>& sections)
 {
     if (sections.size() < 2)
@@ -1677,7 +1683,8 @@ QString UnitShown(const UnitVersion* version, const UnitVersion* other, QString*
             return theirs.first.compare(label, Qt::CaseInsensitive) == 0 && ReadSame(theirs.second, value);
         });
         if (!same)
-            *detail += QStringLiteral(", ") + label + QStringLiteral(" \"") + ShortCaption(AsRead(value)) + QLatin1Char('"');
+            *detail += QStringLiteral(", ") + (label.isEmpty() ? QString() : label + QLatin1Char(' ')) + QLatin1Char('"') +
+                       ShortCaption(AsRead(value)) + QLatin1Char('"');
     }
     return version->Name;
 }
@@ -1688,6 +1695,383 @@ struct ClashUnit {
     std::vector<Write> Ours; // a key's; a list's come from its merge
     int Piece = -1;          // a list's clash: its place among the merge's clashes
 };
+
+// ---- Units that are entries the user renames (UnitsKnownAs) -------------------
+
+// A version's units: each with its name as its first key spells it and its
+// keys by field (0 is the name; fields from 1 by their folded labels).
+struct UnitKeys {
+    QString Name;
+    std::vector<std::pair<int, const Entry*>> Keys;
+
+    const Entry* Key(int field) const
+    {
+        for (const auto& [f, key] : Keys)
+            if (f == field)
+                return key;
+        return nullptr;
+    }
+};
+struct UnitTable {
+    std::vector<UnitKeys> Units; // in line order
+    std::unordered_map<QString, int> ByName; // folded name
+};
+
+struct UnitMergeOutcome {
+    std::vector<Write> Writes;
+    std::vector<ClashUnit> Asked; // not yet answered: nothing is written before they are
+    bool TheirsStay = false;
+};
+
+// The units of three versions merged as entries: ours known through
+// `readAs`, theirs paired by name, else by the same fields under another
+// name. `answered` gives the answer a clash (by its id) already has.
+UnitMergeOutcome MergeUnits(const KeyLines& before, const KeyLines& after, const KeyLines& there, const UnitNames& fields,
+                            const std::function<QString(QStringView)>& readAs, bool blnRespell, const QString& section,
+                            const QString& file, const std::function<std::optional<ClashAnswer>(const QString&)>& answered)
+{
+    UnitMergeOutcome out;
+    std::unordered_map<QString, int> labels; // folded label: field
+    auto table = [&](const KeyLines& lines) {
+        UnitTable t;
+        for (const Entry& e : lines.Order) {
+            const UnitKeyShown shown = fields(e.Name);
+            if (shown.Unit.isEmpty())
+                continue;
+            const auto [at, fresh] = t.ByName.emplace(shown.Unit.toCaseFolded(), int(t.Units.size()));
+            if (fresh)
+                t.Units.push_back({shown.Unit, {}});
+            const int field = labels.emplace(shown.Field.toCaseFolded(), int(labels.size()) + 1).first->second;
+            UnitKeys& unit = t.Units[std::size_t(at->second)];
+            if (!unit.Key(field))
+                unit.Keys.emplace_back(field, &e);
+        }
+        return t;
+    };
+    const UnitTable base = table(before);
+    UnitTable ours = table(after);
+    const UnitTable theirs = table(there);
+    const int fieldCount = int(labels.size()) + 1;
+
+    // Ours in the order as read (so none of ours moved), new ones after.
+    std::vector<int> oursBase(ours.Units.size(), -1);
+    std::vector<bool> claimed(base.Units.size(), false);
+    for (std::size_t u = 0; u < ours.Units.size(); ++u) {
+        const QString read = readAs(ours.Units[u].Name);
+        if (read.isNull())
+            continue;
+        const auto at = base.ByName.find(read.toCaseFolded());
+        if (at != base.ByName.end() && !claimed[std::size_t(at->second)]) {
+            claimed[std::size_t(at->second)] = true;
+            oursBase[u] = at->second;
+        }
+    }
+    std::vector<int> order(ours.Units.size());
+    for (std::size_t u = 0; u < order.size(); ++u)
+        order[u] = int(u);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int x = oursBase[std::size_t(a)] < 0 ? int(base.Units.size()) : oursBase[std::size_t(a)];
+        const int y = oursBase[std::size_t(b)] < 0 ? int(base.Units.size()) : oursBase[std::size_t(b)];
+        return x < y;
+    });
+    {
+        UnitTable sorted;
+        std::vector<int> known;
+        for (const int u : order) {
+            sorted.ByName.emplace(ours.Units[std::size_t(u)].Name.toCaseFolded(), int(sorted.Units.size()));
+            sorted.Units.push_back(ours.Units[std::size_t(u)]);
+            known.push_back(oursBase[std::size_t(u)]);
+        }
+        ours = std::move(sorted);
+        oursBase = std::move(known);
+    }
+
+    const UnitTable* const tables[] = {&base, &ours, &theirs};
+    auto of = [&](MergeSide side) -> const UnitTable& { return *tables[side == MergeSide::Base ? 0 : side == MergeSide::Ours ? 1 : 2]; };
+    auto fieldsOf = [&](const UnitKeys& unit) {
+        QStringList values;
+        values << unit.Name;
+        for (int f = 1; f < fieldCount; ++f) {
+            const Entry* key = unit.Key(f);
+            values << (key ? Present(platform::profile::valueAsRead(key->Value)) : kAbsent);
+        }
+        return values;
+    };
+    MergeInput in;
+    for (const MergeSide side : {MergeSide::Base, MergeSide::Ours, MergeSide::Theirs}) {
+        MergeVersion& version = side == MergeSide::Base ? in.Base : side == MergeSide::Ours ? in.Ours : in.Theirs;
+        for (const UnitKeys& unit : of(side).Units) {
+            version.Fields.push_back(fieldsOf(unit));
+            version.Texts.append(version.Fields.back().join(QChar(0x1F)));
+        }
+    }
+    in.Known = OursKnown::Given;
+    in.OursBase = oursBase;
+    // By name wherever it stands; under another name with every field the
+    // same (a rename). The name weighs more: a copy under a new name is new.
+    in.Likeness = [&](int b, MergeSide side, int i) {
+        const QStringList& x = in.Base.Fields[std::size_t(b)];
+        const QStringList& y = (side == MergeSide::Ours ? in.Ours : in.Theirs).Fields[std::size_t(i)];
+        int same = 0;
+        bool held = false;
+        for (int f = 1; f < fieldCount; ++f) {
+            if (x[f] == y[f]) {
+                ++same;
+                held = held || x[f] != kAbsent;
+            }
+        }
+        if (x[0].compare(y[0], Qt::CaseInsensitive) == 0)
+            return kStrongLikeness + 2 * fieldCount + same;
+        return held && same == fieldCount - 1 ? kStrongLikeness + same : 0;
+    };
+    in.Keys = [&](MergeSide side, int i, std::vector<size_t>& keys) {
+        const QStringList& x = (side == MergeSide::Base ? in.Base : side == MergeSide::Ours ? in.Ours : in.Theirs).Fields[std::size_t(i)];
+        keys.push_back(qHash(x[0].toCaseFolded(), 1));
+        keys.push_back(qHash(x.mid(1).join(QChar(0x1F)), 2));
+    };
+    const MergeResult result = MergeDocuments(in);
+
+    // Which version of each unit as read a side holds.
+    std::vector<int> oursOf(base.Units.size(), -1), theirsOf(base.Units.size(), -1);
+    for (std::size_t u = 0; u < result.OursBase.size(); ++u)
+        if (result.OursBase[u] >= 0)
+            oursOf[std::size_t(result.OursBase[u])] = int(u);
+    for (std::size_t u = 0; u < result.TheirsBase.size(); ++u)
+        if (result.TheirsBase[u] >= 0)
+            theirsOf[std::size_t(result.TheirsBase[u])] = int(u);
+    auto textOf = [&](MergeSide side, int index) {
+        return index < 0 ? QStringLiteral("-")
+                         : (side == MergeSide::Ours ? in.Ours : side == MergeSide::Theirs ? in.Theirs : in.Base).Texts[index];
+    };
+    // A side's unit as the question shows it.
+    auto shown = [&](MergeSide side, int index) {
+        std::optional<UnitVersion> version;
+        if (index < 0)
+            return version;
+        const UnitKeys& unit = of(side).Units[std::size_t(index)];
+        version.emplace();
+        version->Name = unit.Name;
+        for (const auto& [f, key] : unit.Keys)
+            version->Fields.emplace_back(fields(key->Name).Field, key->Value);
+        return version;
+    };
+    auto clashEntry = [&](const QString& name, MergeSide oursSide, int oursIndex, unsigned oursDid, int theirsIndex,
+                          unsigned theirsDid, MergeSide baseSide, int baseIndex) {
+        const std::optional<UnitVersion> o = shown(oursSide, oursIndex);
+        const std::optional<UnitVersion> t = shown(MergeSide::Theirs, theirsIndex);
+        const std::optional<UnitVersion> b = shown(baseSide, baseIndex);
+        ClashEntry entry;
+        entry.Name = name;
+        entry.Section = section;
+        entry.File = file;
+        entry.OursDid = oursDid;
+        entry.TheirsDid = theirsDid;
+        entry.Ours = UnitShown(o ? &*o : nullptr, t ? &*t : b ? &*b : nullptr, &entry.OursDetail);
+        entry.Theirs = UnitShown(t ? &*t : nullptr, o ? &*o : b ? &*b : nullptr, &entry.TheirsDetail);
+        ClashUnit unit;
+        unit.Clash.File = file;
+        unit.Clash.Section = section;
+        unit.Clash.Entries = {entry};
+        unit.Piece = -2; // decided in the merge, never written as a key's
+        return unit;
+    };
+
+    // By clash: agreed (1 ours, 0 theirs) or asked (-1). Order means
+    // nothing in such a section: a move alone is no change.
+    const auto takesOut = [&](MergeSide side, int index, int b) {
+        const QStringList& x = (side == MergeSide::Ours ? in.Ours : in.Theirs).Fields[std::size_t(index)];
+        const QStringList& y = in.Base.Fields[std::size_t(b)];
+        if (x[0] != y[0])
+            return false;
+        for (int f = 1; f < fieldCount; ++f)
+            if (x[f] != kAbsent && x[f] != y[f])
+                return false;
+        return true;
+    };
+    std::vector<int> agreed;
+    std::vector<QString> ids;
+    for (const MergeClash& c : result.Clashes) {
+        const unsigned od = c.OursDid & ~unsigned(EntryMoved);
+        const unsigned td = c.TheirsDid & ~unsigned(EntryMoved);
+        int decided = -1;
+        if (c.Ours < 0)
+            decided = td == 0 || takesOut(MergeSide::Theirs, c.Theirs, c.Base) ? 1 : -1;
+        else if (c.Theirs < 0)
+            decided = od == 0 || takesOut(MergeSide::Ours, c.Ours, c.Base) ? 0 : -1;
+        else if (c.Fields == 0)
+            decided = 0;
+        agreed.push_back(decided);
+        ids.push_back(QStringLiteral("@") + textOf(MergeSide::Base, c.Base) + QChar(0x1E) + textOf(MergeSide::Ours, c.Ours) +
+                      QChar(0x1E) + textOf(MergeSide::Theirs, c.Theirs));
+    }
+
+    // A merged unit: the version that stands and the fields taken from the other.
+    struct Final {
+        MergeSide Side;
+        int Index;
+        int Other;
+        std::uint64_t FromOther;
+        int Base;
+        bool Gone = false;
+    };
+    auto other = [](MergeSide side) { return side == MergeSide::Ours ? MergeSide::Theirs : MergeSide::Ours; };
+    auto sourceOf = [&](const Final& f, int field) {
+        const bool fromOther = f.Other >= 0 && (f.FromOther & FieldBit(field));
+        return std::pair<MergeSide, int>{fromOther ? other(f.Side) : f.Side, fromOther ? f.Other : f.Index};
+    };
+    auto versionOf = [&](MergeSide side, const Final& f) {
+        if (f.Side == side)
+            return f.Index;
+        if (f.Other >= 0)
+            return f.Other;
+        return f.Base < 0 ? -1 : (side == MergeSide::Ours ? oursOf : theirsOf)[std::size_t(f.Base)];
+    };
+    auto composed = [&](const Final& f) {
+        QStringList values;
+        for (int field = 0; field < fieldCount; ++field) {
+            const auto [side, index] = sourceOf(f, field);
+            values << (side == MergeSide::Ours ? in.Ours : in.Theirs).Fields[std::size_t(index)][field];
+        }
+        return values;
+    };
+    // The merge for a set of answers (pending ones as `blnOurs`); the units
+    // it asks about first go into `asked`.
+    std::vector<std::pair<QString, ClashUnit>> asked;
+    // A name both sides give only for some answer to the clashes asked
+    // about goes with that answer (asked along, not named).
+    const bool entriesAsked = std::any_of(ids.begin(), ids.end(), [&](const QString& id) {
+        return agreed[std::size_t(&id - ids.data())] < 0 && !answered(id);
+    });
+    auto merge = [&](bool blnOurs) {
+        auto answer = [&](const QString& id, const std::function<ClashUnit()>& unit, bool blnNamed) {
+            if (const std::optional<ClashAnswer> given = answered(id))
+                return *given == ClashAnswer::Overwrite;
+            if (std::none_of(asked.begin(), asked.end(), [&](const auto& a) { return a.first == id; })) {
+                asked.emplace_back(id, unit());
+                if (!blnNamed) {
+                    asked.back().second.Clash.Entries.clear();
+                    asked.back().second.Clash.Count = 0;
+                }
+            }
+            return blnOurs;
+        };
+        std::vector<Final> finals;
+        for (const MergedEntry& e : MergedEntries(result, [&](int c) {
+                 const MergeClash& clash = result.Clashes[std::size_t(c)];
+                 if (agreed[std::size_t(c)] >= 0)
+                     return agreed[std::size_t(c)] > 0;
+                 return answer(ids[std::size_t(c)], [&] {
+                     return clashEntry(base.Units[std::size_t(clash.Base)].Name, MergeSide::Ours, clash.Ours,
+                                       clash.OursDid & ~unsigned(EntryMoved), clash.Theirs, clash.TheirsDid & ~unsigned(EntryMoved),
+                                       MergeSide::Base, clash.Base);
+                 }, true);
+             }))
+            finals.push_back({e.Side, e.Index, e.Other, e.Other >= 0 ? e.FromOther : 0, e.Base});
+        // One name is one unit in the file: where one side's name of a unit
+        // is the other's name of another, the two are one (the same fields)
+        // or a clash; the answer's side keeps the name, the other unit goes
+        // back to that side's version of it (or goes, where that side has none).
+        for (std::size_t round = 0; round <= finals.size(); ++round) {
+            std::unordered_map<QString, std::size_t> named;
+            std::optional<std::pair<std::size_t, std::size_t>> clash;
+            for (std::size_t k = 0; k < finals.size() && !clash; ++k) {
+                if (finals[k].Gone)
+                    continue;
+                const auto [side, index] = sourceOf(finals[k], 0);
+                const QString name = (side == MergeSide::Ours ? in.Ours : in.Theirs).Fields[std::size_t(index)][0].toCaseFolded();
+                const auto [at, fresh] = named.emplace(name, k);
+                if (!fresh)
+                    clash.emplace(at->second, k);
+            }
+            if (!clash)
+                break;
+            std::size_t mine = clash->first, yours = clash->second;
+            if (sourceOf(finals[mine], 0).first != MergeSide::Ours)
+                std::swap(mine, yours);
+            const QStringList a = composed(finals[mine]);
+            const QStringList b = composed(finals[yours]);
+            bool same = a[0].compare(b[0], Qt::CaseInsensitive) == 0;
+            for (int f = 1; same && f < fieldCount; ++f)
+                same = a[f] == b[f];
+            if (same) {
+                finals[yours].Gone = true;
+                continue;
+            }
+            const int oursIndex = sourceOf(finals[mine], 0).second;
+            const int theirsIndex = sourceOf(finals[yours], 0).second;
+            const QString id = QStringLiteral("!") + a[0].toCaseFolded() + QChar(0x1E) + a.join(QChar(0x1F)) + QChar(0x1E) +
+                               b.join(QChar(0x1F));
+            const bool oursWins = answer(id, [&] {
+                return clashEntry(in.Ours.Fields[std::size_t(oursIndex)][0], MergeSide::Ours, oursIndex, EntryChanged,
+                                  theirsIndex, EntryChanged, MergeSide::Base, -1);
+            }, !entriesAsked);
+            const MergeSide keep = oursWins ? MergeSide::Ours : MergeSide::Theirs;
+            Final& loser = finals[oursWins ? yours : mine];
+            const int version = versionOf(keep, loser);
+            if (version < 0)
+                loser.Gone = true;
+            else
+                loser = {keep, version, -1, 0, loser.Base};
+        }
+        return finals;
+    };
+    const std::vector<Final> mergedOurs = merge(true);
+    const std::vector<Final> mergedTheirs = merge(false);
+    for (auto& [id, unit] : asked) {
+        unit.Id = id;
+        out.Asked.push_back(std::move(unit));
+    }
+    if (!out.Asked.empty())
+        return out;
+
+    // Every answer known: the file's unit keys become the merged ones.
+    struct KeyOut {
+        QString Name;
+        QStringView Value;
+    };
+    std::unordered_map<QString, KeyOut> keys; // folded name
+    std::vector<QString> written;
+    for (const Final& f : mergedOurs) {
+        if (f.Gone)
+            continue;
+        const auto [nameSide, nameIndex] = sourceOf(f, 0);
+        const QString name = of(nameSide).Units[std::size_t(nameIndex)].Name;
+        for (int field = 1; field < fieldCount; ++field) {
+            const auto [side, index] = sourceOf(f, field);
+            const Entry* key = of(side).Units[std::size_t(index)].Key(field);
+            if (!key)
+                continue;
+            const QString spelled = name + key->Name.mid(fields(key->Name).Unit.size()).toString();
+            if (keys.emplace(spelled.toCaseFolded(), KeyOut{spelled, key->Value}).second)
+                written.push_back(spelled.toCaseFolded());
+        }
+    }
+    auto differs = [&](const Entry* held, const KeyOut& want) {
+        return !held || !ReadSame(held->Value, want.Value) || (blnRespell && held->Name != want.Name);
+    };
+    for (const Entry& e : there.Order)
+        if (!fields(e.Name).Unit.isEmpty() && !keys.count(e.Name.toString().toCaseFolded()))
+            out.Writes.push_back({e.Name.toString(), QString(), {}});
+    for (const QString& folded : written) {
+        const KeyOut& want = keys.at(folded);
+        const Entry* held = there.find(want.Name);
+        if (!differs(held, want))
+            continue;
+        const bool respelled = held && held->Name != want.Name;
+        out.Writes.push_back({want.Name, want.Value.toString(), respelled ? held->Name.toString() : QString()});
+    }
+    // The file keeps what is not ours: the window reads it again.
+    std::size_t oursKeys = 0;
+    for (const Entry& e : after.Order) {
+        if (fields(e.Name).Unit.isEmpty())
+            continue;
+        ++oursKeys;
+        const auto it = keys.find(e.Name.toString().toCaseFolded());
+        out.TheirsStay = out.TheirsStay || it == keys.end() || differs(&e, it->second);
+    }
+    out.TheirsStay = out.TheirsStay || oursKeys != keys.size();
+    return out;
+}
 
 struct SectionPlan {
     bool Read = false;         // the file's section was looked at
@@ -1719,13 +2103,14 @@ QString ClashId(const ListMerge& merge, const MergeClash& clash)
 }
 
 // Every key of `after` is in `before` and reads the same there.
-bool OnlyTakesKeysOut(const QStringList& before, const QStringList& after)
+// blnRespell: a name spelled with other letter case is no key taken out.
+bool OnlyTakesKeysOut(const QStringList& before, const QStringList& after, bool blnRespell)
 {
     const KeyLines old(before);
     for (const QString& line : after)
         if (const std::optional<Entry> key = KeyOf(line)) {
             const Entry* was = old.find(key->Name);
-            if (!was || !ReadSame(was->Value, key->Value))
+            if (!was || !ReadSame(was->Value, key->Value) || (blnRespell && was->Name != key->Name))
                 return false;
         }
     return true;
@@ -1974,7 +2359,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
             // The section alone removed while we only took keys out of it:
             // both wanted them gone. (A deleted or emptied file is the whole
             // document or nothing.)
-            else if (OnlyTakesKeysOut(section.OldLines, section.NewLines)) {
+            else if (OnlyTakesKeysOut(section.OldLines, section.NewLines, section.Respell)) {
                 plan.Gone = false;
                 plan.TheirsStay = true;
             }
@@ -1985,9 +2370,11 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         const KeyLines before(section.OldLines);
         const KeyLines after(section.NewLines);
         const KeyLines there(now);
+        // Keys of units merged as entries (UnitsKnownAs) are merged below.
+        auto ofUnit = [&](QStringView name) { return section.UnitFields && !section.UnitFields(name).Unit.isEmpty(); };
         // Key-value units: ours, theirs or a clash, key by key.
         for (const Change& change : changes) {
-            if (list(change.Name))
+            if (list(change.Name) || ofUnit(change.Name))
                 continue;
             const Entry* entry = there.find(change.Name);
             const QStringView theirs = entry ? entry->Value : QStringView();
@@ -2063,12 +2450,24 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         auto decided = [&](QStringView name) { return ourNames.count(name) > 0; };
         for (const KeyLines* side : {&there, &before})
             for (const Entry& entry : side->Order) {
-                if (plan.TheirsStay || list(entry.Name) || decided(entry.Name))
+                if (plan.TheirsStay || list(entry.Name) || decided(entry.Name) || ofUnit(entry.Name))
                     continue;
                 const Entry* other = (side == &there ? before : there).find(entry.Name);
                 if (!other || !ReadSame(entry.Value, other->Value))
                     plan.TheirsStay = true;
             }
+        if (section.UnitFields) {
+            UnitMergeOutcome units = MergeUnits(
+                before, after, there, section.UnitFields, section.UnitReadAs, section.Respell, section.Section, section.File,
+                [&](const QString& id) -> std::optional<ClashAnswer> {
+                    const auto it = answered.find(unitKey(i, id));
+                    return it == answered.end() ? std::nullopt : std::optional<ClashAnswer>(it->second);
+                });
+            plan.Writes.insert(plan.Writes.end(), units.Writes.begin(), units.Writes.end());
+            for (ClashUnit& unit : units.Asked)
+                plan.Clashes.push_back(std::move(unit));
+            plan.TheirsStay = plan.TheirsStay || units.TheirsStay;
+        }
         // The list: ours where only we changed it, merged entry by entry
         // where both did.
         if (document) {

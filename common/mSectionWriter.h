@@ -209,6 +209,20 @@ public:
     // that tell the versions apart), not by one of its keys.
     void NameUnits(std::size_t index, UnitNames names) { m_Sections[index].Names = std::move(names); }
 
+    // A section added with units whose units are entries the user renames
+    // (a saved search, its keys "Name_Field"): each merges as one entry, its
+    // name one of its fields. `fields` tells of a key its unit (the unit's
+    // name, with which the key's name begins; empty: a key of no unit, merged
+    // key by key) and its field; `readAs` tells of a unit of the new lines (by
+    // its name) the name of the unit of the old lines it was read as (null:
+    // made new). The other program's units are paired with the units as read
+    // by name, else by every field the same under another name (its rename).
+    // Changes of different fields by the two sides are all kept (a rename
+    // changes the name); a clash of the unit: a field both changed
+    // differently, a change against a removal, or a unit of one side and
+    // another of the other side holding one name (as equal ones they are one).
+    void UnitsKnownAs(std::size_t index, UnitNames fields, std::function<QString(QStringView unit)> readAs);
+
     // Which entry as read each entry of the section's new list is (the
     // editor knows it through every rename, edit and move): by entry of
     // the new lines' list as the host reads it (a tab list's active tab at
@@ -302,6 +316,8 @@ private:
         std::size_t FolderHolder = kNoHolder; // ActiveFolderIn
         QString FolderKey{};
         std::optional<std::vector<ListOrigin>> Origins; // KnownAs
+        UnitNames UnitFields{};                          // UnitsKnownAs
+        std::function<QString(QStringView)> UnitReadAs{};
         bool Guess = true;
         std::size_t Group = std::size_t(-1); // OneDocument: its first section
     };

@@ -186,10 +186,22 @@ void HistoryList::ReadAllHistorySections(const QString& strWincmdFileName, const
 platform::Result<> HistoryList::SaveAllHistorySections(const QString& strWincmdFileName,
                                                        const QString& strWcxftpFileName)
 {
+    const QString noted = m_storeKey;
     platform::Result<> saved = m_store.SaveAllHistorySections(strWincmdFileName, strWcxftpFileName);
-    // Sections read again from the file are shown as the file holds them.
-    if (!m_store.SectionsReadAgain().isEmpty() && !IsDataNotFound(m_store.CurrentSection))
+    // Sections read again from the file are shown as the file holds them,
+    // locked tabs in their colour, the selected entry still selected where
+    // the file still holds it (a reread keeps such an entry's key).
+    for (const QString& section : m_store.SectionsReadAgain())
+        if (GroupOf(section) == Group::Tabs)
+            ColorLockedTabs(section);
+    if (!m_store.SectionsReadAgain().isEmpty() && !IsDataNotFound(m_store.CurrentSection)) {
         ShowSelectedSection(m_store.CurrentSection, true);
+        if (const platform::ui::Item row = noted.isEmpty() ? platform::ui::Item() : ListView1->item(noted)) {
+            ListView1->setSelectedItem(row);
+            ItemClick(row);
+            row->ensureVisible();
+        }
+    }
     return saved;
 }
 

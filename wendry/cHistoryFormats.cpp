@@ -302,6 +302,27 @@ QStringList cHistoryStore::LinesAsRead(const QString& strSection, const QString&
     return SectionLines(strSection, strFile);
 }
 
+bool cHistoryStore::KeptFor(const QString& strSection, const QString& strFile) const
+{
+    const auto it = m_asRead.constFind(strSection.toCaseFolded());
+    return it != m_asRead.cend() && it->file.compare(strFile, Qt::CaseInsensitive) == 0;
+}
+
+void cHistoryStore::KnowAsRead(const QString& strSection)
+{
+    const int index = m_sections.GetSectionIndex(strSection);
+    if (index < 0 || index >= cSectionsData::SectionsCount)
+        return;
+    const bool named = m_sections.Kind(index) == SectionKind::NameKeyed || m_sections.Kind(index) == SectionKind::PlainNameKeyed;
+    const auto [start, end] = GetStartEnd(strSection);
+    for (int p = start; start > 0 && p <= end; ++p) {
+        HistoryItem& entry = Item(p);
+        entry.read = p - start;
+        if (named)
+            m_namesRead.insert(entry.key, entry.text);
+    }
+}
+
 void cHistoryStore::ReadHistorySection(const QString& strSectionName, const QString& strWincmdFileName,
                                        const QString& strWcxftpFileName)
 {
@@ -323,6 +344,10 @@ void cHistoryStore::ReadHistorySection(const QString& strSectionName, const QStr
         case SectionKind::Root:
             break;
         }
+        // Entries read from the document's own file are the ones as read;
+        // any other file's (an import) are new to it.
+        if (m_loading)
+            KnowAsRead(section);
     }
     CurrentSection = DataNotFoundString;
 }
@@ -330,7 +355,7 @@ void cHistoryStore::ReadHistorySection(const QString& strSectionName, const QStr
 platform::Result<> cHistoryStore::SaveHistorySection(const QString& strSectionName, const QString& strWincmdFileName,
                                                      const QString& strWcxftpFileName)
 {
-    cSectionWriter writer(ProgramProfile());
+    cSectionWriter writer(ProgramProfile(), m_ask);
     QList<LinesRead> planned;
     m_panels.clear();
     if (platform::Result<> plan = PlanSection(strSectionName, strWincmdFileName, strWcxftpFileName, writer, planned); !plan)
@@ -374,14 +399,14 @@ platform::Result<> cHistoryStore::PlanSection(const QString& strSectionName, con
     };
     switch (m_sections.Kind(index)) {
     case SectionKind::Numbered:
-        PlanNumberedSection(section, file, add);
+        PlanNumberedSection(section, file, add, writer);
         break;
     case SectionKind::NameKeyed:
     case SectionKind::PlainNameKeyed:
-        PlanKeyedSection(section, file, add);
+        PlanKeyedSection(section, file, add, writer);
         break;
     case SectionKind::Tabs:
-        PlanTabsSection(section, file, add);
+        PlanTabsSection(section, file, add, writer);
         break;
     case SectionKind::Root:
         break;
@@ -420,6 +445,8 @@ void cHistoryStore::TakeAsRead(const QList<LinesRead>& planned, const cSectionWr
         const bool own = index >= 0 && index < cSectionsData::SectionsCount;
         if (!writer.FileDiffers(lines.added)) {
             it->keep(lines.lines);
+            if (own)
+                KnowAsRead(m_sections.SectionsList(index));
         } else if (own) {
             RereadSection(m_sections.SectionsList(index), strWincmdFileName, strWcxftpFileName);
         } else {
@@ -461,6 +488,29 @@ void cHistoryStore::RereadSection(const QString& strSection, const QString& strW
                                   const QString& strWcxftpFileName)
 {
     const auto [start, end] = GetStartEnd(strSection);
+    // An entry the file still holds keeps its key, so the window keeps it
+    // selected: the key of an entry the same in every column before the
+    // read, else of the first of its text (a folder, a name), the active
+    // tab's where only its folder changed. Of two tabs of one folder, the
+    // one the user captioned keeps its key where the file holds it so.
+    const int index = m_sections.GetSectionIndex(strSection);
+    const bool named = m_sections.Kind(index) == SectionKind::NameKeyed || m_sections.Kind(index) == SectionKind::PlainNameKeyed;
+    const auto textOf = [named](const HistoryItem& entry) { return named ? entry.text : entry.col(2); };
+    // A list entry's text is its number: not what it holds.
+    const auto wholeOf = [named](const HistoryItem& entry) {
+        QString whole = named ? entry.text : QString();
+        for (int c = 2; c <= 6; ++c)
+            whole += (entry.hasCol(c) ? QChar(1) : QChar(2)) + entry.col(c);
+        return whole;
+    };
+    QHash<QString, QStringList> keys, wholes;
+    QString activeKey; // the active tab: the same tab where its folder alone changed (the host's panel)
+    for (int p = start; start > 0 && p <= end; ++p) {
+        keys[textOf(Item(p))].append(Item(p).key);
+        wholes[wholeOf(Item(p))].append(Item(p).key);
+        if (Item(p).tag.endsWith(kActiveTabMark, Qt::CaseInsensitive))
+            activeKey = Item(p).key;
+    }
     if (start > 0)
         m_items.remove(start - 1, end - start + 1);
     m_indexValid = false;
@@ -470,6 +520,43 @@ void cHistoryStore::RereadSection(const QString& strSection, const QString& strW
     ReadHistorySection(strSection, strWincmdFileName, strWcxftpFileName);
     m_loading = false;
     CurrentSection = shown;
+    const auto [first, last] = GetStartEnd(strSection);
+    QSet<QString> taken;
+    const auto take = [&](HistoryItem& entry, const QString key) {
+        if (key == activeKey)
+            activeKey.clear();
+        taken.insert(key);
+        if (m_namesRead.contains(entry.key))
+            m_namesRead.insert(key, m_namesRead.take(entry.key));
+        entry.key = key;
+    };
+    // The first key of a list not taken yet; each is passed over once.
+    const auto next = [&](QStringList& list) {
+        while (!list.isEmpty() && taken.contains(list.front()))
+            list.removeFirst();
+        return list.isEmpty() ? QString() : list.takeFirst();
+    };
+    QList<int> byText, unmatched;
+    for (int p = first; first > 0 && p <= last; ++p) {
+        const auto it = wholes.find(wholeOf(Item(p)));
+        const QString key = it == wholes.end() ? QString() : next(*it);
+        if (key.isNull())
+            byText << p;
+        else
+            take(Item(p), key);
+    }
+    for (const int p : std::as_const(byText)) {
+        const auto it = keys.find(textOf(Item(p)));
+        const QString key = it == keys.end() ? QString() : next(*it);
+        if (key.isNull())
+            unmatched << p;
+        else
+            take(Item(p), key);
+    }
+    for (const int p : std::as_const(unmatched))
+        if (!activeKey.isEmpty() && Item(p).tag.endsWith(kActiveTabMark, Qt::CaseInsensitive))
+            take(Item(p), activeKey);
+    m_indexValid = false;
     if (const int marker = MarkerPosition(strSection); marker > 0)
         Item(marker).setCol(2, QStringLiteral("0"));
     m_readAgain << strSection;
@@ -523,16 +610,21 @@ void cHistoryStore::ReadNumberedSection(const QString& strSection, const QString
     }
 }
 
-void cHistoryStore::PlanNumberedSection(const QString& strSection, const QString& strFile, const AddSection& add)
+void cHistoryStore::PlanNumberedSection(const QString& strSection, const QString& strFile, const AddSection& add,
+                                        cSectionWriter& writer)
 {
     const QStringList old = LinesAsRead(strSection, strFile);
+    // Another file's lines (an export) hold none of our entries.
+    const bool kept = KeptFor(strSection, strFile);
     const auto [start, end] = GetStartEnd(strSection);
     QStringList lines;
+    std::vector<int> known;
     int count = 0;
     for (int p = start; start > 0 && p <= end; ++p) {
         Step();
         // Values are kept as their lines hold them, quotes included.
         lines << QString::number(count++) + QLatin1Char('=') + Item(p).col(2);
+        known.push_back(kept ? Item(p).read : -1);
     }
     // The numbers the host read are ours, and so is the one after our last
     // entry: it must stay missing, or the host would read on into lines it
@@ -543,7 +635,7 @@ void cHistoryStore::PlanNumberedSection(const QString& strSection, const QString
         if (number < 0 || number >= ours)
             lines << line;
     }
-    add(strSection, old, lines, ListShape::History, {}, {});
+    writer.KnownAs(add(strSection, old, lines, ListShape::History, {}, {}), known);
 
     if (count == 0 && strSection.compare(m_sections.Selection(), Qt::CaseInsensitive) == 0)
         for (const QString& panel : {QStringLiteral("Left"), QStringLiteral("Right")})
@@ -580,7 +672,6 @@ void cHistoryStore::ReadKeyedSection(const QString& strSection, const QString& s
         previous = entryName;
         HistoryItem& entry = AppendEntry(strSection, next);
         entry.text = entryName;
-        m_namesRead.insert(entry.key, entryName);
         if (plain) {
             entry.setCol(2, read.value(name));
             continue;
@@ -590,7 +681,8 @@ void cHistoryStore::ReadKeyedSection(const QString& strSection, const QString& s
     }
 }
 
-void cHistoryStore::PlanKeyedSection(const QString& strSection, const QString& strFile, const AddSection& add)
+void cHistoryStore::PlanKeyedSection(const QString& strSection, const QString& strFile, const AddSection& add,
+                                        cSectionWriter& writer)
 {
     const QStringList old = LinesAsRead(strSection, strFile);
     const ReadLines read(old);
@@ -613,28 +705,32 @@ void cHistoryStore::PlanKeyedSection(const QString& strSection, const QString& s
     for (const QString& line : old)
         if (!IsEntryKey(LineName(line), plain, suffixes))
             lines << line;
-    // An entry is one unit however many keys it has: asked about, kept or
-    // written whole, under the name it was read by and the one it has now.
-    auto units = std::make_shared<QHash<QString, QString>>();
+    // A key of no entry is its own unit, kept as it is.
+    const auto units = [plain](QStringView name) {
+        return (plain ? name.toString() : GetEntryBaseName(name.toString())).toCaseFolded();
+    };
+    const std::size_t added = add(strSection, old, lines, {}, units, {});
+    // An entry is one unit of its keys, merged as an entry whose name is one
+    // of its fields: known through a rename by the name it was read by
+    // (none: new; another file's lines, an export's, hold none of ours).
+    const bool kept = KeptFor(strSection, strFile);
+    auto readAs = std::make_shared<QHash<QString, QString>>();
     for (int p = start; start > 0 && p <= end; ++p) {
         const HistoryItem& entry = Item(p);
-        units->insert(entry.text.toCaseFolded(), entry.key);
-        if (const auto read = m_namesRead.constFind(entry.key); read != m_namesRead.cend())
-            units->insert(read->toCaseFolded(), entry.key);
+        const auto read = m_namesRead.constFind(entry.key);
+        readAs->insert(entry.text.toCaseFolded(), kept && read != m_namesRead.cend() ? *read : QString());
     }
-    // Asked about by the entry's name and its fields, as the list shows it.
-    UnitNames shown;
-    if (!plain)
-        shown = [](QStringView name) {
-            const qsizetype underscore = name.lastIndexOf(QLatin1Char('_'));
-            if (underscore < 0)
+    writer.UnitsKnownAs(
+        added,
+        [plain, suffixes](QStringView name) {
+            if (!IsEntryKey(name, plain, suffixes))
+                return UnitKeyShown{};
+            if (plain)
                 return UnitKeyShown{name.toString(), QString()};
+            const qsizetype underscore = name.lastIndexOf(QLatin1Char('_'));
             return UnitKeyShown{name.left(underscore).toString(), name.sliced(underscore + 1).toString()};
-        };
-    add(strSection, old, lines, {}, [units, plain](QStringView name) {
-        const QString base = (plain ? name.toString() : GetEntryBaseName(name.toString())).toCaseFolded();
-        return units->value(base, QLatin1Char('=') + base);
-    }, std::move(shown));
+        },
+        [readAs](QStringView unit) { return readAs->value(unit.toString().toCaseFolded()); });
 }
 
 void cHistoryStore::ReadTabsSection(const QString& strSection, const QString& strFile)
@@ -695,15 +791,20 @@ void cHistoryStore::ReadTabsSection(const QString& strSection, const QString& st
     active.setCol(6, kDash);
 }
 
-void cHistoryStore::PlanTabsSection(const QString& strSection, const QString& strFile, const AddSection& add)
+void cHistoryStore::PlanTabsSection(const QString& strSection, const QString& strFile, const AddSection& add,
+                                        cSectionWriter& writer)
 {
     const QStringList old = LinesAsRead(strSection, strFile);
     const ReadLines read(old);
     const auto [start, end] = GetStartEnd(strSection);
     const QString panel = PanelOf(m_sections, strSection);
     const QString activeTag = strSection + kActiveTabMark;
+    // Another file's lines (an export) hold none of our tabs.
+    const bool kept = KeptFor(strSection, strFile);
     int active = 0;
     QStringList lines;
+    // Each tab as read it is, in the order the host reads the new lines.
+    std::vector<int> known;
     int tabs = 0;
     for (int p = start; start > 0 && p <= end; ++p) {
         Step();
@@ -715,6 +816,7 @@ void cHistoryStore::PlanTabsSection(const QString& strSection, const QString& st
         }
         if (entry.tag.compare(strSection, Qt::CaseInsensitive) != 0)
             continue;
+        known.push_back(kept ? entry.read : -1);
         const QString number = QString::number(tabs++);
         const std::pair<const char*, int> keys[] = {{"_path", 2}, {"_options", 3}, {"_caption", 4}};
         for (const auto& [suffix, col] : keys)
@@ -730,6 +832,8 @@ void cHistoryStore::PlanTabsSection(const QString& strSection, const QString& st
         // The active index as the read placed it: the line as read while
         // the tab stays where it was.
         const int position = RoundedLeadingNumber(entry.col(5)).value_or(0);
+        // The host reads the active tab at its place among the numbered ones.
+        known.insert(known.begin() + std::clamp(position, 0, tabs), kept ? entry.read : -1);
         const QString activeRead = read.raw(kActiveTab);
         if (!activeRead.isNull() &&
             std::clamp(RoundedLeadingNumber(platform::profile::unquotedValue(activeRead).toString()).value_or(0), 0,
@@ -766,6 +870,7 @@ void cHistoryStore::PlanTabsSection(const QString& strSection, const QString& st
     // The active tab's folder is the panel's path: the writer knows each
     // tab by its folder, active or not.
     const std::size_t added = add(strSection, old, lines, ListShape::Tabs, {}, {});
+    writer.KnownAs(added, known);
     PanelLines(panel, strFile);
     for (PanelPlan& planned : m_panels)
         if (planned.section.compare(panel, Qt::CaseInsensitive) == 0 && planned.file.compare(strFile, Qt::CaseInsensitive) == 0)

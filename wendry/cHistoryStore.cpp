@@ -120,7 +120,7 @@ platform::Result<> cHistoryStore::SaveAllHistorySections(const QString& strWincm
     platform::FirstFailure saved;
     QList<int> written;
     // One writer for all sections: one question about another program's changes.
-    cSectionWriter writer(ProgramProfile());
+    cSectionWriter writer(ProgramProfile(), m_ask);
     QList<LinesRead> planned;
     m_panels.clear();
     for (int i = 0; i <= cSectionsData::SectionsCount; ++i) {

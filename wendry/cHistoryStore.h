@@ -67,6 +67,13 @@ private:
     QString m_col2;
     QList<QString> m_rest; // col3 to col6
     quint8 m_present = 0;  // bit n - 2: col<n> is there
+
+public:
+    // The entry of its section's list as read that this one is (its place
+    // in the order the host reads the list, from 0), through every rename,
+    // edit and move; -1 for one made new (added, imported). Last, where it
+    // costs no room.
+    int read = -1;
 };
 
 // Where the store shows its progress while it reads or saves; the main
@@ -114,6 +121,9 @@ public:
     QString CurrentSection;
 
     void SetProgress(HistoryProgress* progress) { m_progress = progress; }
+    // The question about another program's changes a save asks (the
+    // message box; a test or fuzz target answers it itself).
+    void SetClashQuestion(ClashQuestion ask) { m_ask = std::move(ask); }
     // The sections the last save read again from their files.
     const QStringList& SectionsReadAgain() const { return m_readAgain; }
 
@@ -199,6 +209,13 @@ private:
     QStringList ReadSection(const QString& strSection, const QString& strFile);
     // The lines kept at the load for that file, else the file's lines now.
     QStringList LinesAsRead(const QString& strSection, const QString& strFile) const;
+    // The section's lines as read are kept for that file: its entries' places
+    // as read (HistoryItem::read) and names as read are in them.
+    bool KeptFor(const QString& strSection, const QString& strFile) const;
+    // Each entry of the section is the one read at its place: after a read
+    // of the document's own file, and after a save whose lines became the
+    // lines as read.
+    void KnowAsRead(const QString& strSection);
     platform::Result<> PlanSection(const QString& strSectionName, const QString& strWincmdFileName,
                                    const QString& strWcxftpFileName, cSectionWriter& writer, QList<LinesRead>& planned);
     // Commits the writer (which drops the history sections left without a
@@ -214,9 +231,9 @@ private:
     // Adds the document's sections of that file the save does not change,
     // so that a deleted or emptied file is written whole.
     void AddUnchanged(cSectionWriter& writer, const QString& strWincmdFileName, const QString& strWcxftpFileName);
-    void PlanNumberedSection(const QString& strSection, const QString& strFile, const AddSection& add);
-    void PlanKeyedSection(const QString& strSection, const QString& strFile, const AddSection& add);
-    void PlanTabsSection(const QString& strSection, const QString& strFile, const AddSection& add);
+    void PlanNumberedSection(const QString& strSection, const QString& strFile, const AddSection& add, cSectionWriter& writer);
+    void PlanKeyedSection(const QString& strSection, const QString& strFile, const AddSection& add, cSectionWriter& writer);
+    void PlanTabsSection(const QString& strSection, const QString& strFile, const AddSection& add, cSectionWriter& writer);
     void PlanPanel(const QString& strPanel, const QString& strFile, const HistoryItem& active);
     // The panel section's lines as the save being planned makes them, at
     // first its lines as read: an emptied Selection and a tab section both
@@ -263,6 +280,7 @@ private:
     };
     QList<PanelPlan> m_panels;
     HistoryProgress* m_progress = nullptr;
+    ClashQuestion m_ask = AskAboutClash;
 };
 
 } // namespace wendry

@@ -279,6 +279,127 @@ TEST_F(SectionWriterTest, AKeyAndItsCommentedLineAreOneUnitWhenNamed)
     }
 }
 
+// Units that are entries the user renames (UnitsKnownAs): a unit merges as
+// an entry whose name is one of its fields, ours known by the name it was
+// read by, theirs paired by name or by its fields under another name.
+// Tokens: "A=1,2" a unit A with keys A_F=1 and A_G=2 ("-": no key); in ours
+// "M(A)=..." is unit M read as A, "N()=..." a new one.
+TEST_F(SectionWriterTest, AUnitTheUserRenamesMergesAsAnEntryFieldByField)
+{
+    const auto parse = [](const QString& token) {
+        const qsizetype eq = token.indexOf(QLatin1Char('='));
+        QString name = token.left(eq);
+        QString read = name;
+        if (const qsizetype open = name.indexOf(QLatin1Char('(')); open >= 0) {
+            read = name.mid(open + 1, name.size() - open - 2);
+            if (read.isEmpty())
+                read = QString();
+            name = name.left(open);
+        }
+        return std::tuple<QString, QString, QStringList>{name, read, token.mid(eq + 1).split(QLatin1Char(','))};
+    };
+    const auto lines = [&](const QStringList& tokens) {
+        QStringList out;
+        for (const QString& token : tokens) {
+            const auto [name, read, values] = parse(token);
+            const char* fields[] = {"_F", "_G"};
+            for (int f = 0; f < 2; ++f)
+                if (values.value(f) != QLatin1String("-"))
+                    out << name + QLatin1String(fields[f]) + QLatin1Char('=') + values.value(f);
+        }
+        return out;
+    };
+    const auto sorted = [](QStringList list) {
+        list.sort();
+        return list;
+    };
+    struct Row {
+        const char* what;
+        QStringList base, ours, theirs;
+        QStringList yes, no; // no empty: no question, yes the merge
+        const char* asked = nullptr; // the entry named in the question
+    };
+    const std::vector<Row> rows = {
+        {"we renamed, they changed a field", {"A=1,2", "B=3,4"}, {"M(A)=1,2", "B=3,4"}, {"A=1,9", "B=3,4"},
+         {"M=1,9", "B=3,4"}, {}},
+        {"we changed a field, they renamed", {"A=1,2"}, {"A=7,2"}, {"T=1,2"}, {"T=7,2"}, {}},
+        {"both renamed alike", {"A=1,2"}, {"M(A)=1,2"}, {"M=1,2"}, {"M=1,2"}, {}},
+        {"both renamed, each a field besides", {"A=1,2"}, {"M(A)=7,2"}, {"T=1,2", "B=0,0"}, {"M=7,2", "B=0,0"},
+         {"T=7,2", "B=0,0"}, "A"},
+        {"we renamed, they deleted", {"A=1,2", "B=3,4"}, {"M(A)=1,2", "B=3,4"}, {"B=3,4"}, {"M=1,2", "B=3,4"},
+         {"B=3,4"}, "A"},
+        {"we deleted, they renamed", {"A=1,2", "B=3,4"}, {"B=3,4"}, {"T=1,2", "B=3,4"}, {"B=3,4"},
+         {"T=1,2", "B=3,4"}, "A"},
+        {"we renamed to the name they gave a new one", {"A=1,2"}, {"N(A)=1,2"}, {"A=1,2", "N=5,6"}, {"N=1,2"},
+         {"A=1,2", "N=5,6"}, "N"},
+        {"both made the same one", {"A=1,2"}, {"A=1,2", "N()=5,6"}, {"A=1,2", "N=5,6"}, {"A=1,2", "N=5,6"}, {}},
+        {"we renamed one, they another, to one name", {"A=1,2", "B=3,4"}, {"M(A)=1,2", "B=3,4"}, {"A=1,2", "M=3,4"},
+         {"M=1,2", "B=3,4"}, {"A=1,2", "M=3,4"}, "M"},
+        {"we made a new one of a name as read and took the old one's place", {"A=1,2"}, {"A()=5,-"}, {"A=1,9"},
+         {"A=5,-"}, {"A=1,9"}, "A"},
+    };
+    const QString name = QStringLiteral("Host\\units.ini");
+    const auto fields = [](QStringView key) {
+        const qsizetype underscore = key.lastIndexOf(u'_');
+        return underscore < 0 ? UnitKeyShown{} : UnitKeyShown{key.left(underscore).toString(), key.sliced(underscore + 1).toString()};
+    };
+    for (const Row& row : rows)
+        for (const ClashAnswer answer : {ClashAnswer::Overwrite, ClashAnswer::KeepTheirs, ClashAnswer::Cancel}) {
+            if (row.no.isEmpty() && answer != ClashAnswer::Overwrite)
+                continue;
+            SCOPED_TRACE(std::string(row.what) + " / answer " + std::to_string(int(answer)));
+            const QString file = put(name, "[s]\r\nnote=kept\r\n" + lines(row.base).join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+            cProfile profile(QStringLiteral("Test"));
+            const QStringList before = read(profile, QStringLiteral("s"), file);
+            otherProgramWrites(name, "[s]\r\nnote=kept\r\n" + lines(row.theirs).join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+            std::vector<SectionClash> asked;
+            cSectionWriter writer(profile, [&](const SectionClash& clash) {
+                asked.push_back(clash);
+                return answer;
+            });
+            QHash<QString, QString> readAs;
+            for (const QString& token : row.ours) {
+                const auto [unit, as, values] = parse(token);
+                readAs.insert(unit, as);
+            }
+            const std::size_t s = writer.Add(QStringLiteral("s"), before, QStringList{QStringLiteral("note=kept")} + lines(row.ours),
+                                             file, ListShape::None, true);
+            writer.UnitsKnownAs(s, fields, [&](QStringView unit) { return readAs.value(unit.toString()); });
+            ASSERT_TRUE(writer.Commit().has_value());
+            const QStringList shown = profile.SectionLines(QStringLiteral("s"), file);
+            if (row.no.isEmpty()) {
+                EXPECT_TRUE(asked.empty());
+                EXPECT_EQ(sorted(shown), sorted(QStringList{QStringLiteral("note=kept")} + lines(row.yes)));
+                EXPECT_EQ(writer.FileDiffers(s), sorted(lines(row.yes)) != sorted(lines(row.ours)));
+                continue;
+            }
+            ASSERT_EQ(asked.size(), 1U);
+            ASSERT_EQ(asked[0].Entries.size(), 1U);
+            EXPECT_EQ(asked[0].Entries[0].Name, QString::fromLatin1(row.asked));
+            if (answer == ClashAnswer::Cancel) {
+                EXPECT_EQ(sorted(shown), sorted(QStringList{QStringLiteral("note=kept")} + lines(row.theirs)));
+                continue;
+            }
+            const QStringList& kept = answer == ClashAnswer::Overwrite ? row.yes : row.no;
+            EXPECT_EQ(sorted(shown), sorted(QStringList{QStringLiteral("note=kept")} + lines(kept)));
+
+            // A second save on what the file holds asks nothing: the first unit renamed.
+            QStringList again;
+            const QString first = std::get<0>(parse(kept.front()));
+            for (const QString& line : shown)
+                again << (line.startsWith(first + QLatin1Char('_')) ? QStringLiteral("Z") + line.mid(first.size()) : line);
+            cSectionWriter second(profile, [&](const SectionClash&) {
+                ADD_FAILURE() << "asked again";
+                return ClashAnswer::Cancel;
+            });
+            const std::size_t s2 = second.Add(QStringLiteral("s"), shown, again, file, ListShape::None, true);
+            second.UnitsKnownAs(s2, fields, [&](QStringView unit) { return unit == u"Z" ? first : unit.toString(); });
+            ASSERT_TRUE(second.Commit().has_value());
+            EXPECT_FALSE(second.FileDiffers(s2));
+            EXPECT_EQ(sorted(profile.SectionLines(QStringLiteral("s"), file)), sorted(again));
+        }
+}
+
 TEST_F(SectionWriterTest, AnotherProgramsChangesAreKeptOrAskedAbout)
 {
     const QByteArray original = "[user]\r\nmenu1=A\r\ncmd1=a.exe\r\nmenu2=B\r\ncmd2=b.exe\r\n";
@@ -1085,6 +1206,35 @@ TEST_F(SectionWriterTest, ASectionBothRemovedIsNoQuestion)
         EXPECT_EQ(QFile::exists(sandbox.path(QStringLiteral("c/Host/both.ini"))), !row.theirs.isNull());
         if (!row.theirs.isNull())
             EXPECT_EQ(disk(QStringLiteral("Host\\both.ini")), row.theirs);
+    }
+}
+
+// A name respelled in letter case, where the caller writes such a change,
+// is a change: against the section's removal it is asked about, never taken
+// for a key only taken out.
+TEST_F(SectionWriterTest, ARespelledNameAgainstTheSectionsRemovalIsAsked)
+{
+    for (const bool respell : {true, false}) {
+        SCOPED_TRACE(respell);
+        const QString file = put(QStringLiteral("Host\\respell.ini"), "[s]\r\nname_a=1\r\nname_b=2\r\n[o]\r\nk=v\r\n");
+        cProfile profile(QStringLiteral("Test"));
+        const QStringList before = read(profile, QStringLiteral("s"), file);
+        otherProgramWrites(QStringLiteral("Host\\respell.ini"), "[o]\r\nk=v\r\n");
+        std::vector<SectionClash> asked;
+        cSectionWriter writer(profile, [&](const SectionClash& clash) {
+            asked.push_back(clash);
+            return ClashAnswer::Overwrite;
+        });
+        writer.Add(QStringLiteral("s"), before, {QStringLiteral("Name_a=1")}, file, ListShape::None, respell);
+        ASSERT_TRUE(writer.Commit().has_value());
+        if (!respell) {
+            EXPECT_TRUE(asked.empty());
+            EXPECT_EQ(disk(QStringLiteral("Host\\respell.ini")), "[o]\r\nk=v\r\n");
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 1U);
+        EXPECT_EQ(asked[0].What, OtherChange::SectionRemoved);
+        EXPECT_EQ(disk(QStringLiteral("Host\\respell.ini")), "[o]\r\nk=v\r\n[s]\r\nName_a=1\r\n");
     }
 }
 

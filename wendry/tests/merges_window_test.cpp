@@ -4,11 +4,14 @@
 // every answer.
 #include "platform/ui/testing/label_editor.h"
 #include "platform/ui/testing/scripted_responder.h"
+#include "platform/ui/screen.h"
+#include "wendry/mModule1.h"
 #include "wendry/HistoryList.h"
 #include "wendry/frmMain.h"
 #include "wendry/tests/WendryWindow.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -50,6 +53,17 @@ protected:
     {
         clickRow(row);
         w()->mnuEditDelete->trigger();
+    }
+    void moveUp(int row)
+    {
+        clickRow(row);
+        w()->mnuEditMoveUp->trigger();
+    }
+    // The row selected in the visible list, from 1; 0 for none.
+    int selectedRow() const
+    {
+        const platform::ui::Item row = w()->HistoryList1->ListView1->selectedItem();
+        return row ? row->index() : 0;
     }
     // Saves through the menu; the question, when one is expected, must hold
     // `asked` and gets the answer; no other comes.
@@ -231,52 +245,268 @@ TEST_F(WendryMerges, ATabIsOneEntryByItsFolderAndTheActiveTabIsTheHosts)
     }
 }
 
-// A saved search is one entry: renamed by the user while the host changed
-// one of its keys, it is asked about once, and either answer leaves one
-// whole search: the renamed one, or the host's under its old name.
-TEST_F(WendryMerges, ASavedSearchIsOneEntryAgainstTheHostsChangeOfOneOfItsKeys)
+// A saved search is one entry whose name is one of its keys: the user's
+// rename and the host's change of another key are both kept; renamed on
+// both sides it stays one search, asked about only where the names differ;
+// a rename against the host's deletion is asked about, never undone unasked.
+TEST_F(WendryMerges, ASavedSearchIsOneEntryMergedKeyByKeyWithItsName)
 {
     const QByteArray read = "[Searches]\r\nExample_SearchFor=*.ini\r\nExample_SearchIn=C:\\Projects\r\n"
                             "Example_SearchText=\r\nExample_SearchFlags=0\r\nExample_Plugin=\r\n";
-    const QByteArray theirs = QByteArray(read).replace("Example_SearchText=\r\n", "Example_SearchText=TODO\r\n");
-    const QByteArray renamed = "[Searches]\r\nMine_SearchFor=*.ini\r\nMine_SearchIn=C:\\Projects\r\nMine_SearchText=\r\n"
-                               "Mine_SearchFlags=0\r\nMine_Plugin=\r\n";
+    // A second search that neither side touches keeps the section.
+    const QByteArray keep = "Keep_SearchFor=*.txt\r\n";
+    // The search's lines under a name, its text as given.
+    const auto search = [](const char* name, const char* text) {
+        const QByteArray n(name);
+        return n + "_SearchFor=*.ini\r\n" + n + "_SearchIn=C:\\Projects\r\n" + n + "_SearchText=" + QByteArray(text) +
+               "\r\n" + n + "_SearchFlags=0\r\n" + n + "_Plugin=\r\n";
+    };
     struct Row {
         const char* name;
+        QByteArray theirs; // the section's lines as the host left them
+        const char* asked; // the question's text about the search; null: none
         Answer answer;
-        QByteArray expected;
-        QString shown;
-        bool changed;
+        QByteArray expected; // the section's lines after the save
+        QString shown;       // the renamed search as the list shows it; null: gone
     };
     const Row rows[] = {
-        {"Yes: the renamed search", Answer::Yes, renamed, QStringLiteral("Mine"), false},
-        {"No: the host's search", Answer::No, theirs, QStringLiteral("Example"), false},
-        {"Cancel: nothing", Answer::Cancel, theirs, QStringLiteral("Mine"), true},
+        // The old merge asked here, and either answer dropped one side's change.
+        {"the host changed another key", search("Example", "TODO") + keep, nullptr, Answer::Yes,
+         keep + search("Mine", "TODO"), QStringLiteral("Mine")},
+        {"both renamed alike", search("Mine", "") + keep, nullptr, Answer::Yes, search("Mine", "") + keep,
+         QStringLiteral("Mine")},
+        {"both renamed, Yes: mine", search("Other", "") + keep,
+         "[Searches] Example: mine \"Mine\", the other program's \"Other\"", Answer::Yes, keep + search("Mine", ""),
+         QStringLiteral("Mine")},
+        {"both renamed, No: the host's", search("Other", "") + keep,
+         "[Searches] Example: mine \"Mine\", the other program's \"Other\"", Answer::No, search("Other", "") + keep,
+         QStringLiteral("Other")},
+        {"the host deleted it, Yes: mine", keep, "[Searches] Example: mine \"Mine\"", Answer::Yes,
+         keep + search("Mine", ""), QStringLiteral("Mine")},
+        {"the host deleted it, No: gone", keep, "the other program's deleted", Answer::No, keep, QString()},
+        {"the host deleted it, Cancel: nothing written, the rename still shown", keep, "the other program's deleted",
+         Answer::Cancel, keep, QStringLiteral("Mine")},
+    };
+    start();
+    const QByteArray example = tcFile("wincmd.ini");
+    ASSERT_TRUE(example.contains(read));
+    const QByteArray original = with(example, {{read, read + keep}});
+    const auto file = [&](const QByteArray& lines) { return with(original, {{read + keep, "[Searches]\r\n" + lines}}); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        openAgain(original);
+        showSection(QStringLiteral("Searches"));
+        rename(1, QStringLiteral("Mine"));
+        ASSERT_EQ(shownTexts(), (QStringList{QStringLiteral("Keep"), QStringLiteral("Mine")}));
+        put(QStringLiteral("TC\\wincmd.ini"), file(row.theirs));
+        if (row.asked)
+            save(QString::fromUtf8(row.asked), row.answer);
+        else
+            save({}, std::nullopt);
+        EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(file(row.expected)));
+        QStringList shown{QStringLiteral("Keep")};
+        if (!row.shown.isNull())
+            shown << row.shown;
+        EXPECT_EQ(shownTexts(), shown);
+        const bool cancelled = row.asked && row.answer == Answer::Cancel;
+        EXPECT_EQ(w()->Changed(), cancelled);
+        if (cancelled)
+            continue;
+        // A second save: Keep renamed, nothing asked.
+        rename(1, QStringLiteral("Kept"));
+        save({}, std::nullopt);
+        EXPECT_EQ(Text(tcFile("wincmd.ini")),
+                  Text(file(QByteArray(row.expected).replace(keep, QByteArray()) + "Kept_SearchFor=*.txt\r\n")));
+        EXPECT_FALSE(w()->Changed());
+    }
+}
+
+// The user's own edits of a history are known, never guessed from the
+// texts: a rename and a move of one entry against the host's move of it
+// is one question about the places (the rename kept either way); a
+// deletion and a rename beside the host's deletion of the same entry asks
+// nothing; a rename to the folder the host just added leaves it once.
+TEST_F(WendryMerges, AHistoryEntryIsKnownThroughTheUsersRenameMoveAndDeletion)
+{
+    const QByteArray read = "[LeftHistory]\r\n0=C:\\Projects\\src\\\r\n1=C:\\Projects\\\r\n2=C:\\\r\n";
+    const QString src = QStringLiteral("C:\\Projects\\src\\"), projects = QStringLiteral("C:\\Projects\\"),
+                  root = QStringLiteral("C:\\"), downloads = QStringLiteral("C:\\Downloads\\"),
+                  music = QStringLiteral("D:\\Music\\"), mine = QStringLiteral("D:\\Mine\\");
+    const QStringList five{src, projects, root, downloads, music};
+    // The last entry renamed and moved up twice (or once: the same as its
+    // neighbour moved down, which leaves the entry where the host put it).
+    const auto renameAndMoveUp = [this](int times) {
+        return [this, times] {
+            rename(5, QStringLiteral("D:\\Mine\\"));
+            for (int i = 0; i < times; ++i)
+                moveUp(5 - i);
+        };
+    };
+    const auto deleteAndRename = [this] {
+        remove(1);
+        rename(1, QStringLiteral("C:\\Projects\\src2\\"));
+    };
+    const auto renameToMine = [this] { rename(3, QStringLiteral("D:\\Mine\\")); };
+    struct Row {
+        const char* name;
+        QStringList opened;
+        std::function<void()> edit;
+        QStringList theirs;
+        const char* asked; // null: no question
+        Answer answer;
+        QStringList expected; // the history after the save; the window shows it
+        QStringList shownAfterCancel;
+        QString edited = QStringLiteral("D:\\Mine\\"); // the entry edited last
+    };
+    const QStringList musicFirst{music, src, projects, root, downloads};
+    const char* moved = "[LeftHistory] D:\\Music\\: mine \"D:\\Mine\\\", moved to place 3, the other program's moved to "
+                        "place 1";
+    const Row rows[] = {
+        {"renamed and moved up, the host put it first: Yes, my place", five, renameAndMoveUp(2), musicFirst, moved,
+         Answer::Yes, {src, projects, mine, root, downloads}, {}},
+        {"the same, No: the host's place, my rename", five, renameAndMoveUp(2), musicFirst, moved, Answer::No,
+         {mine, src, projects, root, downloads}, {}},
+        {"the same, Cancel: nothing written, my edits shown", five, renameAndMoveUp(2), musicFirst, moved,
+         Answer::Cancel, musicFirst, {src, projects, mine, root, downloads}},
+        {"renamed and moved up one, the host put it first", five, renameAndMoveUp(1), musicFirst, nullptr, Answer::Yes,
+         {mine, src, projects, root, downloads}, {}},
+        {"deleted one, renamed the next to it, the host dropped the first", {src, projects, root}, deleteAndRename,
+         {projects, root}, nullptr, Answer::Yes, {QStringLiteral("C:\\Projects\\src2\\"), root}, {},
+         QStringLiteral("C:\\Projects\\src2\\")},
+        {"renamed to the folder the host just added first: once", {src, projects, root}, renameToMine,
+         {mine, src, projects, root}, nullptr, Answer::Yes, {mine, src, projects}, {}},
+    };
+    const auto history = [](const QStringList& folders) {
+        QByteArray out = "[LeftHistory]\r\n";
+        for (qsizetype i = 0; i < folders.size(); ++i)
+            out += QByteArray::number(i) + "=" + folders[i].toUtf8() + "\r\n";
+        return out;
     };
     start();
     const QByteArray original = tcFile("wincmd.ini");
     ASSERT_TRUE(original.contains(read));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        openAgain(original);
-        showSection(QStringLiteral("Searches"));
-        rename(1, QStringLiteral("Mine"));
-        ASSERT_EQ(shownTexts(), QStringList{QStringLiteral("Mine")});
-        put(QStringLiteral("TC\\wincmd.ini"), with(original, {{read, theirs}}));
-        // Named as the list shows it, with the fields that tell the versions apart.
-        save(QStringLiteral("[Searches] Example: mine \"Mine\", SearchText \"\", the other program's \"Example\", "
-                            "SearchText \"TODO\""),
-             row.answer);
-        EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, row.expected}})));
-        EXPECT_EQ(shownTexts(), QStringList{row.shown});
-        EXPECT_EQ(w()->Changed(), row.changed);
-        if (row.changed)
+        const QByteArray opened = with(original, {{read, history(row.opened)}});
+        openAgain(opened);
+        showSection(QStringLiteral("LeftHistory"));
+        row.edit();
+        put(QStringLiteral("TC\\wincmd.ini"), with(opened, {{history(row.opened), history(row.theirs)}}));
+        if (row.asked)
+            save(QString::fromUtf8(row.asked), row.answer);
+        else
+            save({}, std::nullopt);
+        EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, history(row.expected)}})));
+        const bool cancelled = row.asked && row.answer == Answer::Cancel;
+        EXPECT_EQ(shownTexts(), cancelled ? row.shownAfterCancel : row.expected);
+        EXPECT_EQ(w()->Changed(), cancelled);
+        // The entry the user edited last stays selected.
+        const platform::ui::Item selected = w()->HistoryList1->ListView1->selectedItem();
+        ASSERT_TRUE(selected);
+        EXPECT_EQ(selected->text(), row.edited);
+        if (cancelled)
             continue;
-        // A second save: the search renamed again, nothing asked.
-        rename(1, QStringLiteral("Again"));
+        // A second save: the last entry goes, nothing is asked.
+        remove(int(row.expected.size()));
         save({}, std::nullopt);
-        EXPECT_EQ(Text(tcFile("wincmd.ini")),
-                  Text(with(original, {{read, QByteArray(row.expected).replace(row.shown.toUtf8() + "_", "Again_")}})));
+        EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, history(row.expected.mid(0, row.expected.size() - 1))}})));
+        EXPECT_FALSE(w()->Changed());
+    }
+}
+
+// Folder tabs: two tabs of one folder are two entries, the one the user
+// closed is not the one the host locked; the user's caption or lock of the
+// active tab and the host's change of the panel's folder are both kept (the
+// folder is the host's, never written back from the read). After the merged
+// save a locked tab keeps its colour and the selection stays on its entry.
+TEST_F(WendryMerges, ATabKeepsTheUsersCaptionOrLockBesideTheHostsChanges)
+{
+    const QByteArray tabs = "[LeftTabs]\r\n0_path=C:\\Projects\\\r\n0_options=1|0|0|0|0|0|0\r\nActiveTab=1\r\n"
+                            "ActiveCaption=\r\n";
+    const QByteArray panel = "[Left]\r\npath=C:\\Projects\\src\\\r\n";
+    const QByteArray twins = "[LeftTabs]\r\n0_path=C:\\A\\\r\n0_options=1|0|0|0|0|0|0\r\n1_path=C:\\A\\\r\n"
+                             "1_options=1|0|0|0|0|0|0\r\nActiveTab=2\r\nActiveCaption=\r\n";
+    const QByteArray twinsAfterB = "[LeftTabs]\r\n0_path=C:\\B\\\r\n0_options=1|0|0|0|0|0|0\r\n1_path=C:\\A\\\r\n"
+                                   "1_options=1|0|0|0|0|0|0\r\n2_path=C:\\A\\\r\n2_options=1|0|0|0|0|0|0\r\n"
+                                   "ActiveTab=3\r\nActiveCaption=\r\n";
+    const QByteArray elsewhere = "[Left]\r\npath=C:\\Other\\\r\n";
+    const QString a = QStringLiteral("C:\\A\\"), b = QStringLiteral("C:\\B\\"), src = QStringLiteral("C:\\Projects\\src\\"),
+                  projects = QStringLiteral("C:\\Projects\\"), other = QStringLiteral("C:\\Other\\");
+    const auto closeFirst = [this] { remove(1); };
+    const auto caption = [this] { w()->HistoryList1->txtTabCaption->setText(QStringLiteral("Src")); };
+    const auto lock = [this] { w()->HistoryList1->chkLockTab->click(); };
+    struct Row {
+        const char* name;
+        QByteArray read; // [LeftTabs] as opened
+        int row;         // the row the user edits
+        std::function<void()> edit;
+        QByteArray theirs, theirsPanel; // what the host left
+        QByteArray expected, expectedPanel;
+        QStringList shown;
+        int locked;   // the row shown locked, from 1; 0 none
+        int selected; // the row selected after the save
+    };
+    const Row rows[] = {
+        {"the user closed one of two tabs of a folder, the host locked the other", twins, 1, closeFirst,
+         "[LeftTabs]\r\n0_path=C:\\A\\\r\n0_options=1|0|0|0|0|0|0\r\n1_path=C:\\A\\\r\n1_options=1|0|0|0|0|1|0\r\n"
+         "ActiveTab=2\r\nActiveCaption=\r\n",
+         panel,
+         "[LeftTabs]\r\n0_path=C:\\A\\\r\n0_options=1|0|0|0|0|1|0\r\nActiveTab=1\r\nActiveCaption=\r\n", panel,
+         {a, src}, 1, 1},
+        {"the user closed the second of two tabs of a folder, the host locked the first", twins, 2,
+         [this] { remove(2); },
+         "[LeftTabs]\r\n0_path=C:\\A\\\r\n0_options=1|0|0|0|0|1|0\r\n1_path=C:\\A\\\r\n1_options=1|0|0|0|0|0|0\r\n"
+         "ActiveTab=2\r\nActiveCaption=\r\n",
+         panel,
+         "[LeftTabs]\r\n0_path=C:\\A\\\r\n0_options=1|0|0|0|0|1|0\r\nActiveTab=1\r\nActiveCaption=\r\n", panel,
+         {a, src}, 1, 2},
+        // The host closed one of the two; the user's caption stays on the
+        // one left, and so does the selection (not the list's first row).
+        {"the user captioned the second of two tabs of a folder, the host closed one", twinsAfterB, 3, caption,
+         "[LeftTabs]\r\n0_path=C:\\B\\\r\n0_options=1|0|0|0|0|0|0\r\n1_path=C:\\A\\\r\n1_options=1|0|0|0|0|0|0\r\n"
+         "ActiveTab=2\r\nActiveCaption=\r\n",
+         panel,
+         "[LeftTabs]\r\n0_path=C:\\B\\\r\n0_options=1|0|0|0|0|0|0\r\n1_path=C:\\A\\\r\n1_options=1|0|0|0|0|0|0\r\n"
+         "1_caption=Src\r\nActiveTab=2\r\nActiveCaption=\r\n",
+         panel, {b, a, src}, 0, 2},
+        {"the user captioned the active tab, the host changed the panel's folder", tabs, 2, caption, tabs, elsewhere,
+         "[LeftTabs]\r\n0_path=C:\\Projects\\\r\n0_options=1|0|0|0|0|0|0\r\nActiveTab=1\r\nActiveCaption=Src\r\n",
+         elsewhere, {projects, other}, 0, 2},
+        {"the user locked the active tab, the host changed the panel's folder", tabs, 2, lock, tabs, elsewhere,
+         "[LeftTabs]\r\n0_path=C:\\Projects\\\r\n0_options=1|0|0|0|0|0|0\r\nActiveTab=1\r\nActiveCaption=\r\n"
+         "ActiveLocked=1\r\n",
+         elsewhere, {projects, other}, 2, 2},
+    };
+    start();
+    const QByteArray original = tcFile("wincmd.ini");
+    ASSERT_TRUE(original.contains(tabs));
+    ASSERT_TRUE(original.contains(panel));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray opened = with(original, {{tabs, row.read}});
+        openAgain(opened);
+        showSection(QStringLiteral("LeftTabs"));
+        clickRow(row.row);
+        row.edit();
+        ASSERT_TRUE(w()->Changed());
+        put(QStringLiteral("TC\\wincmd.ini"), with(opened, {{row.read, row.theirs}, {panel, row.theirsPanel}}));
+        save({}, std::nullopt);
+        const QByteArray saved = with(opened, {{row.read, row.expected}, {panel, row.expectedPanel}});
+        EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(saved));
+        EXPECT_EQ(shownTexts(), row.shown);
+        const QColor lockedColor = platform::ui::colorFromValue(wendry::LockedTabForeColor);
+        for (int r = 1; r <= int(row.shown.size()); ++r)
+            EXPECT_EQ(w()->HistoryList1->ListView1->item(r)->foreColor() == lockedColor, r == row.locked) << r;
+        EXPECT_EQ(selectedRow(), row.selected);
+        EXPECT_FALSE(w()->Changed());
+        // A second save writes exactly the next edit: the first tab captioned.
+        clickRow(1);
+        w()->HistoryList1->txtTabCaption->setText(QStringLiteral("First"));
+        save({}, std::nullopt);
+        QByteArray second = row.expected;
+        second.insert(second.indexOf("0_options=") + second.mid(second.indexOf("0_options=")).indexOf("\r\n") + 2,
+                      "0_caption=First\r\n");
+        EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(saved, {{row.expected, second}})));
         EXPECT_FALSE(w()->Changed());
     }
 }
