@@ -261,6 +261,19 @@ public:
     // something other than its new lines, so the caller reads it again.
     bool FileDiffers(std::size_t index) const { return index < m_Differs.size() && m_Differs[index]; }
 
+    // After a Commit that merged section `index`'s list with the other
+    // program's: by entry of the list as written (as the host reads it, a
+    // menu's closing lines counted), the entry of the new lines it is (of
+    // its section, where several are one document); Entry -1 for the other
+    // program's alone and for a closing line. Empty where no merge wrote the
+    // list. What lets a caller that reads the section again keep its
+    // window's state (open submenus, the selection) on its own entries.
+    const std::vector<ListOrigin>& MergedFrom(std::size_t index) const
+    {
+        static const std::vector<ListOrigin> none;
+        return index < m_MergedFrom.size() ? m_MergedFrom[index] : none;
+    }
+
 private:
     struct Pending {
         QString Section;
@@ -285,6 +298,7 @@ private:
     std::shared_ptr<void> m_Held; // the files' locks a commit keeps for later
     std::vector<Pending> m_Sections;
     std::vector<bool> m_Differs;
+    std::vector<std::vector<ListOrigin>> m_MergedFrom;
 };
 
 // One section: cSectionWriter with a single Add and Commit.
