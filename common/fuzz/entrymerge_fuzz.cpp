@@ -18,6 +18,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -109,7 +111,9 @@ struct Model {
         Node n;
         n.Id = NextId++;
         n.Caption = QStringLiteral("c%1").arg(n.Id);
-        n.Command = container ? QString() : QStringLiteral("m%1").arg(n.Id);
+        // A container has a second field too (a sub-bar button's command),
+        // so that the other program's rename leaves it known.
+        n.Command = (container ? QStringLiteral("s%1") : QStringLiteral("m%1")).arg(n.Id);
         n.Container = container;
         IsContainer[n.Id] = container;
         return n;
@@ -131,8 +135,8 @@ struct Model {
         const QString mark = blnTheirs ? QStringLiteral("t") : QStringLiteral("o");
         switch (kind) {
         case 0: // rename
-        case 1: // another command (a container has none: renamed instead)
-            if (node->Container || kind == 0) {
+        case 1: // another command
+            if (kind == 0) {
                 if (blnTheirs && (changedFields[node->Id] & 2))
                     return;
                 changedFields[node->Id] |= 1;
@@ -202,8 +206,7 @@ struct Model {
                 return;
             changedFields[node->Id] |= 3;
             node->Caption += mark;
-            if (!node->Container)
-                node->Command += mark;
+            node->Command += mark;
             return;
         }
         }
@@ -275,12 +278,43 @@ void Check(const Tree& baseTree, const Tree& oursTree, const Tree& theirsTree, c
             keys.push_back(qHash(n->Command, 2));
     };
     const MergeResult r = MergeDocuments(in);
+    if (std::getenv("ENTRYMERGE_FUZZ_DUMP")) {
+        // The case, for a failure being looked at.
+        for (const auto& [name, f] : {std::pair<const char*, const Flat*>{"base", &base}, {"ours", &ours}, {"theirs", &theirs}}) {
+            std::fprintf(stderr, "%s:\n", name);
+            for (std::size_t k = 0; k < f->At.size(); ++k)
+                std::fprintf(stderr, "  %zu: id %d %s|%s in %d\n", k, f->At[k]->Id, qPrintable(f->At[k]->Caption),
+                             qPrintable(f->At[k]->Command), f->Parent[k]);
+        }
+        for (const MergeClash& c : r.Clashes)
+            std::fprintf(stderr, "clash b%d o%d t%d did %u/%u place %d fields %llx\n", c.Base, c.Ours, c.Theirs, c.OursDid,
+                         c.TheirsDid, int(c.PlaceClash), static_cast<unsigned long long>(c.Fields));
+        for (const bool yes : {true, false}) {
+            std::fprintf(stderr, "merged %s:\n", yes ? "ours" : "theirs");
+            for (const MergedEntry& e : MergedEntries(r, yes))
+                std::fprintf(stderr, "  %s %d other %d from %llx base %d in %d\n", e.Side == MergeSide::Ours ? "o" : "t", e.Index,
+                             e.Other, static_cast<unsigned long long>(e.FromOther), e.Base, e.Parent);
+        }
+    }
     check(r.OursBase.size() == ours.At.size());
     check(r.TheirsBase.size() == theirs.At.size());
     for (std::size_t k = 0; k < ours.At.size(); ++k)
         check(r.OursBase[k] == in.OursBase[k]);
 
     auto idOf = [&](const Flat& f, int k) { return k < 0 ? -1 : f.At[std::size_t(k)]->Id; };
+    // The other program's new entry where it removed one, between the same
+    // neighbours and alike, is that entry changed: by design, not a fault.
+    for (std::size_t k = 0; k < theirs.At.size(); ++k)
+        if (const int b = r.TheirsBase[k]; b >= 0) {
+            const int was = idOf(base, b);
+            const int is = theirs.At[k]->Id;
+            if (was != is) {
+                if (!ambiguous.contains(was) && !ambiguous.contains(is))
+                    check(!baseAt.contains(is) && !theirsAt.contains(was));
+                ambiguous.insert(was);
+                ambiguous.insert(is);
+            }
+        }
     auto parentId = [&](const Flat& f, const QHash<int, int>& at, int id) {
         return idOf(f, f.Parent[std::size_t(at.value(id))]);
     };
