@@ -269,9 +269,7 @@ cDefaultStrings::cDefaultStrings()
           QStringLiteral("3802=The menu cannot be saved: no settings file of Total Commander is open. Your changes are still here: File > Export Menu writes them into a settings file you choose."),
           QStringLiteral("3810=The menu was not saved: the caption \"%s\" begins with \"-\" or is empty, and the host would read it as another kind of line. Please rename the item."),
           QStringLiteral("3811=The menu was not exported: the caption \"%s\" begins with \"-\" or is empty, and the host would read it as another kind of line. Please rename the item."),
-          QStringLiteral("3812=Its submenus nest deeper than %s levels."),
-          QStringLiteral("3813=Written: %s"),
-          QStringLiteral("3814=Not written, still as before: %s")
+          QStringLiteral("3812=Its submenus nest deeper than %s levels.")
       }
 {
 }

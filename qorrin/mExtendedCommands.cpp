@@ -5,6 +5,7 @@
 #include "common/mCommonSubsLines.h"
 #include "common/mEntryMerge.h"
 #include "common/mLanguage.h"
+#include "common/mLockedRewrite.h"
 #include "common/mPaths.h"
 #include "common/mShortCaption.h"
 #include "common/mTextLines.h"
@@ -933,33 +934,19 @@ CommandFilesSaved WriteCommandFiles(const std::array<QString, kCommandFiles>& pa
     auto fail = [&](const QString& why, const QString& path, const QStringList& written, const QStringList& notWritten) {
         QString text = QStringLiteral("I/O error!") + kCrLf + why + kCrLf + path;
         if (!written.isEmpty() || notWritten.size() > 1) {
-            text += kCrLf;
             if (!written.isEmpty())
-                text += kCrLf + InsertText(GetResourceString(3813), written.join(QStringLiteral(", ")));
+                text += InsertText(GetResourceString(3713), written.join(QStringLiteral(", ")));
             if (!notWritten.isEmpty())
-                text += kCrLf + InsertText(GetResourceString(3814), notWritten.join(QStringLiteral(", ")));
+                text += InsertText(GetResourceString(3714), notWritten.join(QStringLiteral(", ")));
         }
         msgBox(text, Buttons::OK, MessageIcon::Critical, 1, strTitle);
         saved.Failed = true;
         return saved;
     };
-    // The files in the order their locks are taken, the same for every save:
-    // by their paths on the host.
-    std::array<QString, kCommandFiles> hosts;
-    std::vector<int> order;
-    for (int f = 0; f < kCommandFiles; ++f) {
-        if (!read[std::size_t(f)])
-            continue;
-        const platform::Result<QString> host = platform::resolveHostPath(paths[std::size_t(f)]);
-        if (!host)
-            return fail(host.error(), paths[std::size_t(f)], {}, {});
-        hosts[std::size_t(f)] = *host;
-        order.push_back(f);
-    }
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return hosts[std::size_t(a)] < hosts[std::size_t(b)]; });
     QStringList all;
-    for (const int f : order)
-        all << paths[std::size_t(f)];
+    for (int f = 0; f < kCommandFiles; ++f)
+        if (read[std::size_t(f)])
+            all << paths[std::size_t(f)];
 
     // What the rounds keep: the answers given, and the files written whole.
     std::vector<std::pair<SectionClash, ClashAnswer>> answered;
@@ -968,13 +955,22 @@ CommandFilesSaved WriteCommandFiles(const std::array<QString, kCommandFiles>& pa
     for (;;) {
         std::function<bool()> question; // asked once the locks are let go
         {
-            std::vector<std::unique_ptr<platform::FileLock>> locks;
-            for (const int f : order) {
-                locks.push_back(std::make_unique<platform::FileLock>(hosts[std::size_t(f)]));
-                if (!locks.back()->locked())
-                    return fail(QStringLiteral("the file cannot be locked: %1.").arg(locks.back()->error()),
-                                paths[std::size_t(f)], {}, all);
+            // Both files' locks at once, in the order every save of ours keeps.
+            cSaveLocks locks;
+            const platform::Result<bool> taken = locks.Take(all);
+            if (!taken)
+                return fail(taken.error(), all.join(QStringLiteral(", ")), {}, all);
+            if (!*taken) {
+                saved.Cancelled = true; // a busy file, and the user gave up
+                return saved;
             }
+            // Read, decided and written in that order.
+            std::vector<int> order;
+            for (const QString& file : locks.Files())
+                for (int f = 0; f < kCommandFiles; ++f)
+                    if (read[std::size_t(f)] && file == paths[std::size_t(f)] &&
+                        std::find(order.begin(), order.end(), f) == order.end())
+                        order.push_back(f);
             // The files as they are now: another program may have changed them since the read.
             std::array<ExtendedCommandFile, kCommandFiles> changed;
             std::array<const ExtendedCommandFile*, kCommandFiles> now{};

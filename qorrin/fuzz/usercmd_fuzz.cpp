@@ -13,6 +13,7 @@
 // files reading back as written. A first byte of odd value instead reads
 // the rest as one file (any bytes): written back unchanged it is the file
 // as read, and a byte the other program changed stands.
+#include "common/globals.h"
 #include "qorrin/mExtendedCommands.h"
 #include "testsupport/fuzz.h"
 

@@ -9,7 +9,7 @@ namespace {
 TEST(QorrinDefaultStrings, TableLookups)
 {
     const qorrin::cDefaultStrings strings;
-    EXPECT_EQ(strings.Count(), 268);
+    EXPECT_EQ(strings.Count(), 266);
     const std::pair<int, const char*> cases[] = {
         // 3022 stands after 3024 and is found all the same.
         {3024, "%i Command(s) in [%s] menu"},
@@ -38,13 +38,13 @@ TEST(QorrinDefaultStrings, TableLookups)
 
 TEST(QorrinDefaultStrings, EveryRowHasItsOwnId)
 {
-    // 268 rows, 268 ids that answer: no id twice and no row without an id.
+    // 266 rows, 266 ids that answer: no id twice and no row without an id.
     const qorrin::cDefaultStrings strings;
     int defined = 0;
     for (int id = -10; id < 5000; ++id)
         if (!strings.GetDefaultString(id).isEmpty())
             ++defined;
-    EXPECT_EQ(defined, 268);
+    EXPECT_EQ(defined, 266);
 }
 
 } // namespace

@@ -1853,9 +1853,9 @@ TEST_F(QorrinTwoCommandFiles, AFailedWriteNamesWhatWasWritten)
     const Row rows[] = {
         // The files are locked and written in the order of their paths: the companion first.
         {"the second file refused", [&] { ::chmod(QFile::encodeName(usercmdPath).constData(), 0444); }, true,
-         "Written: C:\\TC\\Language\\WCMD_ENG.ini"},
+         "These files were written: C:\\TC\\Language\\WCMD_ENG.ini."},
         {"the first file's write fails", [] { platform::failNextAtomicWriteAt(platform::WriteStep::Write); }, false,
-         "Not written, still as before: C:\\TC\\Language\\WCMD_ENG.ini, C:\\TC\\Usercmd.ini"},
+         "These files were not written and are as they were: C:\\TC\\Language\\WCMD_ENG.ini, C:\\TC\\Usercmd.ini."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
