@@ -1130,6 +1130,29 @@ struct ListMerge {
             close(true);
         return out;
     }
+
+    // By entry of a part's merged list, our entry it is: (part, entry), or
+    // (-1, -1) for the other program's alone and a closing line made here.
+    std::vector<std::pair<int, int>> OursOf(const std::vector<Composed>& list) const
+    {
+        std::vector<int> oursOfBase(Docs[0].At.size(), -1);
+        for (std::size_t d = 0; d < Result.OursBase.size(); ++d)
+            if (const int b = Result.OursBase[d]; b >= 0)
+                oursOfBase[std::size_t(b)] = int(d);
+        std::vector<std::pair<int, int>> out;
+        out.reserve(list.size());
+        for (const Composed& c : list) {
+            int doc = -1;
+            if (c.Index >= 0 && c.Side == MergeSide::Ours)
+                doc = Docs[1].Index[std::size_t(c.Part)][std::size_t(c.Index)];
+            else if (c.Index >= 0 && c.BasePart >= 0)
+                if (const int b = Docs[0].Index[std::size_t(c.BasePart)][std::size_t(c.Base)]; b >= 0)
+                    doc = oursOfBase[std::size_t(b)];
+            const DocEntry at = doc >= 0 ? Docs[1].At[std::size_t(doc)] : DocEntry{-1, -1};
+            out.emplace_back(at.Entry < 0 ? -1 : at.Part, at.Entry);
+        }
+        return out;
+    }
 };
 
 // The merged tab list's active tab, where the list knows it by its folder:
@@ -1692,6 +1715,7 @@ struct SectionPlan {
     std::vector<Write> Writes; // ours, no question needed
     std::vector<ClashUnit> Clashes;
     bool TheirsStay = false;   // the file keeps a change of the other program
+    bool TheirList = false;    // the file keeps the other program's list, not merged
     std::shared_ptr<const ListMerge> Merge; // the list both sides changed
     int Part = 0;                            // this section's part of it
 };
@@ -1772,6 +1796,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
     using Outcome = platform::Result<SectionWriteOutcome>;
     m_Differs.assign(m_Sections.size(), false);
     m_MergedFrom.assign(m_Sections.size(), {});
+    m_Written.assign(m_Sections.size(), std::nullopt);
 
     // What differs between our lines is fixed; the file is read anew at each plan.
     std::vector<std::vector<Change>> ours(m_Sections.size());
@@ -1805,7 +1830,8 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
     };
     if (!any) {
         for (std::size_t i = 0; i < m_Sections.size(); ++i)
-            m_Differs[i] = changedThere(i);
+            if ((m_Differs[i] = changedThere(i)))
+                m_Written[i].emplace();
         return SectionWriteOutcome::Unchanged;
     }
     // A tab list's active folder (ActiveFolderIn): as read, ours, the file's now.
@@ -2064,6 +2090,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
             const bool theirsChanged = !SameList(before, there, shape) || theirsFolder;
             if (!oursChanged) {
                 plan.TheirsStay = plan.TheirsStay || theirsChanged;
+                plan.TheirList = theirsChanged;
             } else if (!SameList(there, after, shape) || (folder && !ReadSame((*folder)[1], (*folder)[2]))) {
                 if (!theirsChanged) {
                     std::vector<Write> writes = ListWrites(after, there, shape);
@@ -2280,8 +2307,12 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         const bool whole = plan.Gone || (plan.Empty && wholeFiles.count(fileKey(plan.Holding)));
         if (!whole && ours[i].empty() && !plan.Merge) {
             m_Differs[i] = changedThere(i);
+            if (m_Differs[i])
+                m_Written[i].emplace();
             continue;
         }
+        if (plan.TheirList)
+            m_Written[i].emplace();
         if (whole) {
             // The section becomes exactly our lines: nothing to read again.
             if (section.NewLines.isEmpty())
@@ -2336,6 +2367,19 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
             for (const Write& w : mergedWrites[i])
                 if (platform::Result<> result = write(i, w); !result)
                     return Outcome::failure(result.error());
+            // Which of our entries each written one is (a tab list drops and
+            // turns entries as it writes them: not told).
+            m_Written[i].emplace();
+            if (section.List != ListShape::Tabs) {
+                std::deque<ListEntry> made;
+                std::deque<QString> texts;
+                const ListMerge& merge = *plan.Merge;
+                const std::vector<Composed> list = merge.PartList(
+                    merge.Merged([&](std::size_t clash) { return bool(oursFor[clash]); }), plan.Part, made, texts);
+                for (const auto& [part, entry] : merge.OursOf(list))
+                    m_Written[i]->push_back(
+                        {entry, part < 0 ? std::size_t(-1) : merge.Parts[std::size_t(part)]->Section});
+            }
             if (plan.Merge->Parts[std::size_t(plan.Part)]->ByFolder)
                 mergedFolders.emplace_back(i, folder);
         }
@@ -2370,6 +2414,22 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         if (platform::Result<> flushed = FlushSaveFiles(QStringList(lockFiles.begin(), lockFiles.end())); !flushed)
             return Outcome::failure(flushed.error());
     return written ? SectionWriteOutcome::Written : SectionWriteOutcome::Unchanged;
+}
+
+std::vector<ListOrigin> cSectionWriter::WrittenAs(std::size_t index) const
+{
+    if (index < m_Written.size() && m_Written[index])
+        return *m_Written[index];
+    if (index >= m_Sections.size() || m_Sections[index].List == ListShape::None)
+        return {};
+    // The file holds our list: each entry is ours at its place.
+    const Pending& section = m_Sections[index];
+    const std::size_t count = ReadList(section.List, KeyLines(section.NewLines)).Entries.size();
+    std::vector<ListOrigin> origins;
+    origins.reserve(count);
+    for (std::size_t k = 0; k < count; ++k)
+        origins.push_back({int(k), index});
+    return origins;
 }
 
 platform::Result<SectionWriteOutcome> WriteSectionDifference(cProfile& profile, const QString& strSection,

@@ -286,6 +286,15 @@ public:
         return index < m_MergedFrom.size() ? m_MergedFrom[index] : none;
     }
 
+    // After a Commit that did not cancel, for a list section: by entry of
+    // the list its file holds now as the host reads it, which entry of our
+    // new lines' lists it is (the entry and the section it was given in),
+    // Entry -1 for one only the other program holds (or a closing line the
+    // merge made). Empty where that is not known: a list only the other
+    // program changed, and a merged tab list. For a caller that keeps
+    // what the user had open and selected when it reads the file again.
+    std::vector<ListOrigin> WrittenAs(std::size_t index) const;
+
 private:
     struct Pending {
         QString Section;
@@ -312,6 +321,8 @@ private:
     std::vector<Pending> m_Sections;
     std::vector<bool> m_Differs;
     std::vector<std::vector<ListOrigin>> m_MergedFrom;
+    // By section: the merged list's entries as ours (none: our new list; empty: not known).
+    std::vector<std::optional<std::vector<ListOrigin>>> m_Written;
 };
 
 // One section: cSectionWriter with a single Add and Commit.
