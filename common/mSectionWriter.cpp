@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <deque>
-#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -1199,7 +1198,7 @@ int MergedActive(const ListMerge& merge, const std::vector<Composed>& from)
 // tab's folder in `activeFolder` (null: no active tab).
 std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, int partIndex,
                                     const std::function<bool(std::size_t)>& oursFor, QStringList& place,
-                                    QString* activeFolder = nullptr, std::vector<ListOrigin>* oursFrom = nullptr)
+                                    QString* activeFolder = nullptr)
 {
     const ListPart& part = *merge.Parts[std::size_t(partIndex)];
     std::deque<ListEntry> made;
@@ -1278,25 +1277,6 @@ std::vector<Write> MergedListWrites(ListShape shape, const ListMerge& merge, int
     } else if (const auto it = std::find_if(merged.begin(), merged.end(), [](const ListEntry* e) { return e->Active; });
                it != merged.end()) {
         activeIndex = int(it - merged.begin());
-    }
-
-    // Which of our entries each merged one is: its version, or ours of the same entry as read.
-    if (oursFrom) {
-        std::map<std::pair<int, int>, std::pair<int, int>> oursOf; // entry as read: ours (part, entry)
-        for (std::size_t p = 0; p < merge.Parts.size(); ++p)
-            for (std::size_t e = 0; e < merge.Parts[p]->Ours.Entries.size(); ++e)
-                if (const std::pair<int, int> b = merge.BaseOf(MergeSide::Ours, int(p), int(e)); b.first >= 0)
-                    oursOf.emplace(b, std::pair<int, int>(int(p), int(e)));
-        oursFrom->clear();
-        for (const Composed& c : from) {
-            std::pair<int, int> ours(-1, -1);
-            if (c.Index >= 0 && c.Side == MergeSide::Ours)
-                ours = {c.Part, c.Index};
-            else if (const auto it = oursOf.find({c.BasePart, c.Base}); c.Index >= 0 && c.Base >= 0 && it != oursOf.end())
-                ours = it->second;
-            oursFrom->push_back(ours.first < 0 ? ListOrigin{}
-                                               : ListOrigin{ours.second, merge.Parts[std::size_t(ours.first)]->Section});
-        }
     }
 
     const KeyLines& there = part.There;
@@ -1795,7 +1775,6 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
 {
     using Outcome = platform::Result<SectionWriteOutcome>;
     m_Differs.assign(m_Sections.size(), false);
-    m_MergedFrom.assign(m_Sections.size(), {});
     m_Written.assign(m_Sections.size(), std::nullopt);
 
     // What differs between our lines is fixed; the file is read anew at each plan.
@@ -2359,8 +2338,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         if (plan.Merge) {
             QString folder;
             mergedWrites[i] = MergedListWrites(section.List, *plan.Merge, plan.Part,
-                                               [&](std::size_t clash) { return bool(oursFor[clash]); }, merged[i], &folder,
-                                               &m_MergedFrom[i]);
+                                               [&](std::size_t clash) { return bool(oursFor[clash]); }, merged[i], &folder);
             if (!ListEndsAsOurs(section.List, plan.Merge->Parts[std::size_t(plan.Part)]->There, mergedWrites[i],
                                 KeyLines(section.NewLines)))
                 m_Differs[i] = true;

@@ -273,19 +273,6 @@ public:
     // something other than its new lines, so the caller reads it again.
     bool FileDiffers(std::size_t index) const { return index < m_Differs.size() && m_Differs[index]; }
 
-    // After a Commit that merged section `index`'s list with the other
-    // program's: by entry of the list as written (as the host reads it, a
-    // menu's closing lines counted), the entry of the new lines it is (of
-    // its section, where several are one document); Entry -1 for the other
-    // program's alone and for a closing line. Empty where no merge wrote the
-    // list. What lets a caller that reads the section again keep its
-    // window's state (open submenus, the selection) on its own entries.
-    const std::vector<ListOrigin>& MergedFrom(std::size_t index) const
-    {
-        static const std::vector<ListOrigin> none;
-        return index < m_MergedFrom.size() ? m_MergedFrom[index] : none;
-    }
-
     // After a Commit that did not cancel, for a list section: by entry of
     // the list its file holds now as the host reads it, which entry of our
     // new lines' lists it is (the entry and the section it was given in),
@@ -320,7 +307,6 @@ private:
     EarlierAnswer m_Before;
     std::vector<Pending> m_Sections;
     std::vector<bool> m_Differs;
-    std::vector<std::vector<ListOrigin>> m_MergedFrom;
     // By section: the merged list's entries as ours (none: our new list; empty: not known).
     std::vector<std::optional<std::vector<ListOrigin>>> m_Written;
 };

@@ -638,9 +638,9 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
     bool differs = false;
     LastSaveWrote = false;
     const std::vector<int> known = KnownEntries();
-    std::vector<int> mergedFrom;
+    std::vector<int> writtenAs;
     const platform::Result<SectionWriteOutcome> outcome = WriteMenuSection(
-        HostSection(), SectionAsRead, lines, hostSettingsFile, Ask, &written, &differs, &known, &mergedFrom);
+        HostSection(), SectionAsRead, lines, hostSettingsFile, Ask, &written, &differs, &known, &writtenAs);
     platform::Result<> result;
     if (!outcome)
         result = platform::Result<>::failure(outcome.error());
@@ -665,7 +665,7 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
         for (int r = 1; r <= MenuItemsCount; ++r)
             if (MenuItems[std::size_t(r)].NodeKey.isEmpty())
                 newRecord[std::size_t(r)] = -1;
-        const std::vector<std::pair<int, QString>> before = mergedFrom.empty() ? ItemTexts() : std::vector<std::pair<int, QString>>();
+        const std::vector<std::pair<int, QString>> before = writtenAs.empty() ? ItemTexts() : std::vector<std::pair<int, QString>>();
         // Open submenus and the selection stay on their entries.
         std::vector<int> open;
         for (const Node& node : Tree.nodes())
@@ -677,10 +677,10 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
         m_host.BeforeReadAgain();
         ResetNodeKeyCounter();
         ReadMenuSection(hostSettingsFile, true, 3027);
-        if (!mergedFrom.empty()) {
+        if (!writtenAs.empty()) {
             // Record n holds the file's menuN: the written entry n - 1.
-            for (std::size_t k = 0; k < mergedFrom.size(); ++k) {
-                const int entry = mergedFrom[k];
+            for (std::size_t k = 0; k < writtenAs.size(); ++k) {
+                const int entry = writtenAs[k];
                 if (entry < 0 || std::size_t(entry) >= m_entryRecords.size())
                     continue;
                 const int record = m_entryRecords[std::size_t(entry)];
@@ -1016,7 +1016,7 @@ QString ValueAsRead(const QString& line)
 platform::Result<SectionWriteOutcome> WriteMenuSection(const QString& section, const QStringList& asRead,
                                                        const QStringList& treeLines, const QString& file,
                                                        const ClashQuestion& ask, QStringList* written, bool* differs,
-                                                       const std::vector<int>* known, std::vector<int>* mergedFrom)
+                                                       const std::vector<int>* known, std::vector<int>* writtenAs)
 {
     const QStringList lines = MenuSectionLines(treeLines, asRead);
     cSectionWriter writer(*Profile, ask);
@@ -1037,11 +1037,11 @@ platform::Result<SectionWriteOutcome> WriteMenuSection(const QString& section, c
         *written = lines;
     if (differs)
         *differs = outcome && *outcome != SectionWriteOutcome::Cancelled && writer.FileDiffers(index);
-    if (mergedFrom) {
-        mergedFrom->clear();
+    if (writtenAs) {
+        writtenAs->clear();
         if (outcome && *outcome != SectionWriteOutcome::Cancelled)
-            for (const ListOrigin& origin : writer.MergedFrom(index))
-                mergedFrom->push_back(origin.Section == index ? origin.Entry : -1);
+            for (const ListOrigin& origin : writer.WrittenAs(index))
+                writtenAs->push_back(origin.Section == index ? origin.Entry : -1);
     }
     return outcome;
 }

@@ -215,14 +215,14 @@ QStringList MenuSectionLines(const QStringList& treeLines, const QStringList& ol
 // handed to the writer; `differs` whether the file's section now holds other
 // lines (the other program's kept or merged in), to be read again.
 // `known`: by entry of treeLines, the entry of asRead's list it is (-1 new);
-// none: every entry new. `mergedFrom` receives, where the other program's
-// change was merged, by entry of the list written, which entry of treeLines
-// it is (-1: theirs alone, or a level end); else it is left empty.
+// none: every entry new. `writtenAs` receives, by entry of the list the
+// file holds now, which entry of treeLines it is (-1: the other program's
+// alone, or a level end); empty where the list is the other program's.
 platform::Result<SectionWriteOutcome> WriteMenuSection(const QString& section, const QStringList& asRead,
                                                        const QStringList& treeLines, const QString& file,
                                                        const ClashQuestion& ask = AskAboutClash,
                                                        QStringList* written = nullptr, bool* differs = nullptr,
                                                        const std::vector<int>* known = nullptr,
-                                                       std::vector<int>* mergedFrom = nullptr);
+                                                       std::vector<int>* writtenAs = nullptr);
 
 } // namespace qorrin
