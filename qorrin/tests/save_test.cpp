@@ -1502,26 +1502,42 @@ TEST_F(QorrinKnownEntries, ALongMenuMergesWithoutAQuestion)
 }
 
 // A merged save reads the menu again: open submenus stay open and the
-// selection stays on its item, wherever they stand now.
+// selection stays on its item, wherever they stand now; a second save
+// changes the renamed line alone. In both menus.
 TEST_F(QorrinKnownEntries, AMergedSaveKeepsOpenSubmenusAndTheSelection)
 {
-    putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
-    putHostFile(menu({"Alpha", "-Tools", "Calc", "Xray", "--", "Delta"}));
-    startIn(1);
-    node(QStringLiteral("Tools"))->setExpanded(true);
-    rename("Delta", "Delta2");
-    select(QStringLiteral("Xray"));
-    theirs(menu({"Nova", "Alpha=alpha2.exe", "-Tools", "Calc", "Xray", "--", "Delta"}));
-    {
-        ScriptedResponder script;
-        EXPECT_TRUE(w->mnuFileSave_Click());
-        EXPECT_EQ(script.pending(), 0);
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode == 1 ? "start menu" : "directory menu");
+        m_section = mode == 1 ? "user" : "DirMenu";
+        putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+        putHostFile(menu({"Alpha", "-Tools", "Calc", "Xray", "--", "Delta"}));
+        startIn(mode);
+        node(QStringLiteral("Tools"))->setExpanded(true);
+        rename("Delta", "Delta2");
+        select(QStringLiteral("Xray"));
+        theirs(menu({"Nova", "Alpha=alpha2.exe", "-Tools", "Calc", "Xray", "--", "Delta"}));
+        {
+            ScriptedResponder script;
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        const QByteArray merged = menu({"Nova", "Alpha=alpha2.exe", "-Tools", "Calc", "Xray", "--", "Delta2=delta.exe"});
+        EXPECT_EQ(menuNow(), QString::fromLatin1(merged));
+        EXPECT_TRUE(node(QStringLiteral("Tools"))->expanded());
+        EXPECT_EQ(selectedText(), QStringLiteral("Xray"));
+        EXPECT_EQ(w->TreeView1->selectedItem(), node(QStringLiteral("Xray")));
+        EXPECT_EQ(w->txtCommand->text(), QStringLiteral("xray.exe"));
+        // The pane edits the selected item, not the one at its old record.
+        w->txtCommand->selectAll();
+        QTest::keyClicks(w->txtCommand, QStringLiteral("xray2.exe"));
+        {
+            ScriptedResponder script;
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_EQ(menuNow(), QString::fromLatin1(QByteArray(merged).replace("=xray.exe\r\n", "=xray2.exe\r\n")));
+        stop();
     }
-    EXPECT_EQ(menuNow(), QString::fromLatin1(menu({"Nova", "Alpha=alpha2.exe", "-Tools", "Calc", "Xray", "--", "Delta2=delta.exe"})));
-    EXPECT_TRUE(node(QStringLiteral("Tools"))->expanded());
-    EXPECT_EQ(selectedText(), QStringLiteral("Xray"));
-    EXPECT_EQ(w->TreeView1->selectedItem(), node(QStringLiteral("Xray")));
-    EXPECT_EQ(w->txtCommand->text(), QStringLiteral("xray.exe"));
 }
 
 // Usercmd.ini: both sides changed the file, one of them by a move. A
@@ -1777,8 +1793,9 @@ TEST_F(QorrinTwoCommandFiles, ACommandIsOneCommandInOneFile)
 }
 
 // A save of the two files asks every question before it writes either:
-// Cancel at any of them leaves both files byte for byte as they were, and
-// the window keeps the user's edits; Yes or OK writes both.
+// Cancel at any of them (also at the second file's question after the
+// first file's was answered) leaves both files byte for byte as they were,
+// and the window keeps the user's edits; Yes or OK writes both.
 TEST_F(QorrinTwoCommandFiles, CancelAtEitherFilesQuestionWritesNeither)
 {
     struct Row {
@@ -1786,6 +1803,7 @@ TEST_F(QorrinTwoCommandFiles, CancelAtEitherFilesQuestionWritesNeither)
         std::function<void()> mine; // after em_alpha was moved into the companion
         QByteArray theirsUsercmd, theirsCompanion;
         const char* asked;
+        const char* then = nullptr; // a second question, about the other file
     };
     const QByteArray bravoChanged = QByteArray(kUsercmd).replace("cmd=bravo.exe", "cmd=theirs.exe");
     const auto bravoCommand = [this] {
@@ -1802,6 +1820,15 @@ TEST_F(QorrinTwoCommandFiles, CancelAtEitherFilesQuestionWritesNeither)
         {"Usercmd.ini emptied there", bravoCommand, "", kCompanion, "was emptied by another program"},
         {"a character Usercmd.ini cannot hold", [&] { tip("em_bravo"); }, kUsercmd, kCompanion, "U+0416"},
         {"a character the companion cannot hold", [&] { tip("em_alpha"); }, kUsercmd, kCompanion, "U+0416"},
+        // The files are asked about in the order their locks are taken: the companion first.
+        {"a character neither file can hold",
+         [&] {
+             tip("em_alpha");
+             tip("em_bravo");
+         },
+         kUsercmd, kCompanion, "characters of C:\\TC\\Language\\WCMD_ENG", "characters of C:\\TC\\Usercmd.ini"},
+        {"the companion deleted there, a character Usercmd.ini cannot hold", [&] { tip("em_bravo"); }, kUsercmd,
+         QByteArray(), "was deleted by another program", "characters of C:\\TC\\Usercmd.ini"},
     };
     for (const Row& row : rows) {
         for (const Answer answer : {Answer::Cancel, Answer::Yes}) {
@@ -1815,11 +1842,17 @@ TEST_F(QorrinTwoCommandFiles, CancelAtEitherFilesQuestionWritesNeither)
             theirs(row.theirsUsercmd, row.theirsCompanion);
             const QByteArray usercmdBefore = usercmd(), companionBefore = companion();
             {
+                // Yes where the box asks Yes/No/Cancel, else OK.
+                const auto go = [](const char* asked) {
+                    return QByteArray(asked).startsWith("em_") ? Answer::Yes : Answer::OK;
+                };
                 ScriptedResponder script;
-                script.expectMessage(QString::fromLatin1(row.asked), answer == Answer::Cancel ? Answer::Cancel
-                                                                      : QByteArray(row.asked).startsWith("was") || QByteArray(row.asked) == "U+0416"
-                                                                          ? Answer::OK
-                                                                          : Answer::Yes);
+                if (row.then) {
+                    script.expectMessage(QString::fromLatin1(row.asked), go(row.asked));
+                    script.expectMessage(QString::fromLatin1(row.then), answer == Answer::Cancel ? Answer::Cancel : go(row.then));
+                } else {
+                    script.expectMessage(QString::fromLatin1(row.asked), answer == Answer::Cancel ? Answer::Cancel : go(row.asked));
+                }
                 EXPECT_EQ(w->mnuFileSave_Click(), answer != Answer::Cancel);
                 EXPECT_EQ(script.pending(), 0);
             }
