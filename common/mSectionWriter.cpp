@@ -1014,6 +1014,9 @@ struct ListMerge {
     {
         if (shape == ListShape::History || version.Active != base.Active)
             return false;
+        // An active tab unlocked loses its ActiveLocked key: a change of its lock all the same.
+        if (shape == ListShape::Tabs && TabLock(version) != TabLock(base))
+            return false;
         for (int f = 0; f < FieldCount(shape); ++f) {
             const QStringView v = version.Raw[std::size_t(f)];
             if (!v.isNull() && (base.Raw[std::size_t(f)].isNull() ||
@@ -1933,11 +1936,12 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         const std::optional<std::array<QString, 3>> folder = folders(i);
         const bool oursFolder = folder && !ReadSame((*folder)[0], (*folder)[1]);
         const bool theirsFolder = folder && !ReadSame((*folder)[0], (*folder)[2]);
-        if (changes.empty() && !oursFolder)
-            return plan;
-        // A document of several sections both sides changed: merged whole.
+        // A document of several sections both sides changed: merged whole,
+        // its sections we left alone too (an answer may change them).
         const std::shared_ptr<const ListMerge> document =
             section.Group != std::size_t(-1) && section.List != ListShape::None ? documentMerge(i) : nullptr;
+        if (changes.empty() && !oursFolder && !document)
+            return plan;
         // The usual save: the other program left the section alone.
         if (!theirsFolder && !document && asRead(section, &plan.Holding)) {
             plan.Read = true;
@@ -1949,6 +1953,12 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
             return plan;
         }
         const QStringList now = look(i, plan);
+        // A section of a document we left alone that is gone there stays so.
+        if (document && changes.empty() && plan.Empty) {
+            if (document->Owner == i)
+                addMergeClashes(plan, *document);
+            return plan;
+        }
         // Gone there, and our lines hold no key either: both removed it.
         if (plan.Empty && HasKeyLine(section.OldLines) && !HasKeyLine(section.NewLines))
             return plan;
