@@ -14,6 +14,7 @@
 // the rest as one file (any bytes): written back unchanged it is the file
 // as read, and a byte the other program changed stands.
 #include "common/globals.h"
+#include "common/mEntryMerge.h"
 #include "qorrin/mExtendedCommands.h"
 #include "testsupport/fuzz.h"
 
@@ -391,8 +392,19 @@ void CheckMerge(const Files& base, const Files& ours, const Files& theirs, const
                         c.Keys[std::size_t(f - 1)] = v;
                 }
                 expected[id] = c;
-                // Both moved it, into other places: where the answer's side has it.
-                expectedFile[id] = askedAbout && of[id] != tf[id] ? (mine ? of[id] : tf[id])
+                // Both moved it, into other places: where the answer's side
+                // has it. Which entry a move within a file moved is the
+                // merge's reading, told in the question; a move into the
+                // other file is a move, certainly. A question about a field
+                // alone leaves it where the one side that moved it put it.
+                bool bothMoved = false;
+                for (const ClashEntry& e : asked)
+                    if (e.Name.compare(b[id].Name, Qt::CaseInsensitive) == 0) {
+                        check(of[id] == bf[id] || (e.OursDid & EntryMoved));
+                        check(tf[id] == bf[id] || (e.TheirsDid & EntryMoved));
+                        bothMoved = (e.OursDid & EntryMoved) && (e.TheirsDid & EntryMoved);
+                    }
+                expectedFile[id] = askedAbout && bothMoved && of[id] != tf[id] ? (mine ? of[id] : tf[id])
                                    : of[id] != bf[id]              ? of[id]
                                                                    : tf[id];
                 continue;
