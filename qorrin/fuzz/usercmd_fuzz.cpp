@@ -344,6 +344,14 @@ void CheckMerge(const Files& base, const Files& ours, const Files& theirs, const
                     return std::nullopt;
                 return std::vector<ClashAnswer>(clashes.size(), answer == 1 ? ClashAnswer::Overwrite : ClashAnswer::KeepTheirs);
             });
+        if (qEnvironmentVariableIsSet("FUZZ_SHOW")) {
+            for (const ClashEntry& e : asked)
+                std::fprintf(stderr, "asked: %s (ours %s did %u, theirs %s did %u)\n", qPrintable(e.Name),
+                             qPrintable(e.Ours), e.OursDid, qPrintable(e.Theirs), e.TheirsDid);
+            if (merged)
+                for (int f = 0; f < kCommandFiles; ++f)
+                    std::fprintf(stderr, "answer %d, file %d:\n%s\n", answer, f, qPrintable(merged->Text[std::size_t(f)]));
+        }
         if (answer == 2) {
             check(merged.has_value() == asked.empty());
             continue;
@@ -400,8 +408,10 @@ void CheckMerge(const Files& base, const Files& ours, const Files& theirs, const
                 bool bothMoved = false;
                 for (const ClashEntry& e : asked)
                     if (e.Name.compare(b[id].Name, Qt::CaseInsensitive) == 0) {
+                        // (Ours is known; the other program's version of a
+                        // command with look-alikes may be another's.)
                         check(of[id] == bf[id] || (e.OursDid & EntryMoved));
-                        check(tf[id] == bf[id] || (e.TheirsDid & EntryMoved));
+                        check(ambiguous.contains(id) || tf[id] == bf[id] || (e.TheirsDid & EntryMoved));
                         bothMoved = (e.OursDid & EntryMoved) && (e.TheirsDid & EntryMoved);
                     }
                 expectedFile[id] = askedAbout && bothMoved && of[id] != tf[id] ? (mine ? of[id] : tf[id])
@@ -499,9 +509,20 @@ void CheckMerge(const Files& base, const Files& ours, const Files& theirs, const
             } else if (id >= 0) {
                 due = true;
             }
-            // Else a name two commands came to, of other keys.
+            // Else a name two commands came to, of other keys; every
+            // question is asked before any answer, so a name the two
+            // sides' versions give two commands is asked whatever the
+            // answers make of them.
             if (!due)
                 due = nameIds.value(e.Name.toCaseFolded()).size() > 1;
+            if (!due) {
+                QSet<int> named;
+                for (const QHash<int, Cmd>* side : {&o, &t})
+                    for (auto it = side->begin(); it != side->end(); ++it)
+                        if (it.value().Name.compare(e.Name, Qt::CaseInsensitive) == 0)
+                            named.insert(it.key());
+                due = named.size() > 1;
+            }
             check(due);
         }
     }
