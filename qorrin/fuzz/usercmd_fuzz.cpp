@@ -499,13 +499,25 @@ void CheckMerge(const Files& base, const Files& ours, const Files& theirs, const
             for (const int r : readIds)
                 if (b[r].Name.compare(e.Name, Qt::CaseInsensitive) == 0)
                     id = r;
+            // The other program's order within a file is read from its
+            // pairing: where that file holds look-alikes of other commands,
+            // which of them moved is the merge's reading.
+            auto orderUnsure = [&](int id) {
+                for (const int f : {Find(theirs, id).File, Find(base, id).File})
+                    for (const Files* side : {&base, &theirs})
+                        if (f >= 0)
+                            for (const Cmd& c : (*side)[std::size_t(f)])
+                                if (c.Id != id && ambiguous.contains(c.Id))
+                                    return true;
+                return false;
+            };
             bool due = false;
             if (id >= 0 && !ambiguous.contains(id)) {
                 const bool inO = o.contains(id), inT = t.contains(id);
                 if (inO && inT)
-                    due = fieldConflict(id) || (reordered(ours, id) && reordered(theirs, id));
+                    due = fieldConflict(id) || (reordered(ours, id) && (reordered(theirs, id) || orderUnsure(id)));
                 else if (inO != inT)
-                    due = inO ? touched(o, ours, id) : touched(t, theirs, id);
+                    due = inO ? touched(o, ours, id) : touched(t, theirs, id) || orderUnsure(id);
             } else if (id >= 0) {
                 due = true;
             }
@@ -523,6 +535,8 @@ void CheckMerge(const Files& base, const Files& ours, const Files& theirs, const
                             named.insert(it.key());
                 due = named.size() > 1;
             }
+            if (!due && qEnvironmentVariableIsSet("FUZZ_SHOW"))
+                std::fprintf(stderr, "not due: %s, id %d\n", qPrintable(e.Name), id);
             check(due);
         }
     }
@@ -592,6 +606,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int f = 0; f < kCommandFiles; ++f)
                 std::fprintf(stderr, "%s file %d:\n%s\n", side == &base ? "base" : side == &ours ? "ours" : "theirs", f,
                              qPrintable(FileText((*side)[std::size_t(f)], -1, false)));
+    if (qEnvironmentVariableIsSet("FUZZ_SHOW"))
+        for (const Files* side : {&base, &ours, &theirs})
+            for (int f = 0; f < kCommandFiles; ++f)
+                for (const Cmd& c : (*side)[std::size_t(f)])
+                    std::fprintf(stderr, "%s file %d: %s is %d\n", side == &base ? "base" : side == &ours ? "ours" : "theirs",
+                                 f, qPrintable(c.Name), c.Id);
     CheckMerge(base, ours, theirs, model);
     return 0;
 }
