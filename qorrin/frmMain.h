@@ -165,6 +165,15 @@ public:
     // While a save reads the menu again: the references as they were, which
     // then follow their items (the file's values still count in the old numbers).
     std::optional<HotkeyReferences> m_RefsBeforeReadAgain;
+    // The item the last Cut took out, as the clipboard holds it: its first
+    // paste is that item again (its entry as read), a later one a copy.
+    struct CutItem {
+        QString Text;
+        int Generation = -1;
+        MenuItemRecord Record; // as it was, the clipboard's form being lossy
+        QString Caption;
+    };
+    std::optional<CutItem> m_CutItem;
     // The command chooser's list, once the window has one: the export reads
     // its command count and has it read the file again.
     TotalcmdInc* TcInc = nullptr;

@@ -71,9 +71,12 @@ void frmMain::mnuEditCut_Click()
     // An item that did not reach the clipboard is kept.
     const int index = SelectedItemIndex();
     const Node selected = m_Document->mtvSelectedNode;
-    if (index > m_Document->MenuItemsCount
-        || platform::ui::clipboardText() != ComposeButtonText(m_Document->MenuItems[index], Mode, m_Document->Caption(selected)))
+    const QString text = index > m_Document->MenuItemsCount
+                             ? QString()
+                             : ComposeButtonText(m_Document->MenuItems[index], Mode, m_Document->Caption(selected));
+    if (text.isNull() || platform::ui::clipboardText() != text)
         return;
+    m_CutItem = CutItem{text, m_Document->Generation, m_Document->MenuItems[index], m_Document->Caption(selected)};
     mnuEditDelete->trigger();
 }
 
@@ -94,10 +97,34 @@ void frmMain::mnuEditPaste_Click()
         return;
     }
     MenuItemRecord& record = doc.MenuItems[index];
+    // A paste of what was cut is the item cut, moved: the entry it was read
+    // as, with its values as they were. Once: a second paste is a copy.
+    std::optional<CutItem> cut;
+    if (m_CutItem && m_CutItem->Generation == doc.Generation && m_CutItem->Text == platform::ui::clipboardText())
+        cut = std::move(m_CutItem);
+    m_CutItem.reset();
     // 3. and 4.
     ApplyButtonLines(record, *lines);
+    if (cut) {
+        const MenuItemRecord& was = cut->Record;
+        record.ReadAs = was.ReadAs;
+        record.SourceFile = was.SourceFile;
+        record.Source = was.Source;
+        record.Cmd = was.Cmd;
+        record.Param = was.Param;
+        record.Path = was.Path;
+        record.ShortcutKey = was.ShortcutKey;
+        record.Iconic = was.Iconic;
+        record.Spelling = was.Spelling;
+        if (Mode == 3) {
+            record.Menu = was.Menu;
+            record.Button = was.Button;
+        }
+    }
     // 5.
-    if (Mode == 3) {
+    if (cut) {
+        doc.SetCaption(item, MakeUniqueCommandName(cut->Caption, item->key(), doc.NamedItems(), Mode));
+    } else if (Mode == 3) {
         doc.SetCaption(item, MakeExtendedCommandName(
                                  MakeUniqueCommandName(MakeExtendedCommandName(record.Menu), QString(), doc.NamedItems(), Mode)));
     } else {

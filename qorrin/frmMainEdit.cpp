@@ -67,14 +67,6 @@ Node Neighbour(const Node& node)
     return node->parent();
 }
 
-// The file node that holds a node in extended-commands mode.
-Node FileNodeOf(Node node)
-{
-    while (node && !TagIs(node, "t3"))
-        node = node->parent();
-    return node;
-}
-
 // Keeps the tree from being drawn while it is rebuilt.
 class TreeRebuild {
 public:
@@ -695,21 +687,6 @@ void frmMain::MoveItem(bool down)
     doc.mtvSelectedNode->ensureVisible();
 }
 
-namespace {
-
-// An extended command moved into the other file is written there from its
-// values; the section it was read from belongs to the file it left.
-void LeaveSourceSection(MenuDocument& doc, const Node& item, const Node& fileBefore)
-{
-    if (doc.Settings.Mode != 3 || FileNodeOf(item) == fileBefore)
-        return;
-    const int index = doc.FindItemIndex(item->key());
-    if (index <= doc.MenuItemsCount)
-        doc.MenuItems[index].Source = -1;
-}
-
-} // namespace
-
 bool frmMain::RecreateNodeAt(const Node& target, const Node& node, int relation)
 {
     MenuDocument& doc = *m_Document;
@@ -720,7 +697,6 @@ bool frmMain::RecreateNodeAt(const Node& target, const Node& node, int relation)
         return false;
     // 3.
     const Node oldMenu = node->parent();
-    const Node fileBefore = FileNodeOf(node);
     // 4. Before the item below it: the two change places.
     if (node->next() == target)
         relation = 2;
@@ -735,7 +711,6 @@ bool frmMain::RecreateNodeAt(const Node& target, const Node& node, int relation)
         platform::ui::beep();
         return false;
     }
-    LeaveSourceSection(doc, node, fileBefore);
     // 8.
     doc.mtvSelectedNode = node;
     mtvCurrentMenu = node->parent();
@@ -831,9 +806,8 @@ void frmMain::mnuEditMoveTo_Click()
                     const Node first = D->child();
                     if (first == item)
                         return;
-                    const Node fileBefore = FileNodeOf(item);
-                    if (first ? TreeView1->move(item, first, Relation::Previous) : TreeView1->move(item, D, Relation::Child))
-                        LeaveSourceSection(*m_Document, item, fileBefore);
+                    // The item keeps its record: it is the entry it was read as, moved.
+                    (void)(first ? TreeView1->move(item, first, Relation::Previous) : TreeView1->move(item, D, Relation::Child));
                 };
                 if (ctrlDown && selected->children() > 0) {
                     const std::vector<Node> children = selected->childNodes();

@@ -224,37 +224,42 @@ bool frmMain::Save()
         return false;
     bool saved = true;
     if (Mode == 3) {
-        // 3.
+        // 3. The two files are one document, saved together.
         BeginProgress(GetResourceString(3251), TreeView1->count() + 2);
-        bool failed = false;
+        std::array<bool, kCommandFiles> leftOut{};
+        bool refused = false;
         for (const QString& key : {kUsercmdKey, kCompanionKey}) {
             const bool usercmd = key == kUsercmdKey;
-            if (!(usercmd ? m_UsercmdChanged : m_CompanionChanged))
-                continue;
             const ExtendedCommandFile& read = usercmd ? m_Document->UsercmdFile : m_Document->CompanionFile;
             const QString path = usercmd ? m_Document->UsercmdPath : m_Document->CompanionPath;
             // A file that was there but could not be read was shown empty:
             // writing it would lose every command it holds.
-            if (!read.ReadError.isEmpty() && FileExists(path)) {
-                platform::ui::msgBox(QStringLiteral("I/O error!") + kCrLf
-                                         + QStringLiteral("The file could not be read when it was opened, so it is not written over: ")
-                                         + read.ReadError + kCrLf + path,
-                                     platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, WindowTitle);
-                failed = true;
+            if (read.ReadError.isEmpty() || !FileExists(path))
                 continue;
-            }
-            if (m_Document->SaveExtendedCommands(key))
-                SetDocumentChanged(false, key);
-            else
-                failed = true;
+            leftOut[usercmd ? 0 : 1] = true;
+            if (!(usercmd ? m_UsercmdChanged : m_CompanionChanged))
+                continue;
+            platform::ui::msgBox(QStringLiteral("I/O error!") + kCrLf
+                                     + QStringLiteral("The file could not be read when it was opened, so it is not written over: ")
+                                     + read.ReadError + kCrLf + path,
+                                 platform::ui::Buttons::OK, platform::ui::MessageIcon::Critical, 1, WindowTitle);
+            refused = true;
         }
+        saved = !refused && m_Document->SaveExtendedCommands(leftOut);
         // 4. What was not written stays changed.
-        if (failed)
-            SetDocumentChanged(true, QString());
-        else
+        if (saved) {
             SetDocumentChanged(false, QString());
+        } else if (!refused) {
+            const std::array<bool, kCommandFiles>& holds = m_Document->LastCommandFilesSaved;
+            const bool usercmd = m_UsercmdChanged && !holds[0];
+            const bool companion = m_CompanionChanged && !holds[1];
+            if (usercmd || companion) {
+                SetDocumentChanged(true, QString());
+                m_UsercmdChanged = usercmd;
+                m_CompanionChanged = companion;
+            }
+        }
         EndProgress();
-        saved = !failed;
     } else {
         // 4.
         saved = m_Document->SaveMenuSection(WincmdIni);
@@ -307,16 +312,22 @@ void frmMain::mnuFileExportMenu_Click()
     const QStringList lines = m_Document->MenuLines();
     EndProgress();
     QStringList written;
+    // Into the open file as the window read it, the items are the entries
+    // they were read as; elsewhere every item is new there.
+    const bool asRead = IsSameFile(file, WincmdIni) && present == m_Document->SectionAsRead;
+    const std::vector<int> known = asRead ? m_Document->KnownEntries() : std::vector<int>();
     const platform::Result<SectionWriteOutcome> outcome =
-        WriteMenuSection(section, present, lines, file, AskAboutClash, &written);
+        WriteMenuSection(section, present, lines, file, AskAboutClash, &written, nullptr, asRead ? &known : nullptr);
     platform::Result<> result = outcome ? Profile->Flush() : platform::Result<>::failure(outcome.error());
     if (!result)
         platform::ui::msgBox(QStringLiteral("I/O error!") + kCrLf + result.error() + kCrLf + file, platform::ui::Buttons::OK,
                              platform::ui::MessageIcon::Critical, 1, WindowTitle);
     // 4. The document stays as it was. Written into the open settings file,
     // the section is the editor's own: the next Save compares with it.
-    if (result && *outcome != SectionWriteOutcome::Cancelled && IsSameFile(file, WincmdIni))
+    if (result && *outcome != SectionWriteOutcome::Cancelled && IsSameFile(file, WincmdIni)) {
         m_Document->SectionAsRead = written;
+        m_Document->RenumberAsWritten();
+    }
 }
 
 void frmMain::mnuFileImportMenu_Click()
@@ -340,8 +351,10 @@ void frmMain::mnuFileImportMenu_Click()
     ClearfrmMainIcons();
     // 4.
     m_Document->ReadMenuSection(file, false, 3252);
-    // The save compares with the host settings file's section, not the imported one.
+    // The save compares with the host settings file's section, not the
+    // imported one, to which every imported item is new.
     m_Document->RememberSection(WincmdIni);
+    m_Document->ForgetEntriesAsRead();
     // 5. The next Save writes the imported menu into the host settings file.
     SetDocumentChanged(true, QString());
 }

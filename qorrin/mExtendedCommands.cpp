@@ -3,8 +3,7 @@
 #include "common/AnsiText.h"
 #include "common/globals.h"
 #include "common/mCommonSubsLines.h"
-#include "common/mEntryMergeLegacy.h"
-using namespace legacymerge;
+#include "common/mEntryMerge.h"
 #include "common/mLanguage.h"
 #include "common/mLockedRewrite.h"
 #include "common/mPaths.h"
@@ -19,6 +18,7 @@ using namespace legacymerge;
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace qorrin {
@@ -85,16 +85,6 @@ bool SameValue(const QString& a, const QString& b)
 using Line = ExtendedCommandFile::Line;
 using Section = ExtendedCommandFile::Section;
 
-// What a save does with one command of the tree.
-struct Plan {
-    const ExtendedCommand* Ours = nullptr;
-    const Section* Read = nullptr;   // its section as read (null: new)
-    const Section* Now = nullptr;    // that section in the file now (null: none)
-    bool Fields[6] = {};             // the keys to write
-    bool Rename = false;
-    bool BothRenamed = false;        // and the file now names it otherwise: asked
-};
-
 void AppendLine(std::vector<Line>& out, Line line, const QString& lineEnd)
 {
     if (!out.empty() && out.back().End.isEmpty())
@@ -109,59 +99,6 @@ bool BlankBeforeHeaders(const ExtendedCommandFile& file)
         if (s.Header > 0 && file.Lines[size_t(s.Header - 1)].Text.trimmed().isEmpty())
             return true;
     return false;
-}
-
-void EmitCommand(std::vector<Line>& out, const ExtendedCommandFile& now, const Plan& plan, const QString& lineEnd)
-{
-    const ExtendedCommand& c = *plan.Ours;
-    auto keyLine = [&](int k) {
-        return QLatin1String(kKeyNames[k]) + QLatin1Char('=') + QuoteValueIfNeeded(Field(c, k));
-    };
-    if (!plan.Now) {
-        if (!out.empty() && !out.back().Text.trimmed().isEmpty() && BlankBeforeHeaders(now))
-            AppendLine(out, {QString(), lineEnd}, lineEnd);
-        AppendLine(out, {QLatin1Char('[') + c.Name + QLatin1Char(']'), lineEnd}, lineEnd);
-        for (int k = 0; k < 6; ++k)
-            if (IsPresent(Field(c, k)))
-                AppendLine(out, {keyLine(k), lineEnd}, lineEnd);
-        return;
-    }
-    const Section& s = *plan.Now;
-    Line header = now.Lines[size_t(s.Header)];
-    if (plan.Rename)
-        header.Text = QLatin1Char('[') + c.Name + QLatin1Char(']');
-    AppendLine(out, header, lineEnd);
-    bool seen[6] = {};
-    int lastKey = int(out.size()) - 1;
-    for (int i = s.Header + 1; i < s.End; ++i) {
-        Line line = now.Lines[size_t(i)];
-        const int k = KnownKey(line.Text);
-        // An emptied key goes with every copy: the host would read the next one.
-        if (k >= 0 && plan.Fields[k] && !IsPresent(Field(c, k))) {
-            seen[k] = true;
-            continue;
-        }
-        if (k >= 0 && !seen[k]) {
-            seen[k] = true;
-            if (plan.Fields[k]) {
-                const QString name = line.Text.left(line.Text.indexOf(QLatin1Char('='))).trimmed();
-                line.Text = name + QLatin1Char('=') + QuoteValueIfNeeded(Field(c, k));
-            }
-        }
-        AppendLine(out, line, lineEnd);
-        if (!IsComment(line.Text) && line.Text.contains(QLatin1Char('=')))
-            lastKey = int(out.size()) - 1;
-    }
-    // Keys the section did not have go after its last key.
-    std::vector<Line> added;
-    for (int k = 0; k < 6; ++k)
-        if (plan.Fields[k] && !seen[k] && IsPresent(Field(c, k)))
-            added.push_back({keyLine(k), lineEnd});
-    if (added.empty())
-        return;
-    if (out[size_t(lastKey)].End.isEmpty())
-        out[size_t(lastKey)].End = lineEnd;
-    out.insert(out.begin() + lastKey + 1, added.begin(), added.end());
 }
 
 } // namespace
@@ -288,19 +225,28 @@ QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& command
     });
 }
 
+QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& commands, const ExtendedCommandFile& now,
+                                     const QString& strPath, const ClashDecision& decide) const
+{
+    std::vector<ExtendedCommand> ours = commands;
+    for (ExtendedCommand& c : ours)
+        c.SourceFile = c.Source >= 0 ? 0 : -1;
+    const std::optional<CommandFilesMerge> merged =
+        ComposeCommandFiles({this, nullptr}, {&now, nullptr}, {ours, {}}, {strPath, QString()}, decide);
+    return merged ? merged->Text[0] : QString();
+}
+
 namespace {
 
-// A command's text for the merge: who it is (the section as read it stands
-// for, else its name), then everything the host reads of it.
-QString MergeText(const QString& identity, const ExtendedCommand& c)
+constexpr int kMergeFields = 7; // the name, then the six keys
+
+// A field of a command as the merge compares it: absent and empty alike.
+QString MergeField(const ExtendedCommand& c, int f)
 {
-    QString text = identity + QChar(0x1E) + c.Name;
-    for (int k = 0; k < 6; ++k) {
-        text += QChar(0x1F);
-        if (IsPresent(Field(c, k)))
-            text += Field(c, k);
-    }
-    return text;
+    if (f == 0)
+        return c.Name;
+    const QString& value = Field(c, f - 1);
+    return IsPresent(value) ? value : QStringLiteral("");
 }
 
 bool SameFields(const ExtendedCommand& a, const ExtendedCommand& b)
@@ -324,367 +270,571 @@ QString CommandDetail(const ExtendedCommand& c, const ExtendedCommand& other)
     return detail;
 }
 
+// One version of the two files as one document: each file a container
+// entry, its commands after it.
+struct CommandDoc {
+    struct Entry {
+        int File = 0;
+        const ExtendedCommand* Command = nullptr; // null: the file itself
+        const Section* Read = nullptr;            // its section in that version's file
+    };
+    std::vector<Entry> Entries;
+    MergeVersion Merge;
+    std::array<int, kCommandFiles> Container{-1, -1};
+
+    void AddFile(int file)
+    {
+        const QString text = QChar(0x1E) + QString::number(file);
+        Container[std::size_t(file)] = int(Entries.size());
+        Entries.push_back({file, nullptr, nullptr});
+        Merge.Texts.append(text);
+        Merge.Parent.push_back(-1);
+        Merge.Fields.push_back({text});
+    }
+    void AddCommand(int file, const ExtendedCommand& c, const Section* read)
+    {
+        Entries.push_back({file, &c, read});
+        QStringList fields;
+        for (int f = 0; f < kMergeFields; ++f)
+            fields << MergeField(c, f);
+        Merge.Texts.append(fields.join(QChar(0x1F)));
+        Merge.Parent.push_back(Container[std::size_t(file)]);
+        Merge.Fields.push_back(std::move(fields));
+    }
+    // Its place among the commands of its file, from 1 (they follow the file's entry).
+    int Place(int at) const { return at - Merge.Parent[std::size_t(at)]; }
+};
+
+// A version's fields hold nothing the entry as read did not: keys emptied, nothing else.
+bool OnlyTakesOut(const ExtendedCommand& version, const ExtendedCommand& read)
+{
+    if (version.Name != read.Name)
+        return false;
+    for (int k = 0; k < 6; ++k)
+        if (IsPresent(Field(version, k)) && !SameValue(Field(version, k), Field(read, k)))
+            return false;
+    return true;
+}
+
+// A command of the merged document.
+struct Merged {
+    int File = 0;
+    ExtendedCommand Value; // its name and keys (absent: empty)
+    int Ours = -1, Theirs = -1, Base = -1; // each version's entry
+    bool Out = false;      // left out: one name, one command
+};
+
+// The keys a command's lines set, and the name, changed over a section of a
+// file: the header renamed where the name differs, each key whose value
+// differs written in place (an emptied one goes with every copy), a key the
+// section lacks after its last key. Lines copied from another file take
+// this file's line end.
+void EmitCommand(std::vector<Line>& out, const ExtendedCommandFile* from, const Section* section,
+                 const ExtendedCommand& c, const QString& lineEnd, bool blnOwnEnds, bool blnBlankBefore)
+{
+    auto keyLine = [&](int k) {
+        return QLatin1String(kKeyNames[k]) + QLatin1Char('=') + QuoteValueIfNeeded(Field(c, k));
+    };
+    if (!section) {
+        if (!out.empty() && !out.back().Text.trimmed().isEmpty() && blnBlankBefore)
+            AppendLine(out, {QString(), lineEnd}, lineEnd);
+        AppendLine(out, {QLatin1Char('[') + c.Name + QLatin1Char(']'), lineEnd}, lineEnd);
+        for (int k = 0; k < 6; ++k)
+            if (IsPresent(Field(c, k)))
+                AppendLine(out, {keyLine(k), lineEnd}, lineEnd);
+        return;
+    }
+    bool write[6];
+    for (int k = 0; k < 6; ++k)
+        write[k] = !SameValue(Field(c, k), Field(section->AsRead, k));
+    auto own = [&](Line line) {
+        if (!blnOwnEnds && !line.End.isEmpty())
+            line.End = lineEnd;
+        return line;
+    };
+    Line header = own(from->Lines[size_t(section->Header)]);
+    if (c.Name != section->Name)
+        header.Text = QLatin1Char('[') + c.Name + QLatin1Char(']');
+    AppendLine(out, header, lineEnd);
+    bool seen[6] = {};
+    int lastKey = int(out.size()) - 1;
+    for (int i = section->Header + 1; i < section->End; ++i) {
+        Line line = own(from->Lines[size_t(i)]);
+        const int k = KnownKey(line.Text);
+        // An emptied key goes with every copy: the host would read the next one.
+        if (k >= 0 && write[k] && !IsPresent(Field(c, k))) {
+            seen[k] = true;
+            continue;
+        }
+        if (k >= 0 && !seen[k]) {
+            seen[k] = true;
+            if (write[k]) {
+                const QString name = line.Text.left(line.Text.indexOf(QLatin1Char('='))).trimmed();
+                line.Text = name + QLatin1Char('=') + QuoteValueIfNeeded(Field(c, k));
+            }
+        }
+        AppendLine(out, line, lineEnd);
+        if (!IsComment(line.Text) && line.Text.contains(QLatin1Char('=')))
+            lastKey = int(out.size()) - 1;
+    }
+    // Keys the section did not have go after its last key.
+    std::vector<Line> added;
+    for (int k = 0; k < 6; ++k)
+        if (write[k] && !seen[k] && IsPresent(Field(c, k)))
+            added.push_back({keyLine(k), lineEnd});
+    if (added.empty())
+        return;
+    if (out[size_t(lastKey)].End.isEmpty())
+        out[size_t(lastKey)].End = lineEnd;
+    out.insert(out.begin() + lastKey + 1, added.begin(), added.end());
+}
+
+QString FileNameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
+}
+
 } // namespace
 
-QString ExtendedCommandFile::Compose(const std::vector<ExtendedCommand>& commands, const ExtendedCommandFile& now,
-                                     const QString& strPath, const ClashDecision& decide) const
+std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const ExtendedCommandFile*, kCommandFiles>& read,
+                                                     const std::array<const ExtendedCommandFile*, kCommandFiles>& now,
+                                                     const std::array<std::vector<ExtendedCommand>, kCommandFiles>& commands,
+                                                     const std::array<QString, kCommandFiles>& paths,
+                                                     const ExtendedCommandFile::ClashDecision& decide)
 {
-    // The commands as read (base), the tree's (ours) and the file's now
-    // (theirs) are merged as lists: a command is the section it was read
-    // from (ours) or the command of that name (theirs), so that an edit, a
-    // move or a deletion lands on the command it was made to, wherever
-    // either side put it. What each side changed of one command merges key
-    // by key below.
-    std::vector<int> baseSection; // base index -> section as read
-    std::vector<int> baseOf(Sections.size(), -1);
-    QHash<QString, int> baseByName; // folded name -> base index
-    for (int i = 0; i < int(Sections.size()); ++i)
-        if (Sections[size_t(i)].IsCommand) {
-            baseOf[size_t(i)] = int(baseSection.size());
-            baseByName.insert(Sections[size_t(i)].Name.toCaseFolded(), int(baseSection.size()));
-            baseSection.push_back(i);
-        }
-    std::vector<const Section*> theirSections;
-    for (const Section& s : now.Sections)
-        if (s.IsCommand)
-            theirSections.push_back(&s);
-    const int nb = int(baseSection.size());
-    auto baseId = [](int b) { return QStringLiteral("b") + QString::number(b); };
-    auto newId = [](const QString& name) { return QStringLiteral("n") + name.toCaseFolded(); };
-    QStringList baseTexts, ourTexts, theirTexts;
-    std::vector<bool> theirsHold(size_t(nb), false); // a command of that name is in the file now
-    for (int b = 0; b < nb; ++b)
-        baseTexts << MergeText(baseId(b), Sections[size_t(baseSection[size_t(b)])].AsRead);
-    std::vector<int> ourId(commands.size(), -1);
-    for (size_t o = 0; o < commands.size(); ++o) {
-        const ExtendedCommand& c = commands[o];
-        const int b = c.Source >= 0 && c.Source < int(Sections.size()) ? baseOf[size_t(c.Source)] : -1;
-        ourId[o] = b;
-        ourTexts << MergeText(b >= 0 ? baseId(b) : newId(c.Name), c);
-    }
-    std::vector<int> theirId(theirSections.size(), -1);
-    for (size_t t = 0; t < theirSections.size(); ++t) {
-        const int b = baseByName.value(theirSections[t]->Name.toCaseFolded(), -1);
-        theirId[t] = b;
-        if (b >= 0)
-            theirsHold[size_t(b)] = true;
-        theirTexts << MergeText(b >= 0 ? baseId(b) : newId(theirSections[t]->Name), theirSections[t]->AsRead);
-    }
-    const MergeResult merge = MergeEntries(baseTexts, ourTexts, theirTexts, [&](int b, MergeSide side, int i) {
-        const int id = side == MergeSide::Ours ? ourId[size_t(i)] : theirId[size_t(i)];
-        if (id == b)
-            return 2 * kStrongLikeness;
-        // Renamed there: no command of its name is left, one of another
-        // name has every key it had.
-        const ExtendedCommand& read = Sections[size_t(baseSection[size_t(b)])].AsRead;
-        if (side == MergeSide::Theirs && id < 0 && !theirsHold[size_t(b)] && IsPresent(read.Cmd)
-            && SameFields(read, theirSections[size_t(i)]->AsRead))
-            return kStrongLikeness;
-        return 0;
-    });
-    std::vector<int> baseOurs(size_t(nb), -1), baseTheirs(size_t(nb), -1);
-    for (size_t o = 0; o < merge.OursBase.size(); ++o)
-        if (merge.OursBase[o] >= 0)
-            baseOurs[size_t(merge.OursBase[o])] = int(o);
-    for (size_t t = 0; t < merge.TheirsBase.size(); ++t)
-        if (merge.TheirsBase[t] >= 0)
-            baseTheirs[size_t(merge.TheirsBase[t])] = int(t);
-
-    // Each of our commands: what it writes over its section now.
-    std::vector<Plan> plans;
-    std::vector<SectionClash> clashes;
-    struct ClashAt {
-        int Plan = -1;  // a key or the name of this plan
-        int Field = -1; // that key; -1: the name
-        int Merge = -1; // else: the merge's clash (place, or against a deletion)
-        int Name = -1;  // else: two commands of one name
-    };
-    std::vector<ClashAt> clashAt;
-    for (size_t o = 0; o < commands.size(); ++o) {
-        const ExtendedCommand& c = commands[o];
-        Plan plan;
-        plan.Ours = &c;
-        if (const int b = merge.OursBase[o]; b >= 0) {
-            plan.Read = &Sections[size_t(baseSection[size_t(b)])];
-            plan.Now = baseTheirs[size_t(b)] >= 0 ? theirSections[size_t(baseTheirs[size_t(b)])] : nullptr;
-        }
-        for (int k = 0; k < 6; ++k)
-            plan.Fields[k] = !plan.Read || !plan.Now || !SameValue(Field(c, k), Field(plan.Read->AsRead, k));
-        plan.Rename = plan.Read && c.Name != plan.Read->Name;
-        if (plan.Read && plan.Now) {
-            for (int k = 0; k < 6; ++k) {
-                const QString& theirs = Field(plan.Now->AsRead, k);
-                if (plan.Fields[k] && !SameValue(theirs, Field(plan.Read->AsRead, k)) && !SameValue(theirs, Field(c, k))) {
-                    ClashEntry key;
-                    key.Name = QLatin1String(kKeyNames[k]);
-                    key.Ours = Field(c, k);
-                    key.Theirs = theirs;
-                    key.Section = c.Name;
-                    clashes.push_back({strPath, c.Name, {key}});
-                    clashAt.push_back({int(plans.size()), k});
+    // The three versions of the document.
+    CommandDoc base, ours, theirs;
+    std::array<std::vector<int>, kCommandFiles> baseOfSection; // by file, by section as read: its base entry
+    std::array<std::vector<int>, kCommandFiles> oursAt;        // by file, by command handed in: its entry
+    for (int f = 0; f < kCommandFiles; ++f) {
+        base.AddFile(f);
+        ours.AddFile(f);
+        theirs.AddFile(f);
+        const bool inside = read[std::size_t(f)] && now[std::size_t(f)];
+        if (inside) {
+            const ExtendedCommandFile& file = *read[std::size_t(f)];
+            baseOfSection[std::size_t(f)].assign(file.Sections.size(), -1);
+            for (std::size_t s = 0; s < file.Sections.size(); ++s)
+                if (file.Sections[s].IsCommand) {
+                    baseOfSection[std::size_t(f)][s] = int(base.Entries.size());
+                    base.AddCommand(f, file.Sections[s].AsRead, &file.Sections[s]);
                 }
+            for (const ExtendedCommand& c : commands[std::size_t(f)]) {
+                oursAt[std::size_t(f)].push_back(int(ours.Entries.size()));
+                ours.AddCommand(f, c, nullptr);
             }
-            // Both renamed it, each otherwise.
-            plan.BothRenamed = plan.Rename && plan.Now->Name != plan.Read->Name && plan.Now->Name != c.Name;
-            if (plan.BothRenamed) {
-                ClashEntry name;
-                name.Name = plan.Read->Name;
-                name.Ours = c.Name;
-                name.Theirs = plan.Now->Name;
-                clashes.push_back({strPath, QString(), {name}});
-                clashAt.push_back({int(plans.size()), -1});
-            }
+            for (const Section& s : now[std::size_t(f)]->Sections)
+                if (s.IsCommand)
+                    theirs.AddCommand(f, s.AsRead, &s);
         }
-        plans.push_back(plan);
     }
-
-    // The host knows a command by its name: a name of ours (a new command,
-    // a rename) that the file now gives another command makes the two one
-    // entry. With the same keys it is written once, as the file has it;
-    // otherwise it is asked, and the losing side's command gives way: back
-    // to the name the other side has for it, or left out where it has none.
-    std::vector<int> planOfTheirs(theirSections.size(), -1);
-    for (size_t t = 0; t < theirSections.size(); ++t)
-        if (const int b = merge.TheirsBase[t]; b >= 0 && baseOurs[size_t(b)] >= 0)
-            planOfTheirs[t] = baseOurs[size_t(b)];
-    // What the merge may write (each clash's versions both counted).
-    std::vector<char> planWritten(plans.size(), 0), theirsWritten(theirSections.size(), 0);
-    for (const MergeSlot& slot : merge.Slots) {
-        if (slot.Side == MergeSide::Ours)
-            planWritten[size_t(slot.Index)] = 1;
-        else if (planOfTheirs[size_t(slot.Index)] >= 0)
-            planWritten[size_t(planOfTheirs[size_t(slot.Index)])] = 1;
-        else
-            theirsWritten[size_t(slot.Index)] = 1;
+    MergeInput in;
+    in.Base = base.Merge;
+    in.Ours = ours.Merge;
+    in.Theirs = theirs.Merge;
+    in.Known = OursKnown::Given;
+    in.OursBase.assign(ours.Entries.size(), -1);
+    std::vector<bool> taken(base.Entries.size(), false);
+    for (std::size_t o = 0; o < ours.Entries.size(); ++o) {
+        const CommandDoc::Entry& e = ours.Entries[o];
+        int b = -1;
+        if (!e.Command) {
+            b = base.Container[std::size_t(e.File)];
+        } else {
+            const int file = e.Command->SourceFile;
+            const int source = e.Command->Source;
+            if (file >= 0 && file < kCommandFiles && source >= 0 &&
+                source < int(baseOfSection[std::size_t(file)].size()))
+                b = baseOfSection[std::size_t(file)][std::size_t(source)];
+        }
+        // Each entry as read is one of ours at most: a second is new.
+        if (b >= 0 && !taken[std::size_t(b)]) {
+            taken[std::size_t(b)] = true;
+            in.OursBase[o] = b;
+        }
     }
-    QHash<QString, std::vector<int>> ourNames; // folded name -> plans
-    for (size_t o = 0; o < plans.size(); ++o)
-        ourNames[commands[o].Name.toCaseFolded()].push_back(int(o));
-    // The keys a plan writes: ours where ours changed them, else the file's.
-    auto written = [&](const Plan& plan) {
-        ExtendedCommand c = *plan.Ours;
-        if (plan.Now)
+    // The other program's commands, paired by name, or by every key under a
+    // name that is gone there, anywhere; else alike where they stand.
+    QSet<QString> theirNames;
+    for (const CommandDoc::Entry& e : theirs.Entries)
+        if (e.Command)
+            theirNames.insert(e.Command->Name.toCaseFolded());
+    in.Likeness = [&](int b, MergeSide side, int i) {
+        const CommandDoc::Entry& x = base.Entries[std::size_t(b)];
+        const CommandDoc::Entry& y = (side == MergeSide::Ours ? ours : theirs).Entries[std::size_t(i)];
+        if (!x.Command || !y.Command)
+            return 0;
+        const ExtendedCommand& a = *x.Command;
+        const ExtendedCommand& t = *y.Command;
+        int kept = 0;
+        bool all = true;
+        for (int k = 0; k < 6; ++k) {
+            if (!SameValue(Field(a, k), Field(t, k)))
+                all = false;
+            else if (IsPresent(Field(a, k)))
+                ++kept;
+        }
+        const bool named = a.Name.compare(t.Name, Qt::CaseInsensitive) == 0;
+        const bool renamed = !named && all && IsPresent(a.Cmd) && !theirNames.contains(a.Name.toCaseFolded());
+        if (named || renamed)
+            return kStrongLikeness + 1 + kept;
+        return kept == 0 ? 0 : (kept << 16) + std::min(TextLikeness(a.Name, t.Name), 0xFFFF);
+    };
+    in.Keys = [&](MergeSide side, int i, std::vector<size_t>& keys) {
+        const CommandDoc& doc = side == MergeSide::Base ? base : side == MergeSide::Ours ? ours : theirs;
+        const CommandDoc::Entry& e = doc.Entries[std::size_t(i)];
+        if (!e.Command) {
+            keys.push_back(qHash(doc.Merge.Texts[i], 3));
+            return;
+        }
+        keys.push_back(qHash(e.Command->Name.toCaseFolded(), 1));
+        if (IsPresent(e.Command->Cmd)) {
+            QString all;
             for (int k = 0; k < 6; ++k)
-                if (!plan.Fields[k])
-                    *Field(c, k) = Field(plan.Now->AsRead, k);
-        return c;
-    };
-    // The merge's clashes that decide whether a command is written at all:
-    // ours changed what the other deleted, or the other way round.
-    std::vector<int> planKept(plans.size(), -1), theirsKept(theirSections.size(), -1);
-    for (size_t i = 0; i < merge.Clashes.size(); ++i) {
-        const MergeClash& clash = merge.Clashes[i];
-        if (clash.Theirs < 0)
-            planKept[size_t(clash.Ours)] = int(i);
-        else if (clash.Ours < 0)
-            theirsKept[size_t(clash.Theirs)] = int(i);
-    }
-    struct OneName {
-        int Ours = -1;   // the plan that gives the name
-        int Theirs = -1; // the section now that has it
-        int OursKept = -1, TheirsKept = -1; // the merge's clashes about writing them
-        ClashEntry Asked;
-    };
-    std::vector<OneName> oneNames; // those whose keys differ
-    std::vector<char> leftOut(plans.size(), 0), theirsLeftOut(theirSections.size(), 0);
-    std::vector<bool> oursFor(merge.Clashes.size(), true);
-    std::vector<char> settled(merge.Clashes.size(), 0); // decided by the name
-    for (size_t t = 0; t < theirSections.size(); ++t) {
-        const int p = planOfTheirs[t];
-        if (p >= 0 ? !planWritten[size_t(p)] || (plans[size_t(p)].Rename && !plans[size_t(p)].BothRenamed)
-                   : !theirsWritten[t])
-            continue; // not written under its name now
-        const auto named = ourNames.constFind(theirSections[t]->Name.toCaseFolded());
-        if (named == ourNames.constEnd() || std::find(named->begin(), named->end(), p) != named->end())
-            continue; // no other command of ours has its name
-        const auto o = std::find_if(named->begin(), named->end(), [&](int o) {
-            return planWritten[size_t(o)] && (!plans[size_t(o)].Now || plans[size_t(o)].Rename);
-        });
-        if (o == named->end())
-            continue;
-        const ExtendedCommand ours = written(plans[size_t(*o)]);
-        const ExtendedCommand theirs = p >= 0 ? written(plans[size_t(p)]) : theirSections[t]->AsRead;
-        if (SameFields(ours, theirs)) {
-            // Theirs stands, whatever else either side did to the two.
-            leftOut[size_t(*o)] = 1;
-            if (p < 0 && theirsKept[t] >= 0) {
-                settled[size_t(theirsKept[t])] = 1;
-                oursFor[size_t(theirsKept[t])] = false;
-            }
-            continue;
+                all += MergeField(*e.Command, k + 1) + QChar(0x1F);
+            keys.push_back(qHash(all, 2));
         }
-        ClashEntry entry;
-        entry.Name = ours.Name;
-        entry.Ours = ours.Name;
-        entry.Theirs = theirSections[t]->Name;
-        entry.OursDid = entry.TheirsDid = EntryChanged;
-        entry.OursDetail = CommandDetail(ours, theirs);
-        entry.TheirsDetail = CommandDetail(theirs, ours);
-        oneNames.push_back({*o, int(t), planKept[size_t(*o)], p < 0 ? theirsKept[t] : -1, entry});
-    }
+    };
+    const MergeResult merge = MergeDocuments(in);
 
-    // Where the sides disagree about a command's place, or one moved or
-    // changed what the other deleted: asked, and the answer decides it.
-    for (size_t i = 0; i < merge.Clashes.size(); ++i) {
-        const MergeClash& clash = merge.Clashes[i];
-        if (clash.Ours >= 0 && clash.Theirs >= 0 && !clash.PlaceClash)
-            continue; // both changed it: merged key by key
-        if (settled[i] || (clash.Ours >= 0 && leftOut[size_t(clash.Ours)]))
-            continue; // the name decided it
-        const ExtendedCommand& read = Sections[size_t(baseSection[size_t(clash.Base)])].AsRead;
+    // The clashes, each asked about as one command. A side that only emptied
+    // keys of a command the other deleted wanted it gone too.
+    std::vector<int> agreed(merge.Clashes.size(), -1);
+    std::vector<SectionClash> clashes;
+    std::vector<std::size_t> clashOf; // by question: the merge's clash
+    auto placeOf = [&](const CommandDoc& doc, int at, const CommandDoc::Entry& was, QString& file, int& place) {
+        const CommandDoc::Entry& e = doc.Entries[std::size_t(at)];
+        if (e.File != was.File)
+            file = FileNameOf(paths[std::size_t(e.File)]);
+        place = doc.Place(at);
+    };
+    for (std::size_t c = 0; c < merge.Clashes.size(); ++c) {
+        const MergeClash& clash = merge.Clashes[c];
+        const CommandDoc::Entry& was = base.Entries[std::size_t(clash.Base)];
+        if (!was.Command)
+            continue; // the files themselves never clash
+        const ExtendedCommand* mine = clash.Ours >= 0 ? ours.Entries[std::size_t(clash.Ours)].Command : nullptr;
+        const ExtendedCommand* other = clash.Theirs >= 0 ? theirs.Entries[std::size_t(clash.Theirs)].Command : nullptr;
+        if (!mine && clash.TheirsDid == EntryChanged && other && OnlyTakesOut(*other, *was.Command)) {
+            agreed[c] = 1;
+            continue;
+        }
+        if (!other && clash.OursDid == EntryChanged && mine && OnlyTakesOut(*mine, *was.Command)) {
+            agreed[c] = 0;
+            continue;
+        }
         ClashEntry entry;
-        entry.Name = read.Name;
-        entry.OursDid = clash.PlaceClash ? unsigned(EntryMoved) : clash.OursDid;
-        entry.TheirsDid = clash.PlaceClash ? unsigned(EntryMoved) : clash.TheirsDid;
-        if (clash.Ours >= 0) {
-            entry.Ours = commands[size_t(clash.Ours)].Name;
-            if (!clash.PlaceClash)
-                entry.OursDetail = CommandDetail(commands[size_t(clash.Ours)], read);
+        entry.Name = was.Command->Name;
+        entry.File = paths[std::size_t(was.File)];
+        entry.OursDid = clash.OursDid;
+        entry.TheirsDid = clash.TheirsDid;
+        if (mine) {
+            entry.Ours = mine->Name;
+            entry.OursDetail = CommandDetail(*mine, other ? *other : *was.Command);
+            if (clash.OursDid & EntryMoved)
+                placeOf(ours, clash.Ours, was, entry.OursPlace, entry.OursAt);
         }
-        if (clash.Theirs >= 0) {
-            entry.Theirs = theirSections[size_t(clash.Theirs)]->Name;
-            if (!clash.PlaceClash)
-                entry.TheirsDetail = CommandDetail(theirSections[size_t(clash.Theirs)]->AsRead, read);
+        if (other) {
+            entry.Theirs = other->Name;
+            entry.TheirsDetail = CommandDetail(*other, mine ? *mine : *was.Command);
+            if (clash.TheirsDid & EntryMoved)
+                placeOf(theirs, clash.Theirs, was, entry.TheirsPlace, entry.TheirsAt);
         }
-        clashes.push_back({strPath, QString(), {entry}});
-        clashAt.push_back({-1, -1, int(i)});
+        clashes.push_back({paths[0].isEmpty() ? paths[1] : paths[0], QString(), {entry}});
+        clashOf.push_back(c);
     }
-    for (size_t i = 0; i < oneNames.size(); ++i) {
-        clashes.push_back({strPath, QString(), {oneNames[i].Asked}});
-        clashAt.push_back({-1, -1, -1, int(i)});
-    }
+    std::vector<bool> oursFor(merge.Clashes.size(), true);
+    for (std::size_t c = 0; c < merge.Clashes.size(); ++c)
+        if (agreed[c] >= 0)
+            oursFor[c] = agreed[c] > 0;
     if (!clashes.empty()) {
         const std::optional<std::vector<ClashAnswer>> answers = decide(clashes);
         if (!answers || answers->size() != clashes.size())
-            return QString();
-        for (size_t i = 0; i < clashes.size(); ++i) {
-            const bool ours = (*answers)[i] != ClashAnswer::KeepTheirs;
-            const ClashAt& at = clashAt[i];
-            if (at.Merge >= 0) {
-                oursFor[size_t(at.Merge)] = ours;
-            } else if (at.Name >= 0) {
-                // Last, so that it holds over what was answered about either
-                // command: one of the two has the name, the other gives way.
-                const OneName& one = oneNames[size_t(at.Name)];
-                Plan& giver = plans[size_t(one.Ours)];
-                if (giver.Now)
-                    giver.Rename = ours; // else the name the file has for it
-                else
-                    leftOut[size_t(one.Ours)] = !ours;
-                if (const int p = planOfTheirs[size_t(one.Theirs)]; p >= 0)
-                    plans[size_t(p)].Rename = ours; // the name we have for it, else the file's
-                else
-                    theirsLeftOut[size_t(one.Theirs)] = ours;
-                for (const int m : {one.OursKept, one.TheirsKept})
-                    if (m >= 0)
-                        oursFor[size_t(m)] = ours;
-            } else if (ours)
-                continue;
-            else if (at.Field < 0)
-                plans[size_t(at.Plan)].Rename = false;
-            else
-                plans[size_t(at.Plan)].Fields[at.Field] = false;
-        }
+            return std::nullopt;
+        for (std::size_t q = 0; q < clashes.size(); ++q)
+            oursFor[clashOf[q]] = (*answers)[q] != ClashAnswer::KeepTheirs;
     }
 
-    // The merged list: each entry one of our commands (its plan) or a
-    // section of the file now that only the other program has.
-    struct Item {
-        int Of = -1; // the plan
-        const Section* Theirs = nullptr;
+    // The merged document: each command with the file it stands in and
+    // every version of it.
+    std::vector<int> oursOfBase(base.Entries.size(), -1), theirsOfBase(base.Entries.size(), -1);
+    for (std::size_t o = 0; o < merge.OursBase.size(); ++o)
+        if (merge.OursBase[o] >= 0)
+            oursOfBase[std::size_t(merge.OursBase[o])] = int(o);
+    for (std::size_t t = 0; t < merge.TheirsBase.size(); ++t)
+        if (merge.TheirsBase[t] >= 0)
+            theirsOfBase[std::size_t(merge.TheirsBase[t])] = int(t);
+    const std::vector<MergedEntry> entries = MergedEntries(merge, [&](int c) { return bool(oursFor[std::size_t(c)]); });
+    std::vector<int> fileOf(entries.size(), 0); // the merged containers' files
+    std::vector<Merged> all;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const MergedEntry& e = entries[k];
+        const CommandDoc& doc = e.Side == MergeSide::Ours ? ours : theirs;
+        const CommandDoc::Entry& at = doc.Entries[std::size_t(e.Index)];
+        if (!at.Command) {
+            fileOf[k] = at.File;
+            continue;
+        }
+        Merged m;
+        m.File = e.Parent >= 0 ? fileOf[std::size_t(e.Parent)] : at.File;
+        m.Value = *at.Command;
+        if (e.Other >= 0 && e.FromOther) {
+            const CommandDoc& otherDoc = e.Side == MergeSide::Ours ? theirs : ours;
+            const ExtendedCommand& other = *otherDoc.Entries[std::size_t(e.Other)].Command;
+            if (e.FromOther & FieldBit(0))
+                m.Value.Name = other.Name;
+            for (int k2 = 0; k2 < 6; ++k2)
+                if (e.FromOther & FieldBit(k2 + 1))
+                    *Field(m.Value, k2) = Field(other, k2);
+        }
+        m.Base = e.Base;
+        m.Ours = e.Side == MergeSide::Ours ? e.Index : e.Base >= 0 ? oursOfBase[std::size_t(e.Base)] : -1;
+        m.Theirs = e.Side == MergeSide::Theirs ? e.Index : e.Base >= 0 ? theirsOfBase[std::size_t(e.Base)] : -1;
+        if (e.Other >= 0)
+            (e.Side == MergeSide::Ours ? m.Theirs : m.Ours) = e.Other;
+        all.push_back(std::move(m));
+    }
+
+    // A name is one command. Two commands the merge gave one name are one
+    // where their keys agree; else asked, and the answer's side's holder of
+    // the name keeps it, the other takes that side's name for it or goes.
+    auto nameIn = [&](const Merged& m, bool blnOurs) -> const QString* {
+        const int at = blnOurs ? m.Ours : m.Theirs;
+        return at >= 0 ? &(blnOurs ? ours : theirs).Entries[std::size_t(at)].Command->Name : nullptr;
     };
-    std::vector<Item> items;
-    auto nowOf = [&](const Item& item) { return item.Of >= 0 ? plans[size_t(item.Of)].Now : item.Theirs; };
-    std::vector<char> placed(plans.size(), 0);
-    for (const MergedEntry& e : MergedEntries(merge, [&](int clash) { return bool(oursFor[size_t(clash)]); })) {
-        int plan = -1;
-        if (e.Side == MergeSide::Ours) {
-            plan = e.Index;
-        } else if (planOfTheirs[size_t(e.Index)] >= 0) {
-            plan = planOfTheirs[size_t(e.Index)];
-        } else {
-            if (!theirsLeftOut[size_t(e.Index)])
-                items.push_back({-1, theirSections[size_t(e.Index)]});
+    auto changedName = [&](const Merged& m) {
+        const QString* was = m.Base >= 0 ? &base.Entries[std::size_t(m.Base)].Command->Name : nullptr;
+        for (const bool side : {true, false})
+            if (const QString* name = nameIn(m, side); name && (!was || *name != *was))
+                return true;
+        return !was;
+    };
+    std::vector<SectionClash> nameClashes;
+    std::vector<std::pair<std::size_t, std::size_t>> nameClashOf; // the holders: ours, theirs
+    std::vector<int> nameAnswer;                                   // by question: 1 ours, 0 theirs, -1 not yet
+    std::vector<int> answerOf(all.size(), -1);                     // the answer that settled a command's name
+    // Every command of `group` but the holder the answer's side has of the
+    // name takes that side's name for it, or goes.
+    auto settle = [&](const std::vector<std::size_t>& group, const QString& folded, int answer) {
+        for (const std::size_t k : group) {
+            Merged& m = all[k];
+            answerOf[k] = answer;
+            const QString* name = nameIn(m, answer > 0);
+            if (name && name->toCaseFolded() == folded)
+                continue;
+            if (name)
+                m.Value.Name = *name;
+            else
+                m.Out = true;
+        }
+    };
+    for (int round = 0; round <= int(all.size()) + 2; ++round) {
+        QHash<QString, std::vector<std::size_t>> byName;
+        for (std::size_t k = 0; k < all.size(); ++k)
+            if (!all[k].Out)
+                byName[all[k].Value.Name.toCaseFolded()].push_back(k);
+        bool settled = false;
+        bool pending = false;
+        for (auto it = byName.begin(); it != byName.end(); ++it) {
+            const std::vector<std::size_t>& group = it.value();
+            if (group.size() < 2 || std::none_of(group.begin(), group.end(), [&](std::size_t k) { return changedName(all[k]); }))
+                continue; // none, or as read: not of the merge's making
+            // One command where the keys agree: the file's keeps standing.
+            if (std::all_of(group.begin(), group.end(),
+                            [&](std::size_t k) { return SameFields(all[k].Value, all[group.front()].Value); })) {
+                std::size_t keep = group.front();
+                for (const std::size_t k : group)
+                    if (all[k].Theirs >= 0 && all[keep].Theirs < 0)
+                        keep = k;
+                for (const std::size_t k : group)
+                    if (k != keep)
+                        all[k].Out = true;
+                settled = true;
+                continue;
+            }
+            constexpr std::size_t kNone = std::size_t(-1);
+            std::size_t mine = kNone, other = kNone;
+            int answer = -1;
+            for (const std::size_t k : group) {
+                const QString* a = nameIn(all[k], true);
+                const QString* b = nameIn(all[k], false);
+                if (a && a->toCaseFolded() == it.key() && mine == kNone)
+                    mine = k;
+                if (b && b->toCaseFolded() == it.key() && other == kNone)
+                    other = k;
+                // Brought about by an answer: that answer again.
+                answer = std::max(answer, answerOf[k]);
+            }
+            for (std::size_t q = 0; q < nameClashOf.size() && answer < 0; ++q)
+                if (nameClashOf[q] == std::pair(mine, other))
+                    answer = nameAnswer[q];
+            // Only one side holds the name: that side's holder keeps it.
+            if (answer < 0 && (mine == kNone || other == kNone || mine == other))
+                answer = mine == kNone ? 0 : 1;
+            if (answer >= 0) {
+                settle(group, it.key(), answer);
+                settled = true;
+                continue;
+            }
+            if (std::find(nameClashOf.begin(), nameClashOf.end(), std::pair(mine, other)) != nameClashOf.end())
+                continue;
+            ClashEntry entry;
+            entry.Name = all[mine].Value.Name;
+            entry.File = paths[std::size_t(all[mine].File)];
+            entry.OursDid = entry.TheirsDid = EntryChanged;
+            entry.Ours = all[mine].Value.Name;
+            entry.Theirs = all[other].Value.Name;
+            entry.OursDetail = CommandDetail(all[mine].Value, all[other].Value);
+            entry.TheirsDetail = CommandDetail(all[other].Value, all[mine].Value);
+            if (all[mine].File != all[other].File) {
+                entry.OursDetail += QStringLiteral(", ") + FileNameOf(paths[std::size_t(all[mine].File)]);
+                entry.TheirsDetail += QStringLiteral(", ") + FileNameOf(paths[std::size_t(all[other].File)]);
+            }
+            nameClashes.push_back({paths[0].isEmpty() ? paths[1] : paths[0], QString(), {entry}});
+            nameClashOf.emplace_back(mine, other);
+            nameAnswer.push_back(-1);
+            pending = true;
+        }
+        if (pending) {
+            std::vector<SectionClash> asked;
+            std::vector<std::size_t> which;
+            for (std::size_t q = 0; q < nameClashes.size(); ++q)
+                if (nameAnswer[q] < 0) {
+                    asked.push_back(nameClashes[q]);
+                    which.push_back(q);
+                }
+            const std::optional<std::vector<ClashAnswer>> answers = decide(asked);
+            if (!answers || answers->size() != asked.size())
+                return std::nullopt;
+            for (std::size_t q = 0; q < asked.size(); ++q)
+                nameAnswer[which[q]] = (*answers)[q] != ClashAnswer::KeepTheirs ? 1 : 0;
             continue;
         }
-        if (leftOut[size_t(plan)])
-            continue;
-        if (!std::exchange(placed[size_t(plan)], 1))
-            items.push_back({plan, nullptr});
+        if (!settled)
+            break;
     }
 
-    // A second section of a name the host reads once the first is gone: it
-    // goes with the command deleted or renamed away.
-    QSet<const Section*> kept;
-    for (const Item& item : items)
-        if (const Section* s = nowOf(item))
-            kept.insert(s);
-    QSet<QString> gone;
-    for (const Section* s : theirSections)
-        if (!kept.contains(s))
-            gone.insert(s->Name.toCaseFolded());
-    for (const Item& item : items)
-        if (item.Of >= 0) {
-            const Plan& plan = plans[size_t(item.Of)];
-            if (plan.Now && plan.Rename && plan.Now->Name.compare(plan.Ours->Name, Qt::CaseInsensitive) != 0)
-                gone.insert(plan.Now->Name.toCaseFolded());
+    // Each file: its text now, its command sections in the merged order; a
+    // command without a section there goes after the one before it (first
+    // when it leads).
+    CommandFilesMerge result;
+    for (int f = 0; f < kCommandFiles; ++f) {
+        if (!read[std::size_t(f)] || !now[std::size_t(f)])
+            continue;
+        const ExtendedCommandFile& file = *now[std::size_t(f)];
+        struct Item {
+            const Merged* Of = nullptr;
+            const ExtendedCommandFile* From = nullptr; // where its lines come from
+            const Section* Lines = nullptr;
+            const Section* Anchor = nullptr; // its section in this file now
+        };
+        std::vector<Item> items;
+        for (const Merged& m : all) {
+            if (m.Out || m.File != f)
+                continue;
+            Item item;
+            item.Of = &m;
+            if (m.Theirs >= 0) {
+                const CommandDoc::Entry& t = theirs.Entries[std::size_t(m.Theirs)];
+                item.From = now[std::size_t(t.File)];
+                item.Lines = t.Read;
+                if (t.File == f)
+                    item.Anchor = t.Read;
+            } else if (m.Base >= 0) {
+                const CommandDoc::Entry& b = base.Entries[std::size_t(m.Base)];
+                item.From = read[std::size_t(b.File)];
+                item.Lines = b.Read;
+            }
+            items.push_back(item);
         }
-
-    // The file now, its command sections in the merged order; a command
-    // without a section now goes after the entry before it (first when it
-    // leads).
-    std::vector<size_t> order; // items that have a section now
-    std::vector<std::vector<size_t>> after(items.size());
-    std::vector<size_t> leading;
-    {
-        std::vector<size_t>* group = &leading;
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (nowOf(items[i])) {
-                order.push_back(i);
-                group = &after[i];
-            } else {
-                group->push_back(i);
+        // A second section of a name the host reads once the first is gone:
+        // it goes with the command deleted, renamed or moved away.
+        QSet<const Section*> kept;
+        for (const Item& item : items)
+            if (item.Anchor)
+                kept.insert(item.Anchor);
+        QSet<QString> gone;
+        for (const Section& s : file.Sections)
+            if (s.IsCommand && !kept.contains(&s))
+                gone.insert(s.Name.toCaseFolded());
+        for (const Item& item : items)
+            if (item.Anchor && item.Anchor->Name.compare(item.Of->Value.Name, Qt::CaseInsensitive) != 0)
+                gone.insert(item.Anchor->Name.toCaseFolded());
+        std::vector<size_t> order; // items that have a section here now
+        std::vector<std::vector<size_t>> after(items.size());
+        std::vector<size_t> leading;
+        {
+            std::vector<size_t>* group = &leading;
+            for (size_t i = 0; i < items.size(); ++i) {
+                if (items[i].Anchor) {
+                    order.push_back(i);
+                    group = &after[i];
+                } else {
+                    group->push_back(i);
+                }
             }
         }
-    }
-    const QString lineEnd = now.LineEnd();
-    std::vector<Line> out;
-    auto put = [&](size_t i) {
-        const Item& item = items[i];
-        if (item.Of >= 0) {
-            EmitCommand(out, now, plans[size_t(item.Of)], lineEnd);
-            return;
+        const QString lineEnd = file.LineEnd();
+        const bool blank = BlankBeforeHeaders(file);
+        std::vector<Line> out;
+        auto put = [&](size_t i) {
+            const Item& item = items[i];
+            EmitCommand(out, item.From, item.Lines, item.Of->Value, lineEnd, item.From == &file, blank);
+        };
+        const int firstHeader = file.Sections.empty() ? int(file.Lines.size()) : file.Sections.front().Header;
+        for (int i = 0; i < firstHeader; ++i)
+            AppendLine(out, file.Lines[size_t(i)], lineEnd);
+        size_t next = 0;
+        for (const Section& s : file.Sections) {
+            if (kept.contains(&s)) {
+                if (next == 0)
+                    for (size_t i : leading)
+                        put(i);
+                const size_t i = order[next++];
+                put(i);
+                for (size_t j : after[i])
+                    put(j);
+                continue;
+            }
+            if (s.IsCommand || gone.contains(s.Name.toCaseFolded()))
+                continue;
+            for (int i = s.Header; i < s.End; ++i)
+                AppendLine(out, file.Lines[size_t(i)], lineEnd);
         }
-        for (int l = item.Theirs->Header; l < item.Theirs->End; ++l)
-            AppendLine(out, now.Lines[size_t(l)], lineEnd);
-    };
-    const int firstHeader = now.Sections.empty() ? int(now.Lines.size()) : now.Sections.front().Header;
-    for (int i = 0; i < firstHeader; ++i)
-        AppendLine(out, now.Lines[size_t(i)], lineEnd);
-    size_t next = 0;
-    for (const Section& s : now.Sections) {
-        if (kept.contains(&s)) {
-            if (next == 0)
-                for (size_t i : leading)
-                    put(i);
-            const size_t i = order[next++];
-            put(i);
-            for (size_t j : after[i])
-                put(j);
-            continue;
-        }
-        if (s.IsCommand || gone.contains(s.Name.toCaseFolded()))
-            continue;
-        for (int i = s.Header; i < s.End; ++i)
-            AppendLine(out, now.Lines[size_t(i)], lineEnd);
+        if (order.empty())
+            for (size_t i : leading)
+                put(i);
+        QString text;
+        for (const Line& line : out)
+            text += line.Text + line.End;
+        result.Text[std::size_t(f)] = text.isNull() ? QStringLiteral("") : text;
     }
-    if (order.empty())
-        for (size_t i : leading)
-            put(i);
-    QString text;
-    for (const Line& line : out)
-        text += line.Text + line.End;
-    return text.isNull() ? QStringLiteral("") : text;
+
+    // Where each of our commands stands now.
+    std::vector<const Merged*> byOurs(ours.Entries.size(), nullptr);
+    for (const Merged& m : all)
+        if (m.Ours >= 0 && !m.Out)
+            byOurs[std::size_t(m.Ours)] = &m;
+    for (const Merged& m : all)
+        if (m.Ours >= 0 && m.Out && !byOurs[std::size_t(m.Ours)])
+            for (const Merged& one : all)
+                if (!one.Out && one.Value.Name.compare(m.Value.Name, Qt::CaseInsensitive) == 0 && SameFields(one.Value, m.Value))
+                    byOurs[std::size_t(m.Ours)] = &one;
+    for (int f = 0; f < kCommandFiles; ++f) {
+        // A file outside the document keeps what it shows.
+        if (!read[std::size_t(f)] || !now[std::size_t(f)])
+            for (const ExtendedCommand& c : commands[std::size_t(f)])
+                result.Commands[std::size_t(f)].push_back({f, c.Name});
+        for (const int at : oursAt[std::size_t(f)]) {
+            CommandFilesMerge::Landed landed;
+            if (const Merged* m = byOurs[std::size_t(at)]) {
+                landed.File = m->File;
+                landed.Name = m->Value.Name;
+            }
+            result.Commands[std::size_t(f)].push_back(landed);
+        }
+    }
+    return result;
 }
 
 bool SameCommand(const ExtendedCommand& a, const ExtendedCommand& b)
@@ -730,12 +880,15 @@ namespace {
 
 bool SameClash(const SectionClash& a, const SectionClash& b)
 {
-    return a.What == b.What && a.Section == b.Section
+    return a.What == b.What && a.Section == b.Section && a.File == b.File
            && std::equal(a.Entries.begin(), a.Entries.end(), b.Entries.begin(), b.Entries.end(),
                          [](const ClashEntry& x, const ClashEntry& y) {
                              return x.Name == y.Name && x.Theirs == y.Theirs && x.Theirs.isNull() == y.Theirs.isNull()
                                     && x.Ours == y.Ours && x.Ours.isNull() == y.Ours.isNull()
-                                    && x.OursDid == y.OursDid && x.TheirsDid == y.TheirsDid;
+                                    && x.OursDid == y.OursDid && x.TheirsDid == y.TheirsDid
+                                    && x.OursDetail == y.OursDetail && x.TheirsDetail == y.TheirsDetail
+                                    && x.OursPlace == y.OursPlace && x.OursAt == y.OursAt
+                                    && x.TheirsPlace == y.TheirsPlace && x.TheirsAt == y.TheirsAt && x.File == y.File;
                          });
 }
 
@@ -748,135 +901,219 @@ bool HoldsNothing(const ExtendedCommandFile& file)
     return true;
 }
 
+// The text in a file's encoding; what an ANSI file cannot hold in `missing`.
+platform::Result<QByteArray> Encoded(const QString& text, TextFileEncoding encoding, QString& missing)
+{
+    switch (encoding) {
+    case TextFileEncoding::Utf16LeBom: {
+        QString lost;
+        const auto encoded = platform::Codec::utf16le()->encode(text, &lost);
+        if (!encoded)
+            return platform::Result<QByteArray>::failure(QStringLiteral("UTF-16 cannot hold ") + CodePointList(lost));
+        return QByteArray("\xFF\xFE", 2) + *encoded;
+    }
+    case TextFileEncoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case TextFileEncoding::Utf8:
+        return text.toUtf8();
+    case TextFileEncoding::Ansi:
+        break;
+    }
+    return StringToAnsi(text, &missing);
+}
+
 } // namespace
+
+CommandFilesSaved WriteCommandFiles(const std::array<QString, kCommandFiles>& paths,
+                                    const std::array<const ExtendedCommandFile*, kCommandFiles>& read,
+                                    const std::array<std::vector<ExtendedCommand>, kCommandFiles>& commands,
+                                    const QString& strTitle, const ClashQuestion& ask)
+{
+    using namespace platform::ui;
+    CommandFilesSaved saved;
+    auto fail = [&](const QString& why, const QString& path, const QStringList& written, const QStringList& notWritten) {
+        QString text = QStringLiteral("I/O error!") + kCrLf + why + kCrLf + path;
+        if (!written.isEmpty() || notWritten.size() > 1) {
+            if (!written.isEmpty())
+                text += InsertText(GetResourceString(3713), written.join(QStringLiteral(", ")));
+            if (!notWritten.isEmpty())
+                text += InsertText(GetResourceString(3714), notWritten.join(QStringLiteral(", ")));
+        }
+        msgBox(text, Buttons::OK, MessageIcon::Critical, 1, strTitle);
+        saved.Failed = true;
+        return saved;
+    };
+    QStringList all;
+    for (int f = 0; f < kCommandFiles; ++f)
+        if (read[std::size_t(f)])
+            all << paths[std::size_t(f)];
+
+    // What the rounds keep: the answers given, and the files written whole.
+    std::vector<std::pair<SectionClash, ClashAnswer>> answered;
+    std::array<bool, kCommandFiles> whole{};
+    std::array<QString, kCommandFiles> ansiAccepted;
+    for (;;) {
+        std::function<bool()> question; // asked once the locks are let go
+        {
+            // Both files' locks at once, in the order every save of ours keeps.
+            cSaveLocks locks;
+            const platform::Result<bool> taken = locks.Take(all);
+            if (!taken)
+                return fail(taken.error(), all.join(QStringLiteral(", ")), {}, all);
+            if (!*taken) {
+                saved.Cancelled = true; // a busy file, and the user gave up
+                return saved;
+            }
+            // Read, decided and written in that order.
+            std::vector<int> order;
+            for (const QString& file : locks.Files())
+                for (int f = 0; f < kCommandFiles; ++f)
+                    if (read[std::size_t(f)] && file == paths[std::size_t(f)] &&
+                        std::find(order.begin(), order.end(), f) == order.end())
+                        order.push_back(f);
+            // The files as they are now: another program may have changed them since the read.
+            std::array<ExtendedCommandFile, kCommandFiles> changed;
+            std::array<const ExtendedCommandFile*, kCommandFiles> now{};
+            std::array<std::optional<QByteArray>, kCommandFiles> disk;
+            std::array<bool, kCommandFiles> lost{};
+            for (const int f : order) {
+                const ExtendedCommandFile& original = *read[std::size_t(f)];
+                now[std::size_t(f)] = &original;
+                if (platform::Result<QByteArray> bytes = platform::readFile(paths[std::size_t(f)])) {
+                    disk[std::size_t(f)] = *bytes;
+                    if (*bytes != original.Bytes) {
+                        changed[std::size_t(f)].ReadBytes(*bytes);
+                        now[std::size_t(f)] = &changed[std::size_t(f)];
+                    }
+                } else if (platform::pathExists(paths[std::size_t(f)])) {
+                    return fail(bytes.error(), paths[std::size_t(f)], {}, all);
+                } else if (!original.Bytes.isEmpty()) {
+                    changed[std::size_t(f)].ReadText(QString(), original.Encoding);
+                    now[std::size_t(f)] = &changed[std::size_t(f)];
+                }
+                lost[std::size_t(f)] = now[std::size_t(f)] != &original && !HoldsNothing(original) &&
+                                       HoldsNothing(*now[std::size_t(f)]);
+            }
+            // A file another program deleted or emptied: our part of it is
+            // written whole, or nothing at all.
+            for (const int f : order) {
+                if (!lost[std::size_t(f)] || whole[std::size_t(f)] || commands[std::size_t(f)].empty())
+                    continue;
+                SectionClash clash;
+                clash.File = paths[std::size_t(f)];
+                clash.What = disk[std::size_t(f)] ? OtherChange::FileEmptied : OtherChange::FileDeleted;
+                question = [&, clash, f] {
+                    if (ask && ask(clash) == ClashAnswer::Cancel)
+                        return false;
+                    whole[std::size_t(f)] = true;
+                    return true;
+                };
+                break;
+            }
+            if (!question) {
+                for (const int f : order)
+                    if (whole[std::size_t(f)])
+                        now[std::size_t(f)] = read[std::size_t(f)];
+                std::vector<SectionClash> fresh;
+                const std::optional<CommandFilesMerge> merged = ComposeCommandFiles(
+                    read, now, commands, paths,
+                    [&](const std::vector<SectionClash>& clashes) -> std::optional<std::vector<ClashAnswer>> {
+                        std::vector<ClashAnswer> answers;
+                        for (const SectionClash& clash : clashes) {
+                            auto it = std::find_if(answered.begin(), answered.end(),
+                                                   [&](const auto& a) { return SameClash(a.first, clash); });
+                            if (it == answered.end())
+                                fresh.push_back(clash);
+                            else
+                                answers.push_back(it->second);
+                        }
+                        if (!fresh.empty())
+                            return std::nullopt;
+                        return answers;
+                    });
+                if (!fresh.empty()) {
+                    // Asked only about what was not answered before.
+                    question = [&, fresh] {
+                        SectionClash first = fresh.front();
+                        first.Count = int(fresh.size());
+                        for (size_t i = 1; i < fresh.size(); ++i)
+                            first.Entries.insert(first.Entries.end(), fresh[i].Entries.begin(), fresh[i].Entries.end());
+                        const ClashAnswer answer = ask ? ask(first) : ClashAnswer::Overwrite;
+                        if (answer == ClashAnswer::Cancel)
+                            return false;
+                        for (const SectionClash& clash : fresh)
+                            answered.emplace_back(clash, answer);
+                        return true;
+                    };
+                } else if (!merged) {
+                    saved.Cancelled = true;
+                    return saved;
+                } else {
+                    // Every file's bytes, and every question about them, before any is written.
+                    std::array<std::optional<QByteArray>, kCommandFiles> bytes;
+                    for (const int f : order) {
+                        const QString& text = merged->Text[std::size_t(f)];
+                        if (text.isNull())
+                            continue;
+                        QString missing;
+                        const platform::Result<QByteArray> encoded = Encoded(text, now[std::size_t(f)]->Encoding, missing);
+                        if (!encoded)
+                            return fail(encoded.error(), paths[std::size_t(f)], {}, all);
+                        bool accepted = true;
+                        for (const QChar c : missing)
+                            accepted = accepted && ansiAccepted[std::size_t(f)].contains(c);
+                        if (!accepted) {
+                            question = [&, missing, f] {
+                                if (!ConfirmAnsiLoss(missing, paths[std::size_t(f)], strTitle))
+                                    return false;
+                                ansiAccepted[std::size_t(f)] += missing;
+                                return true;
+                            };
+                            break;
+                        }
+                        // A file that would not change is left alone, time and all.
+                        if (disk[std::size_t(f)] ? *disk[std::size_t(f)] != *encoded : !text.isEmpty())
+                            bytes[std::size_t(f)] = *encoded;
+                    }
+                    if (!question) {
+                        QStringList written;
+                        for (std::size_t i = 0; i < order.size(); ++i) {
+                            const int f = order[i];
+                            if (bytes[std::size_t(f)]) {
+                                if (platform::Result<> done = platform::writeFileAtomic(paths[std::size_t(f)], *bytes[std::size_t(f)]);
+                                    !done) {
+                                    QStringList left;
+                                    for (std::size_t j = i; j < order.size(); ++j)
+                                        if (bytes[std::size_t(order[j])])
+                                            left << paths[std::size_t(order[j])];
+                                    saved.Commands = merged->Commands;
+                                    return fail(done.error(), paths[std::size_t(f)], written, left);
+                                }
+                                written << paths[std::size_t(f)];
+                            }
+                            saved.Holds[std::size_t(f)] = true;
+                        }
+                        saved.Commands = merged->Commands;
+                        return saved;
+                    }
+                }
+            }
+        }
+        if (!question || !question()) {
+            saved.Cancelled = true;
+            return saved;
+        }
+    }
+}
 
 bool WriteExtendedCommands(const QString& strPath, const ExtendedCommandFile& original,
                            const std::vector<ExtendedCommand>& commands, const QString& strTitle, const ClashQuestion& ask)
 {
-    using namespace platform::ui;
-    auto fail = [&](const QString& why) {
-        msgBox(QStringLiteral("I/O error!") + kCrLf + why + kCrLf + strPath, Buttons::OK, MessageIcon::Critical, 1, strTitle);
-        return false;
-    };
-    // Read, decide and write under the lock the INI engine takes, so that no
-    // other writer comes between; every question is asked without it, and
-    // the file is read again after it.
-    std::vector<std::pair<SectionClash, ClashAnswer>> answered;
-    bool wholeDocument = false; // the other program deleted or emptied the file: ours is written whole
-    QString ansiAccepted;
-    const platform::Result<RewriteOutcome> saved = RewriteUnderLock(strPath, [&](const std::optional<QByteArray>& bytes) {
-        // The file as it is now: another program may have changed it since the read.
-        ExtendedCommandFile changed;
-        const ExtendedCommandFile* now = &original;
-        bool gone = false;
-        if (bytes) {
-            if (*bytes != original.Bytes) {
-                changed.ReadBytes(*bytes);
-                now = &changed;
-            }
-        } else if (!original.Bytes.isEmpty()) {
-            changed.ReadText(QString(), original.Encoding);
-            now = &changed;
-            gone = true;
-        }
-        const bool lost = now != &original && !HoldsNothing(original) && HoldsNothing(*now);
-        if (lost && !wholeDocument && !commands.empty()) {
-            SectionClash clash;
-            clash.File = strPath;
-            clash.What = gone ? OtherChange::FileDeleted : OtherChange::FileEmptied;
-            return RewriteStep::Ask([&, clash] {
-                if (ask && ask(clash) == ClashAnswer::Cancel)
-                    return false;
-                wholeDocument = true;
-                return true;
-            });
-        }
-        QString text;
-        std::vector<SectionClash> fresh;
-        if (lost && commands.empty())
-            return RewriteStep::Nothing(); // nothing of ours to write
-        if (lost) {
-            // Every command as a new one, in the file's encoding as read.
-            std::vector<ExtendedCommand> whole = commands;
-            for (ExtendedCommand& c : whole)
-                c.Source = -1;
-            ExtendedCommandFile empty;
-            empty.ReadText(QString(), original.Encoding);
-            text = empty.Compose(whole, empty);
-            changed.Encoding = original.Encoding;
-        } else {
-            text = original.Compose(commands, *now, strPath,
-                                    [&](const std::vector<SectionClash>& clashes) -> std::optional<std::vector<ClashAnswer>> {
-                                        std::vector<ClashAnswer> answers;
-                                        for (const SectionClash& clash : clashes) {
-                                            auto it = std::find_if(answered.begin(), answered.end(),
-                                                                   [&](const auto& a) { return SameClash(a.first, clash); });
-                                            if (it == answered.end())
-                                                fresh.push_back(clash);
-                                            else
-                                                answers.push_back(it->second);
-                                        }
-                                        if (!fresh.empty())
-                                            return std::nullopt;
-                                        return answers;
-                                    });
-        }
-        if (!fresh.empty()) {
-            // Asked only about what was not answered before.
-            return RewriteStep::Ask([&, fresh] {
-                SectionClash first = fresh.front();
-                first.Count = int(fresh.size());
-                for (size_t i = 1; i < fresh.size(); ++i)
-                    first.Entries.insert(first.Entries.end(), fresh[i].Entries.begin(), fresh[i].Entries.end());
-                const ClashAnswer answer = ask ? ask(first) : ClashAnswer::Overwrite;
-                if (answer == ClashAnswer::Cancel)
-                    return false;
-                for (const SectionClash& clash : fresh)
-                    answered.emplace_back(clash, answer);
-                return true;
-            });
-        }
-        if (text.isNull())
-            return RewriteStep::Cancel();
-        if (text == now->Text() && !gone)
-            return RewriteStep::Nothing(); // nothing differs: the file stays as it is
-        QByteArray out;
-        switch (now->Encoding) {
-        case TextFileEncoding::Utf16LeBom: {
-            QString missing;
-            const auto encoded = platform::Codec::utf16le()->encode(text, &missing);
-            if (!encoded)
-                return RewriteStep::Fail(QStringLiteral("UTF-16 cannot hold ") + CodePointList(missing));
-            out = QByteArray("\xFF\xFE", 2) + *encoded;
-            break;
-        }
-        case TextFileEncoding::Utf8Bom:
-            out = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-            break;
-        case TextFileEncoding::Utf8:
-            out = text.toUtf8();
-            break;
-        case TextFileEncoding::Ansi: {
-            QString missing;
-            out = StringToAnsi(text, &missing);
-            bool accepted = true;
-            for (const QChar c : missing)
-                accepted = accepted && ansiAccepted.contains(c);
-            if (!accepted)
-                return RewriteStep::Ask([&, missing] {
-                    if (!ConfirmAnsiLoss(missing, strPath, strTitle))
-                        return false;
-                    ansiAccepted += missing;
-                    return true;
-                });
-            break;
-        }
-        }
-        return RewriteStep::Write(std::move(out));
-    });
-    if (!saved)
-        return fail(saved.error());
-    return *saved != RewriteOutcome::Cancelled;
+    std::vector<ExtendedCommand> ours = commands;
+    for (ExtendedCommand& c : ours)
+        c.SourceFile = c.Source >= 0 ? 0 : -1;
+    const CommandFilesSaved saved = WriteCommandFiles({strPath, QString()}, {&original, nullptr}, {ours, {}}, strTitle, ask);
+    return !saved.Cancelled && !saved.Failed;
 }
 
 } // namespace qorrin

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -20,9 +21,14 @@ namespace qorrin {
 struct ExtendedCommand {
     QString Name;
     QString Cmd, Param, Path, Iconic, Menu, Button;
-    // The section of the file it was read from; -1 for a new command.
+    // The section it was read from (-1: a new command) and the file of it
+    // (0 Usercmd.ini, 1 the companion; -1: the file it is handed in with).
     int Source = -1;
+    int SourceFile = -1;
 };
+
+// Usercmd.ini and the companion file: one document of two files.
+constexpr int kCommandFiles = 2;
 
 class ExtendedCommandFile {
 public:
@@ -49,33 +55,16 @@ public:
     // The commands of the file in file order, each tied to its section.
     std::vector<ExtendedCommand> Commands() const;
 
-    // The text of `now` (the file as it is at the save; *this when no other
-    // program changed it) with these commands in this order, changed against
-    // the file as this object read it: only what the user changed is
-    // written. Unchanged sections keep their lines, a changed one keeps
-    // every line but the keys that changed (an empty key, a key of another
-    // name, comments, blank lines), sections other than commands and lines
-    // before the first section stay where they are, new commands go after
-    // the command before them, in the file's line end. The commands merge
-    // as a list (common/mEntryMerge.h): a command is the section it was
-    // read from, in the file now the command of its name (or, renamed there,
-    // the one with every key it had), wherever either side moved it; each
-    // side's moves, changes and deletions of different commands are all
-    // kept, and a command both changed merges key by key. The host knows a
-    // command by its name (any case): a name our side gave (a new command,
-    // a rename) that the file now gives another command makes the two one
-    // command, written once as the file has it where their keys agree. A
-    // key both changed otherwise, a name both changed otherwise, one name
-    // given to two commands of other keys, a command moved to two places,
-    // or moved or changed by one side and deleted by the other is asked
-    // about, once for all in `ask`; Cancel gives no text (null). Of one
-    // name, the answer's side's command keeps it and the other command takes
-    // the name the answer's side gives it, or is left out where it has none.
+    // This file alone as the document (ComposeCommandFiles with no other
+    // file): the text of `now` (*this when no other program changed it)
+    // with these commands merged in; null on Cancel.
     QString Compose(const std::vector<ExtendedCommand>& commands, const ExtendedCommandFile& now,
                     const QString& strPath = {}, const ClashQuestion& ask = {}) const;
     QString Compose(const std::vector<ExtendedCommand>& commands) const { return Compose(commands, *this); }
     // The same with the answers given apart: `decide` gets every clash and
     // gives an answer for each (Overwrite or KeepTheirs), or none to cancel.
+    // It may be called again with clashes that the answers brought about
+    // (one name that two commands came to have).
     using ClashDecision = std::function<std::optional<std::vector<ClashAnswer>>(std::vector<SectionClash>)>;
     QString Compose(const std::vector<ExtendedCommand>& commands, const ExtendedCommandFile& now, const QString& strPath,
                     const ClashDecision& decide) const;
@@ -109,16 +98,71 @@ struct NamedItem {
 // itself. Outside mode 3 the name comes back unchanged.
 QString MakeUniqueCommandName(const QString& strName, const QString& strKey, const std::vector<NamedItem>& items, int mode);
 
-// Writes what the user changed into the file (Compose against the file as it
-// is now) in its encoding, replacing it atomically; a file that would not
-// change is not written. The file is read, merged and written under the lock
-// the INI engine takes; questions are asked without it, and after each the
-// file is read again and merged again, asking only about new clashes. A file
+// The merge of the two command files as one document (common/mEntryMerge.h).
+// Our commands are known by the section each was read from (Source and
+// SourceFile), through every rename, edit and move into the other file; the
+// other program's are paired with those as read by name (the host knows a
+// command by its name, any case), else by every key kept under a name that
+// is gone (renamed there), else by likeness where they stand. A command
+// moved into the other file is moved; changes of different keys (the name
+// and the six keys) by the two sides are both kept; a key both changed
+// otherwise, a move of both to different places, a change or move against
+// a deletion is asked about, for that command alone. A name is one command
+// in one file only: two commands the merge gives one name are one where
+// their keys agree (written once, as the file has it), else asked about:
+// the answer's side's command keeps the name, the other takes the name that
+// side gives it or is left out where that side has none.
+// What is written: each file's text now with only the merged changes in it
+// (unchanged sections keep their lines, a changed one every line but the
+// keys that changed, sections other than commands and lines before the
+// first section stay where they are, a command moved in from the other
+// file brings its lines, a new one goes after the command before it, in
+// the file's line end); a deleted or renamed command takes the later
+// sections of its name with it, an emptied key every copy.
+struct CommandFilesMerge {
+    std::array<QString, kCommandFiles> Text; // null: a file outside the document
+    // By file, by command handed in: the file it stands in now and its
+    // name there (File -1: left out).
+    struct Landed {
+        int File = -1;
+        QString Name;
+    };
+    std::array<std::vector<Landed>, kCommandFiles> Commands;
+};
+// read[f] null: that file is no part of the document (never written).
+// Cancel at `decide` gives none.
+std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const ExtendedCommandFile*, kCommandFiles>& read,
+                                                     const std::array<const ExtendedCommandFile*, kCommandFiles>& now,
+                                                     const std::array<std::vector<ExtendedCommand>, kCommandFiles>& commands,
+                                                     const std::array<QString, kCommandFiles>& paths,
+                                                     const ExtendedCommandFile::ClashDecision& decide);
+
+// A save of the two command files.
+struct CommandFilesSaved {
+    // The file holds the merge now (written, or already so).
+    std::array<bool, kCommandFiles> Holds{};
+    bool Cancelled = false;
+    bool Failed = false; // told as "I/O error!", naming what was written and what was not
+    std::array<std::vector<CommandFilesMerge::Landed>, kCommandFiles> Commands;
+};
+// Writes what the user changed into both files at once (ComposeCommandFiles
+// against the files as they are now), each in its encoding and replaced
+// atomically; a file that would not change is not written. Both files are
+// read, merged and written under their locks; every question (clashing
+// commands in one question, a file another program deleted or emptied,
+// characters an ANSI file cannot hold) is asked before any file is written,
+// without the locks, and after each the files are read and merged again,
+// asking only about what was not answered; Cancel writes no file. A file
 // another program deleted or emptied is no clash of keys: `ask` is told so,
-// and OK writes every command as a new one. Characters an ANSI file cannot
-// hold are asked about first (Cancel writes nothing). A failure is shown as
-// "I/O error!" with the reason and the path. False when nothing was saved
-// (failure or Cancel).
+// and OK writes our part of it whole. A failure is shown as "I/O error!"
+// with the reason, the path and which file was written and which not.
+// read[f] null: that file is left out (never written).
+CommandFilesSaved WriteCommandFiles(const std::array<QString, kCommandFiles>& paths,
+                                    const std::array<const ExtendedCommandFile*, kCommandFiles>& read,
+                                    const std::array<std::vector<ExtendedCommand>, kCommandFiles>& commands,
+                                    const QString& strTitle, const ClashQuestion& ask = AskAboutClash);
+// One file alone: WriteCommandFiles with no other file. False when nothing
+// was saved (failure or Cancel).
 bool WriteExtendedCommands(const QString& strPath, const ExtendedCommandFile& original,
                            const std::vector<ExtendedCommand>& commands, const QString& strTitle,
                            const ClashQuestion& ask = AskAboutClash);

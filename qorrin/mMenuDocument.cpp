@@ -282,6 +282,7 @@ void MenuDocument::ResetTreeHighlight()
 void MenuDocument::ReadMenuSection(const QString& file, bool addToRecentFiles, int progressTextId)
 {
     ResetTree();
+    ++Generation;
     ReadError.clear();
     OfferCutOffSaveRestore(file);
     // The INI engine reads a file it cannot open as an empty one: say why
@@ -329,6 +330,7 @@ void MenuDocument::ReadMenuSection(const QString& file, bool addToRecentFiles, i
         NextRecordIndex();
         MenuItemRecord& record = MenuItems[n];
         record = MenuItemRecord();
+        record.ReadAs = n - 1;
         const QString key = QStringLiteral("k") + number;
         record.NodeKey = key;
         Remember(n);
@@ -442,6 +444,7 @@ QStringList MenuDocument::MenuLines()
 {
     m_lines.clear();
     m_closings.clear();
+    m_entryRecords.clear();
     m_lineNumber = 0;
     m_nodesWalked = 0;
     m_unsavableWalked = false;
@@ -450,17 +453,57 @@ QStringList MenuDocument::MenuLines()
     for (const QString& value : m_trailingLevelEnds) {
         m_lines << KeyLine(QLatin1String("menu"), ++m_lineNumber, value);
         m_closings.push_back(false);
+        m_entryRecords.push_back(-1);
     }
     // The end of the section closed these when the menu was read; the host
     // reads the same without their level ends, so none are added.
     for (int open = m_openAtEnd; open > 0 && !m_closings.empty() && m_closings.back(); --open) {
         m_lines.removeLast();
         m_closings.pop_back();
+        m_entryRecords.pop_back();
     }
     QStringList lines;
     lines.swap(m_lines);
     m_closings.clear();
     return lines;
+}
+
+std::vector<int> MenuDocument::KnownEntries() const
+{
+    std::vector<int> known;
+    known.reserve(m_entryRecords.size());
+    std::vector<bool> taken;
+    for (const int record : m_entryRecords) {
+        int entry = record >= 0 && record <= MenuItemsCount ? MenuItems[std::size_t(record)].ReadAs : -1;
+        if (entry >= 0) {
+            if (taken.size() <= std::size_t(entry))
+                taken.resize(std::size_t(entry) + 1, false);
+            // Never one entry as read twice: a second is new.
+            if (taken[std::size_t(entry)])
+                entry = -1;
+            else
+                taken[std::size_t(entry)] = true;
+        }
+        known.push_back(entry);
+    }
+    return known;
+}
+
+void MenuDocument::RenumberAsWritten()
+{
+    ++Generation;
+    for (int r = 0; r <= MenuItemsCount; ++r)
+        MenuItems[std::size_t(r)].ReadAs = -1;
+    for (std::size_t e = 0; e < m_entryRecords.size(); ++e)
+        if (const int record = m_entryRecords[e]; record >= 0 && record <= MenuItemsCount)
+            MenuItems[std::size_t(record)].ReadAs = int(e);
+}
+
+void MenuDocument::ForgetEntriesAsRead()
+{
+    ++Generation;
+    for (int r = 0; r <= MenuItemsCount; ++r)
+        MenuItems[std::size_t(r)].ReadAs = -1;
 }
 
 int MenuDocument::LinesBefore(const Node& node) const
@@ -499,9 +542,11 @@ const QStringList& MenuDocument::ItemLines(int index, int n, const QString& capt
 
 void MenuDocument::WriteMenuLines(const Node& first)
 {
-    auto add = [this](const char* key, int n, const QString& value) {
+    // A menuN line, the entry of record `record` (-1: a level end).
+    auto add = [this](const char* key, int n, const QString& value, int record) {
         m_lines << KeyLine(QLatin1String(key), n, value);
         m_closings.push_back(false);
+        m_entryRecords.push_back(record);
     };
     // The submenu's own level end as read, else "--" (one the writer made up).
     auto close = [this](const Node& submenu) {
@@ -509,6 +554,7 @@ void MenuDocument::WriteMenuLines(const Node& first)
         const QString read = index <= MenuItemsCount ? MenuItems[index].LevelEnd : QString();
         m_lines << KeyLine(QLatin1String("menu"), ++m_lineNumber, read.isEmpty() ? QStringView(u"--") : QStringView(read));
         m_closings.push_back(read.isEmpty());
+        m_entryRecords.push_back(-1);
     };
     const Node parent = first->parent();
     const bool topLevel = parent == mtvRootNode;
@@ -520,12 +566,13 @@ void MenuDocument::WriteMenuLines(const Node& first)
         const int index = FindItemIndex(node->key());
         if (topLevel && index <= MenuItemsCount)
             for (const QString& value : MenuItems[index].StrayLevelEnds)
-                add("menu", ++m_lineNumber, value);
+                add("menu", ++m_lineNumber, value, -1);
         const int n = ++m_lineNumber;
+        const int record = index <= MenuItemsCount ? index : -1;
         const QString tag = TagOf(node);
         ++m_nodesWalked;
         if (IsTag(tag, "t1")) {
-            add("menu", n, QStringLiteral("-"));
+            add("menu", n, QStringLiteral("-"), record);
             continue;
         }
         const QString caption = Caption(node);
@@ -534,7 +581,8 @@ void MenuDocument::WriteMenuLines(const Node& first)
             // Quoted when the caption ends with blanks, so that they survive.
             add("menu", n,
                 index <= MenuItemsCount ? Spelled(MenuItems[index], kSpellMenu, QLatin1Char('-') + caption, true)
-                                        : QuoteValueIfNeeded(QLatin1Char('-') + caption));
+                                        : QuoteValueIfNeeded(QLatin1Char('-') + caption),
+                record);
             if (node->child())
                 WriteMenuLines(node->child());
             else
@@ -543,8 +591,9 @@ void MenuDocument::WriteMenuLines(const Node& first)
             const QStringList& lines = ItemLines(index, n, caption);
             m_lines.append(lines);
             m_closings.insert(m_closings.end(), std::size_t(lines.size()), false);
+            m_entryRecords.push_back(record);
         } else {
-            add("menu", n, QuoteValueIfNeeded(caption));
+            add("menu", n, QuoteValueIfNeeded(caption), -1);
         }
     }
     if (parent && !topLevel)
@@ -588,8 +637,10 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
     QStringList written;
     bool differs = false;
     LastSaveWrote = false;
-    const platform::Result<SectionWriteOutcome> outcome =
-        WriteMenuSection(HostSection(), SectionAsRead, lines, hostSettingsFile, Ask, &written, &differs);
+    const std::vector<int> known = KnownEntries();
+    std::vector<int> writtenAs;
+    const platform::Result<SectionWriteOutcome> outcome = WriteMenuSection(
+        HostSection(), SectionAsRead, lines, hostSettingsFile, Ask, &written, &differs, &known, &writtenAs);
     platform::Result<> result;
     if (!outcome)
         result = platform::Result<>::failure(outcome.error());
@@ -608,33 +659,70 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
         // The file's section is not the tree's (the other program's version
         // kept or merged in): the window shows the file, and the next save
         // compares with it. What refers to an item by its record follows it
-        // there, found by what the file holds of it.
-        const std::vector<std::pair<int, QString>> before = ItemTexts();
+        // there: by the merge, which knows each entry written; else found by
+        // what the file holds of it.
         std::vector<int> newRecord(std::size_t(std::max(MenuItemsCount, 0)) + 1, 0);
         for (int r = 1; r <= MenuItemsCount; ++r)
             if (MenuItems[std::size_t(r)].NodeKey.isEmpty())
                 newRecord[std::size_t(r)] = -1;
+        const std::vector<std::pair<int, QString>> before = writtenAs.empty() ? ItemTexts() : std::vector<std::pair<int, QString>>();
+        // Open submenus and the selection stay on their entries.
+        std::vector<int> open;
+        for (const Node& node : Tree.nodes())
+            if (node != mtvRootNode && node->expanded() && node->children() > 0)
+                open.push_back(FindItemIndex(node->key()));
+        const int selected = mtvSelectedNode && mtvSelectedNode->isValid() && mtvSelectedNode != mtvRootNode
+                                 ? FindItemIndex(mtvSelectedNode->key())
+                                 : -1;
         m_host.BeforeReadAgain();
         ResetNodeKeyCounter();
         ReadMenuSection(hostSettingsFile, true, 3027);
-        const std::vector<std::pair<int, QString>> after = ItemTexts();
-        std::vector<size_t> a, b;
-        a.reserve(before.size());
-        b.reserve(after.size());
-        for (const auto& item : before)
-            a.push_back(qHash(item.second));
-        for (const auto& item : after)
-            b.push_back(qHash(item.second));
-        for (const auto& [i, j] : MatchSequences(a, b, [&](int i, int j) {
-                 return before[std::size_t(i)].second == after[std::size_t(j)].second;
-             }))
-            if (before[std::size_t(i)].first < int(newRecord.size()))
-                newRecord[std::size_t(before[std::size_t(i)].first)] = after[std::size_t(j)].first;
+        if (!writtenAs.empty()) {
+            // Record n holds the file's menuN: the written entry n - 1.
+            for (std::size_t k = 0; k < writtenAs.size(); ++k) {
+                const int entry = writtenAs[k];
+                if (entry < 0 || std::size_t(entry) >= m_entryRecords.size())
+                    continue;
+                const int record = m_entryRecords[std::size_t(entry)];
+                if (record > 0 && record < int(newRecord.size()) && int(k) + 1 <= MenuItemsCount)
+                    newRecord[std::size_t(record)] = int(k) + 1;
+            }
+        } else {
+            const std::vector<std::pair<int, QString>> after = ItemTexts();
+            std::vector<size_t> a, b;
+            a.reserve(before.size());
+            b.reserve(after.size());
+            for (const auto& item : before)
+                a.push_back(qHash(item.second));
+            for (const auto& item : after)
+                b.push_back(qHash(item.second));
+            for (const auto& [i, j] : MatchSequences(a, b, [&](int i, int j) {
+                     return before[std::size_t(i)].second == after[std::size_t(j)].second;
+                 }))
+                if (before[std::size_t(i)].first < int(newRecord.size()))
+                    newRecord[std::size_t(before[std::size_t(i)].first)] = after[std::size_t(j)].first;
+        }
+        auto nodeOf = [&](int record) {
+            const int now = record > 0 && record < int(newRecord.size()) ? newRecord[std::size_t(record)] : 0;
+            return now > 0 && now <= MenuItemsCount && !MenuItems[std::size_t(now)].NodeKey.isEmpty()
+                       ? Tree.node(MenuItems[std::size_t(now)].NodeKey)
+                       : Node();
+        };
+        for (const int record : open)
+            if (const Node node = nodeOf(record); node && node->children() > 0)
+                node->setExpanded(true);
+        if (const Node node = nodeOf(selected)) {
+            mtvSelectedNode = node;
+            Tree.setSelectedItem(node);
+            node->ensureVisible();
+            m_host.NodeClick(node);
+        }
         m_host.AfterReadAgain(newRecord);
         return true;
     }
     // The next save compares with what this one wrote.
     SectionAsRead = written;
+    RenumberAsWritten();
     m_host.SetDocumentChanged(false, {});
     m_host.AddRecentFile(hostSettingsFile);
     return true;
@@ -678,6 +766,7 @@ void MenuDocument::ReadExtendedCommands(ExtendedCommandFile& file, const QString
 
 void MenuDocument::AddExtendedCommandNodes(const ExtendedCommandFile& file, const Node& fileNode)
 {
+    const int index = &file == &UsercmdFile ? 0 : 1;
     for (const ExtendedCommand& c : file.Commands()) {
         m_host.StepProgress();
         const QString key = QStringLiteral("k") + QString::number(++mlngNodeKeyCounter);
@@ -690,6 +779,7 @@ void MenuDocument::AddExtendedCommandNodes(const ExtendedCommandFile& file, cons
         r.Menu = c.Menu;
         r.Button = c.Button;
         r.Source = c.Source;
+        r.SourceFile = index;
         r.WholeCaption = c.Name;
         const Node node = Tree.add(fileNode, Relation::Child, key, ShortCaption(c.Name), QStringLiteral("i6"));
         node->setTag(QStringLiteral("t2"));
@@ -699,6 +789,7 @@ void MenuDocument::AddExtendedCommandNodes(const ExtendedCommandFile& file, cons
 void MenuDocument::LoadExtendedCommandFiles(const QString& hostSettingsFile, bool addToRecentFiles, bool autoExpand)
 {
     ResetTree();
+    ++Generation;
     auto addFileNode = [this](const QString& key, const QString& caption) {
         const Node node = Tree.add(mtvRootNode, Relation::Child, key, caption, QStringLiteral("i2"), QStringLiteral("i3"));
         node->setTag(QStringLiteral("t3"));
@@ -725,34 +816,78 @@ void MenuDocument::LoadExtendedCommandFiles(const QString& hostSettingsFile, boo
     m_host.EndProgress();
 }
 
-bool MenuDocument::SaveExtendedCommands(const QString& fileNodeKey)
+bool MenuDocument::SaveExtendedCommands(const std::array<bool, kCommandFiles>& leftOut)
 {
-    const bool isUsercmd = fileNodeKey.compare(QStringLiteral("Usercmd.ini"), Qt::CaseInsensitive) == 0;
-    const Node fileNode = Tree.node(fileNodeKey);
-    if (!fileNode)
-        return false;
-    std::vector<ExtendedCommand> commands;
-    for (Node child = fileNode->child(); child; child = child->next()) {
-        const int index = FindItemIndex(child->key());
-        if (index > MenuItemsCount)
-            continue;
-        const MenuItemRecord& r = MenuItems[index];
-        commands.push_back({Caption(child), r.Cmd, r.Param, r.Path, r.Iconic, r.Menu, r.Button, r.Source});
+    const QString keys[kCommandFiles] = {QStringLiteral("Usercmd.ini"), QStringLiteral("Wcmd_Eng.ini")};
+    ExtendedCommandFile* files[kCommandFiles] = {&UsercmdFile, &CompanionFile};
+    const std::array<QString, kCommandFiles> paths = {UsercmdPath, CompanionPath};
+    std::array<Node, kCommandFiles> fileNodes;
+    std::array<std::vector<ExtendedCommand>, kCommandFiles> commands;
+    std::array<const ExtendedCommandFile*, kCommandFiles> read{};
+    LastCommandFilesSaved = {};
+    // The selected command: its file and place there.
+    int selectedFile = -1;
+    std::size_t selectedAt = 0;
+    for (int f = 0; f < kCommandFiles; ++f) {
+        fileNodes[std::size_t(f)] = Tree.node(keys[f]);
+        if (!fileNodes[std::size_t(f)])
+            return false;
+        if (!leftOut[std::size_t(f)])
+            read[std::size_t(f)] = files[f];
+        for (Node child = fileNodes[std::size_t(f)]->child(); child; child = child->next()) {
+            const int index = FindItemIndex(child->key());
+            if (index > MenuItemsCount)
+                continue;
+            const MenuItemRecord& r = MenuItems[index];
+            if (child == mtvSelectedNode) {
+                selectedFile = f;
+                selectedAt = commands[std::size_t(f)].size();
+            }
+            commands[std::size_t(f)].push_back(
+                {Caption(child), r.Cmd, r.Param, r.Path, r.Iconic, r.Menu, r.Button, r.Source, r.SourceFile});
+        }
     }
-    ExtendedCommandFile& file = isUsercmd ? UsercmdFile : CompanionFile;
-    const QString& path = isUsercmd ? UsercmdPath : CompanionPath;
-    if (!WriteExtendedCommands(path, file, commands, Settings.Title, Ask))
+    const CommandFilesSaved saved = WriteCommandFiles(paths, read, commands, Settings.Title, Ask);
+    if (saved.Cancelled)
         return false;
-    // The next save compares with the file as it is now, and the window
-    // shows it: what the other program changed and the user kept comes in.
-    file.Read(path);
-    const std::vector<ExtendedCommand> onDisk = file.Commands();
-    bool same = onDisk.size() == commands.size();
-    for (size_t i = 0; same && i < commands.size(); ++i)
-        same = SameCommand(onDisk[i], commands[i]);
-    if (!same) {
-        const bool inside = mtvSelectedNode && mtvSelectedNode->parent() == fileNode;
-        const QString selected = inside ? Caption(mtvSelectedNode) : QString();
+    LastCommandFilesSaved = saved.Holds;
+    // Where the selected command stands now.
+    int selectFile = -1;
+    QString selectName;
+    if (selectedFile >= 0 && selectedAt < saved.Commands[std::size_t(selectedFile)].size()) {
+        const CommandFilesMerge::Landed& landed = saved.Commands[std::size_t(selectedFile)][selectedAt];
+        selectFile = landed.File;
+        selectName = landed.Name;
+    }
+    bool rebuilt = false;
+    for (int f = 0; f < kCommandFiles; ++f) {
+        if (!saved.Holds[std::size_t(f)])
+            continue;
+        ++Generation;
+        // The next save compares with the file as it is now, and the window
+        // shows it: what the other program changed and the user kept comes in.
+        ExtendedCommandFile& file = *files[f];
+        file.Read(paths[std::size_t(f)]);
+        const std::vector<ExtendedCommand> onDisk = file.Commands();
+        const std::vector<ExtendedCommand>& shown = commands[std::size_t(f)];
+        bool same = onDisk.size() == shown.size();
+        for (std::size_t i = 0; same && i < shown.size(); ++i)
+            same = SameCommand(onDisk[i], shown[i]);
+        const Node fileNode = fileNodes[std::size_t(f)];
+        if (same) {
+            std::size_t i = 0;
+            for (Node child = fileNode->child(); child; child = child->next()) {
+                const int index = FindItemIndex(child->key());
+                if (index > MenuItemsCount)
+                    continue;
+                MenuItems[index].Source = onDisk[i++].Source;
+                MenuItems[index].SourceFile = f;
+            }
+            continue;
+        }
+        rebuilt = true;
+        if (mtvSelectedNode && mtvSelectedNode->parent() == fileNode)
+            mtvSelectedNode = fileNode;
         while (const Node child = fileNode->child()) {
             const int index = FindItemIndex(child->key());
             if (index <= MenuItemsCount)
@@ -760,28 +895,36 @@ bool MenuDocument::SaveExtendedCommands(const QString& fileNodeKey)
             Tree.remove(child);
         }
         AddExtendedCommandNodes(file, fileNode);
-        RecountItems();
-        if (inside) {
-            mtvSelectedNode = fileNode;
-            for (Node child = fileNode->child(); child; child = child->next())
-                if (Caption(child).compare(selected, Qt::CaseInsensitive) == 0)
-                    mtvSelectedNode = child;
-            Tree.setSelectedItem(mtvSelectedNode);
-            m_host.NodeClick(mtvSelectedNode);
-        }
-        return true;
     }
-    for (Node child = fileNode->child(); child; child = child->next()) {
-        const int index = FindItemIndex(child->key());
-        if (index > MenuItemsCount)
+    // A file not written still shows the user's edits; what of it was read
+    // from a file that now holds the merge is new to that file.
+    for (int f = 0; f < kCommandFiles; ++f) {
+        if (saved.Holds[std::size_t(f)])
             continue;
-        MenuItemRecord& r = MenuItems[index];
-        r.Source = -1;
-        for (int i = 0; i < int(file.Sections.size()); ++i)
-            if (file.Sections[size_t(i)].IsCommand && file.Sections[size_t(i)].Name.compare(Caption(child), Qt::CaseInsensitive) == 0)
-                r.Source = i;
+        for (Node child = fileNodes[std::size_t(f)]->child(); child; child = child->next()) {
+            const int index = FindItemIndex(child->key());
+            if (index > MenuItemsCount)
+                continue;
+            MenuItemRecord& r = MenuItems[index];
+            if (r.SourceFile >= 0 && r.SourceFile < kCommandFiles && saved.Holds[std::size_t(r.SourceFile)]) {
+                r.Source = -1;
+                r.SourceFile = -1;
+            }
+        }
     }
-    return true;
+    if (rebuilt) {
+        RecountItems();
+        // The selection stays on the command it was on, where it stands now.
+        if (selectFile >= 0 && saved.Holds[std::size_t(selectFile)])
+            for (Node child = fileNodes[std::size_t(selectFile)]->child(); child; child = child->next())
+                if (Caption(child).compare(selectName, Qt::CaseInsensitive) == 0)
+                    mtvSelectedNode = child;
+        if (!mtvSelectedNode || !mtvSelectedNode->isValid())
+            mtvSelectedNode = fileNodes[0];
+        Tree.setSelectedItem(mtvSelectedNode);
+        m_host.NodeClick(mtvSelectedNode);
+    }
+    return !saved.Failed;
 }
 
 QString GetCommandBeforeSwitches(const QString& text)
@@ -872,11 +1015,20 @@ QString ValueAsRead(const QString& line)
 
 platform::Result<SectionWriteOutcome> WriteMenuSection(const QString& section, const QStringList& asRead,
                                                        const QStringList& treeLines, const QString& file,
-                                                       const ClashQuestion& ask, QStringList* written, bool* differs)
+                                                       const ClashQuestion& ask, QStringList* written, bool* differs,
+                                                       const std::vector<int>* known, std::vector<int>* writtenAs)
 {
     const QStringList lines = MenuSectionLines(treeLines, asRead);
     cSectionWriter writer(*Profile, ask);
     const std::size_t index = writer.Add(section, asRead, lines, file, ListShape::Menu);
+    // Our entries are known: the writer merges another program's change
+    // against them, never against a guess.
+    std::vector<int> entries = known ? *known : std::vector<int>();
+    if (!known)
+        for (const QString& line : treeLines)
+            if (OwnedKeyOf(QStringView(line).left(line.indexOf(QLatin1Char('=')))).Prefix == 0)
+                entries.push_back(-1);
+    writer.KnownAs(index, entries);
     // A menu emptied to its root leaves no empty section behind.
     if (treeLines.isEmpty())
         writer.DropWhenEmptied(index);
@@ -885,6 +1037,12 @@ platform::Result<SectionWriteOutcome> WriteMenuSection(const QString& section, c
         *written = lines;
     if (differs)
         *differs = outcome && *outcome != SectionWriteOutcome::Cancelled && writer.FileDiffers(index);
+    if (writtenAs) {
+        writtenAs->clear();
+        if (outcome && *outcome != SectionWriteOutcome::Cancelled)
+            for (const ListOrigin& origin : writer.WrittenAs(index))
+                writtenAs->push_back(origin.Section == index ? origin.Entry : -1);
+    }
     return outcome;
 }
 

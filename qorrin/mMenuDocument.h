@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 // The menu documents (start menu "user", directory menu "DirMenu" of the host
@@ -35,8 +36,15 @@ struct MenuItemRecord {
     // for most items.
     QStringList Spelling;
     bool IconsLoaded = false;
-    // Extended commands: the section of the file the command was read from
-    // (-1: a new command), so that a save keeps what the editor did not change.
+    // Which entry of the menu as read this item is (its place in the list
+    // as the host reads it, from 0; -1: made here), kept through every
+    // rename, edit and move: what the save tells the section writer, so that
+    // the other program's change is merged against the user's own entries.
+    int ReadAs = -1;
+    // Extended commands: the file (0 Usercmd.ini, 1 the companion) and its
+    // section the command was read from (-1: a new command), kept through
+    // every edit and a move into the other file.
+    int SourceFile = -1;
     int Source = -1;
 };
 
@@ -102,6 +110,17 @@ public:
     bool SaveMenuSection(const QString& hostSettingsFile);
     // The numbered lines of the tree, as SaveMenuSection writes them.
     QStringList MenuLines();
+    // By entry of the last MenuLines (each menuN), the entry as read it is
+    // (-1: new, or a level end); each entry as read once.
+    std::vector<int> KnownEntries() const;
+    // Counts every change of what the document was read from (a reading, a
+    // save, an import): an identity taken before (a cut item's) is void after.
+    int Generation = 0;
+    // The items' entries as read become their places in the last MenuLines,
+    // which the file now holds (after a save or an export into it).
+    void RenumberAsWritten();
+    // Import: every item is new to the section the next save compares with.
+    void ForgetEntriesAsRead();
     // The section of the host settings file as it was read (its lines as
     // the INI engine gives them): what a save compares the tree with.
     QStringList SectionAsRead;
@@ -119,11 +138,16 @@ public:
     // Extended-commands mode: both files under their nodes. autoExpand
     // selects the first command of Usercmd.ini when it has one.
     void LoadExtendedCommandFiles(const QString& hostSettingsFile, bool addToRecentFiles, bool autoExpand);
-    // Rewrites the file of that file node ("Usercmd.ini" or "Wcmd_Eng.ini")
-    // from its children; false (reason shown) when it was not written. After
-    // the write the node shows the file as it is (another program's change
-    // kept or merged in), so the next save starts from it.
-    bool SaveExtendedCommands(const QString& fileNodeKey);
+    // Saves both command files as one document from the two file nodes'
+    // children (WriteCommandFiles): every question before any file is
+    // written, Cancel writes none. A file `leftOut` is not written (one that
+    // could not be read). Each file that holds the merge then shows it as it
+    // is (another program's change kept or merged in), the selection on the
+    // command it was on, so the next save starts from it; a file not written
+    // keeps the user's edits. False (reason shown) when not all was saved.
+    bool SaveExtendedCommands(const std::array<bool, kCommandFiles>& leftOut = {});
+    // By file: it holds what the last SaveExtendedCommands merged.
+    std::array<bool, kCommandFiles> LastCommandFilesSaved{};
     QString UsercmdPath, CompanionPath;
     ExtendedCommandFile UsercmdFile, CompanionFile;
 
@@ -169,6 +193,7 @@ private:
     QHash<QString, int> m_keyIndex;
     QStringList m_lines;
     std::vector<bool> m_closings; // per line of m_lines: a level end the writer made up
+    std::vector<int> m_entryRecords; // per menuN line of the last MenuLines: its record, -1 a level end
     int m_lineNumber = 0;
     int m_nodesWalked = 0;          // by the last MenuLines
     bool m_unsavableWalked = false; // a caption the format cannot carry met there
@@ -189,9 +214,15 @@ QStringList MenuSectionLines(const QStringList& treeLines, const QStringList& ol
 // section left empty is deleted. `written` receives the section's lines as
 // handed to the writer; `differs` whether the file's section now holds other
 // lines (the other program's kept or merged in), to be read again.
+// `known`: by entry of treeLines, the entry of asRead's list it is (-1 new);
+// none: every entry new. `writtenAs` receives, by entry of the list the
+// file holds now, which entry of treeLines it is (-1: the other program's
+// alone, or a level end); empty where the list is the other program's.
 platform::Result<SectionWriteOutcome> WriteMenuSection(const QString& section, const QStringList& asRead,
                                                        const QStringList& treeLines, const QString& file,
                                                        const ClashQuestion& ask = AskAboutClash,
-                                                       QStringList* written = nullptr, bool* differs = nullptr);
+                                                       QStringList* written = nullptr, bool* differs = nullptr,
+                                                       const std::vector<int>* known = nullptr,
+                                                       std::vector<int>* writtenAs = nullptr);
 
 } // namespace qorrin

@@ -991,6 +991,69 @@ TEST_F(SectionWriterTest, AMenuMergesAsTheTreeTheHostReads)
         }
 }
 
+// After a save, WrittenAs tells which of our entries each entry of the
+// file's list is, so that a window reading the section again keeps its
+// state on its own entries. Merged: ours by their version or by the entry
+// as read, the other program's alone and the closing lines the merge made
+// none. Our list written as it is: each entry at its place, closing lines
+// counted. The other program's list kept whole (we changed nothing): not
+// known.
+TEST_F(SectionWriterTest, WrittenAsTellsWhichOfOurEntriesEachEntryOfTheFileIs)
+{
+    const QByteArray asRead = "[user]\r\nmenu1=A\r\ncmd1=a.exe\r\nmenu2=-S\r\nmenu3=x\r\nmenu4=--\r\n"
+                              "menu5=B\r\ncmd5=b.exe\r\n";
+    const QByteArray theirs = "[user]\r\nmenu1=A\r\ncmd1=a.exe\r\nmenu2=-S\r\nmenu3=x\r\nmenu4=y\r\nmenu5=--\r\n"
+                              "menu6=B\r\ncmd6=b2.exe\r\n";
+    const QStringList unchanged = {"menu1=A", "cmd1=a.exe", "menu2=-S", "menu3=x", "menu4=--", "menu5=B", "cmd5=b.exe"};
+    const QStringList edited = {"menu1=Aa", "cmd1=a.exe", "menu2=-S",   "menu3=x",
+                                "menu4=--", "menu5=B",    "cmd5=b.exe", "menu6=N"};
+    struct Row {
+        const char* name;
+        QByteArray there; // the other program's file, empty: left alone
+        QStringList ours;
+        std::vector<int> known;
+        QByteArray written;
+        bool differs;
+        std::vector<int> entries;
+    };
+    const Row rows[] = {
+        {"merged", theirs, edited, {0, 1, 2, -1, 4, -1},
+         "[user]\r\nmenu1=Aa\r\ncmd1=a.exe\r\nmenu2=-S\r\nmenu3=x\r\nmenu4=y\r\nmenu5=--\r\n"
+         "menu6=B\r\ncmd6=b2.exe\r\nmenu7=N\r\n",
+         true, {0, 1, 2, -1, -1, 4, 5}},
+        {"ours as it is", {}, edited, {0, 1, 2, -1, 4, -1},
+         "[user]\r\nmenu1=Aa\r\ncmd1=a.exe\r\nmenu2=-S\r\nmenu3=x\r\nmenu4=--\r\n"
+         "menu5=B\r\ncmd5=b.exe\r\nmenu6=N\r\n",
+         false, {0, 1, 2, 3, 4, 5}},
+        {"theirs kept whole", theirs, unchanged, {0, 1, 2, 3, 4}, theirs, true, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString name = QStringLiteral("Host\\from.ini");
+        const QString file = put(name, asRead);
+        cProfile profile(QStringLiteral("Test"));
+        const QStringList before = read(profile, QStringLiteral("user"), file);
+        if (!row.there.isEmpty())
+            otherProgramWrites(name, row.there);
+        cSectionWriter writer(profile, [](const SectionClash&) {
+            ADD_FAILURE() << "nothing to ask";
+            return ClashAnswer::Cancel;
+        });
+        const std::size_t s = writer.Add(QStringLiteral("user"), before, row.ours, file, ListShape::Menu);
+        writer.KnownAs(s, row.known);
+        const auto outcome = writer.Commit();
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(disk(name), row.written);
+        EXPECT_EQ(writer.FileDiffers(s), row.differs);
+        std::vector<int> entries;
+        for (const ListOrigin& origin : writer.WrittenAs(s)) {
+            EXPECT_TRUE(origin.Entry < 0 || origin.Section == s);
+            entries.push_back(origin.Entry);
+        }
+        EXPECT_EQ(entries, row.entries);
+    }
+}
+
 // Keys of the list's names the host does not read (past a gap, past the
 // count) are no entries: kept, and moved on when a merged list grows up to
 // them, so that the host still does not read them.

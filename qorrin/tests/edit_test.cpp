@@ -629,8 +629,9 @@ TEST_F(QorrinMoveTo, ExtendedCommandsMoveBetweenTheFiles)
     EXPECT_EQ(shape(), QStringLiteral("Usercmd.ini[em_bravo] | WCMD_ENG.ini[em_alpha | em_Extended_Command_4]"));
     EXPECT_TRUE(w->UsercmdChanged());
     EXPECT_TRUE(w->CompanionChanged());
-    // Saved in its new file from its values, not from a section of the other file.
-    EXPECT_EQ(record(node(QStringLiteral("em_alpha"))).Source, -1);
+    // Still the command read from Usercmd.ini: the save moves it into the other file.
+    EXPECT_EQ(record(node(QStringLiteral("em_alpha"))).SourceFile, 0);
+    EXPECT_EQ(record(node(QStringLiteral("em_alpha"))).Source, 1);
 }
 
 TEST_F(QorrinMoveTo, TheSavedFilesHoldTheMovedCommandOnce)

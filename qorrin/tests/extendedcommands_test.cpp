@@ -1,8 +1,7 @@
 #include "qorrin/tests/QorrinTest.h"
 
 #include "common/globals.h"
-#include "common/mEntryMergeLegacy.h"
-using namespace legacymerge;
+#include "common/mEntryMerge.h"
 #include "platform/core/fileio.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "qorrin/mExtendedCommands.h"
@@ -260,7 +259,9 @@ TEST_F(ExtendedCommandsTest, AnotherProgramsChangeSinceTheRead)
         put(QStringLiteral("TC\\Usercmd.ini"), Encode(form, theirs));
         ScriptedResponder script;
         if (c.answer)
-            script.expectMessage(QStringLiteral("[em_one] cmd"), *c.answer);
+            script.expectMessage(QStringLiteral("em_one: mine \"em_one\", command \"uno.exe\", the other program's \"em_one\", "
+                                                "command \"one-theirs.exe\""),
+                                 *c.answer);
         EXPECT_EQ(WriteExtendedCommands(path, file, commands, kTitle), c.saved);
         EXPECT_EQ(script.pending(), 0);
         EXPECT_EQ(script.messages().size(), c.answer ? 1u : 0u);
@@ -367,7 +368,8 @@ TEST_F(ExtendedCommandsTest, ACommandBothChangedMergesKeyByKeyWhereverItMoved)
              c[0].Param = QStringLiteral("/mine");
          },
          "[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b.exe\r\n[em_c]\r\ncmd=c.exe\r\nparam=/theirs\r\n",
-         {QStringLiteral("param: \"/mine\" / \"/theirs\"")}, ClashAnswer::KeepTheirs,
+         {QStringLiteral("em_c: \"em_c\", parameters \"/mine\" moved / \"em_c\", parameters \"/theirs\"")},
+         ClashAnswer::KeepTheirs,
          "[em_c]\r\ncmd=c.exe\r\nparam=/theirs\r\n[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b.exe\r\n"},
         {"changed here, deleted there, mine", [](Commands& c) { c[1].Cmd = QStringLiteral("b2.exe"); },
          "[em_a]\r\ncmd=a.exe\r\n[em_c]\r\ncmd=c.exe\r\nparam=/c\r\n",

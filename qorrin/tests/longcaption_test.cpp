@@ -200,7 +200,7 @@ TEST_F(QorrinLongCaption, ExtendedCommandNamesSaveWhole)
     ASSERT_TRUE(usercmd && usercmd->child());
     EXPECT_EQ(caption(usercmd->child()), QString::fromLatin1(name));
     record(usercmd->child()->next()).Cmd = QStringLiteral("other.exe");
-    ASSERT_TRUE(w->Document()->SaveExtendedCommands(QStringLiteral("Usercmd.ini")));
+    ASSERT_TRUE(w->Document()->SaveExtendedCommands());
     EXPECT_TRUE(sandbox.readFile(QStringLiteral("c/TC/usercmd.ini")) == "[" + name + "]\r\ncmd=long.exe\r\n[em_short]\r\ncmd=other.exe\r\n");
 }
 

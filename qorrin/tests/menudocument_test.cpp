@@ -474,7 +474,7 @@ TEST_F(MenuDocumentTest, ExtendedCommandFilesUnderTheirNodes)
     const int b = doc->FindItemIndex(QStringLiteral("k2"));
     doc->MenuItems[b].Cmd = QStringLiteral("b.exe");
     tree.remove(tree.node(QStringLiteral("k1")));
-    ASSERT_TRUE(doc->SaveExtendedCommands(QStringLiteral("Usercmd.ini")));
+    ASSERT_TRUE(doc->SaveExtendedCommands());
     EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/Usercmd.ini")), QByteArray("[em_b]\r\nmenu=b\r\ncmd=b.exe\r\n"));
     // An empty companion file gets no items, and an empty Usercmd.ini leaves the file node selected.
     put(QStringLiteral("TC\\Usercmd.ini"), "");
@@ -894,15 +894,18 @@ TEST_F(UserCommandSave, AnotherProgramsChangeAsOneTable)
                                                                                      : ClashAnswer::Cancel)
                                              : ClashAnswer::Cancel;
         };
-        EXPECT_EQ(doc->SaveExtendedCommands(QStringLiteral("Usercmd.ini")), c.saved);
+        EXPECT_EQ(doc->SaveExtendedCommands(), c.saved);
         EXPECT_EQ(asked.size(), c.answers.size());
         if (!asked.empty()) {
             const bool gone = QByteArray(c.what).startsWith("deleted") || QByteArray(c.what).startsWith("emptied");
             EXPECT_EQ(asked[0].What, !gone                                     ? OtherChange::Entries
                                      : QByteArray(c.what).startsWith("deleted") ? OtherChange::FileDeleted
                                                                                 : OtherChange::FileEmptied);
-            if (!gone)
-                EXPECT_EQ(asked[0].Entries.at(0).Name, QStringLiteral("cmd"));
+            // The command is asked about by its name, each version with the key that tells it apart.
+            if (!gone) {
+                EXPECT_EQ(asked[0].Entries.at(0).Name, QStringLiteral("em_a"));
+                EXPECT_TRUE(asked[0].Entries.at(0).OursDetail.contains(QStringLiteral("command \"mine.exe\"")));
+            }
         }
         if (c.file.isEmpty())
             EXPECT_FALSE(usercmdExists());
@@ -915,7 +918,7 @@ TEST_F(UserCommandSave, AnotherProgramsChangeAsOneTable)
         const QByteArray before = usercmd();
         record(*doc, QStringLiteral("em_b"))->Menu = QStringLiteral("tip");
         asked.clear();
-        EXPECT_TRUE(doc->SaveExtendedCommands(QStringLiteral("Usercmd.ini")));
+        EXPECT_TRUE(doc->SaveExtendedCommands());
         EXPECT_TRUE(asked.empty());
         QByteArray expected = before;
         const QByteArray end = before.contains("\r\n") ? "\r\n" : "\n";
@@ -1003,9 +1006,17 @@ TEST_F(UserCommandSave, OneNameFromBothSidesIsOneCommand)
         {"they rename em_b to the name we added, the same keys: once, nothing asked", kUsercmd,
          add("em_new", "b.exe", true), theirsRenameB, {}, Answer::Cancel, true, theirsRenameB,
          {"em_a:a.exe", "em_new:b.exe"}},
-        {"we delete em_b and add it anew with the keys they gave it: once, nothing asked", kUsercmd,
-         replace("em_b", add("em_b", "b2.exe", true)), QByteArray(kUsercmd).replace("b.exe", "b2.exe"), {}, Answer::Cancel,
-         true, QByteArray(kUsercmd).replace("b.exe", "b2.exe"), {"em_a:a.exe", "em_b:b2.exe"}},
+        // Our new em_b is new, not the one read: our deletion of that one
+        // against their change is asked about, and either answer leaves
+        // one em_b (theirs kept is one command with ours, as the file has it).
+        {"we delete em_b and add it anew with the keys they gave it, mine: once", kUsercmd,
+         replace("em_b", add("em_b", "b2.exe", true)), QByteArray(kUsercmd).replace("b.exe", "b2.exe"),
+         {"em_b: \"\" / \"em_b\", command \"b2.exe\""}, Answer::Yes, true,
+         "[em_b]\r\ncmd=b2.exe\r\n[em_a]\r\ncmd=a.exe\r\nparam=/p\r\n", {"em_b:b2.exe", "em_a:a.exe"}},
+        {"we delete em_b and add it anew with the keys they gave it, theirs: once", kUsercmd,
+         replace("em_b", add("em_b", "b2.exe", true)), QByteArray(kUsercmd).replace("b.exe", "b2.exe"),
+         {"em_b: \"\" / \"em_b\", command \"b2.exe\""}, Answer::No, true,
+         QByteArray(kUsercmd).replace("b.exe", "b2.exe"), {"em_a:a.exe", "em_b:b2.exe"}},
         {"each renames another command to one name, ours", kUsercmd, rename("em_a", "em_x"), theirsRenameBToX,
          {"em_x: \"em_x\", command \"a.exe\", parameters \"/p\" / \"em_x\", command \"b.exe\", parameters \"\""},
          Answer::Yes, true, "[em_x]\r\ncmd=a.exe\r\nparam=/p\r\n[em_b]\r\ncmd=b.exe\r\n", {"em_x:a.exe", "em_b:b.exe"}},
@@ -1031,7 +1042,7 @@ TEST_F(UserCommandSave, OneNameFromBothSidesIsOneCommand)
                    : row.answer == Answer::No ? ClashAnswer::KeepTheirs
                                               : ClashAnswer::Cancel;
         };
-        EXPECT_EQ(doc->SaveExtendedCommands(QStringLiteral("Usercmd.ini")), row.saved);
+        EXPECT_EQ(doc->SaveExtendedCommands(), row.saved);
         EXPECT_EQ(asked, row.asked);
         EXPECT_EQ(usercmd(), row.file);
         EXPECT_EQ(shown(*doc), row.document);
@@ -1044,7 +1055,7 @@ TEST_F(UserCommandSave, OneNameFromBothSidesIsOneCommand)
         while (last->next())
             last = last->next();
         doc->MenuItems[doc->FindItemIndex(last->key())].Menu = QStringLiteral("tip");
-        EXPECT_TRUE(doc->SaveExtendedCommands(QStringLiteral("Usercmd.ini")));
+        EXPECT_TRUE(doc->SaveExtendedCommands());
         EXPECT_TRUE(asked.isEmpty());
         EXPECT_EQ(usercmd(), row.file + "menu=tip\r\n");
     }

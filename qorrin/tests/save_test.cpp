@@ -2,10 +2,12 @@
 #include "qorrin/tests/QorrinFixture.h"
 
 #include "commandlist/tests/ControlFixture.h"
+#include "drusk/shared/frmMoveTo.h"
 #include "common/cRecentFiles.h"
 #include "common/mSettings.h"
 #include "platform/core/fileio.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dragdrop.h"
 #include "qorrin/frmExport.h"
 #include "qorrin/mProgramSettings.h"
 #include "testsupport/editor/WrongSettingsFiles.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 
@@ -1298,6 +1301,245 @@ TEST_F(QorrinMoves, AnItemStaysOneItemWhereverEitherSideMovedIt)
 }
 
 
+// Each item is the entry it was read as, whatever the user did to it (a
+// move, Move To into a submenu, a drag, a cut and its paste; a copy or a new
+// item is new): the other program's change is merged against those, never
+// against a guess. Each row: the menu as read, the user's edit, the other
+// program's menu, the question (none, or a part of its text and the
+// answer) and the menu after; then a second save (the first item renamed)
+// asks nothing and changes that line alone. In both menus.
+class QorrinKnownEntries : public QorrinMoves {
+protected:
+    void moveTo(const char* menu)
+    {
+        ScriptedResponder script;
+        script.expectDialog(QStringLiteral("frmMoveTo"), [&](QDialog& dialog) {
+            auto& frm = static_cast<drusk::frmMoveTo&>(dialog);
+            for (const Node& n : frm.TreeView1->nodes())
+                if (n->text() == QString::fromLatin1(menu))
+                    frm.TreeView1_NodeClick(n);
+            frm.cmdOK_Click();
+        });
+        w->mnuEditMoveTo_Click();
+    }
+    void down(const char* caption)
+    {
+        select(QString::fromLatin1(caption));
+        w->mnuEditMoveDown->trigger();
+    }
+    // A new command item after the selected one, named and given its command.
+    void add(const char* after, const char* caption)
+    {
+        select(QString::fromLatin1(after));
+        w->mnuEditAddCommand->trigger();
+        bool cancel = false;
+        QString text = QString::fromLatin1(caption);
+        w->TreeView1_AfterLabelEdit(cancel, text);
+        w->txtCommand->selectAll();
+        QTest::keyClicks(w->txtCommand, QString::fromLatin1(caption).toLower() + QStringLiteral(".exe"));
+    }
+    void paste(const char* after)
+    {
+        select(QString::fromLatin1(after));
+        w->mnuEditPaste_Click();
+    }
+    void drag(const char* caption, const char* onto)
+    {
+        w->mtvDragNode = node(QString::fromLatin1(caption));
+        w->mtvDropNode = node(QString::fromLatin1(onto));
+        QMimeData data;
+        int effect = platform::ui::DropEffectMove;
+        emit w->TreeView1->oleDragDrop(&data, effect, 1, 0, 0, 0);
+    }
+};
+
+TEST_F(QorrinKnownEntries, TheOtherProgramsChangeLandsOnTheEntryItWasMadeTo)
+{
+    struct Row {
+        const char* name;
+        Items base;
+        std::function<void()> mine;
+        Items theirs;
+        const char* asked; // null: no question
+        Answer answer;
+        Items file;
+        const char* tail = ""; // lines after the last item's
+    };
+    const Items four = {"Alpha", "Bravo", "Charlie", "Delta"};
+    const Items beside = {"Alpha", "Calc", "-Tools", "Xray", "--"};
+    // Calc to the top is a move of Calc where more items keep their order.
+    const Items longer = {"Alpha", "Bravo", "Calc", "-Tools", "Xray", "--"};
+    const auto bravoDown = [this] { down("Bravo"); };
+    const auto bravoReplaced = [this] {
+        remove("Bravo");
+        add("Alpha", "Echo");
+    };
+    const auto calcIntoTools = [this] {
+        select(QStringLiteral("Calc"));
+        moveTo("Tools");
+    };
+    const char* const replacedAsked = "] Bravo: mine deleted, the other program's \"Bravo\", command \"bravo2.exe\"";
+    const char* const calcGone = "] Calc: mine moved into Tools, place 1, the other program's deleted";
+    const char* const calcTwoPlaces = "] Calc: mine moved into Tools, place 1, the other program's moved to place 1";
+    const Row rows[] = {
+        {"Bravo down, Charlie first there", four, bravoDown, {"Charlie", "Alpha", "Bravo", "Delta"}, nullptr, Answer::Yes,
+         {"Charlie", "Alpha", "Bravo", "Delta"}},
+        {"Bravo replaced by a new item, Bravo changed there, mine", four, bravoReplaced,
+         {"Alpha", "Bravo=bravo2.exe", "Charlie", "Delta"}, replacedAsked, Answer::Yes, {"Alpha", "Echo", "Charlie", "Delta"}},
+        {"Bravo replaced by a new item, Bravo changed there, theirs", four, bravoReplaced,
+         {"Alpha", "Bravo=bravo2.exe", "Charlie", "Delta"}, replacedAsked, Answer::No,
+         {"Alpha", "Bravo=bravo2.exe", "Echo", "Charlie", "Delta"}},
+        {"Calc into the submenu beside it, deleted there, mine", beside, calcIntoTools, {"Alpha", "-Tools", "Xray", "--"},
+         calcGone, Answer::Yes, {"Alpha", "-Tools", "Calc", "Xray", "--"}},
+        {"Calc into the submenu beside it, deleted there, theirs", beside, calcIntoTools, {"Alpha", "-Tools", "Xray", "--"},
+         calcGone, Answer::No, {"Alpha", "-Tools", "Xray", "--"}},
+        {"Calc into the submenu beside it, to the top there, mine", longer, calcIntoTools,
+         {"Calc", "Alpha", "Bravo", "-Tools", "Xray", "--"}, calcTwoPlaces, Answer::Yes,
+         {"Alpha", "Bravo", "-Tools", "Calc", "Xray", "--"}},
+        {"Calc into the submenu beside it, to the top there, theirs", longer, calcIntoTools,
+         {"Calc", "Alpha", "Bravo", "-Tools", "Xray", "--"}, calcTwoPlaces, Answer::No,
+         {"Calc", "Alpha", "Bravo", "-Tools", "Xray", "--"}},
+        {"Calc into the submenu beside it, an item put beside it there", beside, calcIntoTools,
+         {"Alpha", "Nova", "Calc", "-Tools", "Xray", "--"}, nullptr, Answer::Yes,
+         {"Alpha", "Nova", "-Tools", "Calc", "Xray", "--"}},
+        {"the submenu up, the item it passed deleted there", {"Calc", "-Tools", "Xray", "--", "Delta"},
+         [this] { up("Tools"); }, {"-Tools", "Xray", "--", "Delta"}, nullptr, Answer::Yes, {"-Tools", "Xray", "--", "Delta"}},
+        {"Calc cut and pasted into the submenu, its command changed there", beside,
+         [this] {
+             select(QStringLiteral("Calc"));
+             w->mnuEditCut_Click();
+             paste("Xray");
+         },
+         {"Alpha", "Calc=calc2.exe", "-Tools", "Xray", "--"}, nullptr, Answer::Yes,
+         {"Alpha", "-Tools", "Xray", "Calc=calc2.exe", "--"}},
+        {"Charlie copied and pasted, deleted there: the copy is new", four,
+         [this] {
+             select(QStringLiteral("Charlie"));
+             w->mnuEditCopy_Click();
+             paste("Delta");
+         },
+         // The clipboard's form gives a new item its empty keys.
+         {"Alpha", "Bravo", "Delta"}, nullptr, Answer::Yes, {"Alpha", "Bravo", "Delta", "Charlie"},
+         "param4=\r\npath4=\r\niconic4=\r\n"},
+        {"Delta dragged to the top, its command changed there", four, [this] { drag("Delta", "Alpha"); },
+         {"Alpha", "Bravo", "Charlie", "Delta=delta2.exe"}, nullptr, Answer::Yes,
+         {"Delta=delta2.exe", "Alpha", "Bravo", "Charlie"}},
+    };
+    for (const int mode : {1, 2}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (mode == 1 ? " (start menu)" : " (directory menu)"));
+            m_section = mode == 1 ? "user" : "DirMenu";
+            putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n"
+                        "[Pashko]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+            putHostFile(menu(row.base));
+            startIn(mode);
+            row.mine();
+            theirs(menu(row.theirs));
+            {
+                ScriptedResponder script;
+                if (row.asked)
+                    script.expectMessage(QStringLiteral("[") + QString::fromLatin1(m_section) + QString::fromLatin1(row.asked),
+                                         row.answer);
+                EXPECT_TRUE(w->mnuFileSave_Click());
+                EXPECT_EQ(script.pending(), 0);
+            }
+            const QByteArray file = menu(row.file) + row.tail;
+            EXPECT_EQ(menuNow(), QString::fromLatin1(file));
+            EXPECT_EQ(shape(), tree(row.file));
+            EXPECT_FALSE(w->DocumentChanged());
+            // A second save: the first item renamed, that line alone changed.
+            const QString first = textOf(w->Document()->mtvRootNode->child());
+            rename(qPrintable(first), qPrintable(first + QLatin1Char('2')));
+            {
+                ScriptedResponder script;
+                EXPECT_TRUE(w->mnuFileSave_Click());
+                EXPECT_EQ(script.pending(), 0);
+            }
+            QByteArray second = file;
+            const qsizetype at = second.indexOf("\r\n", second.indexOf("\r\nmenu1=") + 2);
+            ASSERT_GE(at, 0);
+            second.insert(at, '2');
+            EXPECT_EQ(menuNow(), QString::fromLatin1(second));
+            stop();
+        }
+    }
+}
+
+// A start menu of 300 items: the other program gives every item another
+// command and puts the last one first while the user renames that item.
+// Every caller passes the keys that pair the other program's items, so the
+// item is known at any length: no question, the item once.
+TEST_F(QorrinKnownEntries, ALongMenuMergesWithoutAQuestion)
+{
+    Items base, theirs, merged;
+    std::vector<QByteArray> texts;
+    texts.reserve(900);
+    for (int n = 1; n <= 300; ++n) {
+        texts.push_back("Item" + QByteArray::number(n));
+        texts.push_back("Item" + QByteArray::number(n) + "=item" + QByteArray::number(n) + "b.exe");
+    }
+    texts.push_back("Renamed=item300b.exe");
+    for (int n = 0; n < 300; ++n)
+        base.push_back(texts[std::size_t(2 * n)].constData());
+    theirs.push_back(texts[std::size_t(2 * 299 + 1)].constData());
+    merged.push_back(texts.back().constData());
+    for (int n = 0; n < 299; ++n) {
+        theirs.push_back(texts[std::size_t(2 * n + 1)].constData());
+        merged.push_back(texts[std::size_t(2 * n + 1)].constData());
+    }
+    putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+    putHostFile(menu(base));
+    startIn(1);
+    rename("Item300", "Renamed");
+    this->theirs(menu(theirs));
+    {
+        ScriptedResponder script;
+        EXPECT_TRUE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(menuNow(), QString::fromLatin1(menu(merged)));
+    EXPECT_EQ(menuNow().count(QStringLiteral("item300b.exe")), 1);
+}
+
+// A merged save reads the menu again: open submenus stay open and the
+// selection stays on its item, wherever they stand now; a second save
+// changes the renamed line alone. In both menus.
+TEST_F(QorrinKnownEntries, AMergedSaveKeepsOpenSubmenusAndTheSelection)
+{
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode == 1 ? "start menu" : "directory menu");
+        m_section = mode == 1 ? "user" : "DirMenu";
+        putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+        putHostFile(menu({"Alpha", "-Tools", "Calc", "Xray", "--", "Delta"}));
+        startIn(mode);
+        node(QStringLiteral("Tools"))->setExpanded(true);
+        rename("Delta", "Delta2");
+        select(QStringLiteral("Xray"));
+        theirs(menu({"Nova", "Alpha=alpha2.exe", "-Tools", "Calc", "Xray", "--", "Delta"}));
+        {
+            ScriptedResponder script;
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        const QByteArray merged = menu({"Nova", "Alpha=alpha2.exe", "-Tools", "Calc", "Xray", "--", "Delta2=delta.exe"});
+        EXPECT_EQ(menuNow(), QString::fromLatin1(merged));
+        EXPECT_TRUE(node(QStringLiteral("Tools"))->expanded());
+        EXPECT_EQ(selectedText(), QStringLiteral("Xray"));
+        EXPECT_EQ(w->TreeView1->selectedItem(), node(QStringLiteral("Xray")));
+        EXPECT_EQ(w->txtCommand->text(), QStringLiteral("xray.exe"));
+        // The pane edits the selected item, not the one at its old record.
+        w->txtCommand->selectAll();
+        QTest::keyClicks(w->txtCommand, QStringLiteral("xray2.exe"));
+        {
+            ScriptedResponder script;
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_EQ(menuNow(), QString::fromLatin1(QByteArray(merged).replace("=xray.exe\r\n", "=xray2.exe\r\n")));
+        stop();
+    }
+}
+
 // Usercmd.ini: both sides changed the file, one of them by a move. A
 // command stays one command wherever either side put it, and a move
 // against a deletion is asked about. Each row: the user's edit, the other
@@ -1373,17 +1615,17 @@ TEST_F(QorrinCommandMoves, ACommandStaysOneCommandWhereverEitherSideMovedIt)
         {"both moved em_delta to the top", deltaUp, {"delta", "alpha", "bravo", "gamma"}, nullptr, Answer::Yes,
          {"delta", "alpha", "bravo", "gamma"}},
         {"em_delta moved to two places, mine", deltaUp, {"alpha", "delta", "bravo", "gamma"},
-         "em_delta: mine moved, the other program's moved", Answer::Yes, {"delta", "alpha", "bravo", "gamma"}},
+         "em_delta: mine moved to place 1, the other program's moved to place 2", Answer::Yes, {"delta", "alpha", "bravo", "gamma"}},
         {"em_delta moved to two places, theirs", deltaUp, {"alpha", "delta", "bravo", "gamma"},
-         "em_delta: mine moved, the other program's moved", Answer::No, {"alpha", "delta", "bravo", "gamma"}},
+         "em_delta: mine moved to place 1, the other program's moved to place 2", Answer::No, {"alpha", "delta", "bravo", "gamma"}},
         {"em_delta to the top, deleted there, mine", deltaUp, {"alpha", "bravo", "gamma"},
-         "em_delta: mine moved, the other program's deleted", Answer::Yes, {"delta", "alpha", "bravo", "gamma"}},
+         "em_delta: mine moved to place 1, the other program's deleted", Answer::Yes, {"delta", "alpha", "bravo", "gamma"}},
         {"em_delta to the top, deleted there, theirs", deltaUp, {"alpha", "bravo", "gamma"},
-         "em_delta: mine moved, the other program's deleted", Answer::No, {"alpha", "bravo", "gamma"}},
+         "em_delta: mine moved to place 1, the other program's deleted", Answer::No, {"alpha", "bravo", "gamma"}},
         {"em_delta deleted, moved to the top there, mine", deltaDeleted, {"delta", "alpha", "bravo", "gamma"},
-         "em_delta: mine deleted, the other program's moved", Answer::Yes, {"alpha", "bravo", "gamma"}},
+         "em_delta: mine deleted, the other program's moved to place 1", Answer::Yes, {"alpha", "bravo", "gamma"}},
         {"em_delta deleted, moved to the top there, theirs", deltaDeleted, {"delta", "alpha", "bravo", "gamma"},
-         "em_delta: mine deleted, the other program's moved", Answer::No, {"delta", "alpha", "bravo", "gamma"}},
+         "em_delta: mine deleted, the other program's moved to place 1", Answer::No, {"delta", "alpha", "bravo", "gamma"}},
         {"em_delta to the top, renamed there", deltaUp, {"alpha", "bravo", "gamma", "echo:delta"}, nullptr, Answer::Yes,
          {"echo:delta", "alpha", "bravo", "gamma"}},
         {"em_delta's command changed, renamed there", [this] { command("em_delta", "delta2.exe"); },
@@ -1416,6 +1658,258 @@ TEST_F(QorrinCommandMoves, ACommandStaysOneCommandWhereverEitherSideMovedIt)
             EXPECT_EQ(script.pending(), 0);
         }
         EXPECT_EQ(usercmd(), QString(after).replace(QStringLiteral("[em_bravo]"), QStringLiteral("[em_bravo2]")));
+        stop();
+    }
+}
+
+// Usercmd.ini and the companion file are one document: a command moved
+// into the other file is moved, the other program's change of it lands on
+// it there, and a name stays one command in one file. Each row: the user's
+// edit, the other program's two files, the question (none, or a part of its
+// text and the answer), the files after; then a second save (em_bravo
+// renamed) asks nothing and changes that header alone.
+class QorrinTwoCommandFiles : public QorrinEditFixture {
+protected:
+    static constexpr const char* kUsercmd = "[em_bravo]\r\ncmd=bravo.exe\r\nmenu=Bravo tip\r\n"
+                                            "[em_alpha]\r\ncmd=alpha.exe\r\nmenu=\r\nx-kept=1\r\n";
+    static constexpr const char* kCompanion = "[em_Extended_Command_4]\r\ncmd=charlie.exe\r\n";
+    QByteArray usercmd() const { return sandbox.readFile(QStringLiteral("c/TC/usercmd.ini")); }
+    // The companion under either spelling: a save that makes it anew names it as the window does.
+    QByteArray companion() const
+    {
+        const QString made = QStringLiteral("c/TC/Language/WCMD_ENG.ini");
+        return sandbox.readFile(QFile::exists(sandbox.path(made)) ? made : QStringLiteral("c/TC/Language/WCMD_ENG.INI"));
+    }
+    void theirs(const QByteArray& usercmd, const QByteArray& companion)
+    {
+        if (usercmd.isNull())
+            QFile::remove(sandbox.path(QStringLiteral("c/TC/usercmd.ini")));
+        else
+            put(QStringLiteral("TC\\usercmd.ini"), usercmd);
+        QFile::remove(sandbox.path(QStringLiteral("c/TC/Language/WCMD_ENG.ini")));
+        QFile::remove(sandbox.path(QStringLiteral("c/TC/Language/WCMD_ENG.INI")));
+        if (!companion.isNull())
+            put(QStringLiteral("TC\\Language\\WCMD_ENG.INI"), companion);
+    }
+    void moveToCompanion(const char* name)
+    {
+        select(QString::fromLatin1(name));
+        ScriptedResponder script;
+        script.expectDialog(QStringLiteral("frmMoveTo"), [&](QDialog& dialog) {
+            auto& frm = static_cast<drusk::frmMoveTo&>(dialog);
+            for (const Node& n : frm.TreeView1->nodes())
+                if (n->text() == QStringLiteral("WCMD_ENG.ini"))
+                    frm.TreeView1_NodeClick(n);
+            frm.cmdOK_Click();
+        });
+        w->mnuEditMoveTo_Click();
+    }
+    void rename(const char* name, const char* to)
+    {
+        select(QString::fromLatin1(name));
+        bool cancel = false;
+        QString text = QString::fromLatin1(to);
+        w->TreeView1_AfterLabelEdit(cancel, text);
+    }
+    void type(QLineEdit* field, const QString& text)
+    {
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+};
+
+TEST_F(QorrinTwoCommandFiles, ACommandIsOneCommandInOneFile)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> mine;
+        QByteArray theirsUsercmd, theirsCompanion;
+        const char* asked; // null: no question
+        Answer answer;
+        QByteArray usercmd, companion;
+    };
+    const QByteArray alphaChanged = QByteArray(kUsercmd).replace("cmd=alpha.exe", "cmd=alpha2.exe");
+    const QByteArray bravoOnly = "[em_bravo]\r\ncmd=bravo.exe\r\nmenu=Bravo tip\r\n";
+    const QByteArray alphaSection = "[em_alpha]\r\ncmd=alpha.exe\r\nmenu=\r\nx-kept=1\r\n";
+    const auto alphaMoved = [this] { moveToCompanion("em_alpha"); };
+    const auto newCommand = [this] {
+        select(QStringLiteral("em_bravo"));
+        w->mnuEditAddCommand->trigger();
+        bool cancel = false;
+        QString text = QStringLiteral("em_new");
+        w->TreeView1_AfterLabelEdit(cancel, text);
+        type(w->txtCommand, QStringLiteral("mine.exe"));
+    };
+    const QByteArray theirNew = QByteArray(kCompanion) + "[em_new]\r\ncmd=theirs.exe\r\n";
+    const char* const newAsked = "em_new: mine \"em_new\", command \"mine.exe\"";
+    const Row rows[] = {
+        {"moved into the companion, its command changed there", alphaMoved, alphaChanged, kCompanion, nullptr, Answer::Yes,
+         bravoOnly, QByteArray(alphaSection).replace("alpha.exe", "alpha2.exe") + kCompanion},
+        {"moved into the companion, deleted there, mine", alphaMoved, bravoOnly, kCompanion,
+         ", place 1, the other program's deleted", Answer::Yes, bravoOnly, alphaSection + kCompanion},
+        {"moved into the companion, deleted there, theirs", alphaMoved, bravoOnly, kCompanion,
+         ", place 1, the other program's deleted", Answer::No, bravoOnly, kCompanion},
+        // A command renamed takes its name as its tooltip where it had none.
+        {"renamed, moved into the companion there", [this] { rename("em_alpha", "em_alpha2"); }, bravoOnly,
+         alphaSection + kCompanion, nullptr, Answer::Yes, bravoOnly,
+         "[em_alpha2]\r\ncmd=alpha.exe\r\nmenu=alpha2\r\nx-kept=1\r\n" + QByteArray(kCompanion)},
+        {"a key of one command on each side", [this] {
+             select(QStringLiteral("em_bravo"));
+             type(w->txtParameters, QStringLiteral("/p"));
+         },
+         QByteArray(kUsercmd).replace("Bravo tip", "Their tip"), kCompanion, nullptr, Answer::Yes,
+         "[em_bravo]\r\ncmd=bravo.exe\r\nmenu=Their tip\r\nparam=/p\r\n" + alphaSection, kCompanion},
+        {"one new name in each file, mine", newCommand, kUsercmd, theirNew, newAsked, Answer::Yes,
+         bravoOnly + "[em_new]\r\ncmd=mine.exe\r\nmenu=Usercmd 4\r\n" + alphaSection, kCompanion},
+        {"one new name in each file, theirs", newCommand, kUsercmd, theirNew, newAsked, Answer::No, kUsercmd, theirNew},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        putSettings("[Common]\r\nTCRestartDelay=20\r\n[Lumbrel]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+        theirs(kUsercmd, kCompanion);
+        startIn(3);
+        row.mine();
+        theirs(row.theirsUsercmd, row.theirsCompanion);
+        {
+            ScriptedResponder script;
+            if (row.asked)
+                script.expectMessage(QString::fromLatin1(row.asked), row.answer);
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_EQ(QString::fromLatin1(usercmd()), QString::fromLatin1(row.usercmd));
+        EXPECT_EQ(QString::fromLatin1(companion()), QString::fromLatin1(row.companion));
+        EXPECT_FALSE(w->DocumentChanged());
+        rename("em_bravo", "em_bravo2");
+        {
+            ScriptedResponder script;
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_EQ(QString::fromLatin1(usercmd()), QString::fromLatin1(QByteArray(row.usercmd).replace("[em_bravo]", "[em_bravo2]")));
+        EXPECT_EQ(QString::fromLatin1(companion()), QString::fromLatin1(row.companion));
+        stop();
+    }
+}
+
+// A save of the two files asks every question before it writes either:
+// Cancel at any of them (also at the second file's question after the
+// first file's was answered) leaves both files byte for byte as they were,
+// and the window keeps the user's edits; Yes or OK writes both.
+TEST_F(QorrinTwoCommandFiles, CancelAtEitherFilesQuestionWritesNeither)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> mine; // after em_alpha was moved into the companion
+        QByteArray theirsUsercmd, theirsCompanion;
+        const char* asked;
+        const char* then = nullptr; // a second question, about the other file
+    };
+    const QByteArray bravoChanged = QByteArray(kUsercmd).replace("cmd=bravo.exe", "cmd=theirs.exe");
+    const auto bravoCommand = [this] {
+        select(QStringLiteral("em_bravo"));
+        type(w->txtCommand, QStringLiteral("mine.exe"));
+    };
+    const auto tip = [this](const char* name) {
+        select(QString::fromLatin1(name));
+        w->txtToolTip->setText(QStringLiteral("\u0416")); // typed as the pane takes it
+    };
+    const Row rows[] = {
+        {"a command both changed", bravoCommand, bravoChanged, kCompanion, "em_bravo: mine \"em_bravo\", command \"mine.exe\""},
+        {"the companion deleted there", [] {}, kUsercmd, QByteArray(), "was deleted by another program"},
+        {"Usercmd.ini emptied there", bravoCommand, "", kCompanion, "was emptied by another program"},
+        {"a character Usercmd.ini cannot hold", [&] { tip("em_bravo"); }, kUsercmd, kCompanion, "U+0416"},
+        {"a character the companion cannot hold", [&] { tip("em_alpha"); }, kUsercmd, kCompanion, "U+0416"},
+        // The files are asked about in the order their locks are taken: the companion first.
+        {"a character neither file can hold",
+         [&] {
+             tip("em_alpha");
+             tip("em_bravo");
+         },
+         kUsercmd, kCompanion, "characters of C:\\TC\\Language\\WCMD_ENG", "characters of C:\\TC\\Usercmd.ini"},
+        {"the companion deleted there, a character Usercmd.ini cannot hold", [&] { tip("em_bravo"); }, kUsercmd,
+         QByteArray(), "was deleted by another program", "characters of C:\\TC\\Usercmd.ini"},
+    };
+    for (const Row& row : rows) {
+        for (const Answer answer : {Answer::Cancel, Answer::Yes}) {
+            SCOPED_TRACE(std::string(row.name) + (answer == Answer::Cancel ? ", Cancel" : ", Yes"));
+            putSettings("[Common]\r\nTCRestartDelay=20\r\n[Lumbrel]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+            theirs(kUsercmd, kCompanion);
+            startIn(3);
+            moveToCompanion("em_alpha");
+            row.mine();
+            const QString shown = shape();
+            theirs(row.theirsUsercmd, row.theirsCompanion);
+            const QByteArray usercmdBefore = usercmd(), companionBefore = companion();
+            {
+                // Yes where the box asks Yes/No/Cancel, else OK.
+                const auto go = [](const char* asked) {
+                    return QByteArray(asked).startsWith("em_") ? Answer::Yes : Answer::OK;
+                };
+                ScriptedResponder script;
+                if (row.then) {
+                    script.expectMessage(QString::fromLatin1(row.asked), go(row.asked));
+                    script.expectMessage(QString::fromLatin1(row.then), answer == Answer::Cancel ? Answer::Cancel : go(row.then));
+                } else {
+                    script.expectMessage(QString::fromLatin1(row.asked), answer == Answer::Cancel ? Answer::Cancel : go(row.asked));
+                }
+                EXPECT_EQ(w->mnuFileSave_Click(), answer != Answer::Cancel);
+                EXPECT_EQ(script.pending(), 0);
+            }
+            if (answer == Answer::Cancel) {
+                EXPECT_EQ(usercmd(), usercmdBefore);
+                EXPECT_EQ(companion(), companionBefore);
+                EXPECT_TRUE(w->DocumentChanged());
+                EXPECT_EQ(shape(), shown);
+            } else {
+                // Both written: em_alpha once, in the companion.
+                EXPECT_FALSE(usercmd().contains("em_alpha")) << usercmd().constData();
+                EXPECT_EQ(companion().count("[em_alpha]"), 1) << companion().constData();
+                EXPECT_FALSE(w->DocumentChanged());
+            }
+            stop();
+        }
+    }
+}
+
+// A write that fails names what was written and what was not, and the
+// window says the same: the file written is saved, the other stays changed.
+TEST_F(QorrinTwoCommandFiles, AFailedWriteNamesWhatWasWritten)
+{
+    const QString usercmdPath = sandbox.path(QStringLiteral("c/TC/usercmd.ini"));
+    struct Row {
+        const char* name;
+        std::function<void()> fail;
+        bool companionWritten;
+        const char* told;
+    };
+    const Row rows[] = {
+        // The files are locked and written in the order of their paths: the companion first.
+        {"the second file refused", [&] { ::chmod(QFile::encodeName(usercmdPath).constData(), 0444); }, true,
+         "These files were written: C:\\TC\\Language\\WCMD_ENG.ini."},
+        {"the first file's write fails", [] { platform::failNextAtomicWriteAt(platform::WriteStep::Write); }, false,
+         "These files were not written and are as they were: C:\\TC\\Language\\WCMD_ENG.ini, C:\\TC\\Usercmd.ini."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        theirs(kUsercmd, kCompanion);
+        ::chmod(QFile::encodeName(usercmdPath).constData(), 0644);
+        startIn(3);
+        moveToCompanion("em_alpha");
+        const QByteArray usercmdBefore = usercmd(), companionBefore = companion();
+        row.fail();
+        {
+            ScriptedResponder script;
+            script.expectMessage(QString::fromLatin1(row.told), Answer::OK);
+            EXPECT_FALSE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_EQ(usercmd(), usercmdBefore);
+        EXPECT_EQ(companion() != companionBefore, row.companionWritten);
+        EXPECT_TRUE(w->DocumentChanged());
+        EXPECT_TRUE(w->UsercmdChanged());
+        EXPECT_EQ(w->CompanionChanged(), !row.companionWritten);
+        ::chmod(QFile::encodeName(usercmdPath).constData(), 0644);
         stop();
     }
 }
