@@ -538,6 +538,11 @@ MenuDocument::ItemsRead MenuDocument::ReadItems(const MenuFileLines& file, const
 bool MenuDocument::ParseMenuFile(const QString& strFile, bool blnQuietInvalidLines)
 {
     m_Origins.clear();
+    m_Successors.clear();
+    m_Carried.clear();
+    // Nodes of a save carried to this read: this read only.
+    const std::vector<std::pair<int, Node>> carry = std::move(m_Carry);
+    m_Carry.clear();
     mstrStartMenuNodeKey.clear();
     mstrHelpBreakNodeKey.clear();
 
@@ -630,18 +635,15 @@ bool MenuDocument::ParseMenuFile(const QString& strFile, bool blnQuietInvalidLin
             m_Origins[nodes[size_t(items[e])]] = int(e);
     // A save that read the file again: our nodes before it by the lines
     // their entries were written at.
-    m_Successors.clear();
-    m_Carried.clear();
-    if (!m_Carry.empty()) {
+    if (!carry.empty()) {
         QHash<int, Node> byLine;
         for (const auto& [node, e] : m_Origins)
             byLine.insert(entries[size_t(e)].Raw, node);
-        for (const auto& [line, before] : m_Carry)
+        for (const auto& [line, before] : carry)
             if (const auto it = byLine.constFind(line); it != byLine.cend()) {
                 m_Successors[before] = *it;
                 m_Carried.insert(*it);
             }
-        m_Carry.clear();
     }
     m_BaseSaveMode = SaveMode;
     Rebase(std::move(file), *bytes, std::move(entries), strFile);

@@ -654,6 +654,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool mayAsk = false;
     // What each side did to a menu's entries, for a question the two may
     // make over them.
+    // The menus whose entries as read a side put in another order.
+    const auto reordered = [&](const Version& v) {
+        QHash<int, std::vector<std::pair<int, int>>> kept; // menu: (place as read, place now)
+        for (const auto& [id, r] : v)
+            if (const auto was = base.find(id); was != base.end() && was->second.parent == r.parent)
+                kept[r.parent].emplace_back(r.place, was->second.place);
+        QSet<int> out;
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+            std::sort(it->begin(), it->end());
+            for (size_t i = 1; i < it->size(); ++i)
+                if ((*it)[i - 1].second > (*it)[i].second)
+                    out.insert(it.key());
+        }
+        return out;
+    };
+    const QSet<int> oursOrder = reordered(ours);
+    const QSet<int> theirsOrder = reordered(theirs);
     QSet<int> oursInside;
     for (const auto& [id, r] : ours) {
         const auto was = base.find(id);
@@ -680,9 +697,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const bool oHas = o != ours.end();
         const bool tHas = t != theirs.end();
         const bool oDid = !oHas || o->second.caption != r.caption || o->second.parent != r.parent
-                       || o->second.place != r.place || (r.kind == 'P' && oursInside.contains(id));
+                       || oursOrder.contains(r.parent) || (r.kind == 'P' && oursInside.contains(id));
         const bool tDid = !tHas || t->second.caption != r.caption || t->second.command != r.command
-                       || t->second.parent != r.parent || t->second.place != r.place
+                       || t->second.parent != r.parent || theirsOrder.contains(r.parent)
                        || (r.kind == 'P' && theirsInside.contains(id));
         if (oDid && tDid && (oHas || tHas))
             mayAsk = true;
@@ -736,6 +753,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(int(it.value().size()) <= namesUsed.value(it.key()));
     if (mustAsk)
         check(questions == 1);
+    // Equal entries are known by their text alone: the merge may pair the
+    // other program's with any of them. Where both sides touched entries of
+    // one text, a question may come.
+    {
+        const auto keyOf = [](const Record& r) { return r.kind == 'S' ? -1 : r.kind * 100000 + r.name; };
+        const auto touched = [&](const Version& v, const QSet<int>& order) {
+            QSet<int> out;
+            for (const auto& [id, r] : v) {
+                const auto was = base.find(id);
+                if (was == base.end() || was->second.parent != r.parent || was->second.caption != r.caption
+                    || was->second.command != r.command || order.contains(r.parent))
+                    out.insert(keyOf(r));
+            }
+            for (const auto& [id, r] : base)
+                if (!v.count(id))
+                    out.insert(keyOf(r));
+            return out;
+        };
+        const QSet<int> mine = touched(ours, oursOrder);
+        for (const int key : touched(theirs, theirsOrder))
+            if (mine.contains(key) && (key == -1 || namesUsed.value(key) > 1))
+                mayAsk = true;
+    }
     if (!mayAsk)
         check(questions == 0);
     return 0;
