@@ -11,7 +11,10 @@
 #include "platform/ui/testing/label_editor.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 
@@ -668,6 +671,25 @@ protected:
         press(field, Qt::Key_Return, Qt::NoModifier);
         ASSERT_TRUE(find(caption)) << caption.toStdString();
     }
+    // The item pressed with the mouse, dragged and dropped on another: it
+    // goes before that one (into an empty menu: into it).
+    void dragOnto(const QString& caption, const QString& target)
+    {
+        choose(caption);
+        QWidget* viewport = tree().viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, pointOf(find(caption)));
+        int allowed = 0;
+        std::unique_ptr<QMimeData> data(tree().makeDragData(allowed));
+        ASSERT_TRUE(data);
+        const QPoint at = pointOf(find(target));
+        QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &drop);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(find(caption)->next() == find(target)) << caption.toStdString();
+        activate();
+    }
     // Ctrl+T on the item, the menu chosen in the move-to dialog, OK.
     void moveInto(const QString& caption, const QString& menu)
     {
@@ -915,6 +937,9 @@ TEST_F(DruskMoveMergeTest, AnEntryMovedIntoAnotherMenuStaysOneEntry)
         {"&Tree moved into &Show here, renamed there", [&] { moveInto("&Tree", "&Show"); },
          with(kMenu, "\"&Tree\"", "\"&Trees\""), QString(), EntryKept, EntryKept,
          with(treeInShow, "\"&Tree\"", "\"&Trees\""), {}},
+        {"&Tree dragged before &Long here, renamed there", [&] { dragOnto("&Tree", "&Long"); },
+         with(kMenu, "\"&Tree\"", "\"&Trees\""), QString(), EntryKept, EntryKept,
+         with(Replaced(noTree, longItem, tree + longItem), "\"&Tree\"", "\"&Trees\""), {}},
         {"&Tree renamed here, moved into &Show there", [&] { renameTo("&Tree", "&Trees"); }, treeInShow, QString(),
          EntryKept, EntryKept, with(treeInShow, "\"&Tree\"", "\"&Trees\""), {}},
         {"&Tree moved into &Show here, deleted there", [&] { moveInto("&Tree", "&Show"); }, noTree,
