@@ -1,7 +1,84 @@
 #include "common/mLockedRewrite.h"
 
+#include "common/globals.h"
+#include "common/mLanguage.h"
 #include "platform/core/fileio.h"
 #include "platform/core/paths.h"
+#include "platform/ini/profile.h"
+#include "platform/ui/responder.h"
+
+bool AskToWaitForLockedFile(const QString& hostPath)
+{
+    const platform::ui::Answer answer =
+        platform::ui::msgBox(InsertText(GetResourceString(3709), platform::toWindowsPath(hostPath)),
+                             platform::ui::Buttons::RetryCancel, platform::ui::MessageIcon::Exclamation, 1,
+                             LinkedProgramTitle());
+    return answer == platform::ui::Answer::Retry;
+}
+
+cSaveLocks::cSaveLocks() = default;
+cSaveLocks::~cSaveLocks() = default;
+
+platform::Result<bool> cSaveLocks::Take(const QStringList& files)
+{
+    Release();
+    QStringList hosts;
+    QHash<QString, QString> named; // host path: the file as given
+    for (const QString& file : files) {
+        const platform::Result<QString> host = platform::resolveHostPath(file);
+        if (!host)
+            return platform::Result<bool>::failure(host.error());
+        hosts << *host;
+        named.insert(*host, file);
+    }
+    auto locks = std::make_unique<platform::FileLocks>(hosts, AskToWaitForLockedFile);
+    if (!locks->locked()) {
+        if (locks->busy())
+            return false;
+        return platform::Result<bool>::failure(QStringLiteral("Cannot save \"%1\": the file cannot be locked: %2.")
+                                                   .arg(named.value(locks->failedPath()), locks->error()));
+    }
+    for (const QString& host : locks->order())
+        m_Files << named.value(host);
+    m_Locks = std::move(locks);
+    return true;
+}
+
+void cSaveLocks::Release()
+{
+    m_Locks.reset();
+    m_Files.clear();
+}
+
+platform::Result<> FlushSaveFiles(const QStringList& files, QStringList* written)
+{
+    QStringList done;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (!platform::profile::cacheInfo(files[i]).pending)
+            continue;
+        if (platform::Result<> flushed = platform::profile::flush(files[i]); !flushed) {
+            QStringList left{files[i]};
+            for (qsizetype j = i + 1; j < files.size(); ++j)
+                if (platform::profile::cacheInfo(files[j]).pending) {
+                    platform::profile::discard(files[j]);
+                    left << files[j];
+                }
+            if (written)
+                *written = done;
+            if (done.isEmpty() && left.size() == 1)
+                return flushed;
+            QString why = flushed.error();
+            if (!done.isEmpty())
+                why += InsertText(GetResourceString(3713), done.join(QStringLiteral(", ")));
+            why += InsertText(GetResourceString(3714), left.join(QStringLiteral(", ")));
+            return platform::Result<>::failure(why);
+        }
+        done << files[i];
+    }
+    if (written)
+        *written = done;
+    return platform::Result<>::success();
+}
 
 platform::Result<RewriteOutcome> RewriteUnderLock(const QString& strFile, const RewriteDecide& decide)
 {
@@ -12,9 +89,12 @@ platform::Result<RewriteOutcome> RewriteUnderLock(const QString& strFile, const 
     for (;;) {
         std::function<bool()> question; // asked once the lock is let go
         {
-            platform::FileLock lock(*host);
-            if (!lock.locked())
+            platform::FileLock lock(*host, AskToWaitForLockedFile);
+            if (!lock.locked()) {
+                if (lock.busy())
+                    return RewriteOutcome::Cancelled;
                 return Outcome::failure(QStringLiteral("the file cannot be locked: %1.").arg(lock.error()));
+            }
             std::optional<QByteArray> now;
             if (platform::Result<QByteArray> read = platform::readFile(strFile))
                 now = std::move(*read);

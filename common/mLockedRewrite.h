@@ -3,10 +3,56 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QStringList>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/core/result.h"
+
+namespace platform {
+class FileLocks;
+}
+
+// The locks of our saves. A save takes the locks of every file it writes at
+// once, in the one order every program of ours keeps (platform::FileLocks:
+// by the files' canonical paths), writes and flushes under them and lets
+// them go; it holds none while a question is open, and takes no other lock
+// while it holds them. So no two saves of ours wait on each other in a
+// circle. A lock another program keeps past the wait (platform::
+// lockWaitMilliseconds) is asked about: text 3709 names the file, Retry
+// waits again, Cancel gives the save up before it writes anything.
+bool AskToWaitForLockedFile(const QString& hostPath);
+
+// The locks of one save's files (Windows form), held until Release or the end.
+class cSaveLocks {
+public:
+    cSaveLocks();
+    ~cSaveLocks();
+    cSaveLocks(const cSaveLocks&) = delete;
+    cSaveLocks& operator=(const cSaveLocks&) = delete;
+
+    // Lets go of what it holds, then takes the locks of all these files
+    // together. True when they are held; false when the user cancelled at
+    // the question about a busy file (none held then); a failure names the
+    // file whose lock cannot be taken.
+    platform::Result<bool> Take(const QStringList& files);
+    void Release();
+    // The files held, in the order their locks were taken (as first given).
+    const QStringList& Files() const { return m_Files; }
+
+private:
+    std::unique_ptr<platform::FileLocks> m_Locks;
+    QStringList m_Files;
+};
+
+// Flushes the queued changes of one save's files (Windows form) in this
+// order, under the locks the caller holds, and stops at the first failure:
+// the changes of the files after it are dropped. Where the save spans
+// several files the failure names what was written and what was not
+// (texts 3713 and 3714); `written` receives the files written.
+platform::Result<> FlushSaveFiles(const QStringList& files, QStringList* written = nullptr);
 
 // The save of a file an editor writes whole (a menu file, Usercmd.ini):
 // read, decide and write under the lock the INI engine takes, so that no
@@ -72,5 +118,7 @@ enum class RewriteOutcome {
 
 // The failure names the file or the step that failed: the path cannot be
 // resolved, the lock cannot be taken, the file exists but cannot be read,
-// the write fails, or decide's own Fail reason.
+// the write fails, or decide's own Fail reason. A lock held by another
+// program past the wait is asked about (AskToWaitForLockedFile); its Cancel
+// is Cancelled.
 platform::Result<RewriteOutcome> RewriteUnderLock(const QString& strFile, const RewriteDecide& decide);

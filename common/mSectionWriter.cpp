@@ -5,6 +5,7 @@
 #include "common/globals.h"
 #include "common/mEntryMerge.h"
 #include "common/mLanguage.h"
+#include "common/mLockedRewrite.h"
 #include "common/mShortCaption.h"
 #include "common/ProgramServices.h"
 #include "platform/ui/responder.h"
@@ -1013,6 +1014,9 @@ struct ListMerge {
     {
         if (shape == ListShape::History || version.Active != base.Active)
             return false;
+        // An active tab unlocked loses its ActiveLocked key: a change of its lock all the same.
+        if (shape == ListShape::Tabs && TabLock(version) != TabLock(base))
+            return false;
         for (int f = 0; f < FieldCount(shape); ++f) {
             const QStringView v = version.Raw[std::size_t(f)];
             if (!v.isNull() && (base.Raw[std::size_t(f)].isNull() ||
@@ -1712,52 +1716,39 @@ bool HasKeyLine(const QStringList& lines)
 
 namespace {
 
-// The locks of the files a commit writes, taken in one order (of their
-// places on disk), so that two writers of ours never wait for each other in
-// a circle; let go for every question.
+// The locks of the files a commit writes, taken together in the one order
+// (cSaveLocks) and let go for every question. A commit of a save whose
+// caller holds the locks (Flush::Later) takes none: a file the caller does
+// not hold goes into `notHeld` and the commit fails, for the caller to take
+// it with the others and commit again.
 class HeldFiles {
 public:
-    platform::Result<> Take(const std::vector<QString>& files)
+    explicit HeldFiles(QStringList* notHeld) : m_NotHeld(notHeld) {}
+    // False: the user cancelled at the question about a busy file.
+    platform::Result<bool> Take(const std::vector<QString>& files)
     {
-        Release();
-        std::vector<std::pair<QString, QString>> hosts; // host path, Windows path
+        if (!m_NotHeld)
+            return m_Locks.Take(QStringList(files.begin(), files.end()));
         for (const QString& file : files) {
             const platform::Result<QString> host = platform::resolveHostPath(file);
             if (!host)
-                return platform::Result<>::failure(host.error());
-            hosts.emplace_back(*host, file);
+                return platform::Result<bool>::failure(host.error());
+            if (!platform::holdsFileLock(*host) && !m_NotHeld->contains(file, Qt::CaseInsensitive))
+                m_NotHeld->append(file);
         }
-        std::sort(hosts.begin(), hosts.end());
-        hosts.erase(std::unique(hosts.begin(), hosts.end(),
-                                [](const auto& a, const auto& b) { return a.first == b.first; }),
-                    hosts.end());
-        for (const auto& [host, file] : hosts) {
-            m_Locks.push_back(std::make_unique<platform::FileLock>(host));
-            if (!m_Locks.back()->locked()) {
-                const QString why = m_Locks.back()->error();
-                Release();
-                return platform::Result<>::failure(
-                    QStringLiteral("%1: the file cannot be locked: %2.").arg(file, why));
-            }
-        }
-        return platform::Result<>::success();
+        if (m_NotHeld->isEmpty())
+            return true;
+        return platform::Result<bool>::failure(
+            QStringLiteral("%1: the save does not hold the file's lock.").arg(m_NotHeld->join(QStringLiteral(", "))));
     }
-    void Release()
-    {
-        while (!m_Locks.empty())
-            m_Locks.pop_back();
-    }
+    void Release() { m_Locks.Release(); }
 
 private:
-    std::vector<std::unique_ptr<platform::FileLock>> m_Locks;
+    QStringList* m_NotHeld;
+    cSaveLocks m_Locks;
 };
 
 } // namespace
-
-void cSectionWriter::Release()
-{
-    m_Held.reset();
-}
 
 platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
 {
@@ -1919,11 +1910,12 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         const std::optional<std::array<QString, 3>> folder = folders(i);
         const bool oursFolder = folder && !ReadSame((*folder)[0], (*folder)[1]);
         const bool theirsFolder = folder && !ReadSame((*folder)[0], (*folder)[2]);
-        if (changes.empty() && !oursFolder)
-            return plan;
-        // A document of several sections both sides changed: merged whole.
+        // A document of several sections both sides changed: merged whole,
+        // its sections we left alone too (an answer may change them).
         const std::shared_ptr<const ListMerge> document =
             section.Group != std::size_t(-1) && section.List != ListShape::None ? documentMerge(i) : nullptr;
+        if (changes.empty() && !oursFolder && !document)
+            return plan;
         // The usual save: the other program left the section alone.
         if (!theirsFolder && !document && asRead(section, &plan.Holding)) {
             plan.Read = true;
@@ -1935,6 +1927,12 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
             return plan;
         }
         const QStringList now = look(i, plan);
+        // A section of a document we left alone that is gone there stays so.
+        if (document && changes.empty() && plan.Empty) {
+            if (document->Owner == i)
+                addMergeClashes(plan, *document);
+            return plan;
+        }
         // Gone there, and our lines hold no key either: both removed it.
         if (plan.Empty && HasKeyLine(section.OldLines) && !HasKeyLine(section.NewLines))
             return plan;
@@ -2089,13 +2087,15 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
             lockFile(m_Sections[holder].File);
         }
     }
-    m_Held.reset();
-    auto heldFiles = std::make_shared<HeldFiles>();
-    HeldFiles& held = *heldFiles;
+    m_NotHeld.clear();
+    HeldFiles held(when == Flush::Later ? &m_NotHeld : nullptr);
     std::vector<SectionPlan> plans;
     for (;;) {
-        if (platform::Result<> taken = held.Take(lockFiles); !taken)
+        const platform::Result<bool> taken = held.Take(lockFiles);
+        if (!taken)
             return Outcome::failure(taken.error());
+        if (!*taken)
+            return SectionWriteOutcome::Cancelled;
         plans.clear();
         for (std::size_t i = 0; i < m_Sections.size(); ++i)
             plans.push_back(planSection(i));
@@ -2160,6 +2160,11 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
             for (const ClashUnit& unit : plans[i].Clashes) {
                 if (answered.count(unitKey(i, unit.Id)))
                     continue;
+                if (const std::optional<ClashAnswer> before = m_Before ? m_Before(unit.Clash) : std::nullopt;
+                    before && *before != ClashAnswer::Cancel) {
+                    answered.emplace(unitKey(i, unit.Id), *before);
+                    continue;
+                }
                 if (count == 0) {
                     question.File = unit.Clash.File;
                     question.Section = unit.Clash.Section;
@@ -2348,18 +2353,10 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
             !dropped)
             return Outcome::failure(dropped.error());
     }
-    if (when == Flush::Later) {
-        m_Held = std::move(heldFiles);
-        return written ? SectionWriteOutcome::Written : SectionWriteOutcome::Unchanged;
-    }
-    // On disk before the locks go.
-    if (written) {
-        platform::FirstFailure flushed;
-        for (const QString& file : lockFiles)
-            flushed.keep(platform::profile::flush(file));
-        if (!flushed.result())
-            return Outcome::failure(flushed.result().error());
-    }
+    // On disk before the locks go (the caller's flush, for Later).
+    if (written && when == Flush::Now)
+        if (platform::Result<> flushed = FlushSaveFiles(QStringList(lockFiles.begin(), lockFiles.end())); !flushed)
+            return Outcome::failure(flushed.error());
     return written ? SectionWriteOutcome::Written : SectionWriteOutcome::Unchanged;
 }
 

@@ -244,18 +244,30 @@ public:
 
     // Checks every added section against its file as it is now, asks about
     // clashes (once per entry), then writes, all under the locks of the files
-    // it changes (let go while a question is open; the files are read and
-    // planned again after it), and flushes the written files before it lets
-    // them go. A refused write comes back as the failure (naming the file),
-    // with nothing flushed: the writes before it stay queued, so a caller
-    // that must be all-or-nothing calls cProfile::Discard().
-    // Later: for a save made of several commits that reaches the disk whole
-    // or not at all: the writes stay queued and the writer keeps the locks
-    // (through the later commits' questions too) until the caller has
-    // flushed or discarded and the writer ends (or Release()).
+    // it changes (taken together, in the one order; let go while a question
+    // is open, the files read and planned again after it; a lock another
+    // program keeps is asked about, and its Cancel is Cancelled), and
+    // flushes the written files before it lets them go (FlushSaveFiles). A
+    // refused write comes back as the failure (naming the file), with
+    // nothing flushed: the writes before it stay queued, so a caller that
+    // must be all-or-nothing calls cProfile::Discard().
+    // Later: one commit of a save made of several, which the caller runs
+    // under the locks of all its files (cSaveLocks, taken once) and flushes
+    // whole or not at all. The writer takes and lets go of no lock; a file
+    // whose lock the caller does not hold fails the commit and is listed by
+    // FilesNotHeld(), for the caller to take it with the others and run its
+    // commits again. Its question is asked with the locks held, so the
+    // caller's question function must not ask the user: it answers from what
+    // the user said before or cancels, and the caller asks once it let go.
     enum class Flush { Now, Later };
     platform::Result<SectionWriteOutcome> Commit(Flush when = Flush::Now);
-    void Release();
+    const QStringList& FilesNotHeld() const { return m_NotHeld; }
+    // For a save run again after its questions: the answer the user gave
+    // before to a clashing unit (its own clash, one entry or a list's), or
+    // none. A unit it answers is not asked about again, so each keeps the
+    // answer given to it, whatever the others got.
+    using EarlierAnswer = std::function<std::optional<ClashAnswer>(const SectionClash& unit)>;
+    void AnsweredBefore(EarlierAnswer before) { m_Before = std::move(before); }
 
     // After a Commit that did not cancel: the file's section `index` holds
     // something other than its new lines, so the caller reads it again.
@@ -282,7 +294,8 @@ private:
     static constexpr std::size_t kNoHolder = std::size_t(-1);
     cProfile& m_Profile;
     ClashQuestion m_Ask;
-    std::shared_ptr<void> m_Held; // the files' locks a commit keeps for later
+    QStringList m_NotHeld; // Later: files of the commit whose locks the caller does not hold
+    EarlierAnswer m_Before;
     std::vector<Pending> m_Sections;
     std::vector<bool> m_Differs;
 };

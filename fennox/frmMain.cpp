@@ -701,6 +701,9 @@ platform::Result<SectionWriteOutcome> frmMain::SaveShortcuts(const QString& file
             dropped.push_back({StartMenuHotkeys[n].KeyName, QString()});
     const QStringList userNew = LinesWithValues(m_UserAsRead, dropped);
     const std::size_t user = userHere ? writer.Add(kUserSection, m_UserAsRead, userNew, file, ListShape::Menu) : 0;
+    // Fennox moves no item: each stands at its number as read.
+    if (userHere)
+        writer.KnownByNumber(user);
     const Outcome written = m_IncFile->SaveHotkeys(writer, file, SaveMode, m_RespellCommands);
     if (!written) {
         profile.Discard();

@@ -4,6 +4,7 @@
 #include "common/globals.h"
 #include "common/mCommonSubsLines.h"
 #include "common/mLanguage.h"
+#include "common/mLockedRewrite.h"
 #include "common/mPaths.h"
 #include "common/mSettings.h"
 #include "tamrel/cIniCache.h"
@@ -11,6 +12,7 @@
 #include "tamrel/mDataFile.h"
 #include "tamrel/mProgramSettings.h"
 
+#include "platform/core/fileio.h"
 #include "platform/core/paths.h"
 #include "platform/ini/profile.h"
 
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -174,6 +177,139 @@ platform::Result<> Collected(const QStringList& errors)
     if (errors.isEmpty())
         return {};
     return platform::Result<>::failure(errors.join(QStringLiteral("\r\n")));
+}
+
+// What one run of a save's writes met: files it writes whose locks are not
+// held yet, and the question it stopped at.
+struct SaveRun {
+    QStringList NotHeld;
+    std::optional<SectionClash> Question;
+};
+
+void AddFiles(QStringList& files, const QStringList& more)
+{
+    for (const QString& file : more)
+        if (!file.isEmpty() && !files.contains(file, Qt::CaseInsensitive))
+            files << file;
+}
+
+// The answers the user gave during one save, by the clash as asked: a clash
+// met again (a run again, the file read anew after the question) keeps its
+// answer; one the user has not seen, such as a key another program changed
+// while the question was open, is asked.
+class SaveAnswers {
+public:
+    explicit SaveAnswers(ClashQuestion user) : m_User(std::move(user)) {}
+
+    // Asked with the locks let go: only what the user has not seen.
+    ClashAnswer Ask(const SectionClash& clash)
+    {
+        const QStringList keys = Keys(clash);
+        SectionClash unseen = clash;
+        if (!clash.Entries.empty()) {
+            unseen.Entries.clear();
+            for (qsizetype k = 0; k < keys.size(); ++k)
+                if (!m_Answers.contains(keys[k]))
+                    unseen.Entries.push_back(clash.Entries[std::size_t(k)]);
+            unseen.Count = int(unseen.Entries.size());
+        }
+        const ClashAnswer given = m_User ? m_User(unseen) : ClashAnswer::Cancel;
+        for (const QString& key : keys)
+            if (!m_Answers.contains(key))
+                m_Answers.insert(key, given);
+        return given;
+    }
+
+    // The answer the user gave to all of the clash before, if so.
+    std::optional<ClashAnswer> Given(const SectionClash& clash) const
+    {
+        const QStringList keys = Keys(clash);
+        if (std::all_of(keys.begin(), keys.end(), [&](const QString& key) { return m_Answers.contains(key); }))
+            return m_Answers.value(keys.front());
+        return std::nullopt;
+    }
+
+    // Under the locks: the answer given before, or the run stops there, the
+    // clash kept in `met` to be asked.
+    ClashQuestion StopAt(std::optional<SectionClash>& met) const
+    {
+        return [this, &met](const SectionClash& clash) {
+            if (const std::optional<ClashAnswer> given = Given(clash))
+                return *given;
+            if (!met)
+                met = clash;
+            return ClashAnswer::Cancel;
+        };
+    }
+
+    // A writer of a run again: each unit keeps the answer given to it.
+    void Remind(cSectionWriter& writer) const
+    {
+        writer.AnsweredBefore([this](const SectionClash& unit) { return Given(unit); });
+    }
+
+private:
+    // An entry by its own file, whichever question it is asked in.
+    static QStringList Keys(const SectionClash& clash)
+    {
+        QStringList keys;
+        const QString what = QString::number(int(clash.What)) + QChar(0x1F);
+        if (clash.Entries.empty())
+            keys << what + clash.File.toCaseFolded() + QChar(0x1F) + clash.Section.toCaseFolded();
+        for (const ClashEntry& e : clash.Entries)
+            keys << what + (e.File.isEmpty() ? clash.File : e.File).toCaseFolded() + QChar(0x1F) + e.Section.toCaseFolded() + QChar(0x1F) +
+                        e.Name + QChar(0x1F) + e.Ours + QChar(0x1E) + QString::number(e.Ours.isNull()) + e.OursDetail +
+                        QChar(0x1F) + e.Theirs + QChar(0x1E) + QString::number(e.Theirs.isNull()) + e.TheirsDetail +
+                        QChar(0x1F) + QString::number(e.OursDid) + QChar(0x1F) + QString::number(e.TheirsDid);
+        return keys;
+    }
+
+    ClashQuestion m_User;
+    QHash<QString, ClashAnswer> m_Answers;
+};
+
+// A save of several files and commits (the redirection keys, then the
+// sections they send elsewhere) runs whole under the locks of all its files,
+// taken together once, and asks nothing while it holds them: `once` queues
+// the save's writes (its commits with Flush::Later, whose questions answer
+// what the user said before or stop the run with the question). A run that
+// meets a file not locked, or a question, drops what it queued and lets the
+// locks go; the question is asked (`ask`), and the save runs again from the
+// start under the locks of every file met. True: the run queued everything
+// and `locks` holds its files, for the caller to flush. False: the user
+// cancelled at a question, nothing queued. A failure: a lock cannot be taken.
+platform::Result<bool> RunUnderLocks(cProfile& profile, cSaveLocks& locks, QStringList files,
+                                     const std::function<bool(SaveRun&)>& once, const ClashQuestion& ask)
+{
+    for (;;) {
+        profile.Discard();
+        const platform::Result<bool> taken = locks.Take(files);
+        if (!taken || !*taken)
+            return taken;
+        SaveRun run;
+        const bool done = once(run);
+        for (const QString& file : platform::profile::pendingFiles()) {
+            const platform::Result<QString> host = platform::resolveHostPath(file);
+            if (!host || !platform::holdsFileLock(*host))
+                AddFiles(run.NotHeld, {file});
+        }
+        if (!run.NotHeld.isEmpty()) {
+            const qsizetype known = files.size();
+            AddFiles(files, run.NotHeld);
+            if (files.size() == known) {
+                profile.Discard();
+                return platform::Result<bool>::failure(
+                    QStringLiteral("%1: the file cannot be locked.").arg(run.NotHeld.join(QStringLiteral(", "))));
+            }
+            continue;
+        }
+        if (done)
+            return true;
+        profile.Discard();
+        locks.Release();
+        if (!run.Question || ask(*run.Question) == ClashAnswer::Cancel)
+            return false;
+    }
 }
 
 } // namespace
@@ -852,13 +988,16 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                 result << std::move(line);
         return result;
     };
+    // What the user answered during this save.
+    SaveAnswers answers(m_ask);
     std::vector<bool> queueDone(queue.size(), false);
     std::vector<std::unique_ptr<cSectionWriter>> writers;
     std::vector<int> writerOf(groups.size(), -1); // -1: not written
+    QStringList* notHeld = nullptr; // the running run's files whose locks it lacks
     // Commits the redirection keys' groups (raw) or the others through one
     // writer; a file that refuses a write does not hold back the others:
     // they are committed again without it, under the answer already given.
-    // False when the question was cancelled.
+    // False when the question was cancelled, or a file's lock is missing.
     const auto commit = [&](bool raw, const ClashQuestion& ask, QStringList& errs) {
         std::vector<std::size_t> pending;
         for (std::size_t g = 0; g < groups.size(); ++g)
@@ -867,6 +1006,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         while (!pending.empty()) {
             writers.push_back(std::make_unique<cSectionWriter>(profile, ask));
             cSectionWriter& writer = *writers.back();
+            answers.Remind(writer);
             QHash<QString, bool> addedUnchanged; // folded file
             for (const std::size_t g : pending) {
                 const QHash<QString, QString>& unitOf = groups[g].UnitOf;
@@ -893,6 +1033,10 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             const platform::Result<SectionWriteOutcome> committed = writer.Commit(cSectionWriter::Flush::Later);
             if (committed && *committed == SectionWriteOutcome::Cancelled)
                 return false;
+            if (!committed && !writer.FilesNotHeld().isEmpty()) {
+                AddFiles(*notHeld, writer.FilesNotHeld());
+                return false;
+            }
             if (committed) {
                 for (const std::size_t g : pending)
                     writerOf[g] = int(writers.size()) - 1;
@@ -953,75 +1097,64 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     // One question for the save. A clash of a redirection key is asked
     // together with the clashes of the keys its answer redirects: those are
     // found by a trial run under our redirection that writes nothing.
-    // A clash met again (a run again, the file read anew after the
-    // question) keeps its answer; one the user has not seen, such as a key
-    // another program changed while the question was open, is asked.
-    ClashAnswer given = ClashAnswer::Cancel;
-    QHash<QString, ClashAnswer> answers; // by the clash as asked
-    const auto clashKeys = [](const SectionClash& clash) {
-        QStringList keys;
-        const QString what = QString::number(int(clash.What)) + QChar(0x1F) + clash.File.toCaseFolded();
-        if (clash.Entries.empty())
-            keys << what + QChar(0x1F) + clash.Section.toCaseFolded();
-        for (const ClashEntry& e : clash.Entries)
-            keys << what + QChar(0x1F) + e.File.toCaseFolded() + QChar(0x1F) + e.Section.toCaseFolded() + QChar(0x1F) +
-                        e.Name + QChar(0x1F) + e.Ours + QChar(0x1E) + QString::number(e.Ours.isNull()) + e.OursDetail +
-                        QChar(0x1F) + e.Theirs + QChar(0x1E) + QString::number(e.Theirs.isNull()) + e.TheirsDetail +
-                        QChar(0x1F) + QString::number(e.OursDid) + QChar(0x1F) + QString::number(e.TheirsDid);
-        return keys;
-    };
-    const ClashQuestion ask = [&](const SectionClash& clash) {
-        const QStringList keys = clashKeys(clash);
-        SectionClash unseen = clash;
-        if (!clash.Entries.empty()) {
-            unseen.Entries.clear();
-            for (qsizetype k = 0; k < keys.size(); ++k)
-                if (!answers.contains(keys[k]))
-                    unseen.Entries.push_back(clash.Entries[std::size_t(k)]);
-            unseen.Count = int(unseen.Entries.size());
+    const auto stopAt = [&](std::optional<SectionClash>& met) { return answers.StopAt(met); };
+    const ClashQuestion ask = [&](const SectionClash& clash) { return answers.Ask(clash); };
+    std::optional<SectionClash> rawClash, restClash;
+    const auto once = [&](SaveRun& save) {
+        notHeld = &save.NotHeld;
+        rawClash.reset();
+        restClash.reset();
+        errors.clear();
+        if (run(stopAt(rawClash), stopAt(restClash), errors))
+            return true;
+        if (!save.NotHeld.isEmpty())
+            return false;
+        if (!rawClash) {
+            save.Question = restClash;
+            return false;
         }
-        const bool seen = clash.Entries.empty() ? answers.contains(keys.front()) : unseen.Entries.empty();
-        if (seen)
-            return given = answers.value(keys.front());
-        given = m_ask ? m_ask(unseen) : ClashAnswer::Cancel;
-        for (const QString& key : keys)
-            if (!answers.contains(key))
-                answers.insert(key, given);
-        return given;
-    };
-    std::optional<SectionClash> rawClash;
-    bool ran = run(
-        [&](const SectionClash& clash) {
-            rawClash = clash;
-            return ClashAnswer::Cancel;
-        },
-        ask, errors);
-    if (!ran && rawClash) {
         profile.Discard();
-        std::optional<SectionClash> restClash;
+        restClash.reset();
         QStringList trial;
-        (void)run([](const SectionClash&) { return ClashAnswer::Overwrite; },
-                  [&](const SectionClash& clash) {
-                      if (!restClash)
-                          restClash = clash;
-                      return ClashAnswer::Cancel;
-                  },
-                  trial);
-        profile.Discard();
+        (void)run([](const SectionClash&) { return ClashAnswer::Overwrite; }, stopAt(restClash), trial);
+        if (!save.NotHeld.isEmpty())
+            return false;
         SectionClash clash = *rawClash;
         if (restClash && clash.What == OtherChange::Entries && restClash->What == OtherChange::Entries) {
             clash.Count += restClash->Count;
             clash.Entries.insert(clash.Entries.end(), restClash->Entries.begin(), restClash->Entries.end());
         }
-        (void)ask(clash);
-        errors.clear();
-        ran = given != ClashAnswer::Cancel && run(ask, ask, errors);
-    }
-    if (!ran) {
-        profile.Discard();
+        save.Question = clash;
+        return false;
+    };
+    // Every file the save writes as the document knows them now; a
+    // redirection the save changes sends its run to more.
+    QStringList files;
+    QSet<QString> looked; // folded "file\nsection"
+    const auto holding = [&](const QString& file, const QString& section) {
+        const QString at = (file + QLatin1Char('\n') + section).toCaseFolded();
+        if (file.isEmpty() || looked.contains(at))
+            return QStringList();
+        looked.insert(at);
+        QString heldBy;
+        (void)profile.SectionLinesAre(section, file, {}, &heldBy);
+        return QStringList{file, heldBy};
+    };
+    for (const Group& group : groups)
+        AddFiles(files, group.Raw ? QStringList{group.File} : holding(group.File, group.Section));
+    for (std::size_t i = 0; i < ordered.size(); ++i)
+        if (groupOf[i] < 0 && leaderOf[i] < 0)
+            AddFiles(files, holding(fileOf(doc.GetAttributeValue(ordered[i], kFile)),
+                                    DataDocument::ResolveSectionName(doc.GetAttributeValue(ordered[i], kSectionAttr))));
+    for (std::size_t i = 0; i < queue.size(); ++i)
+        if (queueGroup[i] < 0)
+            AddFiles(files, holding(fileOf(queue[i].File), DataDocument::ResolveSectionName(queue[i].Section)));
+    cSaveLocks locks;
+    const platform::Result<bool> ran = RunUnderLocks(profile, locks, files, once, ask);
+    if (!ran || !*ran) {
         TakeFilesAsTheyAre(pair);
         m_window.ProgressFinish();
-        return platform::Result<>::failure(QString());
+        return platform::Result<>::failure(ran ? QString() : ran.error());
     }
     for (std::size_t i = 0; i < queue.size(); ++i)
         if (queueGroup[i] >= 0)
@@ -1042,12 +1175,45 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                              : cur == QLatin1String("6") ? QStringLiteral("6")
                                                          : kOne};
     }
-    // Nothing counts as written before it is on disk. A failed flush leaves
-    // every key of this save changed: saving again repeats writes that
-    // reach the same lines.
-    const platform::Result<> flushed = profile.Flush();
+    // Nothing counts as written before it is on disk. The files go in the
+    // lock order and a failed one stops the save: the files after it keep
+    // what they held, and the failure names what was written and what was
+    // not. A key of a file not written stays changed (saving again repeats
+    // writes that reach the same lines).
+    QStringList written;
+    const platform::Result<> flushed = FlushSaveFiles(locks.Files(), &written);
     Note(errors, flushed);
-    if (flushed) {
+    locks.Release();
+    if (!flushed) {
+        QSet<QString> reached; // host paths
+        for (const QString& file : written)
+            if (const platform::Result<QString> host = platform::resolveHostPath(file))
+                reached.insert(*host);
+        const auto wrote = [&](const QString& file, const QString& section, bool raw) {
+            QString heldBy = file;
+            if (!raw)
+                (void)profile.SectionLinesAre(section, file, {}, &heldBy);
+            const platform::Result<QString> host = platform::resolveHostPath(heldBy);
+            return host && reached.contains(*host);
+        };
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            if (writerOf[g] >= 0 && !wrote(groups[g].File, groups[g].Section, groups[g].Raw))
+                writerOf[g] = -1;
+        for (std::size_t i = 0; i < queue.size(); ++i)
+            if (queueGroup[i] < 0 && queueDone[i] &&
+                !wrote(fileOf(queue[i].File), DataDocument::ResolveSectionName(queue[i].Section),
+                       IsRedirectionKey(queue[i].Name)))
+                queueDone[i] = false;
+        for (std::size_t i = 0; i < ordered.size(); ++i) {
+            const pugi::xml_node& key = ordered[i];
+            if (groupOf[i] < 0 && leaderOf[i] < 0 && outcomes[i].Written &&
+                !wrote(fileOf(doc.GetAttributeValue(key, kFile)),
+                       DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr)),
+                       IsRedirectionKey(doc.GetAttributeValue(key, kName))))
+                outcomes[i].Written = false;
+        }
+    }
+    {
         // The sections the file holds other than Tamrel gave them, as they are now.
         // After a refused write, a key counts as written only where its file holds it as given.
         std::vector<QStringList> reread(groups.size());
@@ -1375,134 +1541,150 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
         groups.push_back({logical, file, section, raw, false, {}, {}});
         return groups.back();
     };
-    std::vector<pugi::xml_node> redirection, ordinary;
-    for (const TransferNode& node : nodes) {
-        if (!node.Checked)
-            continue;
-        const pugi::xml_node element = doc.GetXmlNodeByID(node.Key);
-        if (!element)
-            continue;
-        if (node.Key.startsWith(QLatin1Char('c')) && options.Active) {
-            const QString logical = doc.GetAttributeValue(element, kFile);
-            const QString file = IsWincmd(logical) ? target.Wincmd : target.Wcxftp;
-            const QString section = doc.GetAttributeValue(element, kSectionAttr);
-            if (!openTarget(logical).isEmpty())
-                groupFor(logical, file, DataDocument::ResolveSectionName(section), false).Emptied = true;
-            else if (!file.isEmpty())
-                Note(errors, profile.DeleteSection(section, file));
-        }
-        for (pugi::xml_node key = element.child("key"); key; key = key.next_sibling("key")) {
-            const QString state = doc.GetAttributeValue(key, kPcstate);
-            const bool active = state == kOne || state == QLatin1String("5") || state == QLatin1String("7");
-            const bool inactive = state == QLatin1String("2") || state == QLatin1String("4") || state == QLatin1String("6");
-            if ((active && !options.Active) || (inactive && !options.Inactive) || (!active && !inactive))
+    SaveAnswers answers(m_ask);
+    std::vector<std::unique_ptr<cSectionWriter>> writers;
+    // One run of the export's writes, under the locks of its files (RunUnderLocks).
+    const auto once = [&](SaveRun& save) {
+        groups.clear();
+        writers.clear();
+        errors.clear();
+        std::vector<pugi::xml_node> redirection, ordinary;
+        for (const TransferNode& node : nodes) {
+            if (!node.Checked)
                 continue;
-            (IsRedirectionKey(doc.GetAttributeValue(key, kName)) ? redirection : ordinary).push_back(key);
-        }
-    }
-    const bool withRedirection = !options.ExcludeRedirection;
-    m_window.ProgressStart(GetResourceString(3253), int((withRedirection ? redirection.size() : 0) + ordinary.size()));
-    // A key into the open file: its lines as read and as exported, under
-    // its own name and the comment mark.
-    const auto collect = [&](const pugi::xml_node& key) {
-        const QString logical = doc.GetAttributeValue(key, kFile);
-        const QString file = openTarget(logical);
-        if (file.isEmpty()) {
-            ExportKey(profile, key, target, errors);
-            return;
-        }
-        m_window.ProgressIncrease();
-        const QString section = DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr));
-        if (section.isEmpty())
-            return;
-        const QString name = doc.GetAttributeValue(key, kName);
-        Group& group = groupFor(logical, file, section, IsRedirectionKey(name));
-        const auto lineOf = [&](bool present, bool commented, const QString& value) {
-            return present ? QStringList{name + QLatin1Char('=') + value}
-                   : commented ? QStringList{CommentString + name + QLatin1Char('=') + value}
-                               : QStringList();
-        };
-        const auto exported = std::find_if(group.New.begin(), group.New.end(),
-                                           [&](const auto& entry) { return Same(entry.first, name); });
-        if (exported == group.New.end() && !group.Emptied) {
-            // As the document read it; a key edited without a record of that
-            // is taken as the file holds it now.
-            if (const DataDocument::ReadValue* read = doc.KeyAsRead(key)) {
-                if (read->Name.isEmpty() || Same(read->Name, name))
-                    group.Old << lineOf(read->Present, read->Commented, read->Value);
-            } else if (!doc.HasAttribute(key, kPchanged)) {
-                const DataDocument::ReadValue read = doc.FileState(key);
-                group.Old << lineOf(read.Present, read.Commented, read.Value);
-            } else {
-                const FileKey there = FileKeyIn(group.Raw ? platform::profile::readSectionLines(section, file)
-                                                          : profile.SectionLines(section, file),
-                                                name);
-                group.Old << lineOf(there.State == kOne, there.State == QLatin1String("6"), there.Raw());
+            const pugi::xml_node element = doc.GetXmlNodeByID(node.Key);
+            if (!element)
+                continue;
+            if (node.Key.startsWith(QLatin1Char('c')) && options.Active) {
+                const QString logical = doc.GetAttributeValue(element, kFile);
+                const QString file = IsWincmd(logical) ? target.Wincmd : target.Wcxftp;
+                const QString section = doc.GetAttributeValue(element, kSectionAttr);
+                if (!openTarget(logical).isEmpty())
+                    groupFor(logical, file, DataDocument::ResolveSectionName(section), false).Emptied = true;
+                else if (!file.isEmpty())
+                    Note(errors, profile.DeleteSection(section, file));
+            }
+            for (pugi::xml_node key = element.child("key"); key; key = key.next_sibling("key")) {
+                const QString state = doc.GetAttributeValue(key, kPcstate);
+                const bool active = state == kOne || state == QLatin1String("5") || state == QLatin1String("7");
+                const bool inactive = state == QLatin1String("2") || state == QLatin1String("4") || state == QLatin1String("6");
+                if ((active && !options.Active) || (inactive && !options.Inactive) || (!active && !inactive))
+                    continue;
+                (IsRedirectionKey(doc.GetAttributeValue(key, kName)) ? redirection : ordinary).push_back(key);
             }
         }
-        const QString state = doc.GetAttributeValue(key, kPcstate);
-        const QStringList lines = lineOf(state == kOne || state == QLatin1String("5") || state == QLatin1String("7"),
-                                          state == QLatin1String("6"), doc.LineValue(key));
-        if (exported == group.New.end())
-            group.New.emplace_back(name, lines);
-        else
-            exported->second = lines;
-    };
-    if (withRedirection)
-        for (const pugi::xml_node& key : redirection)
+        const bool withRedirection = !options.ExcludeRedirection;
+        m_window.ProgressStart(GetResourceString(3253), int((withRedirection ? redirection.size() : 0) + ordinary.size()));
+        // A key into the open file: its lines as read and as exported, under
+        // its own name and the comment mark.
+        const auto collect = [&](const pugi::xml_node& key) {
+            const QString logical = doc.GetAttributeValue(key, kFile);
+            const QString file = openTarget(logical);
+            if (file.isEmpty()) {
+                ExportKey(profile, key, target, errors);
+                return;
+            }
+            m_window.ProgressIncrease();
+            const QString section = DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr));
+            if (section.isEmpty())
+                return;
+            const QString name = doc.GetAttributeValue(key, kName);
+            Group& group = groupFor(logical, file, section, IsRedirectionKey(name));
+            const auto lineOf = [&](bool present, bool commented, const QString& value) {
+                return present ? QStringList{name + QLatin1Char('=') + value}
+                       : commented ? QStringList{CommentString + name + QLatin1Char('=') + value}
+                                   : QStringList();
+            };
+            const auto exported = std::find_if(group.New.begin(), group.New.end(),
+                                               [&](const auto& entry) { return Same(entry.first, name); });
+            if (exported == group.New.end() && !group.Emptied) {
+                // As the document read it; a key edited without a record of that
+                // is taken as the file holds it now.
+                if (const DataDocument::ReadValue* read = doc.KeyAsRead(key)) {
+                    if (read->Name.isEmpty() || Same(read->Name, name))
+                        group.Old << lineOf(read->Present, read->Commented, read->Value);
+                } else if (!doc.HasAttribute(key, kPchanged)) {
+                    const DataDocument::ReadValue read = doc.FileState(key);
+                    group.Old << lineOf(read.Present, read.Commented, read.Value);
+                } else {
+                    const FileKey there = FileKeyIn(group.Raw ? platform::profile::readSectionLines(section, file)
+                                                              : profile.SectionLines(section, file),
+                                                    name);
+                    group.Old << lineOf(there.State == kOne, there.State == QLatin1String("6"), there.Raw());
+                }
+            }
+            const QString state = doc.GetAttributeValue(key, kPcstate);
+            const QStringList lines = lineOf(state == kOne || state == QLatin1String("5") || state == QLatin1String("7"),
+                                              state == QLatin1String("6"), doc.LineValue(key));
+            if (exported == group.New.end())
+                group.New.emplace_back(name, lines);
+            else
+                exported->second = lines;
+        };
+        if (withRedirection)
+            for (const pugi::xml_node& key : redirection)
+                collect(key);
+        for (const pugi::xml_node& key : ordinary)
             collect(key);
-    for (const pugi::xml_node& key : ordinary)
-        collect(key);
-    // The open file's sections a generated category empties: every key the
-    // document read there goes, but for the exported ones.
-    for (Group& group : groups)
-        if (group.Emptied)
-            for (const auto& [section, lines] : DocumentSections(group.Logical))
-                if (Same(section, group.Section))
-                    group.Old = lines;
-    // The redirection keys first, so that the others go where they lead.
-    bool cancelled = false;
-    std::vector<std::unique_ptr<cSectionWriter>> writers;
-    for (const bool raw : {true, false}) {
-        auto writer = std::make_unique<cSectionWriter>(profile, m_ask);
-        bool added = false;
-        for (const Group& group : groups) {
-            if (group.Raw != raw)
+        // The open file's sections a generated category empties: every key the
+        // document read there goes, but for the exported ones.
+        for (Group& group : groups)
+            if (group.Emptied)
+                for (const auto& [section, lines] : DocumentSections(group.Logical))
+                    if (Same(section, group.Section))
+                        group.Old = lines;
+        // The redirection keys first, so that the others go where they lead.
+        for (const bool raw : {true, false}) {
+            auto writer = std::make_unique<cSectionWriter>(profile, answers.StopAt(save.Question));
+        answers.Remind(*writer);
+            bool added = false;
+            for (const Group& group : groups) {
+                if (group.Raw != raw)
+                    continue;
+                QStringList news;
+                for (const auto& entry : group.New)
+                    news << entry.second;
+                // A key and its line under the comment mark are one unit.
+                (void)writer->Add(group.Section, group.Old, news, group.File, ListShape::None, false,
+                                  [](QStringView lineName) {
+                                      QString name = lineName.toString();
+                                      if (!CommentString.isEmpty() && name.startsWith(CommentString, Qt::CaseInsensitive))
+                                          name = name.mid(CommentString.size());
+                                      return name.toCaseFolded();
+                                  },
+                                  raw);
+                added = true;
+            }
+            if (!added)
                 continue;
-            QStringList news;
-            for (const auto& entry : group.New)
-                news << entry.second;
-            // A key and its line under the comment mark are one unit.
-            (void)writer->Add(group.Section, group.Old, news, group.File, ListShape::None, false,
-                              [](QStringView lineName) {
-                                  QString name = lineName.toString();
-                                  if (!CommentString.isEmpty() && name.startsWith(CommentString, Qt::CaseInsensitive))
-                                      name = name.mid(CommentString.size());
-                                  return name.toCaseFolded();
-                              },
-                              raw);
-            added = true;
+            const platform::Result<SectionWriteOutcome> committed = writer->Commit(cSectionWriter::Flush::Later);
+            if (committed && *committed == SectionWriteOutcome::Cancelled)
+                return false;
+            if (!committed && !writer->FilesNotHeld().isEmpty()) {
+                AddFiles(save.NotHeld, writer->FilesNotHeld());
+                return false;
+            }
+            if (!committed)
+                Note(errors, platform::Result<>::failure(committed.error()));
+            writers.push_back(std::move(writer));
         }
-        if (!added)
-            continue;
-        const platform::Result<SectionWriteOutcome> committed = writer->Commit(cSectionWriter::Flush::Later);
-        if (committed && *committed == SectionWriteOutcome::Cancelled) {
-            cancelled = true;
-            break;
-        }
-        if (!committed)
-            Note(errors, platform::Result<>::failure(committed.error()));
-        writers.push_back(std::move(writer));
-    }
-    if (cancelled) {
+        return true;
+    };
+    // The target's files; a redirection sends the run to more.
+    QStringList files;
+    AddFiles(files, {target.Wincmd, target.Wcxftp});
+    cSaveLocks locks;
+    const platform::Result<bool> ran =
+        RunUnderLocks(profile, locks, files, once, [&](const SectionClash& clash) { return answers.Ask(clash); });
+    if (!ran || !*ran) {
         // Cancel exports nothing: what was queued before goes too.
-        profile.Discard();
         m_window.ProgressFinish();
         RestoreCommanderPath();
-        return platform::Result<>::failure(QString());
+        return platform::Result<>::failure(ran ? QString() : ran.error());
     }
-    const platform::Result<> flushed = profile.Flush();
+    const platform::Result<> flushed = FlushSaveFiles(locks.Files());
     Note(errors, flushed);
+    locks.Release();
     writers.clear();
     if (flushed)
         TakeExportedSections(nodes, target);

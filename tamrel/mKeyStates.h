@@ -121,9 +121,13 @@ public:
     // A key set or deleted since it was read goes through one section
     // writer for the whole save: a key another program changed too is asked
     // about once for the save; a key whose file ends up other than what
-    // Tamrel gave (theirs kept) takes the file's value and states. Cancel at
-    // that question writes nothing: a failure with no text, the keys stay
-    // changed.
+    // Tamrel gave (theirs kept) takes the file's value and states. The save
+    // runs under the locks of all its files, taken together, and asks every
+    // question before it writes any file: Cancel at any of them (or at the
+    // question about a file another program keeps locked) writes nothing: a
+    // failure with no text, the keys stay changed. A file that fails while
+    // the files are written stops the save; the failure names the files
+    // written and those not, and only keys of written files count as saved.
     platform::Result<> SaveChangedKeys(const HostFilePair& pair);
     // The clash question of Save (the message box unless a test replaces it).
     void SetClashQuestion(ClashQuestion ask) { m_ask = std::move(ask); }

@@ -18,6 +18,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -101,7 +103,9 @@ void ContainerIds(const Tree& nodes, std::vector<int>& out)
 
 struct Model {
     int NextId = 0;
-    QSet<int> Ambiguous;          // ids whose caption or command another entry shares
+    // Ids whose caption or command another entry shares, and containers the
+    // other program renamed (a caption is all a container is known by).
+    QSet<int> Ambiguous;
     QHash<int, bool> IsContainer; // by id
 
     Node Make(bool container)
@@ -109,7 +113,9 @@ struct Model {
         Node n;
         n.Id = NextId++;
         n.Caption = QStringLiteral("c%1").arg(n.Id);
-        n.Command = container ? QString() : QStringLiteral("m%1").arg(n.Id);
+        // A container has a second field too (a sub-bar button's command),
+        // so that the other program's rename leaves it known.
+        n.Command = (container ? QStringLiteral("s%1") : QStringLiteral("m%1")).arg(n.Id);
         n.Container = container;
         IsContainer[n.Id] = container;
         return n;
@@ -131,12 +137,14 @@ struct Model {
         const QString mark = blnTheirs ? QStringLiteral("t") : QStringLiteral("o");
         switch (kind) {
         case 0: // rename
-        case 1: // another command (a container has none: renamed instead)
-            if (node->Container || kind == 0) {
+        case 1: // another command
+            if (kind == 0) {
                 if (blnTheirs && (changedFields[node->Id] & 2))
                     return;
                 changedFields[node->Id] |= 1;
                 node->Caption += mark + QString::number(in.next(3));
+                if (blnTheirs && node->Container)
+                    Ambiguous.insert(node->Id);
             } else {
                 if (blnTheirs && (changedFields[node->Id] & 1))
                     return;
@@ -202,8 +210,7 @@ struct Model {
                 return;
             changedFields[node->Id] |= 3;
             node->Caption += mark;
-            if (!node->Container)
-                node->Command += mark;
+            node->Command += mark;
             return;
         }
         }
@@ -275,12 +282,44 @@ void Check(const Tree& baseTree, const Tree& oursTree, const Tree& theirsTree, c
             keys.push_back(qHash(n->Command, 2));
     };
     const MergeResult r = MergeDocuments(in);
+    const bool blnShow = qEnvironmentVariableIsSet("FUZZ_SHOW");
+    if (blnShow) {
+        // The case, for a finding: each version as a tree with its ids, the clashes.
+        for (const auto& [name, f] : {std::pair("base", &base), std::pair("ours", &ours), std::pair("theirs", &theirs)}) {
+            std::fprintf(stderr, "%s:\n", name);
+            for (std::size_t k = 0; k < f->At.size(); ++k) {
+                int depth = 0;
+                for (int p = f->Parent[k]; p >= 0; p = f->Parent[std::size_t(p)])
+                    ++depth;
+                std::fprintf(stderr, "  %*s#%d %s|%s%s\n", 2 * depth, "", f->At[k]->Id, qPrintable(f->At[k]->Caption),
+                             qPrintable(f->At[k]->Command), f->At[k]->Container ? " [c]" : "");
+            }
+        }
+        for (const MergeClash& c : r.Clashes)
+            std::fprintf(stderr, "clash base %d ours %d theirs %d did %u/%u place %d fields %llx\n", c.Base, c.Ours, c.Theirs,
+                         c.OursDid, c.TheirsDid, int(c.PlaceClash), (unsigned long long)c.Fields);
+    }
     check(r.OursBase.size() == ours.At.size());
     check(r.TheirsBase.size() == theirs.At.size());
     for (std::size_t k = 0; k < ours.At.size(); ++k)
         check(r.OursBase[k] == in.OursBase[k]);
 
     auto idOf = [&](const Flat& f, int k) { return k < 0 ? -1 : f.At[std::size_t(k)]->Id; };
+    // The other program's entries are paired as they are, but for one it
+    // removed with one it put in its place, alike: that reads as the entry
+    // changed, and is taken so (both relaxed from here on).
+    for (std::size_t k = 0; k < theirs.At.size(); ++k) {
+        const int id = theirs.At[k]->Id;
+        const int paired = idOf(base, r.TheirsBase[k]);
+        if (paired == id || (paired < 0 && !baseAt.contains(id)))
+            continue;
+        const bool blnInserted = !baseAt.contains(id) || ambiguous.contains(id);
+        const bool blnRemoved = paired < 0 || !theirsAt.contains(paired) || ambiguous.contains(paired);
+        check(blnInserted && blnRemoved);
+        ambiguous.insert(id);
+        if (paired >= 0)
+            ambiguous.insert(paired);
+    }
     auto parentId = [&](const Flat& f, const QHash<int, int>& at, int id) {
         return idOf(f, f.Parent[std::size_t(at.value(id))]);
     };
@@ -314,6 +353,15 @@ void Check(const Tree& baseTree, const Tree& oursTree, const Tree& theirsTree, c
         // 1: every clash ours, 0: every clash theirs, 2: mixed.
         auto oursFor = [&](int c) { return answer == 2 ? (c % 2 == 0) : answer == 1; };
         const std::vector<MergedEntry> merged = MergedEntries(r, oursFor);
+        if (blnShow) {
+            std::fprintf(stderr, "answer %d:\n", answer);
+            for (const MergedEntry& e : merged) {
+                const Node* n = nodeOf(e.Side, e.Index);
+                std::fprintf(stderr, "  #%d %s|%s parent %d side %s other %d from %llx\n", n->Id, qPrintable(n->Caption),
+                             qPrintable(n->Command), e.Parent, e.Side == MergeSide::Ours ? "ours" : "theirs", e.Other,
+                             (unsigned long long)e.FromOther);
+            }
+        }
         QHash<int, int> at;             // id: merged place
         std::vector<int> mergedIds;
         for (std::size_t k = 0; k < merged.size(); ++k) {
@@ -396,6 +444,9 @@ void Check(const Tree& baseTree, const Tree& oursTree, const Tree& theirsTree, c
             const int pb = idOf(base, base.Parent[std::size_t(baseAt[id])]);
             const int po = parentId(ours, oursAt, id);
             const int pt = parentId(theirs, theirsAt, id);
+            // A container the other program's pairing may take for another: where it stands is relaxed.
+            if (ambiguous.contains(pb) || ambiguous.contains(po) || ambiguous.contains(pt))
+                continue;
             int expected = pb;
             if (po != pb && pt != pb && po != pt) {
                 check(c && c->PlaceClash);

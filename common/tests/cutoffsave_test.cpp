@@ -132,8 +132,9 @@ TEST_F(CutOffSaveOfferTest, ABackupThatCannotBePutBackStaysAndTheUserIsTold)
 }
 
 // A save killed after its new content was whole (before or after its
-// flush), or before it touched the file, leaves nothing to undo: no word,
-// the file as it is, the backup gone.
+// flush), or before it touched the file (also while it copied the old
+// content: an empty or half copy is no backup), leaves nothing to undo: no
+// word, the file as it is, the backup or copy gone.
 TEST_F(CutOffSaveOfferTest, ASaveThatFinishedOrNeverStartedIsNotOffered)
 {
     struct Row {
@@ -141,7 +142,10 @@ TEST_F(CutOffSaveOfferTest, ASaveThatFinishedOrNeverStartedIsNotOffered)
         WriteStep step;
         QByteArray after;
     };
-    for (const Row& row : {Row{"before anything was written", WriteStep::CreateTemp, kOld},
+    for (const Row& row : {Row{"before a byte was copied", WriteStep::BackupCreated, kOld},
+                           Row{"halfway through the copy", WriteStep::BackupHalf, kOld},
+                           Row{"with the copy whole, not yet a backup", WriteStep::BackupCopied, kOld},
+                           Row{"before anything was written", WriteStep::CreateTemp, kOld},
                            Row{"before the flush", WriteStep::Flush, kNew},
                            Row{"before the backup went", WriteStep::Cleanup, kNew}}) {
         SCOPED_TRACE(row.when);

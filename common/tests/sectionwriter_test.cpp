@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 
 namespace {
@@ -969,6 +970,7 @@ TEST_F(SectionWriterTest, ATabIsOneEntryByItsFolderActiveOrNot)
         QStringList base, ours, theirs;
         std::optional<ClashAnswer> answer; // none: no question
         QStringList expected;
+        const char* asked = "c:\\B"; // the tab asked about
     };
     using A = ClashAnswer;
     const std::vector<Row> rows = {
@@ -988,6 +990,8 @@ TEST_F(SectionWriterTest, ATabIsOneEntryByItsFolderActiveOrNot)
          {"A", "*B!"}},
         {"both captioned the tab they switched to, No", {"*A", "B"}, {"*A", "B!"}, {"A", "*B?"}, A::KeepTheirs,
          {"A", "*B?"}},
+        // Unlocked, the active tab loses its ActiveLocked key: a change, not a field taken out.
+        {"we closed the active tab they unlocked", {"*A#", "B"}, {"*B"}, {"*A", "B"}, A::Overwrite, {"*B"}, "c:\\A"},
     };
     const QString name = QStringLiteral("Host\\tabs.ini");
     for (const Row& row : rows) {
@@ -1010,7 +1014,7 @@ TEST_F(SectionWriterTest, ATabIsOneEntryByItsFolderActiveOrNot)
         ASSERT_EQ(asked.size(), row.answer ? 1U : 0U);
         if (!asked.empty()) {
             ASSERT_EQ(asked[0].Entries.size(), 1U);
-            EXPECT_EQ(asked[0].Entries[0].Name, QStringLiteral("c:\\B"));
+            EXPECT_EQ(asked[0].Entries[0].Name, QString::fromLatin1(row.asked));
         }
         EXPECT_EQ(disk(name), bytes(row.expected));
 
@@ -1508,6 +1512,111 @@ TEST_F(SectionWriterTest, TheQuestionNamesEachEntryAsTheUserSeesIt)
         EXPECT_EQ(*outcome, SectionWriteOutcome::Cancelled);
         EXPECT_EQ(script.pending(), 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A bar and its sub-bar, each in its own file, are one document: the other
+// program's entries are paired across both and a button moves between them.
+// Tokens: a button's letter is its command; what follows is its tooltip's
+// change. Each row: every answer the question takes, then a second save on
+// what the window shows, which asks nothing.
+TEST_F(SectionWriterTest, ABarAndItsSubBarAreOneDocument)
+{
+    using Bars = std::array<QStringList, 2>; // the main bar, the sub-bar
+    auto lines = [](const QStringList& tokens) {
+        QStringList out{QStringLiteral("Buttoncount=%1").arg(tokens.size())};
+        for (int n = 1; n <= tokens.size(); ++n)
+            out << QStringLiteral("button%1=%2.ico").arg(n).arg(tokens[n - 1].at(0).toLower())
+                << QStringLiteral("cmd%1=%2.exe").arg(n).arg(tokens[n - 1].at(0)) << QStringLiteral("menu%1=%2").arg(n).arg(tokens[n - 1]);
+        return out;
+    };
+    auto bytes = [&](const QStringList& tokens) {
+        return ("[Buttonbar]\r\n" + lines(tokens).join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
+    };
+    struct Row {
+        const char* what;
+        Bars base, ours, theirs;
+        Bars yes, no; // no empty: no question, yes is the merge
+    };
+    const std::vector<Row> rows = {
+        {"they moved a button into the bar we left alone, we removed it", {{{"A", "B"}, {"C", "D"}}},
+         {{{"A", "B"}, {"C"}}}, {{{"A", "B", "D"}, {"C"}}}, {{{"A", "B"}, {"C"}}}, {{{"A", "B", "D"}, {"C"}}}},
+    };
+    const QString names[] = {QStringLiteral("Host\\main.bar"), QStringLiteral("Host\\sub.bar")};
+    for (const Row& row : rows)
+        for (const ClashAnswer answer : {ClashAnswer::Overwrite, ClashAnswer::KeepTheirs, ClashAnswer::Cancel}) {
+            const bool asks = !row.no[0].isEmpty() || !row.no[1].isEmpty();
+            if (!asks && answer != ClashAnswer::Overwrite)
+                continue;
+            SCOPED_TRACE(std::string(row.what) + " / answer " + std::to_string(int(answer)));
+            std::array<QString, 2> files;
+            for (std::size_t b = 0; b < 2; ++b)
+                files[b] = put(names[b], bytes(row.base[b]));
+            cProfile profile(QStringLiteral("Test"));
+            std::array<QStringList, 2> before;
+            for (std::size_t b = 0; b < 2; ++b)
+                before[b] = read(profile, QStringLiteral("Buttonbar"), files[b]);
+            for (std::size_t b = 0; b < 2; ++b)
+                otherProgramWrites(names[b], bytes(row.theirs[b]));
+            int asked = 0;
+            cSectionWriter writer(profile, [&](const SectionClash&) {
+                ++asked;
+                return answer;
+            });
+            std::array<std::size_t, 2> index{};
+            for (std::size_t b = 0; b < 2; ++b)
+                index[b] = writer.Add(QStringLiteral("Buttonbar"), before[b], lines(row.ours[b]), files[b], ListShape::Bar);
+            // Our buttons as the window knows them: by their letter, in either bar.
+            for (std::size_t b = 0; b < 2; ++b) {
+                std::vector<ListOrigin> origins;
+                for (const QString& token : row.ours[b]) {
+                    ListOrigin origin{-1, index[0]};
+                    for (std::size_t r = 0; r < 2; ++r)
+                        for (int k = 0; k < row.base[r].size(); ++k)
+                            if (row.base[r][k].at(0) == token.at(0))
+                                origin = {k, index[r]};
+                    origins.push_back(origin);
+                }
+                writer.KnownAs(index[b], std::move(origins));
+            }
+            writer.OneDocument({index[0], index[1]});
+            const auto outcome = writer.Commit();
+            ASSERT_TRUE(outcome.has_value());
+            EXPECT_EQ(asked, asks ? 1 : 0);
+            const Bars& kept = answer == ClashAnswer::Cancel ? row.theirs : answer == ClashAnswer::KeepTheirs ? row.no : row.yes;
+            for (std::size_t b = 0; b < 2; ++b)
+                EXPECT_EQ(QString::fromUtf8(disk(names[b])), QString::fromUtf8(bytes(kept[b])));
+            if (answer == ClashAnswer::Cancel)
+                continue;
+            // A second save on what the window shows asks nothing.
+            cSectionWriter second(profile, [&](const SectionClash&) {
+                ADD_FAILURE() << "asked again";
+                return ClashAnswer::Cancel;
+            });
+            std::array<std::size_t, 2> again{};
+            for (std::size_t b = 0; b < 2; ++b) {
+                const QStringList shown = writer.FileDiffers(index[b]) ? profile.SectionLines(QStringLiteral("Buttonbar"), files[b])
+                                                                       : lines(row.ours[b]);
+                EXPECT_EQ(shown, lines(kept[b]));
+                QStringList next = kept[b];
+                if (b == 0)
+                    next << QStringLiteral("Z");
+                again[b] = second.Add(QStringLiteral("Buttonbar"), shown, lines(next), files[b], ListShape::Bar);
+                std::vector<int> known;
+                for (int k = 0; k < kept[b].size(); ++k)
+                    known.push_back(k);
+                if (b == 0)
+                    known.push_back(-1);
+                second.KnownAs(again[b], known);
+            }
+            second.OneDocument({again[0], again[1]});
+            ASSERT_TRUE(second.Commit().has_value());
+            EXPECT_EQ(QString::fromUtf8(disk(names[0])), QString::fromUtf8(bytes(kept[0] + QStringList{QStringLiteral("Z")})));
+            EXPECT_EQ(QString::fromUtf8(disk(names[1])), QString::fromUtf8(bytes(kept[1])));
+        }
 }
 
 } // namespace

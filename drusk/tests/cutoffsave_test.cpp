@@ -52,7 +52,8 @@ protected:
 };
 
 // Killed where the menu on the disk is torn, the next start says so, names
-// the backup and puts the menu back. Killed before it wrote anything, or
+// the backup and puts the menu back. Killed before it wrote anything (even
+// while it copied the old menu), or
 // once the new menu was whole (flushed or not, its backup still there), the
 // save leaves nothing to undo: Drusk opens the menu without a word and the
 // backup is gone.
@@ -64,6 +65,9 @@ TEST_F(DruskCutOffSaveTest, TheNextStartTellsOfATornMenuAndPutsItBack)
         bool torn; // the file the host would read is neither menu
     };
     const Row rows[] = {
+        {"before a byte was copied", WriteStep::BackupCreated, false},
+        {"halfway through the copy", WriteStep::BackupHalf, false},
+        {"with the copy whole, not yet a backup", WriteStep::BackupCopied, false},
         {"after the backup", WriteStep::CreateTemp, false},
         {"during the write", WriteStep::Write, true},
         {"at the cut", WriteStep::Rename, true},

@@ -518,6 +518,59 @@ TEST_F(FennoxEdit, AGivenStartMenuHotkeyLeavesItsItemWhereAnotherProgramMovedIt)
     }
 }
 
+// The other program changed another field of the item whose hotkey the
+// user gave away (its caption, its window): both changes are kept with no
+// question, and the hotkey is bound once.
+TEST_F(FennoxEdit, AGivenStartMenuHotkeyAndAnotherFieldChangedThereAreBothKept)
+{
+    const QByteArray example = wincmdOnDisk();
+    const QByteArray read = "menu4=Compare folders\r\ncmd4=cm_CompareDirs\r\nkey4=13\r\n";
+    ASSERT_TRUE(example.contains(read));
+    struct Row {
+        const char* name;
+        QByteArray theirs; // in place of `read`
+    };
+    const Row rows[] = {
+        {"renamed there", "menu4=Compare dirs\r\ncmd4=cm_CompareDirs\r\nkey4=13\r\n"},
+        {"its window set there", "menu4=Compare folders\r\ncmd4=cm_CompareDirs\r\nkey4=13\r\niconic4=1\r\n"},
+        {"renamed and put first there", QByteArray()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        put(QStringLiteral("TC\\wincmd.ini"), example);
+        w->OpenHostSettingsFile(false, QStringLiteral("C:\\TC\\wincmd.ini"), false);
+        platform::ui::ScriptedResponder script;
+        ASSERT_NO_FATAL_FAILURE(giveCompareFoldersHotkey(script));
+        QByteArray other = QByteArray(example).replace(read, row.theirs);
+        if (row.theirs.isEmpty()) {
+            // The item renamed and put first: the rest renumbered.
+            const qsizetype user = example.indexOf("[user]\r\n") + 8;
+            const qsizetype end = example.indexOf("[DirMenu]");
+            QByteArray lines = example.mid(user, end - user);
+            lines.replace(read, "");
+            for (int n = 3; n >= 1; --n)
+                for (const char* field : {"menu", "cmd", "param", "path", "key", "iconic"})
+                    lines.replace(QByteArray(field) + QByteArray::number(n) + "=", QByteArray(field) + QByteArray::number(n + 1) + "=");
+            other = example.left(user) + "menu1=Compare dirs\r\ncmd1=cm_CompareDirs\r\nkey1=13\r\n" + lines + example.mid(end);
+        }
+        put(QStringLiteral("TC\\wincmd.ini"), other);
+        EXPECT_TRUE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        const QByteArray saved = wincmdOnDisk();
+        const QByteArray expected = QByteArray(other).replace(row.theirs.isEmpty() ? QByteArray("key1=13\r\n") : QByteArray("key4=13\r\n"), "");
+        const qsizetype user = saved.indexOf("[user]");
+        EXPECT_EQ(saved.mid(user, saved.indexOf("[DirMenu]") - user), expected.mid(user, expected.indexOf("[DirMenu]") - user));
+        EXPECT_EQ(saved.count("=cm_SrcLong\r\n"), 1);
+        EXPECT_TRUE(saved.contains("CAS+F1=cm_SrcLong\r\n"));
+        EXPECT_EQ(w->StartMenuHotkeys[13].MenuTitle, QString());
+        EXPECT_FALSE(w->DocumentChanged());
+        w->SetDocumentChanged(true);
+        EXPECT_TRUE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(wincmdOnDisk(), saved);
+    }
+}
+
 // The other program removed the item whose hotkey the user gave away, or
 // the whole start menu: both agree the item has no hotkey, so nothing is
 // asked, the item never comes back, and the hotkey is bound once. The

@@ -11,12 +11,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -321,11 +324,18 @@ bool isRandomPart(const QByteArray& text)
         && std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
 }
 
-// Creates a file of ours (0600) named `prefix` plus a random part.
-posix::FileDescriptor createUnique(const QString& prefix, QString* made)
+// Creates a file of ours (0600) named `prefix` plus a random part plus
+// `suffix`; with a suffix, the name without it is free too.
+posix::FileDescriptor createUnique(const QString& prefix, QString* made, const QString& suffix = QString())
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *made = prefix + randomPart();
+        const QString name = prefix + randomPart();
+        struct stat st {};
+        if (!suffix.isEmpty() && ::lstat(encodeHost(name).constData(), &st) == 0) {
+            errno = EEXIST;
+            continue;
+        }
+        *made = name + suffix;
         posix::FileDescriptor fd(::open(encodeHost(*made).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (fd.valid() || errno != EEXIST)
             return fd;
@@ -463,12 +473,18 @@ void syncFolder(const QString& folder)
     }
 }
 
+// A backup's copy is made under its name plus this, which no look takes for
+// a backup, and renamed to it once whole and flushed.
+constexpr char kPartial[] = ".part";
+
 // The backups of saves in place of the file, beside it and in the state
-// folder, whatever their state or owner: only their names are looked at.
+// folder, and the copies not yet whole, whatever their state or owner: only
+// their names are looked at.
 struct Candidate {
     QString path;
     QString random; // the 13 digits that name its save
     bool inStateFolder = false;
+    bool partial = false; // a copy not yet named a backup
 };
 
 std::vector<Candidate> backupCandidates(const QString& target, const QByteArray& canonical)
@@ -482,10 +498,16 @@ std::vector<Candidate> backupCandidates(const QString& target, const QByteArray&
             continue;
         while (const dirent* entry = ::readdir(dir)) {
             const QByteArray name(entry->d_name);
-            if (!name.startsWith(start) || !isRandomPart(name.mid(start.size())))
+            if (!name.startsWith(start))
                 continue;
-            found.push_back({folder + QLatin1Char('/') + posix::decodeName(name),
-                             QString::fromLatin1(name.mid(start.size())), folder == stateBackupFolder()});
+            QByteArray rest = name.mid(start.size());
+            const bool partial = rest.endsWith(kPartial);
+            if (partial)
+                rest.chop(qsizetype(sizeof kPartial) - 1);
+            if (!isRandomPart(rest))
+                continue;
+            found.push_back({folder + QLatin1Char('/') + posix::decodeName(name), QString::fromLatin1(rest),
+                             folder == stateBackupFolder(), partial});
         }
         ::closedir(dir);
     }
@@ -570,10 +592,11 @@ struct Found {
     struct stat st {};
 };
 
-// The candidates that are the user's own backups and whose writer is gone
-// (it held the backup's lock while it lived), the newest first. A file in
-// the state folder is the user's where that folder is; one beside the file
-// where its folder is the user's alone, or where a save of ours recorded it.
+// The candidates that are the user's own backups, or copies not yet whole,
+// and whose writer is gone (it held the copy's lock from its making while it
+// lived), the newest first. A file in the state folder is the user's where
+// that folder is; one beside the file where its folder is the user's alone,
+// or where a save of ours recorded it.
 std::vector<Found> leftOver(const QString& target, const QByteArray& canonical)
 {
     const bool stateOwn = privateFolder(suiteStateFolderHost(), false) && privateFolder(stateBackupFolder(), false);
@@ -659,8 +682,26 @@ void retire(const Found& found, const QByteArray& canonical)
     removeBackup(found.candidate.path, found.candidate.random, canonical);
 }
 
+// Takes out of what a look found the copies that saves cut off before they
+// were whole left, and removes them: their saves never touched the file, so
+// they hold nothing to put back (one whose writer still holds it belongs to
+// a save running now and was never found). Whether there was one.
+bool dropPartialCopies(std::vector<Found>* found, const QByteArray& canonical)
+{
+    std::vector<Found> kept;
+    for (Found& f : *found) {
+        if (f.candidate.partial)
+            retire(f, canonical);
+        else
+            kept.push_back(std::move(f));
+    }
+    const bool dropped = kept.size() < found->size();
+    *found = std::move(kept);
+    return dropped;
+}
+
 // After a save of the file that succeeded: the backups earlier saves left
-// hold older content than it; they go.
+// hold older content than it; they go, and so do copies never finished.
 void retireEarlierBackups(const QString& target)
 {
     QString finalPath;
@@ -738,17 +779,46 @@ bool writeAt(int fd, const QByteArray& bytes)
     return ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, bytes.constData(), bytes.size());
 }
 
+// Ends the process at this step when a test armed it.
+void crashAt(WriteStep armed, WriteStep step)
+{
+    if (armed == step)
+        ::raise(SIGKILL);
+}
+
+// Gives the whole copy the backup's name; never over a file of that name.
+bool nameBackup(const QString& partial, const QString& backup)
+{
+    const QByteArray from = encodeHost(partial);
+    const QByteArray to = encodeHost(backup);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace rename.
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
 // The backup of a save in place: beside the file where its folder takes one,
 // else in the state folder. First the state folder gets the record of the
 // file's canonical path (`*canonical`): whoever looks there learns whose
-// backups those are. The backup is locked as it is made and held until it
-// is removed, so that a backup whose lock is free tells of a save cut off;
-// then the record of the save's content (old and new), so that the next
-// open knows whether the backup is whole and whether the save finished.
-// The copy, its name and the record are on the disk when this returns
+// backups those are. The copy is made under a name no look takes for a
+// backup (the backup's name plus ".part") and locked as it is made, held
+// until the backup is removed, so that a copy or backup whose lock is free
+// tells of a save cut off; then the record of the save's content (old and
+// new), so that the next open knows the copy as ours and whether the backup
+// is whole and whether the save finished. Only once the copy is whole and
+// flushed does it get the backup's name, so a backup is never less than
+// the old content, and the file is touched after that.
+// The backup, its name and the record are on the disk when this returns
 // (`*random` names the save); else `*why` says why there is none.
 posix::FileDescriptor makeBackup(const QString& target, const QByteArray& old, const QByteArray& now, QString* backup,
-                                 QString* random, QByteArray* canonical, QString* why)
+                                 QString* random, QByteArray* canonical, WriteStep kill, QString* why)
 {
     QString unused;
     int err = 0;
@@ -769,40 +839,53 @@ posix::FileDescriptor makeBackup(const QString& target, const QByteArray& old, c
             return posix::FileDescriptor();
         }
     }
+    const QString partialSuffix = QString::fromLatin1(kPartial);
+    QString partial;
     posix::FileDescriptor copy;
     for (int attempt = 0; attempt < 100 && !copy.valid(); ++attempt) {
-        copy = createUnique(besideBackupPrefix(target), backup);
+        copy = createUnique(besideBackupPrefix(target), &partial, partialSuffix);
         err = errno;
         if (!copy.valid() && (err == EACCES || err == EPERM || err == EROFS)) {
-            copy = createUnique(stateBackupPrefix(*canonical), backup);
+            copy = createUnique(stateBackupPrefix(*canonical), &partial, partialSuffix);
             err = errno;
         }
         if (!copy.valid())
             break;
-        // A look for left-over backups may have taken the new, empty file
+        // A look for left-over copies may have taken the new, empty file
         // before its lock (and removed it): then it is given up for another.
         struct stat made {}, named {};
         if (::flock(copy.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(copy.get(), &made) == 0 && made.st_nlink == 1
-            && ::lstat(encodeHost(*backup).constData(), &named) == 0 && named.st_dev == made.st_dev
+            && ::lstat(encodeHost(partial).constData(), &named) == 0 && named.st_dev == made.st_dev
             && named.st_ino == made.st_ino)
             break;
-        if (::fstat(copy.get(), &made) == 0 && ::lstat(encodeHost(*backup).constData(), &named) == 0
+        if (::fstat(copy.get(), &made) == 0 && ::lstat(encodeHost(partial).constData(), &named) == 0
             && named.st_dev == made.st_dev && named.st_ino == made.st_ino)
-            ::unlink(encodeHost(*backup).constData());
+            ::unlink(encodeHost(partial).constData());
         copy = posix::FileDescriptor();
         err = EAGAIN;
     }
     if (copy.valid()) {
+        *backup = partial.chopped(partialSuffix.size());
         *random = backup->right(kRandomLength);
-        if (writeAll(copy.get(), old.constData(), old.size()) && ::fsync(copy.get()) == 0) {
-            syncFolder(folderOf(*backup));
-            if (writeRecord(contentRecordOf(*canonical, *random), contentLine(old, now))) {
-                syncFolder(stateBackupFolder());
-                return copy;
+        bool named = false;
+        if (writeRecord(contentRecordOf(*canonical, *random), contentLine(old, now))) {
+            syncFolder(stateBackupFolder());
+            crashAt(kill, WriteStep::BackupCreated);
+            if (kill == WriteStep::BackupHalf) {
+                writeAll(copy.get(), old.constData(), old.size() / 2);
+                crashAt(kill, WriteStep::BackupHalf);
+            }
+            if (writeAll(copy.get(), old.constData(), old.size()) && ::fsync(copy.get()) == 0) {
+                crashAt(kill, WriteStep::BackupCopied);
+                named = nameBackup(partial, *backup);
             }
         }
+        if (named) {
+            syncFolder(folderOf(*backup));
+            return copy;
+        }
         err = errno;
-        removeBackup(*backup, *random, *canonical);
+        removeBackup(partial, *random, *canonical);
     }
     *why = errnoText(err);
     return posix::FileDescriptor();
@@ -822,10 +905,7 @@ Result<> writeInPlace(const QString& hostPath, const QString& target, const QByt
         return Result<>::failure(QStringLiteral("Cannot save \"%1\": %2: %3").arg(hostPath, what, errnoText(err)));
     };
     // A crash at this step, for the tests of what the next start finds.
-    auto crashAt = [kill](WriteStep step) {
-        if (kill == step)
-            ::raise(SIGKILL);
-    };
+    auto crash = [kill](WriteStep step) { crashAt(kill, step); };
     posix::FileDescriptor fd(::open(native.constData(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     // Whose steps clear the read-only mark clear it for the write (only the
     // owner may) and set it again.
@@ -864,10 +944,10 @@ Result<> writeInPlace(const QString& hostPath, const QString& target, const QByt
     QString why = errnoText(EIO);
     posix::FileDescriptor copy;
     if (fault != WriteStep::CreateTemp)
-        copy = makeBackup(target, old, bytes, &backup, &random, &canonical, &why);
+        copy = makeBackup(target, old, bytes, &backup, &random, &canonical, kill, &why);
     if (!copy.valid())
         return Result<>::failure(QStringLiteral("Cannot save \"%1\": the backup copy cannot be made: %2").arg(hostPath, why));
-    crashAt(WriteStep::CreateTemp);
+    crash(WriteStep::CreateTemp);
 
     // New content over the old, cut to its length, on the disk.
     QString what;
@@ -879,22 +959,22 @@ Result<> writeInPlace(const QString& hostPath, const QString& target, const QByt
     if (fault == WriteStep::Write || kill == WriteStep::Write) {
         // A short write: half of the new content over the old.
         writeAt(fd.get(), bytes.left(bytes.size() / 2));
-        crashAt(WriteStep::Write);
+        crash(WriteStep::Write);
         stop(QStringLiteral("writing failed"), ENOSPC);
     } else if (!writeAt(fd.get(), bytes)) {
         stop(QStringLiteral("writing failed"), errno);
     } else {
-        crashAt(WriteStep::Rename);
+        crash(WriteStep::Rename);
         if (fault == WriteStep::Rename || ::ftruncate(fd.get(), off_t(bytes.size())) != 0) {
             stop(QStringLiteral("cutting the file to its new length failed"), fault == WriteStep::Rename ? EIO : errno);
         } else {
-            crashAt(WriteStep::Flush);
+            crash(WriteStep::Flush);
             if (fault == WriteStep::Flush || ::fsync(fd.get()) != 0)
                 stop(QStringLiteral("flushing to disk failed"), fault == WriteStep::Flush ? EIO : errno);
         }
     }
     if (what.isEmpty()) {
-        crashAt(WriteStep::Cleanup);
+        crash(WriteStep::Cleanup);
         removeBackup(backup, random, canonical);
         retireEarlierBackups(target);
         return Result<>::success();
@@ -1068,6 +1148,8 @@ std::vector<LeftOverBackup> findLeftOverBackupsHost(const QString& hostPath)
     // file's lock no save of ours is between them.
     FileLock lock(hostPath);
     std::vector<Found> found = leftOver(target, canonical);
+    if (dropPartialCopies(&found, canonical) && found.empty())
+        tidyState(target, canonical);
     settle(&found, target, canonical);
     std::vector<LeftOverBackup> backups;
     for (const Found& f : found)
@@ -1123,11 +1205,16 @@ Result<> restoreLeftOverBackupHost(const QString& hostPath, const QString& backu
     FileLock lock(hostPath);
     if (!lock.locked())
         return failure(QStringLiteral("the file cannot be locked: %1.").arg(lock.error()));
+    // Only what a look would offer now: never a copy cut off before it was
+    // whole, nor over a file its save finished or never changed.
     std::vector<Found> found = leftOver(target, canonical);
+    if (dropPartialCopies(&found, canonical) && found.empty())
+        tidyState(target, canonical);
+    settle(&found, target, canonical);
     const auto listed = std::find_if(found.begin(), found.end(),
                                      [&](const Found& f) { return f.candidate.path == backupHostPath; });
     if (listed == found.end())
-        return failure(QStringLiteral("it is no backup that a save of that file left."));
+        return failure(QStringLiteral("it is no backup that a save of that file left, or the file needs nothing from it."));
     const Candidate candidate = listed->candidate;
     const struct stat seen = listed->st;
     found.clear(); // their shared locks go
@@ -1171,9 +1258,9 @@ Result<> restoreLeftOverBackup(const QString& windowsPath, const QString& backup
 // file's canonical path: every process of the user reaches that folder,
 // whatever its runtime folder, and every name of one file (a link, "..")
 // meets the same lock. Lock files are never removed: removing one would let
-// two holders lock two different files. flock waits until the lock is free;
-// it is not re-entrant (a second FileLock on the same file in one thread
-// waits for ever).
+// two holders lock two different files. flock is not re-entrant (a second
+// flock on the same file from one thread would wait for ever), hence the
+// thread's own count of its holds.
 namespace {
 
 // The locks this thread holds, by lock file: a second lock on a file shares
@@ -1196,24 +1283,69 @@ std::unordered_map<std::string, HeldLock>& HeldLocks()
     return tHeldLocks;
 }
 
-} // namespace
+std::atomic<int> gLockWaitMs{-1};
 
-FileLock::FileLock(const QString& hostPath)
+// The lock file of a file, or why there is none.
+bool lockPathOf(const QString& hostPath, QByteArray* lockPath, QString* error)
 {
     QString target;
     QByteArray canonical;
     int err = 0;
     if (!canonicalTarget(hostPath, &target, &canonical, &err)) {
         // The folder is what is missing (another program removed it), not the file.
-        m_error = err == ENOENT ? QStringLiteral("its folder does not exist") : errnoText(err);
-        return;
+        *error = err == ENOENT ? QStringLiteral("its folder does not exist") : errnoText(err);
+        return false;
     }
     const auto folder = stateFolder(QStringLiteral("locks"));
     if (!folder) {
-        m_error = folder.error();
-        return;
+        *error = folder.error();
+        return false;
     }
-    const QByteArray lockPath = encodeHost(*folder) + "/lock-" + hashHex(canonical);
+    *lockPath = encodeHost(*folder) + "/lock-" + hashHex(canonical);
+    return true;
+}
+
+// Waits for the lock up to the deadline, polling: a blocking flock cannot be
+// given a time limit. 0 when taken, ETIMEDOUT past the deadline, else errno.
+int lockBefore(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return errno;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return ETIMEDOUT;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace
+
+int lockWaitMilliseconds()
+{
+    if (const int set = gLockWaitMs.load(); set >= 0)
+        return set;
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("ORVANE_LOCK_WAIT_MS", &ok);
+    return ok && ms >= 0 ? ms : 5000;
+}
+
+void setLockWaitMilliseconds(int ms)
+{
+    gLockWaitMs = ms;
+}
+
+FileLock::FileLock(const QString& hostPath, const LockBusy& busy)
+{
+    QByteArray lockPath;
+    if (!lockPathOf(hostPath, &lockPath, &m_error))
+        return;
     if (const auto held = HeldLocks().find(lockPath.toStdString()); held != HeldLocks().end()) {
         ++held->second.count;
         m_fd = held->second.fd;
@@ -1225,12 +1357,19 @@ FileLock::FileLock(const QString& hostPath)
         m_error = errnoText(errno);
         return;
     }
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            m_error = errnoText(errno);
-            ::close(fd);
-            return;
-        }
+    for (;;) {
+        const int wait = lockWaitMilliseconds();
+        const int err = lockBefore(fd, std::chrono::steady_clock::now() + std::chrono::milliseconds(wait));
+        if (err == 0)
+            break;
+        if (err == ETIMEDOUT && busy && busy(hostPath))
+            continue;
+        m_busy = err == ETIMEDOUT;
+        m_error = m_busy ? QStringLiteral("another program holds it (its lock was not free within %1 seconds)")
+                               .arg(QString::number(wait / 1000.0))
+                         : errnoText(err);
+        ::close(fd);
+        return;
     }
     m_fd = fd;
     m_lockPath = lockPath;
@@ -1253,6 +1392,60 @@ FileLock::~FileLock()
     locks.erase(held);
     ::flock(m_fd, LOCK_UN);
     ::close(m_fd);
+}
+
+FileLocks::FileLocks(const QStringList& hostPaths, const LockBusy& busy)
+{
+    std::vector<std::pair<QByteArray, QString>> files; // canonical path, host path
+    for (const QString& hostPath : hostPaths) {
+        QString target;
+        QByteArray canonical;
+        int err = 0;
+        if (!canonicalTarget(hostPath, &target, &canonical, &err)) {
+            m_failed = hostPath;
+            m_error = err == ENOENT ? QStringLiteral("its folder does not exist") : errnoText(err);
+            return;
+        }
+        files.emplace_back(canonical, hostPath);
+    }
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                files.end());
+    for (const auto& file : files)
+        m_order << file.second;
+    for (;;) {
+        bool again = false;
+        for (const QString& hostPath : std::as_const(m_order)) {
+            auto lock = std::make_unique<FileLock>(hostPath);
+            if (lock->locked()) {
+                m_locks.push_back(std::move(lock));
+                continue;
+            }
+            const bool wasBusy = lock->busy();
+            const QString why = lock->error();
+            lock.reset();
+            m_locks.clear(); // none held while the question is open
+            if (wasBusy && busy && busy(hostPath)) {
+                again = true;
+                break;
+            }
+            m_failed = hostPath;
+            m_error = why;
+            m_busy = wasBusy;
+            return;
+        }
+        if (!again) {
+            m_locked = true;
+            return;
+        }
+    }
+}
+
+bool holdsFileLock(const QString& hostPath)
+{
+    QByteArray lockPath;
+    QString error;
+    return lockPathOf(hostPath, &lockPath, &error) && HeldLocks().count(lockPath.toStdString()) > 0;
 }
 
 } // namespace platform

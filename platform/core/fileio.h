@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/core/result.h"
@@ -68,10 +70,15 @@ enum class ReadOnlyTarget { Refuse, Replace };
 // file in the suite's state folder ("backups/<SHA-256 of the canonical
 // path>.bak-<13>"); "backups/<SHA-256>.path" there records that path while
 // the file has a backup, and "backups/<SHA-256>.bak-<13>.new" the length and
-// SHA-256 of the content the save writes, so that the next open knows
-// whether the save finished. The writer holds an advisory lock on the backup
-// for as long as it writes, so a backup whose lock is free was left by a save
-// that was cut off (see leftOverBackups). A failure puts the old content back
+// SHA-256 of the old content and of the content the save writes, so that the
+// next open knows whether the backup is whole and whether the save finished.
+// The copy is written under the backup's name plus ".part", which nothing
+// takes for a backup, and gets the backup's name only once it is whole and
+// flushed, before the file is touched. The writer holds an advisory lock on
+// the copy from its making for as long as it writes, so a backup whose lock
+// is free was left by a save that was cut off (see leftOverBackups), and a
+// ".part" copy whose lock is free by one cut off before it touched the file.
+// A failure puts the old content back
 // and says so (should even that fail, the backup stays and the reason names
 // it). A state folder that cannot be had fails the save in place.
 // A save that succeeds, by either road, removes the backups earlier saves of
@@ -89,18 +96,20 @@ Result<> writeFileAtomic(const QString& windowsPath, const QByteArray& bytes,
 // Fault injection for tests: the next atomic write fails at this step (the
 // fault is spent by that write, whichever step it reaches). Written in place,
 // CreateTemp fails the backup copy and Rename the cut to the new length.
-// Cleanup is a step for killNextAtomicWriteAt only; as a fault it is spent
-// without effect.
-enum class WriteStep { None, CreateTemp, Write, Flush, Rename, Cleanup };
+// Cleanup and the Backup steps are steps for killNextAtomicWriteAt only; as
+// a fault they are spent without effect.
+enum class WriteStep { None, CreateTemp, Write, Flush, Rename, Cleanup, BackupCreated, BackupHalf, BackupCopied };
 void failNextAtomicWriteAt(WriteStep step);
 
 // For tests in a child process: the next write in place ends the process
 // (SIGKILL, nothing cleaned up) at this step, as a crash or a power loss
-// would: CreateTemp right after the backup copy and the record of the new
-// content are on the disk, Write with half of the new content written,
-// Rename before the cut to the new length, Flush before the new content is
-// flushed, Cleanup after that, before the backup is removed. The replacing
-// road ignores it.
+// would: BackupCreated with the copy made and recorded but not a byte in
+// it, BackupHalf with half of the old content copied, BackupCopied with the
+// copy whole and flushed but not yet named a backup, CreateTemp right after
+// the backup is named and on the disk, Write with half of the new content
+// written, Rename before the cut to the new length, Flush before the new
+// content is flushed, Cleanup after that, before the backup is removed. The
+// replacing road ignores it.
 void killNextAtomicWriteAt(WriteStep step);
 
 // The suite's persistent state folder in host form, where the locks and the
@@ -127,11 +136,13 @@ struct LeftOverBackup {
 // folder). Anything else of such a name is never read, listed or removed;
 // neither is a backup whose save is still running.
 // Under the file's lock, backups that hold nothing to put back go on the
-// way (with their records): the save finished (the file, or the backup of
-// the next save, holds the whole content it wrote; the earlier backups go
-// too, as after any save that succeeded), or it never changed the file
-// (which still holds the backup's content). Empty when there is none or the
-// folders cannot be read.
+// way (with their records): a copy cut off before it was whole (a ".part"
+// one whose writer is gone, or one that is not the old content its record
+// names), a save that finished (the file, or the backup of the next save,
+// holds the whole content it wrote; the earlier backups go too, as after any
+// save that succeeded), or one that never changed the file (which still
+// holds the backup's content). Empty when there is none or the folders
+// cannot be read.
 std::vector<LeftOverBackup> findLeftOverBackupsHost(const QString& hostPath);
 // The same for a Windows-form path; the backups in Windows form.
 std::vector<LeftOverBackup> findLeftOverBackups(const QString& windowsPath);
@@ -142,11 +153,25 @@ QStringList leftOverBackups(const QString& windowsPath);
 // Puts a left-over backup's content back into its file (saved as any save,
 // under the file's lock, so the file's other left-over backups go) and
 // removes the backup once the file is whole and flushed. Refused, with
-// nothing read or changed, for a path that is not one of the file's
-// left-over backups now (by the rules above). A failure names the file and
-// the reason; the backup then stays.
+// nothing written, for a path that is not one of the file's left-over
+// backups now (by the rules above, so never over a file that its save did
+// not touch or finished). A failure names the file and the reason; the
+// backup then stays.
 Result<> restoreLeftOverBackupHost(const QString& hostPath, const QString& backupHostPath);
 Result<> restoreLeftOverBackup(const QString& windowsPath, const QString& backupWindowsPath);
+
+// How long a lock is waited for before the waiter hears that its file is
+// busy: ORVANE_LOCK_WAIT_MS (milliseconds), else five seconds. Our own
+// writers hold a lock only while they read and write, never across a
+// question, so a longer wait means a program that stopped or hangs.
+int lockWaitMilliseconds();
+// For tests: the wait in milliseconds; a negative value gives the
+// environment's (or the default) back.
+void setLockWaitMilliseconds(int ms);
+
+// Asked, with the file's host path, when its lock was not free within the
+// wait: true waits that long again, false gives up.
+using LockBusy = std::function<bool(const QString& hostPath)>;
 
 // An advisory lock on a file, held for the object's life: one lock per file
 // for every program of ours, whatever its login, runtime folder or terminal.
@@ -155,26 +180,68 @@ Result<> restoreLeftOverBackup(const QString& windowsPath, const QString& backup
 // file does not lose the lock, every name of the file through links or ".."
 // meets the same lock, and no file of ours appears beside the user's. It is a
 // flock: the kernel lets it go when its holder dies, so a program that
-// crashed never blocks a save. The constructor waits until the lock is free;
-// a second lock on the same file in the same thread shares the first one's
-// hold (the file stays locked until the last of them ends), so a writer that
-// holds a file's lock may call a step that takes it again (the INI engine's
-// flush); another thread or process waits. locked() is false when the file's
-// folder or the state folder cannot be reached or the lock cannot be taken,
-// and error() then says why.
+// crashed never blocks a save. The constructor waits for the lock up to
+// lockWaitMilliseconds(), then asks `busy` whether to wait again; without
+// `busy`, or when it says no, the lock is not taken, busy() is true and
+// error() says that another program holds the file. A second lock on the
+// same file in the same thread shares the first one's hold at once (the file
+// stays locked until the last of them ends), so a writer that holds a file's
+// lock may call a step that takes it again (the INI engine's flush); another
+// thread or process waits. locked() is false when the file's folder or the
+// state folder cannot be reached or the lock cannot be taken, and error()
+// then says why.
+//
+// A save that writes several files takes them together with FileLocks, in
+// the one order every program of ours keeps; a thread that holds a lock takes
+// no other one outside such a set, so no two writers ever wait on each other
+// in a circle.
 class FileLock {
 public:
-    explicit FileLock(const QString& hostPath);
+    explicit FileLock(const QString& hostPath, const LockBusy& busy = {});
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     bool locked() const { return m_fd >= 0; }
+    bool busy() const { return m_busy; }
     const QString& error() const { return m_error; }
 
 private:
     int m_fd = -1;
+    bool m_busy = false;
     QByteArray m_lockPath;
     QString m_error;
 };
+
+// The locks of several files taken together, in the order of the files'
+// canonical paths (byte by byte; every name of one file is one lock). No
+// lock is held while `busy` is asked: a file whose lock stays taken past the
+// wait lets go of those taken before it, the question comes, and on "wait"
+// all are taken again from the first. Locks this thread holds already are
+// shared, as FileLock shares them.
+class FileLocks {
+public:
+    explicit FileLocks(const QStringList& hostPaths, const LockBusy& busy = {});
+    FileLocks(const FileLocks&) = delete;
+    FileLocks& operator=(const FileLocks&) = delete;
+    bool locked() const { return m_locked; }
+    // Not locked: the file whose lock failed (host form), why, and whether
+    // it was busy (the wait given up).
+    const QString& failedPath() const { return m_failed; }
+    const QString& error() const { return m_error; }
+    bool busy() const { return m_busy; }
+    // The files in the order their locks were taken (host form).
+    const QStringList& order() const { return m_order; }
+
+private:
+    std::vector<std::unique_ptr<FileLock>> m_locks;
+    QStringList m_order;
+    QString m_failed;
+    QString m_error;
+    bool m_busy = false;
+    bool m_locked = false;
+};
+
+// Whether this thread holds the lock of the file (through any of its names).
+bool holdsFileLock(const QString& hostPath);
 
 } // namespace platform

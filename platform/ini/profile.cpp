@@ -940,6 +940,32 @@ void discardAll()
     }
 }
 
+void discard(const QString& file)
+{
+    State& st = state();
+    Guard guard(hot.lock);
+    const auto host = hostPathOf(file, false);
+    if (!host)
+        return;
+    const auto it = st.entries.constFind(*host);
+    if (it == st.entries.cend())
+        return;
+    if (!(*it)->pending.empty())
+        dropPending(**it);
+    (*it)->unreported.clear();
+}
+
+QStringList pendingFiles()
+{
+    State& st = state();
+    Guard guard(hot.lock);
+    QStringList files;
+    for (const auto& e : std::as_const(st.entries))
+        if (!e->pending.empty())
+            files << e->windows;
+    return files;
+}
+
 QueuedFlushHold::QueuedFlushHold()
 {
     State& st = state();

@@ -223,6 +223,14 @@ Result<> flushAll();
 // before its first write, discardAll() when one of them is refused.
 void discardAll();
 
+// The same for one file (Windows form): a save of several files that stops
+// at a failed flush drops what the files after it would have got.
+void discard(const QString& file);
+
+// The files (Windows form, as first named) holding changes not yet on disk:
+// a save that writes under the locks of its files checks that it holds them all.
+QStringList pendingFiles();
+
 // While one lives, queued changes wait for flush()/flushAll() (or
 // discardAll()): the event loop's flush point passes them by, so a question
 // asked in the middle of a change (a message box runs the event loop) lets

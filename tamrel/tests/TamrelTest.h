@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include "common/mSettings.h"
 #include "testsupport/editor/SuiteSettingsTest.h"
 #include "common/tests/printers.h"
@@ -18,7 +20,12 @@ public:
     {
         calls << QStringLiteral("progress %1 %2").arg(strCaption).arg(lngMax);
     }
-    void ProgressIncrease() override { ++progressSteps; }
+    void ProgressIncrease() override
+    {
+        ++progressSteps;
+        if (onProgress)
+            onProgress();
+    }
     void ProgressFinish() override { calls << QStringLiteral("finish"); }
     void BuildCategoryTree() override { calls << QStringLiteral("tree"); }
     void ResetUndoRedo() override { calls << QStringLiteral("undo reset"); }
@@ -26,6 +33,8 @@ public:
 
     QStringList calls;
     int progressSteps = 0;
+    std::function<void()> onProgress; // what happens meanwhile, at each step
+
 };
 
 // The suite's sandboxed settings world as the program Tamrel, with its

@@ -7,6 +7,7 @@
 #include "testsupport/editor/FakeHost.h"
 #include "wendry/tests/WendryTest.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -360,6 +361,43 @@ TEST_F(BatchTest, AFileWhoseLastSaveWasCutOffStopsTheJob)
         EXPECT_EQ(platform::leftOverBackupsHost(file), left);
         EXPECT_EQ(backupFile(), std::nullopt);
         ASSERT_TRUE(QFile::remove(left.front()));
+    }
+}
+
+// A save of either file killed while it copied the file's old content
+// (before a byte of it, midway, or whole but not yet a backup) never touched
+// the file: the job runs on it as on any whole file, without a word, and the
+// copy goes. The job's own saves then write both files in place.
+TEST_F(BatchTest, ASaveKilledWhileCopyingTheOldContentDoesNotStopTheJob)
+{
+    const QByteArray allSections = kCommandLines + kSearchIn + kLeftTabs + kOldConnections;
+    for (const char* name : {"wincmd.ini", "wcx_ftp.ini"}) {
+        for (const platform::WriteStep step : {platform::WriteStep::BackupCreated, platform::WriteStep::BackupHalf,
+                                               platform::WriteStep::BackupCopied}) {
+            SCOPED_TRACE(std::string(name) + " at step " + std::to_string(int(step)));
+            putHost(kWincmd, kWcxftp);
+            QFile::remove(sandbox.path(QStringLiteral("c/B/h.txt")));
+            const QString file = sandbox.path(QStringLiteral("c/H/") + QLatin1String(name));
+            QFile::remove(file + QStringLiteral("-link"));
+            ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(file + QStringLiteral("-link")).constData()), 0);
+            ASSERT_TRUE(saveCutOffAt(step, file, "[Layout]\r\n"));
+            const auto copies = [&] {
+                return QDir(sandbox.path(QStringLiteral("c/H"))).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".bak-"));
+            };
+            ASSERT_EQ(copies().size(), 1);
+            ASSERT_EQ(hostFile(name), std::string(name) == "wincmd.ini" ? kWincmd : kWcxftp);
+
+            ScriptedResponder script; // any message fails the test
+            const std::string error = standardError(
+                [&] { EXPECT_TRUE(ProcessCommandLine(job({QStringLiteral("/s=all"), backup}), sections)); });
+            EXPECT_EQ(error, std::string());
+            EXPECT_EQ(wendry::BatchExitStatus(), 0);
+            EXPECT_EQ(backupFile(), block(allSections));
+            EXPECT_EQ(hostFile("wincmd.ini"), "[Configuration]\r\nfirstmnu=1\r\n");
+            EXPECT_EQ(hostFile("wcx_ftp.ini"), "[General]\r\nx=1\r\n");
+            EXPECT_EQ(copies(), QStringList());
+            EXPECT_EQ(platform::leftOverBackupsHost(file), QStringList());
+        }
     }
 }
 

@@ -86,23 +86,30 @@ protected:
 // Killed at each step of the write in place: the file is whatever the step
 // left. A torn file (the host would read it so) has its backup found, which
 // puts the old file back, its other name and inode kept. A save cut off
-// before it touched the file, or after its new content was whole, leaves
-// nothing to put back: the next look removes its backup and records and
-// leaves the file as it is. Either way nothing of ours stays.
+// before it touched the file (also while it copied the old content, under a
+// name no look takes for a backup), or after its new content was whole,
+// leaves nothing to put back: the next look removes its copy and records and
+// leaves the file as it is, and nothing is put back over it. Either way
+// nothing of ours stays.
 TEST_F(CutOffSaveTest, KilledAtEachStepOnlyATornFileHasItsBackupFound)
 {
     struct Row {
         const char* when;
         WriteStep step;
+        QByteArray copy; // what the copy beside the file holds
+        bool named;      // whether it is named a backup yet
         QByteArray left;
         bool offered;
     };
     const Row rows[] = {
-        {"after the backup", WriteStep::CreateTemp, kOld, false},
-        {"during the write", WriteStep::Write, kNew.left(kNew.size() / 2) + kOld.mid(kNew.size() / 2), true},
-        {"at the cut", WriteStep::Rename, kNew + kOld.mid(kNew.size()), true},
-        {"before the sync", WriteStep::Flush, kNew, false},
-        {"before the backup went", WriteStep::Cleanup, kNew, false},
+        {"before a byte was copied", WriteStep::BackupCreated, "", false, kOld, false},
+        {"halfway through the copy", WriteStep::BackupHalf, kOld.left(kOld.size() / 2), false, kOld, false},
+        {"with the copy whole, not yet a backup", WriteStep::BackupCopied, kOld, false, kOld, false},
+        {"after the backup", WriteStep::CreateTemp, kOld, true, kOld, false},
+        {"during the write", WriteStep::Write, kOld, true, kNew.left(kNew.size() / 2) + kOld.mid(kNew.size() / 2), true},
+        {"at the cut", WriteStep::Rename, kOld, true, kNew + kOld.mid(kNew.size()), true},
+        {"before the sync", WriteStep::Flush, kOld, true, kNew, false},
+        {"before the backup went", WriteStep::Cleanup, kOld, true, kNew, false},
     };
     const ino_t inode = inodeOf(file);
     for (const Row& row : rows) {
@@ -111,22 +118,29 @@ TEST_F(CutOffSaveTest, KilledAtEachStepOnlyATornFileHasItsBackupFound)
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
         ASSERT_TRUE(orvane::test::saveCutOffAt(row.step, file, kNew));
         EXPECT_EQ(disk(), row.left);
-        // The backup beside the file, and in the state folder the record of
+        // The copy beside the file, and in the state folder the record of
         // its file and of the save's content.
         const QStringList beside = backupsBeside();
         ASSERT_EQ(beside.size(), 1) << dataFolder().join(QLatin1Char(' ')).toStdString();
-        EXPECT_EQ(beside.front().size(), QStringLiteral(".m.mnu.bak-").size() + 13);
-        EXPECT_EQ(records(), (QStringList{QString::fromLatin1(hash()) + QStringLiteral(".bak-") + beside.front().right(13)
+        const QString suffix = row.named ? QString() : QStringLiteral(".part");
+        EXPECT_EQ(beside.front().size(), QStringLiteral(".m.mnu.bak-").size() + 13 + suffix.size());
+        EXPECT_TRUE(beside.front().endsWith(suffix));
+        const QString random = beside.front().mid(11, 13);
+        EXPECT_EQ(records(), (QStringList{QString::fromLatin1(hash()) + QStringLiteral(".bak-") + random
                                               + QStringLiteral(".new"),
                                           QString::fromLatin1(hash() + ".path")}));
+        EXPECT_EQ(contentOf(sandbox.path(QStringLiteral("data/")) + beside.front()), row.copy);
 
-        const std::vector<platform::LeftOverBackup> found = platform::findLeftOverBackupsHost(file);
         if (!row.offered) {
-            EXPECT_TRUE(found.empty());
+            // Not even asked for directly is it put over the file.
+            EXPECT_FALSE(platform::restoreLeftOverBackupHost(file, sandbox.path(QStringLiteral("data/")) + beside.front()).has_value());
+            EXPECT_EQ(disk(), row.left);
+            EXPECT_EQ(platform::findLeftOverBackupsHost(file).size(), 0u);
             EXPECT_EQ(disk(), row.left);
             expectNothingLeft();
             continue;
         }
+        const std::vector<platform::LeftOverBackup> found = platform::findLeftOverBackupsHost(file);
         ASSERT_EQ(found.size(), 1u);
         const QString backup = found.front().path;
         EXPECT_EQ(backup, sandbox.path(QStringLiteral("data/")) + beside.front());
@@ -143,6 +157,65 @@ TEST_F(CutOffSaveTest, KilledAtEachStepOnlyATornFileHasItsBackupFound)
         EXPECT_EQ(inodeOf(file), inode);
         EXPECT_EQ(platform::leftOverBackupsHost(file), QStringList());
         expectNothingLeft();
+    }
+}
+
+// A copy cut off before it was whole belongs to a save running now while
+// its writer holds it: no look and no other save removes it then. Once the
+// writer is gone it goes, with its record, wherever it is the user's own
+// (in a folder the user alone may write, or recorded by this state
+// folder); from another state folder in a folder others may write it is
+// neither read nor removed. It is never offered.
+TEST_F(CutOffSaveTest, ACopyNotYetWholeGoesOnlyOnceItsWriterIsGone)
+{
+    ASSERT_TRUE(orvane::test::saveCutOffAt(WriteStep::BackupHalf, file, kNew));
+    const QString copy = sandbox.path(QStringLiteral("data/")) + backupsBeside().value(0);
+    ASSERT_TRUE(copy.endsWith(QStringLiteral(".part"))) << copy.toStdString();
+    const int held = ::open(native(copy).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(platform::leftOverBackupsHost(file), QStringList());
+    ASSERT_TRUE(platform::writeFileAtomicHost(file, kOld).has_value());
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    EXPECT_EQ(records().size(), 2);
+    ::close(held);
+    EXPECT_EQ(platform::leftOverBackupsHost(file), QStringList());
+    EXPECT_EQ(disk(), kOld);
+    expectNothingLeft();
+
+    struct Row {
+        const char* folder;
+        mode_t mode;
+        bool otherStateFolder;
+        bool removed;
+    };
+    const Row rows[] = {
+        {"the user's alone, this state folder", 0755, false, true},
+        {"the user's alone, another state folder", 0755, true, true},
+        {"the group may write, this state folder", 0775, false, true},
+        {"the group may write, another state folder", 0775, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.folder);
+        ASSERT_EQ(::chmod(native(sandbox.path(QStringLiteral("data"))).constData(), row.mode), 0);
+        ASSERT_TRUE(orvane::test::saveCutOffAt(WriteStep::BackupCreated, file, kNew));
+        ASSERT_EQ(backupsBeside().size(), 1);
+        const QString home = sandbox.path(QStringLiteral("state"));
+        if (row.otherStateFolder)
+            qputenv("XDG_STATE_HOME", native(sandbox.path(QStringLiteral("other-state"))));
+        EXPECT_EQ(platform::leftOverBackupsHost(file), QStringList());
+        EXPECT_EQ(backupsBeside().size(), row.removed ? 0 : 1);
+        qputenv("XDG_STATE_HOME", native(home));
+        EXPECT_EQ(disk(), kOld);
+        // This state folder knows the copy as its own and lets it go; what
+        // it recorded of the copy another look removed goes with the next save.
+        EXPECT_EQ(platform::leftOverBackupsHost(file), QStringList());
+        EXPECT_EQ(backupsBeside(), QStringList());
+        if (!row.otherStateFolder)
+            expectNothingLeft();
+        ASSERT_TRUE(platform::writeFileAtomicHost(file, kOld).has_value());
+        expectNothingLeft();
+        ASSERT_EQ(::chmod(native(sandbox.path(QStringLiteral("data"))).constData(), 0755), 0);
     }
 }
 
@@ -230,7 +303,8 @@ TEST_F(CutOffSaveTest, OnlyTheUsersOwnBackupWhoseWriterDiedIsLeftOver)
     const QString backup = found.front();
 
     for (const char* name : {".m.mnu.bak-1", ".m.mnu.bak-0123456789abcdefg", ".m.mnu.bak-0123456789AbC", "m.mnu.bak-0123456789abc",
-                             ".m.mnu.bak-0123456789ab.", ".other.mnu.bak-0123456789abc"})
+                             ".m.mnu.bak-0123456789ab.", ".other.mnu.bak-0123456789abc", ".m.mnu.bak-0123456789ab.part",
+                             ".m.mnu.bak-0123456789abc.parts", ".m.mnu.bak-0123456789abc.part.new"})
         sandbox.writeFile(QStringLiteral("data/") + QLatin1String(name), "the user's");
     ASSERT_EQ(::symlink("m.mnu", native(sandbox.path(QStringLiteral("data/.m.mnu.bak-zzzzzzzzzzzzz"))).constData()), 0);
     ASSERT_TRUE(QDir().mkpath(sandbox.path(QStringLiteral("data/.m.mnu.bak-yyyyyyyyyyyyy"))));
@@ -341,7 +415,8 @@ TEST_F(CutOffSaveTest, ALongNameKeepsItsBackupToItself)
     ASSERT_EQ(found.size(), 1);
     EXPECT_LE(native(found.front().mid(found.front().lastIndexOf(QLatin1Char('/')) + 1)).size(), 255);
     EXPECT_EQ(platform::leftOverBackupsHost(sibling), QStringList());
-    ASSERT_TRUE(platform::restoreLeftOverBackupHost(longFile, found.front()).has_value());
+    const platform::Result<> restored = platform::restoreLeftOverBackupHost(longFile, found.front());
+    ASSERT_TRUE(restored.has_value()) << restored.error().toStdString();
     EXPECT_EQ(contentOf(longFile), kOld);
 }
 
@@ -365,6 +440,27 @@ TEST(CutOffSaveElsewhere, AFolderThatTakesNoNewFileKeepsTheBackupInTheStateFolde
     const QByteArray hash = QCryptographicHash::hash(canonical, QCryptographicHash::Sha256).toHex();
 
     // Run as that user; the saving child dies, so only what it left counts.
+    // Killed halfway through the copy, the save leaves a copy there under a
+    // name no look takes for a backup; the next look removes it and its
+    // records and offers nothing.
+    (void)orvane::test::runAsOtherUser(sandbox.root(), runtime, [&](QString*) {
+        return orvane::test::saveCutOffAt(WriteStep::BackupHalf, file, kNew);
+    });
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("shared/wincmd.ini")), kOld);
+    const QStringList partial = QDir(backups).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(partial.size(), 3) << partial.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(partial.at(0).startsWith(QString::fromLatin1(hash + ".bak-")) && partial.at(0).endsWith(QStringLiteral(".new")))
+        << partial.at(0).toStdString();
+    EXPECT_EQ(partial.at(1), partial.at(0).chopped(4) + QStringLiteral(".part"));
+    const auto looked = orvane::test::runAsOtherUser(sandbox.root(), runtime, [&](QString* text) {
+        *text = platform::leftOverBackupsHost(file).join(QLatin1Char(' '));
+        return text->isEmpty();
+    });
+    ASSERT_TRUE(looked.has_value());
+    EXPECT_TRUE(looked->ok) << looked->text.toStdString();
+    EXPECT_EQ(QDir(backups).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("shared/wincmd.ini")), kOld);
+
     (void)orvane::test::runAsOtherUser(sandbox.root(), runtime, [&](QString*) {
         return orvane::test::saveCutOffAt(WriteStep::Rename, file, kNew);
     });

@@ -1,9 +1,11 @@
 #include "platform/core/fileio.h"
+#include "testsupport/lockholder.h"
 #include "testsupport/sandbox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,7 @@
 
 namespace {
 
+using orvane::test::LockHolder;
 using orvane::test::SandboxTest;
 
 class FileIoTest : public SandboxTest {
@@ -480,6 +483,107 @@ TEST_F(FileIoTest, TheStateFolderIsTheUsersOwn)
         EXPECT_TRUE(lock.error().contains(QStringLiteral("not a real folder"))) << lock.error().toStdString();
     }
     EXPECT_EQ(entries(QStringLiteral("data")), QStringList{QStringLiteral("wincmd.ini")});
+}
+
+// A lock that another program keeps past the wait is not waited for without
+// a word: the waiter is asked (with the file) and waits again or gives up.
+TEST_F(FileIoTest, ALockKeptPastTheWaitIsAskedAbout)
+{
+    const QString file = sandbox.writeFile(QStringLiteral("data/wincmd.ini"), "x");
+    platform::setLockWaitMilliseconds(100);
+    const auto restore = qScopeGuard([] { platform::setLockWaitMilliseconds(-1); });
+    LockHolder holder(file);
+    ASSERT_TRUE(holder.holds());
+    {
+        // Nobody to ask: it gives up, saying so.
+        platform::FileLock lock(file);
+        EXPECT_FALSE(lock.locked());
+        EXPECT_TRUE(lock.busy());
+        EXPECT_TRUE(lock.error().contains(QStringLiteral("another program"))) << lock.error().toStdString();
+    }
+    QStringList asked;
+    {
+        platform::FileLock lock(file, [&](const QString& hostPath) {
+            asked << hostPath;
+            return asked.size() < 2;
+        });
+        EXPECT_FALSE(lock.locked());
+        EXPECT_TRUE(lock.busy());
+    }
+    EXPECT_EQ(asked, (QStringList{file, file}));
+    asked.clear();
+    // Wait again; the holder lets go meanwhile.
+    platform::FileLock lock(file, [&](const QString& hostPath) {
+        asked << hostPath;
+        holder.letGo();
+        return true;
+    });
+    EXPECT_TRUE(lock.locked()) << lock.error().toStdString();
+    EXPECT_FALSE(lock.busy());
+    EXPECT_EQ(asked, QStringList{file});
+}
+
+// A save's files are locked together in one order, whatever order and names
+// they are given in, and none is held while the question about a busy one is
+// open: its holder may be waiting for one of them.
+TEST_F(FileIoTest, SeveralFilesAreLockedInOneOrderAndNoneHeldWhileAsking)
+{
+    const QString a = sandbox.writeFile(QStringLiteral("data/a.ini"), "a");
+    const QString b = sandbox.writeFile(QStringLiteral("data/b.ini"), "b");
+    const QString c = sandbox.writeFile(QStringLiteral("data/c.ini"), "c");
+    const QString link = sandbox.path(QStringLiteral("z-link.ini"));
+    ASSERT_EQ(::symlink("data/a.ini", QFile::encodeName(link).constData()), 0);
+    platform::setLockWaitMilliseconds(100);
+    const auto restore = qScopeGuard([] { platform::setLockWaitMilliseconds(-1); });
+    // Free for another process: a child tries the lock without waiting.
+    auto othersCanLock = [](const QString& file) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            platform::setLockWaitMilliseconds(0);
+            platform::FileLock lock(file);
+            ::_exit(lock.locked() ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    LockHolder holder(b);
+    ASSERT_TRUE(holder.holds());
+    int asked = 0;
+    {
+        platform::FileLocks locks({c, link, b, a}, [&](const QString& hostPath) {
+            ++asked;
+            EXPECT_EQ(hostPath, b);
+            EXPECT_TRUE(othersCanLock(a)); // taken before b, let go for the question
+            return false;
+        });
+        EXPECT_FALSE(locks.locked());
+        EXPECT_TRUE(locks.busy());
+        EXPECT_EQ(locks.failedPath(), b);
+        EXPECT_TRUE(othersCanLock(a));
+    }
+    EXPECT_EQ(asked, 1);
+    platform::FileLocks locks({c, link, b, a}, [&](const QString&) {
+        holder.letGo();
+        return true;
+    });
+    ASSERT_TRUE(locks.locked()) << locks.error().toStdString();
+    // The link's name and the file's are one lock; the order is the canonical paths'.
+    ASSERT_EQ(locks.order().size(), 3);
+    EXPECT_TRUE(locks.order()[0] == a || locks.order()[0] == link);
+    EXPECT_EQ(locks.order().mid(1), (QStringList{b, c}));
+    for (const QString& file : {a, link, b, c}) {
+        EXPECT_TRUE(platform::holdsFileLock(file)) << file.toStdString();
+        EXPECT_FALSE(othersCanLock(file)) << file.toStdString();
+    }
+    EXPECT_FALSE(platform::holdsFileLock(sandbox.writeFile(QStringLiteral("data/d.ini"), "d")));
+
+    // One that cannot be locked at all is named.
+    platform::FileLocks missing({a, sandbox.path(QStringLiteral("no such folder/x.ini"))});
+    EXPECT_FALSE(missing.locked());
+    EXPECT_FALSE(missing.busy());
+    EXPECT_EQ(missing.failedPath(), sandbox.path(QStringLiteral("no such folder/x.ini")));
+    EXPECT_EQ(missing.error(), QStringLiteral("its folder does not exist"));
 }
 
 // A lock that cannot be taken says why, in the system's words.

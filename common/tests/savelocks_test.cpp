@@ -1,0 +1,163 @@
+#include "common/mLockedRewrite.h"
+#include "common/mSectionWriter.h"
+
+#include "common/cProfile.h"
+#include "platform/core/fileio.h"
+#include "platform/ini/profile.h"
+#include "platform/ui/testing/scripted_responder.h"
+#include "testsupport/editor/SuiteSettingsTest.h"
+#include "testsupport/lockholder.h"
+
+#include <QFile>
+#include <QScopeGuard>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using platform::ui::Answer;
+
+// Answers from its script and, as each message comes, does what the test
+// asks (another program letting go of its lock while the question is open).
+class ActingResponder : public platform::ui::ScriptedResponder {
+public:
+    std::function<void()> onMessage;
+    Answer message(const platform::ui::MessageRequest& request) override
+    {
+        if (onMessage)
+            onMessage();
+        return ScriptedResponder::message(request);
+    }
+};
+
+class SaveLocksTest : public orvane::test::SuiteSettingsTest {
+protected:
+    void SetUp() override
+    {
+        SuiteSettingsTest::SetUp();
+        platform::setLockWaitMilliseconds(100);
+    }
+    void TearDown() override
+    {
+        platform::setLockWaitMilliseconds(-1);
+        SuiteSettingsTest::TearDown();
+    }
+    QString host(const QString& name) const
+    {
+        return sandbox.path(QStringLiteral("c/") + QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    }
+    QByteArray disk(const QString& name) const
+    {
+        return sandbox.readFile(QStringLiteral("c/") + QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    }
+};
+
+// A save whose file another program keeps locked past the wait never hangs
+// without a word: the question names the file; Retry waits again, Cancel
+// saves nothing; the save goes on once the other program lets go. Both
+// roads of a save: sections through the writer, a file written whole.
+TEST_F(SaveLocksTest, AFileKeptLockedIsAskedAboutByName)
+{
+    const QString name = QStringLiteral("Host\\wincmd.ini");
+    const QByteArray before = "[h]\r\n0=C:\\one\\\r\n";
+    struct Road {
+        const char* what;
+        // The save: true when written, false when cancelled.
+        std::function<bool(const QString& file)> save;
+    };
+    const Road roads[] = {
+        {"section writer",
+         [](const QString& file) {
+             cProfile profile(QStringLiteral("Test"));
+             const auto outcome = WriteSectionDifference(
+                 profile, QStringLiteral("h"), {QStringLiteral("0=C:\\one\\")},
+                 {QStringLiteral("0=C:\\two\\"), QStringLiteral("1=C:\\one\\")}, file,
+                 [](const SectionClash&) {
+                     ADD_FAILURE() << "clash asked";
+                     return ClashAnswer::Cancel;
+                 },
+                 ListShape::History);
+             EXPECT_TRUE(outcome.has_value()) << outcome.error().toStdString();
+             return outcome.value_or(SectionWriteOutcome::Cancelled) == SectionWriteOutcome::Written;
+         }},
+        {"whole file",
+         [](const QString& file) {
+             const auto outcome = RewriteUnderLock(file, [](const std::optional<QByteArray>&) {
+                 return RewriteStep::Write("[h]\r\n0=C:\\two\\\r\n1=C:\\one\\\r\n");
+             });
+             EXPECT_TRUE(outcome.has_value()) << outcome.error().toStdString();
+             return outcome.value_or(RewriteOutcome::Cancelled) == RewriteOutcome::Written;
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        const QString file = put(name, before);
+        {
+            orvane::test::LockHolder other(host(name));
+            ASSERT_TRUE(other.holds());
+            ActingResponder script;
+            script.expectMessage(QStringLiteral("C:\\Host\\wincmd.ini"), Answer::Retry)
+                .expectMessage(QStringLiteral("C:\\Host\\wincmd.ini"), Answer::Cancel);
+            EXPECT_FALSE(road.save(file));
+            EXPECT_EQ(script.pending(), 0);
+            ASSERT_EQ(script.messages().size(), 2u);
+            EXPECT_EQ(script.messages()[0].buttons, platform::ui::Buttons::RetryCancel);
+            EXPECT_TRUE(script.messages()[0].text.contains(QStringLiteral("another program")))
+                << script.messages()[0].text.toStdString();
+            ASSERT_TRUE(platform::profile::flushAll().has_value());
+            EXPECT_EQ(disk(name), before);
+
+            // The other program lets go while the question is open: Retry saves.
+            script.onMessage = [&] { other.letGo(); };
+            script.expectMessage(QStringLiteral("C:\\Host\\wincmd.ini"), Answer::Retry);
+            EXPECT_TRUE(road.save(file));
+            EXPECT_EQ(script.pending(), 0);
+        }
+        ASSERT_TRUE(platform::profile::flushAll().has_value());
+        EXPECT_EQ(disk(name), QByteArray("[h]\r\n0=C:\\two\\\r\n1=C:\\one\\\r\n"));
+    }
+}
+
+// The files of one save are flushed in order and a failure stops it: the
+// failure names what was written and what was not, the files after it keep
+// their bytes and lose the queued changes. A save of one file gives its
+// reason alone.
+TEST_F(SaveLocksTest, AFailedFlushNamesWhatWasWrittenAndWhatWasNot)
+{
+    const QString a = put(QStringLiteral("a.ini"), "[s]\r\nk=1\r\n");
+    const QString b = put(QStringLiteral("b.ini"), "[s]\r\nk=1\r\n");
+    const QString c = put(QStringLiteral("c.ini"), "[s]\r\nk=1\r\n");
+    const QString none = put(QStringLiteral("none.ini"), "[s]\r\nk=1\r\n");
+    const platform::profile::QueuedFlushHold hold;
+    for (const QString& file : {a, b, c})
+        ASSERT_TRUE(platform::profile::writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("2"), file));
+    ASSERT_EQ(::chmod(QFile::encodeName(host(QStringLiteral("b.ini"))).constData(), 0444), 0);
+    const auto writable = qScopeGuard([&] { ::chmod(QFile::encodeName(host(QStringLiteral("b.ini"))).constData(), 0644); });
+    QStringList written;
+    const platform::Result<> flushed = FlushSaveFiles({a, none, b, c}, &written);
+    ASSERT_FALSE(flushed);
+    EXPECT_EQ(written, QStringList{a});
+    const QString why = flushed.error();
+    EXPECT_TRUE(why.contains(QStringLiteral("read-only"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("These files were written: C:\\a.ini."))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("were not written and are as they were: C:\\b.ini, C:\\c.ini.")))
+        << why.toStdString();
+    EXPECT_FALSE(why.contains(QStringLiteral("none.ini"))) << why.toStdString();
+    EXPECT_EQ(disk(QStringLiteral("a.ini")), QByteArray("[s]\r\nk=2\r\n"));
+    EXPECT_EQ(disk(QStringLiteral("c.ini")), QByteArray("[s]\r\nk=1\r\n"));
+    EXPECT_FALSE(platform::profile::cacheInfo(c).pending);
+    EXPECT_EQ(platform::profile::readString(QStringLiteral("s"), QStringLiteral("k"), {}, 100, c), QStringLiteral("1"));
+
+    // One file: its own reason, nothing more.
+    ASSERT_EQ(::chmod(QFile::encodeName(host(QStringLiteral("b.ini"))).constData(), 0644), 0);
+    ASSERT_TRUE(platform::profile::writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("3"), b));
+    ASSERT_EQ(::chmod(QFile::encodeName(host(QStringLiteral("b.ini"))).constData(), 0444), 0);
+    const platform::Result<> alone = FlushSaveFiles({b});
+    ASSERT_FALSE(alone);
+    EXPECT_FALSE(alone.error().contains(QStringLiteral("These files"))) << alone.error().toStdString();
+}
+
+} // namespace
