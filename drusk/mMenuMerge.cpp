@@ -279,11 +279,16 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
         MenuClash mc;
         mc.Path = pathOf(MergeSide::Base, clash.Base);
         mc.Name = read.Kind == u'S' ? Settings.SeparatorCaption : read.Kind == u'P' || read.Kind == u'C' ? read.Text : SeenAs(read);
-        mc.OursDid = clash.OursDid;
-        mc.TheirsDid = clash.TheirsDid;
+        // Moved apart and no field asked about: the answer decides the place
+        // alone, every field merges either way, so the question names the
+        // moves only.
+        const bool placeOnly = clash.PlaceClash && clash.Fields == 0;
+        const unsigned shown = placeOnly ? ~unsigned(EntryChanged) : ~0u;
+        mc.OursDid = clash.OursDid & shown;
+        mc.TheirsDid = clash.TheirsDid & shown;
         // The command shown where it is asked about, or where the answer
-        // takes a whole version (a removal, a move).
-        const bool commandAsked = (clash.Fields & FieldBit(1)) != 0 || clash.Fields == 0;
+        // takes a whole version (a removal against a change or a move).
+        const bool commandAsked = (clash.Fields & FieldBit(1)) != 0 || (clash.Fields == 0 && !placeOnly);
         if (clash.Ours >= 0) {
             const Signature& sig = sigOf(MergeSide::Ours, clash.Ours);
             mc.Ours = SeenAs(sig);

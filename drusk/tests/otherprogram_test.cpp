@@ -933,6 +933,10 @@ TEST_F(DruskMoveMergeTest, AnEntryMovedIntoAnotherMenuStaysOneEntry)
         unsigned oursDid = EntryKept, theirsDid = EntryKept; // as the question names the entry
         QByteArray yes, no;
     };
+    const auto moveAndRename = [&] {
+        moveInto("&Tree", "&Show");
+        renameTo("&Tree", "&Trees");
+    };
     const std::vector<Row> rows = {
         {"&Tree moved into &Show here, renamed there", [&] { moveInto("&Tree", "&Show"); },
          with(kMenu, "\"&Tree\"", "\"&Trees\""), QString(), EntryKept, EntryKept,
@@ -956,6 +960,27 @@ TEST_F(DruskMoveMergeTest, AnEntryMovedIntoAnotherMenuStaysOneEntry)
              renameTo("&Tree", "&Trees");
          },
          treeInShow, QString(), EntryKept, EntryKept, with(treeInShow, "\"&Tree\"", "\"&Trees\""), {}},
+        // Moved and renamed here: the other program's change of the item
+        // goes with it; only what both changed (its caption, its place, the
+        // item itself against a deletion) is asked about, the rest kept; a
+        // question of places names the moves alone.
+        {"&Tree moved into &Show and renamed here, given another command there", moveAndRename,
+         with(kMenu, "cm_SrcTree", "cm_SrcShort"), QString(), EntryKept, EntryKept,
+         with(with(treeInShow, "\"&Tree\"", "\"&Trees\""), "cm_SrcTree", "cm_SrcShort"), {}},
+        {"&Tree moved into &Show and renamed here, renamed otherwise there", moveAndRename,
+         with(kMenu, "\"&Tree\"", "\"T&ree\""),
+         QStringLiteral("[&Files] &Tree: mine \"&Trees\", moved into &Show, place 2, the other program's \"T&ree\""),
+         EntryChanged | EntryMoved, EntryChanged,
+         with(treeInShow, "\"&Tree\"", "\"&Trees\""), with(treeInShow, "\"&Tree\"", "\"T&ree\"")},
+        {"&Tree moved into &Show and renamed here, deleted there", moveAndRename, noTree,
+         QStringLiteral("[&Files] &Tree: mine \"&Trees\", moved into &Show, place 2, the other program's deleted"),
+         EntryChanged | EntryMoved, EntryRemoved, with(treeInShow, "\"&Tree\"", "\"&Trees\""), noTree},
+        {"&Tree moved into &Show and renamed here, into &Net with another command there", moveAndRename,
+         with(treeInNet, "cm_SrcTree", "cm_SrcShort"),
+         QStringLiteral("[&Files] &Tree: mine moved into &Show, place 2, the other program's moved into &Net, place 2"),
+         EntryMoved, EntryMoved,
+         with(with(treeInShow, "\"&Tree\"", "\"&Trees\""), "cm_SrcTree", "cm_SrcShort"),
+         with(with(treeInNet, "\"&Tree\"", "\"&Trees\""), "cm_SrcTree", "cm_SrcShort")},
         {"&Tree moved into &Show here, into &Net there", [&] { moveInto("&Tree", "&Show"); }, treeInNet,
          QStringLiteral("[&Files] &Tree: mine moved into &Show, place 2, the other program's moved into &Net, place 2"),
          EntryMoved, EntryMoved, treeInShow, treeInNet},
