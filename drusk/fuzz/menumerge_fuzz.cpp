@@ -14,7 +14,9 @@
 //   cancelled save leaves the other program's file as it was;
 // - no entry twice, and none gone that both sides kept (in menus both kept);
 // - every field change made by one side kept, a field both changed
-//   differently asked about and taken from the side the answer chose;
+//   differently asked about and taken from the side the answer chose; an
+//   entry in the menu the side that moved it into another put it in, and
+//   one moved apart by both asked about and in the answer's;
 // - a change against the other side's removal asked about, the answer
 //   giving that side's version; no question where the two sides never
 //   touched the same entry or menu;
@@ -725,6 +727,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             };
             field(r.caption, o->second.caption, t->second.caption, s.caption);
             field(r.command.toLower(), o->second.command.toLower(), t->second.command.toLower(), s.command);
+            // Its menu: where the side that moved it into another put it; moved
+            // apart by both, a question and the answer's. A menu that either
+            // side has inside it could make a cycle: asked about, not checked.
+            const int was = r.parent, mine = o->second.parent, other = t->second.parent;
+            const bool apart = mine != was && other != was && mine != other;
+            const int menu = mine == was ? other : other == was || other == mine ? mine : answer == 1 ? mine : other;
+            const auto inside = [&, self = id](const Version& v, int at) {
+                for (int up = at; up >= 0; up = v.at(up).parent)
+                    if (up == self)
+                        return true;
+                return false;
+            };
+            if (inside(ours, mine) || inside(ours, other) || inside(theirs, mine) || inside(theirs, other))
+                continue;
+            if (apart)
+                mustAsk = true;
+            // Kept in its menu by a side that put that menu's entries in
+            // another order: which of them moved is the merge's choice, so a
+            // move of it there may stand against the other side's (a
+            // question), and either menu may hold it.
+            const bool reorderedThere = mine != other && ((mine == was && oursOrder.contains(was))
+                                                          || (other == was && theirsOrder.contains(was)));
+            const auto shownIn = [&](int m) {
+                if (m < 0)
+                    return s.parent < 0;
+                return unique(base.at(m)) && s.parent >= 0 && result[size_t(s.parent)].kind == 'P'
+                    && NameOf(result[size_t(s.parent)].caption) == base.at(m).name;
+            };
+            const auto knownAs = [&](int m) { return m < 0 || unique(base.at(m)); };
+            if (reorderedThere) {
+                if (knownAs(mine) && knownAs(other))
+                    check(shownIn(mine) || shownIn(other));
+                continue;
+            }
+            if (knownAs(menu))
+                check(shownIn(menu));
         } else if (oHas != tHas) {
             // Removed by one side: changed by the other, a question.
             const Record& kept = oHas ? o->second : t->second;
