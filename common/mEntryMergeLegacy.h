@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-// The merge as it was before our entries were known; Drusk and Qorrin's
-// user commands still use it.
+// The merge as it was before our entries were known; Qorrin's user
+// commands still use it.
 namespace legacymerge {
 
 // A three-way merge of lists of entries, the way a version-control tool

@@ -249,7 +249,8 @@ void frmMain::AddRecentFile(const QString& strFile)
 void frmMain::ReopenFile(const QString& strFile)
 {
     // What a reopen keeps: the open menus and the selected item, found again
-    // by their captions from the root.
+    // as the entries they are (wherever the save put them), else by their
+    // captions from the root.
     const auto pathOf = [](platform::ui::Node node) {
         QStringList path;
         for (; node && node->parent(); node = node->parent())
@@ -257,10 +258,13 @@ void frmMain::ReopenFile(const QString& strFile)
         return path.join(QChar(0x1F));
     };
     QSet<QString> expanded;
+    std::vector<platform::ui::Node> open;
     for (const platform::ui::Node& node : TreeView1->nodes())
-        if (node->children() > 0 && node->expanded())
+        if (node->children() > 0 && node->expanded()) {
             expanded.insert(pathOf(node));
-    const platform::ui::Node& before = Document->mtvSelectedNode;
+            open.push_back(node);
+        }
+    const platform::ui::Node before = Document->mtvSelectedNode;
     const QString selected = before && before->isValid() ? pathOf(before) : QString();
 
     Catalogue.UncheckAllCommandList();
@@ -269,13 +273,17 @@ void frmMain::ReopenFile(const QString& strFile)
     OpenMenuFile(false, strFile, false, false, false, true);
     if (!Document->mblnDocumentHasFile)
         return;
-    platform::ui::Node chosen;
+    platform::ui::Node chosen = before ? Document->SuccessorOf(before) : platform::ui::Node();
+    const bool known = bool(chosen);
     TreeView1->beginUpdate();
+    for (const platform::ui::Node& node : open)
+        if (const platform::ui::Node now = Document->SuccessorOf(node); now && now->children() > 0)
+            now->setExpanded(true);
     for (const platform::ui::Node& node : TreeView1->nodes()) {
         const QString path = pathOf(node);
-        if (node->children() > 0 && expanded.contains(path))
+        if (node->children() > 0 && expanded.contains(path) && !Document->IsCarried(node))
             node->setExpanded(true);
-        if (!chosen && !selected.isEmpty() && path == selected)
+        if (!chosen && !known && !selected.isEmpty() && path == selected)
             chosen = node;
     }
     TreeView1->endUpdate();

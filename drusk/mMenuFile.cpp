@@ -4,8 +4,7 @@
 
 #include "common/AnsiText.h"
 #include "common/cProfile.h"
-#include "common/mEntryMergeLegacy.h"
-using namespace legacymerge;
+#include "common/mEntryMerge.h"
 #include "common/globals.h"
 #include "common/mLanguage.h"
 #include "common/mLockedRewrite.h"
@@ -239,6 +238,15 @@ bool MenuDocument::ReportInvalidLines(const QString& strFile, int lngCount, int 
 struct MenuDocument::NodeShape {
     using Handle = Node;
     Node root;
+    const std::unordered_map<Node, int>* origins = nullptr;
+    void note(const Node& node, Entry& entry) const
+    {
+        entry.Node = node;
+        if (!origins)
+            return;
+        const auto it = origins->find(node);
+        entry.Origin = it == origins->end() ? -1 : it->second;
+    }
     std::vector<Node> top() const { return root->childNodes(); }
     std::vector<Node> children(const Node& node) const { return node->childNodes(); }
     QString tag(const Node& node) const { return TagOf(node); }
@@ -279,6 +287,7 @@ struct MenuDocument::ItemShape {
     const QString& text(int item) const { return m_Items[size_t(item)].Text; }
     const QString& key(int item) const { return m_Keys[size_t(item)]; }
     std::pair<int, int> lines(int item) const { return {m_Items[size_t(item)].Line, m_Items[size_t(item)].EndLine}; }
+    void note(int, Entry&) const {}
 
 private:
     const std::vector<ReadItem>& m_Items;
@@ -288,7 +297,7 @@ private:
 
 template <class Shape>
 void MenuDocument::WalkEntries(const Shape& shape, bool made, std::vector<Entry>* out,
-                               std::vector<ReadEntry>* read) const
+                               std::vector<ReadEntry>* read, std::vector<typename Shape::Handle>* handles) const
 {
     const bool stepping = made && !read && std::is_same_v<Shape, NodeShape>;
     const QString commentsCaption = GetResourceString(kCommentsText);
@@ -312,9 +321,14 @@ void MenuDocument::WalkEntries(const Shape& shape, bool made, std::vector<Entry>
     // A blank line the writer puts before a comment block without header
     // goes before the block's first line.
     bool blankNext = false;
-    const auto add = [&](Entry entry) {
+    using Handle = typename Shape::Handle;
+    const auto add = [&](Entry entry, const Handle& handle, bool own = true) {
         entry.BlankBefore = entry.BlankBefore || blankNext;
         blankNext = false;
+        if (handles)
+            handles->push_back(handle);
+        if (own)
+            shape.note(handle, entry);
         if (read)
             read->push_back({std::move(entry.Sig), entry.Raw});
         else
@@ -324,7 +338,6 @@ void MenuDocument::WalkEntries(const Shape& shape, bool made, std::vector<Entry>
     // The levels being walked, innermost last: menus nest as deep as the
     // file says, so no recursion. Each level's children are taken at once:
     // stepping to a sibling costs a search through them.
-    using Handle = typename Shape::Handle;
     struct Level {
         std::vector<Handle> children;
         std::optional<Handle> popup; // the menu this level is in, if one
@@ -341,7 +354,8 @@ void MenuDocument::WalkEntries(const Shape& shape, bool made, std::vector<Entry>
             stack.pop_back();
             if (popup)
                 add({sig(u'E', level), shape.lines(*popup).second,
-                     text([&] { return IndentOf(level) + QStringLiteral("END_POPUP"); }), {}});
+                     text([&] { return IndentOf(level) + QStringLiteral("END_POPUP"); }), {}},
+                    *popup, false);
             continue;
         }
         Level& top = stack.back();
@@ -356,22 +370,24 @@ void MenuDocument::WalkEntries(const Shape& shape, bool made, std::vector<Entry>
         const QString indent = made ? IndentOf(level) : QString();
         const QString commentIndent = m_IndentComments != 0 ? indent : QString();
         if (Is(tag, TagSeparator)) {
-            add({sig(u'S', level), line, text([&] { return indent + TagSeparator; }), {}});
+            add({sig(u'S', level), line, text([&] { return indent + TagSeparator; }), {}}, node);
         } else if (Is(tag, TagStartMenu)) {
-            add({sig(u'M', level), line, text([&] { return indent + TagStartMenu; }), {}, true});
+            add({sig(u'M', level), line, text([&] { return indent + TagStartMenu; }), {}, true}, node);
         } else if (Is(tag, TagHelpBreak)) {
-            add({sig(u'H', level), line, text([&] { return TagHelpBreak; }), {}, true});
+            add({sig(u'H', level), line, text([&] { return TagHelpBreak; }), {}, true}, node);
         } else if (Is(tag, TagPopup)) {
             const QString caption = shape.text(node);
             add({sig(u'P', level, caption), line,
                  text([&] { return indent + QStringLiteral("POPUP \"") + caption + QLatin1Char('"'); }), {},
-                 topOrBlock && position > 1});
+                 topOrBlock && position > 1},
+                node);
             std::vector<Handle> children = shape.children(node);
             if (!children.empty())
                 stack.push_back({std::move(children), node, level + 1, false, 0});
             else
                 add({sig(u'E', level), shape.lines(node).second,
-                     text([&] { return indent + QStringLiteral("END_POPUP"); }), {}, false, true});
+                     text([&] { return indent + QStringLiteral("END_POPUP"); }), {}, false, true},
+                    node, false);
         } else if (Is(tag, TagCommand)) {
             const QString key = shape.key(node);
             const bool unknown = key.startsWith(QLatin1Char('x'), Qt::CaseInsensitive);
@@ -379,7 +395,8 @@ void MenuDocument::WalkEntries(const Shape& shape, bool made, std::vector<Entry>
             const QString command = text([&] { return unknown ? KeyCommandText(key) : GetCommandTextBySaveMode(key); });
             add({sig(u'C', level, caption, identityOf(key)), line,
                  text([&] { return indent + QStringLiteral("MENUITEM \"") + caption + QStringLiteral("\", ") + command; }),
-                 unknown ? QString() : command});
+                 unknown ? QString() : command},
+                node);
         } else if (Is(tag, TagCommentBlock)) {
             blankNext = blankNext || (topOrBlock && position > 1);
             std::vector<Handle> children = shape.children(node);
@@ -393,12 +410,14 @@ void MenuDocument::WalkEntries(const Shape& shape, bool made, std::vector<Entry>
                              || HeaderRead(shape.key(node));
             if (header)
                 add({sig(u'B', level, caption), line,
-                     text([&] { return commentIndent + QStringLiteral(";... ") + caption; }), {}});
+                     text([&] { return commentIndent + QStringLiteral(";... ") + caption; }), {}},
+                    node);
             if (!children.empty())
                 stack.push_back({std::move(children), std::nullopt, level + 1, true, 0});
         } else if (Is(tag, TagCommentLine)) {
             const QString comment = shape.text(node);
-            add({sig(u'c', level, comment), line, text([&] { return commentIndent + QLatin1Char(';') + comment; }), {}});
+            add({sig(u'c', level, comment), line, text([&] { return commentIndent + QLatin1Char(';') + comment; }), {}},
+                node);
         }
     }
 }
@@ -518,6 +537,12 @@ MenuDocument::ItemsRead MenuDocument::ReadItems(const MenuFileLines& file, const
 
 bool MenuDocument::ParseMenuFile(const QString& strFile, bool blnQuietInvalidLines)
 {
+    m_Origins.clear();
+    m_Successors.clear();
+    m_Carried.clear();
+    // Nodes of a save carried to this read: this read only.
+    const std::vector<std::pair<int, Node>> carry = std::move(m_Carry);
+    m_Carry.clear();
     mstrStartMenuNodeKey.clear();
     mstrHelpBreakNodeKey.clear();
 
@@ -600,7 +625,26 @@ bool MenuDocument::ParseMenuFile(const QString& strFile, bool blnQuietInvalidLin
     m_LineEnd = MostUsedLineEnd(file);
     m_IndentComments = IndentCommentsSetting();
     std::vector<ReadEntry> entries;
-    WalkEntries(ItemShape(read.Items, keys), false, nullptr, &entries);
+    std::vector<int> items;
+    WalkEntries(ItemShape(read.Items, keys), false, nullptr, &entries, &items);
+    // Each node's entry as read: what the merge knows it by through every edit.
+    m_Origins.clear();
+    m_Origins.reserve(nodes.size());
+    for (size_t e = 0; e < entries.size(); ++e)
+        if (entries[e].Sig.Kind != u'E')
+            m_Origins[nodes[size_t(items[e])]] = int(e);
+    // A save that read the file again: our nodes before it by the lines
+    // their entries were written at.
+    if (!carry.empty()) {
+        QHash<int, Node> byLine;
+        for (const auto& [node, e] : m_Origins)
+            byLine.insert(entries[size_t(e)].Raw, node);
+        for (const auto& [line, before] : carry)
+            if (const auto it = byLine.constFind(line); it != byLine.cend()) {
+                m_Successors[before] = *it;
+                m_Carried.insert(*it);
+            }
+    }
     m_BaseSaveMode = SaveMode;
     Rebase(std::move(file), *bytes, std::move(entries), strFile);
     m_Window.ProgressFinish();
@@ -759,7 +803,7 @@ std::vector<MenuDocument::Entry> MenuDocument::BuildMenuLines()
     for (const Node& node : m_Tree.nodes())
         popups += HasTag(node, TagPopup) ? 1 : 0;
     out.reserve(size_t(m_Tree.count()) + popups);
-    WalkEntries(NodeShape{mtvRootNode}, true, &out, nullptr);
+    WalkEntries(NodeShape{mtvRootNode, &m_Origins}, true, &out, nullptr);
     return out;
 }
 
@@ -1228,6 +1272,10 @@ void MenuDocument::ForgetFile()
     m_BaseBytes.clear();
     m_Base = MenuFileLines();
     m_BaseEntries.clear();
+    m_Origins.clear();
+    m_Carry.clear();
+    m_Successors.clear();
+    m_Carried.clear();
     m_IndentUnit.reset();
     m_LineEnd = kCrLf;
 }
@@ -1400,8 +1448,14 @@ void MenuDocument::Commit(const QString& strFile, MenuFileLines written, const Q
     m_LineEnd = MostUsedLineEnd(written);
     std::vector<ReadEntry> matched;
     matched.reserve(entries.size());
-    for (size_t e = 0; e < entries.size(); ++e)
+    // The lines written are now the entries as read: each node's is its own.
+    m_Origins.clear();
+    m_Origins.reserve(entries.size());
+    for (size_t e = 0; e < entries.size(); ++e) {
+        if (entries[e].Node && entries[e].Sig.Kind != u'E')
+            m_Origins[entries[e].Node] = int(e);
         matched.push_back({std::move(entries[e].Sig), entryAt[e]});
+    }
     m_BaseSaveMode = SaveMode;
     Rebase(std::move(written), bytes, std::move(matched), strFile);
 }
@@ -1493,12 +1547,16 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
         std::vector<int> EntryAt;
     };
     std::optional<Written> written;
+    // The file read again after the save: by line written, the node of ours
+    // that entry stands for, so that open menus and the selection stay.
+    std::vector<std::pair<int, Node>> carry;
     const auto toAsk = [&](std::function<bool()> question) {
         return RewriteStep::Ask([&ask, question = std::move(question)] { return ask(question); });
     };
     const platform::Result<RewriteOutcome> saved = RewriteUnderLock(strFile, [&](const std::optional<QByteArray>& now) {
         written.reset();
         reopen = false;
+        carry.clear();
         // Our lines in a form, written; the characters the code page
         // lacks asked about first.
         const auto lossToAsk = [&](const OurLines& ours, TextFileEncoding encoding) {
@@ -1607,7 +1665,13 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
                                                  return a.Bytes == b.Bytes && a.End == b.End;
                                              });
         if (!oursChanged) {
-            // Theirs stays; the tree is read from it again.
+            // Theirs stays; the tree is read from it again, each of our
+            // nodes carried to the line of the entry it is there.
+            carry.clear();
+            if (!theirRead.TooDeep)
+                for (const Entry& entry : MergeMenus(m_BaseEntries, entries, theirEntries, {}).Merged)
+                    if (entry.Node && entry.Raw >= 0)
+                        carry.emplace_back(entry.Raw, entry.Node);
             return RewriteStep::Nothing();
         }
         if (TextsOf(ours.Lines, m_Base.Encoding) == theirTexts) {
@@ -1676,6 +1740,10 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
             entry.Section = c.Path;
             entry.OursDid = c.OursDid;
             entry.TheirsDid = c.TheirsDid;
+            entry.OursPlace = c.OursPlace;
+            entry.OursAt = c.OursAt;
+            entry.TheirsPlace = c.TheirsPlace;
+            entry.TheirsAt = c.TheirsAt;
             clash.Entries.push_back(entry);
         }
         if (!asked.isEmpty()) {
@@ -1710,6 +1778,10 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
             return askLoss(merged.Missing);
         const auto sameSig = [](const Entry& a, const Entry& b) { return a.Sig == b.Sig; };
         reopen = !std::equal(merge.Merged.begin(), merge.Merged.end(), entries.begin(), entries.end(), sameSig);
+        carry.clear();
+        for (size_t i = 0; i < merge.Merged.size(); ++i)
+            if (merge.Merged[i].Node && merged.EntryAt[i] >= 0)
+                carry.emplace_back(merged.EntryAt[i], merge.Merged[i].Node);
         return write(merged, std::move(result));
     });
     if (!saved)
@@ -1724,6 +1796,7 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
     if (*saved == RewriteOutcome::Unchanged || (*saved == RewriteOutcome::Written && reopen)) {
         // The file is not what the tree makes: the document is read from it
         // again, as File > Open would.
+        m_Carry = std::move(carry);
         mblnDocumentChanged = false;
         mblnDocumentHasFile = true;
         m_Window.ProgressFinish();
@@ -1735,6 +1808,12 @@ SaveOutcome MenuDocument::SaveMenuFile(const QString& strFile, int lngSaveMode)
     const SaveOutcome done = finish(SaveOutcome::Saved);
     m_Window.AddRecentFile(strFile);
     return done;
+}
+
+Node MenuDocument::SuccessorOf(const Node& before) const
+{
+    const auto it = m_Successors.find(before);
+    return it == m_Successors.end() ? Node() : it->second;
 }
 
 // ---- Catalogue reload ---------------------------------------------------

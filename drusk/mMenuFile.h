@@ -7,8 +7,9 @@
 #include <QStringList>
 
 #include <functional>
-
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -108,6 +109,13 @@ public:
     void RestoreNodeColours();
     void RestoreFolderIcons();
 
+    // After a save that read the file again: the node that now stands for a
+    // node of the tree before it (the same entry, wherever the merge put
+    // it); none where that entry is gone.
+    platform::ui::Node SuccessorOf(const platform::ui::Node& before) const;
+    // Whether a node of the tree read again stands for one before it.
+    bool IsCarried(const platform::ui::Node& now) const { return m_Carried.count(now) > 0; }
+
     // Catalogue reload under an open menu: note each command item's command
     // before the load, bind each item to its command's new row after it (an
     // item whose command is gone becomes an "x" item carrying the command).
@@ -155,6 +163,11 @@ private:
         // was: a merge that places it anew in the other program's file
         // writes that line's text; -1 for others.
         int AsRead = -1;
+        // The tree's node it stands for (none for lines read), and the entry
+        // as read that node came from (index in the entries as read; -1:
+        // made new).
+        platform::ui::Node Node;
+        int Origin = -1;
     };
     // What a line read keeps for matching at the next save.
     struct ReadEntry {
@@ -207,8 +220,11 @@ private:
     // The entries of a menu in file order, walked without recursion: with
     // `made` the lines as the writer makes them; into `read` in their lean
     // form when given, else into `out`.
+    // `handles`, when given, gets each entry's item (a menu's for its
+    // END_POPUP).
     template <class Shape>
-    void WalkEntries(const Shape& shape, bool made, std::vector<Entry>* out, std::vector<ReadEntry>* read) const;
+    void WalkEntries(const Shape& shape, bool made, std::vector<Entry>* out, std::vector<ReadEntry>* read,
+                     std::vector<typename Shape::Handle>* handles = nullptr) const;
     // The entries of the tree, as the writer makes them.
     std::vector<Entry> BuildMenuLines();
     // A version of the file: its lines, the entries they stand for, the
@@ -243,9 +259,9 @@ private:
                 const std::vector<int>& entryAt);
     void Rebase(MenuFileLines lines, const QByteArray& bytes, std::vector<ReadEntry> entries, const QString& strFile);
 
-    // Entries both sides changed differently, as the user sees them: the
-    // menus they are in, the entry's name, and each side's version (null
-    // where that side removed it).
+    // An entry both sides treated differently, as the user sees it: the
+    // menus it is in, the entry's name, each side's version (null where
+    // that side removed it) and where a side that moved it put it.
     struct MenuClash {
         QString Path;
         QString Name;
@@ -255,27 +271,33 @@ private:
         QString TheirsDetail;
         unsigned OursDid = 0; // what each side did to it (EntryChange bits)
         unsigned TheirsDid = 0;
+        QString OursPlace; // the menu a move put it in (empty: the one it was read in)
+        int OursAt = 0;    // its place there, from 1
+        QString TheirsPlace;
+        int TheirsAt = 0;
         // The clash as asked about: its answer holds while it stays so.
         QString Key() const
         {
             return QStringList{Path, Name, Ours, OursDetail, Theirs, TheirsDetail, QString::number(OursDid),
-                               QString::number(TheirsDid)}
+                               QString::number(TheirsDid), OursPlace, QString::number(OursAt), TheirsPlace,
+                               QString::number(TheirsAt)}
                 .join(QLatin1Char('\x1f'));
         }
     };
     struct MenuMerge {
+        // The merged menu's lines as the writer makes them; each entry that
+        // one of ours stands for carries its node.
         std::vector<Entry> Merged;
         std::vector<MenuClash> Clashes;
     };
-    // The menu as read (base), ours and theirs merged level by level: an
-    // entry is an item, a separator, a comment line or a menu with all it
-    // holds; a menu both sides hold and treated differently (changed inside,
-    // moved) is merged again inside, its own line and place decided at its
-    // level. Each clash takes ours unless `answers` says otherwise by its Key.
+    // The menu as read (base), ours and theirs merged as one document whose
+    // containers are the menus: our entries known by their origins, the
+    // other program's paired by content and likeness, field by field. Each
+    // clash takes ours unless `answers` says otherwise by its Key.
     MenuMerge MergeMenus(const std::vector<ReadEntry>& base, const std::vector<Entry>& ours,
                          const std::vector<Entry>& theirs, const QHash<QString, bool>& answers) const;
     // An entry as the question names it.
-    QString SeenAs(const Entry& entry) const;
+    QString SeenAs(const Signature& sig) const;
 
     platform::ui::TreeView& m_Tree;
     cIncFile& m_Catalogue;
@@ -291,6 +313,15 @@ private:
     MenuFileLines m_Base;
     std::vector<ReadEntry> m_BaseEntries;
     int m_BaseSaveMode = 1;
+    // By node of the tree: the entry as read it came from (index in
+    // m_BaseEntries). Nodes made new have none; a node keeps its own through
+    // every edit that keeps the node (rename, moves, drag and drop).
+    std::unordered_map<platform::ui::Node, int> m_Origins;
+    // A save that reads the file again: the line each of our entries was
+    // written at, and after the read the nodes that stand for them now.
+    std::vector<std::pair<int, platform::ui::Node>> m_Carry;
+    std::unordered_map<platform::ui::Node, platform::ui::Node> m_Successors;
+    std::unordered_set<platform::ui::Node> m_Carried;
     // The file's style for the lines made anew; without an indented line
     // the setting IndentSpaces.
     std::optional<QString> m_IndentUnit;

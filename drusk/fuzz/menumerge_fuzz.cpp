@@ -1,25 +1,34 @@
-// libFuzzer target for the save against another program's change: the input
-// builds a menu (the file as read) and two edits of it (the user's tree and
-// the other program's file, both sharing most entries and differing by moves,
-// renames, deletions, insertions and moves into other menus). The save merges
-// them, every question answered from the input, and then:
-// - the file written reads back without a line the reader cannot use, and
-//   the tree is the file;
-// - an entry both sides kept where it was read is there exactly once, and
-//   no entry is there more often than the side holding it most often has it;
-// - where the other program changed nothing the file is the user's menu, and
-//   where the user changed nothing the other program's file keeps its bytes;
-// - a cancelled save leaves the other program's file as it was.
-#include "drusk/IconKeySource.h"
-#include "drusk/MenuWindow.h"
+// libFuzzer target for the save against another program's change, against a
+// model whose entries carry hidden identities. The input builds a menu (the
+// file as read: items, separators, comment lines and menus, some of them
+// equal), then the user's edits made in the window's tree as its commands
+// make them (renames, deletions, insertions, copies, moves within a menu and
+// into another, to the top) and the other program's edits of its file
+// (renames or command changes, deletions, insertions of new and of equal
+// entries, moves within and across menus, the host's move to the top). The
+// save merges them, its question answered from the input. A caption or
+// command names its entry's identity (and each change a side made to it),
+// so the result is checked against the identities:
+// - the file written reads back as it nests, without a line the reader
+//   cannot use, and the window shows it; one question at most, and a
+//   cancelled save leaves the other program's file as it was;
+// - no entry twice, and none gone that both sides kept (in menus both kept);
+// - every field change made by one side kept, a field both changed
+//   differently asked about and taken from the side the answer chose; an
+//   entry in the menu the side that moved it into another put it in, and
+//   one moved apart by both asked about and in the answer's;
+// - a change against the other side's removal asked about, the answer
+//   giving that side's version; no question where the two sides never
+//   touched the same entry or menu;
+// - every insertion there once (in menus both kept).
 #include "drusk/cIncFile.h"
+#include "drusk/fuzz/QuietMenuWindow.h"
 #include "drusk/mGlobals.h"
 #include "drusk/mMenuFile.h"
 #include "platform/core/paths.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/treeview.h"
 #include "testsupport/fuzz.h"
-#include "drusk/fuzz/QuietMenuWindow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -32,6 +41,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -42,8 +52,6 @@ using platform::ui::Relation;
 using drusk::fuzzing::Icons;
 using drusk::fuzzing::QuietWindow;
 
-// Every message answered OK and counted: a file the merge wrote must read
-// back without the invalid lines' message.
 class CountingResponder : public orvane::fuzz::AgreeingResponder {
 public:
     platform::ui::Answer message(const platform::ui::MessageRequest& request) override
@@ -71,7 +79,6 @@ struct World {
     }
 };
 
-// The input, read a byte at a time; zeros once it runs out.
 struct Input {
     const uint8_t* data;
     size_t size;
@@ -84,212 +91,95 @@ struct Input {
     }
 };
 
-// A menu as the fuzzer builds it: items, separators, comments and menus.
+// An entry of the model. Its caption starts with its kind's letter and its
+// name (a number: equal entries share one), then each side's changes
+// ("o1", "t2"); an item's command likewise ("m" and its name).
 struct Item {
+    int id = 0;
     char kind = 'C'; // C item, S separator, c comment, P menu
+    int name = 0;
     QString caption;
     QString command;
     std::vector<Item> items;
-    bool made = false; // inserted, renamed or given another command by a side
-    bool leaving = false; // the original of an item being moved
 };
 using Menu = std::vector<Item>;
 
 constexpr int kDepth = 4;
 
-// Few names, so that the versions share most entries and an insertion may
-// well be an entry the other side has too.
-QString Caption(uint8_t b)
+// A caption's or command's name: the number after its letter.
+int NameOf(const QString& text)
 {
-    static const char* const names[] = {"&Alpha", "Beta", "&Gamma", "Delta", "E&psilon", "Zeta", "Eta", "Theta"};
-    return QString::fromLatin1(names[b % 8]);
-}
-QString Command(uint8_t b)
-{
-    static const char* const commands[] = {"cm_one", "cm_two", "cm_three", "cm_four", "cd c:\\", "notepad.exe"};
-    return QString::fromLatin1(commands[b % 6]);
-}
-QString Comment(uint8_t b)
-{
-    // A block's header (";...") with the default caption (empty here, where
-    // no texts are loaded) and with another.
-    static const char* const comments[] = {"note", "another note", "...", "... head"};
-    return QString::fromLatin1(comments[b % 4]);
-}
-
-Item MakeItem(uint8_t op, uint8_t arg)
-{
-    switch (op % 8) {
-    case 4: return {'S', {}, {}, {}};
-    case 5: return {'c', Comment(arg), {}, {}};
-    case 6:
-    case 7: return {'P', Caption(arg), {}, {Item{'C', Caption(arg >> 3), Command(arg >> 5), {}}}};
-    default: return {'C', Caption(arg), Command(arg >> 3), {}};
+    int n = 0;
+    int i = 1;
+    bool any = false;
+    while (i < text.size() && text.at(i).isDigit()) {
+        n = n * 10 + text.at(i).digitValue();
+        ++i;
+        any = true;
     }
+    return any ? n : -1;
 }
 
-// The base menu: items added at the innermost open menu, menus opened and
-// closed by the input.
-Menu BuildBase(Input& in)
+struct Ids {
+    int next = 0;
+    int names = 0;
+    Item make(char kind, int name = -1)
+    {
+        Item item;
+        item.id = next++;
+        item.kind = kind;
+        item.name = name >= 0 ? name : names++;
+        const QString n = QString::number(item.name);
+        switch (kind) {
+        case 'C':
+            item.caption = QStringLiteral("C") + n;
+            item.command = QStringLiteral("m") + n;
+            break;
+        case 'P': item.caption = QStringLiteral("P") + n; break;
+        case 'c': item.caption = QStringLiteral("k") + n; break;
+        default: break;
+        }
+        return item;
+    }
+    char kindOf(uint8_t b) const
+    {
+        switch (b % 8) {
+        case 0:
+        case 1:
+        case 2: return 'C';
+        case 3: return 'S';
+        case 4: return 'c';
+        default: return 'P';
+        }
+    }
+};
+
+Menu BuildBase(Input& in, Ids& ids)
 {
     Menu menu;
     std::vector<Menu*> open{&menu};
-    const int count = in.next() % 24;
+    std::vector<int> names;
+    const int count = in.next() % 28;
     for (int i = 0; i < count; ++i) {
         const uint8_t op = in.next();
-        const uint8_t arg = in.next();
-        switch (op % 8) {
-        case 6: // a menu opened
-            if (int(open.size()) < kDepth) {
-                open.back()->push_back({'P', Caption(arg), {}, {}});
-                open.push_back(&open.back()->back().items);
-            }
-            break;
-        case 7: // the innermost menu closed
+        if (op % 9 == 8) {
             if (open.size() > 1)
                 open.pop_back();
-            break;
-        default: open.back()->push_back(MakeItem(op, arg));
+            continue;
         }
+        const char kind = ids.kindOf(op);
+        // Now and then an equal entry: the name of one made before.
+        Item item = (op & 0x80) && kind == 'C' && !names.empty() ? ids.make(kind, names[size_t(in.next()) % names.size()])
+                                                                  : ids.make(kind);
+        if (kind == 'C')
+            names.push_back(item.name);
+        open.back()->push_back(item);
+        if (kind == 'P' && int(open.size()) < kDepth)
+            open.push_back(&open.back()->back().items);
     }
     return menu;
 }
 
-// A place in a menu: the list an item stands in and its index there.
-struct Place {
-    Menu* list;
-    size_t index;
-};
-void Places(Menu& menu, std::vector<Place>& out)
-{
-    for (size_t i = 0; i < menu.size(); ++i) {
-        out.push_back({&menu, i});
-        if (menu[i].kind == 'P')
-            Places(menu[i].items, out);
-    }
-}
-bool Holds(const Item& item, const Menu* list)
-{
-    if (&item.items == list)
-        return true;
-    return std::any_of(item.items.begin(), item.items.end(), [&](const Item& inner) { return Holds(inner, list); });
-}
-// Takes out the item marked as leaving.
-bool TakeLeaving(Menu& menu)
-{
-    for (auto it = menu.begin(); it != menu.end(); ++it) {
-        if (it->leaving) {
-            menu.erase(it);
-            return true;
-        }
-        if (TakeLeaving(it->items))
-            return true;
-    }
-    return false;
-}
-int DepthOf(const Menu& menu)
-{
-    int depth = 0;
-    for (const Item& item : menu)
-        if (item.kind == 'P')
-            depth = std::max(depth, 1 + DepthOf(item.items));
-    return depth;
-}
-int LevelOf(const Menu& root, const Menu* list, int level = 0)
-{
-    if (&root == list)
-        return level;
-    for (const Item& item : root)
-        if (item.kind == 'P')
-            if (const int found = LevelOf(item.items, list, level + 1); found >= 0)
-                return found;
-    return -1;
-}
-
-// One side's edits of the base: each names items by their place in a walk
-// of the menu as it stands.
-Menu Edit(const Menu& base, Input& in)
-{
-    Menu menu = base;
-    const int count = in.next() % 6;
-    for (int e = 0; e < count; ++e) {
-        const uint8_t op = in.next();
-        const uint8_t a = in.next();
-        const uint8_t b = in.next();
-        std::vector<Place> places;
-        Places(menu, places);
-        // The top level's end is a place too.
-        places.push_back({&menu, menu.size()});
-        const Place at = places[a % places.size()];
-        const bool real = at.index < at.list->size();
-        switch (op % 8) {
-        case 0: // deleted
-            if (real)
-                at.list->erase(at.list->begin() + std::ptrdiff_t(at.index));
-            break;
-        case 1: // renamed
-            if (real && (*at.list)[at.index].kind != 'S') {
-                Item& item = (*at.list)[at.index];
-                item.caption = item.kind == 'c' ? Comment(b) : Caption(b);
-                item.made = true;
-            }
-            break;
-        case 2: // another command
-            if (real && (*at.list)[at.index].kind == 'C') {
-                (*at.list)[at.index].command = Command(b);
-                (*at.list)[at.index].made = true;
-            }
-            break;
-        case 3: { // inserted
-            Item item = MakeItem(b, uint8_t(b * 37 + op));
-            item.made = true;
-            for (Item& inner : item.items)
-                inner.made = true;
-            at.list->insert(at.list->begin() + std::ptrdiff_t(at.index), std::move(item));
-            break;
-        }
-        case 4:   // moved before another place, maybe in another menu
-        case 5: { // moved to the end of a menu
-            if (!real)
-                break;
-            const Place to = places[b % places.size()];
-            Menu* into = to.list;
-            size_t index = to.index;
-            if (op % 8 == 5) {
-                if (!(to.index < to.list->size() && (*to.list)[to.index].kind == 'P'))
-                    break;
-                into = &(*to.list)[to.index].items;
-                index = into->size();
-            }
-            const Item moved = (*at.list)[at.index];
-            if (Holds(moved, into) || LevelOf(menu, into) + 1 + DepthOf(moved.items) > kDepth
-                || (moved.kind == 'P' && LevelOf(menu, into) + 1 + DepthOf(moved.items) + 1 > kDepth))
-                break;
-            // Put in first, while the places found still stand, then the
-            // original taken out wherever that left it.
-            (*at.list)[at.index].leaving = true;
-            into->insert(into->begin() + std::ptrdiff_t(std::min(index, into->size())), moved);
-            check(TakeLeaving(menu));
-            break;
-        }
-        case 6: // two neighbours swapped
-            if (real && at.index + 1 < at.list->size())
-                std::swap((*at.list)[at.index], (*at.list)[at.index + 1]);
-            break;
-        case 7: // an item inserted into a menu
-            if (real && (*at.list)[at.index].kind == 'P') {
-                Menu& inner = (*at.list)[at.index].items;
-                inner.insert(inner.begin() + std::ptrdiff_t(b % (inner.size() + 1)),
-                             Item{'C', Caption(b >> 2), Command(b >> 5), {}, true});
-            }
-            break;
-        }
-    }
-    return menu;
-}
-
-// A menu file in the writer's form: a blank line before each top-level
-// menu but the first, four blanks of indentation per level.
 void Write(const Menu& menu, int level, const QString& unit, QString& out, const QString& end)
 {
     const QString indent = unit.repeated(level);
@@ -298,7 +188,9 @@ void Write(const Menu& menu, int level, const QString& unit, QString& out, const
         switch (item.kind) {
         case 'S': out += indent + QStringLiteral("MENUITEM SEPARATOR") + end; break;
         case 'c': out += QLatin1Char(';') + item.caption + end; break;
-        case 'C': out += indent + QStringLiteral("MENUITEM \"") + item.caption + QStringLiteral("\", ") + item.command + end; break;
+        case 'C':
+            out += indent + QStringLiteral("MENUITEM \"") + item.caption + QStringLiteral("\", ") + item.command + end;
+            break;
         case 'P':
             if (level == 0 && !first)
                 out += end;
@@ -331,109 +223,293 @@ QByteArray Get(const QString& path)
     return file.readAll();
 }
 
-// A tree entry as the checks compare them: the menus it is in, its kind,
-// caption and command.
-struct Shown {
-    QString path;
-    QString kind;
-    QString text;
+// An entry of a version as the checks see it: by identity, with its menu.
+struct Record {
+    char kind;
+    int name;
+    QString caption;
     QString command;
-    int depth;
-    bool headed = false; // a comment block read from its header line
-    // Whether a block owns a header line shows only in the file.
-    bool operator==(const Shown& other) const
-    {
-        return path == other.path && kind == other.kind && text == other.text && command == other.command
-            && depth == other.depth;
-    }
+    int parent; // the identity of its menu, -1 the top
+    int place;  // among its menu's entries
 };
-QString CommandOf(const drusk::MenuDocument& document, const QString& key)
+using Version = std::unordered_map<int, Record>;
+
+void Flatten(const Menu& menu, int parent, Version& out)
 {
-    return key.startsWith(QLatin1Char('x'), Qt::CaseInsensitive) ? drusk::KeyCommandText(key)
-                                                                  : document.GetCommandTextBySaveMode(key);
+    for (size_t i = 0; i < menu.size(); ++i) {
+        const Item& item = menu[i];
+        out[item.id] = {item.kind, item.name, item.caption, item.command, parent, int(i)};
+        Flatten(item.items, item.id, out);
+    }
 }
-void Walk(const drusk::MenuDocument& document, const Node& node, const QString& path, int depth,
-          std::vector<Shown>& out)
+
+// The other program's edits of its file. What it changes stays known to the
+// merge as the rule says it pairs: an item keeps its caption or its command,
+// a menu it renames keeps what it holds and its place, and it never removes
+// and adds entries in one menu (a new entry between the same neighbours as
+// one removed is that entry changed).
+void EditTheirs(Menu& menu, Input& in, Ids& ids)
+{
+    QSet<int> renamed;   // menus renamed, and items (by -2 - id) given another command
+    QSet<int> touched;   // menus whose entries it changed
+    QSet<int> removedIn; // menus it removed entries from
+    QSet<int> addedIn;   // menus it added entries to
+    const int count = in.next() % 7;
+    for (int e = 0; e < count; ++e) {
+        const uint8_t op = in.next();
+        const uint8_t a = in.next();
+        const uint8_t b = in.next();
+        // Every place: its list, index and the menus it is in (innermost last; -1 the top).
+        struct Place {
+            Menu* list;
+            size_t index;
+            std::vector<int> chain;
+            int menu() const { return chain.back(); }
+        };
+        std::vector<Place> places;
+        const std::function<void(Menu&, std::vector<int>&)> walk = [&](Menu& list, std::vector<int>& chain) {
+            for (size_t i = 0; i < list.size(); ++i) {
+                places.push_back({&list, i, chain});
+                if (list[i].kind == 'P') {
+                    chain.push_back(list[i].id);
+                    walk(list[i].items, chain);
+                    chain.pop_back();
+                }
+            }
+            places.push_back({&list, list.size(), chain});
+        };
+        std::vector<int> top{-1};
+        walk(menu, top);
+        const Place at = places[a % places.size()];
+        const bool real = at.index < at.list->size();
+        const auto frozen = [&](const Place& p) {
+            return std::any_of(p.chain.begin(), p.chain.end(), [&](int id) { return renamed.contains(id); });
+        };
+        const auto touch = [&](const Place& p) {
+            for (const int id : p.chain)
+                touched.insert(id);
+        };
+        const std::function<bool(const Item&)> quiet = [&](const Item& item) {
+            if (touched.contains(item.id) || renamed.contains(item.id))
+                return false;
+            return std::all_of(item.items.begin(), item.items.end(), quiet);
+        };
+        if (frozen(at))
+            continue;
+        switch (op % 8) {
+        case 0: // deleted
+            if (real && !addedIn.contains(at.menu()) && quiet((*at.list)[at.index])) {
+                at.list->erase(at.list->begin() + std::ptrdiff_t(at.index));
+                removedIn.insert(at.menu());
+                touch(at);
+            }
+            break;
+        case 1: { // renamed, or another command
+            if (!real)
+                break;
+            Item& item = (*at.list)[at.index];
+            const QString mark = QStringLiteral("t") + QString::number(b % 4);
+            if (item.kind == 'C' && (b & 0x10)) {
+                if (!renamed.contains(item.id)) {
+                    item.command += mark;
+                    renamed.insert(-2 - item.id);
+                    touch(at);
+                }
+            } else if ((item.kind == 'C' && !renamed.contains(-2 - item.id))
+                       || (item.kind == 'P' && !item.items.empty() && quiet(item))) {
+                item.caption += mark;
+                renamed.insert(item.id);
+                touch(at);
+            }
+            break;
+        }
+        case 2: // inserted: a new entry, or an item equal to one
+        case 3: {
+            if (removedIn.contains(at.menu()))
+                break;
+            const char kind = ids.kindOf(b);
+            const int name = (op % 8) == 3 && kind == 'C' ? int(b) % std::max(1, ids.names) : -1;
+            at.list->insert(at.list->begin() + std::ptrdiff_t(at.index), ids.make(kind, name));
+            addedIn.insert(at.menu());
+            touch(at);
+            break;
+        }
+        case 4: // moved before another place, maybe in another menu
+        case 5: { // the host's move to the top of its menu
+            if (!real || renamed.contains((*at.list)[at.index].id))
+                break;
+            const Place to = (op % 8) == 5 ? Place{at.list, 0, at.chain} : places[b % places.size()];
+            const int id = (*at.list)[at.index].id;
+            if (frozen(to) || std::find(to.chain.begin(), to.chain.end(), id) != to.chain.end())
+                break;
+            const std::function<int(const Menu&)> deepest = [&](const Menu& list) {
+                int d = 0;
+                for (const Item& item : list)
+                    if (item.kind == 'P')
+                        d = std::max(d, 1 + deepest(item.items));
+                return d;
+            };
+            Item moved = (*at.list)[at.index];
+            if (int(to.chain.size()) - 1 + deepest(moved.items) + (moved.kind == 'P' ? 1 : 0) > kDepth)
+                break;
+            touch(at);
+            touch(to);
+            // Put in first, while the places found still stand, then the
+            // original taken out wherever that left it.
+            (*at.list)[at.index].id = -1;
+            to.list->insert(to.list->begin() + std::ptrdiff_t(std::min(to.index, to.list->size())), std::move(moved));
+            const std::function<bool(Menu&)> erase = [&](Menu& list) {
+                for (auto it = list.begin(); it != list.end(); ++it) {
+                    if (it->id == -1) {
+                        list.erase(it);
+                        return true;
+                    }
+                    if (erase(it->items))
+                        return true;
+                }
+                return false;
+            };
+            check(erase(menu));
+            break;
+        }
+        default: // two neighbours swapped
+            if (real && at.index + 1 < at.list->size() && !renamed.contains((*at.list)[at.index].id)
+                && !renamed.contains((*at.list)[at.index + 1].id)) {
+                std::swap((*at.list)[at.index], (*at.list)[at.index + 1]);
+                touch(at);
+            }
+        }
+    }
+}
+
+// The tree as records by the identities its nodes stand for.
+void TreeVersion(const Node& node, const std::unordered_map<Node, int>& idOf, int parent, Version& out,
+                 const drusk::MenuDocument& document)
+{
+    int place = 0;
+    for (const Node& child : node->childNodes()) {
+        const auto it = idOf.find(child);
+        check(it != idOf.end());
+        const QString tag = child->tag().toString();
+        const char kind = tag == drusk::TagCommand ? 'C' : tag == drusk::TagPopup ? 'P' : tag == drusk::TagSeparator ? 'S' : 'c';
+        const QString command = kind == 'C' ? drusk::KeyCommandText(child->key()) : QString();
+        out[it->second] = {kind, NameOf(child->text()), kind == 'S' ? QString() : child->text(), command, parent, place++};
+        TreeVersion(child, idOf, it->second, out, document);
+    }
+}
+
+// The user's edits, made in the tree as the window's commands make them:
+// a node keeps its key and what it came from through renames and moves; a
+// copy is a node made anew.
+void EditOurs(drusk::MenuDocument& document, platform::ui::TreeView& tree, Input& in, Ids& ids,
+              std::unordered_map<Node, int>& idOf, int& marks)
+{
+    const int count = in.next() % 6;
+    for (int e = 0; e < count; ++e) {
+        const uint8_t op = in.next();
+        const uint8_t a = in.next();
+        const uint8_t b = in.next();
+        std::vector<Node> nodes;
+        std::vector<Node> menus{document.mtvRootNode};
+        const std::function<void(const Node&)> walk = [&](const Node& node) {
+            for (const Node& child : node->childNodes()) {
+                nodes.push_back(child);
+                if (child->tag().toString() == drusk::TagPopup)
+                    menus.push_back(child);
+                walk(child);
+            }
+        };
+        walk(document.mtvRootNode);
+        const auto depthOf = [](Node node) {
+            int d = 0;
+            for (node = node->parent(); node && node->parent(); node = node->parent())
+                ++d;
+            return d;
+        };
+        const std::function<int(const Node&)> deepest = [&](const Node& node) {
+            int d = 0;
+            for (const Node& child : node->childNodes())
+                if (child->tag().toString() == drusk::TagPopup)
+                    d = std::max(d, 1 + deepest(child));
+            return d;
+        };
+        const Node node = nodes.empty() ? Node() : nodes[a % nodes.size()];
+        const Node menu = menus[b % menus.size()];
+        switch (op % 7) {
+        case 0: // renamed
+            if (node && node->tag().toString() != drusk::TagSeparator)
+                node->setText(node->text() + QStringLiteral("o") + QString::number(++marks));
+            break;
+        case 1: // deleted
+            if (node)
+                tree.remove(node);
+            break;
+        case 2: { // an entry added as the last of a menu
+            const char kind = ids.kindOf(op >> 3);
+            const Item item = ids.make(kind);
+            const QString key = kind == 'C' ? QLatin1Char('x') + document.MakeNodeKey(item.command)
+                                            : document.MakeNodeKey(QString());
+            const QString text = kind == 'S' ? document.Settings.SeparatorCaption : item.caption;
+            const Node added = tree.add(menu, Relation::Child, key, text);
+            check(added);
+            added->setTag(kind == 'C'   ? drusk::TagCommand
+                          : kind == 'P' ? drusk::TagPopup
+                          : kind == 'S' ? drusk::TagSeparator
+                                        : drusk::TagCommentLine);
+            idOf[added] = item.id;
+            break;
+        }
+        case 3: // Move Up or Move Down
+            if (node) {
+                const Node other = (b & 1) ? node->next() : node->previous();
+                if (other)
+                    check(tree.move(node, other, (b & 1) ? Relation::Next : Relation::Previous));
+            }
+            break;
+        case 4: // Move To another menu (or the menu bar), last there
+        case 5:
+            if (node && menu != node && !(menu->parent() && [&] {
+                    for (Node up = menu; up; up = up->parent())
+                        if (up == node)
+                            return true;
+                    return false;
+                }())) {
+                const int depth = (menu == document.mtvRootNode ? 0 : depthOf(menu) + 1) + deepest(node)
+                                + (node->tag().toString() == drusk::TagPopup ? 1 : 0);
+                if (depth <= kDepth)
+                    check(tree.move(node, menu, Relation::Child));
+            }
+            break;
+        default: // Repeat: a copy of an item beside it
+            if (node && node->tag().toString() == drusk::TagCommand) {
+                const Node copy = tree.add(node, Relation::Next,
+                                           QLatin1Char('x') + document.MakeNodeKey(drusk::KeyCommandText(node->key())),
+                                           node->text());
+                check(copy);
+                copy->setTag(drusk::TagCommand);
+                idOf[copy] = ids.next++;
+            }
+        }
+    }
+}
+
+// The file's or the window's tree as records in order, each with the
+// index of its menu's record.
+struct Shown {
+    char kind;
+    QString caption;
+    QString command;
+    int parent;
+    bool operator==(const Shown&) const = default;
+};
+void ShownOf(const Node& node, int parent, std::vector<Shown>& out)
 {
     for (const Node& child : node->childNodes()) {
         const QString tag = child->tag().toString();
-        const bool command = tag == drusk::TagCommand;
-        out.push_back({path, tag, child->text(), command ? CommandOf(document, child->key()) : QString(), depth,
-                       tag == drusk::TagCommentBlock && drusk::GetKeySuffix(child->key()) == QLatin1String("...")});
-        // Comment lines count in the menu their block is in.
-        const QString inner = tag == drusk::TagPopup ? path + QChar(0x1F) + child->text() : path;
-        Walk(document, child, inner, depth + 1, out);
-    }
-}
-std::vector<Shown> TreeOf(const drusk::MenuDocument& document)
-{
-    std::vector<Shown> out;
-    if (document.mtvRootNode && document.mtvRootNode->isValid())
-        Walk(document, document.mtvRootNode, QString(), 0, out);
-    return out;
-}
-
-// The entries of a tree counted by what they are, with the menus they are
-// in (`placed`) or wherever they are. A comment line is one whether it
-// reads as a block's header (";..." first in a run of comments) or as a
-// line in a block: the block counts as its header's line, and not at all
-// without one (the default caption, empty here, where no texts are loaded).
-QHash<QString, int> Counts(const std::vector<Shown>& tree, bool placed)
-{
-    QHash<QString, int> out;
-    for (const Shown& shown : tree) {
-        if (shown.kind == drusk::TagCommentBlock && shown.text.isEmpty() && !shown.headed)
-            continue;
-        QStringList key{shown.kind, shown.text, shown.command};
-        if (shown.kind == drusk::TagCommentBlock)
-            key = QStringList{drusk::TagCommentLine,
-                              shown.text.isEmpty() ? QStringLiteral("...") : QStringLiteral("... ") + shown.text,
-                              QString()};
-        if (placed)
-            key << shown.path;
-        ++out[key.join(QChar(0x1E))];
-    }
-    return out;
-}
-
-// What the entries a side made (inserted, renamed or given another
-// command) are known by: their kind with their caption, and with their
-// command.
-void MadeKeys(const Menu& menu, QSet<QString>& out)
-{
-    for (const Item& item : menu) {
-        if (item.made) {
-            const QString kind = item.kind == 'C' ? drusk::TagCommand
-                               : item.kind == 'P' ? drusk::TagPopup
-                               : item.kind == 'S' ? drusk::TagSeparator
-                                                  : drusk::TagCommentLine;
-            out.insert(kind + QChar(0x1E) + item.caption);
-            if (item.kind == 'C')
-                out.insert(kind + QChar(0x1D) + item.command);
-            // The entry whole, as Counts names it wherever it is.
-            out.insert(QStringList{kind, item.caption, item.kind == 'C' ? item.command : QString()}.join(QChar(0x1E)));
-        }
-        MadeKeys(item.items, out);
-    }
-}
-// Whether an entry (a key of Counts) shares its caption or its command
-// with an entry made.
-bool SharesWithMade(const QString& key, const QSet<QString>& made)
-{
-    const QStringList parts = key.split(QChar(0x1E));
-    return made.contains(parts[0] + QChar(0x1E) + parts[1])
-        || (parts[0] == drusk::TagCommand && made.contains(parts[0] + QChar(0x1D) + parts[2]));
-}
-
-// The user's tree: the document's own nodes below the root replaced by
-// those of the user's menu, read in a second document.
-void CopyInto(platform::ui::TreeView& tree, const Node& to, const Node& from)
-{
-    for (const Node& child : from->childNodes()) {
-        const Node made = tree.add(to, Relation::Child, child->key(), child->text());
-        check(made);
-        made->setTag(child->tag());
-        CopyInto(tree, made, child);
+        const char kind = tag == drusk::TagCommand ? 'C' : tag == drusk::TagPopup ? 'P' : tag == drusk::TagSeparator ? 'S' : 'c';
+        out.push_back({kind, kind == 'S' ? QString() : child->text(),
+                       kind == 'C' ? drusk::KeyCommandText(child->key()).toLower() : QString(), parent});
+        ShownOf(child, int(out.size()) - 1, out);
     }
 }
 
@@ -442,175 +518,303 @@ void CopyInto(platform::ui::TreeView& tree, const Node& to, const Node& from)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static World world;
+    static const bool show = qEnvironmentVariableIsSet("MENUMERGE_SHOW");
     Input in{data, size};
     const uint8_t flags = in.next();
-    const Menu base = BuildBase(in);
-    const Menu ours = Edit(base, in);
-    const Menu theirs = Edit(base, in);
-
-    const QByteArray baseBytes = FileOf(base);
-    const QByteArray ourBytes = FileOf(ours);
-    // The other program may also write its own line ends or indentation.
-    const QByteArray theirBytes = FileOf(theirs, (flags & 1) ? QStringLiteral("\t") : QStringLiteral("    "),
-                                         (flags & 2) ? QStringLiteral("\n") : QStringLiteral("\r\n"));
-
-    // MENUMERGE_SHOW=1 prints the versions, for reducing a finding.
-    static const bool show = qEnvironmentVariableIsSet("MENUMERGE_SHOW");
-    if (show)
-        std::fprintf(stderr, "--- read\n%s--- ours\n%s--- theirs\n%s", baseBytes.constData(), ourBytes.constData(),
-                     theirBytes.constData());
+    Ids ids;
+    const Menu baseMenu = BuildBase(in, ids);
+    const QByteArray baseBytes = FileOf(baseMenu);
+    Version base;
+    Flatten(baseMenu, -1, base);
 
     const QString file = world.dir.filePath(QStringLiteral("menu.mnu"));
-    const QString oursFile = world.dir.filePath(QStringLiteral("ours.mnu"));
     const QString view = world.dir.filePath(QStringLiteral("view.mnu"));
     drusk::gblnUseUtf8 = false;
     drusk::cIncFile catalogue(world.icons);
-    const int commentsInGroup = (flags & 4) ? 0 : 1;
     world.responder.messages = 0;
 
-    // The user's version, read on its own.
-    Put(oursFile, ourBytes);
-    platform::ui::TreeView ourTree;
-    drusk::MenuDocument ourDocument(ourTree, catalogue, world.window);
-    ourDocument.Settings.CommentsInGroup = commentsInGroup;
-    check(ourDocument.ParseMenuFile(platform::toWindowsPath(oursFile)));
-    const std::vector<Shown> ourShown = TreeOf(ourDocument);
-
-    // The document reads the file, the user brings its tree to their
-    // version, the other program writes its own.
+    // The document reads the file; each node is the entry it was read as.
     Put(file, baseBytes);
     platform::ui::TreeView tree;
     drusk::MenuDocument document(tree, catalogue, world.window);
-    document.Settings.CommentsInGroup = commentsInGroup;
+    document.Settings.CommentsInGroup = 0;
     check(document.ParseMenuFile(platform::toWindowsPath(file)));
     check(world.responder.messages == 0);
-    for (const Node& child : document.mtvRootNode->childNodes())
-        tree.remove(child);
-    CopyInto(tree, document.mtvRootNode, ourDocument.mtvRootNode);
-    document.mlngNodeKeyCounter = std::max(document.mlngNodeKeyCounter, ourDocument.mlngNodeKeyCounter);
-    document.mblnDocumentChanged = true;
-    check(TreeOf(document) == ourShown);
-    Put(file, theirBytes);
+    std::unordered_map<Node, int> idOf;
+    {
+        std::vector<Node> nodes;
+        const std::function<void(const Node&)> walk = [&](const Node& node) {
+            for (const Node& child : node->childNodes()) {
+                nodes.push_back(child);
+                walk(child);
+            }
+        };
+        walk(document.mtvRootNode);
+        std::vector<int> order;
+        const std::function<void(const Menu&)> flat = [&](const Menu& menu) {
+            for (const Item& item : menu) {
+                order.push_back(item.id);
+                flat(item.items);
+            }
+        };
+        flat(baseMenu);
+        check(nodes.size() == order.size());
+        for (size_t i = 0; i < nodes.size(); ++i)
+            idOf[nodes[i]] = order[i];
+    }
 
-    world.window.reopen = [&](const QString& strFile) {
+    // The user's edits in the tree, the other program's in its file.
+    int marks = 0;
+    EditOurs(document, tree, in, ids, idOf, marks);
+    Version ours;
+    TreeVersion(document.mtvRootNode, idOf, -1, ours, document);
+    Menu theirMenu = baseMenu;
+    EditTheirs(theirMenu, in, ids);
+    Version theirs;
+    Flatten(theirMenu, -1, theirs);
+    const QByteArray theirBytes = FileOf(theirMenu, (flags & 1) ? QStringLiteral("\t") : QStringLiteral("    "),
+                                         (flags & 2) ? QStringLiteral("\n") : QStringLiteral("\r\n"));
+    document.mblnDocumentChanged = true;
+    Put(file, theirBytes);
+    if (show) {
+        std::fprintf(stderr, "--- read\n%s--- theirs\n%s--- ours\n", baseBytes.constData(), theirBytes.constData());
+        for (const QString& line : document.BuildLines())
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+    }
+
+    world.window.reopen = [&](const QString& strFile) { check(document.ParseMenuFile(strFile, true)); };
+    int questions = 0;
+    int asked = 0;
+    int answer = 0; // 1 ours, 2 theirs, 3 cancelled
+    document.AskClash = [&](const SectionClash& clash) {
+        ++questions;
+        asked = clash.Count;
+        const uint8_t b = in.next() % 3;
+        answer = b + 1;
         if (show)
-            std::fprintf(stderr, "--- read again\n");
-        check(document.ParseMenuFile(strFile, true));
-    };
-    bool cancelled = false;
-    bool oursTaken = false;   // a question answered Yes
-    bool theirsTaken = false; // a question answered No
-    document.AskClash = [&](const SectionClash&) {
-        const uint8_t answer = in.next() % 4;
-        if (show)
-            std::fprintf(stderr, "--- asked, answer %d\n", answer);
-        switch (answer) {
-        case 1: theirsTaken = true; return ClashAnswer::KeepTheirs;
-        case 3: cancelled = true; return ClashAnswer::Cancel;
-        default: oursTaken = true; return ClashAnswer::Overwrite;
-        }
+            std::fprintf(stderr, "--- asked about %d, answer %d\n", clash.Count, answer);
+        return b == 0 ? ClashAnswer::Overwrite : b == 1 ? ClashAnswer::KeepTheirs : ClashAnswer::Cancel;
     };
     const drusk::SaveOutcome outcome = document.SaveMenuFile(platform::toWindowsPath(file), document.SaveMode);
     world.window.reopen = nullptr;
     check(outcome != drusk::SaveOutcome::Failed);
+    check(questions <= 1);
     const QByteArray written = Get(file);
-    if (show) {
-        std::fprintf(stderr, "--- written\n%s--- tree\n", written.constData());
-        for (const Shown& shown : TreeOf(document))
-            std::fprintf(stderr, "%*s%s %s %s\n", 2 * shown.depth, "", qPrintable(shown.kind), qPrintable(shown.text),
-                         qPrintable(shown.command));
-    }
+    if (show)
+        std::fprintf(stderr, "--- written\n%s", written.constData());
     if (outcome == drusk::SaveOutcome::Cancelled) {
-        // An emptied file is asked about with Yes and Cancel only: No is Cancel.
-        check(cancelled || (theirsTaken && theirBytes.isEmpty()));
+        check(answer == 3 || (answer == 2 && theirBytes.isEmpty()));
         check(written == theirBytes);
         return 0;
     }
     check(world.responder.messages == 0);
 
-    // The file reads back whole, and the tree is the file.
+    // The file reads back as it nests, and the window shows it.
     Put(view, written);
     platform::ui::TreeView viewTree;
     drusk::MenuDocument viewDocument(viewTree, catalogue, world.window);
-    viewDocument.Settings.CommentsInGroup = commentsInGroup;
+    viewDocument.Settings.CommentsInGroup = 0;
     check(viewDocument.ParseMenuFile(platform::toWindowsPath(view)));
     check(world.responder.messages == 0);
     check(written.count("POPUP") == 2 * written.count("END_POPUP"));
-    const std::vector<Shown> result = TreeOf(viewDocument);
-    if (show) {
-        std::fprintf(stderr, "--- the file's tree\n");
-        for (const Shown& shown : result)
-            std::fprintf(stderr, "%*s%s %s %s\n", 2 * shown.depth, "", qPrintable(shown.kind), qPrintable(shown.text),
-                         qPrintable(shown.command));
-    }
-    check(TreeOf(document) == result);
-
-    if (theirBytes == baseBytes)
-        check(result == ourShown);
-    // (Emptied, the file is asked about as a whole and Yes writes ours.)
-    if (ourBytes == baseBytes && !theirBytes.isEmpty())
-        check(written == theirBytes);
-
-    // What both sides kept where it was read is there once; nothing is
-    // there more often than on the side that holds it most often.
-    platform::ui::TreeView baseTree;
-    drusk::MenuDocument baseDocument(baseTree, catalogue, world.window);
-    baseDocument.Settings.CommentsInGroup = commentsInGroup;
-    Put(view, baseBytes);
-    check(baseDocument.ParseMenuFile(platform::toWindowsPath(view)));
-    Put(view, theirBytes);
-    platform::ui::TreeView theirTree;
-    drusk::MenuDocument theirDocument(theirTree, catalogue, world.window);
-    theirDocument.Settings.CommentsInGroup = commentsInGroup;
-    check(theirDocument.ParseMenuFile(platform::toWindowsPath(view)));
-    const std::vector<Shown> baseShown = TreeOf(baseDocument);
-    const std::vector<Shown> theirShown = TreeOf(theirDocument);
-    // (An entry a side made, or changed and moved, can be equal to it and
-    // stand in that menu too: the two are two entries.)
-    QSet<QString> made;
-    MadeKeys(ours, made);
-    MadeKeys(theirs, made);
+    std::vector<Shown> result;
+    ShownOf(viewDocument.mtvRootNode, -1, result);
     {
-        const QHash<QString, int> b = Counts(baseShown, true);
-        const QHash<QString, int> o = Counts(ourShown, true);
-        const QHash<QString, int> t = Counts(theirShown, true);
-        const QHash<QString, int> r = Counts(result, true);
-        for (auto it = b.cbegin(); it != b.cend(); ++it)
-            if (it.value() == 1 && o.value(it.key()) == 1 && t.value(it.key()) == 1) {
-                if (made.contains(it.key().section(QChar(0x1E), 0, 2)))
-                    check(r.value(it.key()) >= 1);
-                else
-                    check(r.value(it.key()) == 1);
+        std::vector<Shown> shown;
+        ShownOf(document.mtvRootNode, -1, shown);
+        check(shown == result);
+    }
+    // An emptied file is asked about as a whole: Yes writes ours.
+    if (theirBytes.isEmpty())
+        return 0;
+
+    // The checks by identity. Names shared by entries (equal ones, copies)
+    // are checked by count only.
+    QHash<int, int> namesUsed; // name: identities of it in any version
+    QSet<int> all;
+    for (const Version* v : {&base, &ours, &theirs})
+        for (const auto& [id, record] : *v)
+            if (record.kind != 'S' && !all.contains(id)) {
+                all.insert(id);
+                ++namesUsed[record.kind * 100000 + record.name];
             }
+    const auto unique = [&](const Record& r) { return r.kind != 'S' && namesUsed.value(r.kind * 100000 + r.name) == 1; };
+    // The result by name: its records.
+    QHash<int, std::vector<int>> byName;
+    for (size_t i = 0; i < result.size(); ++i)
+        if (result[i].kind != 'S')
+            byName[result[i].kind * 100000 + NameOf(result[i].caption)].push_back(int(i));
+    // Whether an identity's menus, as a version has them, are all kept by
+    // both sides (nothing of a removal can reach it).
+    const auto keptAbove = [&](const Version& v, int id) {
+        for (int up = v.at(id).parent; up >= 0; up = v.at(up).parent)
+            if (!base.count(up) || !ours.count(up) || !theirs.count(up))
+                return false;
+        return true;
+    };
+    bool mustAsk = false;
+    bool mayAsk = false;
+    // What each side did to a menu's entries, for a question the two may
+    // make over them.
+    // The menus whose entries as read a side put in another order.
+    const auto reordered = [&](const Version& v) {
+        QHash<int, std::vector<std::pair<int, int>>> kept; // menu: (place as read, place now)
+        for (const auto& [id, r] : v)
+            if (const auto was = base.find(id); was != base.end() && was->second.parent == r.parent)
+                kept[r.parent].emplace_back(r.place, was->second.place);
+        QSet<int> out;
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+            std::sort(it->begin(), it->end());
+            for (size_t i = 1; i < it->size(); ++i)
+                if ((*it)[i - 1].second > (*it)[i].second)
+                    out.insert(it.key());
+        }
+        return out;
+    };
+    const QSet<int> oursOrder = reordered(ours);
+    const QSet<int> theirsOrder = reordered(theirs);
+    QSet<int> oursInside;
+    for (const auto& [id, r] : ours) {
+        const auto was = base.find(id);
+        if (was == base.end() || was->second.parent != r.parent || was->second.place != r.place
+            || was->second.caption != r.caption)
+            oursInside.insert(r.parent);
     }
-    // An entry one side made can equal one the other side holds or made
-    // elsewhere: the merge keeps both, as two entries, and so a side's
-    // count is no bound there. Nor where it shares only a caption or a
-    // command with one: the merge may take the one made for the entry as
-    // read changed in place, and the entry itself, moved elsewhere, for an
-    // insertion. Separators are all alike: one moved into
-    // another menu is one removed and one made there. Of the others every one is an entry as read,
-    // written once at most: no more than read, no more than ours where
-    // only ours was taken, no more than theirs where only theirs was.
-    {
-        const QHash<QString, int> b = Counts(baseShown, false);
-        const QHash<QString, int> o = Counts(ourShown, false);
-        const QHash<QString, int> t = Counts(theirShown, false);
-        const QHash<QString, int> r = Counts(result, false);
-        for (auto it = r.cbegin(); it != r.cend(); ++it) {
-            if (show)
-                std::fprintf(stderr, "--- %s: %d written, %d read, %d ours, %d theirs\n",
-                             qPrintable(QString(it.key()).replace(QChar(0x1E), QLatin1Char('|'))), it.value(),
-                             b.value(it.key()), o.value(it.key()), t.value(it.key()));
-            check(it.value() <= o.value(it.key()) + t.value(it.key()));
-            if (SharesWithMade(it.key(), made) || it.key().startsWith(drusk::TagSeparator))
+    for (const auto& [id, r] : base)
+        if (!ours.count(id))
+            oursInside.insert(r.parent);
+    QSet<int> theirsInside;
+    for (const auto& [id, r] : theirs) {
+        const auto was = base.find(id);
+        if (was == base.end() || was->second.parent != r.parent || was->second.caption != r.caption
+            || was->second.command != r.command)
+            theirsInside.insert(r.parent);
+    }
+    for (const auto& [id, r] : base)
+        if (!theirs.count(id))
+            theirsInside.insert(r.parent);
+    for (const auto& [id, r] : base) {
+        const auto o = ours.find(id);
+        const auto t = theirs.find(id);
+        const bool oHas = o != ours.end();
+        const bool tHas = t != theirs.end();
+        const bool oDid = !oHas || o->second.caption != r.caption || o->second.parent != r.parent
+                       || oursOrder.contains(r.parent) || (r.kind == 'P' && oursInside.contains(id));
+        const bool tDid = !tHas || t->second.caption != r.caption || t->second.command != r.command
+                       || t->second.parent != r.parent || theirsOrder.contains(r.parent)
+                       || (r.kind == 'P' && theirsInside.contains(id));
+        if (oDid && tDid && (oHas || tHas))
+            mayAsk = true;
+        if (r.kind == 'S' || !unique(r))
+            continue;
+        const std::vector<int> found = byName.value(r.kind * 100000 + r.name);
+        check(found.size() <= 1);
+        if (oHas && tHas) {
+            // Kept by both: there once, each field as the side that changed it has it.
+            if (!keptAbove(ours, id) || !keptAbove(theirs, id))
                 continue;
-            check(it.value() <= b.value(it.key()));
-            if (!theirsTaken)
-                check(it.value() <= o.value(it.key()));
-            if (!oursTaken)
-                check(it.value() <= t.value(it.key()));
+            check(found.size() == 1);
+            const Shown& s = result[size_t(found[0])];
+            const auto field = [&](const QString& was, const QString& mine, const QString& other, const QString& now) {
+                if (mine == was)
+                    check(now == other);
+                else if (other == was || other == mine)
+                    check(now == mine);
+                else {
+                    mustAsk = true;
+                    check(now == (answer == 1 ? mine : other));
+                }
+            };
+            field(r.caption, o->second.caption, t->second.caption, s.caption);
+            field(r.command.toLower(), o->second.command.toLower(), t->second.command.toLower(), s.command);
+            // Its menu: where the side that moved it into another put it; moved
+            // apart by both, a question and the answer's. A menu that either
+            // side has inside it could make a cycle: asked about, not checked.
+            const int was = r.parent, mine = o->second.parent, other = t->second.parent;
+            const bool apart = mine != was && other != was && mine != other;
+            const int menu = mine == was ? other : other == was || other == mine ? mine : answer == 1 ? mine : other;
+            const auto inside = [&, self = id](const Version& v, int at) {
+                for (int up = at; up >= 0; up = v.at(up).parent)
+                    if (up == self)
+                        return true;
+                return false;
+            };
+            if (inside(ours, mine) || inside(ours, other) || inside(theirs, mine) || inside(theirs, other))
+                continue;
+            if (apart)
+                mustAsk = true;
+            // Kept in its menu by a side that put that menu's entries in
+            // another order: which of them moved is the merge's choice, so a
+            // move of it there may stand against the other side's (a
+            // question), and either menu may hold it.
+            const bool reorderedThere = mine != other && ((mine == was && oursOrder.contains(was))
+                                                          || (other == was && theirsOrder.contains(was)));
+            const auto shownIn = [&](int m) {
+                if (m < 0)
+                    return s.parent < 0;
+                return unique(base.at(m)) && s.parent >= 0 && result[size_t(s.parent)].kind == 'P'
+                    && NameOf(result[size_t(s.parent)].caption) == base.at(m).name;
+            };
+            const auto knownAs = [&](int m) { return m < 0 || unique(base.at(m)); };
+            if (reorderedThere) {
+                if (knownAs(mine) && knownAs(other))
+                    check(shownIn(mine) || shownIn(other));
+                continue;
+            }
+            if (knownAs(menu))
+                check(shownIn(menu));
+        } else if (oHas != tHas) {
+            // Removed by one side: changed by the other, a question.
+            const Record& kept = oHas ? o->second : t->second;
+            const bool changed = kept.caption != r.caption || kept.command != r.command;
+            if (!changed || !keptAbove(oHas ? ours : theirs, id))
+                continue;
+            mustAsk = true;
+            const bool keeper = (answer == 1) == oHas;
+            check(found.size() == (keeper ? 1u : 0u));
+        } else {
+            check(found.empty());
         }
     }
+    // Every insertion there once, in menus both kept.
+    for (const auto* side : {&ours, &theirs})
+        for (const auto& [id, r] : *side) {
+            if (base.count(id) || !unique(r))
+                continue;
+            if (!keptAbove(*side, id))
+                continue;
+            const std::vector<int> found = byName.value(r.kind * 100000 + r.name);
+            check(found.size() == 1);
+        }
+    // Equal entries: never more than all the identities of that name.
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+        check(int(it.value().size()) <= namesUsed.value(it.key()));
+    if (mustAsk)
+        check(questions == 1);
+    // Equal entries are known by their text alone: the merge may pair the
+    // other program's with any of them. Where both sides touched entries of
+    // one text, a question may come.
+    {
+        const auto keyOf = [](const Record& r) { return r.kind == 'S' ? -1 : r.kind * 100000 + r.name; };
+        const auto touched = [&](const Version& v, const QSet<int>& order) {
+            QSet<int> out;
+            for (const auto& [id, r] : v) {
+                const auto was = base.find(id);
+                if (was == base.end() || was->second.parent != r.parent || was->second.caption != r.caption
+                    || was->second.command != r.command || order.contains(r.parent))
+                    out.insert(keyOf(r));
+            }
+            for (const auto& [id, r] : base)
+                if (!v.count(id))
+                    out.insert(keyOf(r));
+            return out;
+        };
+        const QSet<int> mine = touched(ours, oursOrder);
+        for (const int key : touched(theirs, theirsOrder))
+            if (mine.contains(key) && (key == -1 || namesUsed.value(key) > 1))
+                mayAsk = true;
+    }
+    if (!mayAsk)
+        check(questions == 0);
     return 0;
 }

@@ -927,8 +927,9 @@ TEST_F(DruskKeepLines, AMenuAnotherProgramAddedGetsNoBlankLine)
 } // namespace
 
 // Edits of both writers that a merge once wrote wrong, each as the file
-// read, the menu the user brought the tree to, the other program's file, the
-// answer to every question and the file written.
+// read, the user's edits in the tree (each node the entry it was read as),
+// the other program's file, the answer to every question and the file
+// written.
 TEST_F(DruskKeepLines, BothWritersEditsMergeEntryByEntry)
 {
     const auto file = [](std::initializer_list<const char*> lines) {
@@ -937,9 +938,27 @@ TEST_F(DruskKeepLines, BothWritersEditsMergeEntryByEntry)
             out += QByteArray(line) + "\r\n";
         return out;
     };
+    // The n-th node (from 0) of this caption, in the order the tree walks.
+    const auto nth = [this](const QString& text, int n = 0) {
+        const std::function<Node(const Node&, int&)> walk = [&](const Node& node, int& left) -> Node {
+            for (const Node& child : node->childNodes()) {
+                if (child->text() == text && left-- == 0)
+                    return child;
+                if (const Node found = walk(child, left))
+                    return found;
+            }
+            return {};
+        };
+        int left = n;
+        const Node found = walk(document.mtvRootNode, left);
+        EXPECT_TRUE(found) << text.toStdString();
+        return found;
+    };
     struct Row {
         const char* what;
-        QByteArray read, ours, theirs;
+        QByteArray read;
+        std::function<void()> ours;
+        QByteArray theirs;
         ClashAnswer taken;
         size_t asked; // questions
         QByteArray written;
@@ -948,10 +967,8 @@ TEST_F(DruskKeepLines, BothWritersEditsMergeEntryByEntry)
                                   "    POPUP \"Zeta\"", "        MENUITEM \"Eps\", cm_SrcTree", "    END_POPUP",
                                   "END_POPUP"});
     // Eps out of &Alpha > Zeta after the comment here; there first at the
-    // top and Beta, the entry that stood there, moved into &Alpha: Eps is
-    // no Beta changed.
-    const QByteArray epsHere = file({"MENUITEM \"Beta\", cm_PackFiles", ";note", "MENUITEM \"Eps\", cm_SrcTree", "",
-                                     "POPUP \"&Alpha\"", "    POPUP \"Zeta\"", "    END_POPUP", "END_POPUP"});
+    // top and Beta moved into &Alpha.
+    const auto epsHere = [&] { ASSERT_TRUE(tree.move(nth("Eps"), document.mtvRootNode->childNodes()[1], Relation::Next)); };
     const QByteArray epsThere = file({"MENUITEM \"Eps\", cm_SrcTree", ";note", "", "POPUP \"&Alpha\"",
                                       "    MENUITEM \"Beta\", cm_PackFiles", "    POPUP \"Zeta\"", "    END_POPUP",
                                       "END_POPUP"});
@@ -963,98 +980,68 @@ TEST_F(DruskKeepLines, BothWritersEditsMergeEntryByEntry)
     const auto emptied = [&](const char* caption) {
         return file({"MENUITEM \"Beta\", cm_PackFiles", caption, "MENUITEM \"Eps\", cm_SrcTree"});
     };
+    const auto takeBlock = [&] { tree.remove(document.mtvRootNode->childNodes()[1]); };
+    const auto emptyBlock = [&] { tree.remove(nth("note")); };
     const QByteArray noBlock = file({"MENUITEM \"Beta\", cm_PackFiles", "MENUITEM \"Eps\", cm_SrcTree"});
     const QByteArray renamed = file({"MENUITEM \"Beta\", cm_PackFiles", "MENUITEM \"Epsilon\", cm_SrcTree"});
     // The same, both renamed there: Epx is Eps by its command, Betx Beta.
     const QByteArray renamedThere = file({"MENUITEM \"Epx\", cm_SrcTree", ";note", "", "POPUP \"&Alpha\"",
                                           "    MENUITEM \"Betx\", cm_PackFiles", "    POPUP \"Zeta\"",
                                           "    END_POPUP", "END_POPUP"});
+    const QByteArray gammas = file({"POPUP \"Beta\"", "    POPUP \"&Gamma\"", "        MENUITEM \"Zeta\", cm_SrcLong",
+                                    "        POPUP \"&Gamma\"", "            MENUITEM \"Zeta\", cm_SrcLong",
+                                    "        END_POPUP", "    END_POPUP", "END_POPUP"});
+    const QByteArray etas = file({"POPUP \"E&psilon\"", "END_POPUP", "POPUP \"Eta\"", "    POPUP \"Eta\"",
+                                  "        POPUP \"Eta\"", "        END_POPUP", "        POPUP \"Eta\"",
+                                  "        END_POPUP", "    END_POPUP", "END_POPUP"});
     const std::vector<Row> rows = {
-        {"a block of the default caption taken out", blocked(";... Comments"), noBlock, blocked(";... Comments"),
+        {"a block of the default caption taken out", blocked(";... Comments"), takeBlock, blocked(";... Comments"),
          ClashAnswer::Overwrite, 0, noBlock},
-        {"a block of another caption taken out", blocked(";... head"), noBlock, blocked(";... head"),
+        {"a block of another caption taken out", blocked(";... head"), takeBlock, blocked(";... head"),
          ClashAnswer::Overwrite, 0, noBlock},
-        {"a block of the default caption emptied", blocked(";... Comments"), emptied(";... Comments"),
-         blocked(";... Comments"), ClashAnswer::Overwrite, 0, emptied(";... Comments")},
-        {"a block of another caption emptied", blocked(";... head"), emptied(";... head"), blocked(";... head"),
+        {"a block of the default caption emptied", blocked(";... Comments"), emptyBlock, blocked(";... Comments"),
+         ClashAnswer::Overwrite, 0, emptied(";... Comments")},
+        {"a block of another caption emptied", blocked(";... head"), emptyBlock, blocked(";... head"),
          ClashAnswer::Overwrite, 0, emptied(";... head")},
-        {"a block of the default caption taken out here, an item renamed there", blocked(";... Comments"), noBlock,
+        {"a block of the default caption taken out here, an item renamed there", blocked(";... Comments"), takeBlock,
          file({"MENUITEM \"Beta\", cm_PackFiles", ";... Comments", ";note", "MENUITEM \"Epsilon\", cm_SrcTree"}),
          ClashAnswer::Overwrite, 0, renamed},
         {"an item renamed here, a block of the default caption taken out there", blocked(";... Comments"),
-         file({"MENUITEM \"Beta\", cm_PackFiles", ";... Comments", ";note", "MENUITEM \"Epsilon\", cm_SrcTree"}),
-         noBlock, ClashAnswer::Overwrite, 0, renamed},
-        // The line before ";..." taken out here, which makes it a block's
-        // header: still the line the other program moved.
-        {"a comment line become a header here, moved into a menu there",
-         file({"MENUITEM \"Delta\", cm_PackFiles", ";note", ";...", "MENUITEM \"Eps\", cm_SrcTree", "POPUP \"Zeta\"",
-               "    MENUITEM \"Eta\", cm_SrcLong", "END_POPUP"}),
-         file({"MENUITEM \"Delta\", cm_PackFiles", ";...", "MENUITEM \"Eps\", cm_SrcTree", "POPUP \"Zeta\"",
-               "    MENUITEM \"Eta\", cm_SrcLong", "END_POPUP"}),
-         file({"MENUITEM \"Delta\", cm_PackFiles", ";note", "MENUITEM \"Eps\", cm_SrcTree", "POPUP \"Zeta\"",
-               "    MENUITEM \"Eta\", cm_SrcLong", ";...", "END_POPUP"}),
-         ClashAnswer::Overwrite, 0,
-         file({"MENUITEM \"Delta\", cm_PackFiles", "MENUITEM \"Eps\", cm_SrcTree", "POPUP \"Zeta\"",
-               "    MENUITEM \"Eta\", cm_SrcLong", ";...", "END_POPUP"})},
-        // The other program's new "Beta" is &Gamma renamed: that the top
-        // menu of that caption changed too makes it no other entry.
-        {"a menu emptied and renamed there where its item is deleted here",
-         file({"POPUP \"Beta\"", "    POPUP \"&Gamma\"", "        MENUITEM \"Zeta\", cm_SrcLong",
-               "        POPUP \"&Gamma\"", "            MENUITEM \"Zeta\", cm_SrcLong", "        END_POPUP",
-               "    END_POPUP", "END_POPUP"}),
-         file({"POPUP \"Beta\"", "    POPUP \"&Gamma\"", "        POPUP \"&Gamma\"",
+         [&] { nth("Eps")->setText("Epsilon"); }, noBlock, ClashAnswer::Overwrite, 0, renamed},
+        // Two menus of one caption, the inner one's item deleted here; there
+        // the outer one renamed and emptied, its item moved to the top: the
+        // deletion of the inner item and the other program's edits are all
+        // kept.
+        {"an inner item deleted here, the outer menu of its caption renamed there", gammas,
+         [&] { tree.remove(nth("Zeta", 1)); },
+         file({"MENUITEM \"Zeta\", cm_SrcLong", "POPUP \"Beta\"", "    POPUP \"Beta\"", "        POPUP \"&Gamma\"",
                "            MENUITEM \"Zeta\", cm_SrcLong", "        END_POPUP", "    END_POPUP", "END_POPUP"}),
-         file({"MENUITEM \"Zeta\", cm_SrcLong", "POPUP \"Beta\"", "    POPUP \"Beta\"", "    END_POPUP",
-               "    POPUP \"&Gamma\"", "        MENUITEM \"Zeta\", cm_SrcLong", "    END_POPUP", "END_POPUP"}),
-         ClashAnswer::Overwrite, 1,
-         file({"POPUP \"Beta\"", "    POPUP \"Beta\"", "    END_POPUP", "    POPUP \"&Gamma\"",
-               "        MENUITEM \"Zeta\", cm_SrcLong", "    END_POPUP", "END_POPUP"})},
-        // An empty menu is known by nothing: the other program's empty
-        // "Eta" is the outer one emptied, not an inner one moved out.
-        {"empty menus of one caption: one moved out here, the outer one emptied there",
-         file({"POPUP \"E&psilon\"", "END_POPUP", "POPUP \"Eta\"", "    POPUP \"Eta\"", "        POPUP \"Eta\"",
-               "        END_POPUP", "        POPUP \"Eta\"", "        END_POPUP", "    END_POPUP", "END_POPUP"}),
-         file({"POPUP \"E&psilon\"", "    POPUP \"Eta\"", "    END_POPUP", "END_POPUP", "POPUP \"Eta\"",
-               "    POPUP \"Eta\"", "        POPUP \"Eta\"", "        END_POPUP", "    END_POPUP", "END_POPUP"}),
+         ClashAnswer::Overwrite, 0,
+         file({"MENUITEM \"Zeta\", cm_SrcLong", "POPUP \"Beta\"", "    POPUP \"Beta\"", "        POPUP \"&Gamma\"",
+               "        END_POPUP", "    END_POPUP", "END_POPUP"})},
+        // Empty menus of one caption: the user's move of one of them is that
+        // menu's, whatever the other program did to the others.
+        {"empty menus of one caption: one moved out here, the outer one emptied there", etas,
+         [&] { ASSERT_TRUE(tree.move(nth("Eta", 2), nth("E&psilon"), Relation::Child)); },
          file({"POPUP \"E&psilon\"", "END_POPUP", "POPUP \"Eta\"", "END_POPUP"}), ClashAnswer::Overwrite, 1,
-         file({"POPUP \"E&psilon\"", "    POPUP \"Eta\"", "    END_POPUP", "END_POPUP", "POPUP \"Eta\"",
-               "    POPUP \"Eta\"", "        POPUP \"Eta\"", "        END_POPUP", "    END_POPUP", "END_POPUP"})},
-        {"an item moved out of a menu on both sides, the other program's where another item stood, yes", read,
-         epsHere, epsThere, ClashAnswer::Overwrite, 1,
+         file({"POPUP \"E&psilon\"", "    POPUP \"Eta\"", "    END_POPUP", "END_POPUP", "POPUP \"Eta\"", "END_POPUP"})},
+        {"an item moved out of a menu on both sides, yes", read, epsHere, epsThere, ClashAnswer::Overwrite, 1,
          file({";note", "", "MENUITEM \"Eps\", cm_SrcTree", "", "POPUP \"&Alpha\"", "    MENUITEM \"Beta\", cm_PackFiles",
                "    POPUP \"Zeta\"", "    END_POPUP", "END_POPUP"})},
-        {"an item moved out of a menu on both sides, the other program's where another item stood, no", read,
-         epsHere, epsThere, ClashAnswer::KeepTheirs, 1, epsThere},
-        {"an item moved out of a menu on both sides, the other program's renamed where another item stood, yes",
-         read, epsHere, renamedThere, ClashAnswer::Overwrite, 1,
-         file({";note", "", "MENUITEM \"Eps\", cm_SrcTree", "", "POPUP \"&Alpha\"", "    MENUITEM \"Betx\", cm_PackFiles",
+        {"an item moved out of a menu on both sides, no", read, epsHere, epsThere, ClashAnswer::KeepTheirs, 1, epsThere},
+        {"an item moved out of a menu on both sides, renamed there, yes", read, epsHere, renamedThere,
+         ClashAnswer::Overwrite, 1,
+         file({";note", "", "MENUITEM \"Epx\", cm_SrcTree", "", "POPUP \"&Alpha\"", "    MENUITEM \"Betx\", cm_PackFiles",
                "    POPUP \"Zeta\"", "    END_POPUP", "END_POPUP"})},
-        {"an item moved out of a menu on both sides, the other program's renamed where another item stood, no",
-         read, epsHere, renamedThere, ClashAnswer::KeepTheirs, 1, renamedThere},
+        {"an item moved out of a menu on both sides, renamed there, no", read, epsHere, renamedThere,
+         ClashAnswer::KeepTheirs, 1, renamedThere},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const QString path = menuFile(row.read);
         ASSERT_TRUE(document.ParseMenuFile(path));
-        // The user's menu, read in a second document, stands in the tree.
-        {
-            orvane::test::FakeWindow ourWindow;
-            platform::ui::TreeView ourTree;
-            drusk::MenuDocument ours(ourTree, catalogue, ourWindow);
-            ASSERT_TRUE(ours.ParseMenuFile(menuFile(row.ours)));
-            for (const Node& child : document.mtvRootNode->childNodes())
-                tree.remove(child);
-            const std::function<void(const Node&, const Node&)> copy = [&](const Node& to, const Node& from) {
-                for (const Node& child : from->childNodes()) {
-                    const Node made = tree.add(to, Relation::Child, child->key(), child->text());
-                    made->setTag(child->tag());
-                    copy(made, child);
-                }
-            };
-            copy(document.mtvRootNode, ours.mtvRootNode);
-            document.mlngNodeKeyCounter = std::max(document.mlngNodeKeyCounter, ours.mlngNodeKeyCounter);
-            document.mblnDocumentChanged = true;
-        }
+        row.ours();
+        document.mblnDocumentChanged = true;
         sandbox.writeFile(QStringLiteral("c/") + path.mid(3).replace(QLatin1Char('\\'), QLatin1Char('/')), row.theirs);
         clashes.clear();
         answer = row.taken;

@@ -3,8 +3,7 @@
 // after every save the window is the file.
 #include "drusk/tests/DruskWindowFixture.h"
 
-#include "common/mEntryMergeLegacy.h"
-using namespace legacymerge;
+#include "common/mEntryMerge.h"
 #include "common/tests/printers.h"
 #include "drusk/mMenuFile.h"
 #include "drusk/shared/frmMoveTo.h"
@@ -12,7 +11,10 @@ using namespace legacymerge;
 #include "platform/ui/testing/label_editor.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 
@@ -216,6 +218,9 @@ TEST_F(DruskOtherProgramTest, ChangesThatTouchDifferentEntriesAreAllKeptWithoutA
          Replaced(kMenu, "cm_PackFiles\r\n", "cm_PackFiles\r\n    MENUITEM \"&Full\", cm_SrcLong\r\n"),
          Replaced(kMenu, "cm_PackFiles\r\n",
                   "cm_PackFiles\r\n    MENUITEM \"&Full\", cm_SrcLong\r\n    MENUITEM SEPARATOR\r\n")},
+        // An item's caption and command are two fields: each side's change kept.
+        {"we renamed &Pack, they gave it another command", [this] { rename("&Pack", "P&acked"); },
+         Replaced(kMenu, "cm_PackFiles", "cm_UnpackFiles"), Replaced(packer, "cm_PackFiles", "cm_UnpackFiles")},
         {"both changed &Files, different items", [this] { rename("&Pack", "P&acked"); },
          Replaced(kMenu, "\"&Brief\"", "\"B&riefer\""), Replaced(packer, "\"&Brief\"", "\"B&riefer\"")},
         {"they removed the last menu", [this] { rename("&Pack", "P&acked"); }, kMenu.left(kMenu.indexOf("POPUP \"&Show\"")),
@@ -258,6 +263,7 @@ TEST_F(DruskOtherProgramTest, EntriesBothChangedAreAskedAboutOnceAndTheAnswerDec
         QString name, section, ourVersion, theirVersion; // in the question; null: removed
         QByteArray yes, no;
         QString ourDetail = {}, theirDetail = {}; // what else tells the versions apart
+        int count = 1; // entries asked about
     };
     const QByteArray packer = Replaced(view, "\"&Pack\"", "\"&Packer\"");
     const QByteArray noBrief = Replaced(view, "  MenuItem   \"&Brief\" ,  cm_SrcShort\r\n", "");
@@ -270,17 +276,20 @@ TEST_F(DruskOtherProgramTest, EntriesBothChangedAreAskedAboutOnceAndTheAnswerDec
          "B&riefer", QString(),
          ourNet(Replaced(noBrief, "cm_SrcTree\r\n", "cm_SrcTree\r\n    MENUITEM \"B&riefer\", cm_SrcShort\r\n")),
          ourNet(noBrief)},
-        {"we renamed &Pack, they gave it another command", [this] { rename("&Pack", "P&acked"); },
-         Replaced(view, "cm_PackFiles", "cm_UnpackFiles"), "&Pack", "&Files", "P&acked", "&Pack",
-         ourNet(Replaced(view, "\"&Pack\"", "\"P&acked\"")), ourNet(Replaced(view, "cm_PackFiles", "cm_UnpackFiles")),
-         ", command \"cm_PackFiles\"", ", command \"cm_UnpackFiles\""},
+        // Both renamed it, they also gave it another command: the caption is
+        // asked about, the command (no clash) is theirs either way.
+        {"both renamed &Pack, they also gave it another command", [this] { rename("&Pack", "P&acked"); },
+         Replaced(packer, "cm_PackFiles", "cm_UnpackFiles"), "&Pack", "&Files", "P&acked", "&Packer",
+         ourNet(Replaced(Replaced(view, "\"&Pack\"", "\"P&acked\""), "cm_PackFiles", "cm_UnpackFiles")),
+         ourNet(Replaced(packer, "cm_PackFiles", "cm_UnpackFiles"))},
         {"we removed &Other, they changed it inside",
          [this] {
              click("&Other");
              script.expectMessage(QStringLiteral("Menu is not empty"), Answer::Yes);
              window().mnuEditDelete_Click();
          },
-         go, "&Other", QString(), QString(), "&Other", ourNet(Replaced(go, theirOther + "\r\n", "")), ourNet(go)},
+         go, "&Other", QString(), QString(), "&Other", ourNet(Replaced(go, theirOther + "\r\n", "")), ourNet(go), {}, {},
+         2},
     };
     for (const Row& row : rows) {
         for (const Answer answer : {Answer::Yes, Answer::No, Answer::Cancel}) {
@@ -300,7 +309,7 @@ TEST_F(DruskOtherProgramTest, EntriesBothChangedAreAskedAboutOnceAndTheAnswerDec
             EXPECT_EQ(window().mnuFileSave_Click(), answer != Answer::Cancel);
             EXPECT_EQ(script.pending(), 0);
             ASSERT_EQ(asked.size(), 1u);
-            EXPECT_EQ(asked[0].Count, 1);
+            EXPECT_EQ(asked[0].Count, row.count);
             ASSERT_FALSE(asked[0].Entries.empty());
             EXPECT_EQ(asked[0].Entries.front().Name, row.name);
             EXPECT_EQ(asked[0].Section, row.section);
@@ -662,6 +671,25 @@ protected:
         press(field, Qt::Key_Return, Qt::NoModifier);
         ASSERT_TRUE(find(caption)) << caption.toStdString();
     }
+    // The item pressed with the mouse, dragged and dropped on another: it
+    // goes before that one (into an empty menu: into it).
+    void dragOnto(const QString& caption, const QString& target)
+    {
+        choose(caption);
+        QWidget* viewport = tree().viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, pointOf(find(caption)));
+        int allowed = 0;
+        std::unique_ptr<QMimeData> data(tree().makeDragData(allowed));
+        ASSERT_TRUE(data);
+        const QPoint at = pointOf(find(target));
+        QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &drop);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(find(caption)->next() == find(target)) << caption.toStdString();
+        activate();
+    }
     // Ctrl+T on the item, the menu chosen in the move-to dialog, OK.
     void moveInto(const QString& caption, const QString& menu)
     {
@@ -762,17 +790,17 @@ TEST_F(DruskMoveMergeTest, AnEntryStaysOneEntryWhereverEitherSideMovedIt)
                "[&Net] &Connect: mine \"&Conn\", the other program's \"C&onnect\""},
          with(netFirst, "\"&Connect\"", "\"&Conn\""), with(netFirst, "\"&Connect\"", "\"C&onnect\"")},
         {"both move &Brief to the top", [&] { moveUp("&Brief", 2); }, briefFirst, std::nullopt, briefFirst, {}},
-        {"&Brief moved up one here, to the top there", [&] { moveUp("&Brief"); }, briefFirst,
-         Asked{"&Files", "&Brief", "&Brief", EntryMoved, "&Brief", EntryMoved,
-               "[&Files] &Brief: mine moved, the other program's moved"},
-         Replaced(kMenu, tree + brief, brief + tree), briefFirst},
+        // Move Up of &Brief puts it before &Tree: the other program's move of
+        // it to the top does too, so neither move is undone and nothing is asked.
+        {"&Brief moved up one here, to the top there", [&] { moveUp("&Brief"); }, briefFirst, std::nullopt,
+         briefFirst, {}},
         {"&Brief deleted here, moved to the top there", [&] { deleteItem("&Brief"); }, briefFirst,
          Asked{"&Files", "&Brief", QString(), EntryRemoved, "&Brief", EntryMoved,
                "[&Files] &Brief: mine deleted, the other program's moved"},
          noBrief, briefFirst},
         {"&Brief moved to the top here, deleted there", [&] { moveUp("&Brief", 2); }, noBrief,
          Asked{"&Files", "&Brief", "&Brief", EntryMoved, QString(), EntryRemoved,
-               "[&Files] &Brief: mine moved, the other program's deleted"},
+               "[&Files] &Brief: mine moved to place 1, the other program's deleted"},
          briefFirst, noBrief},
         {"&Net deleted here, moved to the top there", [&] { deleteItem("&Net"); }, netFirst,
          Asked{QString(), "&Net", QString(), EntryRemoved, "&Net", EntryMoved,
@@ -780,7 +808,7 @@ TEST_F(DruskMoveMergeTest, AnEntryStaysOneEntryWhereverEitherSideMovedIt)
          noNet, netFirst},
         {"&Net moved to the top here, deleted there", [&] { moveUp("&Net", 2); }, noNet,
          Asked{QString(), "&Net", "&Net", EntryMoved, QString(), EntryRemoved,
-               "\n&Net: mine moved, the other program's deleted"},
+               "\n&Net: mine moved to place 1, the other program's deleted"},
          netFirst, noNet},
         {"&Show moved to the top here, after &Files there, both changed inside",
          [&] {
@@ -789,7 +817,7 @@ TEST_F(DruskMoveMergeTest, AnEntryStaysOneEntryWhereverEitherSideMovedIt)
          },
          showSecond,
          Asked{QString(), "&Show", "&Show", EntryMoved, "&Show", EntryMoved,
-               "\n&Show: mine moved, the other program's moved"},
+               "\n&Show: mine moved to place 1, the other program's moved to place 2"},
          showMerged + "\r\n" + with(noShow, "not a menu line\r\n", "not a menu line\r\n\r\n"),
          with(showSecond, "\"&Long\"", "\"L&onger\"")},
         {"&Net moved to the top and a separator added in it here, &Connect renamed there",
@@ -803,12 +831,12 @@ TEST_F(DruskMoveMergeTest, AnEntryStaysOneEntryWhereverEitherSideMovedIt)
         {"an empty menu moved here, deleted there and another empty one added", [&] { moveUp("&Empty", 2); },
          fresh + kMenu,
          Asked{QString(), "&Empty", "&Empty", EntryMoved, QString(), EntryRemoved,
-               "\n&Empty: mine moved, the other program's deleted"},
+               "\n&Empty: mine moved to place 3, the other program's deleted"},
          fresh + emptyUp, fresh + kMenu, kMenu + empty},
         {"an item of a menu in a menu moved to its top here, deleted there", [&] { moveUp("&Drives", 2); },
          Replaced(withSub, drives, ""),
          Asked{"&Show > S&ub", "&Drives", "&Drives", EntryMoved, QString(), EntryRemoved,
-               "[&Show > S&ub] &Drives: mine moved, the other program's deleted"},
+               "[&Show > S&ub] &Drives: mine moved to place 1, the other program's deleted"},
          drivesFirst, Replaced(withSub, drives, ""), withSub},
         {"&Root moved up in the second &Net here, the first &Net and &Drives deleted there",
          [&] { moveUp("&Root"); }, secondNetOnly, std::nullopt, Replaced(secondNetOnly, up + root, root + up), {},
@@ -905,18 +933,25 @@ TEST_F(DruskMoveMergeTest, AnEntryMovedIntoAnotherMenuStaysOneEntry)
         unsigned oursDid = EntryKept, theirsDid = EntryKept; // as the question names the entry
         QByteArray yes, no;
     };
+    const auto moveAndRename = [&] {
+        moveInto("&Tree", "&Show");
+        renameTo("&Tree", "&Trees");
+    };
     const std::vector<Row> rows = {
         {"&Tree moved into &Show here, renamed there", [&] { moveInto("&Tree", "&Show"); },
          with(kMenu, "\"&Tree\"", "\"&Trees\""), QString(), EntryKept, EntryKept,
          with(treeInShow, "\"&Tree\"", "\"&Trees\""), {}},
+        {"&Tree dragged before &Long here, renamed there", [&] { dragOnto("&Tree", "&Long"); },
+         with(kMenu, "\"&Tree\"", "\"&Trees\""), QString(), EntryKept, EntryKept,
+         with(Replaced(noTree, longItem, tree + longItem), "\"&Tree\"", "\"&Trees\""), {}},
         {"&Tree renamed here, moved into &Show there", [&] { renameTo("&Tree", "&Trees"); }, treeInShow, QString(),
          EntryKept, EntryKept, with(treeInShow, "\"&Tree\"", "\"&Trees\""), {}},
         {"&Tree moved into &Show here, deleted there", [&] { moveInto("&Tree", "&Show"); }, noTree,
-         QStringLiteral("[&Files] &Tree: mine moved, the other program's deleted"), EntryMoved, EntryRemoved,
-         treeInShow, noTree},
+         QStringLiteral("[&Files] &Tree: mine moved into &Show, place 2, the other program's deleted"), EntryMoved,
+         EntryRemoved, treeInShow, noTree},
         {"&Tree deleted here, moved into &Show there", [&] { deleteItem("&Tree"); }, treeInShow,
-         QStringLiteral("[&Files] &Tree: mine deleted, the other program's moved"), EntryRemoved, EntryMoved, noTree,
-         treeInShow},
+         QStringLiteral("[&Files] &Tree: mine deleted, the other program's moved into &Show, place 2"), EntryRemoved,
+         EntryMoved, noTree, treeInShow},
         {"both move &Tree into &Show", [&] { moveInto("&Tree", "&Show"); }, treeInShow, QString(), EntryKept, EntryKept,
          treeInShow, {}},
         {"both move &Tree into &Show, renamed here",
@@ -925,25 +960,48 @@ TEST_F(DruskMoveMergeTest, AnEntryMovedIntoAnotherMenuStaysOneEntry)
              renameTo("&Tree", "&Trees");
          },
          treeInShow, QString(), EntryKept, EntryKept, with(treeInShow, "\"&Tree\"", "\"&Trees\""), {}},
+        // Moved and renamed here: the other program's change of the item
+        // goes with it; only what both changed (its caption, its place, the
+        // item itself against a deletion) is asked about, the rest kept; a
+        // question of places names the moves alone.
+        {"&Tree moved into &Show and renamed here, given another command there", moveAndRename,
+         with(kMenu, "cm_SrcTree", "cm_SrcShort"), QString(), EntryKept, EntryKept,
+         with(with(treeInShow, "\"&Tree\"", "\"&Trees\""), "cm_SrcTree", "cm_SrcShort"), {}},
+        {"&Tree moved into &Show and renamed here, renamed otherwise there", moveAndRename,
+         with(kMenu, "\"&Tree\"", "\"T&ree\""),
+         QStringLiteral("[&Files] &Tree: mine \"&Trees\", moved into &Show, place 2, the other program's \"T&ree\""),
+         EntryChanged | EntryMoved, EntryChanged,
+         with(treeInShow, "\"&Tree\"", "\"&Trees\""), with(treeInShow, "\"&Tree\"", "\"T&ree\"")},
+        {"&Tree moved into &Show and renamed here, deleted there", moveAndRename, noTree,
+         QStringLiteral("[&Files] &Tree: mine \"&Trees\", moved into &Show, place 2, the other program's deleted"),
+         EntryChanged | EntryMoved, EntryRemoved, with(treeInShow, "\"&Tree\"", "\"&Trees\""), noTree},
+        {"&Tree moved into &Show and renamed here, into &Net with another command there", moveAndRename,
+         with(treeInNet, "cm_SrcTree", "cm_SrcShort"),
+         QStringLiteral("[&Files] &Tree: mine moved into &Show, place 2, the other program's moved into &Net, place 2"),
+         EntryMoved, EntryMoved,
+         with(with(treeInShow, "\"&Tree\"", "\"&Trees\""), "cm_SrcTree", "cm_SrcShort"),
+         with(with(treeInNet, "\"&Tree\"", "\"&Trees\""), "cm_SrcTree", "cm_SrcShort")},
         {"&Tree moved into &Show here, into &Net there", [&] { moveInto("&Tree", "&Show"); }, treeInNet,
-         QStringLiteral("[&Files] &Tree: mine moved, the other program's moved"), EntryMoved, EntryMoved, treeInShow,
-         treeInNet},
+         QStringLiteral("[&Files] &Tree: mine moved into &Show, place 2, the other program's moved into &Net, place 2"),
+         EntryMoved, EntryMoved, treeInShow, treeInNet},
         {"&Tree moved into &Show here, to the end of &Files there", [&] { moveInto("&Tree", "&Show"); }, treeLast,
-         QStringLiteral("[&Files] &Tree: mine moved, the other program's moved"), EntryMoved, EntryMoved, treeInShow,
-         treeLast},
+         QStringLiteral("[&Files] &Tree: mine moved into &Show, place 2, the other program's moved to place 4"),
+         EntryMoved, EntryMoved, treeInShow, treeLast},
         {"&Net moved into &Files here, &Connect renamed there", [&] { moveInto("&Net", "&Files"); },
          with(kMenu, "\"&Connect\"", "\"C&onnect\""), QString(), EntryKept, EntryKept,
          with(netInFiles, "\"&Connect\"", "\"C&onnect\""), {}},
         {"&Net moved into &Files here, deleted there", [&] { moveInto("&Net", "&Files"); }, noNet,
-         QStringLiteral("\n&Net: mine moved, the other program's deleted"), EntryMoved, EntryRemoved, netInFiles,
-         noNet},
+         QStringLiteral("\n&Net: mine moved into &Files, place 5, the other program's deleted"), EntryMoved,
+         EntryRemoved, netInFiles, noNet},
         {"&Net moved into &Files here, into &Show there", [&] { moveInto("&Net", "&Files"); }, netInShow,
-         QStringLiteral("\n&Net: mine moved, the other program's moved"), EntryMoved, EntryMoved, netInFiles,
-         netInShow},
+         QStringLiteral("\n&Net: mine moved into &Files, place 5, the other program's moved into &Show, place 2"),
+         EntryMoved, EntryMoved, netInFiles, netInShow},
         // A menu in a menu: the other program's &Tree two levels deep.
         {"&Tree moved into &Show here, into &Net and &Net into &Show there", [&] { moveInto("&Tree", "&Show"); },
-         treeInNetInShow, QStringLiteral("[&Files] &Tree: mine moved, the other program's moved"), EntryMoved,
-         EntryMoved,
+         treeInNetInShow,
+         QStringLiteral("[&Files] &Tree: mine moved into &Show, place 2, the other program's moved into &Show > &Net, "
+                        "place 2"),
+         EntryMoved, EntryMoved,
          with(Replaced(netInShow, tree, ""), "    END_POPUP\r\nEND_POPUP", "    END_POPUP\r\n" + tree + "END_POPUP"),
          treeInNetInShow},
         // The other program's move out of the menu moved here: each move kept.
@@ -962,8 +1020,8 @@ TEST_F(DruskMoveMergeTest, AnEntryMovedIntoAnotherMenuStaysOneEntry)
         // The menu it went into deleted there: No keeps that deletion and
         // the item where the other program has it.
         {"&Tree moved into &Net here, &Net deleted there", [&] { moveInto("&Tree", "&Net"); }, noNet,
-         QStringLiteral("\n&Net: mine \"&Net\", the other program's deleted"), EntryChanged, EntryRemoved, treeInNet,
-         noNet},
+         QStringLiteral("\n&Net: mine \"&Net\" with other entries in it, the other program's deleted"), EntryHolds,
+         EntryRemoved, treeInNet, noNet},
         // Moved out of a menu then deleted here, renamed there: the rename
         // goes with the item; No keeps the other program's menu, empty.
         {"&Connect moved into &Files and &Net deleted here, &Connect renamed there",
@@ -972,7 +1030,8 @@ TEST_F(DruskMoveMergeTest, AnEntryMovedIntoAnotherMenuStaysOneEntry)
              deleteItem("&Net");
          },
          with(kMenu, "\"&Connect\"", "\"C&onnect\""),
-         QStringLiteral("\n&Net: mine deleted, the other program's \"&Net\""), EntryRemoved, EntryChanged,
+         QStringLiteral("\n&Net: mine deleted, the other program's \"&Net\" with other entries in it"), EntryRemoved,
+         EntryHolds,
          with(noNet, filesEnd, connectInFiles), with(with(kMenu, connect, ""), filesEnd, connectInFiles)},
     };
     for (const Row& row : rows) {
@@ -1017,6 +1076,117 @@ TEST_F(DruskMoveMergeTest, AnEntryMovedIntoAnotherMenuStaysOneEntry)
             expectWindowIsTheFile();
         }
     }
+}
+
+} // namespace
+} // namespace drusk::test
+
+namespace drusk::test {
+namespace {
+
+// Moves across menus on both sides, as the user makes them in the window:
+// a cycle of moves (each side moving one menu into the other) is asked
+// about, each answer giving that side's nesting, the question saying where
+// each side put the entry; a second save writes only its own edit.
+TEST_F(DruskMoveMergeTest, MovesIntoEachOtherAreAskedAboutAndSayWhereEachSidePutIt)
+{
+    const QByteArray connect = "    MENUITEM \"&Connect\", cm_FtpConnect\r\n";
+    const QByteArray longItem = "    MENUITEM \"&Long\", cm_SrcLong\r\n";
+    // The menus before &Net, with the blank line after them.
+    const QByteArray head = kMenu.left(kMenu.indexOf("POPUP \"&Net\""));
+    // Ours: &Net into &Show. Theirs: &Show into &Net.
+    const QByteArray netInShow = head + "POPUP \"&Show\"\r\n" + longItem
+                               + "    POPUP \"&Net\"\r\n        MENUITEM \"&Connect\", cm_FtpConnect\r\n    END_POPUP\r\n"
+                               + "END_POPUP\r\n";
+    const QByteArray showInNet = head + "POPUP \"&Net\"\r\n" + connect
+                               + "    POPUP \"&Show\"\r\n        MENUITEM \"&Long\", cm_SrcLong\r\n    END_POPUP\r\n"
+                               + "END_POPUP\r\n";
+    struct Row {
+        const char* what;
+        std::function<void()> ours;
+        QByteArray theirs;
+        QString question;
+        QByteArray yes, no;
+    };
+    const std::vector<Row> rows = {
+        {"&Net into &Show here, &Show into &Net there", [&] { moveInto("&Net", "&Show"); }, showInNet,
+         QStringLiteral("(2):\r\n&Show: mine \"&Show\", the other program's moved into &Net, place 2\r\n"
+                        "&Net: mine moved into &Show, place 2, the other program's \"&Net\"\r\n"),
+         netInShow, showInNet},
+        {"&Connect into &Show here, to the top of the menu bar there", [&] { moveInto("&Connect", "&Show"); },
+         "MENUITEM \"&Connect\", cm_FtpConnect\r\n" + Replaced(kMenu, connect, ""),
+         QStringLiteral("[&Net] &Connect: mine moved into &Show, place 2, the other program's moved into Total "
+                        "Commander Main Menu, place 1"),
+         Replaced(Replaced(kMenu, connect, ""), longItem, longItem + connect),
+         "MENUITEM \"&Connect\", cm_FtpConnect\r\n" + Replaced(kMenu, connect, "")},
+    };
+    for (const Row& row : rows) {
+        for (const Answer answer : {Answer::Yes, Answer::No}) {
+            SCOPED_TRACE(std::string(row.what) + (answer == Answer::Yes ? ", yes" : ", no"));
+            theyWrite(kMenu);
+            open();
+            activate();
+            row.ours();
+            theyWrite(row.theirs);
+            std::vector<SectionClash> asked;
+            window().Document->AskClash = [&asked](const SectionClash& clash) {
+                asked.push_back(clash);
+                return AskAboutClash(clash);
+            };
+            script.expectMessage(row.question, answer);
+            save();
+            window().Document->AskClash = AskAboutClash;
+            EXPECT_EQ(script.pending(), 0);
+            ASSERT_EQ(asked.size(), 1u);
+            const QByteArray& expected = answer == Answer::Yes ? row.yes : row.no;
+            EXPECT_EQ(bytesOf(file).toStdString(), expected.toStdString());
+            expectWindowIsTheFile();
+            activate();
+            deleteItem(QStringLiteral("Go"));
+            save();
+            EXPECT_EQ(bytesOf(file).toStdString(),
+                      Replaced(expected, "    MENUITEM \"Go\", cd c:\\\r\n", "").toStdString());
+            expectWindowIsTheFile();
+        }
+    }
+}
+
+// A merged save reads the file again: the menus the user had open and the
+// item chosen stay on the entries they were, wherever the other program
+// moved them and however it renamed them.
+TEST_F(DruskMoveMergeTest, AMergedSaveKeepsOpenMenusAndTheSelectionOnTheirEntries)
+{
+    const QByteArray net = "POPUP \"&Net\"\r\n    MENUITEM \"&Connect\", cm_FtpConnect\r\nEND_POPUP\r\n\r\n";
+    // Theirs: &Net first and renamed &Network, &Connect renamed; ours: &Brief renamed.
+    const QByteArray theirs = Replaced(Replaced(net, "\"&Net\"", "\"&Network\""), "\"&Connect\"", "\"C&onnect\"")
+                            + Replaced(kMenu, net, "");
+    const auto expandedCaptions = [this] {
+        QStringList out;
+        for (const Node& node : tree().nodes())
+            if (node->children() > 0 && node->expanded() && node != window().Document->mtvRootNode)
+                out << node->text();
+        out.sort();
+        return out;
+    };
+    find(QStringLiteral("&Net"))->setExpanded(true);
+    find(QStringLiteral("&Files"))->setExpanded(true);
+    find(QStringLiteral("&Show"))->setExpanded(false);
+    renameTo(QStringLiteral("&Brief"), QStringLiteral("B&riefer"));
+    choose(QStringLiteral("&Connect"));
+    theyWrite(theirs);
+    save();
+    const QByteArray briefer = Replaced(theirs, "  MenuItem   \"&Brief\" ,  cm_SrcShort", "    MENUITEM \"B&riefer\", cm_SrcShort");
+    EXPECT_EQ(bytesOf(file).toStdString(), briefer.toStdString());
+    EXPECT_EQ(expandedCaptions(), (QStringList{"&Files", "&Network"}));
+    ASSERT_TRUE(window().Document->mtvSelectedNode);
+    EXPECT_EQ(window().Document->mtvSelectedNode->text(), QStringLiteral("C&onnect"));
+    EXPECT_TRUE(tree().selectedItem() == window().Document->mtvSelectedNode);
+    // A second save: only its own edit.
+    renameTo(QStringLiteral("C&onnect"), QStringLiteral("&Connect"));
+    save();
+    EXPECT_EQ(bytesOf(file).toStdString(),
+              Replaced(briefer, "\"C&onnect\"", "\"&Connect\"").toStdString());
+    expectWindowIsTheFile();
 }
 
 } // namespace
