@@ -347,20 +347,16 @@ MergeResult MergeDocuments(const MergeInput& in)
 
     // Our entries are known.
     Pairing po;
-    if (in.Known == OursKnown::Guessed) {
-        po = Pair(in.Base.Texts, baseHashes, in.Ours.Texts, MergeSide::Ours, in.Likeness, in.Keys);
-    } else {
-        po.BaseSide.assign(std::size_t(nb), -1);
-        po.SideBase.assign(std::size_t(no), -1);
-        for (int o = 0; o < no; ++o) {
-            const int b = in.Known == OursKnown::ByNumber ? (o < nb ? o : -1)
-                          : std::size_t(o) < in.OursBase.size() ? in.OursBase[std::size_t(o)]
-                                                                : -1;
-            if (b < 0 || b >= nb || po.BaseSide[std::size_t(b)] >= 0)
-                continue; // a second copy of an entry is a new one
-            po.BaseSide[std::size_t(b)] = o;
-            po.SideBase[std::size_t(o)] = b;
-        }
+    po.BaseSide.assign(std::size_t(nb), -1);
+    po.SideBase.assign(std::size_t(no), -1);
+    for (int o = 0; o < no; ++o) {
+        const int b = in.Known == OursKnown::ByNumber ? (o < nb ? o : -1)
+                      : std::size_t(o) < in.OursBase.size() ? in.OursBase[std::size_t(o)]
+                                                            : -1;
+        if (b < 0 || b >= nb || po.BaseSide[std::size_t(b)] >= 0)
+            continue; // a second copy of an entry is a new one
+        po.BaseSide[std::size_t(b)] = o;
+        po.SideBase[std::size_t(o)] = b;
     }
     // The other program's are paired.
     Pairing pt = Pair(in.Base.Texts, baseHashes, in.Theirs.Texts, MergeSide::Theirs, in.Likeness, in.Keys);

@@ -92,7 +92,6 @@ struct MergeVersion {
 enum class OursKnown {
     Given,    // OursBase says which entry as read each of ours is (-1: new)
     ByNumber, // ours k is the entry as read k (an editor that edits values where they stand)
-    Guessed,  // paired as the other program's are (only for a caller that has not told its identities yet)
 };
 
 // The keys an entry is known by (hashes of a caption, a command: what makes

@@ -898,7 +898,7 @@ struct ListMerge {
     // Builds each version's document and merges them. `origins`: by part, by
     // our list entry, where it was read (part, entry; part -1 new); none
     // for a part: by number.
-    void Merge(const std::vector<std::optional<std::vector<std::pair<int, int>>>>& origins, bool blnGuess)
+    void Merge(const std::vector<std::optional<std::vector<std::pair<int, int>>>>& origins)
     {
         const bool fields = Shape == ListShape::Menu || Shape == ListShape::Bar ||
                             (Shape == ListShape::Tabs && Parts.front()->ByFolder);
@@ -950,31 +950,27 @@ struct ListMerge {
         in.Ours = Docs[1].Merge;
         in.Theirs = Docs[2].Merge;
         in.TextIsIdentity = Shape == ListShape::History;
-        if (blnGuess) {
-            in.Known = OursKnown::Guessed;
-        } else {
-            in.OursBase.assign(Docs[1].At.size(), -1);
-            for (std::size_t d = 0; d < Docs[1].At.size(); ++d) {
-                const DocEntry& at = Docs[1].At[d];
-                if (at.Entry < 0) {
-                    in.OursBase[d] = Docs[0].Index.empty() ? -1 : int(std::find_if(Docs[0].At.begin(), Docs[0].At.end(), [&](const DocEntry& e) {
-                                                                    return e.Entry < 0 && e.Part == at.Part;
-                                                                }) - Docs[0].At.begin());
-                    continue;
-                }
-                const auto& known = origins[std::size_t(at.Part)];
-                int part = at.Part;
-                int entry = at.Entry;
-                if (known) {
-                    if (std::size_t(at.Entry) >= known->size())
-                        continue;
-                    std::tie(part, entry) = (*known)[std::size_t(at.Entry)];
-                }
-                if (part < 0 || std::size_t(part) >= Parts.size() || entry < 0 ||
-                    std::size_t(entry) >= Docs[0].Index[std::size_t(part)].size())
-                    continue;
-                in.OursBase[d] = Docs[0].Index[std::size_t(part)][std::size_t(entry)];
+        in.OursBase.assign(Docs[1].At.size(), -1);
+        for (std::size_t d = 0; d < Docs[1].At.size(); ++d) {
+            const DocEntry& at = Docs[1].At[d];
+            if (at.Entry < 0) {
+                in.OursBase[d] = Docs[0].Index.empty() ? -1 : int(std::find_if(Docs[0].At.begin(), Docs[0].At.end(), [&](const DocEntry& e) {
+                                                                return e.Entry < 0 && e.Part == at.Part;
+                                                            }) - Docs[0].At.begin());
+                continue;
             }
+            const auto& known = origins[std::size_t(at.Part)];
+            int part = at.Part;
+            int entry = at.Entry;
+            if (known) {
+                if (std::size_t(at.Entry) >= known->size())
+                    continue;
+                std::tie(part, entry) = (*known)[std::size_t(at.Entry)];
+            }
+            if (part < 0 || std::size_t(part) >= Parts.size() || entry < 0 ||
+                std::size_t(entry) >= Docs[0].Index[std::size_t(part)].size())
+                continue;
+            in.OursBase[d] = Docs[0].Index[std::size_t(part)][std::size_t(entry)];
         }
         const ListShape shape = Shape;
         in.Likeness = [this, shape](int b, MergeSide side, int i) {
@@ -1630,7 +1626,6 @@ void cSectionWriter::KnownAs(std::size_t index, std::vector<ListOrigin> origins)
         if (origin.Section == std::size_t(-1))
             origin.Section = index;
     m_Sections[index].Origins = std::move(origins);
-    m_Sections[index].Guess = false;
 }
 
 void cSectionWriter::UnitsKnownAs(std::size_t index, UnitNames fields, std::function<QString(QStringView unit)> readAs)
@@ -2249,12 +2244,10 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         merge->Shape = m_Sections[members.front()].List;
         merge->Owner = members.front();
         std::vector<std::optional<std::vector<std::pair<int, int>>>> origins;
-        bool guess = false;
         for (std::size_t k = 0; k < members.size(); ++k) {
             const Pending& member = m_Sections[members[k]];
             merge->Parts.push_back(std::make_unique<ListPart>(member.List, members[k], KeyLines(member.OldLines),
                                                               KeyLines(member.NewLines), nows[k], folder));
-            guess = guess || member.Guess;
             std::optional<std::vector<std::pair<int, int>>> known;
             if (member.Origins) {
                 known.emplace();
@@ -2266,7 +2259,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
             }
             origins.push_back(std::move(known));
         }
-        merge->Merge(origins, guess);
+        merge->Merge(origins);
         return std::shared_ptr<const ListMerge>(std::move(merge));
     };
     // This round's merges of documents of several sections, by their first
@@ -2815,7 +2808,7 @@ std::vector<int> ListNumbersAsRead(ListShape shape, const QStringList& oldLines,
     ListMerge merge;
     merge.Shape = shape;
     merge.Parts.push_back(std::make_unique<ListPart>(shape, 0, KeyLines(oldLines), KeyLines(newLines), nowLines, nullptr));
-    merge.Merge({std::nullopt}, false);
+    merge.Merge({std::nullopt});
     // A list entry's number: its place among the numbered ones.
     const auto numbers = [&](const ListRead& list) {
         std::vector<int> numbered(list.Entries.size(), -1);

@@ -233,10 +233,6 @@ public:
     void KnownAs(std::size_t index, const std::vector<int>& entries);
     // The same across sections that are one document (OneDocument).
     void KnownAs(std::size_t index, std::vector<ListOrigin> origins);
-    // Entries read at their numbers are ours at those numbers (the default
-    // once every editor tells its entries; until then they are paired as the
-    // other program's are).
-    void KnownByNumber(std::size_t index) { m_Sections[index].Guess = false; }
 
     // Sections whose lists are one document (a bar and its sub-bars, each
     // in its own file): the other program's entries are paired over all of
@@ -318,7 +314,6 @@ private:
         std::optional<std::vector<ListOrigin>> Origins; // KnownAs
         UnitNames UnitFields{};                          // UnitsKnownAs
         std::function<QString(QStringView)> UnitReadAs{};
-        bool Guess = true;
         std::size_t Group = std::size_t(-1); // OneDocument: its first section
     };
     static constexpr std::size_t kNoHolder = std::size_t(-1);
@@ -335,7 +330,7 @@ private:
 
 // How a save's merge pairs the numbered entries of a list the file holds
 // now (nowLines) with those as read (oldLines), our entries (newLines) being
-// the ones read at their numbers (KnownByNumber): by number of the list now
+// the ones read at their numbers (no KnownAs): by number of the list now
 // (from the shape's first number on), the number its entry had as read; -1
 // for an entry the other program added and for a menu's closing line. For
 // an editor that keeps its pending edits on their entries when the other

@@ -700,10 +700,9 @@ platform::Result<SectionWriteOutcome> frmMain::SaveShortcuts(const QString& file
         if (StartMenuHotkeys[n].Reassigned)
             dropped.push_back({StartMenuHotkeys[n].KeyName, QString()});
     const QStringList userNew = LinesWithValues(m_UserAsRead, dropped);
+    // Fennox moves no item: each is the one read at its number, as the
+    // writer takes a list it is told nothing of.
     const std::size_t user = userHere ? writer.Add(kUserSection, m_UserAsRead, userNew, file, ListShape::Menu) : 0;
-    // Fennox moves no item: each stands at its number as read.
-    if (userHere)
-        writer.KnownByNumber(user);
     const Outcome written = m_IncFile->SaveHotkeys(writer, file, SaveMode, m_RespellCommands);
     if (!written) {
         profile.Discard();

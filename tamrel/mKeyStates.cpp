@@ -1095,9 +1095,8 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                                                  return unitOf.value(folded, folded);
                                              },
                                              groups[g].Raw);
-                // Tamrel edits keys where they stand: an entry is the one read at its number.
-                if (shape != ListShape::None)
-                    writer.KnownByNumber(groups[g].Index);
+                // Tamrel edits keys where they stand: an entry is the one read
+                // at its number, as the writer takes a list it is told nothing of.
             }
             const platform::Result<SectionWriteOutcome> committed = writer.Commit(cSectionWriter::Flush::Later);
             if (committed && *committed == SectionWriteOutcome::Cancelled)
@@ -1947,17 +1946,15 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
                     }
                 }
                 // A key and its line under the comment mark are one unit.
-                const std::size_t index = writer->Add(group.Section, olds, news, group.File, shape, false,
-                                                      [](QStringView lineName) {
-                                                          QString name = lineName.toString();
-                                                          if (!CommentString.isEmpty() &&
-                                                              name.startsWith(CommentString, Qt::CaseInsensitive))
-                                                              name = name.mid(CommentString.size());
-                                                          return name.toCaseFolded();
-                                                      },
-                                                      raw);
-                if (shape != ListShape::None)
-                    writer->KnownByNumber(index);
+                writer->Add(group.Section, olds, news, group.File, shape, false,
+                            [](QStringView lineName) {
+                                QString name = lineName.toString();
+                                if (!CommentString.isEmpty() &&
+                                    name.startsWith(CommentString, Qt::CaseInsensitive))
+                                    name = name.mid(CommentString.size());
+                                return name.toCaseFolded();
+                            },
+                            raw);
                 added = true;
             }
             if (!added)

@@ -559,6 +559,8 @@ TEST_F(SectionWriterTest, TheRuleByEntriesWhatTheOtherProgramDidAndTheAnswer)
             return asked.size() <= row.answers.size() ? row.answers[asked.size() - 1] : ClashAnswer::Cancel;
         });
         const std::size_t h = writer.Add(QStringLiteral("h"), before, after, file, ListShape::History);
+        if (row.edit != Key)
+            writer.KnownAs(h, std::vector<int>{0, 2}); // y deleted
         const auto outcome = writer.Commit();
         ASSERT_TRUE(outcome.has_value()) << outcome.error().toStdString();
         EXPECT_EQ(*outcome, row.outcome);
@@ -590,7 +592,35 @@ struct ListForm {
 
 QString Letters(QString token)
 {
-    return token.remove(QLatin1Char('!')).remove(QLatin1Char('?')).remove(QLatin1Char('*'));
+    return token.remove(QLatin1Char('!')).remove(QLatin1Char('?')).remove(QLatin1Char('*')).remove(QLatin1Char('#'));
+}
+
+// Our entries as the window knows them, where a token's letters name one
+// entry: each is the entry as read with its letters, -1 a new one.
+std::vector<int> KnownByLetters(const QStringList& base, const QStringList& ours)
+{
+    std::vector<int> known;
+    std::vector<bool> taken(std::size_t(base.size()), false);
+    for (const QString& token : ours) {
+        int at = -1;
+        for (int k = 0; k < base.size() && at < 0; ++k)
+            if (!taken[std::size_t(k)] && Letters(base[k]) == Letters(token))
+                at = k;
+        if (at >= 0)
+            taken[std::size_t(at)] = true;
+        known.push_back(at);
+    }
+    return known;
+}
+
+// One section saved, our list's entries known as the window holds them.
+platform::Result<SectionWriteOutcome> WriteKnown(cProfile& profile, const QString& section, const QStringList& before,
+                                                 const QStringList& after, const QString& file, ClashQuestion ask,
+                                                 ListShape shape, const std::vector<int>& known)
+{
+    cSectionWriter writer(profile, std::move(ask));
+    writer.KnownAs(writer.Add(section, before, after, file, shape), known);
+    return writer.Commit();
 }
 
 const std::vector<ListForm>& ListForms()
@@ -725,6 +755,7 @@ TEST_F(SectionWriterTest, AListIsMergedEntryByEntry)
                 return row.answer.value_or(ClashAnswer::Cancel);
             });
             const std::size_t s = writer.Add(QStringLiteral("s"), before, after, file, form.shape);
+            writer.KnownAs(s, KnownByLetters(base, row.ours));
             const auto outcome = writer.Commit();
             ASSERT_TRUE(outcome.has_value()) << outcome.error().toStdString();
             EXPECT_EQ(*outcome, row.answer == ClashAnswer::Cancel ? SectionWriteOutcome::Cancelled
@@ -813,13 +844,13 @@ TEST_F(SectionWriterTest, AnInsertionBesideASidesOwnChangeIsKeptWhateverTheAnswe
             const QStringList before = read(profile, QStringLiteral("s"), file);
             otherProgramWrites(name, bytes(row.theirs));
             std::vector<SectionClash> asked;
-            const auto outcome = WriteSectionDifference(
+            const auto outcome = WriteKnown(
                 profile, QStringLiteral("s"), before, form.lines(row.ours), file,
                 [&](const SectionClash& clash) {
                     asked.push_back(clash);
                     return row.answer.value_or(ClashAnswer::Cancel);
                 },
-                form.shape);
+                form.shape, KnownByLetters(base, row.ours));
             ASSERT_TRUE(outcome.has_value());
             ASSERT_EQ(asked.size(), row.answer ? 1U : 0U);
             if (!asked.empty()) {
@@ -865,6 +896,7 @@ TEST_F(SectionWriterTest, AHistoryKeepsANewEntryBesideTheOneBothChanged)
             return row.answer;
         });
         const std::size_t h = writer.Add(QStringLiteral("h"), before, ours, file, ListShape::History);
+        writer.KnownAs(h, std::vector<int>{0, 1, -1, 2, 3});
         ASSERT_TRUE(writer.Commit().has_value());
         ASSERT_EQ(asked.size(), 1U);
         ASSERT_EQ(asked[0].Entries.size(), 1U);
@@ -1157,6 +1189,7 @@ TEST_F(SectionWriterTest, ATabIsOneEntryByItsFolderActiveOrNot)
         std::optional<ClashAnswer> answer; // none: no question
         QStringList expected;
         const char* asked = "c:\\B"; // the tab asked about
+        std::optional<std::vector<int>> known = {}; // none: by the tokens' letters
     };
     using A = ClashAnswer;
     const std::vector<Row> rows = {
@@ -1169,9 +1202,9 @@ TEST_F(SectionWriterTest, ATabIsOneEntryByItsFolderActiveOrNot)
         {"both switched: theirs", {"*A", "B", "C"}, {"A", "*B", "C"}, {"A", "B", "*C"}, {}, {"A", "B", "*C"}},
         {"we removed the tab they switched to", {"*A", "B", "C"}, {"*A", "C"}, {"A", "*B", "C"}, {}, {"*A", "C"}},
         {"we changed the active tab's folder, they put a tab first", {"*A", "B"}, {"*X", "B"}, {"N", "*A", "B"}, {},
-         {"N", "*X", "B"}},
+         {"N", "*X", "B"}, "c:\\B", std::vector<int>{0, 1}},
         {"we changed the active tab's folder to the one of the tab they opened: one tab", {"*A", "B"}, {"*X", "B"},
-         {"*X", "A", "B"}, {}, {"*X", "B"}},
+         {"*X", "A", "B"}, {}, {"*X", "B"}, "c:\\B", std::vector<int>{0, 1}},
         {"both captioned the tab they switched to, Yes", {"*A", "B"}, {"*A", "B!"}, {"A", "*B?"}, A::Overwrite,
          {"A", "*B!"}},
         {"both captioned the tab they switched to, No", {"*A", "B"}, {"*A", "B!"}, {"A", "*B?"}, A::KeepTheirs,
@@ -1194,6 +1227,7 @@ TEST_F(SectionWriterTest, ATabIsOneEntryByItsFolderActiveOrNot)
         });
         const std::size_t p = writer.Add(QStringLiteral("p"), panelRead, panel(row.ours), file);
         const std::size_t t = writer.Add(QStringLiteral("t"), tabsRead, tabs(row.ours), file, ListShape::Tabs);
+        writer.KnownAs(t, row.known ? *row.known : KnownByLetters(row.base, row.ours));
         writer.ActiveFolderIn(t, p, QStringLiteral("path"));
         const auto outcome = writer.Commit();
         ASSERT_TRUE(outcome.has_value()) << outcome.error().toStdString();
@@ -1659,10 +1693,13 @@ TEST_F(SectionWriterTest, TwoWritersSavingOneFileAtOnceLoseNothing)
                 cProfile profile(QStringLiteral("Test"));
                 const QStringList before = read(profile, QStringLiteral("h"), file);
                 QStringList after;
+                std::vector<int> known;
                 for (int i = 0, n = 0; i < before.size(); ++i)
-                    if (i != removed)
+                    if (i != removed) {
                         after << QString::number(n++) + QLatin1Char('=') + before[i].section(QLatin1Char('='), 1);
-                return std::make_pair(before, after);
+                        known.push_back(i);
+                    }
+                return std::make_tuple(before, after, known);
             };
             int go[2];
             ASSERT_EQ(::pipe(go), 0);
@@ -1670,29 +1707,29 @@ TEST_F(SectionWriterTest, TwoWritersSavingOneFileAtOnceLoseNothing)
             ASSERT_GE(child, 0);
             if (child == 0) {
                 ::close(go[1]);
-                const auto [before, after] = save(1);
+                const auto [before, after, known] = save(1);
                 char c = 0;
                 if (::read(go[0], &c, 1) != 1)
                     ::_exit(2);
                 cProfile profile(QStringLiteral("Test"));
-                const auto outcome = WriteSectionDifference(profile, QStringLiteral("h"), before, after, file,
-                                                            [](const SectionClash&) { return ClashAnswer::Cancel; },
-                                                            ListShape::History);
+                const auto outcome = WriteKnown(profile, QStringLiteral("h"), before, after, file,
+                                                [](const SectionClash&) { return ClashAnswer::Cancel; },
+                                                ListShape::History, known);
                 ::_exit(outcome && *outcome == SectionWriteOutcome::Written ? 0 : 1);
             }
             ::close(go[0]);
-            const auto [before, after] = save(3);
+            const auto [before, after, known] = save(3);
             cProfile profile(QStringLiteral("Test"));
             ASSERT_EQ(::write(go[1], "g", 1), 1);
             ::close(go[1]);
             int asked = 0;
-            const auto outcome = WriteSectionDifference(
+            const auto outcome = WriteKnown(
                 profile, QStringLiteral("h"), before, after, file,
                 [&](const SectionClash&) {
                     ++asked;
                     return ClashAnswer::Cancel;
                 },
-                ListShape::History);
+                ListShape::History, known);
             int status = 0;
             ASSERT_EQ(::waitpid(child, &status, 0), child);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -1788,6 +1825,7 @@ TEST_F(SectionWriterTest, TheQuestionNamesEachEntryAsTheUserSeesIt)
         ListShape shape;
         QStringList base, ours, theirs;
         const char* asked;
+        std::vector<int> known; // our entries as read
     };
     const QStringList menu{QStringLiteral("menu1=Alpha"), QStringLiteral("cmd1=a.exe"), QStringLiteral("key1=F5"),
                            QStringLiteral("menu2=Bravo"), QStringLiteral("cmd2=b.exe"), QStringLiteral("menu3=Delta"),
@@ -1796,15 +1834,15 @@ TEST_F(SectionWriterTest, TheQuestionNamesEachEntryAsTheUserSeesIt)
         {"a menu item moved against its removal", "user", ListShape::Menu, menu,
          {"menu1=Delta", "cmd1=d.exe", "menu2=Alpha", "cmd2=a.exe", "key2=F5", "menu3=Bravo", "cmd3=b.exe"},
          {"menu1=Alpha", "cmd1=a.exe", "key1=F5", "menu2=Bravo", "cmd2=b.exe"},
-         "[user] Delta: mine moved to place 1, the other program's deleted"},
+         "[user] Delta: mine moved to place 1, the other program's deleted", {2, 0, 1}},
         {"both changed a command, one took the hotkey out", "user", ListShape::Menu, menu,
          {"menu1=Alpha", "cmd1=a2.exe", "menu2=Bravo", "cmd2=b.exe", "menu3=Delta", "cmd3=d.exe"},
          {"menu1=Alpha", "cmd1=a3.exe", "key1=F5", "menu2=Bravo", "cmd2=b.exe", "menu3=Delta", "cmd3=d.exe"},
          "[user] Alpha: mine \"Alpha\", command \"a2.exe\", no hotkey, the other program's \"Alpha\", command "
-         "\"a3.exe\", hotkey \"F5\""},
+         "\"a3.exe\", hotkey \"F5\"", {0, 1, 2}},
         {"a history entry the host put first against its removal", "LeftHistory", ListShape::History,
          {"0=C:\\a\\", "1=C:\\b\\", "2=C:\\c\\"}, {"0=C:\\a\\", "1=C:\\b\\"}, {"0=C:\\c\\", "1=C:\\a\\", "2=C:\\b\\"},
-         "[LeftHistory] C:\\c\\: mine deleted, the other program's moved"},
+         "[LeftHistory] C:\\c\\: mine deleted, the other program's moved", {0, 1}},
     };
     const QString name = QStringLiteral("Host\\named.ini");
     for (const Row& row : rows) {
@@ -1816,7 +1854,7 @@ TEST_F(SectionWriterTest, TheQuestionNamesEachEntryAsTheUserSeesIt)
         otherProgramWrites(name, ("[" + section + "]\r\n" + row.theirs.join(QStringLiteral("\r\n")) + "\r\n").toUtf8());
         platform::ui::ScriptedResponder script;
         script.expectMessage(QString::fromUtf8(row.asked), platform::ui::Answer::Cancel);
-        const auto outcome = WriteSectionDifference(profile, section, before, row.ours, file, AskAboutClash, row.shape);
+        const auto outcome = WriteKnown(profile, section, before, row.ours, file, AskAboutClash, row.shape, row.known);
         ASSERT_TRUE(outcome.has_value());
         EXPECT_EQ(*outcome, SectionWriteOutcome::Cancelled);
         EXPECT_EQ(script.pending(), 0);
