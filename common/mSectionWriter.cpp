@@ -1482,6 +1482,17 @@ ClashEntry ClashEntryOf(ListShape shape, const ListMerge& merge, const MergeClas
         if (clash.TheirsDid & EntryMoved)
             std::tie(entry.TheirsPlace, entry.TheirsAt) = PlaceOf(shape, merge, sectionNames, MergeSide::Theirs, clash.Theirs);
     }
+    // Asked about its place alone: each side's other changes are kept
+    // whatever the answer, so the versions show where each put it, and a
+    // new name only to tell which entry it is.
+    if (clash.PlaceClash && !clash.Fields && ours && theirs) {
+        entry.OursDetail.clear();
+        entry.TheirsDetail.clear();
+        if (entry.Ours == entry.Name)
+            entry.OursDid &= ~unsigned(EntryChanged);
+        if (entry.Theirs == entry.Name)
+            entry.TheirsDid &= ~unsigned(EntryChanged);
+    }
     return entry;
 }
 } // namespace

@@ -1843,6 +1843,15 @@ TEST_F(SectionWriterTest, TheQuestionNamesEachEntryAsTheUserSeesIt)
         {"a history entry the host put first against its removal", "LeftHistory", ListShape::History,
          {"0=C:\\a\\", "1=C:\\b\\", "2=C:\\c\\"}, {"0=C:\\a\\", "1=C:\\b\\"}, {"0=C:\\c\\", "1=C:\\a\\", "2=C:\\b\\"},
          "[LeftHistory] C:\\c\\: mine deleted, the other program's moved", {0, 1}},
+        // The answer decides the place alone: each side's change of another field is kept either way.
+        {"moved apart, each also changed another field", "user", ListShape::Menu,
+         {"menu1=Alpha", "cmd1=a.exe", "menu2=Bravo", "cmd2=b.exe", "menu3=Charlie", "cmd3=c.exe", "menu4=Delta",
+          "cmd4=d.exe"},
+         {"menu1=Bravo", "cmd1=b.exe", "menu2=Charlie", "cmd2=c.exe", "menu3=Delta", "cmd3=d.exe", "menu4=Alpha",
+          "cmd4=a2.exe"},
+         {"menu1=Bravo", "cmd1=b.exe", "menu2=Charlie", "cmd2=c.exe", "menu3=Alpha", "cmd3=a.exe", "key3=F6",
+          "menu4=Delta", "cmd4=d.exe"},
+         "[user] Alpha: mine moved to place 4, the other program's moved to place 3", {1, 2, 3, 0}},
     };
     const QString name = QStringLiteral("Host\\named.ini");
     for (const Row& row : rows) {
