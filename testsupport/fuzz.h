@@ -5,6 +5,8 @@
 
 #include "platform/ui/responder.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #define check(ok)                                                                                  \
@@ -16,6 +18,22 @@
     } while (0)
 
 namespace orvane::fuzz {
+
+// The input read as a run of choices: each byte picks one of `range`; past
+// the end every choice is the first.
+struct Bytes {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at = 0;
+    int next(int range)
+    {
+        if (range <= 1)
+            return 0;
+        const int b = at < size ? data[at++] : 0;
+        return b % range;
+    }
+    bool more() const { return at < size; }
+};
 
 // Every message answered OK, every other dialog cancelled.
 class AgreeingResponder : public platform::ui::Responder {

@@ -88,19 +88,7 @@ QByteArray Disk(const QString& path)
     return f.readAll();
 }
 
-struct Bytes {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    int next(int range)
-    {
-        if (range <= 1)
-            return 0;
-        const int b = at < size ? data[at++] : 0;
-        return b % range;
-    }
-    bool more() const { return at < size; }
-};
+using orvane::fuzz::Bytes;
 
 enum class Mode { History, Tabs, Menu, Bar };
 

@@ -36,19 +36,7 @@ using qorrin::ExtendedCommand;
 using qorrin::ExtendedCommandFile;
 using qorrin::kCommandFiles;
 
-struct Bytes {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    int next(int range)
-    {
-        if (range <= 1)
-            return 0;
-        const int b = at < size ? data[at++] : 0;
-        return b % range;
-    }
-    bool more() const { return at < size; }
-};
+using orvane::fuzz::Bytes;
 
 // A command of the model: its hidden identity, its name and six keys
 // (cmd, param, path, iconic, menu, button; empty: absent).

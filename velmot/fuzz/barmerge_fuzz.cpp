@@ -50,19 +50,7 @@ namespace {
 using platform::ui::Node;
 using platform::ui::Relation;
 
-struct Bytes {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    int next(int range)
-    {
-        if (range <= 1)
-            return 0;
-        const int b = at < size ? data[at++] : 0;
-        return b % range;
-    }
-    bool more() const { return at < size; }
-};
+using orvane::fuzz::Bytes;
 
 struct World {
     QApplication* app = nullptr;

@@ -39,18 +39,7 @@ namespace {
 constexpr int kFields = 5;
 const char* const kSuffixes[kFields] = {"_SearchFor", "_SearchIn", "_SearchText", "_SearchFlags", "_Plugin"};
 
-struct Bytes {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    int next(int range)
-    {
-        if (range <= 1)
-            return 0;
-        const int b = at < size ? data[at++] : 0;
-        return b % range;
-    }
-};
+using orvane::fuzz::Bytes;
 
 struct Search {
     int Id = -1;
