@@ -623,9 +623,20 @@ MergeResult MergeDocuments(const MergeInput& in)
             continue;
         }
         // Both hold it: field by field.
-        const std::uint64_t oursChanged = FieldsDiffer(base, b, ours, o);
-        const std::uint64_t theirsChanged = FieldsDiffer(base, b, theirs, t);
-        const std::uint64_t apart = (oursChanged & theirsChanged) ? FieldsDiffer(ours, o, theirs, t) & oursChanged & theirsChanged : 0;
+        std::uint64_t oursChanged = FieldsDiffer(base, b, ours, o);
+        std::uint64_t theirsChanged = FieldsDiffer(base, b, theirs, t);
+        // A group a side touched is wholly that side's change, so the host
+        // never reads one side's command with the other's parameters.
+        for (const std::uint64_t group : in.FieldGroups) {
+            if (oursChanged & group)
+                oursChanged |= group;
+            if (theirsChanged & group)
+                theirsChanged |= group;
+        }
+        std::uint64_t apart = (oursChanged & theirsChanged) ? FieldsDiffer(ours, o, theirs, t) & oursChanged & theirsChanged : 0;
+        for (const std::uint64_t group : in.FieldGroups)
+            if (apart & group)
+                apart |= group & oursChanged & theirsChanged;
         item.OursFields = oursChanged & ~theirsChanged;
         item.TheirsFields = theirsChanged & ~apart;
         item.ClashFields = apart;

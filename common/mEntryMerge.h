@@ -35,6 +35,7 @@
 // What merges. Changes to different entries are all kept, and so are
 // changes to different fields of one entry. A move and a change of one
 // entry are both kept. The same change, the same move or both removing: once.
+// Fields declared as one group (MergeInput::FieldGroups) are one field.
 // A clash, asked about for that entry only: a field both changed
 // differently, both moving it to different places (or into each other, a
 // cycle), a change or move against a removal (also a removed container the
@@ -112,6 +113,10 @@ struct MergeInput {
     // more often than a side does. Else two insertions of one text are one
     // only where both put it in one gap (two submenu ends are two entries).
     bool TextIsIdentity = false;
+    // Fields the host reads together (a command and its parameters), each a
+    // mask of field bits: one field for the merge. A side that changed any of
+    // them gives them all; both changing the group to different values is a clash.
+    std::vector<std::uint64_t> FieldGroups;
 };
 
 struct MergePlan;

@@ -229,6 +229,8 @@ constexpr std::size_t kMostFields = 6;
 const char* const kMenuFields[] = {"menu", "cmd", "param", "path", "key", "iconic"};
 const char* const kBarFields[] = {"button", "cmd", "param", "path", "iconic", "menu"};
 const char* const kTabFields[] = {"_path", "_options", "_caption"};
+// A command and its parameters (cmdN, paramN): the host runs them as one line.
+constexpr std::uint64_t kCommandGroup = (std::uint64_t(1) << 1) | (std::uint64_t(1) << 2);
 const QString kButtonCount = QStringLiteral("Buttoncount");
 const QString kActiveTab = QStringLiteral("ActiveTab");
 const QString kActiveCaption = QStringLiteral("ActiveCaption");
@@ -950,6 +952,8 @@ struct ListMerge {
         in.Ours = Docs[1].Merge;
         in.Theirs = Docs[2].Merge;
         in.TextIsIdentity = Shape == ListShape::History;
+        if (Shape == ListShape::Menu || Shape == ListShape::Bar)
+            in.FieldGroups = {kCommandGroup};
         in.OursBase.assign(Docs[1].At.size(), -1);
         for (std::size_t d = 0; d < Docs[1].At.size(); ++d) {
             const DocEntry& at = Docs[1].At[d];

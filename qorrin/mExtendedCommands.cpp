@@ -433,6 +433,7 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
     in.Ours = ours.Merge;
     in.Theirs = theirs.Merge;
     in.Known = OursKnown::Given;
+    in.FieldGroups = {FieldBit(1) | FieldBit(2)}; // cmd and param run as one line
     in.OursBase.assign(ours.Entries.size(), -1);
     std::vector<bool> taken(base.Entries.size(), false);
     for (std::size_t o = 0; o < ours.Entries.size(); ++o) {

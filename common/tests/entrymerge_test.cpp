@@ -326,7 +326,7 @@ struct FieldMerge {
         return out;
     }
 
-    FieldMerge(QStringList b, QStringList o, QStringList t)
+    FieldMerge(QStringList b, QStringList o, QStringList t, std::vector<std::uint64_t> groups = {})
         : base(std::move(b))
         , ours(std::move(o))
         , theirs(std::move(t))
@@ -337,6 +337,7 @@ struct FieldMerge {
         in.Theirs = {theirs, {}, Fields(theirs)};
         for (int i = 0; i < ours.size(); ++i)
             in.OursBase.push_back(i < base.size() ? i : -1);
+        in.FieldGroups = std::move(groups);
         in.Likeness = [this](int i, MergeSide side, int j) {
             const QStringList x = base[i].split(QLatin1Char('|'));
             const QStringList y = (side == MergeSide::Ours ? ours : theirs)[j].split(QLatin1Char('|'));
@@ -386,6 +387,51 @@ TEST(EntryMerge, FieldsMergeOneByOne)
         EXPECT_EQ(m.Text(true), (QStringList{"Calculator|calc.exe|F5"}));
         EXPECT_EQ(m.Text(false), (QStringList{"Rechner|calc.exe|F5"}));
     }
+}
+
+TEST(EntryMerge, ACommandAndItsParametersMergeAsOneField)
+{
+    // caption|command|parameters|hotkey, command and parameters one group.
+    struct Row {
+        const char* What;
+        QStringList Ours, Theirs;
+        bool Asked;
+        QStringList Yes, No; // the merged entry for each answer (one when not asked)
+    };
+    const QStringList base{"Calc|calc.exe||F2"};
+    const Row rows[] = {
+        {"ours the command, theirs the parameters", {"Calc|mspaint.exe||F2"}, {"Calc|calc.exe|/scientific|F2"}, true,
+         {"Calc|mspaint.exe||F2"}, {"Calc|calc.exe|/scientific|F2"}},
+        {"theirs the command, ours the parameters", {"Calc|calc.exe|/s|F2"}, {"Calc|calc2.exe||F2"}, true,
+         {"Calc|calc.exe|/s|F2"}, {"Calc|calc2.exe||F2"}},
+        {"both the command, apart, one the hotkey too", {"Calc|a.exe||F2"}, {"Calc|b.exe||F5"}, true,
+         {"Calc|a.exe||F5"}, {"Calc|b.exe||F5"}},
+        {"one side both, the other the caption", {"Calc|mspaint.exe|/x|F2"}, {"Calculator|calc.exe||F2"}, false,
+         {"Calculator|mspaint.exe|/x|F2"}, {}},
+        {"one side the parameters, the other the hotkey", {"Calc|calc.exe||F9"}, {"Calc|calc.exe|/s|F2"}, false,
+         {"Calc|calc.exe|/s|F9"}, {}},
+        {"both the same command and parameters", {"Calc|c.exe|/s|F2"}, {"Calc|c.exe|/s|F3"}, false,
+         {"Calc|c.exe|/s|F3"}, {}},
+        {"the same command, parameters only theirs", {"Calc|c.exe||F2"}, {"Calc|c.exe|/s|F2"}, true,
+         {"Calc|c.exe||F2"}, {"Calc|c.exe|/s|F2"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.What);
+        const FieldMerge m(base, row.Ours, row.Theirs, {FieldBit(1) | FieldBit(2)});
+        if (!row.Asked) {
+            EXPECT_TRUE(m.result.Clashes.empty());
+            EXPECT_EQ(m.Text(true), row.Yes);
+            continue;
+        }
+        ASSERT_EQ(m.result.Clashes.size(), 1u);
+        EXPECT_EQ(m.result.Clashes.front().Fields, FieldBit(1) | FieldBit(2));
+        EXPECT_EQ(m.Text(true), row.Yes);
+        EXPECT_EQ(m.Text(false), row.No);
+    }
+    // Without the group the fields mix: what neither side wrote.
+    const FieldMerge mixed(base, {"Calc|mspaint.exe||F2"}, {"Calc|calc.exe|/scientific|F2"});
+    EXPECT_TRUE(mixed.result.Clashes.empty());
+    EXPECT_EQ(mixed.Text(true), (QStringList{"Calc|mspaint.exe|/scientific|F2"}));
 }
 
 TEST(EntryMerge, OursIsKnownNotGuessed)

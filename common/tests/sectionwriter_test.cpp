@@ -1852,6 +1852,21 @@ TEST_F(SectionWriterTest, TheQuestionNamesEachEntryAsTheUserSeesIt)
          {"menu1=Bravo", "cmd1=b.exe", "menu2=Charlie", "cmd2=c.exe", "menu3=Alpha", "cmd3=a.exe", "key3=F6",
           "menu4=Delta", "cmd4=d.exe"},
          "[user] Alpha: mine moved to place 4, the other program's moved to place 3", {1, 2, 3, 0}},
+        // The host runs a command with its parameters: one side's command
+        // never goes with the other side's parameters.
+        {"a menu item's command against its parameters", "user", ListShape::Menu, menu,
+         {"menu1=Alpha", "cmd1=mspaint.exe", "key1=F5", "menu2=Bravo", "cmd2=b.exe", "menu3=Delta", "cmd3=d.exe"},
+         {"menu1=Alpha", "cmd1=a.exe", "param1=/scientific", "key1=F5", "menu2=Bravo", "cmd2=b.exe", "menu3=Delta",
+          "cmd3=d.exe"},
+         "[user] Alpha: mine \"Alpha\", command \"mspaint.exe\", no parameters, the other program's \"Alpha\", "
+         "command \"a.exe\", parameters \"/scientific\"",
+         {0, 1, 2}},
+        {"a button's parameters against its command", "Buttonbar", ListShape::Bar,
+         {"Buttoncount=2", "button1=a.ico", "cmd1=a.exe", "param1=/x", "button2=b.ico", "cmd2=b.exe"},
+         {"Buttoncount=2", "button1=a.ico", "cmd1=a.exe", "param1=/y", "button2=b.ico", "cmd2=b.exe"},
+         {"Buttoncount=2", "button1=a.ico", "cmd1=a2.exe", "param1=/x", "button2=b.ico", "cmd2=b.exe"},
+         "[Buttonbar] a.exe: mine \"a.exe\", parameters \"/y\", the other program's \"a2.exe\", parameters \"/x\"",
+         {0, 1}},
     };
     const QString name = QStringLiteral("Host\\named.ini");
     for (const Row& row : rows) {
