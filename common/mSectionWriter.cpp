@@ -1172,7 +1172,18 @@ int MergedActive(const ListMerge& merge, const std::vector<Composed>& from)
     const int ours = activeOf(MergeSide::Ours);
     const int theirs = activeOf(MergeSide::Theirs);
     auto baseOf = [&](MergeSide side, int index) { return index < 0 ? -1 : merge.BaseOf(side, 0, index).second; };
-    const bool oursSwitched = baseOf(MergeSide::Ours, ours) != base || (ours < 0) != (base < 0);
+    bool oursSwitched = baseOf(MergeSide::Ours, ours) != base || (ours < 0) != (base < 0);
+    // Our switch that came of removing the active tab is none where the
+    // answer kept that tab: it stays active as the other side has it.
+    if (oursSwitched && base >= 0 && std::any_of(from.begin(), from.end(), [&](const Composed& c) {
+            return c.BasePart == 0 && c.Base == base;
+        })) {
+        const std::vector<ListEntry>& mine = part.Of(MergeSide::Ours).Entries;
+        bool held = false;
+        for (int k = 0; k < int(mine.size()) && !held; ++k)
+            held = baseOf(MergeSide::Ours, k) == base;
+        oursSwitched = held;
+    }
     const bool theirsSwitched = baseOf(MergeSide::Theirs, theirs) != base || (theirs < 0) != (base < 0);
     const std::pair<MergeSide, int> order[] = {
         oursSwitched && !theirsSwitched ? std::pair(MergeSide::Ours, ours) : std::pair(MergeSide::Theirs, theirs),

@@ -612,6 +612,16 @@ void HistoryList::DeleteSelectedItem()
     }
 }
 
+void HistoryList::ImportSection(const QString& strSection, const QString& strWincmdFileName,
+                                const QString& strWcxftpFileName)
+{
+    cHistoryStore::HeldEntries held = m_store.HeldBeforeImport(strSection);
+    DeleteSelectedSection(strSection, 1);
+    ReadHistorySection(strSection, strWincmdFileName, strWcxftpFileName);
+    m_store.KnowImportedAs(strSection, std::move(held));
+    m_store.SetSaveFlag(strSection);
+}
+
 void HistoryList::DeleteSelectedSection(const QString& strSection, int lngDeleteLockTabs)
 {
     const auto [start, end] = m_store.GetStartEnd(strSection);

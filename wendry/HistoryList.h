@@ -40,6 +40,9 @@ public:
     void ReadHistorySection(const QString& strSectionName, const QString& strWincmdFileName,
                             const QString& strWcxftpFileName);
     void SetSaveFlag(const QString& strSection) { m_store.SetSaveFlag(strSection); }
+    // The section replaced by the files' own (an import), marked for Save;
+    // an imported entry the list already held is that entry.
+    void ImportSection(const QString& strSection, const QString& strWincmdFileName, const QString& strWcxftpFileName);
 
     // ---- Views -----------------------------------------------------------------
     // The main window's section tree: the overview follows its root's children

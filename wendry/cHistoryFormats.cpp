@@ -323,6 +323,34 @@ void cHistoryStore::KnowAsRead(const QString& strSection)
     }
 }
 
+cHistoryStore::HeldEntries cHistoryStore::HeldBeforeImport(const QString& strSection) const
+{
+    HeldEntries held;
+    const int index = m_sections.GetSectionIndex(strSection);
+    if (index < 0 || index >= cSectionsData::SectionsCount ||
+        (m_sections.Kind(index) != SectionKind::Numbered && m_sections.Kind(index) != SectionKind::Tabs))
+        return held; // a name-keyed entry is known by its name
+    const auto [start, end] = GetStartEnd(strSection);
+    for (int p = start; start > 0 && p <= end; ++p)
+        if (const HistoryItem& entry = Item(p); entry.read >= 0)
+            held[entry.col(2)].append(entry.read);
+    return held;
+}
+
+void cHistoryStore::KnowImportedAs(const QString& strSection, HeldEntries held)
+{
+    const auto [start, end] = GetStartEnd(strSection);
+    for (int p = start; start > 0 && p <= end && !held.isEmpty(); ++p) {
+        HistoryItem& entry = Item(p);
+        const auto it = held.find(entry.col(2));
+        if (it == held.end())
+            continue;
+        entry.read = it->takeFirst();
+        if (it->isEmpty())
+            held.erase(it);
+    }
+}
+
 void cHistoryStore::ReadHistorySection(const QString& strSectionName, const QString& strWincmdFileName,
                                        const QString& strWcxftpFileName)
 {

@@ -157,6 +157,14 @@ public:
     void ReadKeyedSection(const QString& strSection, const QString& strFile);
     void ReadTabsSection(const QString& strSection, const QString& strFile);
 
+    // An import: what the list holds of a history or tab section before it,
+    // by text (a history's folder, a tab's folder), each an entry as read;
+    // after it, each imported entry of such a text is that entry (each claimed
+    // once, in order), not a new one.
+    using HeldEntries = QHash<QString, QList<int>>;
+    HeldEntries HeldBeforeImport(const QString& strSection) const;
+    void KnowImportedAs(const QString& strSection, HeldEntries held);
+
     // The entry name of a name-keyed key: the text before its last "_";
     // DataNotFoundString when it has none.
     static QString GetEntryBaseName(const QString& strKeyName);

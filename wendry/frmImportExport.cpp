@@ -233,9 +233,7 @@ void frmImportExport::ImportSections(const QStringList& sections, const QString&
         // Save would erase it from the open pair.
         if (!MissingFiles({section}, strWincmd, strWcxftp).isEmpty())
             continue;
-        m_list->DeleteSelectedSection(section, 1);
-        m_list->ReadHistorySection(section, strWincmd, strWcxftp);
-        m_list->SetSaveFlag(section);
+        m_list->ImportSection(section, strWincmd, strWcxftp);
         imported = true;
     }
     if (imported)

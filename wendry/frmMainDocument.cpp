@@ -298,9 +298,7 @@ void frmMain::ImportExportSection(bool blnExport)
             TellFailure(file + QStringLiteral("\r\n\r\n") + written.error());
         return;
     }
-    HistoryList1->DeleteSelectedSection(section);
-    HistoryList1->ReadHistorySection(section, file, file);
-    HistoryList1->SetSaveFlag(section);
+    HistoryList1->ImportSection(section, file, file);
     TreeView1_NodeClick(node);
     SetSaveButtonState(true);
 }

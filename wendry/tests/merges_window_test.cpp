@@ -511,4 +511,93 @@ TEST_F(WendryMerges, ATabKeepsTheUsersCaptionOrLockBesideTheHostsChanges)
     }
 }
 
+// An import of a list whose folders the list already held: each such folder
+// is that entry, so the host's move of it asks nothing and it stays once.
+TEST_F(WendryMerges, AnImportedFolderTheListHeldIsThatEntry)
+{
+    const QByteArray read = "[LeftHistory]\r\n0=C:\\Projects\\src\\\r\n1=C:\\Projects\\\r\n2=C:\\\r\n";
+    const QByteArray used = "[LeftHistory]\r\n0=C:\\\r\n1=C:\\Projects\\src\\\r\n2=C:\\Projects\\\r\n";
+    put(QStringLiteral("X\\wincmd.ini"), "[LeftHistory]\r\n0=C:\\\r\n1=D:\\Other\\\r\n");
+    const QString root = QStringLiteral("C:\\"), other = QStringLiteral("D:\\Other\\");
+    start();
+    const QByteArray original = tcFile("wincmd.ini");
+    ASSERT_TRUE(original.contains(read));
+    openAgain(original);
+    showSection(QStringLiteral("LeftHistory"));
+    {
+        ScriptedResponder script;
+        script.expectOpen(QStringLiteral("C:\\X\\wincmd.ini"));
+        w()->mnuTreeImport->trigger();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(shownTexts(), (QStringList{root, other}));
+    put(QStringLiteral("TC\\wincmd.ini"), with(original, {{read, used}}));
+    save({}, std::nullopt);
+    EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, "[LeftHistory]\r\n0=C:\\\r\n1=D:\\Other\\\r\n"}})));
+    EXPECT_EQ(shownTexts(), (QStringList{root, other}));
+    EXPECT_FALSE(w()->Changed());
+    // A second save: the last entry goes, nothing is asked.
+    remove(2);
+    save({}, std::nullopt);
+    EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, "[LeftHistory]\r\n0=C:\\\r\n"}})));
+    EXPECT_FALSE(w()->Changed());
+}
+
+// The user closed the active tab while the host went to another folder in
+// it: No gives the host's tabs, its active tab and its panel folder; Yes
+// closes it, the tab the user's list made active taking the panel.
+TEST_F(WendryMerges, NoForTheActiveTabTheUserClosedGivesTheHostsTabsAndFolder)
+{
+    const QByteArray tabs = "[LeftTabs]\r\n0_path=C:\\Projects\\\r\n0_options=1|0|0|0|0|0|0\r\nActiveTab=1\r\n"
+                            "ActiveCaption=\r\n";
+    const QByteArray panel = "[Left]\r\npath=C:\\Projects\\src\\\r\n";
+    const QByteArray three = "[LeftTabs]\r\n0_path=C:\\A\\\r\n0_options=1|0|0|0|0|0|0\r\n1_path=C:\\B\\\r\n"
+                             "1_options=1|0|0|0|0|0|0\r\nActiveTab=2\r\nActiveCaption=\r\n";
+    const QByteArray navigated = "[Left]\r\npath=C:\\Projects\\src\\sub\\\r\n";
+    const QString a = QStringLiteral("C:\\A\\"), b = QStringLiteral("C:\\B\\"), sub = QStringLiteral("C:\\Projects\\src\\sub\\");
+    struct Row {
+        const char* name;
+        Answer answer;
+        QByteArray expected, expectedPanel;
+        QStringList shown;
+        int active;        // the row shown dimmed, from 1
+        QByteArray second; // [LeftTabs] after a second save that captions the first row "First"
+    };
+    const Row rows[] = {
+        {"No: the host's", Answer::No, three, navigated, {a, b, sub}, 3,
+         "[LeftTabs]\r\n0_path=C:\\A\\\r\n0_options=1|0|0|0|0|0|0\r\n0_caption=First\r\n1_path=C:\\B\\\r\n"
+         "1_options=1|0|0|0|0|0|0\r\nActiveTab=2\r\nActiveCaption=\r\n"},
+        // The user's list made the first tab active when it closed the active one.
+        {"Yes: closed", Answer::Yes, "[LeftTabs]\r\n0_path=C:\\B\\\r\n0_options=1|0|0|0|0|0|0\r\nActiveTab=0\r\n",
+         "[Left]\r\npath=C:\\A\\\r\n", {a, b}, 1,
+         "[LeftTabs]\r\n0_path=C:\\B\\\r\n0_options=1|0|0|0|0|0|0\r\nActiveTab=0\r\nActiveCaption=First\r\n"},
+    };
+    start();
+    const QByteArray original = tcFile("wincmd.ini");
+    ASSERT_TRUE(original.contains(tabs));
+    ASSERT_TRUE(original.contains(panel));
+    const QByteArray opened = with(original, {{tabs, three}});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        openAgain(opened);
+        showSection(QStringLiteral("LeftTabs"));
+        remove(3);
+        ASSERT_TRUE(w()->Changed());
+        put(QStringLiteral("TC\\wincmd.ini"), with(opened, {{panel, navigated}}));
+        save(QStringLiteral("mine deleted"), row.answer);
+        const QByteArray saved = with(opened, {{three, row.expected}, {panel, row.expectedPanel}});
+        EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(saved));
+        EXPECT_EQ(shownTexts(), row.shown);
+        for (int r = 1; r <= int(row.shown.size()); ++r)
+            EXPECT_EQ(w()->HistoryList1->ListView1->item(r)->ghosted(), r == row.active) << r;
+        EXPECT_FALSE(w()->Changed());
+        // A second save writes exactly the next edit: the first tab captioned.
+        clickRow(1);
+        w()->HistoryList1->txtTabCaption->setText(QStringLiteral("First"));
+        save({}, std::nullopt);
+        EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(saved, {{row.expected, row.second}})));
+        EXPECT_FALSE(w()->Changed());
+    }
+}
+
 } // namespace
