@@ -25,6 +25,7 @@
 #include "common/globals.h"
 #include "common/mEntryMerge.h"
 #include "common/mSectionWriter.h"
+#include "platform/core/fileio.h"
 #include "platform/ini/profile.h"
 #include "testsupport/fuzz.h"
 
@@ -819,6 +820,14 @@ std::uint64_t FieldsChanged(const Node& a, const Node& b)
     return mask;
 }
 
+// A menu item's or button's command and parameters are one field: a side
+// that changed either changed both.
+std::uint64_t Grouped(Mode mode, std::uint64_t mask)
+{
+    constexpr std::uint64_t command = (std::uint64_t(1) << 1) | (std::uint64_t(1) << 2);
+    return (mode == Mode::Menu || mode == Mode::Bar) && (mask & command) ? mask | command : mask;
+}
+
 // A side's version only takes fields out of the entry as read (a removal
 // agrees with it).
 bool OnlyTakesOut(Mode mode, const Node& version, const Node& base, bool blnActiveThere, bool blnActiveRead)
@@ -920,7 +929,7 @@ void Analyse(Analysis& a, const Doc& baseDoc, const Doc& oursDoc, const Doc& the
         for (const int id : ids) {
             if (!side.Holds(id))
                 continue;
-            a.Changed[s][id] = FieldsChanged(*base.Of(id), *side.Of(id));
+            a.Changed[s][id] = Grouped(mode, FieldsChanged(*base.Of(id), *side.Of(id)));
             const int pb = base.ParentId(id);
             const int ps = side.ParentId(id);
             // Another container of theirs may be taken for the one as read only where that one's pairing is unsure.
@@ -1214,6 +1223,10 @@ QString Show(Mode mode, const Doc& doc)
 struct Run {
     std::vector<SectionClash> Asked;
     SectionWriteOutcome Outcome = SectionWriteOutcome::Unchanged;
+    bool Failed = false;     // the write failed (a fault put in)
+    QStringList Flushed;     // the files put on disk
+    std::vector<std::size_t> Index;
+    std::vector<std::vector<ListOrigin>> Written;
     std::vector<bool> Differs;
     std::vector<QStringList> NewLines;
     QMap<QString, QByteArray> Theirs;
@@ -1227,7 +1240,8 @@ World& TheWorld()
 
 // The editor's save: the document as read from the file, ours as its lines
 // with our entries' origins; the other program's version on disk first.
-Run Save(const Case& c, ClashAnswer answer, cProfile*& kept, std::unique_ptr<cProfile>& owner)
+Run Save(const Case& c, ClashAnswer answer, cProfile*& kept, std::unique_ptr<cProfile>& owner,
+         const QString& failing = {})
 {
     World& world = TheWorld();
     Run run;
@@ -1288,11 +1302,23 @@ Run Save(const Case& c, ClashAnswer answer, cProfile*& kept, std::unique_ptr<cPr
         writer.ActiveFolderIn(index[1], index[0], QStringLiteral("path"));
     if (c.M == Mode::Bar)
         writer.OneDocument(index);
+    if (!failing.isEmpty())
+        platform::failNextAtomicWriteOf(failing, platform::WriteStep::Write);
     const auto outcome = writer.Commit();
-    check(outcome.has_value());
+    if (!failing.isEmpty())
+        platform::failNextAtomicWriteOf(failing, platform::WriteStep::None);
+    run.Flushed = writer.FilesFlushed();
+    run.Index = index;
+    if (!outcome) {
+        check(!failing.isEmpty());
+        run.Failed = true;
+        return run;
+    }
     run.Outcome = *outcome;
-    for (const std::size_t i : index)
+    for (const std::size_t i : index) {
         run.Differs.push_back(writer.FileDiffers(i));
+        run.Written.push_back(writer.WrittenAs(i));
+    }
     return run;
 }
 
@@ -1455,6 +1481,32 @@ void Check(Case& c)
                             continue;
                         check(++seen[id * 8 + f] == 1);
                     }
+                }
+            }
+            // Which of our entries each entry of the file is, as the window
+            // needs it to keep its selection and edits on their entries.
+            for (std::size_t k = 0; k < c.Sections.size(); ++k) {
+                const std::vector<ListOrigin>& written = run.Written[k];
+                if (c.Sections[k].Shape == ListShape::None || written.empty())
+                    continue;
+                std::vector<int> fileIds;
+                SectionOf(mode, back.D, c.Sections[k].Part, &fileIds);
+                for (std::size_t j = 0; j < written.size() && j < fileIds.size(); ++j) {
+                    const int id = fileIds[j];
+                    if (id < 0 || a.Relaxed.contains(id) || c.Mod.Copies.contains(id))
+                        continue;
+                    const ListOrigin& w = written[j];
+                    if (w.Entry < 0) {
+                        check(!(ours.Holds(id) && base.Holds(id)));
+                        continue;
+                    }
+                    const auto at = std::find(run.Index.begin(), run.Index.end(), w.Section);
+                    check(at != run.Index.end());
+                    std::vector<int> oursIds;
+                    SectionOf(mode, c.Ours, c.Sections[std::size_t(at - run.Index.begin())].Part, &oursIds);
+                    check(std::size_t(w.Entry) < oursIds.size());
+                    const int mine = oursIds[std::size_t(w.Entry)];
+                    check(mine == id || a.Relaxed.contains(mine) || c.Mod.Copies.contains(mine));
                 }
             }
             // Each entry as read: there as the rule and the answer say, with each side's changes.
@@ -1816,13 +1868,131 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     c.Theirs = c.Base;
     c.Ours.OpenAtEnd = c.M == Mode::Menu && in.next(3) == 0;
     c.Theirs.OpenAtEnd = c.M == Mode::Menu && in.next(3) == 0;
+    // A session: rounds of the other program's edits and the user's, each
+    // ended by a save the user answers (or cancels, or that fails part way);
+    // the window holds what the file holds after a save, and its entries are
+    // the ones as read by their hidden identities through every Undo, Redo,
+    // cut and paste.
     int marks = 0;
-    const int theirsEdits = in.next(5);
-    const int oursEdits = 1 + in.next(5);
-    for (int i = 0; i < theirsEdits && in.more(); ++i)
-        Edit(c.Mod, c.Theirs, in, true, marks);
-    for (int i = 0; i < oursEdits && in.more(); ++i)
-        Edit(c.Mod, c.Ours, in, false, marks);
-    Check(c);
+    std::vector<Doc> undo{c.Ours};
+    std::size_t undoAt = 0;
+    std::optional<Node> clipboard;
+    int clipEpoch = 0;
+    int epoch = 0;
+    auto holdsAny = [](const Doc& doc, const Node& n) {
+        std::function<bool(const Node&)> any = [&](const Node& x) {
+            const Flat f(doc.Top);
+            if (f.Holds(x.Id))
+                return true;
+            return std::any_of(x.Held.begin(), x.Held.end(), any);
+        };
+        return any(n);
+    };
+    // An entry whose document is gone (cut before a save) or that stands
+    // already is pasted as new: new identities, new tokens.
+    std::function<void(Node&)> renew = [&](Node& n) {
+        const int id = c.Mod.NextId++;
+        for (QString& f : n.Fields)
+            if (!f.isNull())
+                f.replace(Token(n.Id), Token(id));
+        if (c.M == Mode::History)
+            c.Mod.Texts << n.Fields[0];
+        n.Id = id;
+        for (Node& held : n.Held)
+            renew(held);
+    };
+    const int rounds = 1 + in.next(4);
+    for (int round = 0; round < rounds; ++round) {
+        const int theirsEdits = in.next(5);
+        const int oursOps = (round == 0 ? 1 : 0) + in.next(6);
+        for (int i = 0; i < theirsEdits && in.more(); ++i)
+            Edit(c.Mod, c.Theirs, in, true, marks);
+        for (int i = 0; i < oursOps && in.more(); ++i) {
+            const int op = in.next(10);
+            if (op == 7 && undoAt > 0) { // Undo: the window as it was
+                c.Ours = undo[--undoAt];
+                continue;
+            }
+            if (op == 8 && undoAt + 1 < undo.size()) { // Redo
+                c.Ours = undo[++undoAt];
+                continue;
+            }
+            if (op == 9) { // cut, or paste what was cut
+                std::vector<std::pair<Tree*, int>> all;
+                Lists(c.Ours.Top, all);
+                if (c.M == Mode::Bar)
+                    all.erase(std::remove_if(all.begin(), all.end(), [&](const auto& at) { return at.first == &c.Ours.Top; }),
+                              all.end());
+                std::vector<int> containers;
+                if (c.M != Mode::Bar)
+                    containers.push_back(-1);
+                ContainerIds(c.Ours.Top, containers);
+                if (!clipboard) {
+                    if (all.empty() || (c.M == Mode::Tabs && c.Ours.Top.size() < 2))
+                        continue;
+                    auto [list, index] = all[std::size_t(in.next(int(all.size())))];
+                    if (c.M == Mode::Tabs && (*list)[std::size_t(index)].Id == c.Ours.Active)
+                        continue;
+                    clipboard = std::move((*list)[std::size_t(index)]);
+                    list->erase(list->begin() + index);
+                    clipEpoch = epoch;
+                } else {
+                    if (containers.empty())
+                        continue;
+                    Node pasted = *clipboard;
+                    if (clipEpoch != epoch || holdsAny(c.Ours, pasted))
+                        renew(pasted);
+                    if (c.M != Mode::Menu && c.M != Mode::Bar)
+                        pasted.Held.clear();
+                    Tree* list = c.M == Mode::Menu || c.M == Mode::Bar
+                                     ? ListOf(c.Ours.Top, containers[std::size_t(in.next(int(containers.size())))])
+                                     : &c.Ours.Top;
+                    if (!list)
+                        continue;
+                    list->insert(list->begin() + in.next(int(list->size()) + 1), std::move(pasted));
+                }
+            } else {
+                Edit(c.Mod, c.Ours, in, false, marks);
+            }
+            undo.resize(undoAt + 1);
+            undo.push_back(c.Ours);
+            ++undoAt;
+        }
+        Check(c);
+
+        // The save the user makes of it: Yes, No, Cancel, or one whose last file fails.
+        const int action = in.next(4);
+        const ClashAnswer answer = action == 0 ? ClashAnswer::Overwrite : action == 1 ? ClashAnswer::KeepTheirs
+                                 : action == 2 ? ClashAnswer::Cancel : ClashAnswer::Overwrite;
+        World& world = TheWorld();
+        const QString failing = action == 3 ? world.host(c.Sections.back().FileName) : QString();
+        cProfile* profile = nullptr;
+        std::unique_ptr<cProfile> owner;
+        const Run run = Save(c, answer, profile, owner, failing);
+        if (run.Failed) {
+            // Whole or none per file: a file not flushed keeps the other program's bytes.
+            profile->Discard();
+            for (const Section& s : c.Sections)
+                if (!run.Flushed.contains(world.windows(s.FileName), Qt::CaseInsensitive))
+                    check(Disk(world.host(s.FileName)) == run.Theirs.value(s.FileName));
+            continue; // the window keeps its edits
+        }
+        if (run.Outcome == SectionWriteOutcome::Cancelled)
+            continue; // nothing written; the window keeps its edits
+        std::vector<QStringList> now;
+        for (const Section& s : c.Sections)
+            now.push_back(profile->SectionLines(s.Name, world.windows(s.FileName)));
+        ReadBack back = ReadDocument(c.M, c.Sections, now);
+        // The window is the file. Where the checks could not know the
+        // pairing (entries told apart by nothing), the session ends.
+        const Flat merged(back.D.Top);
+        if (back.Unknown || back.StrayCloses || merged.Pos.size() != int(merged.At.size()))
+            break;
+        c.Base = back.D;
+        c.Ours = back.D;
+        c.Theirs = back.D;
+        undo[undoAt] = c.Ours;
+        ++epoch;
+    }
     return 0;
 }
