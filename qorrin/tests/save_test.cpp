@@ -1266,6 +1266,18 @@ TEST_F(QorrinMoves, AnItemStaysOneItemWhereverEitherSideMovedIt)
         {"an item up inside the submenu, the submenu moved there", tools, [this] { up("Paint"); },
          {"-Tools", "Calc", "Paint", "--", "Alpha", "Bravo"}, nullptr, Answer::Yes,
          {"-Tools", "Paint", "Calc", "--", "Alpha", "Bravo"}},
+        // Cmd stays before Notes: nobody moved it past Notes.
+        {"Edit up once and renamed, its command changed there and Notes put last",
+         {"Notes", "Bravo", "-Tools", "Calc", "--", "Cmd", "Edit"},
+         [this] {
+             up("Edit");
+             rename("Edit", "Edit it");
+         },
+         {"Bravo", "-Tools", "Calc", "--", "Cmd", "Edit=edit2.exe", "Notes"}, nullptr, Answer::Yes,
+         {"Bravo", "-Tools", "Calc", "--", "Edit it=edit2.exe", "Cmd", "Notes"}},
+        {"Edit up once, Cmd's command changed there and Notes put last", {"Notes", "Bravo", "Cmd", "Edit"},
+         [this] { up("Edit"); }, {"Bravo", "Cmd=cmd2.exe", "Edit", "Notes"}, nullptr, Answer::Yes,
+         {"Bravo", "Edit", "Cmd=cmd2.exe", "Notes"}},
     };
     for (const int mode : {1, 2}) {
         for (const Row& row : rows) {
@@ -1631,6 +1643,16 @@ TEST_F(QorrinCommandMoves, ACommandStaysOneCommandWhereverEitherSideMovedIt)
         {"em_delta's command changed, renamed there", [this] { command("em_delta", "delta2.exe"); },
          {"alpha", "bravo", "gamma", "echo:delta"}, nullptr, Answer::Yes,
          {"alpha", "bravo", "gamma", "echo:delta=delta2.exe"}},
+        // em_gamma stays before em_alpha: nobody moved it past em_alpha.
+        {"em_delta up once and renamed, its command changed there and em_alpha put last",
+         [this] {
+             up("em_delta");
+             bool cancel = false;
+             QString text = QStringLiteral("em_echo");
+             w->TreeView1_AfterLabelEdit(cancel, text);
+         },
+         {"bravo", "gamma", "delta=delta2.exe", "alpha"}, nullptr, Answer::Yes,
+         {"bravo", "echo:delta=delta2.exe", "gamma", "alpha"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
