@@ -1313,6 +1313,75 @@ TEST_F(QorrinMoves, AnItemStaysOneItemWhereverEitherSideMovedIt)
 }
 
 
+// Export into the open settings file after the other program changed the
+// menu: the same merge and questions as Save, never every item as new. The
+// tree then shows the file and stays changed; a second save (Bravo renamed)
+// asks nothing and changes that line alone. Cancel writes nothing. In both
+// menus.
+TEST_F(QorrinMoves, ExportIntoTheOpenFileMergesAsSaveDoes)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> mine;
+        Items theirs;
+        std::optional<Answer> answer; // none: no question
+        Items file;
+    };
+    const Items four = {"Alpha", "Bravo", "Gamma", "Delta"};
+    const auto gammaRenamed = [this] { rename("Gamma", "Gamma2"); };
+    const Items gammaRenamedThere = {"Alpha", "Bravo", "Gamma3=gamma.exe", "Delta"};
+    const Row rows[] = {
+        {"Alpha renamed, Delta's command changed there", [this] { rename("Alpha", "Alpha2"); },
+         {"Alpha", "Bravo", "Gamma", "Delta=delta2.exe"}, std::nullopt,
+         {"Alpha2=alpha.exe", "Bravo", "Gamma", "Delta=delta2.exe"}},
+        {"Delta to the top, its command changed there", [this] { up("Delta", 3); },
+         {"Alpha", "Bravo", "Gamma", "Delta=delta2.exe"}, std::nullopt, {"Delta=delta2.exe", "Alpha", "Bravo", "Gamma"}},
+        {"Gamma renamed, renamed there, mine", gammaRenamed, gammaRenamedThere, Answer::Yes,
+         {"Alpha", "Bravo", "Gamma2=gamma.exe", "Delta"}},
+        {"Gamma renamed, renamed there, theirs", gammaRenamed, gammaRenamedThere, Answer::No, gammaRenamedThere},
+        {"Gamma renamed, renamed there, cancel", gammaRenamed, gammaRenamedThere, Answer::Cancel, gammaRenamedThere},
+    };
+    for (const int mode : {1, 2}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (mode == 1 ? " (start menu)" : " (directory menu)"));
+            m_section = mode == 1 ? "user" : "DirMenu";
+            putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n"
+                        "[Pashko]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+            putHostFile(menu(four));
+            startIn(mode);
+            row.mine();
+            const QString before = shape();
+            theirs(menu(row.theirs));
+            {
+                ScriptedResponder script;
+                script.expectOpen(QStringLiteral("C:\\TC\\wincmd.ini"), QStringLiteral("Export"));
+                if (row.answer)
+                    script.expectMessage(QStringLiteral("was changed by another program"), *row.answer);
+                w->mnuFileExportMenu_Click();
+                EXPECT_EQ(script.pending(), 0);
+            }
+            const QByteArray file = menu(row.file);
+            EXPECT_EQ(menuNow(), QString::fromLatin1(file));
+            EXPECT_TRUE(w->DocumentChanged());
+            if (row.answer == Answer::Cancel) {
+                EXPECT_EQ(shape(), before);
+                stop();
+                continue;
+            }
+            EXPECT_EQ(shape(), tree(row.file));
+            rename("Bravo", "Bravo2");
+            {
+                ScriptedResponder script;
+                EXPECT_TRUE(w->mnuFileSave_Click());
+                EXPECT_EQ(script.pending(), 0);
+            }
+            EXPECT_EQ(menuNow(), QString::fromLatin1(QByteArray(file).replace("=Bravo\r\n", "=Bravo2\r\n")));
+            EXPECT_FALSE(w->DocumentChanged());
+            stop();
+        }
+    }
+}
+
 // Each item is the entry it was read as, whatever the user did to it (a
 // move, Move To into a submenu, a drag, a cut and its paste; a copy or a new
 // item is new): the other program's change is merged against those, never
