@@ -195,8 +195,8 @@ Pairing Pair(const QStringList& base, const std::vector<size_t>& baseHashes, con
 
 // Which entries of a run (base ranks within one container, in a side's
 // order) the side kept in place: the longest run in the order as read,
-// preferring on a tie to keep those the other side touched, then the ones
-// the side has later. Gives a flag by position in `ranks`.
+// preferring on a tie to keep those the other side moved or removed, then
+// the ones the side has later. Gives a flag by position in `ranks`.
 std::vector<bool> InPlace(const std::vector<int>& ranks, const std::vector<bool>& touched, int rankCount)
 {
     struct Best {
@@ -457,8 +457,10 @@ MergeResult MergeDocuments(const MergeInput& in)
     }
 
     // Moves within a container: each side's run kept in place, the other
-    // program's first (ties keep what we touched), then ours (ties keep
-    // what it touched or moved).
+    // program's first (ties keep what we moved out or removed), then ours
+    // (ties keep what it moved or removed). A field change decides no tie:
+    // which of two swapped entries moved would then follow that change, and
+    // the one taken as moved could pass an entry the other side put beside it.
     auto orderMoves = [&](const Version& v, const Pairing& p, const std::vector<unsigned>& otherDid,
                           std::vector<unsigned>& did, const std::vector<bool>& movedOut) {
         // By container as read (+1): the side's entries that stayed in it, in its order.
@@ -475,7 +477,7 @@ MergeResult MergeDocuments(const MergeInput& in)
             otherTouched.clear();
             for (const int b : entries) {
                 ranks.push_back(base.Rank[std::size_t(b)]);
-                otherTouched.push_back(otherDid[std::size_t(b)] != EntryKept);
+                otherTouched.push_back((otherDid[std::size_t(b)] & (EntryMoved | EntryRemoved)) != 0);
             }
             const int rankCount = container < 0 ? int(std::count(base.Parent.begin(), base.Parent.end(), -1)) + 1
                                                 : *std::max_element(ranks.begin(), ranks.end()) + 1;

@@ -27,10 +27,11 @@
 //
 // Moves. An entry moved into another container is moved; within its
 // container a side keeps in place the longest run of its entries in the
-// order as read (a tie keeps in place what the other side touched) and has
-// moved the others. Entries neither side moved stand in their order as read;
-// a moved entry or an insertion stands where its side put it among them (in
-// one gap, theirs first; once where both put the same).
+// order as read (a tie keeps in place what the other side moved or removed,
+// never deciding by a change of fields) and has moved the others. Entries
+// neither side moved stand in their order as read; a moved entry or an
+// insertion stands where its side put it among them (in one gap, theirs
+// first; once where both put the same).
 //
 // What merges. Changes to different entries are all kept, and so are
 // changes to different fields of one entry. A move and a change of one

@@ -302,7 +302,17 @@ void frmMain::mnuFileExportMenu_Click()
                              platform::ui::Buttons::OK, platform::ui::MessageIcon::Exclamation, 1, WindowTitle);
         return;
     }
-    // The file's section becomes the menu; only the lines that differ are written.
+    // Into the open settings file the export is a save of the section: the
+    // same merge with another program's change, the same questions. The
+    // window then shows what the file holds; its changed state stays.
+    if (IsSameFile(file, WincmdIni)) {
+        const bool changed = m_Changed;
+        (void)m_Document->SaveMenuSection(WincmdIni, true); // its failures were told
+        SetDocumentChanged(changed, QString());
+        return;
+    }
+    // Elsewhere the file's section becomes the menu, every item new there;
+    // only the lines that differ are written.
     const QString section = m_Document->HostSection();
     Profile->ReadSectionKeysNameAndValue(section, file, cProfile::WholeSectionRoom);
     QStringList present;
@@ -311,23 +321,14 @@ void frmMain::mnuFileExportMenu_Click()
     BeginProgress(GetResourceString(3253), TreeView1->count() + 2);
     const QStringList lines = m_Document->MenuLines();
     EndProgress();
-    QStringList written;
-    // Into the open file as the window read it, the items are the entries
-    // they were read as; elsewhere every item is new there.
-    const bool asRead = IsSameFile(file, WincmdIni) && present == m_Document->SectionAsRead;
-    const std::vector<int> known = asRead ? m_Document->KnownEntries() : std::vector<int>();
-    const platform::Result<SectionWriteOutcome> outcome =
-        WriteMenuSection(section, present, lines, file, AskAboutClash, &written, nullptr, asRead ? &known : nullptr);
+    const platform::Result<SectionWriteOutcome> outcome = WriteMenuSection(section, present, lines, file, AskAboutClash);
     platform::Result<> result = outcome ? Profile->Flush() : platform::Result<>::failure(outcome.error());
-    if (!result)
+    if (!result) {
+        Profile->Discard();
         platform::ui::msgBox(QStringLiteral("I/O error!") + kCrLf + result.error() + kCrLf + file, platform::ui::Buttons::OK,
                              platform::ui::MessageIcon::Critical, 1, WindowTitle);
-    // 4. The document stays as it was. Written into the open settings file,
-    // the section is the editor's own: the next Save compares with it.
-    if (result && *outcome != SectionWriteOutcome::Cancelled && IsSameFile(file, WincmdIni)) {
-        m_Document->SectionAsRead = written;
-        m_Document->RenumberAsWritten();
     }
+    // 4. The document stays as it was.
 }
 
 void frmMain::mnuFileImportMenu_Click()

@@ -608,12 +608,12 @@ void MenuDocument::RememberSection(const QString& hostSettingsFile)
         SectionAsRead << Profile->SectionKeysNameAndValueList(i);
 }
 
-bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
+bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile, bool blnExport)
 {
     // Only the lines that differ from the section as read are written, so
     // the rest of the user's section, and another program's changes to it,
     // stay as they are.
-    m_host.BeginProgress(GetResourceString(3026), Tree.count() + 2);
+    m_host.BeginProgress(GetResourceString(blnExport ? 3253 : 3026), Tree.count() + 2);
     const QStringList lines = MenuLines();
     m_host.EndProgress();
     // The walk that made the lines checked every caption when it met every
@@ -676,7 +676,7 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
                                  : -1;
         m_host.BeforeReadAgain();
         ResetNodeKeyCounter();
-        ReadMenuSection(hostSettingsFile, true, 3027);
+        ReadMenuSection(hostSettingsFile, !blnExport, 3027);
         if (!writtenAs.empty()) {
             // Record n holds the file's menuN: the written entry n - 1.
             for (std::size_t k = 0; k < writtenAs.size(); ++k) {
@@ -723,6 +723,8 @@ bool MenuDocument::SaveMenuSection(const QString& hostSettingsFile)
     // The next save compares with what this one wrote.
     SectionAsRead = written;
     RenumberAsWritten();
+    if (blnExport)
+        return true;
     m_host.SetDocumentChanged(false, {});
     m_host.AddRecentFile(hostSettingsFile);
     return true;

@@ -107,7 +107,9 @@ public:
     void ReadMenuSection(const QString& file, bool addToRecentFiles, int progressTextId);
     // Writes the tree into the mode's section of the host settings file;
     // false (document still changed, reason shown) when nothing was saved.
-    bool SaveMenuSection(const QString& hostSettingsFile);
+    // An export into that file merges and asks the same, but leaves the
+    // changed state and the recent files to its caller.
+    bool SaveMenuSection(const QString& hostSettingsFile, bool blnExport = false);
     // The numbered lines of the tree, as SaveMenuSection writes them.
     QStringList MenuLines();
     // By entry of the last MenuLines (each menuN), the entry as read it is

@@ -219,6 +219,15 @@ TEST(EntryMerge, AMovedEntryIsTheSameEntryAtItsNewPlace)
         {"ours put one first, theirs changed it", "a b c d", "d a b c", "a b c d3", "d3 a b c", nullptr, 0},
         {"ours moved one up, theirs changed the one it passed", "a b c", "b a c", "a3 b c", "b a3 c", nullptr, 0},
         {"ours moved one up, theirs changed it", "a b c", "b a c", "a b3 c", "b3 a c", nullptr, 0},
+        // A one-step move is one entry moved past one that stayed: the other
+        // side's change of either never decides which, so an entry the other
+        // side put into the same gap keeps its place beside the one that stayed.
+        {"ours moved the last up, theirs changed it and put another last", "n t c e", "n t e c", "t c e3 n",
+         "t e3 c n", nullptr, 0},
+        {"ours moved one down past the last, theirs changed that and put another last", "n t x y", "n t y x",
+         "t x y3 n", "t y3 x n", nullptr, 0},
+        {"theirs moved the last up, ours changed it and put another last", "n t c e", "t c e2 n", "n t e c",
+         "t e2 c n", nullptr, 0},
         {"ours moved and changed one, theirs changed another", "a b c d", "d2 a b c", "a b3 c d", "d2 a b3 c",
          nullptr, 0},
         {"ours moved one, theirs swapped two others", "a b c n d", "a b c d n", "b a c n d", "b a c d n", nullptr,

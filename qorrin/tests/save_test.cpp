@@ -1266,6 +1266,18 @@ TEST_F(QorrinMoves, AnItemStaysOneItemWhereverEitherSideMovedIt)
         {"an item up inside the submenu, the submenu moved there", tools, [this] { up("Paint"); },
          {"-Tools", "Calc", "Paint", "--", "Alpha", "Bravo"}, nullptr, Answer::Yes,
          {"-Tools", "Paint", "Calc", "--", "Alpha", "Bravo"}},
+        // Cmd stays before Notes: nobody moved it past Notes.
+        {"Edit up once and renamed, its command changed there and Notes put last",
+         {"Notes", "Bravo", "-Tools", "Calc", "--", "Cmd", "Edit"},
+         [this] {
+             up("Edit");
+             rename("Edit", "Edit it");
+         },
+         {"Bravo", "-Tools", "Calc", "--", "Cmd", "Edit=edit2.exe", "Notes"}, nullptr, Answer::Yes,
+         {"Bravo", "-Tools", "Calc", "--", "Edit it=edit2.exe", "Cmd", "Notes"}},
+        {"Edit up once, Cmd's command changed there and Notes put last", {"Notes", "Bravo", "Cmd", "Edit"},
+         [this] { up("Edit"); }, {"Bravo", "Cmd=cmd2.exe", "Edit", "Notes"}, nullptr, Answer::Yes,
+         {"Bravo", "Edit", "Cmd=cmd2.exe", "Notes"}},
     };
     for (const int mode : {1, 2}) {
         for (const Row& row : rows) {
@@ -1300,6 +1312,75 @@ TEST_F(QorrinMoves, AnItemStaysOneItemWhereverEitherSideMovedIt)
     }
 }
 
+
+// Export into the open settings file after the other program changed the
+// menu: the same merge and questions as Save, never every item as new. The
+// tree then shows the file and stays changed; a second save (Bravo renamed)
+// asks nothing and changes that line alone. Cancel writes nothing. In both
+// menus.
+TEST_F(QorrinMoves, ExportIntoTheOpenFileMergesAsSaveDoes)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> mine;
+        Items theirs;
+        std::optional<Answer> answer; // none: no question
+        Items file;
+    };
+    const Items four = {"Alpha", "Bravo", "Gamma", "Delta"};
+    const auto gammaRenamed = [this] { rename("Gamma", "Gamma2"); };
+    const Items gammaRenamedThere = {"Alpha", "Bravo", "Gamma3=gamma.exe", "Delta"};
+    const Row rows[] = {
+        {"Alpha renamed, Delta's command changed there", [this] { rename("Alpha", "Alpha2"); },
+         {"Alpha", "Bravo", "Gamma", "Delta=delta2.exe"}, std::nullopt,
+         {"Alpha2=alpha.exe", "Bravo", "Gamma", "Delta=delta2.exe"}},
+        {"Delta to the top, its command changed there", [this] { up("Delta", 3); },
+         {"Alpha", "Bravo", "Gamma", "Delta=delta2.exe"}, std::nullopt, {"Delta=delta2.exe", "Alpha", "Bravo", "Gamma"}},
+        {"Gamma renamed, renamed there, mine", gammaRenamed, gammaRenamedThere, Answer::Yes,
+         {"Alpha", "Bravo", "Gamma2=gamma.exe", "Delta"}},
+        {"Gamma renamed, renamed there, theirs", gammaRenamed, gammaRenamedThere, Answer::No, gammaRenamedThere},
+        {"Gamma renamed, renamed there, cancel", gammaRenamed, gammaRenamedThere, Answer::Cancel, gammaRenamedThere},
+    };
+    for (const int mode : {1, 2}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (mode == 1 ? " (start menu)" : " (directory menu)"));
+            m_section = mode == 1 ? "user" : "DirMenu";
+            putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n"
+                        "[Pashko]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+            putHostFile(menu(four));
+            startIn(mode);
+            row.mine();
+            const QString before = shape();
+            theirs(menu(row.theirs));
+            {
+                ScriptedResponder script;
+                script.expectOpen(QStringLiteral("C:\\TC\\wincmd.ini"), QStringLiteral("Export"));
+                if (row.answer)
+                    script.expectMessage(QStringLiteral("was changed by another program"), *row.answer);
+                w->mnuFileExportMenu_Click();
+                EXPECT_EQ(script.pending(), 0);
+            }
+            const QByteArray file = menu(row.file);
+            EXPECT_EQ(menuNow(), QString::fromLatin1(file));
+            EXPECT_TRUE(w->DocumentChanged());
+            if (row.answer == Answer::Cancel) {
+                EXPECT_EQ(shape(), before);
+                stop();
+                continue;
+            }
+            EXPECT_EQ(shape(), tree(row.file));
+            rename("Bravo", "Bravo2");
+            {
+                ScriptedResponder script;
+                EXPECT_TRUE(w->mnuFileSave_Click());
+                EXPECT_EQ(script.pending(), 0);
+            }
+            EXPECT_EQ(menuNow(), QString::fromLatin1(QByteArray(file).replace("=Bravo\r\n", "=Bravo2\r\n")));
+            EXPECT_FALSE(w->DocumentChanged());
+            stop();
+        }
+    }
+}
 
 // Each item is the entry it was read as, whatever the user did to it (a
 // move, Move To into a submenu, a drag, a cut and its paste; a copy or a new
@@ -1459,6 +1540,123 @@ TEST_F(QorrinKnownEntries, TheOtherProgramsChangeLandsOnTheEntryItWasMadeTo)
             const qsizetype at = second.indexOf("\r\n", second.indexOf("\r\nmenu1=") + 2);
             ASSERT_GE(at, 0);
             second.insert(at, '2');
+            EXPECT_EQ(menuNow(), QString::fromLatin1(second));
+            stop();
+        }
+    }
+}
+
+// An item's identity lasts as long as the window. What Cut took out is the
+// item again only while the file holds the section it was read from: after
+// a save or Open its paste is a new item (never the entry another item now
+// has), after a Cancel or a failed write it is the item still. Each row: the
+// user's steps up to a save, the other program's menu, the question (none,
+// or a part of its text and the answer), the file and the tree after; then
+// a second save (the first item renamed) asks nothing and changes that line
+// alone. In both menus.
+TEST_F(QorrinKnownEntries, ACutKeptAcrossASaveOrOpenIsPastedAsNew)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> mine;
+        Items theirs;
+        const char* asked; // null: no question
+        Answer answer;
+        Items file;
+        int pasted; // the number of the pasted item when it is new (its empty keys), else 0
+    };
+    const Items four = {"Alpha", "Bravo", "Charlie", "Delta"};
+    const auto cut = [this](const char* caption) {
+        select(QString::fromLatin1(caption));
+        w->mnuEditCut_Click();
+    };
+    const auto save = [this](std::optional<Answer> asked, bool saved) {
+        ScriptedResponder script;
+        if (asked)
+            script.expectMessage(QStringLiteral("was changed by another program"), *asked);
+        EXPECT_EQ(w->mnuFileSave_Click(), saved);
+        EXPECT_EQ(script.pending(), 0);
+    };
+    const auto bravoCutSavedPasted = [=, this] {
+        cut("Bravo");
+        save(std::nullopt, true);
+        paste("Alpha");
+    };
+    const Items charlieRenamedThere = {"Alpha", "Bravo", "Charlie3=charlie.exe", "Delta=delta2.exe"};
+    const Row rows[] = {
+        {"Bravo cut, saved, pasted; Charlie's command changed there", bravoCutSavedPasted,
+         {"Alpha", "Charlie=charlie2.exe", "Delta"}, nullptr, Answer::Yes,
+         {"Alpha", "Bravo", "Charlie=charlie2.exe", "Delta"}, 2},
+        {"Bravo cut, saved, pasted; Charlie deleted there", bravoCutSavedPasted, {"Alpha", "Delta"}, nullptr,
+         Answer::Yes, {"Alpha", "Bravo", "Delta"}, 2},
+        {"Bravo cut, the file opened again unsaved, pasted; Bravo's command changed there",
+         [=, this] {
+             cut("Bravo");
+             ScriptedResponder script;
+             script.expectMessage(QString(), Answer::No).expectOpen(QStringLiteral("C:\\TC\\wincmd.ini"));
+             w->mnuFileOpen_Click();
+             EXPECT_EQ(script.pending(), 0);
+             paste("Alpha");
+         },
+         {"Alpha", "Bravo=bravo2.exe", "Charlie", "Delta"}, nullptr, Answer::Yes,
+         {"Alpha", "Bravo", "Bravo=bravo2.exe", "Charlie", "Delta"}, 2},
+        {"Delta cut, the save cancelled at a question, pasted: still Delta", [=, this] {
+             rename("Charlie", "Charlie2");
+             theirs(menu(charlieRenamedThere));
+             cut("Delta");
+             save(Answer::Cancel, false);
+             paste("Alpha");
+         },
+         charlieRenamedThere, "] Charlie:", Answer::Yes, {"Alpha", "Delta=delta2.exe", "Bravo", "Charlie2=charlie.exe"}, 0},
+        {"Delta cut, the save failed, pasted: still Delta", [=, this] {
+             cut("Delta");
+             ScriptedResponder script;
+             script.expectMessage(QStringLiteral("I/O error!"), Answer::OK);
+             platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+             EXPECT_FALSE(w->mnuFileSave_Click());
+             EXPECT_EQ(script.pending(), 0);
+             paste("Alpha");
+         },
+         {"Alpha", "Bravo", "Charlie", "Delta=delta2.exe"}, nullptr, Answer::Yes,
+         {"Alpha", "Delta=delta2.exe", "Bravo", "Charlie"}, 0},
+    };
+    for (const int mode : {1, 2}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (mode == 1 ? " (start menu)" : " (directory menu)"));
+            m_section = mode == 1 ? "user" : "DirMenu";
+            putSettings("[Common]\r\nTCRestartDelay=20\r\n[Qorrin]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n"
+                        "[Pashko]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+            putHostFile(menu(four));
+            startIn(mode);
+            row.mine();
+            theirs(menu(row.theirs));
+            {
+                ScriptedResponder script;
+                if (row.asked)
+                    script.expectMessage(QStringLiteral("[") + QString::fromLatin1(m_section) + QString::fromLatin1(row.asked),
+                                         row.answer);
+                EXPECT_TRUE(w->mnuFileSave_Click());
+                EXPECT_EQ(script.pending(), 0);
+            }
+            QByteArray file = menu(row.file);
+            if (row.pasted) {
+                // The clipboard's form gives a new item its empty keys.
+                const QByteArray n = QByteArray::number(row.pasted);
+                const qsizetype at = file.indexOf("\r\n", file.indexOf("\r\ncmd" + n + "=") + 2) + 2;
+                file.insert(at, "param" + n + "=\r\npath" + n + "=\r\niconic" + n + "=\r\n");
+            }
+            EXPECT_EQ(menuNow(), QString::fromLatin1(file));
+            EXPECT_EQ(shape(), tree(row.file));
+            EXPECT_FALSE(w->DocumentChanged());
+            const QString first = textOf(w->Document()->mtvRootNode->child());
+            rename(qPrintable(first), qPrintable(first + QLatin1Char('2')));
+            {
+                ScriptedResponder script;
+                EXPECT_TRUE(w->mnuFileSave_Click());
+                EXPECT_EQ(script.pending(), 0);
+            }
+            QByteArray second = file;
+            second.insert(second.indexOf("\r\n", second.indexOf("\r\nmenu1=") + 2), '2');
             EXPECT_EQ(menuNow(), QString::fromLatin1(second));
             stop();
         }
@@ -1631,6 +1829,16 @@ TEST_F(QorrinCommandMoves, ACommandStaysOneCommandWhereverEitherSideMovedIt)
         {"em_delta's command changed, renamed there", [this] { command("em_delta", "delta2.exe"); },
          {"alpha", "bravo", "gamma", "echo:delta"}, nullptr, Answer::Yes,
          {"alpha", "bravo", "gamma", "echo:delta=delta2.exe"}},
+        // em_gamma stays before em_alpha: nobody moved it past em_alpha.
+        {"em_delta up once and renamed, its command changed there and em_alpha put last",
+         [this] {
+             up("em_delta");
+             bool cancel = false;
+             QString text = QStringLiteral("em_echo");
+             w->TreeView1_AfterLabelEdit(cancel, text);
+         },
+         {"bravo", "gamma", "delta=delta2.exe", "alpha"}, nullptr, Answer::Yes,
+         {"bravo", "echo:delta=delta2.exe", "gamma", "alpha"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1658,6 +1866,96 @@ TEST_F(QorrinCommandMoves, ACommandStaysOneCommandWhereverEitherSideMovedIt)
             EXPECT_EQ(script.pending(), 0);
         }
         EXPECT_EQ(usercmd(), QString(after).replace(QStringLiteral("[em_bravo]"), QStringLiteral("[em_bravo2]")));
+        stop();
+    }
+}
+
+// A command Cut took out is that command again only while its file holds
+// what it was read from: after a save or Open its paste is a new command,
+// never the one that now stands at its old place; after a Cancel it is the
+// command still. Each row: the user's steps, the other program's commands,
+// the file after; then a second save (em_alpha renamed) asks nothing and
+// changes that header alone.
+TEST_F(QorrinCommandMoves, ACutKeptAcrossASaveOrOpenIsPastedAsNew)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> mine;
+        Commands theirs;
+        QByteArray file;
+    };
+    const auto cut = [this](const char* name) {
+        select(QString::fromLatin1(name));
+        w->mnuEditCut_Click();
+    };
+    const auto paste = [this](const char* after) {
+        select(QString::fromLatin1(after));
+        w->mnuEditPaste_Click();
+    };
+    // A pasted command that is new is named after its tooltip.
+    const Row rows[] = {
+        {"em_bravo cut, saved, pasted; em_gamma's command changed there",
+         [=, this] {
+             cut("em_bravo");
+             ScriptedResponder script;
+             EXPECT_TRUE(w->mnuFileSave_Click());
+             paste("em_alpha");
+         },
+         {"alpha", "gamma=gamma2.exe", "delta"}, file({"alpha", "bravo_tip:bravo", "gamma=gamma2.exe", "delta"})},
+        {"em_bravo cut, the files opened again unsaved, pasted; em_bravo's command changed there",
+         [=, this] {
+             cut("em_bravo");
+             ScriptedResponder script;
+             script.expectMessage(QString(), Answer::No).expectOpen(QStringLiteral("C:\\TC\\wincmd.ini"));
+             w->mnuFileOpen_Click();
+             EXPECT_EQ(script.pending(), 0);
+             paste("em_delta");
+         },
+         {"alpha", "bravo=bravo2.exe", "gamma", "delta"},
+         file({"alpha", "bravo=bravo2.exe", "gamma", "delta", "bravo_tip:bravo"})},
+        {"em_delta cut, the save cancelled at a question, pasted: still em_delta",
+         [=, this] {
+             command("em_gamma", "gamma2.exe");
+             put(QStringLiteral("TC\\usercmd.ini"), file({"alpha", "bravo", "gamma=gamma3.exe", "delta=delta2.exe"}));
+             cut("em_delta");
+             {
+                 ScriptedResponder script;
+                 script.expectMessage(QStringLiteral("was changed by another program"), Answer::Cancel);
+                 EXPECT_FALSE(w->mnuFileSave_Click());
+                 EXPECT_EQ(script.pending(), 0);
+             }
+             paste("em_alpha");
+             ScriptedResponder script;
+             script.expectMessage(QStringLiteral("em_gamma"), Answer::Yes);
+             EXPECT_TRUE(w->mnuFileSave_Click());
+             EXPECT_EQ(script.pending(), 0);
+         },
+         {}, file({"alpha", "delta=delta2.exe", "bravo", "gamma=gamma2.exe"})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        put(QStringLiteral("TC\\usercmd.ini"), file({"alpha", "bravo", "gamma", "delta"}));
+        startIn(3);
+        row.mine();
+        if (!row.theirs.empty()) {
+            put(QStringLiteral("TC\\usercmd.ini"), file(row.theirs));
+            ScriptedResponder script;
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        const QString after = QString::fromLatin1(row.file);
+        EXPECT_EQ(usercmd(), after);
+        EXPECT_FALSE(w->DocumentChanged());
+        select(QStringLiteral("em_alpha"));
+        bool cancel = false;
+        QString text = QStringLiteral("em_alpha2");
+        w->TreeView1_AfterLabelEdit(cancel, text);
+        {
+            ScriptedResponder script;
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_EQ(usercmd(), QString(after).replace(QStringLiteral("[em_alpha]"), QStringLiteral("[em_alpha2]")));
         stop();
     }
 }
