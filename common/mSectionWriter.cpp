@@ -939,6 +939,11 @@ struct ListMerge {
                     else if (fields)
                         for (int f = 0; f < FieldCount(Shape); ++f)
                             entryFields << FieldValue(entry.Raw[std::size_t(f)]);
+                    // The host runs a command with its parameters: the two
+                    // merge as one field, so both sides changing either is a clash.
+                    if (fields && (Shape == ListShape::Menu || Shape == ListShape::Bar) && entryFields.size() > 2 &&
+                        !(entryFields[1].isNull() && entryFields[2].isNull()))
+                        entryFields[1] = entryFields[2] = entryFields[1] + QChar(0x1F) + entryFields[2];
                     const int at = add(int(p), int(k), open.empty() ? top : open.back(), list.Texts[qsizetype(k)],
                                        std::move(entryFields));
                     doc.Index[p][k] = at;

@@ -255,6 +255,7 @@ void frmMain::Form_Load()
     CreateProfile(kSection);
     m_Document = std::make_unique<DataDocument>(*this);
     m_KeyStates = std::make_unique<KeyStates>(*m_Document, *this);
+    m_KeyStates->FollowUndoRecords(&UndoList, &RedoList);
     cSp = new cSplitter(this);
     cSpDescription = new cSplitter(this);
     m_RecentFiles = new cRecentFiles(this);

@@ -52,6 +52,8 @@ bool frmMain::Save()
         BuildCategoryTreeAgain();
     else if (m_KeyStates->SaveTookFileValues())
         ShowCategoryKeysAgain();
+    // Undo records of entries the save took out of their lists are gone.
+    UpdateUndoCommands();
     // 10. The host closed for the save comes back, whatever was written.
     if (restart) {
         QStringList parameters{QStringLiteral("/i=") + WincmdIni};
@@ -182,6 +184,7 @@ void frmMain::TransferKeys(bool blnExport)
                 BuildCategoryTreeAgain();
             else if (m_KeyStates->SaveTookFileValues())
                 ShowCategoryKeysAgain();
+            UpdateUndoCommands();
             // Done, or cancelled at the question about another program's change.
             if (exported || exported.error().isEmpty())
                 return;

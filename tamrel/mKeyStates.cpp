@@ -180,6 +180,50 @@ QString Renumbered(ListShape shape, const QString& strName, int number)
     }
 }
 
+// A history whose edited lines (news) left out entries of the list as read
+// (olds, a list without a gap): the user deleted those entries, so the others
+// close up, numbered from 0 as the host reads them, each one told by
+// `knownAs` which entry as read it is. A value the user switched off under
+// the comment mark keeps its number: then the list goes key by key (news
+// comes back, knownAs empty).
+QStringList HistoryWithout(const QStringList& olds, const QStringList& news, std::vector<int>& knownAs)
+{
+    const int end = ListEnd(ListShape::History, olds);
+    QStringList result;
+    knownAs.clear();
+    for (const QString& line : news) {
+        QStringView name, value;
+        bool lead = false;
+        const int n = SplitLine(line, name, value) ? ListNumber(ListShape::History, name, &lead) : -1;
+        if (n < 0 && !CommentString.isEmpty() && name.startsWith(CommentString) &&
+            ListNumber(ListShape::History, name.sliced(CommentString.size()), &lead) >= 0) {
+            knownAs.clear();
+            return news;
+        }
+        if (n < 0 || n >= end) {
+            result << line;
+            continue;
+        }
+        result << QString::number(knownAs.size()) + QLatin1Char('=') + value.toString();
+        knownAs.push_back(n);
+    }
+    return result;
+}
+
+// A list key's name (or its line under the comment mark) at the number its
+// entry has in the file now (numberNow: by number as read); unchanged for an
+// entry the file lacks and for any other name.
+QString OnEntryNow(ListShape shape, const QString& strName, const QHash<int, int>& numberNow)
+{
+    const bool commented = !CommentString.isEmpty() && strName.startsWith(CommentString);
+    const QString bare = commented ? strName.mid(CommentString.size()) : strName;
+    bool lead = false;
+    const int n = ListNumber(shape, bare, &lead);
+    if (n < 0 || !numberNow.contains(n))
+        return strName;
+    return (commented ? CommentString : QString()) + Renumbered(shape, bare, numberNow.value(n));
+}
+
 // A key's line in a list section: as read and as a save or export leaves
 // it (none: no line).
 struct ListKeyLine {
@@ -817,6 +861,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     const platform::profile::QueuedFlushHold hold;
     m_tookFileValues = false;
     m_tookSections = false;
+    NoteUndoPlaces();
     const std::vector<pugi::xml_node> changed = ChangedKeys();
     m_deleted.clear();
     for (const pugi::xml_node& key : changed)
@@ -886,6 +931,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         bool Whole = false; // its file is gone: Base holds the section as the document shows it
     };
     std::vector<Group> groups;
+    std::vector<QString> groupLogical; // by group: its file as the data file names it
     QHash<QString, std::size_t> groupAt; // folded "file\nsection"
     const auto groupFor = [&](const QString& logical, const QString& file, const QString& section, bool raw) {
         const QString where = (file + QLatin1Char('\n') + section + (raw ? QStringLiteral("\n") : QString())).toCaseFolded();
@@ -893,6 +939,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         if (found == groupAt.constEnd()) {
             found = groupAt.insert(where, groups.size());
             groups.push_back({file, section, {}, {}, {}, 0, {}, raw});
+            groupLogical.push_back(logical);
             if (!raw) {
                 groups.back().Shape = DataDocument::ListShapeOf(logical, section);
                 if (groups.back().Shape != ListShape::None)
@@ -1054,16 +1101,57 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         // The whole list: the edited keys as they read it, then (new) as they leave it.
         return WholeList(group.Base, group.Units, blnNew);
     };
-    // What the user answered during this save.
-    SaveAnswers answers(m_ask);
+    // What the user answered during this save. The question names each
+    // entry's file as the host reads it: where a redirection sends its section.
+    const ClashQuestion user = [&](const SectionClash& clash) {
+        SectionClash shown = clash;
+        const auto holder = [&](const QString& file, const QString& section) {
+            QString heldBy = file;
+            if (!file.isEmpty() && !section.isEmpty())
+                (void)profile.SectionLinesAre(section, file, {}, &heldBy);
+            return heldBy.isEmpty() ? file : heldBy;
+        };
+        if (clash.What == OtherChange::Entries) {
+            for (ClashEntry& entry : shown.Entries)
+                if (!IsRedirectionKey(entry.Name))
+                    entry.File = holder(entry.File.isEmpty() ? clash.File : entry.File, entry.Section.isEmpty() ? clash.Section : entry.Section);
+            if (!shown.Entries.empty() && std::all_of(shown.Entries.begin(), shown.Entries.end(), [&](const ClashEntry& e) {
+                    return Same(e.File, shown.Entries.front().File);
+                })) {
+                shown.File = shown.Entries.front().File;
+                for (ClashEntry& entry : shown.Entries)
+                    entry.File.clear();
+            }
+        }
+        return m_ask ? m_ask(shown) : ClashAnswer::Cancel;
+    };
+    SaveAnswers answers(user);
     std::vector<bool> queueDone(queue.size(), false);
     std::vector<std::unique_ptr<cSectionWriter>> writers;
     std::vector<int> writerOf(groups.size(), -1); // -1: not written
+    // By group given as a list: by entry of our new list, its key number.
+    std::vector<std::vector<int>> oursNumbers(groups.size());
+    std::vector<int> readEnds(groups.size(), 0); // the number after the list as read
     QStringList* notHeld = nullptr; // the running run's files whose locks it lacks
     // Commits the redirection keys' groups (raw) or the others through one
     // writer; a file that refuses a write does not hold back the others:
     // they are committed again without it, under the answer already given.
     // False when the question was cancelled, or a file's lock is missing.
+    // By entry number of a list as read (olds), its number in the file now
+    // (empty: the file holds the list as read).
+    const auto numbersNow = [&](std::size_t g, const QStringList& olds) {
+        QHash<int, int> numberNow;
+        const QStringList now = profile.SectionLines(groups[g].Section, groups[g].File);
+        if (now == olds)
+            return numberNow;
+        const ListShape shape = groups[g].Shape;
+        const std::vector<int> read = ListNumbersAsRead(shape, olds, olds, now);
+        const int first = shape == ListShape::Menu ? 1 : 0;
+        for (std::size_t i = 0; i < read.size(); ++i)
+            if (read[i] >= 0)
+                numberNow.insert(read[i], first + int(i));
+        return numberNow;
+    };
     const auto commit = [&](bool raw, const ClashQuestion& ask, QStringList& errs) {
         std::vector<std::size_t> pending;
         for (std::size_t g = 0; g < groups.size(); ++g)
@@ -1078,10 +1166,26 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                 const QHash<QString, QString>& unitOf = groups[g].UnitOf;
                 QStringList olds = lines(groups[g], false), news = lines(groups[g], true);
                 ListShape shape = groups[g].Shape;
+                std::vector<int> knownAs;
+                oursNumbers[g].clear();
+                if (shape == ListShape::History && KeysPastTheList(shape, news) && !KeysPastTheList(shape, olds))
+                    news = HistoryWithout(olds, news, knownAs);
+                if (shape != ListShape::None && !KeysPastTheList(shape, news) && CommentString.size())
+                    // A key the user switched off is a line the merge does not
+                    // number: it goes under its entry's number in the file now.
+                    if (const QHash<int, int> numberNow = numbersNow(g, olds); !numberNow.isEmpty())
+                        for (QString& line : news)
+                            if (line.startsWith(CommentString))
+                                if (const qsizetype equals = line.indexOf(QLatin1Char('=')); equals > 0)
+                                    line = OnEntryNow(shape, line.left(equals), numberNow) + line.mid(equals);
                 if (shape != ListShape::None && KeysPastTheList(shape, news)) {
-                    // Key by key, as any other section: only the edited keys.
+                    // Key by key, as any other section: only the edited keys,
+                    // each on its entry's number in the file now.
                     Group plain = groups[g];
                     plain.Shape = ListShape::None;
+                    if (const QHash<int, int> numberNow = numbersNow(g, olds); !numberNow.isEmpty())
+                        for (Unit& unit : plain.Units)
+                            unit.Name = OnEntryNow(shape, unit.Name, numberNow);
                     olds = lines(plain, false);
                     news = lines(plain, true);
                     shape = ListShape::None;
@@ -1096,7 +1200,20 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                                              },
                                              groups[g].Raw);
                 // Tamrel edits keys where they stand: an entry is the one read
-                // at its number, as the writer takes a list it is told nothing of.
+                // at its number, as the writer takes a list it is told nothing
+                // of; a history without the entries the user deleted is told
+                // which entry each one left is.
+                if (shape != ListShape::None) {
+                    const int first = shape == ListShape::Menu ? 1 : 0;
+                    readEnds[g] = ListEnd(shape, olds);
+                    if (knownAs.empty())
+                        for (int n = first; n < ListEnd(shape, news); ++n)
+                            oursNumbers[g].push_back(n);
+                    else
+                        writer.KnownAs(groups[g].Index, knownAs);
+                    for (const int k : knownAs)
+                        oursNumbers[g].push_back(k);
+                }
             }
             const platform::Result<SectionWriteOutcome> committed = writer.Commit(cSectionWriter::Flush::Later);
             if (committed && *committed == SectionWriteOutcome::Cancelled)
@@ -1347,6 +1464,28 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             }
             doc.SetKeyAsRead(key, there.State == kOne, there.Raw(), there.State == QLatin1String("6"));
         }
+        // Where the merge put each entry of a list written whole.
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            if (writerOf[g] < 0 || oursNumbers[g].empty())
+                continue;
+            const std::vector<ListOrigin> written = writers[std::size_t(writerOf[g])]->WrittenAs(groups[g].Index);
+            if (written.empty())
+                continue;
+            const ListShape shape = groups[g].Shape;
+            const int first = shape == ListShape::Menu ? 1 : 0;
+            QHash<int, int> step;
+            for (int n = first; n < readEnds[g]; ++n)
+                step.insert(n, -1);
+            for (const int n : oursNumbers[g])
+                step.insert(n, -1);
+            for (std::size_t j = 0; j < written.size(); ++j)
+                if (written[j].Section == groups[g].Index && written[j].Entry >= 0 &&
+                    std::size_t(written[j].Entry) < oursNumbers[g].size())
+                    step.insert(oursNumbers[g][std::size_t(written[j].Entry)], first + int(j));
+            const QString logical = groupLogical[g];
+            AddListMoves(logical, groups[g].Section, step);
+            m_listsWritten.insert(DataDocument::ListPlace(logical, groups[g].Section));
+        }
         // An element that followed another's edit is saved with it.
         for (std::size_t i = 0; i < ordered.size(); ++i)
             if (leaderOf[i] >= 0 && !doc.HasAttribute(ordered[std::size_t(leaderOf[i])], kPchanged)) {
@@ -1518,6 +1657,12 @@ bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
         }
         if (lost)
             continue;
+        {
+            QHash<int, int> step;
+            for (int n = first; n < baseEnd; ++n)
+                step.insert(n, numberNow.value(n, -1));
+            AddListMoves(list.Logical, list.Section, step);
+        }
         doc.SetListAsRead(list.Logical, list.Section, now);
         if (renames.empty())
             continue;
@@ -1603,7 +1748,33 @@ void KeyStates::TakeFilesAsTheyAre(const HostFilePair& pair)
     // Edits waiting in a list another program renumbered stay on their entries.
     if (KeepListEditsOnTheirEntries(pair))
         m_tookFileValues = true;
-    doc.TakeListsAsRead(wincmd, pair.Wincmd, wcxftp, pair.Wcxftp, PendingLists());
+    // Undo records of a list another program renumbered go with their entries.
+    const QSet<QString> pendingLists = PendingLists();
+    {
+        QHash<QString, bool> looked;
+        for (const UndoPlace& place : std::as_const(m_undoPlaces)) {
+            const QString section = DataDocument::ResolveSectionName(place.Section);
+            const QString at = DataDocument::ListPlace(place.Logical, section);
+            const QString file = IsWincmd(place.Logical) ? pair.Wincmd : pair.Wcxftp;
+            if (file.isEmpty() || pendingLists.contains(at) || m_listsWritten.contains(at) || std::exchange(looked[at], true))
+                continue;
+            const ListShape shape = DataDocument::ListShapeOf(place.Logical, section);
+            const QStringList asRead = doc.ListAsRead(place.Logical, section);
+            const QStringList now = ProgramProfile().SectionLines(section, file);
+            if (asRead == now)
+                continue;
+            const int first = shape == ListShape::Menu ? 1 : 0;
+            QHash<int, int> step;
+            for (int n = first; n < ListEnd(shape, asRead); ++n)
+                step.insert(n, -1);
+            const std::vector<int> read = ListNumbersAsRead(shape, asRead, asRead, now);
+            for (std::size_t i = 0; i < read.size(); ++i)
+                if (read[i] >= 0)
+                    step.insert(read[i], first + int(i));
+            AddListMoves(place.Logical, section, step);
+        }
+    }
+    doc.TakeListsAsRead(wincmd, pair.Wincmd, wcxftp, pair.Wcxftp, pendingLists);
     // Sections and keys another program added or removed, and a merged
     // list's new numbers. A key added without a value, or one this save
     // deleted, keeps its row, as in a described category.
@@ -1644,6 +1815,92 @@ void KeyStates::TakeFilesAsTheyAre(const HostFilePair& pair)
         SetFileState(key, there);
         m_tookFileValues = true;
     }
+    MoveUndoRecords();
+}
+
+void KeyStates::NoteUndoPlaces()
+{
+    m_undoPlaces.clear();
+    m_listMoves.clear();
+    m_listsWritten.clear();
+    const DataDocument& doc = m_document;
+    const QString separator = Separator();
+    for (const UndoRecords* records : {m_undo, m_redo}) {
+        if (!records)
+            continue;
+        for (const UndoRecord& record : *records) {
+            const QString id = record.Text.left(record.Text.indexOf(separator, 0, Qt::CaseInsensitive));
+            const pugi::xml_node key = doc.GetXmlNodeByID(id);
+            if (!key || m_undoPlaces.contains(id))
+                continue;
+            const QString logical = doc.GetAttributeValue(key, kFile);
+            const QString section = doc.GetAttributeValue(key, kSectionAttr);
+            if (DataDocument::ListShapeOf(logical, DataDocument::ResolveSectionName(section)) != ListShape::None)
+                m_undoPlaces.insert(id, {logical, section, doc.GetAttributeValue(key, kName), key.parent()});
+        }
+    }
+}
+
+void KeyStates::AddListMoves(const QString& strLogical, const QString& strSection, const QHash<int, int>& step)
+{
+    // Composed with the steps before: each entry's number then goes where this step takes it.
+    QHash<int, int>& moves = m_listMoves[DataDocument::ListPlace(strLogical, DataDocument::ResolveSectionName(strSection))];
+    QHash<int, int> composed;
+    for (auto it = moves.constBegin(); it != moves.constEnd(); ++it)
+        composed.insert(it.key(), it.value() < 0 ? -1 : step.value(it.value(), it.value()));
+    for (auto it = step.constBegin(); it != step.constEnd(); ++it)
+        if (!moves.contains(it.key()))
+            composed.insert(it.key(), it.value());
+    moves = std::move(composed);
+}
+
+void KeyStates::MoveUndoRecords()
+{
+    if (m_listMoves.isEmpty()) {
+        m_undoPlaces.clear();
+        return;
+    }
+    DataDocument& doc = m_document;
+    const QString separator = Separator();
+    for (UndoRecords* records : {m_undo, m_redo}) {
+        if (!records)
+            continue;
+        UndoRecords kept;
+        for (UndoRecord& record : *records) {
+            const qsizetype at = record.Text.indexOf(separator, 0, Qt::CaseInsensitive);
+            const QString id = record.Text.left(at);
+            const auto place = m_undoPlaces.constFind(id);
+            const QString section = place == m_undoPlaces.constEnd() ? QString() : DataDocument::ResolveSectionName(place->Section);
+            const auto moves = place == m_undoPlaces.constEnd()
+                                   ? m_listMoves.constEnd()
+                                   : m_listMoves.constFind(DataDocument::ListPlace(place->Logical, section));
+            bool lead = false;
+            const ListShape shape = moves == m_listMoves.constEnd() ? ListShape::None : DataDocument::ListShapeOf(place->Logical, section);
+            const int n = shape == ListShape::None ? -1 : ListNumber(shape, place->Name, &lead);
+            if (n < 0) {
+                kept.push_back(std::move(record));
+                continue;
+            }
+            // An entry gone from the list takes its undo with it.
+            const int to = moves->value(n, n);
+            if (to < 0)
+                continue;
+            const std::vector<pugi::xml_node> found =
+                doc.FindKeyElements(place->Logical, place->Section, Renumbered(shape, place->Name, to));
+            if (found.empty())
+                continue;
+            pugi::xml_node key = found.front();
+            for (const pugi::xml_node& element : found)
+                if (element.parent() == place->Category)
+                    key = element;
+            record.Text = doc.GetAttributeValue(key, kPid) + (at < 0 ? QString() : record.Text.mid(at));
+            kept.push_back(std::move(record));
+        }
+        *records = std::move(kept);
+    }
+    m_undoPlaces.clear();
+    m_listMoves.clear();
+    m_listsWritten.clear();
 }
 
 // ---- Export ----------------------------------------------------------------------------------
@@ -1734,6 +1991,7 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
     const platform::profile::QueuedFlushHold hold;
     m_tookFileValues = false;
     m_tookSections = false;
+    NoteUndoPlaces();
     UseInstallDirOfIni(target.Wincmd);
     QStringList errors;
     // The open pair's own file as a target is changed as a save changes it:

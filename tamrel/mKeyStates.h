@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -112,6 +113,14 @@ public:
     // Replays the newest record of source onto its key, leaving the inverse
     // on target; returns the key (empty when it left the document).
     pugi::xml_node ReplayUndoRecord(UndoRecords& source, UndoRecords& target);
+    // The window's undo and redo records: a save, export or Cancel that
+    // renumbers a list moves each record of its keys to its entry's key
+    // number, and drops one whose entry left the list.
+    void FollowUndoRecords(UndoRecords* undo, UndoRecords* redo)
+    {
+        m_undo = undo;
+        m_redo = redo;
+    }
 
     // ---- Save -------------------------------------------------------------------
     // Brings every queued deletion and changed key into the pair's files:
@@ -214,6 +223,17 @@ private:
     // exported takes that as read.
     void TakeExportedSections(const std::vector<TransferNode>& nodes, const HostFilePair& target);
     void ExportKey(cProfile& profile, const pugi::xml_node& key, const HostFilePair& target, QStringList& errors);
+    // The lists' entries of the undo records as the running save or export
+    // found them (by key id), and where each list's entries went since.
+    struct UndoPlace {
+        QString Logical, Section, Name;
+        pugi::xml_node Category;
+    };
+    void NoteUndoPlaces();
+    // One step of a list's renumbering: by entry number before it, the number
+    // after it (-1: gone).
+    void AddListMoves(const QString& strLogical, const QString& strSection, const QHash<int, int>& step);
+    void MoveUndoRecords();
 
     DataDocument& m_document;
     DataFileWindow& m_window;
@@ -221,6 +241,11 @@ private:
     bool m_tookFileValues = false;
     bool m_tookSections = false;
     QSet<QString> m_deleted; // the host keys (HostKeyOf) the running save deletes
+    UndoRecords* m_undo = nullptr;
+    UndoRecords* m_redo = nullptr;
+    QHash<QString, UndoPlace> m_undoPlaces;        // by key id
+    QHash<QString, QHash<int, int>> m_listMoves;   // ListPlace: entry number then, number now
+    QSet<QString> m_listsWritten;                  // ListPlace: renumbered by the running save's writer
 };
 
 } // namespace tamrel

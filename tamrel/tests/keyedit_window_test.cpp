@@ -1427,9 +1427,9 @@ TEST_F(TamrelKeyEdits, ANumberedListMergesTheUsersKeysAndAnotherProgramsEntries)
     }
 }
 
-// Tamrel edits keys where they stand: an item whose every field the user
-// rewrote is still that item, not one removed and another added, so another
-// program's change of its other field and its move both stay, unasked.
+// Tamrel edits keys where they stand: an item whose caption and command the
+// user rewrote is still that item, not one removed and another added, so
+// another program's change of its other field and its move both stay, unasked.
 TEST_F(TamrelKeyEdits, AnItemTheUserRewroteIsStillItsEntry)
 {
     const QByteArray user = exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe",
@@ -1441,15 +1441,15 @@ TEST_F(TamrelKeyEdits, AnItemTheUserRewroteIsStillItsEntry)
     const auto theirs = [this](const char* caption, const char* command) {
         return exampleWithUser(exampleLines({"menu1=Clock", "cmd1=clock.exe", "menu2=Notes", "cmd2=notepad.exe"}) +
                                QByteArray("menu3=") + caption + exampleEol() + "cmd3=" + command + exampleEol() +
-                               exampleLines({"param3=/x", "menu4=Paint", "cmd4=mspaint.exe"}));
+                               exampleLines({"iconic3=1", "menu4=Paint", "cmd4=mspaint.exe"}));
     };
     put(QStringLiteral("TC\\wincmd.ini"), theirs("Calculator", "calc.exe"));
     saveAnswering();
     EXPECT_EQ(wincmdOnDisk(), theirs("Paint Shop", "pshop.exe"));
-    EXPECT_EQ(hostReads("user", "param3"), "/x");
+    EXPECT_EQ(hostReads("user", "iconic3"), "1");
     EXPECT_FALSE(w->mnuFileSave->isEnabled());
     EXPECT_EQ(at(key("user", "menu3"), "pvalue"), "Paint Shop");
-    EXPECT_EQ(at(key("user", "param3"), "pvalue"), "/x");
+    EXPECT_EQ(at(key("user", "iconic3"), "pvalue"), "1");
     // The next edit of the list saves without a question.
     type("user", "menu1", QStringLiteral("Timer"));
     saveAnswering();
@@ -1649,5 +1649,143 @@ TEST_F(TamrelKeyEdits, AfterCancelTheListEditStaysOnItsEntry)
         // A save after it asks nothing and writes nothing.
         saveAnswering();
         EXPECT_EQ(wincmdOnDisk(), c.expected);
+    }
+}
+
+// A key of a numbered list is a field of its entry for the window's whole
+// life: another program that moves entries and renumbers the list leaves
+// each edit, deletion, comment, undo and redo on the entry it was made on,
+// and the list the host reads stays numbered from its first number.
+TEST_F(TamrelKeyEdits, ListEditsStayOnTheirEntriesThroughSavesUndoAndRedo)
+{
+    const QByteArray eol = exampleEol();
+    const QByteArray user = exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe",
+                                          "menu3=Paint", "cmd3=mspaint.exe"});
+    const QByteArray clockFirst = exampleWithUser(exampleLines({"menu1=Clock", "cmd1=clock.exe", "menu2=Notes",
+                                                                "cmd2=notepad.exe", "menu3=Calculator", "cmd3=calc.exe",
+                                                                "menu4=Paint", "cmd4=mspaint.exe"}));
+    const QByteArray history = exampleLines({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", "2=C:\\"});
+    const QByteArray selection = exampleLines({"[Selection]", "0=*.txt", "1=*.bar *.mnu"});
+    const auto withHistory = [&](const QByteArray& file, std::initializer_list<const char*> lines) {
+        return QByteArray(file).replace(history, exampleLines(lines));
+    };
+    const QByteArray original = exampleWithUser(user);
+    ASSERT_TRUE(original.contains(history));
+    ASSERT_TRUE(original.contains(selection));
+    enum class Edit { Type, Delete, Comment };
+    struct Case {
+        const char* what;
+        const char *section, *name;
+        Edit edit;
+        const char* typed;
+        QByteArray theirs;
+        QByteArray expected;
+        bool undoable = false; // the entry is still in the list: Undo and Redo reach it
+    };
+    const Case cases[] = {
+        {"a history entry deleted that another program moved first", "LeftHistory", "1", Edit::Delete, nullptr,
+         withHistory(original, {"[LeftHistory]", "0=C:\\Projects\\", "1=C:\\Projects\\src\\", "2=C:\\"}),
+         withHistory(original, {"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\"})},
+        {"a middle history entry deleted, another put one first", "LeftHistory", "1", Edit::Delete, nullptr,
+         withHistory(original, {"[LeftHistory]", "0=D:\\", "1=C:\\Projects\\src\\", "2=C:\\Projects\\", "3=C:\\"}),
+         withHistory(original, {"[LeftHistory]", "0=D:\\", "1=C:\\Projects\\src\\", "2=C:\\"})},
+        {"a middle history entry deleted, nobody else", "LeftHistory", "1", Edit::Delete, nullptr, original,
+         withHistory(original, {"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\"})},
+        {"the first selection deleted, another put one first", "Selection", "0", Edit::Delete, nullptr,
+         QByteArray(original).replace(selection, exampleLines({"[Selection]", "0=*.log", "1=*.txt", "2=*.bar *.mnu"})),
+         QByteArray(original).replace(selection, exampleLines({"[Selection]", "0=*.log", "1=*.bar *.mnu"}))},
+        {"the last item's caption deleted, another put an item first", "user", "menu3", Edit::Delete, nullptr,
+         clockFirst, QByteArray(clockFirst).replace("menu4=Paint" + eol, "")},
+        {"the last item's command commented, another put an item first", "user", "cmd3", Edit::Comment, nullptr,
+         clockFirst, QByteArray(clockFirst).replace("cmd4=mspaint.exe" + eol, ",cmd4=mspaint.exe" + eol), true},
+        {"a command typed, another put an item first", "user", "cmd2", Edit::Type, "calc2.exe", clockFirst,
+         QByteArray(clockFirst).replace("cmd3=calc.exe", "cmd3=calc2.exe"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(original);
+        ASSERT_NE(w, nullptr);
+        switch (c.edit) {
+        case Edit::Type:
+            type(c.section, c.name, QString::fromUtf8(c.typed));
+            break;
+        case Edit::Delete:
+            select(c.section, c.name);
+            w->mnuEditDelete->trigger();
+            break;
+        case Edit::Comment:
+            select(c.section, c.name);
+            w->mnuEditComment->trigger();
+            break;
+        }
+        put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), c.expected);
+        EXPECT_FALSE(w->mnuFileSave->isEnabled());
+        // A second save asks nothing and writes nothing.
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), c.expected);
+        // Undo takes the edit back on its entry, wherever the save left it;
+        // Redo makes it again. An entry the save removed is gone, and so is its undo.
+        ASSERT_EQ(w->mnuEditUndo->isEnabled(), c.undoable);
+        if (!c.undoable)
+            continue;
+        w->mnuEditUndo->trigger();
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), c.theirs);
+        w->mnuEditRedo->trigger();
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), c.expected);
+    }
+}
+
+// The host runs an item's command with its parameters: a command the user
+// sets while another program gives the item parameters is one question
+// about that item, never a mix that neither side wrote. A section the host
+// reads from another file is named by that file.
+TEST_F(TamrelKeyEdits, ACommandAndItsParametersAreAskedAboutTogetherInTheFileThatHoldsThem)
+{
+    const QByteArray user = exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe",
+                                          "menu3=Paint", "cmd3=mspaint.exe"});
+    const QByteArray theirsUser = exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe",
+                                                "param2=/scientific", "menu3=Paint", "cmd3=mspaint.exe"});
+    struct Case {
+        const char* what;
+        bool redirected; // [user] lives in C:\TC\menus.ini
+        Answer answer;
+        const char* asked;
+    };
+    const Case cases[] = {
+        {"Yes", false, Answer::Yes, "changed (1):\r\n[user] Calculator"},
+        {"No", false, Answer::No, "changed (1):\r\n[user] Calculator"},
+        {"redirected, Yes", true, Answer::Yes, "menus.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray redirect = exampleLines({"RedirectSection=menus.ini"});
+        const auto menus = [&](const QByteArray& lines) { return exampleLines({"[user]"}) + lines; };
+        tamrel::frmMain* w = nullptr;
+        if (c.redirected) {
+            put(QStringLiteral("TC\\menus.ini"), menus(user));
+            w = restartOn(exampleWithUser(redirect));
+        } else {
+            w = restartOn(exampleWithUser(user));
+        }
+        ASSERT_NE(w, nullptr);
+        type("user", "cmd2", QStringLiteral("mspaint.exe"));
+        const QString file = c.redirected ? QStringLiteral("TC\\menus.ini") : QStringLiteral("TC\\wincmd.ini");
+        const QByteArray theirs = c.redirected ? menus(theirsUser) : exampleWithUser(theirsUser);
+        put(file, theirs);
+        saveAnswering(QString::fromUtf8(c.asked), c.answer);
+        const QByteArray onDisk = sandbox.readFile(c.redirected ? QStringLiteral("c/TC/menus.ini") : QStringLiteral("c/TC/wincmd.ini"));
+        const QByteArray eol = exampleEol();
+        if (c.answer == Answer::Yes)
+            EXPECT_EQ(onDisk, QByteArray(theirs).replace("cmd2=calc.exe" + eol + "param2=/scientific" + eol,
+                                                         "cmd2=mspaint.exe" + eol));
+        else
+            EXPECT_EQ(onDisk, theirs);
+        EXPECT_FALSE(w->mnuFileSave->isEnabled());
+        saveAnswering();
+        EXPECT_EQ(sandbox.readFile(c.redirected ? QStringLiteral("c/TC/menus.ini") : QStringLiteral("c/TC/wincmd.ini")), onDisk);
     }
 }
