@@ -332,16 +332,17 @@ public:
 
     // ---- The button clipboard (frmMainClipboard.cpp) ----
     // False when the text did not reach the clipboard (the message is shown).
-    // The button the last Cut took out (the button as read it was) and the
-    // text it put on the clipboard: the first paste of that text is that
-    // button again; a copy, a later paste or another text is a new one.
+    // The text the last Cut put on the clipboard (Bars holds the button):
+    // the first paste of that text is that button again; a copy, a later
+    // paste or another text is a new one.
     QString mstrCutText;
-    QString mstrCutFromBar;
-    int mlngCutFromEntry = -1;
     bool CopyButtonToClipboard();
     void mnuEditCopy_Click();
     void mnuEditCut_Click();
     void mnuEditPaste_Click();
+    // The preview and selection of a pasted item; a bar file pasted into
+    // the main bar is read under it.
+    void FinishPaste(const platform::ui::Node& item);
     // Enables Paste by the clipboard's first line.
     void mnuEdit_Click();
 

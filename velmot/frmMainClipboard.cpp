@@ -59,6 +59,7 @@ bool frmMain::CopyButtonToClipboard()
     }
     const ButtonItem& r = Bars.ItemTable[size_t(mlngSelectedIndex)];
     mstrCutText.clear();
+    Bars.DropHeld();
     const QString crlf = QStringLiteral("\r\n");
     QString text = kMarker + crlf;
     for (const QString* value : {&r.Cmd, &r.Param, &r.Button, &r.Menu, &r.Path, &r.Iconic})
@@ -84,10 +85,8 @@ void frmMain::mnuEditCut_Click()
     // A copy that failed keeps the item: it would be lost otherwise.
     if (!CopyButtonToClipboard())
         return;
-    const ButtonItem& r = Bars.ItemTable[size_t(mlngSelectedIndex)];
     mstrCutText = platform::ui::clipboardText();
-    mstrCutFromBar = r.FromBar;
-    mlngCutFromEntry = r.FromEntry;
+    Bars.HoldCut(mtvSelectedNode);
     DeleteSelectedItem();
 }
 
@@ -109,13 +108,21 @@ void frmMain::mnuEditPaste_Click()
         return;
     }
     const Node item = mtvSelectedNode;
-    ButtonItem& r = Bars.ItemTable[size_t(Bars.LastItemIndex)];
-    // The paste of a cut is the button cut, wherever it goes.
-    if (!mstrCutText.isNull() && platform::ui::clipboardText() == mstrCutText) {
-        r.FromBar = mstrCutFromBar;
-        r.FromEntry = mlngCutFromEntry;
-    }
+    // The paste of a cut is the button cut, wherever it goes: its fields as
+    // they were (an absent key stays absent) and its sub-bar as the user
+    // left it.
+    const bool cut = !mstrCutText.isNull() && platform::ui::clipboardText() == mstrCutText;
     mstrCutText.clear();
+    if (cut && Bars.PasteHeld(item)) {
+        // A separator keeps its picture; a button's is looked up as on a read.
+        const QString tag = item->tag().toString();
+        if (tag == TagButton || tag == TagSubBar)
+            (void)Icons->SetItemImage(item, Bars.Record(item)->ButtonExpanded, Bars.Record(item)->CmdExpanded);
+        FinishPaste(item);
+        return;
+    }
+    Bars.DropHeld();
+    ButtonItem& r = Bars.ItemTable[size_t(Bars.LastItemIndex)];
     const auto line = [&lines](int n) { return n < lines.size() ? std::optional<QString>(lines[n]) : std::nullopt; };
     if (const auto v = line(1)) {
         r.Cmd = *v;
@@ -138,18 +145,26 @@ void frmMain::mnuEditPaste_Click()
 
     item->setText(ShortCaption(r.Menu));
     (void)Icons->SetItemImage(item, r.ButtonExpanded, r.CmdExpanded); // a missing picture keeps "i8"
+    FinishPaste(item);
+}
+
+void frmMain::FinishPaste(const Node& item)
+{
     SyncPreviewImage(item);
     TreeView1_NodeClick(item);
 
     // A bar file pasted into the main bar is read under the item, unless it
-    // is the main bar or loaded already: then the button only links it.
-    const QString file = r.CmdExpanded;
-    if (item->parent() != mtvRootNode || !IsBarFile(file))
-        return;
-    if (Bars.IsMainBar(file) || Bars.FindBarNode(file))
-        return;
-    Bars.ReadButtonBar(file, item);
-    item->setTag(TagSubBar);
+    // is the main bar or loaded already: then the button only links it. A
+    // cut sub-bar came back with its items.
+    const QString file = Bars.Record(item)->CmdExpanded;
+    if (item->tag().toString() != TagSubBar) {
+        if (item->parent() != mtvRootNode || !IsBarFile(file))
+            return;
+        if (Bars.IsMainBar(file) || Bars.FindBarNode(file))
+            return;
+        Bars.ReadButtonBar(file, item);
+        item->setTag(TagSubBar);
+    }
     if (const Button old = tlbPreview->button(item->key())) {
         const int at = old->index();
         const platform::ui::ImageRef image = old->image();

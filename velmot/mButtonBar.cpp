@@ -210,6 +210,7 @@ void cButtonBars::ResetItemTable()
     m_keyCounter = 0;
     m_keyIndex.clear();
     m_asRead.clear();
+    DropHeld(); // its keys are another document's now
 }
 
 void cButtonBars::RememberKey(int index)
@@ -296,6 +297,8 @@ bool cButtonBars::ReadButtonBar(const QString& file, const Node& parent)
     const QString barKey = bar && parent->children() == 0 && IsSameBarFile(bar->CmdExpanded, file)
                                ? bar->Key.toCaseFolded()
                                : QString();
+    if (!barKey.isEmpty())
+        DropHeldIdentities({barKey});
     if (section.Refused) {
         if (!barKey.isEmpty())
             m_asRead.insert(barKey, BarAsRead{{}, 0, false, true});
@@ -645,6 +648,11 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                 r->FromEntry = int(k);
             }
     }
+    QStringList written;
+    for (const Bar& bar : bars)
+        if (bar.Written)
+            written << bar.File;
+    DropHeldIdentities(newBaseline, written);
     // A button still in a bar kept as it was, from one whose baseline is
     // new: no file as read holds it.
     for (const Bar& bar : bars)

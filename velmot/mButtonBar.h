@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -169,6 +170,24 @@ public:
 
     ButtonItem* Record(const platform::ui::Node& node);
 
+    // The button a Cut takes out, with its sub-bar's items when it leads to
+    // one, held until its paste: the paste is that button again, its fields
+    // as they were and its sub-bar with the user's edits in it, not read
+    // again. A save that gives the bar it was cut from a new baseline, a read
+    // of that bar and a new load drop its identity (the file as now written
+    // no longer holds it): the paste is then a new button.
+    void HoldCut(const platform::ui::Node& item);
+    // Puts what HoldCut took into the empty item just made (its key stays)
+    // and lets it go; false when nothing is held. The sub-bar's items come
+    // back only while no other item has its file loaded.
+    bool PasteHeld(const platform::ui::Node& item);
+    void DropHeld()
+    {
+        m_held.clear();
+        m_heldAsRead.clear();
+    }
+    bool HoldsCut() const { return !m_held.empty(); }
+
 private:
     void RememberKey(int index);
     // The same with the file's key (BarFileKey) found already: a bar of many
@@ -193,6 +212,20 @@ private:
     // After a save, by bar file (BarFileKey): the item each button of the
     // file's list was before the save.
     QHash<QString, std::vector<platform::ui::Node>> m_before;
+    // What HoldCut took: the subtree in its order (Parent: the index of the
+    // item's parent in it, -1 for the button cut), and the baselines of the
+    // sub-bars in it by their old folded keys.
+    struct HeldItem {
+        ButtonItem Record;
+        int Parent = -1;
+        QString Text, Tag;
+        platform::ui::ImageRef Image;
+    };
+    std::vector<HeldItem> m_held;
+    QHash<QString, BarAsRead> m_heldAsRead;
+    // The held items' identities in bars whose baseline is made again go;
+    // so do the held sub-bars' items when one of `written` is their file.
+    void DropHeldIdentities(const QSet<QString>& barKeys, const QStringList& written = {});
 
     platform::ui::TreeView& m_tree;
     int m_keyCounter = 0;

@@ -196,7 +196,7 @@ TEST_F(VelmotOneDocument, AButtonMovedIntoTheSubBarKeepsTheOtherProgramsChange)
              select(named(subBar(), "Y"));
              window().mnuEditPaste_Click();
          },
-         {Y, X.named("X2").pasted(), Z}},
+         {Y, X.named("X2"), Z}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.how);
@@ -531,6 +531,213 @@ TEST_F(VelmotOneDocument, AFailureWhileWritingNamesWhatWasWritten)
         EXPECT_FALSE(w.mblnChanged);
         close();
     }
+}
+
+// A cut kept across a save, a merged save or an Open is pasted as a new
+// button: the entry it was cut from is no longer in the file as written (it
+// is another button's place now), so the other program's deletion or change
+// of that other button stays on it, with no question.
+TEST_F(VelmotOneDocument, ACutKeptAcrossASaveOrAnOpenIsPastedAsANewButton)
+{
+    const QString otherFile = QStringLiteral("C:\\Bars\\other.bar");
+    struct Between {
+        const char* what;
+        std::function<void()> step;
+        bool opened;
+        Button b; // B as the file holds it after the step
+    };
+    const Between betweens[] = {
+        {"a save", [this] { EXPECT_TRUE(window().mnuFileSave_Click()); }, false, B},
+        {"a merged save",
+         [this] {
+             theirs(mainFile, {A, X, E, Sub, B.icon("b2.ico")});
+             EXPECT_TRUE(window().mnuFileSave_Click());
+         },
+         false, B.icon("b2.ico")},
+        {"an Open",
+         [&] {
+             put("Bars\\other.bar", BarFile({A, E, Sub, B}));
+             window().SetDocumentChanged(false);
+             window().LoadBarFile(otherFile, false);
+         },
+         true, B},
+    };
+    struct Theirs {
+        const char* what;
+        std::function<Button(const Button&)> e; // what becomes of E
+        bool gone;
+    };
+    const Theirs edits[] = {
+        {"E deleted", [](const Button& e) { return e; }, true},
+        {"E's icon changed", [](const Button& e) { return e.icon("e2.ico"); }, false},
+    };
+    for (const Between& between : betweens)
+        for (const Theirs& edit : edits) {
+            SCOPED_TRACE(std::string(between.what) + ", " + edit.what);
+            frmMain& w = open({A, X, E, Sub, B});
+            select(named(w.mtvRootNode, "X"));
+            w.mnuEditCut_Click();
+            between.step();
+            EXPECT_EQ(script.pending(), 0);
+            const QString file = between.opened ? otherFile : mainFile;
+            EXPECT_EQ(disk(file), BarText({A, E, Sub, between.b}));
+            select(named(w.mtvRootNode, "A"));
+            w.mnuEditPaste_Click();
+            EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"A", "X", "E", "Sub", "B"}));
+            // A new button of the clipboard's text after an Open: the
+            // document it was cut from is gone.
+            const Button x = between.opened ? X.pasted() : X;
+            std::vector<Button> there{A, Sub, between.b};
+            if (!edit.gone)
+                there.insert(there.begin() + 1, edit.e(E));
+            ASSERT_TRUE(platform::profile::flushAll().has_value());
+            put(between.opened ? "Bars\\other.bar" : "Bars\\main.bar", BarFile(there));
+            EXPECT_TRUE(w.mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+            there.insert(there.begin() + 1, x);
+            EXPECT_EQ(disk(file), BarText(there));
+            // A second save asks nothing.
+            select(named(w.mtvRootNode, "A"));
+            w.DeleteSelectedItem();
+            EXPECT_TRUE(w.mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+            there.erase(there.begin());
+            EXPECT_EQ(disk(file), BarText(there));
+            close();
+        }
+}
+
+// A cut kept across a save that wrote nothing (Cancel at its question, a
+// write that failed) is still the button: its paste is a move, and the
+// other program's change of it is merged onto it with no question.
+TEST_F(VelmotOneDocument, ACutKeptAcrossASaveThatWroteNothingIsStillTheButton)
+{
+    struct Row {
+        const char* what;
+        bool theirsFirst; // the other program's change before the save, else after it
+        std::function<void()> save;
+    };
+    const Row rows[] = {
+        {"Cancel at the question", true,
+         [this] {
+             script.expectMessage(QStringLiteral("X: mine deleted"), Answer::Cancel);
+             EXPECT_FALSE(window().mnuFileSave_Click());
+         }},
+        {"a failed write", false,
+         [this] {
+             platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/main.bar")), platform::WriteStep::Rename);
+             script.expectMessage(QStringLiteral("main.bar"), Answer::OK);
+             EXPECT_FALSE(window().mnuFileSave_Click());
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        frmMain& w = open({A, X, E, Sub, B});
+        select(named(w.mtvRootNode, "X"));
+        w.mnuEditCut_Click();
+        // The other program changes X (a change against the cut's deletion).
+        if (row.theirsFirst)
+            theirs(mainFile, {A, X.icon("x2.ico"), E, Sub, B});
+        row.save();
+        EXPECT_EQ(script.pending(), 0);
+        if (!row.theirsFirst)
+            theirs(mainFile, {A, X.icon("x2.ico"), E, Sub, B});
+        EXPECT_EQ(disk(mainFile), BarText({A, X.icon("x2.ico"), E, Sub, B}));
+        select(named(w.mtvRootNode, "B"));
+        w.mnuEditPaste_Click();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A, E, Sub, B, X.icon("x2.ico")}));
+        // A second save asks nothing.
+        select(named(w.mtvRootNode, "A"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({E, Sub, B, X.icon("x2.ico")}));
+        close();
+    }
+}
+
+// A cut and paste within a bar is a move of the button as it was (its
+// absent keys stay absent), as Move Down is: the other program's new
+// parameter of it is merged with no question.
+TEST_F(VelmotOneDocument, ACutAndPasteMoveKeepsTheButtonAsItWas)
+{
+    struct Row {
+        const char* how;
+        std::function<void()> move;
+    };
+    const Row rows[] = {
+        {"Move Down",
+         [this] {
+             select(named(window().mtvRootNode, "X"));
+             window().MoveItem(true);
+             window().MoveItem(true);
+         }},
+        {"cut and paste",
+         [this] {
+             select(named(window().mtvRootNode, "X"));
+             window().mnuEditCut_Click();
+             select(named(window().mtvRootNode, "B"));
+             window().mnuEditPaste_Click();
+         }},
+    };
+    auto withParam = [](QByteArray bytes, int position) {
+        const QByteArray at = "cmd" + QByteArray::number(position) + "=cm_X\r\n";
+        return bytes.replace(at, at + "param" + QByteArray::number(position) + "=/k dir\r\n").toStdString();
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.how);
+        frmMain& w = open({A, X, Sub, B});
+        row.move();
+        EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"A", "Sub", "B", "X"}));
+        ASSERT_TRUE(platform::profile::flushAll().has_value());
+        put("Bars\\main.bar", QByteArray::fromStdString(withParam(BarFile({A, X, Sub, B}), 2)));
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), withParam(BarFile({A, Sub, B, X}), 4));
+        // A second save asks nothing.
+        select(named(w.mtvRootNode, "A"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), withParam(BarFile({Sub, B, X}), 3));
+        close();
+    }
+}
+
+// A cut and paste of a sub-bar's button brings the sub-bar back as the
+// user left it (an unsaved deletion in it included), not read again from
+// its file; the other program's change in it is merged.
+TEST_F(VelmotOneDocument, ACutSubBarComesBackWithTheUsersEdits)
+{
+    frmMain& w = open({A, X, Sub, B});
+    select(named(subBar(), "Y"));
+    w.DeleteSelectedItem();
+    select(named(w.mtvRootNode, "Sub"));
+    w.mnuEditCut_Click();
+    EXPECT_FALSE(subBar());
+    select(named(w.mtvRootNode, "B"));
+    w.mnuEditPaste_Click();
+    ASSERT_TRUE(subBar());
+    EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"A", "X", "B", "Sub"}));
+    EXPECT_EQ(texts(subBar()), (QStringList{"Z"}));
+    theirs(subFile, {Y, Z.icon("z2.ico")});
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({A, X, B, Sub}));
+    EXPECT_EQ(disk(subFile), BarText({Z.icon("z2.ico")}));
+    // A second save asks nothing.
+    select(named(subBar(), "Z"));
+    w.mnuEditAddseparator_Click();
+    select(named(w.mtvRootNode, "A"));
+    w.DeleteSelectedItem();
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({X, B, Sub}));
+    EXPECT_EQ(disk(subFile), "[Buttonbar]\r\nButtoncount=2\r\nbutton1=z2.ico\r\ncmd1=cm_Z\r\nmenu1=Z\r\n"
+                             "button2=\r\niconic2=0\r\n");
+    close();
 }
 
 } // namespace
