@@ -50,8 +50,49 @@ void cSaveLocks::Release()
     m_Files.clear();
 }
 
-platform::Result<> FlushSaveFiles(const QStringList& files, QStringList* written)
+platform::Result<> CheckSaveFiles(const QStringList& files, QString* failed)
 {
+    for (const QString& file : files) {
+        platform::Result<> checked = platform::checkWritable(file);
+        if (checked)
+            if (const platform::Result<QString> host = platform::resolveHostPath(file);
+                host && !platform::holdsFileLock(*host))
+                checked = platform::Result<>::failure(
+                    QStringLiteral("Cannot save \"%1\": the save does not hold the file's lock.").arg(file));
+        if (!checked) {
+            if (failed)
+                *failed = file;
+            return checked;
+        }
+    }
+    return platform::Result<>::success();
+}
+
+QStringList SaveWriteOrder(const QStringList& files)
+{
+    QStringList fresh;
+    QStringList there;
+    for (const QString& file : files)
+        (platform::pathExists(file) ? there : fresh) << file;
+    return fresh + there;
+}
+
+platform::Result<> FlushSaveFiles(const QStringList& given, QStringList* written)
+{
+    // Every file of the save, also one whose write was refused as it was
+    // queued: the others are not written without it.
+    if (platform::Result<> checked = CheckSaveFiles(given); !checked) {
+        for (const QString& file : given)
+            if (platform::profile::cacheInfo(file).pending)
+                platform::profile::discard(file);
+        if (written)
+            written->clear();
+        if (given.size() < 2)
+            return checked;
+        return platform::Result<>::failure(checked.error()
+                                           + InsertText(GetResourceString(3714), given.join(QStringLiteral(", "))));
+    }
+    const QStringList files = SaveWriteOrder(given);
     QStringList done;
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (!platform::profile::cacheInfo(files[i]).pending)

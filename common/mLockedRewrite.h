@@ -47,11 +47,26 @@ private:
     QStringList m_Files;
 };
 
-// Flushes the queued changes of one save's files (Windows form) in this
-// order, under the locks the caller holds, and stops at the first failure:
-// the changes of the files after it are dropped. Where the save spans
-// several files the failure names what was written and what was not
-// (texts 3713 and 3714); `written` receives the files written.
+// Before the first file of a save is written: each of its files (Windows
+// form) can be written now (platform::checkWritable: the file and its
+// folder, the backup a write in place needs) and this thread holds its lock.
+// The failure is the first file's reason, naming it; `failed` receives that
+// file. Every save of several files calls it before it writes any.
+platform::Result<> CheckSaveFiles(const QStringList& files, QString* failed = nullptr);
+
+// The files of a save in the order they are written: those not on disk yet
+// first (a key of another file may send the host to one: it is written only
+// once that file is there), then the others in the order given.
+QStringList SaveWriteOrder(const QStringList& files);
+
+// Flushes the queued changes of one save's files (Windows form), under the
+// locks the caller holds: first every file is checked (CheckSaveFiles; also
+// one whose write was refused as it was queued), and one that cannot be
+// written refuses the save with nothing written; then
+// they go in SaveWriteOrder, and the first failure stops the save: the
+// changes of the files after it are dropped. Where the save spans several
+// files the failure names what was written and what was not (texts 3713
+// and 3714); `written` receives the files written.
 platform::Result<> FlushSaveFiles(const QStringList& files, QStringList* written = nullptr);
 
 // The save of a file an editor writes whole (a menu file, Usercmd.ini):

@@ -1077,6 +1077,23 @@ CommandFilesSaved WriteCommandFiles(const std::array<QString, kCommandFiles>& pa
                             bytes[std::size_t(f)] = *encoded;
                     }
                     if (!question) {
+                        // Every file checked before the first is written; a
+                        // file made new goes first.
+                        QStringList toWrite;
+                        for (const int f : order)
+                            if (bytes[std::size_t(f)])
+                                toWrite << paths[std::size_t(f)];
+                        QString refused;
+                        if (platform::Result<> checked = CheckSaveFiles(toWrite, &refused); !checked)
+                            return fail(checked.error(), refused, {}, toWrite);
+                        const QStringList writeOrder = SaveWriteOrder(toWrite);
+                        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                            const auto at = [&](int f) {
+                                const qsizetype i = writeOrder.indexOf(paths[std::size_t(f)]);
+                                return i < 0 ? writeOrder.size() : i;
+                            };
+                            return at(a) < at(b);
+                        });
                         QStringList written;
                         for (std::size_t i = 0; i < order.size(); ++i) {
                             const int f = order[i];

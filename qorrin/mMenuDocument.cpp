@@ -882,8 +882,16 @@ bool MenuDocument::SaveExtendedCommands(const std::array<bool, kCommandFiles>& l
                 const int index = FindItemIndex(child->key());
                 if (index > MenuItemsCount)
                     continue;
-                MenuItems[index].Source = onDisk[i++].Source;
-                MenuItems[index].SourceFile = f;
+                MenuItemRecord& r = MenuItems[index];
+                const ExtendedCommand& there = onDisk[i++];
+                // Moved here from a file this save did not write, which still
+                // holds it as read: it stays that command, so the next save
+                // moves it again instead of keeping it in both files.
+                if (r.SourceFile >= 0 && r.SourceFile < kCommandFiles && r.SourceFile != f &&
+                    !saved.Holds[std::size_t(r.SourceFile)] && r.Source >= 0)
+                    continue;
+                r.Source = there.Source;
+                r.SourceFile = f;
             }
             continue;
         }

@@ -715,10 +715,54 @@ bool dropPartialCopies(std::vector<Found>* found, const QByteArray& canonical)
     return dropped;
 }
 
+// The start of the name of the temporary file a replacing save writes
+// beside the file: ".<name>.tmp-", then base-36 digits.
+QString tempPrefix(const QString& target)
+{
+    return folderOf(target) + QStringLiteral("/.") + stemOf(target) + QStringLiteral(".tmp-");
+}
+
+// Removes the temporary files of replacing saves of the file whose writer is
+// gone (killed between its steps): the user's own (a regular file with no
+// other name, the user's), whose lock is free. A writer holds its temporary
+// file's lock from its making to its rename, so a save running now keeps its own.
+void dropDeadTemps(const QString& target)
+{
+    const QString prefix = tempPrefix(target);
+    const QString folder = folderOf(prefix);
+    const QByteArray start = encodeHost(nameOf(prefix));
+    DIR* dir = ::opendir(encodeHost(folder).constData());
+    if (!dir)
+        return;
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        const QByteArray rest = name.mid(start.size());
+        if (name.startsWith(start) && !rest.isEmpty() && rest.size() <= kRandomLength
+            && std::all_of(rest.begin(), rest.end(),
+                           [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }))
+            names << name;
+    }
+    ::closedir(dir);
+    for (const QByteArray& name : names) {
+        const QByteArray path = encodeHost(folder) + '/' + name;
+        posix::FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat held {};
+        struct stat now {};
+        if (!fd.valid() || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != ::geteuid()
+            || held.st_nlink != 1 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (::lstat(path.constData(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino)
+            ::unlink(path.constData());
+    }
+}
+
 // After a save of the file that succeeded: the backups earlier saves left
-// hold older content than it; they go, and so do copies never finished.
+// hold older content than it; they go, and so do copies never finished and
+// the temporary files of saves cut off.
 void retireEarlierBackups(const QString& target)
 {
+    dropDeadTemps(target);
     QString finalPath;
     QByteArray canonical;
     int err = 0;
@@ -1069,11 +1113,23 @@ Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes, R
     // mode is copied below.
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + QStringLiteral("/.") + stemOf(target) + QStringLiteral(".tmp-")
-            + QString::number(QRandomGenerator::global()->generate64(), 36);
+        temp = tempPrefix(target) + QString::number(QRandomGenerator::global()->generate64(), 36);
         fd = ::open(encodeHost(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
+        if (fd < 0)
+            continue;
+        // Held while this save lives, so the next save tells it from a dead
+        // one's; one another save's tidying took before the lock is made again.
+        struct stat made {};
+        struct stat named {};
+        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &made) != 0
+            || ::lstat(encodeHost(temp).constData(), &named) != 0 || named.st_ino != made.st_ino
+            || named.st_dev != made.st_dev) {
+            ::close(fd);
+            fd = -1;
+            errno = EEXIST;
+        }
     }
     if (fd < 0) {
         err = errno;
@@ -1082,6 +1138,8 @@ Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes, R
             return inPlace();
         return failure(QStringLiteral("the temporary file cannot be created"), err);
     }
+    // The lock lives on past the close, up to the rename.
+    const posix::FileDescriptor tempLock(::dup(fd));
 
     auto abandon = [&](const QString& what, int e) {
         if (fd >= 0)
@@ -1148,6 +1206,50 @@ Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes, R
     }
     retireEarlierBackups(target);
     return Result<>::success();
+}
+
+Result<> checkWritableHost(const QString& hostPath)
+{
+    auto refused = [&](const QString& why) {
+        return Result<>::failure(QStringLiteral("Cannot save \"%1\": %2").arg(hostPath, why));
+    };
+    QString target;
+    int err = 0;
+    if (!finalTarget(hostPath, &target, &err))
+        return refused(QStringLiteral("the link cannot be followed: %1").arg(errnoText(err)));
+    struct stat st {};
+    const QByteArray targetEncoded = encodeHost(target);
+    const bool exists = ::stat(targetEncoded.constData(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
+        return refused(QStringLiteral("it is a folder: %1").arg(errnoText(EISDIR)));
+    if (exists && !S_ISREG(st.st_mode))
+        return refused(QStringLiteral("it is not a file."));
+    if (exists)
+        if (const QString problem = accessProblem(targetEncoded, st, false); !problem.isEmpty())
+            return refused(problem);
+    const QByteArray folder = encodeHost(folderOf(target));
+    struct stat fst {};
+    if (::stat(folder.constData(), &fst) != 0)
+        return refused(QStringLiteral("its folder cannot be reached: %1").arg(errnoText(errno)));
+    const QString folderProblem = accessProblem(folder, fst, true);
+    if (!exists && !folderProblem.isEmpty())
+        return refused(folderProblem);
+    // Written in place, with its backup in the state folder.
+    if (exists && !folderProblem.isEmpty())
+        if (const Result<QString> backups = stateFolder(QStringLiteral("backups")); !backups)
+            return refused(QStringLiteral("no backup of it can be made: %1").arg(backups.error()));
+    return Result<>::success();
+}
+
+Result<> checkWritable(const QString& windowsPath)
+{
+    const auto host = resolveHostPath(windowsPath);
+    if (!host)
+        return Result<>::failure(QStringLiteral("Cannot save \"%1\": %2").arg(windowsPath, host.error()));
+    const Result<> r = checkWritableHost(*host);
+    if (!r)
+        return Result<>::failure(QString(r.error()).replace(*host, windowsPath));
+    return r;
 }
 
 Result<> writeFileAtomic(const QString& windowsPath, const QByteArray& bytes, ReadOnlyTarget readOnly)

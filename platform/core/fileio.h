@@ -84,9 +84,20 @@ enum class ReadOnlyTarget { Refuse, Replace };
 // A save that succeeds, by either road, removes the backups earlier saves of
 // the file left (with their records): its content is newer than theirs.
 // On any failure the old file is whole, no file of ours is left and the
-// reason, naming the file, comes back. A new file gets the usual mode (umask).
+// reason, naming the file, comes back. The temporary file of the replacing
+// road is locked while its save lives; one left by a save that was killed
+// (its lock free) goes with the next save of the file that succeeds. A new file gets the usual mode (umask).
 Result<> writeFileAtomicHost(const QString& hostPath, const QByteArray& bytes,
                              ReadOnlyTarget readOnly = ReadOnlyTarget::Refuse);
+
+// Whether writeFileAtomicHost could write the file now, judged before a
+// save of several files writes any: a link that cannot be followed, a folder
+// or anything else that is no file, a file accessProblem() refuses, a new
+// file whose folder is missing or takes no new file, and an existing one
+// whose folder takes no new file while the state folder, where its backup
+// would go, cannot be had. The failure is worded as the write's own.
+Result<> checkWritableHost(const QString& hostPath);
+Result<> checkWritable(const QString& windowsPath);
 
 // The same for a Windows-form path (text files, exports, backups); the path
 // is resolved ignoring case, so an existing file keeps its name's case.

@@ -2170,44 +2170,74 @@ TEST_F(QorrinTwoCommandFiles, CancelAtEitherFilesQuestionWritesNeither)
     }
 }
 
-// A write that fails names what was written and what was not, and the
-// window says the same: the file written is saved, the other stays changed.
-TEST_F(QorrinTwoCommandFiles, AFailedWriteNamesWhatWasWritten)
+// A save whose write fails at either file, at any step or refused as
+// read-only: a file that cannot be written is found before any is written;
+// the message names what was written and what was not, the window keeps the
+// rest changed, and the moved command stays one command: after the other
+// program changes it where it was, the next save moves it with that change,
+// asking nothing.
+TEST_F(QorrinTwoCommandFiles, AFailedWriteLeavesOneCommandAndTheNextSaveFinishesIt)
 {
     const QString usercmdPath = sandbox.path(QStringLiteral("c/TC/usercmd.ini"));
+    const QString companionPath = sandbox.path(QStringLiteral("c/TC/Language/WCMD_ENG.INI"));
+    const char* const usercmdName = "C:\\TC\\Usercmd.ini";
+    const char* const companionName = "C:\\TC\\Language\\WCMD_ENG.ini";
+    using platform::WriteStep;
     struct Row {
-        const char* name;
-        std::function<void()> fail;
-        bool companionWritten;
-        const char* told;
+        bool usercmd; // the file that fails
+        WriteStep step; // None: made read-only
     };
     const Row rows[] = {
-        // The files are locked and written in the order of their paths: the companion first.
-        {"the second file refused", [&] { ::chmod(QFile::encodeName(usercmdPath).constData(), 0444); }, true,
-         "These files were written: C:\\TC\\Language\\WCMD_ENG.ini."},
-        {"the first file's write fails", [] { platform::failNextAtomicWriteAt(platform::WriteStep::Write); }, false,
-         "These files were not written and are as they were: C:\\TC\\Language\\WCMD_ENG.ini, C:\\TC\\Usercmd.ini."},
+        {true, WriteStep::None},        {false, WriteStep::None},      {true, WriteStep::CreateTemp},
+        {false, WriteStep::CreateTemp}, {true, WriteStep::Write},      {false, WriteStep::Write},
+        {true, WriteStep::Rename},      {false, WriteStep::Rename},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(std::string(row.usercmd ? "usercmd.ini" : "companion") + " fails at " +
+                     std::to_string(int(row.step)));
+        const QString failing = row.usercmd ? usercmdPath : companionPath;
         theirs(kUsercmd, kCompanion);
-        ::chmod(QFile::encodeName(usercmdPath).constData(), 0644);
         startIn(3);
         moveToCompanion("em_alpha");
         const QByteArray usercmdBefore = usercmd(), companionBefore = companion();
-        row.fail();
+        if (row.step == WriteStep::None)
+            ::chmod(QFile::encodeName(failing).constData(), 0444);
+        else
+            platform::failNextAtomicWriteOf(failing, row.step);
+        // The companion is written first (the files go in the order of their
+        // paths): only a write that fails at usercmd.ini leaves it written.
+        const bool companionWritten = row.usercmd && row.step != WriteStep::None;
         {
             ScriptedResponder script;
-            script.expectMessage(QString::fromLatin1(row.told), Answer::OK);
+            script.expectMessage(QString::fromLatin1(row.usercmd ? usercmdName : companionName), Answer::OK);
             EXPECT_FALSE(w->mnuFileSave_Click());
             EXPECT_EQ(script.pending(), 0);
+            ASSERT_EQ(script.messages().size(), 1u);
+            const QString told = script.messages().front().text;
+            EXPECT_EQ(told.contains(QStringLiteral("These files were written: ") + QLatin1String(companionName)),
+                      companionWritten) << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("These files were not written and are as they were: ")))
+                << told.toStdString();
         }
+        ::chmod(QFile::encodeName(failing).constData(), 0644);
         EXPECT_EQ(usercmd(), usercmdBefore);
-        EXPECT_EQ(companion() != companionBefore, row.companionWritten);
+        EXPECT_EQ(companion() != companionBefore, companionWritten);
         EXPECT_TRUE(w->DocumentChanged());
         EXPECT_TRUE(w->UsercmdChanged());
-        EXPECT_EQ(w->CompanionChanged(), !row.companionWritten);
-        ::chmod(QFile::encodeName(usercmdPath).constData(), 0644);
+        EXPECT_EQ(w->CompanionChanged(), !companionWritten);
+
+        // The other program changes the command where it was; the next save
+        // asks nothing and leaves it once, with that change, in the companion.
+        put(QStringLiteral("TC\\usercmd.ini"), QByteArray(kUsercmd).replace("cmd=alpha.exe", "cmd=alpha2.exe"));
+        {
+            ScriptedResponder script;
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.messages().size(), 0u);
+        }
+        EXPECT_FALSE(usercmd().contains("em_alpha")) << usercmd().constData();
+        EXPECT_EQ(companion().count("[em_alpha]"), 1) << companion().constData();
+        EXPECT_TRUE(companion().contains("cmd=alpha2.exe")) << companion().constData();
+        EXPECT_FALSE(w->DocumentChanged());
         stop();
     }
 }

@@ -1,9 +1,12 @@
 #include "common/globals.h"
+#include "platform/core/fileio.h"
 #include "tamrel/mDataFile.h"
 #include "tamrel/mKeyStates.h"
 #include "tamrel/tests/TamrelTest.h"
 
 #include <QFile>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -379,18 +382,23 @@ TEST_F(KeyStatesTest, AFailedWriteKeepsTheKeysChangedAndNamesTheFile)
     ASSERT_TRUE(QFile::setPermissions(sandbox.path(QStringLiteral("c/TC/wincmd.ini")), QFile::ReadOwner));
     const platform::Result<> saved = states.SaveChangedKeys(pair());
     ASSERT_FALSE(saved);
-    EXPECT_TRUE(saved.error().contains(QStringLiteral("wincmd.ini"))) << qPrintable(saved.error());
-    EXPECT_FALSE(saved.error().contains(QStringLiteral("wcx_ftp.ini"))) << qPrintable(saved.error());
+    // Refused whole before any file is written: the reason names the file,
+    // and that neither was written.
+    EXPECT_TRUE(saved.error().startsWith(QStringLiteral("Cannot save \"C:\\TC\\wincmd.ini\": the file is read-only.")))
+        << qPrintable(saved.error());
+    EXPECT_TRUE(saved.error().contains(QStringLiteral("These files were not written and are as they were: ")))
+        << qPrintable(saved.error());
+    EXPECT_TRUE(saved.error().contains(QStringLiteral("wcx_ftp.ini"))) << qPrintable(saved.error());
     EXPECT_EQ(bytes(WincmdIni), kWincmd);
     EXPECT_EQ(look(key("A")).mid(0, 3), (QStringList{"1", "5", "9"}));
     EXPECT_EQ(at(key("A"), "pchanged"), "1");
-    // The other file was written; its key is done.
-    EXPECT_EQ(bytes(WcxftpIni), QByteArray("[Connections]\r\n1=SrvA\r\n[SrvA]\r\nhost=b\r\n"));
-    EXPECT_EQ(at(category("SrvA").first_child(), "pchanged"), "");
+    EXPECT_EQ(bytes(WcxftpIni), kWcxftp);
+    EXPECT_EQ(at(category("SrvA").first_child(), "pchanged"), "1");
     // Once the file can be written, the same save completes.
     ASSERT_TRUE(QFile::setPermissions(sandbox.path(QStringLiteral("c/TC/wincmd.ini")), QFile::ReadOwner | QFile::WriteOwner));
     ASSERT_TRUE(states.SaveChangedKeys(pair()));
     EXPECT_EQ(bytes(WincmdIni), QByteArray("[S]\r\nA=9\r\n,B=2\r\n2=two\r\n"));
+    EXPECT_EQ(bytes(WcxftpIni), QByteArray("[Connections]\r\n1=SrvA\r\n[SrvA]\r\nhost=b\r\n"));
 
     // A key of an unknown resolution's section is not written and is told.
     ResolutionSectionName = DataNotFoundString;
@@ -695,6 +703,73 @@ TEST_F(KeyStatesTest, ValuesTakeTheFormTheHostReads)
     // Only the editor's text loses its name; a value may hold "=".
     EXPECT_EQ(KeyStates::EditorValue(QStringLiteral("Key=a=b")), QStringLiteral("a=b"));
     EXPECT_EQ(KeyStates::EditorValue(QStringLiteral("plain")), QStringLiteral("plain"));
+}
+
+} // namespace
+
+namespace {
+
+// A redirection to a new file and a key of the section it sends: each file
+// failing in turn (at a step of its write, or refused as read-only). The
+// host never meets a redirection to a file that is not there, the failure
+// names the file, and the next save (after the other program changed the
+// section's file) finishes the job asking nothing and telling of no deletion.
+TEST_F(KeyStatesTest, ARedirectionIsWrittenOnlyOnceItsFileIsThere)
+{
+    using platform::WriteStep;
+    struct Row {
+        const char* fails; // the file, in the sandbox
+        WriteStep step;    // None: read-only (for the new file: its folder)
+    };
+    const Row rows[] = {
+        {"c/TC/zredir.ini", WriteStep::CreateTemp}, {"c/TC/zredir.ini", WriteStep::Write},
+        {"c/TC/zredir.ini", WriteStep::Rename},     {"c/TC/zredir.ini", WriteStep::None},
+        {"c/TC/wincmd.ini", WriteStep::CreateTemp}, {"c/TC/wincmd.ini", WriteStep::Write},
+        {"c/TC/wincmd.ini", WriteStep::Rename},     {"c/TC/wincmd.ini", WriteStep::None},
+    };
+    const QString folder = sandbox.path(QStringLiteral("c/TC"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.fails) + " fails at " + std::to_string(int(row.step)));
+        CommentString = QStringLiteral(",");
+        QFile::remove(sandbox.path(QStringLiteral("c/TC/zredir.ini")));
+        load();
+        std::vector<SectionClash> asked;
+        states.SetClashQuestion([&](const SectionClash& clash) {
+            asked.push_back(clash);
+            return ClashAnswer::Cancel;
+        });
+        states.SetValue(key("RedirectSection"), QStringLiteral("zredir.ini"));
+        states.SetValue(key("A"), QStringLiteral("5"));
+        const QString failing = sandbox.path(QString::fromLatin1(row.fails));
+        const bool toNew = failing.endsWith(QLatin1String("zredir.ini"));
+        if (row.step != WriteStep::None)
+            platform::failNextAtomicWriteOf(failing, row.step);
+        else
+            ::chmod(QFile::encodeName(toNew ? folder : failing).constData(), 0555);
+        const platform::Result<> saved = states.SaveChangedKeys(pair());
+        ::chmod(QFile::encodeName(toNew ? folder : failing).constData(), toNew ? 0755 : 0644);
+        ASSERT_FALSE(saved);
+        EXPECT_TRUE(saved.error().contains(toNew ? QStringLiteral("zredir.ini") : QStringLiteral("wincmd.ini"), Qt::CaseInsensitive))
+            << qPrintable(saved.error());
+        // Nothing points into nothing.
+        const bool redirected = bytes(WincmdIni).contains("RedirectSection=zredir.ini");
+        EXPECT_TRUE(!redirected || QFile::exists(sandbox.path(QStringLiteral("c/TC/zredir.ini"))))
+            << bytes(WincmdIni).constData();
+        EXPECT_FALSE(redirected);
+        EXPECT_EQ(bytes(WincmdIni), kWincmd);
+        EXPECT_TRUE(asked.empty());
+        EXPECT_EQ(at(key("RedirectSection"), "pchanged"), "1");
+        EXPECT_EQ(at(key("A"), "pchanged"), "1");
+
+        // The other program changes the section; the next save asks nothing.
+        put(QStringLiteral("TC\\wincmd.ini"), QByteArray(kWincmd).replace("2=two", "2=zwei"));
+        const platform::Result<> again = states.SaveChangedKeys(pair());
+        ASSERT_TRUE(again) << qPrintable(again.error());
+        EXPECT_TRUE(asked.empty());
+        EXPECT_EQ(bytes(WincmdIni), "[S]\r\nA=1\r\n,B=2\r\n2=zwei\r\nRedirectSection=zredir.ini\r\n");
+        EXPECT_EQ(bytes(QStringLiteral("C:\\TC\\zredir.ini")), "[S]\r\nA=5\r\n");
+        EXPECT_TRUE(states.ChangedKeys().empty());
+    }
 }
 
 } // namespace

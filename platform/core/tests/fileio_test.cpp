@@ -173,6 +173,10 @@ TEST_F(FileIoTest, RefusesATargetThatIsNoWritableFile)
         }
         const platform::Result<> r = platform::writeFileAtomicHost(file, "new");
         ASSERT_FALSE(r.has_value()) << c.name;
+        // A save of several files hears the same before it writes any.
+        const platform::Result<> checked = platform::checkWritableHost(file);
+        ASSERT_FALSE(checked.has_value()) << c.name;
+        EXPECT_EQ(checked.error(), r.error()) << c.name;
         EXPECT_EQ(r.error(), QStringLiteral("Cannot save \"%1\": %2").arg(file, QLatin1String(c.reason)));
         struct stat st {};
         ASSERT_EQ(::lstat(native.constData(), &st), 0) << c.name;
@@ -614,6 +618,64 @@ TEST_F(FileIoTest, ALockThatCannotBeTakenSaysWhy)
     platform::FileLock taken(sandbox.path(QStringLiteral("a.ini")));
     EXPECT_TRUE(taken.locked()) << taken.error().toStdString();
     EXPECT_TRUE(taken.error().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A new file whose folder takes none is refused by its mode (also for root,
+// as the INI engine judges it); what the write would take passes.
+TEST_F(FileIoTest, ChecksANewFileAsTheWriteWould)
+{
+    QDir().mkpath(sandbox.path(QStringLiteral("closed")));
+    QDir().mkpath(sandbox.path(QStringLiteral("open")));
+    const QString closed = sandbox.path(QStringLiteral("closed/zredir.ini"));
+    ASSERT_EQ(::chmod(QFile::encodeName(sandbox.path(QStringLiteral("closed"))).constData(), 0555), 0);
+    const auto reopen = qScopeGuard([&] { ::chmod(QFile::encodeName(sandbox.path(QStringLiteral("closed"))).constData(), 0755); });
+    const platform::Result<> checked = platform::checkWritableHost(closed);
+    ASSERT_FALSE(checked.has_value());
+    EXPECT_EQ(checked.error(), QStringLiteral("Cannot save \"%1\": its folder is read-only.").arg(closed));
+
+    const QString fresh = sandbox.path(QStringLiteral("open/zredir.ini"));
+    EXPECT_TRUE(platform::checkWritableHost(fresh).has_value());
+    EXPECT_TRUE(platform::checkWritableHost(sandbox.path(QStringLiteral("missing/zredir.ini"))).error().contains(
+        QStringLiteral("its folder cannot be reached")));
+    ASSERT_TRUE(platform::writeFileAtomicHost(fresh, "x").has_value());
+    EXPECT_TRUE(platform::checkWritableHost(fresh).has_value());
+}
+
+// The temporary file of a save killed between its steps goes with the next
+// save of that file; one whose writer lives, and files not of that form, stay.
+TEST_F(FileIoTest, NextSaveRemovesTheTemporaryFileOfADeadSave)
+{
+    QDir().mkpath(sandbox.path(QStringLiteral("data")));
+    const QString file = sandbox.path(QStringLiteral("data/wincmd.ini"));
+    ASSERT_TRUE(platform::writeFileAtomicHost(file, "old").has_value());
+    const QStringList planted{QStringLiteral(".wincmd.ini.tmp-3k2x0qz9"), QStringLiteral(".wincmd.ini.tmp-live7"),
+                              QStringLiteral(".wincmd.ini.tmp-notes.txt"), QStringLiteral(".other.ini.tmp-3k2x0qz9")};
+    for (const QString& name : planted) {
+        QFile f(sandbox.path(QStringLiteral("data/") + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half");
+    }
+    // A save running now holds its temporary file's lock.
+    const int live = ::open(QFile::encodeName(sandbox.path(QStringLiteral("data/.wincmd.ini.tmp-live7"))).constData(),
+                            O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    const auto close = qScopeGuard([&] { ::close(live); });
+    ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
+
+    // A failed save removes nothing; the next good one does.
+    platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+    EXPECT_FALSE(platform::writeFileAtomicHost(file, "new").has_value());
+    EXPECT_EQ(entries(QStringLiteral("data")).filter(QStringLiteral(".tmp-")).size(), 4);
+    ASSERT_TRUE(platform::writeFileAtomicHost(file, "new").has_value());
+    QStringList left = entries(QStringLiteral("data")).filter(QStringLiteral(".tmp-"));
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral(".other.ini.tmp-3k2x0qz9"), QStringLiteral(".wincmd.ini.tmp-live7"),
+                                 QStringLiteral(".wincmd.ini.tmp-notes.txt")}));
+    EXPECT_EQ(platform::readFileHost(file), QByteArray("new"));
 }
 
 } // namespace
