@@ -7,6 +7,7 @@
 #include "common/tests/printers.h"
 #include "drusk/mMenuFile.h"
 #include "drusk/shared/frmMoveTo.h"
+#include "platform/core/fileio.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/testing/label_editor.h"
 
@@ -1187,6 +1188,181 @@ TEST_F(DruskMoveMergeTest, AMergedSaveKeepsOpenMenusAndTheSelectionOnTheirEntrie
     EXPECT_EQ(bytesOf(file).toStdString(),
               Replaced(briefer, "\"C&onnect\"", "\"&Connect\"").toStdString());
     expectWindowIsTheFile();
+}
+
+
+// The window's entries stay known after every save, whatever came before
+// it: a save written as the tree or merged and read again, a question
+// cancelled, a write that failed, another file opened. Each session edits,
+// the other program changes the file between the user's steps, and every
+// save after the first puts each change on its own entry without a
+// question; an item moved into a menu stays in the menu it was moved into
+// last.
+TEST_F(DruskMoveMergeTest, EntriesStayKnownAfterEverySaveCancelFailureAndOpen)
+{
+    const QByteArray tree = "    MENUITEM \"&Tree\", cm_SrcTree\r\n";
+    const QByteArray treeShort = "    MENUITEM \"&Tree\", cm_SrcShort\r\n";
+    const QByteArray longItem = "    MENUITEM \"&Long\", cm_SrcLong\r\n";
+    const QByteArray connect = "    MENUITEM \"&Connect\", cm_FtpConnect\r\n";
+    const QByteArray net = "POPUP \"&Net\"\r\n" + connect + "END_POPUP\r\n\r\n";
+    const QByteArray go = "    MENUITEM \"Go\", cd c:\\\r\n";
+    const QByteArray netFirst = net + Replaced(kMenu, net, "");
+    const auto with = [](QByteArray bytes, const QByteArray& from, const QByteArray& to) {
+        return Replaced(std::move(bytes), from, to);
+    };
+    // `line` taken out of `bytes` and put after `after`.
+    const auto moved = [&](const QByteArray& bytes, const QByteArray& line, const QByteArray& after) {
+        return with(with(bytes, line, ""), after, after + line);
+    };
+    const auto expectFile = [&](const QByteArray& expected) {
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_FALSE(window().Document->mblnDocumentChanged);
+        EXPECT_EQ(bytesOf(file).toStdString(), expected.toStdString());
+    };
+    const auto fresh = [&] {
+        theyWrite(kMenu);
+        open();
+        activate();
+    };
+
+    {
+        SCOPED_TRACE("a merged save, then moves into menus against the other program's changes of the item");
+        fresh();
+        renameTo("&Connect", "&Conn");
+        theyWrite(netFirst);
+        save();
+        const QByteArray first = with(netFirst, "\"&Connect\"", "\"&Conn\"");
+        expectFile(first);
+        moveInto("&Tree", "&Show");
+        theyWrite(with(first, "cm_SrcTree", "cm_SrcShort"));
+        save();
+        const QByteArray second = moved(with(first, "cm_SrcTree", "cm_SrcShort"), treeShort, longItem);
+        expectFile(second);
+        moveInto("&Tree", "&Net");
+        theyWrite(with(second, "\"&Tree\"", "\"T&ree\""));
+        save();
+        const QByteArray third = moved(with(second, "\"&Tree\"", "\"T&ree\""),
+                                       with(treeShort, "\"&Tree\"", "\"T&ree\""),
+                                       "    MENUITEM \"&Conn\", cm_FtpConnect\r\n");
+        expectFile(third);
+        expectWindowIsTheFile();
+    }
+    {
+        SCOPED_TRACE("a menu moved into a menu across a merged save, then into another against a change inside it");
+        fresh();
+        moveInto("&Net", "&Files");
+        const QByteArray packer = with(kMenu, "\"&Pack\"", "\"&Packer\"");
+        theyWrite(packer);
+        save();
+        const QByteArray netIn = "    POPUP \"&Net\"\r\n        MENUITEM \"&Connect\", cm_FtpConnect\r\n    END_POPUP\r\n";
+        const QByteArray separator = "    MENUITEM SEPARATOR\r\n";
+        const QByteArray first = with(with(packer, net, ""), separator, separator + netIn);
+        expectFile(first);
+        moveInto("&Net", "&Show");
+        const QByteArray theirs = with(first, "\"&Connect\"", "\"C&onnect\"");
+        theyWrite(theirs);
+        save();
+        const QByteArray renamed = with(netIn, "\"&Connect\"", "\"C&onnect\"");
+        expectFile(moved(theirs, renamed, longItem));
+        expectWindowIsTheFile();
+    }
+    {
+        SCOPED_TRACE("a save of the tree as it is, then the other program renames and renumbers");
+        fresh();
+        moveInto("&Tree", "&Show");
+        save();
+        const QByteArray first = moved(kMenu, tree, longItem);
+        expectFile(first);
+        const QByteArray theirs = with(net + with(first, net, ""), "\"&Tree\"", "\"&Trees\"");
+        theyWrite(theirs);
+        moveUp("&Tree");
+        save();
+        const QByteArray trees = with(tree, "\"&Tree\"", "\"&Trees\"");
+        const QByteArray second = with(theirs, longItem + trees, trees + longItem);
+        expectFile(second);
+        deleteItem("Go");
+        theyWrite(with(second, "\"&Pack\"", "\"&Packer\""));
+        save();
+        expectFile(with(with(second, "\"&Pack\"", "\"&Packer\""), go, ""));
+        expectWindowIsTheFile();
+    }
+    {
+        SCOPED_TRACE("a question cancelled, then Save again");
+        fresh();
+        renameTo("&Pack", "P&acked");
+        moveInto("&Tree", "&Show");
+        const QByteArray theirs = with(netFirst, "\"&Pack\"", "\"&Packer\"");
+        theyWrite(theirs);
+        const QString question = QStringLiteral("[&Files] &Pack: mine \"P&acked\", the other program's \"&Packer\"");
+        script.expectMessage(question, Answer::Cancel);
+        save();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_TRUE(window().Document->mblnDocumentChanged);
+        EXPECT_EQ(bytesOf(file).toStdString(), theirs.toStdString());
+        // Meanwhile the other program renames the menu the item went into.
+        const QByteArray later = with(theirs, "\"&Show\"", "\"S&how\"");
+        theyWrite(later);
+        script.expectMessage(question, Answer::Yes);
+        save();
+        const QByteArray saved = moved(with(later, "\"&Packer\"", "\"P&acked\""), tree, longItem);
+        expectFile(saved);
+        deleteItem("Go");
+        save();
+        expectFile(with(saved, go, ""));
+        expectWindowIsTheFile();
+    }
+    {
+        SCOPED_TRACE("a failed write, then Save again, once before a merged save and once after it");
+        fresh();
+        moveInto("&Tree", "&Show");
+        theyWrite(netFirst);
+        platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+        script.expectMessage(QStringLiteral("Cannot save the file"), Answer::OK);
+        save();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_TRUE(window().Document->mblnDocumentChanged);
+        EXPECT_EQ(bytesOf(file).toStdString(), netFirst.toStdString());
+        const QByteArray theirs = with(netFirst, "cm_SrcTree", "cm_SrcShort");
+        theyWrite(theirs);
+        save();
+        const QByteArray first = moved(theirs, treeShort, longItem);
+        expectFile(first);
+        moveUp("&Tree");
+        const QByteArray later = with(first, "\"&Long\"", "\"L&onger\"");
+        theyWrite(later);
+        platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+        script.expectMessage(QStringLiteral("Cannot save the file"), Answer::OK);
+        save();
+        EXPECT_EQ(bytesOf(file).toStdString(), later.toStdString());
+        const QByteArray longer = with(longItem, "\"&Long\"", "\"L&onger\"");
+        theyWrite(with(later, "\"&Pack\"", "\"&Packer\""));
+        save();
+        expectFile(with(with(later, "\"&Pack\"", "\"&Packer\""), longer + treeShort, treeShort + longer));
+        expectWindowIsTheFile();
+    }
+    {
+        SCOPED_TRACE("another file opened over unsaved edits, saved, then the first file opened again");
+        fresh();
+        moveInto("&Tree", "&Show");
+        const QString other = put(QStringLiteral("Menus\\other.mnu"), kMenu);
+        script.expectMessage(QStringLiteral("Save changes to"), Answer::No);
+        script.expectMessage(QStringLiteral("not a menu line"), Answer::OK);
+        window().OpenMenuFile(false, other, false, true, false);
+        activate();
+        renameTo("&Pack", "P&acked");
+        put(QStringLiteral("Menus\\other.mnu"), netFirst);
+        save();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(bytesOf(other).toStdString(), with(netFirst, "\"&Pack\"", "\"P&acked\"").toStdString());
+        EXPECT_EQ(bytesOf(file).toStdString(), kMenu.toStdString());
+        open();
+        activate();
+        moveInto("&Tree", "&Net");
+        theyWrite(with(kMenu, "\"&Tree\"", "\"&Trees\""));
+        save();
+        expectFile(moved(kMenu, tree, connect).replace("\"&Tree\"", "\"&Trees\""));
+        expectWindowIsTheFile();
+    }
 }
 
 } // namespace

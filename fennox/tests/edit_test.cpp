@@ -2,10 +2,12 @@
 
 #include "common/mLanguage.h"
 #include "common/mSettings.h"
+#include "platform/core/fileio.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -719,6 +721,155 @@ TEST_F(FennoxEdit, TheEditToolbarsButtonsAndAddEntry)
     EXPECT_FALSE(w->optHotkey->isEnabled());
     EXPECT_FALSE(setButton->enabled());
     EXPECT_FALSE(w->Toolbar2->button(3)->enabled());
+}
+
+
+// The start menu's items stay the items they are after every save, whatever
+// came before it: a save that wrote only ours, a write that failed, a
+// question cancelled, another file opened. The other program renumbers the
+// start menu between the user's steps; every later save takes the hotkey
+// given away out of the item that had it, asks nothing it need not, and
+// leaves every other item as it is.
+TEST_F(FennoxEdit, StartMenuItemsStayKnownAfterEverySaveFailureCancelAndOpen)
+{
+    const QByteArray example = wincmdOnDisk();
+    const QString ini = QStringLiteral("C:\\TC\\wincmd.ini");
+    // [user] of a file, its header and the next section's left out.
+    const auto userOf = [](const QByteArray& file) {
+        const qsizetype from = file.indexOf("[user]\r\n") + 8;
+        return file.mid(from, file.indexOf("[DirMenu]") - from);
+    };
+    // The other program puts an item first: every item after it moves one on.
+    const auto itemFirst = [](const QByteArray& file, const QByteArray& caption) {
+        const qsizetype from = file.indexOf("[user]\r\n") + 8;
+        const qsizetype to = file.indexOf("[DirMenu]");
+        QByteArray user = "menu1=" + caption + "\r\ncmd1=" + caption.toLower() + ".exe\r\n";
+        static const QRegularExpression numbered(QStringLiteral("^([a-z]+)(\\d+)=(.*)$"));
+        for (const QByteArray& line : file.mid(from, to - from).split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const QRegularExpressionMatch m = numbered.match(QString::fromLatin1(line.chopped(1)));
+            EXPECT_TRUE(m.hasMatch()) << line.constData();
+            user += m.captured(1).toLatin1() + QByteArray::number(m.captured(2).toInt() + 1) + '='
+                  + m.captured(3).toLatin1() + "\r\n";
+        }
+        return file.left(from) + user + file.mid(to);
+    };
+    const auto saveAsking = [&](platform::ui::ScriptedResponder& script, bool saved) {
+        EXPECT_EQ(w->mnuFileSave_Click(), saved);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(w->DocumentChanged(), !saved);
+    };
+    // Notes' hotkey (Ctrl+Alt+F1, entry 1) given to cm_SrcShort.
+    const auto giveNotesHotkey = [&](platform::ui::ScriptedResponder& script) {
+        script.expectMessage(kStartMenuQuestion + QStringLiteral("cm_SrcShort"), Answer::Yes);
+        select("cm_SrcShort");
+        enter(QStringLiteral("Ctrl + Alt + F1"));
+        set();
+        ASSERT_TRUE(w->StartMenuHotkeys[1].Reassigned);
+    };
+    const auto reopen = [&](const QByteArray& bytes) {
+        put(QStringLiteral("TC\\wincmd.ini"), bytes);
+        w->SetDocumentChanged(false);
+        w->OpenHostSettingsFile(false, ini, false);
+    };
+    // A last save with nothing changed writes nothing.
+    const auto expectLastSaveKeeps = [&](platform::ui::ScriptedResponder& script) {
+        const QByteArray before = wincmdOnDisk();
+        w->SetDocumentChanged(true);
+        saveAsking(script, true);
+        EXPECT_EQ(wincmdOnDisk(), before);
+    };
+
+    {
+        SCOPED_TRACE("a save of ours alone, then the other program renumbers");
+        reopen(example);
+        platform::ui::ScriptedResponder script;
+        ASSERT_NO_FATAL_FAILURE(giveCompareFoldersHotkey(script));
+        saveAsking(script, true);
+        const QByteArray first = wincmdOnDisk();
+        EXPECT_EQ(userOf(first), QByteArray(userOf(example)).replace("key4=13\r\n", ""));
+        EXPECT_TRUE(w->StartMenuHotkeys[13].MenuTitle.isEmpty());
+        const QByteArray theirs = itemFirst(first, "New");
+        put(QStringLiteral("TC\\wincmd.ini"), theirs);
+        ASSERT_NO_FATAL_FAILURE(giveNotesHotkey(script));
+        saveAsking(script, true);
+        const QByteArray second = wincmdOnDisk();
+        EXPECT_EQ(userOf(second), QByteArray(userOf(theirs)).replace("key2=1\r\n", ""));
+        EXPECT_TRUE(second.contains("CA+F1=cm_SrcShort\r\n"));
+        EXPECT_TRUE(second.contains("CAS+F1=cm_SrcLong\r\n"));
+        EXPECT_FALSE(w->StartMenuHotkeys[1].Reassigned);
+        EXPECT_TRUE(w->StartMenuHotkeys[1].MenuTitle.isEmpty());
+        expectLastSaveKeeps(script);
+    }
+    {
+        SCOPED_TRACE("a failed write, then the other program renumbers twice around a second save");
+        reopen(example);
+        platform::ui::ScriptedResponder script;
+        ASSERT_NO_FATAL_FAILURE(giveCompareFoldersHotkey(script));
+        script.expectMessage(ini, Answer::OK);
+        platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+        saveAsking(script, false);
+        EXPECT_EQ(wincmdOnDisk(), example);
+        EXPECT_TRUE(w->StartMenuHotkeys[13].Reassigned);
+        const QByteArray theirs = itemFirst(example, "New");
+        put(QStringLiteral("TC\\wincmd.ini"), theirs);
+        saveAsking(script, true);
+        const QByteArray first = wincmdOnDisk();
+        EXPECT_EQ(userOf(first), QByteArray(userOf(theirs)).replace("key5=13\r\n", ""));
+        // The table is the file's again; the next renumbering comes after it.
+        EXPECT_EQ(w->StartMenuHotkeys[1].KeyName, QStringLiteral("key2"));
+        const QByteArray later = itemFirst(first, "Newer");
+        put(QStringLiteral("TC\\wincmd.ini"), later);
+        ASSERT_NO_FATAL_FAILURE(giveNotesHotkey(script));
+        script.expectMessage(ini, Answer::OK);
+        platform::failNextAtomicWriteAt(platform::WriteStep::Rename);
+        saveAsking(script, false);
+        EXPECT_EQ(wincmdOnDisk(), later);
+        saveAsking(script, true);
+        EXPECT_EQ(userOf(wincmdOnDisk()), QByteArray(userOf(later)).replace("key3=1\r\n", ""));
+        expectLastSaveKeeps(script);
+    }
+    {
+        SCOPED_TRACE("a question cancelled, then the other program renumbers, then Save again");
+        reopen(example);
+        platform::ui::ScriptedResponder script;
+        ASSERT_NO_FATAL_FAILURE(giveCompareFoldersHotkey(script));
+        const QByteArray changed = QByteArray(example).replace("key4=13\r\n", "key4=14\r\n");
+        put(QStringLiteral("TC\\wincmd.ini"), changed);
+        script.expectMessage(QStringLiteral("(1):\r\n[user] Compare folders: mine"), Answer::Cancel);
+        saveAsking(script, false);
+        EXPECT_EQ(wincmdOnDisk(), changed);
+        const QByteArray theirs = itemFirst(changed, "New");
+        put(QStringLiteral("TC\\wincmd.ini"), theirs);
+        script.expectMessage(QStringLiteral("(1):\r\n[user] Compare folders: mine"), Answer::Yes);
+        saveAsking(script, true);
+        EXPECT_EQ(userOf(wincmdOnDisk()), QByteArray(userOf(theirs)).replace("key5=14\r\n", ""));
+        EXPECT_TRUE(wincmdOnDisk().contains("CAS+F1=cm_SrcLong\r\n"));
+        expectLastSaveKeeps(script);
+    }
+    {
+        SCOPED_TRACE("another settings file opened over a hotkey given away, then saved");
+        reopen(example);
+        platform::ui::ScriptedResponder script;
+        ASSERT_NO_FATAL_FAILURE(giveCompareFoldersHotkey(script));
+        const QString other = put(QStringLiteral("TC\\other.ini"), example);
+        script.expectMessage(QStringLiteral("Save changes to"), Answer::No);
+        w->OpenHostSettingsFile(false, other, false);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_FALSE(w->StartMenuHotkeys[13].Reassigned);
+        EXPECT_EQ(w->StartMenuHotkeys[13].KeyName, QStringLiteral("key4"));
+        ASSERT_NO_FATAL_FAILURE(giveNotesHotkey(script));
+        const QByteArray theirs = itemFirst(example, "New");
+        put(QStringLiteral("TC\\other.ini"), theirs);
+        saveAsking(script, true);
+        const QByteArray saved = sandbox.readFile(QStringLiteral("c/TC/other.ini"));
+        EXPECT_EQ(userOf(saved), QByteArray(userOf(theirs)).replace("key2=1\r\n", ""));
+        EXPECT_TRUE(saved.contains("CA+F1=cm_SrcShort\r\n"));
+        EXPECT_FALSE(saved.contains("CAS+F1=cm_SrcLong"));
+        EXPECT_EQ(wincmdOnDisk(), example);
+        w->OpenHostSettingsFile(false, ini, false);
+    }
 }
 
 } // namespace
