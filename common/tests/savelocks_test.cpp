@@ -123,38 +123,60 @@ TEST_F(SaveLocksTest, AFileKeptLockedIsAskedAboutByName)
 
 // The files of one save are flushed in order and a failure stops it: the
 // failure names what was written and what was not, the files after it keep
-// their bytes and lose the queued changes. A save of one file gives its
-// reason alone.
+// their bytes and lose the queued changes. A file that cannot be written at
+// all (read-only) refuses the save before any is written. A save of one
+// file gives its reason alone.
 TEST_F(SaveLocksTest, AFailedFlushNamesWhatWasWrittenAndWhatWasNot)
 {
     const QString a = put(QStringLiteral("a.ini"), "[s]\r\nk=1\r\n");
     const QString b = put(QStringLiteral("b.ini"), "[s]\r\nk=1\r\n");
     const QString c = put(QStringLiteral("c.ini"), "[s]\r\nk=1\r\n");
     const QString none = put(QStringLiteral("none.ini"), "[s]\r\nk=1\r\n");
-    const platform::profile::QueuedFlushHold hold;
-    for (const QString& file : {a, b, c})
-        ASSERT_TRUE(platform::profile::writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("2"), file));
+    cSaveLocks locks;
+    ASSERT_TRUE(locks.Take({a, none, b, c}).value_or(false));
+    const auto queue = [&] {
+        for (const QString& file : {a, b, c})
+            ASSERT_TRUE(platform::profile::writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("2"), file));
+    };
+    {
+        const platform::profile::QueuedFlushHold hold;
+        queue();
+        platform::failNextAtomicWriteOf(host(QStringLiteral("b.ini")), platform::WriteStep::Rename);
+        QStringList written;
+        const platform::Result<> flushed = FlushSaveFiles({a, none, b, c}, &written);
+        ASSERT_FALSE(flushed);
+        EXPECT_EQ(written, QStringList{a});
+        const QString why = flushed.error();
+        EXPECT_TRUE(why.contains(QStringLiteral("These files were written: C:\\a.ini."))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QStringLiteral("were not written and are as they were: C:\\b.ini, C:\\c.ini.")))
+            << why.toStdString();
+        EXPECT_FALSE(why.contains(QStringLiteral("none.ini"))) << why.toStdString();
+        EXPECT_EQ(disk(QStringLiteral("a.ini")), QByteArray("[s]\r\nk=2\r\n"));
+        EXPECT_EQ(disk(QStringLiteral("b.ini")), QByteArray("[s]\r\nk=1\r\n"));
+        EXPECT_EQ(disk(QStringLiteral("c.ini")), QByteArray("[s]\r\nk=1\r\n"));
+        EXPECT_FALSE(platform::profile::cacheInfo(c).pending);
+        EXPECT_EQ(platform::profile::readString(QStringLiteral("s"), QStringLiteral("k"), {}, 100, c), QStringLiteral("1"));
+    }
+    // Read-only: refused with every file as it was.
     ASSERT_EQ(::chmod(QFile::encodeName(host(QStringLiteral("b.ini"))).constData(), 0444), 0);
     const auto writable = qScopeGuard([&] { ::chmod(QFile::encodeName(host(QStringLiteral("b.ini"))).constData(), 0644); });
-    QStringList written;
-    const platform::Result<> flushed = FlushSaveFiles({a, none, b, c}, &written);
-    ASSERT_FALSE(flushed);
-    EXPECT_EQ(written, QStringList{a});
-    const QString why = flushed.error();
-    EXPECT_TRUE(why.contains(QStringLiteral("read-only"))) << why.toStdString();
-    EXPECT_TRUE(why.contains(QStringLiteral("These files were written: C:\\a.ini."))) << why.toStdString();
-    EXPECT_TRUE(why.contains(QStringLiteral("were not written and are as they were: C:\\b.ini, C:\\c.ini.")))
-        << why.toStdString();
-    EXPECT_FALSE(why.contains(QStringLiteral("none.ini"))) << why.toStdString();
-    EXPECT_EQ(disk(QStringLiteral("a.ini")), QByteArray("[s]\r\nk=2\r\n"));
-    EXPECT_EQ(disk(QStringLiteral("c.ini")), QByteArray("[s]\r\nk=1\r\n"));
-    EXPECT_FALSE(platform::profile::cacheInfo(c).pending);
-    EXPECT_EQ(platform::profile::readString(QStringLiteral("s"), QStringLiteral("k"), {}, 100, c), QStringLiteral("1"));
+    {
+        const platform::profile::QueuedFlushHold hold;
+        ASSERT_TRUE(platform::profile::writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("3"), a));
+        ASSERT_TRUE(platform::profile::writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("3"), c));
+        QStringList written{QStringLiteral("stale")};
+        const platform::Result<> flushed = FlushSaveFiles({a, none, b, c}, &written);
+        ASSERT_FALSE(flushed);
+        EXPECT_TRUE(written.isEmpty());
+        const QString why = flushed.error();
+        EXPECT_TRUE(why.contains(QStringLiteral("C:\\b.ini"))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QStringLiteral("read-only"))) << why.toStdString();
+        EXPECT_FALSE(why.contains(QStringLiteral("These files were written"))) << why.toStdString();
+        EXPECT_EQ(disk(QStringLiteral("a.ini")), QByteArray("[s]\r\nk=2\r\n"));
+        EXPECT_EQ(disk(QStringLiteral("c.ini")), QByteArray("[s]\r\nk=1\r\n"));
+    }
 
     // One file: its own reason, nothing more.
-    ASSERT_EQ(::chmod(QFile::encodeName(host(QStringLiteral("b.ini"))).constData(), 0644), 0);
-    ASSERT_TRUE(platform::profile::writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("3"), b));
-    ASSERT_EQ(::chmod(QFile::encodeName(host(QStringLiteral("b.ini"))).constData(), 0444), 0);
     const platform::Result<> alone = FlushSaveFiles({b});
     ASSERT_FALSE(alone);
     EXPECT_FALSE(alone.error().contains(QStringLiteral("These files"))) << alone.error().toStdString();

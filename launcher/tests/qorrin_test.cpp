@@ -52,16 +52,25 @@ protected:
     {
         return QTest::qWaitFor([&] { return QFile::exists(platform::instance::processSocketName(pid)); }, kWaitMs);
     }
+    // Read once the child has its own command line: under load it can still
+    // be between the fork and the exec when the launcher returns.
     static QStringList arguments(qint64 pid)
     {
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly))
-            return {};
         QStringList out;
-        for (const QByteArray& part : cmdline.readAll().split('\0'))
-            out << QString::fromLocal8Bit(part);
-        out.removeLast();
-        return out.mid(1);
+        QTest::qWaitFor(
+            [&] {
+                QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+                if (!cmdline.open(QIODevice::ReadOnly))
+                    return false;
+                out.clear();
+                for (const QByteArray& part : cmdline.readAll().split('\0'))
+                    out << QString::fromLocal8Bit(part);
+                out.removeLast();
+                out = out.mid(1);
+                return !out.isEmpty();
+            },
+            kWaitMs);
+        return out;
     }
 
     QList<qint64> m_started;

@@ -352,8 +352,20 @@ TEST_F(ExtendedCommandsTest, ACommandBothChangedMergesKeyByKeyWhereverItMoved)
              cFirst(c);
              c[0].Cmd = QStringLiteral("c2.exe");
          },
-         "[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b.exe\r\n[em_c]\r\ncmd=c.exe\r\nparam=/c2\r\n", {},
-         ClashAnswer::Overwrite, "[em_c]\r\ncmd=c2.exe\r\nparam=/c2\r\n[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b.exe\r\n"},
+         "[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b.exe\r\n[em_c]\r\ncmd=c.exe\r\nparam=/c\r\npath=C:\\x\r\n", {},
+         ClashAnswer::Overwrite,
+         "[em_c]\r\ncmd=c2.exe\r\nparam=/c\r\npath=C:\\x\r\n[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b.exe\r\n"},
+        // The host runs the command with its parameters: a change of each on
+        // the two sides is one question, never a command neither side wrote.
+        {"moved and the command changed here, the parameters there",
+         [&](Commands& c) {
+             cFirst(c);
+             c[0].Cmd = QStringLiteral("c2.exe");
+         },
+         "[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b.exe\r\n[em_c]\r\ncmd=c.exe\r\nparam=/c2\r\n",
+         {QStringLiteral("em_c: \"em_c\", command \"c2.exe\", parameters \"/c\" moved / \"em_c\", command \"c.exe\", "
+                         "parameters \"/c2\"")},
+         ClashAnswer::Overwrite, "[em_c]\r\ncmd=c2.exe\r\nparam=/c\r\n[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b.exe\r\n"},
         {"renamed here and there, mine", [](Commands& c) { c[2].Name = QStringLiteral("em_x"); },
          "[em_a]\r\ncmd=a.exe\r\n[em_b]\r\ncmd=b.exe\r\n[em_y]\r\ncmd=c.exe\r\nparam=/c\r\n",
          {QStringLiteral("em_c: \"em_x\" / \"em_y\"")}, ClashAnswer::Overwrite,

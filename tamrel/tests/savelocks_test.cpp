@@ -307,12 +307,9 @@ TEST_F(SaveLocksTest, AFailureWhileWritingNamesWhatWasWrittenAndWhatWasNot)
     load();
     states.SetValue(key("A"), QStringLiteral("9"));
     states.SetValue(host(), QStringLiteral("b"));
-    // After the writes are planned, before the files are written.
-    window.onProgress = [&] {
-        ::chmod(QFile::encodeName(hostPath("wincmd.ini")).constData(), 0444);
-    };
+    // A read-only file is refused before any write; this one fails as it is replaced.
+    platform::failNextAtomicWriteOf(hostPath("wincmd.ini"), platform::WriteStep::Rename);
     const platform::Result<> saved = states.SaveChangedKeys(pair());
-    window.onProgress = nullptr;
     ASSERT_FALSE(saved);
     const QString why = saved.error();
     EXPECT_TRUE(why.contains(QStringLiteral("These files were written: C:\\TC\\wcx_ftp.ini."))) << why.toStdString();
@@ -324,8 +321,7 @@ TEST_F(SaveLocksTest, AFailureWhileWritingNamesWhatWasWrittenAndWhatWasNot)
     EXPECT_EQ(changed(host()), QString());
     EXPECT_EQ(states.ChangedKeys().size(), 1u);
 
-    // Once the file can be written again, the next save writes what is left.
-    ASSERT_EQ(::chmod(QFile::encodeName(hostPath("wincmd.ini")).constData(), 0644), 0);
+    // The next save writes what is left.
     ASSERT_TRUE(states.SaveChangedKeys(pair()));
     EXPECT_EQ(bytes("wincmd.ini"), QByteArray("[S]\r\nA=9\r\n[SearchText]\r\n0=old\r\n"));
     EXPECT_TRUE(states.ChangedKeys().empty());
