@@ -121,27 +121,51 @@ TEST_F(SaveLocksTest, AFileKeptLockedIsAskedAboutByName)
     }
 }
 
-// The files of one save are flushed in order and a failure stops it: the
-// failure names what was written and what was not, the files after it keep
-// their bytes and lose the queued changes. A save of one file gives its
-// reason alone.
+// The files of one save are flushed in order under their locks: a file
+// that cannot be written refuses the save before any is written; a failed
+// write stops it, naming what was written and what was not, the files after
+// it keep their bytes and lose the queued changes, and the record holds what
+// the files written hold now. A save of one file gives its reason alone.
 TEST_F(SaveLocksTest, AFailedFlushNamesWhatWasWrittenAndWhatWasNot)
 {
     const QString a = put(QStringLiteral("a.ini"), "[s]\r\nk=1\r\n");
     const QString b = put(QStringLiteral("b.ini"), "[s]\r\nk=1\r\n");
     const QString c = put(QStringLiteral("c.ini"), "[s]\r\nk=1\r\n");
     const QString none = put(QStringLiteral("none.ini"), "[s]\r\nk=1\r\n");
+    const auto queue = [&](const char* value) {
+        for (const QString& file : {a, b, c})
+            ASSERT_TRUE(platform::profile::writeString(QStringLiteral("s"), QStringLiteral("k"), QString::fromLatin1(value), file));
+    };
     const platform::profile::QueuedFlushHold hold;
-    for (const QString& file : {a, b, c})
-        ASSERT_TRUE(platform::profile::writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("2"), file));
+    cSaveLocks locks;
+    ASSERT_TRUE(*locks.Take({a, none, b, c}));
+
+    // Read-only: refused before any file is written.
+    queue("2");
     ASSERT_EQ(::chmod(QFile::encodeName(host(QStringLiteral("b.ini"))).constData(), 0444), 0);
     const auto writable = qScopeGuard([&] { ::chmod(QFile::encodeName(host(QStringLiteral("b.ini"))).constData(), 0644); });
-    QStringList written;
-    const platform::Result<> flushed = FlushSaveFiles({a, none, b, c}, &written);
+    cSaveRecord record;
+    platform::Result<> flushed = FlushSaveFiles({a, none, b, c}, &record);
     ASSERT_FALSE(flushed);
-    EXPECT_EQ(written, QStringList{a});
+    EXPECT_TRUE(record.WrittenFiles().isEmpty());
+    EXPECT_TRUE(flushed.error().startsWith(QStringLiteral("Cannot save \"C:\\b.ini\": the file is read-only.")))
+        << flushed.error().toStdString();
+    EXPECT_FALSE(flushed.error().contains(QStringLiteral("These files were written"))) << flushed.error().toStdString();
+    for (const char* name : {"a.ini", "b.ini", "c.ini"})
+        EXPECT_EQ(disk(QString::fromLatin1(name)), QByteArray("[s]\r\nk=1\r\n")) << name;
+    ASSERT_EQ(::chmod(QFile::encodeName(host(QStringLiteral("b.ini"))).constData(), 0644), 0);
+
+    // A write that fails at the second file.
+    queue("2");
+    platform::failNextAtomicWriteOf(host(QStringLiteral("b.ini")), platform::WriteStep::Rename);
+    QStringList written;
+    flushed = FlushSaveFiles({a, none, b, c}, &record);
+    ASSERT_FALSE(flushed);
+    EXPECT_EQ(record.WrittenFiles(), QStringList{a});
+    EXPECT_EQ(record.AsRead(a, QByteArray("[s]\r\nk=1\r\n")), disk(QStringLiteral("a.ini")));
+    EXPECT_EQ(record.AsRead(b, QByteArray("[s]\r\nk=1\r\n")), QByteArray("[s]\r\nk=1\r\n"));
     const QString why = flushed.error();
-    EXPECT_TRUE(why.contains(QStringLiteral("read-only"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("Cannot save \"C:\\b.ini\""))) << why.toStdString();
     EXPECT_TRUE(why.contains(QStringLiteral("These files were written: C:\\a.ini."))) << why.toStdString();
     EXPECT_TRUE(why.contains(QStringLiteral("were not written and are as they were: C:\\b.ini, C:\\c.ini.")))
         << why.toStdString();
@@ -152,12 +176,82 @@ TEST_F(SaveLocksTest, AFailedFlushNamesWhatWasWrittenAndWhatWasNot)
     EXPECT_EQ(platform::profile::readString(QStringLiteral("s"), QStringLiteral("k"), {}, 100, c), QStringLiteral("1"));
 
     // One file: its own reason, nothing more.
-    ASSERT_EQ(::chmod(QFile::encodeName(host(QStringLiteral("b.ini"))).constData(), 0644), 0);
     ASSERT_TRUE(platform::profile::writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("3"), b));
-    ASSERT_EQ(::chmod(QFile::encodeName(host(QStringLiteral("b.ini"))).constData(), 0444), 0);
-    const platform::Result<> alone = FlushSaveFiles({b});
+    platform::failNextAtomicWriteOf(host(QStringLiteral("b.ini")), platform::WriteStep::Write);
+    const platform::Result<> alone = FlushSaveFiles({b}, &written);
     ASSERT_FALSE(alone);
+    EXPECT_TRUE(written.isEmpty());
     EXPECT_FALSE(alone.error().contains(QStringLiteral("These files"))) << alone.error().toStdString();
+}
+
+// A save of files written whole, each file failing in turn at each step of
+// its write or refused as read-only: a refused file stops the save before
+// any is written; a failed write leaves the files before it written. The
+// record holds exactly what is on disk: the bytes of each file written (the
+// next save's file as read) and the others as they were, a new file never
+// made still not there; the failure names the file, the rest is told.
+TEST_F(SaveLocksTest, TheRecordOfASaveIsWhatItLeftOnDisk)
+{
+    using platform::WriteStep;
+    const QString old = QStringLiteral("Host\\old.ini"), fresh = QStringLiteral("Host\\fresh.ini");
+    struct Row {
+        const char* failing;
+        WriteStep step; // None: read-only (the new file: its folder)
+    };
+    const Row rows[] = {
+        {"old.ini", WriteStep::None},        {"fresh.ini", WriteStep::None},   {"old.ini", WriteStep::CreateTemp},
+        {"fresh.ini", WriteStep::CreateTemp}, {"old.ini", WriteStep::Write},     {"fresh.ini", WriteStep::Write},
+        {"old.ini", WriteStep::Rename},       {"fresh.ini", WriteStep::Rename},  {"", WriteStep::None},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.failing) + " at " + std::to_string(int(row.step)));
+        QFile::remove(host(fresh));
+        const QString oldFile = put(old, "[s]\r\nk=1\r\n");
+        const QString freshFile = QStringLiteral("C:\\") + fresh;
+        const QString failing = host(QStringLiteral("Host\\") + QString::fromLatin1(row.failing));
+        const bool failsFresh = failing.endsWith(QLatin1String("fresh.ini"));
+        const QString closed = failsFresh ? host(QStringLiteral("Host")) : failing;
+        const bool any = *row.failing;
+        if (any && row.step == WriteStep::None)
+            ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), failsFresh ? 0555 : 0444), 0);
+        else if (any)
+            platform::failNextAtomicWriteOf(failing, row.step);
+        cSaveRecord record;
+        platform::Result<> saved;
+        {
+            cSaveLocks locks;
+            ASSERT_TRUE(*locks.Take({oldFile, freshFile}));
+            saved = WriteSaveFiles({{oldFile, "[s]\r\nk=2\r\n"}, {freshFile, "[s]\r\nk=3\r\n"}}, record);
+        }
+        ::chmod(QFile::encodeName(closed).constData(), failsFresh ? 0755 : 0644);
+        EXPECT_EQ(bool(saved), !any);
+        if (!any) {
+            EXPECT_EQ(record.WrittenFiles(), (QStringList{freshFile, oldFile}));
+            EXPECT_TRUE(record.Told().isEmpty());
+        } else {
+            EXPECT_TRUE(saved.error().contains(QString::fromLatin1(row.failing))) << saved.error().toStdString();
+        }
+        // The new file goes first: only old.ini's write failing leaves it written.
+        const bool freshWritten = !any || (!failsFresh && row.step != WriteStep::None);
+        const bool oldWritten = !any;
+        EXPECT_EQ(record.Holds(freshFile), freshWritten);
+        EXPECT_EQ(record.Holds(host(fresh)), freshWritten); // any spelling of the path
+        EXPECT_EQ(record.Holds(oldFile), oldWritten);
+        EXPECT_EQ(QFile::exists(host(fresh)), freshWritten);
+        EXPECT_EQ(disk(old), oldWritten ? QByteArray("[s]\r\nk=2\r\n") : QByteArray("[s]\r\nk=1\r\n"));
+        EXPECT_EQ(record.AsRead(oldFile, QByteArray("[s]\r\nk=1\r\n")), disk(old));
+        const std::optional<QByteArray> freshAsRead = record.AsRead(freshFile, std::nullopt);
+        EXPECT_EQ(freshAsRead.has_value(), freshWritten);
+        if (freshWritten)
+            EXPECT_EQ(*freshAsRead, disk(fresh));
+        if (any) {
+            EXPECT_EQ(record.NotWrittenFiles().contains(oldFile), true);
+            EXPECT_EQ(record.Told().contains(QStringLiteral("These files were written: ") + freshFile), freshWritten)
+                << record.Told().toStdString();
+            EXPECT_TRUE(record.Told().contains(QStringLiteral("were not written and are as they were: ")))
+                << record.Told().toStdString();
+        }
+    }
 }
 
 } // namespace
