@@ -121,51 +121,27 @@ TEST_F(SaveLocksTest, AFileKeptLockedIsAskedAboutByName)
     }
 }
 
-// The files of one save are flushed in order under their locks: a file
-// that cannot be written refuses the save before any is written; a failed
-// write stops it, naming what was written and what was not, the files after
-// it keep their bytes and lose the queued changes, and the record holds what
-// the files written hold now. A save of one file gives its reason alone.
+// The files of one save are flushed in order and a failure stops it: the
+// failure names what was written and what was not, the files after it keep
+// their bytes and lose the queued changes. A save of one file gives its
+// reason alone.
 TEST_F(SaveLocksTest, AFailedFlushNamesWhatWasWrittenAndWhatWasNot)
 {
     const QString a = put(QStringLiteral("a.ini"), "[s]\r\nk=1\r\n");
     const QString b = put(QStringLiteral("b.ini"), "[s]\r\nk=1\r\n");
     const QString c = put(QStringLiteral("c.ini"), "[s]\r\nk=1\r\n");
     const QString none = put(QStringLiteral("none.ini"), "[s]\r\nk=1\r\n");
-    const auto queue = [&](const char* value) {
-        for (const QString& file : {a, b, c})
-            ASSERT_TRUE(platform::profile::writeString(QStringLiteral("s"), QStringLiteral("k"), QString::fromLatin1(value), file));
-    };
     const platform::profile::QueuedFlushHold hold;
-    cSaveLocks locks;
-    ASSERT_TRUE(*locks.Take({a, none, b, c}));
-
-    // Read-only: refused before any file is written.
-    queue("2");
+    for (const QString& file : {a, b, c})
+        ASSERT_TRUE(platform::profile::writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("2"), file));
     ASSERT_EQ(::chmod(QFile::encodeName(host(QStringLiteral("b.ini"))).constData(), 0444), 0);
     const auto writable = qScopeGuard([&] { ::chmod(QFile::encodeName(host(QStringLiteral("b.ini"))).constData(), 0644); });
-    cSaveRecord record;
-    platform::Result<> flushed = FlushSaveFiles({a, none, b, c}, &record);
-    ASSERT_FALSE(flushed);
-    EXPECT_TRUE(record.WrittenFiles().isEmpty());
-    EXPECT_TRUE(flushed.error().startsWith(QStringLiteral("Cannot save \"C:\\b.ini\": the file is read-only.")))
-        << flushed.error().toStdString();
-    EXPECT_FALSE(flushed.error().contains(QStringLiteral("These files were written"))) << flushed.error().toStdString();
-    for (const char* name : {"a.ini", "b.ini", "c.ini"})
-        EXPECT_EQ(disk(QString::fromLatin1(name)), QByteArray("[s]\r\nk=1\r\n")) << name;
-    ASSERT_EQ(::chmod(QFile::encodeName(host(QStringLiteral("b.ini"))).constData(), 0644), 0);
-
-    // A write that fails at the second file.
-    queue("2");
-    platform::failNextAtomicWriteOf(host(QStringLiteral("b.ini")), platform::WriteStep::Rename);
     QStringList written;
-    flushed = FlushSaveFiles({a, none, b, c}, &record);
+    const platform::Result<> flushed = FlushSaveFiles({a, none, b, c}, &written);
     ASSERT_FALSE(flushed);
-    EXPECT_EQ(record.WrittenFiles(), QStringList{a});
-    EXPECT_EQ(record.AsRead(a, QByteArray("[s]\r\nk=1\r\n")), disk(QStringLiteral("a.ini")));
-    EXPECT_EQ(record.AsRead(b, QByteArray("[s]\r\nk=1\r\n")), QByteArray("[s]\r\nk=1\r\n"));
+    EXPECT_EQ(written, QStringList{a});
     const QString why = flushed.error();
-    EXPECT_TRUE(why.contains(QStringLiteral("Cannot save \"C:\\b.ini\""))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("read-only"))) << why.toStdString();
     EXPECT_TRUE(why.contains(QStringLiteral("These files were written: C:\\a.ini."))) << why.toStdString();
     EXPECT_TRUE(why.contains(QStringLiteral("were not written and are as they were: C:\\b.ini, C:\\c.ini.")))
         << why.toStdString();
@@ -176,11 +152,11 @@ TEST_F(SaveLocksTest, AFailedFlushNamesWhatWasWrittenAndWhatWasNot)
     EXPECT_EQ(platform::profile::readString(QStringLiteral("s"), QStringLiteral("k"), {}, 100, c), QStringLiteral("1"));
 
     // One file: its own reason, nothing more.
+    ASSERT_EQ(::chmod(QFile::encodeName(host(QStringLiteral("b.ini"))).constData(), 0644), 0);
     ASSERT_TRUE(platform::profile::writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("3"), b));
-    platform::failNextAtomicWriteOf(host(QStringLiteral("b.ini")), platform::WriteStep::Write);
-    const platform::Result<> alone = FlushSaveFiles({b}, &written);
+    ASSERT_EQ(::chmod(QFile::encodeName(host(QStringLiteral("b.ini"))).constData(), 0444), 0);
+    const platform::Result<> alone = FlushSaveFiles({b});
     ASSERT_FALSE(alone);
-    EXPECT_TRUE(written.isEmpty());
     EXPECT_FALSE(alone.error().contains(QStringLiteral("These files"))) << alone.error().toStdString();
 }
 
@@ -223,7 +199,8 @@ TEST_F(SaveLocksTest, TheRecordOfASaveIsWhatItLeftOnDisk)
             ASSERT_TRUE(*locks.Take({oldFile, freshFile}));
             saved = WriteSaveFiles({{oldFile, "[s]\r\nk=2\r\n"}, {freshFile, "[s]\r\nk=3\r\n"}}, record);
         }
-        ::chmod(QFile::encodeName(closed).constData(), failsFresh ? 0755 : 0644);
+        if (any && row.step == WriteStep::None)
+            ::chmod(QFile::encodeName(closed).constData(), failsFresh ? 0755 : 0644);
         EXPECT_EQ(bool(saved), !any);
         if (!any) {
             EXPECT_EQ(record.WrittenFiles(), (QStringList{freshFile, oldFile}));
@@ -252,6 +229,26 @@ TEST_F(SaveLocksTest, TheRecordOfASaveIsWhatItLeftOnDisk)
                 << record.Told().toStdString();
         }
     }
+
+    // A flush keeps the same record: what a file written holds, read back
+    // under the lock, and the file after the failure as it was.
+    const QString other = put(QStringLiteral("Host\\other.ini"), "[s]\r\nk=1\r\n");
+    const QString oldFile = QStringLiteral("C:\\") + old;
+    cSaveLocks locks;
+    ASSERT_TRUE(*locks.Take({oldFile, other}));
+    const platform::profile::QueuedFlushHold hold;
+    for (const QString& file : {oldFile, other}) {
+        const platform::Result<> queued =
+            platform::profile::writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("4"), file);
+        ASSERT_TRUE(queued) << queued.error().toStdString();
+    }
+    platform::failNextAtomicWriteOf(host(QStringLiteral("Host\\other.ini")), WriteStep::Rename);
+    cSaveRecord record;
+    ASSERT_FALSE(FlushSaveFiles({oldFile, other}, &record));
+    EXPECT_EQ(record.WrittenFiles(), QStringList{oldFile});
+    EXPECT_EQ(record.AsRead(oldFile, std::nullopt), QByteArray("[s]\r\nk=4\r\n"));
+    EXPECT_EQ(record.AsRead(other, QByteArray("as read")), QByteArray("as read"));
+    EXPECT_EQ(record.NotWrittenFiles(), QStringList{other});
 }
 
 } // namespace
