@@ -1989,14 +1989,14 @@ protected:
         if (!companion.isNull())
             put(QStringLiteral("TC\\Language\\WCMD_ENG.INI"), companion);
     }
-    void moveToCompanion(const char* name)
+    void moveToCompanion(const char* name, const char* into = "WCMD_ENG.ini")
     {
         select(QString::fromLatin1(name));
         ScriptedResponder script;
         script.expectDialog(QStringLiteral("frmMoveTo"), [&](QDialog& dialog) {
             auto& frm = static_cast<drusk::frmMoveTo&>(dialog);
             for (const Node& n : frm.TreeView1->nodes())
-                if (n->text() == QStringLiteral("WCMD_ENG.ini"))
+                if (n->text() == QLatin1String(into))
                     frm.TreeView1_NodeClick(n);
             frm.cmdOK_Click();
         });
@@ -2191,6 +2191,7 @@ TEST_F(QorrinTwoCommandFiles, AFailedWriteLeavesOneCommandAndTheNextSaveFinishes
         bool usercmd; // the file that fails
         WriteStep step; // None: made read-only (a new companion: its folder)
         bool companionNew = false; // the move makes the companion
+        bool back = false; // the companion's command moved into Usercmd.ini instead
     };
     const Failure failures[] = {
         {true, WriteStep::None},        {false, WriteStep::None},      {true, WriteStep::CreateTemp},
@@ -2198,8 +2199,12 @@ TEST_F(QorrinTwoCommandFiles, AFailedWriteLeavesOneCommandAndTheNextSaveFinishes
         {true, WriteStep::Rename},      {false, WriteStep::Rename},
         {true, WriteStep::None, true},  {false, WriteStep::None, true}, {false, WriteStep::CreateTemp, true},
         {false, WriteStep::Write, true}, {true, WriteStep::Rename, true}, {false, WriteStep::Rename, true},
+        {true, WriteStep::None, false, true}, {false, WriteStep::None, false, true},
+        {true, WriteStep::Rename, false, true}, {false, WriteStep::Write, false, true},
     };
-    // The other program's change between the saves, on the files as they are.
+    // The other program's change between the saves, on the files as they
+    // are (the command moved back: em_Extended_Command_4 where it was, in
+    // Usercmd.ini, other commands).
     struct Theirs {
         const char* name;
         bool usercmdAlpha, companionAlpha, others;
@@ -2212,7 +2217,8 @@ TEST_F(QorrinTwoCommandFiles, AFailedWriteLeavesOneCommandAndTheNextSaveFinishes
     };
     for (const Failure& failure : failures) {
         for (const Theirs& change : changes) {
-            SCOPED_TRACE(std::string(failure.usercmd ? "usercmd.ini" : "companion") + (failure.companionNew ? " (new)" : "") +
+            SCOPED_TRACE(std::string(failure.back ? "moved back, " : "") + (failure.usercmd ? "usercmd.ini" : "companion") +
+                         (failure.companionNew ? " (new)" : "") +
                          " fails at " + std::to_string(int(failure.step)) + ", then they change " + change.name);
             const QByteArray companionAsRead = failure.companionNew ? QByteArray() : QByteArray(kCompanion);
             const QString failing = failure.usercmd ? usercmdPath
@@ -2223,7 +2229,10 @@ TEST_F(QorrinTwoCommandFiles, AFailedWriteLeavesOneCommandAndTheNextSaveFinishes
                                                                              : failing;
             theirs(kUsercmd, failure.companionNew ? QByteArray() : companionAsRead);
             startIn(3);
-            moveToCompanion("em_alpha");
+            if (failure.back)
+                moveToCompanion("em_Extended_Command_4", "Usercmd.ini");
+            else
+                moveToCompanion("em_alpha");
             if (failure.step == WriteStep::None)
                 ::chmod(QFile::encodeName(closed).constData(), closed == failing ? 0444 : 0555);
             else
@@ -2247,7 +2256,10 @@ TEST_F(QorrinTwoCommandFiles, AFailedWriteLeavesOneCommandAndTheNextSaveFinishes
             if (failure.step == WriteStep::None)
                 ::chmod(QFile::encodeName(closed).constData(), closed == failing ? 0644 : 0755);
             EXPECT_EQ(usercmd(), QByteArray(kUsercmd));
-            EXPECT_EQ(companion(), companionWritten ? alphaSection + companionAsRead : companionAsRead);
+            if (failure.back)
+                EXPECT_EQ(companion().contains("em_Extended_Command_4"), !companionWritten) << companion().constData();
+            else
+                EXPECT_EQ(companion(), companionWritten ? alphaSection + companionAsRead : companionAsRead);
             EXPECT_EQ(QFile::exists(sandbox.path(QStringLiteral("c/TC/Language/WCMD_ENG.ini"))) ||
                           QFile::exists(companionPath),
                       companionWritten || !failure.companionNew);
@@ -2256,13 +2268,22 @@ TEST_F(QorrinTwoCommandFiles, AFailedWriteLeavesOneCommandAndTheNextSaveFinishes
             EXPECT_EQ(w->CompanionChanged(), !companionWritten);
 
             QByteArray theirUsercmd = usercmd(), theirCompanion = companion();
-            if (change.usercmdAlpha)
-                theirUsercmd.replace("cmd=alpha.exe", "cmd=alpha2.exe");
-            if (change.companionAlpha)
-                theirCompanion.replace("cmd=alpha.exe", "cmd=alpha3.exe");
-            if (change.others) {
-                theirUsercmd.replace("Bravo tip", "Their tip");
-                theirCompanion.replace("cmd=charlie.exe", "cmd=charlie2.exe");
+            if (failure.back) {
+                if (change.usercmdAlpha)
+                    theirCompanion.replace("cmd=charlie.exe", "cmd=charlie2.exe");
+                if (change.companionAlpha)
+                    theirUsercmd.replace("cmd=charlie.exe", "cmd=charlie3.exe");
+                if (change.others)
+                    theirUsercmd.replace("Bravo tip", "Their tip").replace("cmd=alpha.exe", "cmd=alpha4.exe");
+            } else {
+                if (change.usercmdAlpha)
+                    theirUsercmd.replace("cmd=alpha.exe", "cmd=alpha2.exe");
+                if (change.companionAlpha)
+                    theirCompanion.replace("cmd=alpha.exe", "cmd=alpha3.exe");
+                if (change.others) {
+                    theirUsercmd.replace("Bravo tip", "Their tip");
+                    theirCompanion.replace("cmd=charlie.exe", "cmd=charlie2.exe");
+                }
             }
             put(QStringLiteral("TC\\usercmd.ini"), theirUsercmd);
             if (!theirCompanion.isEmpty())
@@ -2273,6 +2294,17 @@ TEST_F(QorrinTwoCommandFiles, AFailedWriteLeavesOneCommandAndTheNextSaveFinishes
                 ScriptedResponder script;
                 EXPECT_TRUE(w->mnuFileSave_Click());
                 EXPECT_EQ(script.messages().size(), 0u);
+            }
+            if (failure.back) {
+                EXPECT_EQ(usercmd().count("[em_Extended_Command_4]"), 1) << usercmd().constData();
+                EXPECT_FALSE(companion().contains("em_Extended_Command_4")) << companion().constData();
+                const bool theirsKept = change.usercmdAlpha && !companionWritten;
+                EXPECT_TRUE(usercmd().contains(theirsKept ? "cmd=charlie2.exe" : "cmd=charlie.exe")) << usercmd().constData();
+                EXPECT_EQ(usercmd().contains("Their tip") && usercmd().contains("cmd=alpha4.exe"), change.others)
+                    << usercmd().constData();
+                EXPECT_FALSE(w->DocumentChanged());
+                stop();
+                continue;
             }
             EXPECT_FALSE(usercmd().contains("em_alpha")) << usercmd().constData();
             EXPECT_EQ(companion().count("[em_alpha]"), 1) << companion().constData();
