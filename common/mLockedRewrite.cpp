@@ -77,47 +77,142 @@ QStringList SaveWriteOrder(const QStringList& files)
     return fresh + there;
 }
 
+namespace {
+
+QString HostOf(const QString& file)
+{
+    const platform::Result<QString> host = platform::resolveHostPath(file);
+    return host ? *host : file;
+}
+
+} // namespace
+
+void cSaveRecord::Wrote(const QString& file, const QByteArray& bytes)
+{
+    const qsizetype at = IndexOf(file);
+    if (at >= 0) {
+        m_Bytes[at] = bytes;
+        return;
+    }
+    m_Written << file;
+    m_Hosts << HostOf(file);
+    m_Bytes << bytes;
+}
+
+void cSaveRecord::NotWritten(const QString& file)
+{
+    if (IndexOf(file) < 0 && !m_NotWritten.contains(file))
+        m_NotWritten << file;
+}
+
+void cSaveRecord::Clear()
+{
+    m_Written.clear();
+    m_Hosts.clear();
+    m_Bytes.clear();
+    m_NotWritten.clear();
+}
+
+qsizetype cSaveRecord::IndexOf(const QString& file) const
+{
+    const qsizetype at = m_Written.indexOf(file);
+    return at >= 0 ? at : m_Hosts.indexOf(HostOf(file));
+}
+
+bool cSaveRecord::Holds(const QString& file) const
+{
+    return IndexOf(file) >= 0;
+}
+
+std::optional<QByteArray> cSaveRecord::AsRead(const QString& file, const std::optional<QByteArray>& read) const
+{
+    const qsizetype at = IndexOf(file);
+    return at >= 0 ? std::optional<QByteArray>(m_Bytes[at]) : read;
+}
+
+QString cSaveRecord::Told() const
+{
+    if (m_NotWritten.isEmpty() || (m_Written.isEmpty() && m_NotWritten.size() < 2))
+        return QString();
+    QString text;
+    if (!m_Written.isEmpty())
+        text += InsertText(GetResourceString(3713), m_Written.join(QStringLiteral(", ")));
+    if (!m_NotWritten.isEmpty())
+        text += InsertText(GetResourceString(3714), m_NotWritten.join(QStringLiteral(", ")));
+    return text;
+}
+
 platform::Result<> FlushSaveFiles(const QStringList& given, QStringList* written)
 {
+    cSaveRecord record;
+    const platform::Result<> flushed = FlushSaveFiles(given, &record);
+    if (written)
+        *written = record.WrittenFiles();
+    return flushed;
+}
+
+platform::Result<> FlushSaveFiles(const QStringList& given, cSaveRecord* record)
+{
+    cSaveRecord own;
+    cSaveRecord& done = record ? *record : own;
+    done.Clear();
     // Every file of the save, also one whose write was refused as it was
     // queued: the others are not written without it.
-    if (platform::Result<> checked = CheckSaveFiles(given); !checked) {
-        for (const QString& file : given)
+    QString refused;
+    if (platform::Result<> checked = CheckSaveFiles(given, &refused); !checked) {
+        done.NotWritten(refused);
+        for (const QString& file : given) {
             if (platform::profile::cacheInfo(file).pending)
                 platform::profile::discard(file);
-        if (written)
-            written->clear();
+            done.NotWritten(file);
+        }
         if (given.size() < 2)
             return checked;
-        return platform::Result<>::failure(checked.error()
-                                           + InsertText(GetResourceString(3714), given.join(QStringLiteral(", "))));
+        return platform::Result<>::failure(checked.error() + done.Told());
     }
     const QStringList files = SaveWriteOrder(given);
-    QStringList done;
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (!platform::profile::cacheInfo(files[i]).pending)
             continue;
         if (platform::Result<> flushed = platform::profile::flush(files[i]); !flushed) {
-            QStringList left{files[i]};
+            done.NotWritten(files[i]);
             for (qsizetype j = i + 1; j < files.size(); ++j)
                 if (platform::profile::cacheInfo(files[j]).pending) {
                     platform::profile::discard(files[j]);
-                    left << files[j];
+                    done.NotWritten(files[j]);
                 }
-            if (written)
-                *written = done;
-            if (done.isEmpty() && left.size() == 1)
-                return flushed;
-            QString why = flushed.error();
-            if (!done.isEmpty())
-                why += InsertText(GetResourceString(3713), done.join(QStringLiteral(", ")));
-            why += InsertText(GetResourceString(3714), left.join(QStringLiteral(", ")));
-            return platform::Result<>::failure(why);
+            return platform::Result<>::failure(flushed.error() + done.Told());
         }
-        done << files[i];
+        // Still under the save's lock: what it holds is our own write.
+        const platform::Result<QByteArray> now = platform::readFile(files[i]);
+        done.Wrote(files[i], now ? *now : QByteArray());
     }
-    if (written)
-        *written = done;
+    return platform::Result<>::success();
+}
+
+platform::Result<> WriteSaveFiles(const std::vector<SaveFileBytes>& files, cSaveRecord& record)
+{
+    record.Clear();
+    QStringList given;
+    for (const SaveFileBytes& file : files)
+        given << file.File;
+    QString refused;
+    if (platform::Result<> checked = CheckSaveFiles(given, &refused); !checked) {
+        record.NotWritten(refused);
+        for (const QString& file : given)
+            record.NotWritten(file);
+        return checked;
+    }
+    const QStringList order = SaveWriteOrder(given);
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const SaveFileBytes& file = files[std::size_t(given.indexOf(order[i]))];
+        if (platform::Result<> done = platform::writeFileAtomic(file.File, file.Bytes); !done) {
+            for (qsizetype j = i; j < order.size(); ++j)
+                record.NotWritten(order[j]);
+            return done;
+        }
+        record.Wrote(file.File, file.Bytes);
+    }
     return platform::Result<>::success();
 }
 

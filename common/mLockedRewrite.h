@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/core/result.h"
 
@@ -59,6 +60,38 @@ platform::Result<> CheckSaveFiles(const QStringList& files, QString* failed = nu
 // once that file is there), then the others in the order given.
 QStringList SaveWriteOrder(const QStringList& files);
 
+// What one save of several files did, file by file (Windows form, as the
+// save named them). A file written holds the bytes recorded, read back under
+// the save's lock: the next save takes them as the file as read, our own
+// write, never another program's change. A file not written (also one the
+// save failed to create) stays as it was read: AsRead gives that back, so a
+// new file is still the save's to create, never one another program deleted.
+class cSaveRecord {
+public:
+    void Wrote(const QString& file, const QByteArray& bytes);
+    void NotWritten(const QString& file);
+    void Clear();
+    const QStringList& WrittenFiles() const { return m_Written; }
+    // Left as they were, the file that failed or was refused first.
+    const QStringList& NotWrittenFiles() const { return m_NotWritten; }
+    // Whether this save wrote the file (any spelling of its path).
+    bool Holds(const QString& file) const;
+    // The file as the next save reads it as: what this save wrote, else
+    // `read` (its bytes as read before; nullopt: there was none).
+    std::optional<QByteArray> AsRead(const QString& file, const std::optional<QByteArray>& read) const;
+    // What a failure adds to its reason where the save spans several files:
+    // the files written and those left as they were (texts 3713 and 3714);
+    // nothing where every file was written, or none was and one was not.
+    QString Told() const;
+
+private:
+    qsizetype IndexOf(const QString& file) const;
+    QStringList m_Written;
+    QStringList m_Hosts; // the written files' host paths
+    QList<QByteArray> m_Bytes;
+    QStringList m_NotWritten;
+};
+
 // Flushes the queued changes of one save's files (Windows form), under the
 // locks the caller holds: first every file is checked (CheckSaveFiles; also
 // one whose write was refused as it was queued), and one that cannot be
@@ -66,8 +99,20 @@ QStringList SaveWriteOrder(const QStringList& files);
 // they go in SaveWriteOrder, and the first failure stops the save: the
 // changes of the files after it are dropped. Where the save spans several
 // files the failure names what was written and what was not (texts 3713
-// and 3714); `written` receives the files written.
+// and 3714); `written` receives the files written, `record` what each holds.
 platform::Result<> FlushSaveFiles(const QStringList& files, QStringList* written = nullptr);
+platform::Result<> FlushSaveFiles(const QStringList& files, cSaveRecord* record);
+
+// The same for files an editor writes whole: each file with the bytes it is
+// to hold, under the locks the caller holds; every file checked first, then
+// written in SaveWriteOrder (platform::writeFileAtomic), the first failure
+// stopping the save. `record` receives what was and was not written; the
+// failure is the failed file's own reason (Told() names the rest).
+struct SaveFileBytes {
+    QString File;
+    QByteArray Bytes;
+};
+platform::Result<> WriteSaveFiles(const std::vector<SaveFileBytes>& files, cSaveRecord& record);
 
 // The save of a file an editor writes whole (a menu file, Usercmd.ini):
 // read, decide and write under the lock the INI engine takes, so that no

@@ -110,6 +110,7 @@ void frmMain::mnuEditPaste_Click()
         record.ReadAs = was.ReadAs;
         record.SourceFile = was.SourceFile;
         record.Source = was.Source;
+        record.Copy = was.Copy;
         record.Cmd = was.Cmd;
         record.Param = was.Param;
         record.Path = was.Path;

@@ -442,8 +442,31 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
         if (!e.Command) {
             b = base.Container[std::size_t(e.File)];
         } else {
-            const int file = e.Command->SourceFile;
-            const int source = e.Command->Source;
+            int file = e.Command->SourceFile;
+            int source = e.Command->Source;
+            // Left in both files by a save that wrote one: the copy the other
+            // program changed (or the one it left alone where it deleted the
+            // other) is the command; the other copy goes, as the move meant.
+            const int copy = e.Command->Copy;
+            if (file >= 0 && file < kCommandFiles && file != e.File && copy >= 0 &&
+                copy < int(baseOfSection[std::size_t(e.File)].size()) &&
+                baseOfSection[std::size_t(e.File)][std::size_t(copy)] >= 0 && source >= 0 &&
+                source < int(baseOfSection[std::size_t(file)].size()) &&
+                baseOfSection[std::size_t(file)][std::size_t(source)] >= 0) {
+                const auto changed = [&](int f, int s) {
+                    const ExtendedCommand& was = read[std::size_t(f)]->Sections[std::size_t(s)].AsRead;
+                    for (const Section& there : now[std::size_t(f)]->Sections)
+                        if (there.IsCommand && there.Name.compare(was.Name, Qt::CaseInsensitive) == 0)
+                            return std::optional<bool>(!SameFields(there.AsRead, was));
+                    return std::optional<bool>(); // gone
+                };
+                const std::optional<bool> fromChanged = changed(file, source);
+                const std::optional<bool> copyChanged = changed(e.File, copy);
+                if ((copyChanged.value_or(false) && !fromChanged.value_or(false)) || (!fromChanged && copyChanged)) {
+                    file = e.File;
+                    source = copy;
+                }
+            }
             if (file >= 0 && file < kCommandFiles && source >= 0 &&
                 source < int(baseOfSection[std::size_t(file)].size()))
                 b = baseOfSection[std::size_t(file)][std::size_t(source)];
@@ -932,22 +955,20 @@ CommandFilesSaved WriteCommandFiles(const std::array<QString, kCommandFiles>& pa
 {
     using namespace platform::ui;
     CommandFilesSaved saved;
-    auto fail = [&](const QString& why, const QString& path, const QStringList& written, const QStringList& notWritten) {
-        QString text = QStringLiteral("I/O error!") + kCrLf + why + kCrLf + path;
-        if (!written.isEmpty() || notWritten.size() > 1) {
-            if (!written.isEmpty())
-                text += InsertText(GetResourceString(3713), written.join(QStringLiteral(", ")));
-            if (!notWritten.isEmpty())
-                text += InsertText(GetResourceString(3714), notWritten.join(QStringLiteral(", ")));
-        }
+    // `told`: what was written and what was not (cSaveRecord::Told).
+    auto fail = [&](const QString& why, const QString& path, const QString& told) {
+        const QString text = QStringLiteral("I/O error!") + kCrLf + why + kCrLf + path + told;
         msgBox(text, Buttons::OK, MessageIcon::Critical, 1, strTitle);
         saved.Failed = true;
         return saved;
     };
     QStringList all;
+    cSaveRecord none; // a failure before any write: every file as it was
     for (int f = 0; f < kCommandFiles; ++f)
-        if (read[std::size_t(f)])
+        if (read[std::size_t(f)]) {
             all << paths[std::size_t(f)];
+            none.NotWritten(paths[std::size_t(f)]);
+        }
 
     // What the rounds keep: the answers given, and the files written whole.
     std::vector<std::pair<SectionClash, ClashAnswer>> answered;
@@ -960,7 +981,7 @@ CommandFilesSaved WriteCommandFiles(const std::array<QString, kCommandFiles>& pa
             cSaveLocks locks;
             const platform::Result<bool> taken = locks.Take(all);
             if (!taken)
-                return fail(taken.error(), all.join(QStringLiteral(", ")), {}, all);
+                return fail(taken.error(), all.join(QStringLiteral(", ")), none.Told());
             if (!*taken) {
                 saved.Cancelled = true; // a busy file, and the user gave up
                 return saved;
@@ -987,7 +1008,7 @@ CommandFilesSaved WriteCommandFiles(const std::array<QString, kCommandFiles>& pa
                         now[std::size_t(f)] = &changed[std::size_t(f)];
                     }
                 } else if (platform::pathExists(paths[std::size_t(f)])) {
-                    return fail(bytes.error(), paths[std::size_t(f)], {}, all);
+                    return fail(bytes.error(), paths[std::size_t(f)], none.Told());
                 } else if (!original.Bytes.isEmpty()) {
                     changed[std::size_t(f)].ReadText(QString(), original.Encoding);
                     now[std::size_t(f)] = &changed[std::size_t(f)];
@@ -1059,7 +1080,7 @@ CommandFilesSaved WriteCommandFiles(const std::array<QString, kCommandFiles>& pa
                         QString missing;
                         const platform::Result<QByteArray> encoded = Encoded(text, now[std::size_t(f)]->Encoding, missing);
                         if (!encoded)
-                            return fail(encoded.error(), paths[std::size_t(f)], {}, all);
+                            return fail(encoded.error(), paths[std::size_t(f)], none.Told());
                         bool accepted = true;
                         for (const QChar c : missing)
                             accepted = accepted && ansiAccepted[std::size_t(f)].contains(c);
@@ -1077,41 +1098,25 @@ CommandFilesSaved WriteCommandFiles(const std::array<QString, kCommandFiles>& pa
                             bytes[std::size_t(f)] = *encoded;
                     }
                     if (!question) {
-                        // Every file checked before the first is written; a
-                        // file made new goes first.
-                        QStringList toWrite;
+                        // Every file checked before the first is written, a
+                        // file made new first (WriteSaveFiles).
+                        std::vector<SaveFileBytes> toWrite;
                         for (const int f : order)
                             if (bytes[std::size_t(f)])
-                                toWrite << paths[std::size_t(f)];
-                        QString refused;
-                        if (platform::Result<> checked = CheckSaveFiles(toWrite, &refused); !checked)
-                            return fail(checked.error(), refused, {}, toWrite);
-                        const QStringList writeOrder = SaveWriteOrder(toWrite);
-                        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-                            const auto at = [&](int f) {
-                                const qsizetype i = writeOrder.indexOf(paths[std::size_t(f)]);
-                                return i < 0 ? writeOrder.size() : i;
-                            };
-                            return at(a) < at(b);
-                        });
-                        QStringList written;
-                        for (std::size_t i = 0; i < order.size(); ++i) {
-                            const int f = order[i];
-                            if (bytes[std::size_t(f)]) {
-                                if (platform::Result<> done = platform::writeFileAtomic(paths[std::size_t(f)], *bytes[std::size_t(f)]);
-                                    !done) {
-                                    QStringList left;
-                                    for (std::size_t j = i; j < order.size(); ++j)
-                                        if (bytes[std::size_t(order[j])])
-                                            left << paths[std::size_t(order[j])];
-                                    saved.Commands = merged->Commands;
-                                    return fail(done.error(), paths[std::size_t(f)], written, left);
-                                }
-                                written << paths[std::size_t(f)];
-                            }
+                                toWrite.push_back({paths[std::size_t(f)], *bytes[std::size_t(f)]});
+                        cSaveRecord record;
+                        const platform::Result<> done = WriteSaveFiles(toWrite, record);
+                        // What each file holds now, the next save's file as read:
+                        // our own write, or the bytes that already were the merge.
+                        for (const int f : order) {
+                            if (bytes[std::size_t(f)] && !record.Holds(paths[std::size_t(f)]))
+                                continue;
                             saved.Holds[std::size_t(f)] = true;
+                            saved.AsWritten[std::size_t(f)] = record.AsRead(paths[std::size_t(f)], disk[std::size_t(f)]);
                         }
                         saved.Commands = merged->Commands;
+                        if (!done)
+                            return fail(done.error(), record.NotWrittenFiles().value(0), record.Told());
                         return saved;
                     }
                 }

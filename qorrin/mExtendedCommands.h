@@ -25,6 +25,10 @@ struct ExtendedCommand {
     // (0 Usercmd.ini, 1 the companion; -1: the file it is handed in with).
     int Source = -1;
     int SourceFile = -1;
+    // Moved from the other file by a save that wrote only this one: its
+    // section in this file as that save wrote it (-1: none). The command is
+    // that one too: what another program changed in either copy is its own.
+    int Copy = -1;
 };
 
 // Usercmd.ini and the companion file: one document of two files.
@@ -141,6 +145,9 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
 struct CommandFilesSaved {
     // The file holds the merge now (written, or already so).
     std::array<bool, kCommandFiles> Holds{};
+    // What a file that holds the merge holds, as the save wrote or found it
+    // under its lock (nullopt: no file): the next save's file as read.
+    std::array<std::optional<QByteArray>, kCommandFiles> AsWritten;
     bool Cancelled = false;
     bool Failed = false; // told as "I/O error!", naming what was written and what was not
     std::array<std::vector<CommandFilesMerge::Landed>, kCommandFiles> Commands;

@@ -846,7 +846,7 @@ bool MenuDocument::SaveExtendedCommands(const std::array<bool, kCommandFiles>& l
                 selectedAt = commands[std::size_t(f)].size();
             }
             commands[std::size_t(f)].push_back(
-                {Caption(child), r.Cmd, r.Param, r.Path, r.Iconic, r.Menu, r.Button, r.Source, r.SourceFile});
+                {Caption(child), r.Cmd, r.Param, r.Path, r.Iconic, r.Menu, r.Button, r.Source, r.SourceFile, r.Copy});
         }
     }
     const CommandFilesSaved saved = WriteCommandFiles(paths, read, commands, Settings.Title, Ask);
@@ -861,15 +861,35 @@ bool MenuDocument::SaveExtendedCommands(const std::array<bool, kCommandFiles>& l
         selectFile = landed.File;
         selectName = landed.Name;
     }
+    // A command moved into a file this save wrote from one it did not write,
+    // which still holds it as read: it stays that command (the next save
+    // takes it out there), and is its copy here too.
+    struct Moved {
+        int File;
+        QString Name;
+        int From, Source;
+    };
+    std::vector<Moved> moved;
+    for (int f = 0; f < kCommandFiles; ++f)
+        for (std::size_t i = 0; i < commands[std::size_t(f)].size() && i < saved.Commands[std::size_t(f)].size(); ++i) {
+            const ExtendedCommand& c = commands[std::size_t(f)][i];
+            const CommandFilesMerge::Landed& landed = saved.Commands[std::size_t(f)][i];
+            if (c.SourceFile >= 0 && c.SourceFile < kCommandFiles && c.Source >= 0 && landed.File >= 0 &&
+                landed.File != c.SourceFile && saved.Holds[std::size_t(landed.File)] &&
+                !saved.Holds[std::size_t(c.SourceFile)])
+                moved.push_back({landed.File, landed.Name, c.SourceFile, c.Source});
+        }
     bool rebuilt = false;
     for (int f = 0; f < kCommandFiles; ++f) {
         if (!saved.Holds[std::size_t(f)])
             continue;
         ++Generation;
-        // The next save compares with the file as it is now, and the window
-        // shows it: what the other program changed and the user kept comes in.
+        // The next save compares with the file as this one left it (our own
+        // write, not another program's change), and the window shows it:
+        // what the other program changed and the user kept comes in.
         ExtendedCommandFile& file = *files[f];
-        file.Read(paths[std::size_t(f)]);
+        file.ReadError.clear();
+        file.ReadBytes(saved.AsWritten[std::size_t(f)].value_or(QByteArray()));
         const std::vector<ExtendedCommand> onDisk = file.Commands();
         const std::vector<ExtendedCommand>& shown = commands[std::size_t(f)];
         bool same = onDisk.size() == shown.size();
@@ -884,14 +904,9 @@ bool MenuDocument::SaveExtendedCommands(const std::array<bool, kCommandFiles>& l
                     continue;
                 MenuItemRecord& r = MenuItems[index];
                 const ExtendedCommand& there = onDisk[i++];
-                // Moved here from a file this save did not write, which still
-                // holds it as read: it stays that command, so the next save
-                // moves it again instead of keeping it in both files.
-                if (r.SourceFile >= 0 && r.SourceFile < kCommandFiles && r.SourceFile != f &&
-                    !saved.Holds[std::size_t(r.SourceFile)] && r.Source >= 0)
-                    continue;
                 r.Source = there.Source;
                 r.SourceFile = f;
+                r.Copy = -1;
             }
             continue;
         }
@@ -906,6 +921,17 @@ bool MenuDocument::SaveExtendedCommands(const std::array<bool, kCommandFiles>& l
         }
         AddExtendedCommandNodes(file, fileNode);
     }
+    for (const Moved& m : moved)
+        for (Node child = fileNodes[std::size_t(m.File)]->child(); child; child = child->next()) {
+            const int index = FindItemIndex(child->key());
+            if (index > MenuItemsCount || Caption(child).compare(m.Name, Qt::CaseInsensitive) != 0)
+                continue;
+            MenuItemRecord& r = MenuItems[index];
+            r.Copy = r.SourceFile == m.File ? r.Source : -1;
+            r.SourceFile = m.From;
+            r.Source = m.Source;
+            break;
+        }
     // A file not written still shows the user's edits; what of it was read
     // from a file that now holds the merge is new to that file.
     for (int f = 0; f < kCommandFiles; ++f) {

@@ -46,6 +46,9 @@ struct MenuItemRecord {
     // every edit and a move into the other file.
     int SourceFile = -1;
     int Source = -1;
+    // Moved from the other file by a save that wrote only this one: its
+    // section here as that save wrote it (ExtendedCommand::Copy).
+    int Copy = -1;
 };
 
 // What the main window supplies to the documents.

@@ -182,4 +182,95 @@ TEST_F(SaveLocksTest, AFailedFlushNamesWhatWasWrittenAndWhatWasNot)
     EXPECT_FALSE(alone.error().contains(QStringLiteral("These files"))) << alone.error().toStdString();
 }
 
+// A save of files written whole, each file failing in turn at each step of
+// its write or refused as read-only: a refused file stops the save before
+// any is written; a failed write leaves the files before it written. The
+// record holds exactly what is on disk: the bytes of each file written (the
+// next save's file as read) and the others as they were, a new file never
+// made still not there; the failure names the file, the rest is told.
+TEST_F(SaveLocksTest, TheRecordOfASaveIsWhatItLeftOnDisk)
+{
+    using platform::WriteStep;
+    const QString old = QStringLiteral("Host\\old.ini"), fresh = QStringLiteral("Host\\fresh.ini");
+    struct Row {
+        const char* failing;
+        WriteStep step; // None: read-only (the new file: its folder)
+    };
+    const Row rows[] = {
+        {"old.ini", WriteStep::None},        {"fresh.ini", WriteStep::None},   {"old.ini", WriteStep::CreateTemp},
+        {"fresh.ini", WriteStep::CreateTemp}, {"old.ini", WriteStep::Write},     {"fresh.ini", WriteStep::Write},
+        {"old.ini", WriteStep::Rename},       {"fresh.ini", WriteStep::Rename},  {"", WriteStep::None},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.failing) + " at " + std::to_string(int(row.step)));
+        QFile::remove(host(fresh));
+        const QString oldFile = put(old, "[s]\r\nk=1\r\n");
+        const QString freshFile = QStringLiteral("C:\\") + fresh;
+        const QString failing = host(QStringLiteral("Host\\") + QString::fromLatin1(row.failing));
+        const bool failsFresh = failing.endsWith(QLatin1String("fresh.ini"));
+        const QString closed = failsFresh ? host(QStringLiteral("Host")) : failing;
+        const bool any = *row.failing;
+        if (any && row.step == WriteStep::None)
+            ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), failsFresh ? 0555 : 0444), 0);
+        else if (any)
+            platform::failNextAtomicWriteOf(failing, row.step);
+        cSaveRecord record;
+        platform::Result<> saved;
+        {
+            cSaveLocks locks;
+            ASSERT_TRUE(*locks.Take({oldFile, freshFile}));
+            saved = WriteSaveFiles({{oldFile, "[s]\r\nk=2\r\n"}, {freshFile, "[s]\r\nk=3\r\n"}}, record);
+        }
+        if (any && row.step == WriteStep::None)
+            ::chmod(QFile::encodeName(closed).constData(), failsFresh ? 0755 : 0644);
+        EXPECT_EQ(bool(saved), !any);
+        if (!any) {
+            EXPECT_EQ(record.WrittenFiles(), (QStringList{freshFile, oldFile}));
+            EXPECT_TRUE(record.Told().isEmpty());
+        } else {
+            EXPECT_TRUE(saved.error().contains(QString::fromLatin1(row.failing))) << saved.error().toStdString();
+        }
+        // The new file goes first: only old.ini's write failing leaves it written.
+        const bool freshWritten = !any || (!failsFresh && row.step != WriteStep::None);
+        const bool oldWritten = !any;
+        EXPECT_EQ(record.Holds(freshFile), freshWritten);
+        EXPECT_EQ(record.Holds(host(fresh)), freshWritten); // any spelling of the path
+        EXPECT_EQ(record.Holds(oldFile), oldWritten);
+        EXPECT_EQ(QFile::exists(host(fresh)), freshWritten);
+        EXPECT_EQ(disk(old), oldWritten ? QByteArray("[s]\r\nk=2\r\n") : QByteArray("[s]\r\nk=1\r\n"));
+        EXPECT_EQ(record.AsRead(oldFile, QByteArray("[s]\r\nk=1\r\n")), disk(old));
+        const std::optional<QByteArray> freshAsRead = record.AsRead(freshFile, std::nullopt);
+        EXPECT_EQ(freshAsRead.has_value(), freshWritten);
+        if (freshWritten)
+            EXPECT_EQ(*freshAsRead, disk(fresh));
+        if (any) {
+            EXPECT_EQ(record.NotWrittenFiles().contains(oldFile), true);
+            EXPECT_EQ(record.Told().contains(QStringLiteral("These files were written: ") + freshFile), freshWritten)
+                << record.Told().toStdString();
+            EXPECT_TRUE(record.Told().contains(QStringLiteral("were not written and are as they were: ")))
+                << record.Told().toStdString();
+        }
+    }
+
+    // A flush keeps the same record: what a file written holds, read back
+    // under the lock, and the file after the failure as it was.
+    const QString other = put(QStringLiteral("Host\\other.ini"), "[s]\r\nk=1\r\n");
+    const QString oldFile = QStringLiteral("C:\\") + old;
+    cSaveLocks locks;
+    ASSERT_TRUE(*locks.Take({oldFile, other}));
+    const platform::profile::QueuedFlushHold hold;
+    for (const QString& file : {oldFile, other}) {
+        const platform::Result<> queued =
+            platform::profile::writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("4"), file);
+        ASSERT_TRUE(queued) << queued.error().toStdString();
+    }
+    platform::failNextAtomicWriteOf(host(QStringLiteral("Host\\other.ini")), WriteStep::Rename);
+    cSaveRecord record;
+    ASSERT_FALSE(FlushSaveFiles({oldFile, other}, &record));
+    EXPECT_EQ(record.WrittenFiles(), QStringList{oldFile});
+    EXPECT_EQ(record.AsRead(oldFile, std::nullopt), QByteArray("[s]\r\nk=4\r\n"));
+    EXPECT_EQ(record.AsRead(other, QByteArray("as read")), QByteArray("as read"));
+    EXPECT_EQ(record.NotWrittenFiles(), QStringList{other});
+}
+
 } // namespace

@@ -1989,14 +1989,14 @@ protected:
         if (!companion.isNull())
             put(QStringLiteral("TC\\Language\\WCMD_ENG.INI"), companion);
     }
-    void moveToCompanion(const char* name)
+    void moveToCompanion(const char* name, const char* into = "WCMD_ENG.ini")
     {
         select(QString::fromLatin1(name));
         ScriptedResponder script;
         script.expectDialog(QStringLiteral("frmMoveTo"), [&](QDialog& dialog) {
             auto& frm = static_cast<drusk::frmMoveTo&>(dialog);
             for (const Node& n : frm.TreeView1->nodes())
-                if (n->text() == QStringLiteral("WCMD_ENG.ini"))
+                if (n->text() == QLatin1String(into))
                     frm.TreeView1_NodeClick(n);
             frm.cmdOK_Click();
         });
@@ -2170,75 +2170,156 @@ TEST_F(QorrinTwoCommandFiles, CancelAtEitherFilesQuestionWritesNeither)
     }
 }
 
-// A save whose write fails at either file, at any step or refused as
-// read-only: a file that cannot be written is found before any is written;
-// the message names what was written and what was not, the window keeps the
-// rest changed, and the moved command stays one command: after the other
-// program changes it where it was, the next save moves it with that change,
-// asking nothing.
+// A save that moves em_alpha into the companion, its write failing at
+// either file at each step or refused as read-only; then the other program
+// changes the files; then a second save. A file that cannot be written is
+// found before any is written; after a failed write each file is whole, as
+// it was or as the save meant it; the message names what was written and
+// what was not, and the window keeps the rest changed. The second save takes
+// the file the failed one wrote as its own write and the command moved as
+// one command, whichever copy the other program changed: it asks nothing,
+// leaves em_alpha once, in the companion, with the other program's changes.
 TEST_F(QorrinTwoCommandFiles, AFailedWriteLeavesOneCommandAndTheNextSaveFinishesIt)
 {
     const QString usercmdPath = sandbox.path(QStringLiteral("c/TC/usercmd.ini"));
     const QString companionPath = sandbox.path(QStringLiteral("c/TC/Language/WCMD_ENG.INI"));
     const char* const usercmdName = "C:\\TC\\Usercmd.ini";
     const char* const companionName = "C:\\TC\\Language\\WCMD_ENG.ini";
+    const QByteArray alphaSection = "[em_alpha]\r\ncmd=alpha.exe\r\nmenu=\r\nx-kept=1\r\n";
     using platform::WriteStep;
-    struct Row {
+    struct Failure {
         bool usercmd; // the file that fails
-        WriteStep step; // None: made read-only
+        WriteStep step; // None: made read-only (a new companion: its folder)
+        bool companionNew = false; // the move makes the companion
+        bool back = false; // the companion's command moved into Usercmd.ini instead
     };
-    const Row rows[] = {
+    const Failure failures[] = {
         {true, WriteStep::None},        {false, WriteStep::None},      {true, WriteStep::CreateTemp},
         {false, WriteStep::CreateTemp}, {true, WriteStep::Write},      {false, WriteStep::Write},
         {true, WriteStep::Rename},      {false, WriteStep::Rename},
+        {true, WriteStep::None, true},  {false, WriteStep::None, true}, {false, WriteStep::CreateTemp, true},
+        {false, WriteStep::Write, true}, {true, WriteStep::Rename, true}, {false, WriteStep::Rename, true},
+        {true, WriteStep::None, false, true}, {false, WriteStep::None, false, true},
+        {true, WriteStep::Rename, false, true}, {false, WriteStep::Write, false, true},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.usercmd ? "usercmd.ini" : "companion") + " fails at " +
-                     std::to_string(int(row.step)));
-        const QString failing = row.usercmd ? usercmdPath : companionPath;
-        theirs(kUsercmd, kCompanion);
-        startIn(3);
-        moveToCompanion("em_alpha");
-        const QByteArray usercmdBefore = usercmd(), companionBefore = companion();
-        if (row.step == WriteStep::None)
-            ::chmod(QFile::encodeName(failing).constData(), 0444);
-        else
-            platform::failNextAtomicWriteOf(failing, row.step);
-        // The companion is written first (the files go in the order of their
-        // paths): only a write that fails at usercmd.ini leaves it written.
-        const bool companionWritten = row.usercmd && row.step != WriteStep::None;
-        {
-            ScriptedResponder script;
-            script.expectMessage(QString::fromLatin1(row.usercmd ? usercmdName : companionName), Answer::OK);
-            EXPECT_FALSE(w->mnuFileSave_Click());
-            EXPECT_EQ(script.pending(), 0);
-            ASSERT_EQ(script.messages().size(), 1u);
-            const QString told = script.messages().front().text;
-            EXPECT_EQ(told.contains(QStringLiteral("These files were written: ") + QLatin1String(companionName)),
-                      companionWritten) << told.toStdString();
-            EXPECT_TRUE(told.contains(QStringLiteral("These files were not written and are as they were: ")))
-                << told.toStdString();
-        }
-        ::chmod(QFile::encodeName(failing).constData(), 0644);
-        EXPECT_EQ(usercmd(), usercmdBefore);
-        EXPECT_EQ(companion() != companionBefore, companionWritten);
-        EXPECT_TRUE(w->DocumentChanged());
-        EXPECT_TRUE(w->UsercmdChanged());
-        EXPECT_EQ(w->CompanionChanged(), !companionWritten);
+    // The other program's change between the saves, on the files as they
+    // are (the command moved back: em_Extended_Command_4 where it was, in
+    // Usercmd.ini, other commands).
+    struct Theirs {
+        const char* name;
+        bool usercmdAlpha, companionAlpha, others;
+    };
+    const Theirs changes[] = {
+        {"nothing", false, false, false},
+        {"em_alpha where it was", true, false, false},
+        {"em_alpha's copy in the companion", false, true, false},
+        {"other commands", false, false, true},
+    };
+    for (const Failure& failure : failures) {
+        for (const Theirs& change : changes) {
+            SCOPED_TRACE(std::string(failure.back ? "moved back, " : "") + (failure.usercmd ? "usercmd.ini" : "companion") +
+                         (failure.companionNew ? " (new)" : "") +
+                         " fails at " + std::to_string(int(failure.step)) + ", then they change " + change.name);
+            const QByteArray companionAsRead = failure.companionNew ? QByteArray() : QByteArray(kCompanion);
+            const QString failing = failure.usercmd ? usercmdPath
+                                    : failure.companionNew ? sandbox.path(QStringLiteral("c/TC/Language/WCMD_ENG.ini"))
+                                                           : companionPath;
+            // Read-only: the file, or the folder a new file would go in.
+            const QString closed = failure.companionNew && !failure.usercmd ? sandbox.path(QStringLiteral("c/TC/Language"))
+                                                                             : failing;
+            theirs(kUsercmd, failure.companionNew ? QByteArray() : companionAsRead);
+            startIn(3);
+            if (failure.back)
+                moveToCompanion("em_Extended_Command_4", "Usercmd.ini");
+            else
+                moveToCompanion("em_alpha");
+            if (failure.step == WriteStep::None)
+                ::chmod(QFile::encodeName(closed).constData(), closed == failing ? 0444 : 0555);
+            else
+                platform::failNextAtomicWriteOf(failing, failure.step);
+            // The companion is written first (the files go in the order of
+            // their paths): only a write that fails at usercmd.ini leaves it written.
+            const bool companionWritten = failure.usercmd && failure.step != WriteStep::None;
+            {
+                ScriptedResponder script;
+                script.expectMessage(QString::fromLatin1(failure.usercmd ? usercmdName : companionName), Answer::OK);
+                EXPECT_FALSE(w->mnuFileSave_Click());
+                EXPECT_EQ(script.pending(), 0);
+                ASSERT_EQ(script.messages().size(), 1u);
+                const QString told = script.messages().front().text;
+                EXPECT_EQ(told.contains(QStringLiteral("These files were written: ") + QLatin1String(companionName)),
+                          companionWritten) << told.toStdString();
+                EXPECT_TRUE(told.contains(QStringLiteral("These files were not written and are as they were: ") +
+                                          QLatin1String(failure.usercmd ? usercmdName : companionName)))
+                    << told.toStdString();
+            }
+            if (failure.step == WriteStep::None)
+                ::chmod(QFile::encodeName(closed).constData(), closed == failing ? 0644 : 0755);
+            EXPECT_EQ(usercmd(), QByteArray(kUsercmd));
+            if (failure.back)
+                EXPECT_EQ(companion().contains("em_Extended_Command_4"), !companionWritten) << companion().constData();
+            else
+                EXPECT_EQ(companion(), companionWritten ? alphaSection + companionAsRead : companionAsRead);
+            EXPECT_EQ(QFile::exists(sandbox.path(QStringLiteral("c/TC/Language/WCMD_ENG.ini"))) ||
+                          QFile::exists(companionPath),
+                      companionWritten || !failure.companionNew);
+            EXPECT_TRUE(w->DocumentChanged());
+            EXPECT_TRUE(w->UsercmdChanged());
+            EXPECT_EQ(w->CompanionChanged(), !companionWritten);
 
-        // The other program changes the command where it was; the next save
-        // asks nothing and leaves it once, with that change, in the companion.
-        put(QStringLiteral("TC\\usercmd.ini"), QByteArray(kUsercmd).replace("cmd=alpha.exe", "cmd=alpha2.exe"));
-        {
-            ScriptedResponder script;
-            EXPECT_TRUE(w->mnuFileSave_Click());
-            EXPECT_EQ(script.messages().size(), 0u);
+            QByteArray theirUsercmd = usercmd(), theirCompanion = companion();
+            if (failure.back) {
+                if (change.usercmdAlpha)
+                    theirCompanion.replace("cmd=charlie.exe", "cmd=charlie2.exe");
+                if (change.companionAlpha)
+                    theirUsercmd.replace("cmd=charlie.exe", "cmd=charlie3.exe");
+                if (change.others)
+                    theirUsercmd.replace("Bravo tip", "Their tip").replace("cmd=alpha.exe", "cmd=alpha4.exe");
+            } else {
+                if (change.usercmdAlpha)
+                    theirUsercmd.replace("cmd=alpha.exe", "cmd=alpha2.exe");
+                if (change.companionAlpha)
+                    theirCompanion.replace("cmd=alpha.exe", "cmd=alpha3.exe");
+                if (change.others) {
+                    theirUsercmd.replace("Bravo tip", "Their tip");
+                    theirCompanion.replace("cmd=charlie.exe", "cmd=charlie2.exe");
+                }
+            }
+            put(QStringLiteral("TC\\usercmd.ini"), theirUsercmd);
+            if (!theirCompanion.isEmpty())
+                put(QFile::exists(companionPath) ? QStringLiteral("TC\\Language\\WCMD_ENG.INI")
+                                                 : QStringLiteral("TC\\Language\\WCMD_ENG.ini"),
+                    theirCompanion);
+            {
+                ScriptedResponder script;
+                EXPECT_TRUE(w->mnuFileSave_Click());
+                EXPECT_EQ(script.messages().size(), 0u);
+            }
+            if (failure.back) {
+                EXPECT_EQ(usercmd().count("[em_Extended_Command_4]"), 1) << usercmd().constData();
+                EXPECT_FALSE(companion().contains("em_Extended_Command_4")) << companion().constData();
+                const bool theirsKept = change.usercmdAlpha && !companionWritten;
+                EXPECT_TRUE(usercmd().contains(theirsKept ? "cmd=charlie2.exe" : "cmd=charlie.exe")) << usercmd().constData();
+                EXPECT_EQ(usercmd().contains("Their tip") && usercmd().contains("cmd=alpha4.exe"), change.others)
+                    << usercmd().constData();
+                EXPECT_FALSE(w->DocumentChanged());
+                stop();
+                continue;
+            }
+            EXPECT_FALSE(usercmd().contains("em_alpha")) << usercmd().constData();
+            EXPECT_EQ(companion().count("[em_alpha]"), 1) << companion().constData();
+            const char* alpha = "cmd=alpha.exe";
+            if (change.usercmdAlpha)
+                alpha = "cmd=alpha2.exe";
+            else if (change.companionAlpha && companionWritten)
+                alpha = "cmd=alpha3.exe";
+            EXPECT_TRUE(companion().contains(alpha)) << alpha << "\n" << companion().constData();
+            EXPECT_EQ(usercmd().contains("Their tip"), change.others) << usercmd().constData();
+            EXPECT_EQ(companion().contains("cmd=charlie2.exe"), change.others && !failure.companionNew)
+                << companion().constData();
+            EXPECT_FALSE(w->DocumentChanged());
+            stop();
         }
-        EXPECT_FALSE(usercmd().contains("em_alpha")) << usercmd().constData();
-        EXPECT_EQ(companion().count("[em_alpha]"), 1) << companion().constData();
-        EXPECT_TRUE(companion().contains("cmd=alpha2.exe")) << companion().constData();
-        EXPECT_FALSE(w->DocumentChanged());
-        stop();
     }
 }
 
