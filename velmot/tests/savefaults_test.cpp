@@ -144,13 +144,16 @@ protected:
         }
         EXPECT_LE(now.at(files[1].first).count("=cm_X\r\n") + now.at(files[2].first).count("=cm_X\r\n"), 1);
     }
-    // The other program's change of each file that is there.
+    // The other program's change of each file that is there (the new bar
+    // only once a save made it).
     void theirChange()
     {
         ASSERT_TRUE(platform::profile::flushAll().has_value());
         for (const auto& [from, to] : theirEdits) {
             const QString path = sandbox.path(from.first);
             QFile f(path);
+            if (!f.exists())
+                continue;
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             QByteArray bytes = f.readAll();
             f.close();
@@ -160,6 +163,7 @@ protected:
         }
     }
     const std::vector<std::pair<std::pair<QString, QByteArray>, QByteArray>> theirEdits{
+        {{QStringLiteral("c/Bars/new.bar"), "menu1=Back to the main button bar"}, "menu1=Back home"},
         {{QStringLiteral("c/Bars/main.bar"), "b.ico"}, "b2.ico"},
         {{QStringLiteral("c/Bars/sub.bar"), "z.ico"}, "z2.ico"},
         {{QStringLiteral("c/TC/wincmd.ini"), "PanelsVertical=0"}, "PanelsVertical=1"},
@@ -245,13 +249,24 @@ TEST_F(VelmotSaveFaults, EachFileFailingInTurnLeavesAConsistentSetAndTheNextSave
             theirChange();
             expectConsistent();
             EXPECT_TRUE(w.mnuFileSave_Click());
-            EXPECT_EQ(disk(), expected);
+            // The new bar holds the other program's change where the failed
+            // save had made it, else ours.
+            std::map<QString, QByteArray> finished = expected;
+            if (!written.contains(files[0].first))
+                finished[files[0].first] = saved.at(files[0].first);
+            EXPECT_EQ(disk(), finished);
             expectConsistent();
             EXPECT_FALSE(w.mblnChanged);
-            EXPECT_EQ(tree(), edited);
+            // The bars the second save merged (one was not written before)
+            // show their files, the other program's caption too; bars it
+            // left alone show them as read.
+            QStringList shown = edited;
+            if (written.contains(files[0].first) && !written.contains(files[2].first))
+                shown.last() = QStringLiteral("Back home");
+            EXPECT_EQ(tree(), shown);
             // And the one after it writes nothing.
             EXPECT_TRUE(w.mnuFileSave_Click());
-            EXPECT_EQ(disk(), expected);
+            EXPECT_EQ(disk(), finished);
             close();
         }
 }
