@@ -21,24 +21,6 @@
 
 namespace {
 
-QStringList Sorted(QStringList files)
-{
-    files.sort(Qt::CaseInsensitive);
-    return files;
-}
-
-// The files a failure message says were not written.
-QStringList NotWritten(const QString& message)
-{
-    const QString start = QStringLiteral("These files were not written and are as they were: ");
-    const qsizetype at = message.indexOf(start);
-    if (at < 0)
-        return {};
-    QString list = message.mid(at + start.size()).section(QStringLiteral("\r\n"), 0, 0);
-    list.chop(1); // its full stop
-    return Sorted(list.split(QStringLiteral(", ")));
-}
-
 using platform::WriteStep;
 using platform::ui::Answer;
 using platform::ui::Node;
@@ -77,10 +59,10 @@ protected:
         put("TC\\wincmd.ini", m_settings);
         putSettings(commonSettings() + "[Velmot]\r\nMainWindowMaxmized=0\r\nShowFileIcon=0\r\n");
         frmMain& w = start(QStringLiteral("C:\\Bars\\main.bar"));
-        const Node sub = named(w.mtvRootNode, "Sub");
+        const Node sub = named(w.mtvRootNode, QStringLiteral("Sub"));
         sub->setExpanded(true);
         w.TreeView1_Expand(sub);
-        select(named(w.mtvRootNode, "X"));
+        select(named(w.mtvRootNode, QStringLiteral("X")));
         script.expectDialog(QStringLiteral("frmMoveTo"), [](QDialog& dialog) {
             auto& frm = static_cast<drusk::frmMoveTo&>(dialog);
             for (const Node& n : frm.TreeView1->nodes())
@@ -89,39 +71,18 @@ protected:
             frm.cmdOK_Click();
         });
         w.mnuEditMoveTo_Click();
-        select(named(w.mtvRootNode, "B"));
+        select(named(w.mtvRootNode, QStringLiteral("B")));
         script.expectOpen(QStringLiteral("C:\\Bars\\new.bar"), "Open");
         w.mnuEditAddSubBar_Click();
         w.chkXP->setCheckState(w.chkXP->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
         EXPECT_EQ(script.pending(), 0);
         return w;
     }
-    Node named(const Node& bar, const char* text) const
-    {
-        for (const Node& child : bar->childNodes())
-            if (child->text().trimmed() == QLatin1String(text))
-                return child;
-        ADD_FAILURE() << "no item " << text;
-        return {};
-    }
-    void select(const Node& node)
-    {
-        window().mtvSelectedNode = node;
-        window().TreeView1->setSelectedItem(node);
-        window().TreeView1_NodeClick(node);
-    }
-    static QStringList texts(const Node& bar)
-    {
-        QStringList out;
-        for (const Node& child : bar->childNodes())
-            out << child->text().trimmed();
-        return out;
-    }
     // The tree as the user left it: every bar's items.
     QStringList tree() const
     {
         const Node root = window().mtvRootNode;
-        return texts(root) + texts(named(root, "Sub")) + texts(named(root, "new.bar"));
+        return texts(root) + texts(named(root, QStringLiteral("Sub"))) + texts(named(root, QStringLiteral("new.bar")));
     }
     std::map<QString, QByteArray> disk() const
     {
@@ -198,6 +159,8 @@ TEST_F(VelmotSaveFaults, EachFileFailingInTurnLeavesAConsistentSetAndTheNextSave
     ASSERT_TRUE(clean.mnuFileSave_Click());
     EXPECT_EQ(script.pending(), 0);
     const std::map<QString, QByteArray> saved = disk();
+    // The main bar leads to the new one (what expectConsistent looks for).
+    ASSERT_TRUE(saved.at(files[1].first).contains("=C:\\Bars\\new.bar\r\n")) << saved.at(files[1].first).constData();
     theirChange();
     const std::map<QString, QByteArray> expected = disk();
     for (const auto& [file, bytes] : expected)
@@ -223,6 +186,7 @@ TEST_F(VelmotSaveFaults, EachFileFailingInTurnLeavesAConsistentSetAndTheNextSave
             EXPECT_FALSE(w.mnuFileSave_Click());
             EXPECT_EQ(script.pending(), 0);
             ::chmod(readOnly.constData(), failing == 0 ? 0755 : 0644);
+            ASSERT_FALSE(script.messages().empty());
             const QString message = script.messages().back().text;
 
             // The files before the failing one are written, in this order;
@@ -233,7 +197,14 @@ TEST_F(VelmotSaveFaults, EachFileFailingInTurnLeavesAConsistentSetAndTheNextSave
             EXPECT_EQ(message.contains(QStringLiteral("These files were written: ") + written.join(", ") + "."),
                       !written.isEmpty())
                 << message.toStdString();
-            EXPECT_EQ(NotWritten(message), Sorted(notWritten)) << message.toStdString();
+            // A refusal names them as the tree holds the bars, a failed
+            // write in the order they were to be written.
+            const QStringList left = step == WriteStep::None ? QStringList{files[1].first, files[2].first, files[0].first,
+                                                                           files[3].first}
+                                                             : notWritten;
+            EXPECT_TRUE(message.contains(QStringLiteral("These files were not written and are as they were: ")
+                                         + left.join(", ") + "."))
+                << message.toStdString();
             const std::map<QString, QByteArray> after = disk();
             for (const auto& [f, bytes] : after)
                 EXPECT_EQ(bytes, written.contains(f) ? saved.at(f) : before.at(f)) << f.toStdString();
@@ -242,7 +213,9 @@ TEST_F(VelmotSaveFaults, EachFileFailingInTurnLeavesAConsistentSetAndTheNextSave
             EXPECT_TRUE(w.mblnChanged);
             EXPECT_EQ(tree(), edited);
             QStringList changed = w.ChangedFilesList().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-            EXPECT_EQ(Sorted(changed), Sorted(notWritten));
+            changed.sort(Qt::CaseInsensitive);
+            notWritten.sort(Qt::CaseInsensitive);
+            EXPECT_EQ(changed, notWritten);
 
             // The other program's change; the next save asks nothing (a
             // question would fail the test) and finishes the job, nothing doubled.

@@ -1,12 +1,8 @@
 // A save of both files of the pair that cannot finish: each file failing in
 // turn, then another program's change, then the next save.
 #include "platform/core/fileio.h"
-#include "platform/ui/testing/label_editor.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "wendry/tests/WendryWindow.h"
-
-#include <QLineEdit>
-#include <QTest>
 
 #include <sys/stat.h>
 
@@ -16,24 +12,6 @@
 #include <string>
 
 namespace {
-
-QStringList Sorted(QStringList files)
-{
-    files.sort(Qt::CaseInsensitive);
-    return files;
-}
-
-// The files a failure message says were not written.
-QStringList NotWritten(const QString& message)
-{
-    const QString start = QStringLiteral("These files were not written and are as they were: ");
-    const qsizetype at = message.indexOf(start);
-    if (at < 0)
-        return {};
-    QString list = message.mid(at + start.size()).section(QStringLiteral("\r\n"), 0, 0);
-    list.chop(1); // its full stop
-    return Sorted(list.split(QStringLiteral(", ")));
-}
 
 using namespace orvane::test;
 using platform::WriteStep;
@@ -56,14 +34,7 @@ protected:
         w()->SetSaveButtonState(false);
         w()->OpenIniFiles(false, files[0].first, files[1].first, false);
         editWincmd();
-        showSection(QStringLiteral("OldConnections"));
-        w()->activateWindow();
-        w()->mnuEditAddItem->trigger();
-        QLineEdit* editor = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return (editor = platform::ui::openLabelEditor(*w()->HistoryList1->ListView1)) != nullptr; }, 3000));
-        QTest::keyClick(editor, Qt::Key_Escape);
-        QCoreApplication::processEvents();
+        addEntry(QStringLiteral("OldConnections"));
     }
     // The two edited histories as the window shows them.
     QStringList shown()
@@ -164,7 +135,9 @@ TEST_F(WendrySaveFaults, EachFileFailingInTurnAndTheNextSaveFinishes)
             EXPECT_EQ(message.contains(QStringLiteral("These files were written: ") + written.join(", ") + "."),
                       !written.isEmpty())
                 << message.toStdString();
-            EXPECT_EQ(NotWritten(message), Sorted(notWritten)) << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("These files were not written and are as they were: ")
+                                         + notWritten.join(", ") + "."))
+                << message.toStdString();
             for (const auto& [f, n] : files)
                 EXPECT_EQ(tcFile(n), written.contains(f) ? saved.at(n) : m_read.at(n)) << n;
             expectNoDoubles();
