@@ -2,8 +2,12 @@
 // turn, then another program's change, then the next save.
 #include "platform/core/fileio.h"
 #include "platform/ui/testing/scripted_responder.h"
+#include "testsupport/cutoffsave.h"
 #include "wendry/tests/WendryWindow.h"
 
+#include <QDir>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -157,6 +161,43 @@ TEST_F(WendrySaveFaults, EachFileFailingInTurnAndTheNextSaveFinishes)
             expectNoDoubles();
             EXPECT_FALSE(w()->Changed());
         }
+}
+
+// A save killed between the files (wincmd.ini written, the FTP file's
+// temporary file half written) leaves that temporary file; the next save of
+// the window, which still holds the FTP file's change, removes it.
+TEST_F(WendrySaveFaults, ASaveKilledBetweenTheFilesLeavesNoTemporaryFileAfterTheNext)
+{
+    start();
+    m_read = disk();
+    // The FTP file the larger: the kill comes at a size only it reaches.
+    const qsizetype limit = m_read.at("wincmd.ini").size() + 1024;
+    m_read["wcx_ftp.ini"].prepend("; " + QByteArray(limit, 'x') + "\r\n");
+    openAndEdit();
+    const QDir tc(sandbox.path(QStringLiteral("c/TC")));
+    const auto temporary = [&] {
+        return tc.entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp-"), Qt::CaseInsensitive);
+    };
+    (void)cutOffAt(WriteStep::None, [&] {
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+        const rlimit size{rlim_t(limit), rlim_t(limit)};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        (void)w()->mnuFileSave_Click();
+    });
+    ASSERT_EQ(temporary().size(), 1);
+    EXPECT_TRUE(temporary().front().startsWith(QStringLiteral(".wcx_ftp.ini.tmp-"))) << temporary().front().toStdString();
+    EXPECT_NE(tcFile("wincmd.ini"), m_read.at("wincmd.ini"));
+    EXPECT_EQ(tcFile("wcx_ftp.ini"), m_read.at("wcx_ftp.ini"));
+
+    {
+        platform::ui::ScriptedResponder none;
+        EXPECT_TRUE(w()->mnuFileSave_Click());
+    }
+    EXPECT_EQ(temporary(), QStringList());
+    EXPECT_NE(tcFile("wcx_ftp.ini"), m_read.at("wcx_ftp.ini"));
+    expectNoDoubles();
+    EXPECT_FALSE(w()->Changed());
 }
 
 } // namespace
