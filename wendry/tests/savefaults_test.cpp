@@ -70,20 +70,24 @@ protected:
             put(QStringLiteral("TC\\") + QLatin1String(name), bytes.replace(edit.first, edit.second));
         }
     }
+    // The values of a history of the file, in its order.
+    static QStringList values(const char* section, const QString& file)
+    {
+        EXPECT_TRUE(platform::profile::flushAll().has_value());
+        QStringList out;
+        for (const QString& line : platform::profile::readSectionLines(QLatin1String(section), file))
+            out << line.mid(line.indexOf(QLatin1Char('=')) + 1);
+        return out;
+    }
     // Nothing defined twice: no value twice in one history of the file.
     void expectNoDoubles()
     {
-        for (const auto& [file, name] : files) {
-            const QByteArray bytes = tcFile(name);
+        for (const auto& [file, name] : files)
             for (const char* section : {"SearchName", "OldConnections"}) {
-                const QStringList lines = platform::profile::readSectionLines(QLatin1String(section), file);
-                QStringList values;
-                for (const QString& line : lines)
-                    values << line.mid(line.indexOf(QLatin1Char('=')) + 1);
-                EXPECT_EQ(values.size(), QSet<QString>(values.begin(), values.end()).size())
-                    << name << " [" << section << "]: " << values.join(", ").toStdString();
+                const QStringList there = values(section, file);
+                EXPECT_EQ(there.size(), QSet<QString>(there.begin(), there.end()).size())
+                    << name << " [" << section << "]: " << there.join(", ").toStdString();
             }
-        }
     }
     std::map<std::string, QByteArray> m_read;
 };
@@ -160,6 +164,12 @@ TEST_F(WendrySaveFaults, EachFileFailingInTurnAndTheNextSaveFinishes)
             EXPECT_EQ(disk(), expected);
             expectNoDoubles();
             EXPECT_FALSE(w()->Changed());
+            // The window shows the histories the save wrote as the files
+            // hold them; one the failed save wrote already, as it wrote it.
+            const QStringList searches = written.contains(files[0].first)
+                                             ? edited.mid(0, edited.indexOf(QStringLiteral("|")))
+                                             : values("SearchName", files[0].first);
+            EXPECT_EQ(shown(), searches + QStringList{QStringLiteral("|")} + values("OldConnections", files[1].first));
         }
 }
 
