@@ -12,8 +12,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <map>
@@ -260,6 +262,11 @@ TEST_F(VelmotSaveFaults, ASaveKilledBetweenTheFilesLeavesNoTemporaryFileAfterThe
     (void)orvane::test::cutOffAt(WriteStep::None, [&] {
         const rlimit none{0, 0};
         ::setrlimit(RLIMIT_CORE, &none);
+        // The limit is on every file the child writes: its output goes
+        // nowhere, or a log file past the limit would end it first.
+        const int nowhere = ::open("/dev/null", O_WRONLY);
+        ::dup2(nowhere, STDOUT_FILENO);
+        ::dup2(nowhere, STDERR_FILENO);
         const rlimit size{1024, 1024};
         ::setrlimit(RLIMIT_FSIZE, &size);
         (void)w.mnuFileSave_Click();

@@ -7,8 +7,10 @@
 
 #include <QDir>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +193,11 @@ TEST_F(WendrySaveFaults, ASaveKilledBetweenTheFilesLeavesNoTemporaryFileAfterThe
     (void)cutOffAt(WriteStep::None, [&] {
         const rlimit none{0, 0};
         ::setrlimit(RLIMIT_CORE, &none);
+        // The limit is on every file the child writes: its output goes
+        // nowhere, or a log file past the limit would end it first.
+        const int nowhere = ::open("/dev/null", O_WRONLY);
+        ::dup2(nowhere, STDOUT_FILENO);
+        ::dup2(nowhere, STDERR_FILENO);
         const rlimit size{rlim_t(limit), rlim_t(limit)};
         ::setrlimit(RLIMIT_FSIZE, &size);
         (void)w()->mnuFileSave_Click();
