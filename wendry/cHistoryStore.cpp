@@ -2,9 +2,13 @@
 
 #include "common/cProfile.h"
 #include "common/globals.h"
+#include "common/mLanguage.h"
 #include "common/mSectionWriter.h"
 #include "common/mSettings.h"
+#include "platform/core/paths.h"
 #include "wendry/cSectionsData.h"
+
+#include <QSet>
 
 namespace wendry {
 
@@ -137,8 +141,7 @@ platform::Result<> cHistoryStore::SaveAllHistorySections(const QString& strWincm
     if (const platform::Result<> committed = CommitPlan(writer); !committed) {
         if (m_progress)
             m_progress->HideProgress();
-        // Nothing was written: every flagged section stays flagged.
-        return committed;
+        return SaveStopped(committed, planned, written, writer, strWincmdFileName, strWcxftpFileName);
     }
     // A section counts as saved only once its file is on disk.
     const platform::Result<> flushed = ProgramProfile().Flush();
@@ -151,6 +154,55 @@ platform::Result<> cHistoryStore::SaveAllHistorySections(const QString& strWincm
     if (m_progress)
         m_progress->HideProgress();
     return saved.result();
+}
+
+platform::Result<> cHistoryStore::SaveStopped(const platform::Result<>& failure, const QList<LinesRead>& planned,
+                                              const QList<int>& sections, const cSectionWriter& writer,
+                                              const QString& strWincmdFileName, const QString& strWcxftpFileName)
+{
+    if (failure.error().isEmpty())
+        return failure; // cancelled: nothing written
+    // The files on disk, by host path; a section is in the file it is
+    // written to (through a redirection).
+    QSet<QString> reached;
+    for (const QString& file : writer.FilesFlushed())
+        if (const platform::Result<QString> host = platform::resolveHostPath(file))
+            reached.insert(*host);
+    auto holding = [&](const QString& section, const QString& file) {
+        QString there = file;
+        (void)ProgramProfile().SectionLines(section, file, &there);
+        return there;
+    };
+    auto wrote = [&](const QString& section, const QString& file) {
+        const platform::Result<QString> host = platform::resolveHostPath(holding(section, file));
+        return host && reached.contains(*host);
+    };
+    if (reached.isEmpty()) {
+        // Refused before any file was written: the reason names that file;
+        // the others of the save were not written either.
+        QStringList changed;
+        for (const LinesRead& lines : planned)
+            if (const QString file = holding(lines.section, lines.file);
+                lines.changed && !changed.contains(file, Qt::CaseInsensitive))
+                changed << file;
+        const QString notWritten = GetResourceString(3714);
+        if (changed.size() < 2 || failure.error().contains(notWritten.left(notWritten.indexOf(QLatin1String("%s")))))
+            return failure;
+        return platform::Result<>::failure(failure.error() + InsertText(notWritten, changed.join(QStringLiteral(", "))));
+    }
+    // A file the save wrote before it stopped is saved: its sections are
+    // as written, for the window and the next save; the rest stay flagged.
+    for (const int i : sections) {
+        const QString section = m_sections.SectionsList(i);
+        if (wrote(section, m_sections.InFtpFile(i) ? strWcxftpFileName : strWincmdFileName))
+            Item(MarkerPosition(section)).setCol(2, QStringLiteral("0"));
+    }
+    QList<LinesRead> done;
+    for (const LinesRead& lines : planned)
+        if (wrote(lines.section, lines.file))
+            done << lines;
+    TakeAsRead(done, writer, strWincmdFileName, strWcxftpFileName);
+    return failure;
 }
 
 int cHistoryStore::MarkerPosition(const QString& strSection) const

@@ -229,6 +229,12 @@ private:
     // Commits the writer (which drops the history sections left without a
     // line); a cancelled question is a failure without text.
     platform::Result<> CommitPlan(cSectionWriter& writer);
+    // After a save of the pair stopped by `failure`: the sections of a file
+    // it wrote before it stopped are saved and taken as read; a refusal
+    // before any write names every file left as it was.
+    platform::Result<> SaveStopped(const platform::Result<>& failure, const QList<LinesRead>& planned,
+                                   const QList<int>& sections, const cSectionWriter& writer,
+                                   const QString& strWincmdFileName, const QString& strWcxftpFileName);
     // The lines written become the lines as read for the next save; a
     // section whose file holds other lines (theirs kept, another program's
     // change merged, a whole rewrite) is read again from the file.

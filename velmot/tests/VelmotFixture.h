@@ -102,6 +102,32 @@ protected:
         w.mnuEditAddseparator_Click();
     }
 
+    // The item of the bar captioned `text`; a failure where there is none.
+    platform::ui::Node named(const platform::ui::Node& bar, const QString& text) const
+    {
+        for (const platform::ui::Node& child : bar->childNodes())
+            if (child->text().trimmed() == text)
+                return child;
+        ADD_FAILURE() << "no item " << text.toStdString();
+        return {};
+    }
+    // The item selected as a click on it selects it.
+    void select(const platform::ui::Node& node)
+    {
+        window().mtvSelectedNode = node;
+        window().TreeView1->setSelectedItem(node);
+        window().TreeView1_NodeClick(node);
+    }
+    // The captions of the bar's items.
+    static QStringList texts(const platform::ui::Node& bar)
+    {
+        QStringList out;
+        if (bar)
+            for (const platform::ui::Node& child : bar->childNodes())
+                out << child->text().trimmed();
+        return out;
+    }
+
     platform::ui::ScriptedResponder script;
     std::unique_ptr<Program> velmotProgram;
     std::unique_ptr<orvane::test::ProgramRun> run;

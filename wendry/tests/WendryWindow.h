@@ -3,6 +3,7 @@
 #include "common/cProfile.h"
 #include "common/mSettings.h"
 #include "platform/ui/listview.h"
+#include "platform/ui/testing/label_editor.h"
 #include "testsupport/editor/ProgramRun.h"
 #include "wendry/HistoryList.h"
 #include "wendry/cWendryProgram.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTest>
 
 #include <optional>
@@ -103,6 +105,19 @@ protected:
         clickRow(1);
         w()->mnuEditDelete->trigger();
         ASSERT_TRUE(w()->Changed());
+    }
+    // An entry added to the section as Add Item adds it; the label edit it
+    // starts ends with Esc, which keeps the new entry's text.
+    void addEntry(const QString& section)
+    {
+        showSection(section);
+        w()->activateWindow();
+        w()->mnuEditAddItem->trigger();
+        QLineEdit* editor = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (editor = platform::ui::openLabelEditor(*w()->HistoryList1->ListView1)) != nullptr; }, 3000));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
     }
     // The texts of the visible list's rows.
     QStringList shownTexts() const

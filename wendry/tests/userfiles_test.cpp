@@ -82,18 +82,10 @@ protected:
         w()->mnuEditMoveUp->trigger();
         ASSERT_TRUE(w()->Changed());
     }
-    // A path added to the last history of the file; the label edit it
-    // starts ends with Esc, which keeps the new entry's text.
+    // A path added to the last history of the file.
     void addPath()
     {
-        showSection(QStringLiteral("SearchIn"));
-        w()->activateWindow();
-        w()->mnuEditAddItem->trigger();
-        QLineEdit* editor = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return (editor = platform::ui::openLabelEditor(*w()->HistoryList1->ListView1)) != nullptr; }, 3000));
-        QTest::keyClick(editor, Qt::Key_Escape);
-        QCoreApplication::processEvents();
+        addEntry(QStringLiteral("SearchIn"));
         ASSERT_EQ(shownTexts().size(), 2);
     }
     void deleteSecondPattern()
