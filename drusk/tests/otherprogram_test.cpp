@@ -269,6 +269,10 @@ TEST_F(DruskOtherProgramTest, EntriesBothChangedAreAskedAboutOnceAndTheAnswerDec
     const QByteArray packer = Replaced(view, "\"&Pack\"", "\"&Packer\"");
     const QByteArray noBrief = Replaced(view, "  MenuItem   \"&Brief\" ,  cm_SrcShort\r\n", "");
     const QByteArray go = Replaced(view, "\"Go\"", "\"G&o\"");
+    // The item they removed from one menu is not the one they added to the
+    // next, however alike the two are and near in the file.
+    const QByteArray goToRun = Replaced(Replaced(view, "    MENUITEM \"Go\", cd c:\\\r\n", ""), "POPUP \"&Net\"\r\n",
+                                        "POPUP \"&Net\"\r\n    MENUITEM \"&Run\", cd d:\\\r\n");
     const std::vector<Row> rows = {
         {"both renamed &Pack", [this] { rename("&Pack", "P&acked"); }, packer, "&Pack", "&Files",
          "P&acked", "&Packer", ourNet(Replaced(packer, "\"&Packer\"", "\"P&acked\"")),
@@ -291,6 +295,10 @@ TEST_F(DruskOtherProgramTest, EntriesBothChangedAreAskedAboutOnceAndTheAnswerDec
          },
          go, "&Other", QString(), QString(), "&Other", ourNet(Replaced(go, theirOther + "\r\n", "")), ourNet(go), {}, {},
          2},
+        {"we renamed Go, they removed it and added an item to the next menu", [this] { rename("Go", "G&o"); }, goToRun,
+         "Go", "&Other", "G&o", QString(),
+         ourNet(Replaced(goToRun, "POPUP \"&Other\"\r\n", "POPUP \"&Other\"\r\n    MENUITEM \"G&o\", cd c:\\\r\n")),
+         ourNet(goToRun)},
     };
     for (const Row& row : rows) {
         for (const Answer answer : {Answer::Yes, Answer::No, Answer::Cancel}) {
