@@ -1201,7 +1201,7 @@ TEST_F(DruskMoveMergeTest, AMergedSaveKeepsOpenMenusAndTheSelectionOnTheirEntrie
 
 // The window's entries stay known after every save, whatever came before
 // it: a save written as the tree or merged and read again, a question
-// cancelled, a write that failed, another file opened. Each session edits,
+// cancelled or answered No, a write that failed, another file opened. Each session edits,
 // the other program changes the file between the user's steps, and every
 // save after the first puts each change on its own entry without a
 // question; an item moved into a menu stays in the menu it was moved into
@@ -1317,6 +1317,26 @@ TEST_F(DruskMoveMergeTest, EntriesStayKnownAfterEverySaveCancelFailureAndOpen)
         deleteItem("Go");
         save();
         expectFile(with(saved, go, ""));
+        expectWindowIsTheFile();
+    }
+    {
+        SCOPED_TRACE("a question answered No, then the other program adds and renames, then Save again");
+        fresh();
+        renameTo("&Pack", "P&acked");
+        moveInto("&Tree", "&Show");
+        const QByteArray theirs = with(netFirst, "\"&Pack\"", "\"&Packer\"");
+        theyWrite(theirs);
+        script.expectMessage(QStringLiteral("[&Files] &Pack: mine \"P&acked\", the other program's \"&Packer\""), Answer::No);
+        save();
+        const QByteArray first = moved(theirs, tree, longItem);
+        expectFile(first);
+        // The item the answer gave the other program's caption is the one renamed now.
+        renameTo("&Packer", "Pac&ked");
+        const QByteArray later = with(with(first, "\"&Tree\"", "\"T&ree\""), "    MENUITEM \"&Packer\"",
+                                      "    MENUITEM \"&Zip\", cd d:\\\r\n    MENUITEM \"&Packer\"");
+        theyWrite(later);
+        save();
+        expectFile(with(later, "\"&Packer\"", "\"Pac&ked\""));
         expectWindowIsTheFile();
     }
     {

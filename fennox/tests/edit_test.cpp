@@ -726,7 +726,7 @@ TEST_F(FennoxEdit, TheEditToolbarsButtonsAndAddEntry)
 
 // The start menu's items stay the items they are after every save, whatever
 // came before it: a save that wrote only ours, a write that failed, a
-// question cancelled, another file opened. The other program renumbers the
+// question cancelled or answered No, another file opened. The other program renumbers the
 // start menu between the user's steps; every later save takes the hotkey
 // given away out of the item that had it, asks nothing it need not, and
 // leaves every other item as it is.
@@ -846,6 +846,27 @@ TEST_F(FennoxEdit, StartMenuItemsStayKnownAfterEverySaveFailureCancelAndOpen)
         saveAsking(script, true);
         EXPECT_EQ(userOf(wincmdOnDisk()), QByteArray(userOf(theirs)).replace("key5=14\r\n", ""));
         EXPECT_TRUE(wincmdOnDisk().contains("CAS+F1=cm_SrcLong\r\n"));
+        expectLastSaveKeeps(script);
+    }
+    {
+        SCOPED_TRACE("a question answered No, then the other program renumbers, then Save again");
+        reopen(example);
+        platform::ui::ScriptedResponder script;
+        ASSERT_NO_FATAL_FAILURE(giveCompareFoldersHotkey(script));
+        const QByteArray changed = QByteArray(example).replace("key4=13\r\n", "key4=14\r\n");
+        put(QStringLiteral("TC\\wincmd.ini"), changed);
+        script.expectMessage(QStringLiteral("(1):\r\n[user] Compare folders: mine"), Answer::No);
+        saveAsking(script, true);
+        EXPECT_EQ(userOf(wincmdOnDisk()), userOf(changed));
+        EXPECT_EQ(w->StartMenuHotkeys[14].MenuTitle, QStringLiteral("Compare folders"));
+        const QByteArray theirs = itemFirst(wincmdOnDisk(), "New");
+        put(QStringLiteral("TC\\wincmd.ini"), theirs);
+        ASSERT_NO_FATAL_FAILURE(giveNotesHotkey(script));
+        saveAsking(script, true);
+        EXPECT_EQ(userOf(wincmdOnDisk()), QByteArray(userOf(theirs)).replace("key2=1\r\n", ""));
+        EXPECT_TRUE(wincmdOnDisk().contains("CA+F1=cm_SrcShort\r\n"));
+        EXPECT_TRUE(wincmdOnDisk().contains("CAS+F1=cm_SrcLong\r\n"));
+        EXPECT_EQ(w->StartMenuHotkeys[14].MenuTitle, QStringLiteral("Compare folders"));
         expectLastSaveKeeps(script);
     }
     {
