@@ -780,6 +780,16 @@ TEST_F(FennoxEdit, StartMenuItemsStayKnownAfterEverySaveFailureCancelAndOpen)
         saveAsking(script, true);
         EXPECT_EQ(wincmdOnDisk(), before);
     };
+    // Compare folders' hotkey given away while the other program gives the
+    // item key 14: the save asks about it.
+    const QByteArray changed = QByteArray(example).replace("key4=13\r\n", "key4=14\r\n");
+    const auto answerTheirKey = [&](platform::ui::ScriptedResponder& script, Answer answer) {
+        reopen(example);
+        ASSERT_NO_FATAL_FAILURE(giveCompareFoldersHotkey(script));
+        put(QStringLiteral("TC\\wincmd.ini"), changed);
+        script.expectMessage(QStringLiteral("(1):\r\n[user] Compare folders: mine"), answer);
+        saveAsking(script, answer != Answer::Cancel);
+    };
 
     {
         SCOPED_TRACE("a save of ours alone, then the other program renumbers");
@@ -832,13 +842,8 @@ TEST_F(FennoxEdit, StartMenuItemsStayKnownAfterEverySaveFailureCancelAndOpen)
     }
     {
         SCOPED_TRACE("a question cancelled, then the other program renumbers, then Save again");
-        reopen(example);
         platform::ui::ScriptedResponder script;
-        ASSERT_NO_FATAL_FAILURE(giveCompareFoldersHotkey(script));
-        const QByteArray changed = QByteArray(example).replace("key4=13\r\n", "key4=14\r\n");
-        put(QStringLiteral("TC\\wincmd.ini"), changed);
-        script.expectMessage(QStringLiteral("(1):\r\n[user] Compare folders: mine"), Answer::Cancel);
-        saveAsking(script, false);
+        ASSERT_NO_FATAL_FAILURE(answerTheirKey(script, Answer::Cancel));
         EXPECT_EQ(wincmdOnDisk(), changed);
         const QByteArray theirs = itemFirst(changed, "New");
         put(QStringLiteral("TC\\wincmd.ini"), theirs);
@@ -850,13 +855,8 @@ TEST_F(FennoxEdit, StartMenuItemsStayKnownAfterEverySaveFailureCancelAndOpen)
     }
     {
         SCOPED_TRACE("a question answered No, then the other program renumbers, then Save again");
-        reopen(example);
         platform::ui::ScriptedResponder script;
-        ASSERT_NO_FATAL_FAILURE(giveCompareFoldersHotkey(script));
-        const QByteArray changed = QByteArray(example).replace("key4=13\r\n", "key4=14\r\n");
-        put(QStringLiteral("TC\\wincmd.ini"), changed);
-        script.expectMessage(QStringLiteral("(1):\r\n[user] Compare folders: mine"), Answer::No);
-        saveAsking(script, true);
+        ASSERT_NO_FATAL_FAILURE(answerTheirKey(script, Answer::No));
         EXPECT_EQ(userOf(wincmdOnDisk()), userOf(changed));
         EXPECT_EQ(w->StartMenuHotkeys[14].MenuTitle, QStringLiteral("Compare folders"));
         const QByteArray theirs = itemFirst(wincmdOnDisk(), "New");
