@@ -1,10 +1,13 @@
-// libFuzzer target for the save against another program's change, against a
-// model whose entries carry hidden identities. The input builds a menu (the
+// libFuzzer target for a window's session of saves against another
+// program's changes, against a model whose entries carry hidden identities.
+// Rounds of the other program's edits and the user's each end in a save
+// (answered Yes, No or Cancel, or whose write fails), now and then with
+// another file opened and this one again. The input builds a menu (the
 // file as read: items, separators, comment lines and menus, some of them
 // equal), then the user's edits made in the window's tree as its commands
 // make them (renames, deletions, insertions, copies, moves within a menu and
 // into another, to the top) and the other program's edits of its file
-// (renames or command changes, deletions, insertions of new and of equal
+// (renames, command or parameter changes, deletions, insertions of new and of equal
 // entries, moves within and across menus, the host's move to the top). The
 // save merges them, its question answered from the input. A caption or
 // command names its entry's identity (and each change a side made to it),
@@ -20,11 +23,15 @@
 // - a change against the other side's removal asked about, the answer
 //   giving that side's version; no question where the two sides never
 //   touched the same entry or menu;
-// - every insertion there once (in menus both kept).
+// - every insertion there once (in menus both kept);
+// - a cancelled or failed save writes nothing and leaves the window as it
+//   was, and the next save takes its edits; after a save each node of the
+//   window is the entry it stood for before (the next round starts there).
 #include "drusk/cIncFile.h"
 #include "drusk/fuzz/QuietMenuWindow.h"
 #include "drusk/mGlobals.h"
 #include "drusk/mMenuFile.h"
+#include "platform/core/fileio.h"
 #include "platform/core/paths.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/treeview.h"
@@ -248,12 +255,21 @@ void Flatten(const Menu& menu, int parent, Version& out)
 // a menu it renames keeps what it holds and its place, and it never removes
 // and adds entries in one menu (a new entry between the same neighbours as
 // one removed is that entry changed).
-void EditTheirs(Menu& menu, Input& in, Ids& ids)
-{
+// What the other program did since the window last read or saved the file:
+// its edits of several rounds hold to these together.
+struct TheirEdits {
     QSet<int> renamed;   // menus renamed, and items (by -2 - id) given another command
     QSet<int> touched;   // menus whose entries it changed
     QSet<int> removedIn; // menus it removed entries from
     QSet<int> addedIn;   // menus it added entries to
+};
+
+void EditTheirs(Menu& menu, Input& in, Ids& ids, TheirEdits& done)
+{
+    QSet<int>& renamed = done.renamed;
+    QSet<int>& touched = done.touched;
+    QSet<int>& removedIn = done.removedIn;
+    QSet<int>& addedIn = done.addedIn;
     const int count = in.next() % 7;
     for (int e = 0; e < count; ++e) {
         const uint8_t op = in.next();
@@ -311,7 +327,8 @@ void EditTheirs(Menu& menu, Input& in, Ids& ids)
             const QString mark = QStringLiteral("t") + QString::number(b % 4);
             if (item.kind == 'C' && (b & 0x10)) {
                 if (!renamed.contains(item.id)) {
-                    item.command += mark;
+                    // The command, or the parameters after it: one field.
+                    item.command += (b & 0x20) ? QStringLiteral(" /") + mark : mark;
                     renamed.insert(-2 - item.id);
                     touch(at);
                 }
@@ -513,121 +530,12 @@ void ShownOf(const Node& node, int parent, std::vector<Shown>& out)
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+// The checks of one save by identity: base, ours and theirs as the save
+// met them, the result as the file reads back, the answer given (1 ours,
+// 2 theirs) and the questions asked.
+void CheckMerge(const Version& base, const Version& ours, const Version& theirs, const std::vector<Shown>& result,
+                int answer, int questions)
 {
-    static World world;
-    static const bool show = qEnvironmentVariableIsSet("MENUMERGE_SHOW");
-    Input in{data, size};
-    const uint8_t flags = in.next();
-    Ids ids;
-    const Menu baseMenu = BuildBase(in, ids);
-    const QByteArray baseBytes = FileOf(baseMenu);
-    Version base;
-    Flatten(baseMenu, -1, base);
-
-    const QString file = world.dir.filePath(QStringLiteral("menu.mnu"));
-    const QString view = world.dir.filePath(QStringLiteral("view.mnu"));
-    drusk::gblnUseUtf8 = false;
-    drusk::cIncFile catalogue(world.icons);
-    world.responder.messages = 0;
-
-    // The document reads the file; each node is the entry it was read as.
-    Put(file, baseBytes);
-    platform::ui::TreeView tree;
-    drusk::MenuDocument document(tree, catalogue, world.window);
-    document.Settings.CommentsInGroup = 0;
-    check(document.ParseMenuFile(platform::toWindowsPath(file)));
-    check(world.responder.messages == 0);
-    std::unordered_map<Node, int> idOf;
-    {
-        std::vector<Node> nodes;
-        const std::function<void(const Node&)> walk = [&](const Node& node) {
-            for (const Node& child : node->childNodes()) {
-                nodes.push_back(child);
-                walk(child);
-            }
-        };
-        walk(document.mtvRootNode);
-        std::vector<int> order;
-        const std::function<void(const Menu&)> flat = [&](const Menu& menu) {
-            for (const Item& item : menu) {
-                order.push_back(item.id);
-                flat(item.items);
-            }
-        };
-        flat(baseMenu);
-        check(nodes.size() == order.size());
-        for (size_t i = 0; i < nodes.size(); ++i)
-            idOf[nodes[i]] = order[i];
-    }
-
-    // The user's edits in the tree, the other program's in its file.
-    int marks = 0;
-    EditOurs(document, tree, in, ids, idOf, marks);
-    Version ours;
-    TreeVersion(document.mtvRootNode, idOf, -1, ours, document);
-    Menu theirMenu = baseMenu;
-    EditTheirs(theirMenu, in, ids);
-    Version theirs;
-    Flatten(theirMenu, -1, theirs);
-    const QByteArray theirBytes = FileOf(theirMenu, (flags & 1) ? QStringLiteral("\t") : QStringLiteral("    "),
-                                         (flags & 2) ? QStringLiteral("\n") : QStringLiteral("\r\n"));
-    document.mblnDocumentChanged = true;
-    Put(file, theirBytes);
-    if (show) {
-        std::fprintf(stderr, "--- read\n%s--- theirs\n%s--- ours\n", baseBytes.constData(), theirBytes.constData());
-        for (const QString& line : document.BuildLines())
-            std::fprintf(stderr, "%s\n", qPrintable(line));
-    }
-
-    world.window.reopen = [&](const QString& strFile) { check(document.ParseMenuFile(strFile, true)); };
-    int questions = 0;
-    int asked = 0;
-    int answer = 0; // 1 ours, 2 theirs, 3 cancelled
-    document.AskClash = [&](const SectionClash& clash) {
-        ++questions;
-        asked = clash.Count;
-        const uint8_t b = in.next() % 3;
-        answer = b + 1;
-        if (show)
-            std::fprintf(stderr, "--- asked about %d, answer %d\n", clash.Count, answer);
-        return b == 0 ? ClashAnswer::Overwrite : b == 1 ? ClashAnswer::KeepTheirs : ClashAnswer::Cancel;
-    };
-    const drusk::SaveOutcome outcome = document.SaveMenuFile(platform::toWindowsPath(file), document.SaveMode);
-    world.window.reopen = nullptr;
-    check(outcome != drusk::SaveOutcome::Failed);
-    check(questions <= 1);
-    const QByteArray written = Get(file);
-    if (show)
-        std::fprintf(stderr, "--- written\n%s", written.constData());
-    if (outcome == drusk::SaveOutcome::Cancelled) {
-        check(answer == 3 || (answer == 2 && theirBytes.isEmpty()));
-        check(written == theirBytes);
-        return 0;
-    }
-    check(world.responder.messages == 0);
-
-    // The file reads back as it nests, and the window shows it.
-    Put(view, written);
-    platform::ui::TreeView viewTree;
-    drusk::MenuDocument viewDocument(viewTree, catalogue, world.window);
-    viewDocument.Settings.CommentsInGroup = 0;
-    check(viewDocument.ParseMenuFile(platform::toWindowsPath(view)));
-    check(world.responder.messages == 0);
-    check(written.count("POPUP") == 2 * written.count("END_POPUP"));
-    std::vector<Shown> result;
-    ShownOf(viewDocument.mtvRootNode, -1, result);
-    {
-        std::vector<Shown> shown;
-        ShownOf(document.mtvRootNode, -1, shown);
-        check(shown == result);
-    }
-    // An emptied file is asked about as a whole: Yes writes ours.
-    if (theirBytes.isEmpty())
-        return 0;
-
     // The checks by identity. Names shared by entries (equal ones, copies)
     // are checked by count only.
     QHash<int, int> namesUsed; // name: identities of it in any version
@@ -816,5 +724,281 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!mayAsk)
         check(questions == 0);
+}
+
+// The file's tree as a menu of the model, each node by its identity.
+Menu MenuOf(const Node& node, const std::unordered_map<Node, int>& idOf)
+{
+    Menu menu;
+    for (const Node& child : node->childNodes()) {
+        const QString tag = child->tag().toString();
+        Item item;
+        item.id = idOf.at(child);
+        item.kind = tag == drusk::TagCommand ? 'C' : tag == drusk::TagPopup ? 'P' : tag == drusk::TagSeparator ? 'S' : 'c';
+        if (item.kind != 'S') {
+            item.caption = child->text();
+            item.name = NameOf(item.caption);
+        }
+        if (item.kind == 'C')
+            item.command = drusk::KeyCommandText(child->key());
+        item.items = MenuOf(child, idOf);
+        menu.push_back(std::move(item));
+    }
+    return menu;
+}
+
+} // namespace
+
+// A session: rounds of the other program's edits of its file and the
+// user's in the window, each ended by a save the user answers Yes, No or
+// Cancel, or whose write fails. Each save is checked against the hidden
+// identities; a cancelled or failed one leaves the file and the window as
+// they were, and the next save takes the edits. After a save the window's
+// entries are the ones the file now holds: each node the save carried names
+// its own entry, and the next round starts from the file as written. Now and
+// then the user opens another menu file and this one again.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static World world;
+    static const bool show = qEnvironmentVariableIsSet("MENUMERGE_SHOW");
+    Input in{data, size};
+    const uint8_t flags = in.next();
+    Ids ids;
+    Menu baseMenu = BuildBase(in, ids);
+
+    const QString file = world.dir.filePath(QStringLiteral("menu.mnu"));
+    const QString view = world.dir.filePath(QStringLiteral("view.mnu"));
+    const QString another = world.dir.filePath(QStringLiteral("another.mnu"));
+    drusk::gblnUseUtf8 = false;
+    drusk::cIncFile catalogue(world.icons);
+    world.responder.messages = 0;
+
+    // The document reads the file; each node is the entry it was read as.
+    Put(file, FileOf(baseMenu));
+    platform::ui::TreeView tree;
+    drusk::MenuDocument document(tree, catalogue, world.window);
+    document.Settings.CommentsInGroup = 0;
+    std::unordered_map<Node, int> idOf;
+    const auto nodesOf = [&] {
+        std::vector<Node> nodes;
+        const std::function<void(const Node&)> walk = [&](const Node& node) {
+            for (const Node& child : node->childNodes()) {
+                nodes.push_back(child);
+                walk(child);
+            }
+        };
+        walk(document.mtvRootNode);
+        return nodes;
+    };
+    const auto read = [&](const Menu& menu) {
+        check(document.ParseMenuFile(platform::toWindowsPath(file)));
+        check(world.responder.messages == 0);
+        const std::vector<Node> nodes = nodesOf();
+        std::vector<int> order;
+        const std::function<void(const Menu&)> flat = [&](const Menu& list) {
+            for (const Item& item : list) {
+                order.push_back(item.id);
+                flat(item.items);
+            }
+        };
+        flat(menu);
+        check(nodes.size() == order.size());
+        idOf.clear();
+        for (size_t i = 0; i < nodes.size(); ++i)
+            idOf[nodes[i]] = order[i];
+    };
+    read(baseMenu);
+
+    Menu theirMenu = baseMenu; // the file on disk
+    TheirEdits their;
+    int marks = 0;
+    bool pending = false; // the window holds edits no save took
+    const int rounds = 1 + in.next() % 4;
+    for (int round = 0; round < rounds || (pending && round == rounds); ++round) {
+        world.responder.messages = 0;
+        // Another menu file opened and this one again, the window's edits
+        // dropped (No to saving them): the file is read afresh.
+        if (round > 0 && round < rounds && in.next() % 6 == 0) {
+            Menu small;
+            small.push_back(ids.make('C'));
+            small.push_back(ids.make('S'));
+            Put(another, FileOf(small));
+            check(document.ParseMenuFile(platform::toWindowsPath(another)));
+            std::vector<Shown> shown;
+            ShownOf(document.mtvRootNode, -1, shown);
+            check(shown.size() == 2 && shown[0].caption == small[0].caption);
+            read(theirMenu);
+            baseMenu = theirMenu;
+            their = {};
+            pending = false;
+        }
+
+        // The other program's edits in its file: in the first round always
+        // a write (maybe only in its own form), later now and then.
+        if (round == 0 || (round < rounds && in.next() % 3 != 0)) {
+            EditTheirs(theirMenu, in, ids, their);
+            Put(file, FileOf(theirMenu, (flags & 1) ? QStringLiteral("\t") : QStringLiteral("    "),
+                             (flags & 2) ? QStringLiteral("\n") : QStringLiteral("\r\n")));
+        }
+        const QByteArray theirBytes = Get(file);
+        Version base;
+        Flatten(baseMenu, -1, base);
+        Version theirs;
+        Flatten(theirMenu, -1, theirs);
+
+        // The user's edits in the tree.
+        if (round < rounds)
+            EditOurs(document, tree, in, ids, idOf, marks);
+        {
+            std::unordered_map<Node, int> live;
+            for (const Node& node : nodesOf())
+                live[node] = idOf.at(node);
+            idOf = std::move(live);
+        }
+        Version ours;
+        TreeVersion(document.mtvRootNode, idOf, -1, ours, document);
+        std::vector<Shown> before;
+        ShownOf(document.mtvRootNode, -1, before);
+        document.mblnDocumentChanged = true;
+        if (show) {
+            std::fprintf(stderr, "=== round %d\n--- on disk\n%s--- ours\n", round, theirBytes.constData());
+            for (const QString& line : document.BuildLines())
+                std::fprintf(stderr, "%s\n", qPrintable(line));
+        }
+
+        // The save: its question answered from the input, its write now and
+        // then failing.
+        const uint8_t how = in.next();
+        const bool failing = how % 4 == 3;
+        if (failing) {
+            constexpr platform::WriteStep steps[] = {platform::WriteStep::CreateTemp, platform::WriteStep::Write,
+                                                     platform::WriteStep::Flush, platform::WriteStep::Rename};
+            platform::failNextAtomicWriteOf(file, steps[(how >> 2) % 4]);
+        }
+        bool reopened = false;
+        world.window.reopen = [&](const QString& strFile) {
+            reopened = true;
+            check(document.ParseMenuFile(strFile, true));
+        };
+        int questions = 0;
+        int answer = 0; // 1 ours, 2 theirs, 3 cancelled
+        document.AskClash = [&](const SectionClash& clash) {
+            ++questions;
+            const uint8_t b = in.next() % 3;
+            answer = b + 1;
+            if (show)
+                std::fprintf(stderr, "--- asked about %d, answer %d\n", clash.Count, answer);
+            return b == 0 ? ClashAnswer::Overwrite : b == 1 ? ClashAnswer::KeepTheirs : ClashAnswer::Cancel;
+        };
+        const drusk::SaveOutcome outcome = document.SaveMenuFile(platform::toWindowsPath(file), document.SaveMode);
+        world.window.reopen = nullptr;
+        if (failing) // a save that wrote nothing leaves the fault unspent
+            platform::failNextAtomicWriteOf(world.dir.filePath(QStringLiteral("none")), platform::WriteStep::None);
+        check(questions <= 1);
+        const QByteArray written = Get(file);
+        if (show)
+            std::fprintf(stderr, "--- outcome %d\n--- written\n%s", int(outcome), written.constData());
+        if (outcome != drusk::SaveOutcome::Saved) {
+            // Nothing written, and the window keeps its edits for the next save.
+            if (outcome == drusk::SaveOutcome::Failed) {
+                check(failing);
+                check(world.responder.messages == 1);
+            } else {
+                check(answer == 3 || (answer == 2 && theirBytes.isEmpty()));
+                check(world.responder.messages == 0);
+            }
+            check(written == theirBytes);
+            check(!reopened);
+            std::vector<Shown> after;
+            ShownOf(document.mtvRootNode, -1, after);
+            check(after == before);
+            for (const Node& node : nodesOf())
+                check(idOf.count(node));
+            pending = true;
+            continue;
+        }
+        check(world.responder.messages == 0);
+        // A save whose write was to fail wrote nothing.
+        if (failing)
+            check(written == theirBytes);
+
+        // The file reads back as it nests, and the window shows it.
+        Put(view, written);
+        platform::ui::TreeView viewTree;
+        drusk::MenuDocument viewDocument(viewTree, catalogue, world.window);
+        viewDocument.Settings.CommentsInGroup = 0;
+        check(viewDocument.ParseMenuFile(platform::toWindowsPath(view)));
+        check(world.responder.messages == 0);
+        check(written.count("POPUP") == 2 * written.count("END_POPUP"));
+        std::vector<Shown> result;
+        ShownOf(viewDocument.mtvRootNode, -1, result);
+        {
+            std::vector<Shown> shown;
+            ShownOf(document.mtvRootNode, -1, shown);
+            check(shown == result);
+        }
+        // An emptied file is asked about as a whole: Yes writes ours.
+        if (!theirBytes.isEmpty())
+            CheckMerge(base, ours, theirs, result, answer, questions);
+
+        // The window's entries after the save: a node read again names the
+        // entry of ours it stands for, and is that entry; one the other
+        // program brought is known by its name where that tells it.
+        if (reopened) {
+            std::unordered_map<Node, int> next;
+            QSet<int> carried;
+            for (const auto& [old, id] : idOf) {
+                const Node now = document.SuccessorOf(old);
+                if (!now)
+                    continue;
+                check(now->isValid());
+                check(!next.count(now));
+                check(!carried.contains(id));
+                next[now] = id;
+                carried.insert(id);
+                const Record& r = ours.at(id);
+                const QString tag = now->tag().toString();
+                const char kind = tag == drusk::TagCommand ? 'C' : tag == drusk::TagPopup ? 'P' : tag == drusk::TagSeparator ? 'S' : 'c';
+                if (show)
+                    std::fprintf(stderr, "--- carried %c%d (%s) to %s\n", r.kind, r.name, qPrintable(r.caption),
+                                 qPrintable(now->text()));
+                check(kind == r.kind);
+                if (kind != 'S')
+                    check(NameOf(now->text()) == r.name);
+            }
+            bool known = true;
+            for (const Node& node : nodesOf()) {
+                if (next.count(node))
+                    continue;
+                const QString tag = node->tag().toString();
+                const char kind = tag == drusk::TagCommand ? 'C' : tag == drusk::TagPopup ? 'P' : tag == drusk::TagSeparator ? 'S' : 'c';
+                const int name = kind == 'S' ? -1 : NameOf(node->text());
+                QSet<int> candidates;
+                for (const Version* v : {&theirs, &base, &ours})
+                    for (const auto& [id, r] : *v)
+                        if (r.kind == kind && (kind == 'S' || r.name == name) && !carried.contains(id))
+                            candidates.insert(id);
+                if (candidates.size() != 1) {
+                    known = false;
+                    break;
+                }
+                // An item of ours that only it can be lost its node.
+                check(kind == 'S' || !ours.count(*candidates.begin()));
+                next[node] = *candidates.begin();
+                carried.insert(*candidates.begin());
+            }
+            // Entries told apart by nothing: the session ends.
+            if (!known)
+                return 0;
+            idOf = std::move(next);
+        } else {
+            for (const Node& node : nodesOf())
+                check(idOf.count(node));
+        }
+        baseMenu = MenuOf(document.mtvRootNode, idOf);
+        theirMenu = baseMenu;
+        their = {};
+        pending = false;
+    }
     return 0;
 }

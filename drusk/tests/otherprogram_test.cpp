@@ -269,6 +269,10 @@ TEST_F(DruskOtherProgramTest, EntriesBothChangedAreAskedAboutOnceAndTheAnswerDec
     const QByteArray packer = Replaced(view, "\"&Pack\"", "\"&Packer\"");
     const QByteArray noBrief = Replaced(view, "  MenuItem   \"&Brief\" ,  cm_SrcShort\r\n", "");
     const QByteArray go = Replaced(view, "\"Go\"", "\"G&o\"");
+    // The item they removed from one menu is not the one they added to the
+    // next, however alike the two are and near in the file.
+    const QByteArray goToRun = Replaced(Replaced(view, "    MENUITEM \"Go\", cd c:\\\r\n", ""), "POPUP \"&Net\"\r\n",
+                                        "POPUP \"&Net\"\r\n    MENUITEM \"&Run\", cd d:\\\r\n");
     const std::vector<Row> rows = {
         {"both renamed &Pack", [this] { rename("&Pack", "P&acked"); }, packer, "&Pack", "&Files",
          "P&acked", "&Packer", ourNet(Replaced(packer, "\"&Packer\"", "\"P&acked\"")),
@@ -291,6 +295,10 @@ TEST_F(DruskOtherProgramTest, EntriesBothChangedAreAskedAboutOnceAndTheAnswerDec
          },
          go, "&Other", QString(), QString(), "&Other", ourNet(Replaced(go, theirOther + "\r\n", "")), ourNet(go), {}, {},
          2},
+        {"we renamed Go, they removed it and added an item to the next menu", [this] { rename("Go", "G&o"); }, goToRun,
+         "Go", "&Other", "G&o", QString(),
+         ourNet(Replaced(goToRun, "POPUP \"&Other\"\r\n", "POPUP \"&Other\"\r\n    MENUITEM \"G&o\", cd c:\\\r\n")),
+         ourNet(goToRun)},
     };
     for (const Row& row : rows) {
         for (const Answer answer : {Answer::Yes, Answer::No, Answer::Cancel}) {
@@ -1193,7 +1201,7 @@ TEST_F(DruskMoveMergeTest, AMergedSaveKeepsOpenMenusAndTheSelectionOnTheirEntrie
 
 // The window's entries stay known after every save, whatever came before
 // it: a save written as the tree or merged and read again, a question
-// cancelled, a write that failed, another file opened. Each session edits,
+// cancelled or answered No, a write that failed, another file opened. Each session edits,
 // the other program changes the file between the user's steps, and every
 // save after the first puts each change on its own entry without a
 // question; an item moved into a menu stays in the menu it was moved into
@@ -1309,6 +1317,26 @@ TEST_F(DruskMoveMergeTest, EntriesStayKnownAfterEverySaveCancelFailureAndOpen)
         deleteItem("Go");
         save();
         expectFile(with(saved, go, ""));
+        expectWindowIsTheFile();
+    }
+    {
+        SCOPED_TRACE("a question answered No, then the other program adds and renames, then Save again");
+        fresh();
+        renameTo("&Pack", "P&acked");
+        moveInto("&Tree", "&Show");
+        const QByteArray theirs = with(netFirst, "\"&Pack\"", "\"&Packer\"");
+        theyWrite(theirs);
+        script.expectMessage(QStringLiteral("[&Files] &Pack: mine \"P&acked\", the other program's \"&Packer\""), Answer::No);
+        save();
+        const QByteArray first = moved(theirs, tree, longItem);
+        expectFile(first);
+        // The item the answer gave the other program's caption is the one renamed now.
+        renameTo("&Packer", "Pac&ked");
+        const QByteArray later = with(with(first, "\"&Tree\"", "\"T&ree\""), "    MENUITEM \"&Packer\"",
+                                      "    MENUITEM \"&Zip\", cd d:\\\r\n    MENUITEM \"&Packer\"");
+        theyWrite(later);
+        save();
+        expectFile(with(later, "\"&Packer\"", "\"Pac&ked\""));
         expectWindowIsTheFile();
     }
     {

@@ -726,7 +726,7 @@ TEST_F(FennoxEdit, TheEditToolbarsButtonsAndAddEntry)
 
 // The start menu's items stay the items they are after every save, whatever
 // came before it: a save that wrote only ours, a write that failed, a
-// question cancelled, another file opened. The other program renumbers the
+// question cancelled or answered No, another file opened. The other program renumbers the
 // start menu between the user's steps; every later save takes the hotkey
 // given away out of the item that had it, asks nothing it need not, and
 // leaves every other item as it is.
@@ -780,6 +780,16 @@ TEST_F(FennoxEdit, StartMenuItemsStayKnownAfterEverySaveFailureCancelAndOpen)
         saveAsking(script, true);
         EXPECT_EQ(wincmdOnDisk(), before);
     };
+    // Compare folders' hotkey given away while the other program gives the
+    // item key 14: the save asks about it.
+    const QByteArray changed = QByteArray(example).replace("key4=13\r\n", "key4=14\r\n");
+    const auto answerTheirKey = [&](platform::ui::ScriptedResponder& script, Answer answer) {
+        reopen(example);
+        ASSERT_NO_FATAL_FAILURE(giveCompareFoldersHotkey(script));
+        put(QStringLiteral("TC\\wincmd.ini"), changed);
+        script.expectMessage(QStringLiteral("(1):\r\n[user] Compare folders: mine"), answer);
+        saveAsking(script, answer != Answer::Cancel);
+    };
 
     {
         SCOPED_TRACE("a save of ours alone, then the other program renumbers");
@@ -832,13 +842,8 @@ TEST_F(FennoxEdit, StartMenuItemsStayKnownAfterEverySaveFailureCancelAndOpen)
     }
     {
         SCOPED_TRACE("a question cancelled, then the other program renumbers, then Save again");
-        reopen(example);
         platform::ui::ScriptedResponder script;
-        ASSERT_NO_FATAL_FAILURE(giveCompareFoldersHotkey(script));
-        const QByteArray changed = QByteArray(example).replace("key4=13\r\n", "key4=14\r\n");
-        put(QStringLiteral("TC\\wincmd.ini"), changed);
-        script.expectMessage(QStringLiteral("(1):\r\n[user] Compare folders: mine"), Answer::Cancel);
-        saveAsking(script, false);
+        ASSERT_NO_FATAL_FAILURE(answerTheirKey(script, Answer::Cancel));
         EXPECT_EQ(wincmdOnDisk(), changed);
         const QByteArray theirs = itemFirst(changed, "New");
         put(QStringLiteral("TC\\wincmd.ini"), theirs);
@@ -846,6 +851,22 @@ TEST_F(FennoxEdit, StartMenuItemsStayKnownAfterEverySaveFailureCancelAndOpen)
         saveAsking(script, true);
         EXPECT_EQ(userOf(wincmdOnDisk()), QByteArray(userOf(theirs)).replace("key5=14\r\n", ""));
         EXPECT_TRUE(wincmdOnDisk().contains("CAS+F1=cm_SrcLong\r\n"));
+        expectLastSaveKeeps(script);
+    }
+    {
+        SCOPED_TRACE("a question answered No, then the other program renumbers, then Save again");
+        platform::ui::ScriptedResponder script;
+        ASSERT_NO_FATAL_FAILURE(answerTheirKey(script, Answer::No));
+        EXPECT_EQ(userOf(wincmdOnDisk()), userOf(changed));
+        EXPECT_EQ(w->StartMenuHotkeys[14].MenuTitle, QStringLiteral("Compare folders"));
+        const QByteArray theirs = itemFirst(wincmdOnDisk(), "New");
+        put(QStringLiteral("TC\\wincmd.ini"), theirs);
+        ASSERT_NO_FATAL_FAILURE(giveNotesHotkey(script));
+        saveAsking(script, true);
+        EXPECT_EQ(userOf(wincmdOnDisk()), QByteArray(userOf(theirs)).replace("key2=1\r\n", ""));
+        EXPECT_TRUE(wincmdOnDisk().contains("CA+F1=cm_SrcShort\r\n"));
+        EXPECT_TRUE(wincmdOnDisk().contains("CAS+F1=cm_SrcLong\r\n"));
+        EXPECT_EQ(w->StartMenuHotkeys[14].MenuTitle, QStringLiteral("Compare folders"));
         expectLastSaveKeeps(script);
     }
     {
