@@ -502,6 +502,22 @@ struct Candidate {
     bool partial = false; // a copy not yet named a backup
 };
 
+// The names in a host folder that `keep` takes; none when it cannot be read.
+QList<QByteArray> namesIn(const QString& folder, const std::function<bool(const QByteArray&)>& keep)
+{
+    QList<QByteArray> names;
+    DIR* dir = ::opendir(encodeHost(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (keep(name))
+            names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
 std::vector<Candidate> backupCandidates(const QString& target, const QByteArray& canonical)
 {
     std::vector<Candidate> found;
@@ -649,16 +665,8 @@ void tidyState(const QString& target, const QByteArray& canonical)
 {
     const QString folder = stateBackupFolder();
     const QByteArray hash = hashHex(canonical);
-    DIR* dir = ::opendir(encodeHost(folder).constData());
-    if (!dir)
-        return;
-    QList<QByteArray> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name.startsWith(hash) || name.startsWith('.' + hash))
-            names << name;
-    }
-    ::closedir(dir);
+    const QList<QByteArray> names = namesIn(
+        folder, [&](const QByteArray& name) { return name.startsWith(hash) || name.startsWith('.' + hash); });
     if (names.isEmpty())
         return;
     const std::vector<Candidate> backups = backupCandidates(target, canonical);
@@ -731,19 +739,12 @@ void dropDeadTemps(const QString& target)
     const QString prefix = tempPrefix(target);
     const QString folder = folderOf(prefix);
     const QByteArray start = encodeHost(nameOf(prefix));
-    DIR* dir = ::opendir(encodeHost(folder).constData());
-    if (!dir)
-        return;
-    QList<QByteArray> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
+    const QList<QByteArray> names = namesIn(folder, [&](const QByteArray& name) {
         const QByteArray rest = name.mid(start.size());
-        if (name.startsWith(start) && !rest.isEmpty() && rest.size() <= kRandomLength
+        return name.startsWith(start) && !rest.isEmpty() && rest.size() <= kRandomLength
             && std::all_of(rest.begin(), rest.end(),
-                           [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }))
-            names << name;
-    }
-    ::closedir(dir);
+                           [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+    });
     for (const QByteArray& name : names) {
         const QByteArray path = encodeHost(folder) + '/' + name;
         posix::FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
