@@ -142,6 +142,14 @@ QString cSaveRecord::Told() const
     return text;
 }
 
+QString RefusedBeforeAnyWrite(const QString& reason, const QStringList& changedFiles)
+{
+    const QString notWritten = GetResourceString(3714);
+    if (changedFiles.size() < 2 || reason.contains(notWritten.left(notWritten.indexOf(QLatin1String("%s")))))
+        return reason;
+    return reason + InsertText(notWritten, changedFiles.join(QStringLiteral(", ")));
+}
+
 platform::Result<> FlushSaveFiles(const QStringList& given, QStringList* written)
 {
     cSaveRecord record;

@@ -60,6 +60,11 @@ platform::Result<> CheckSaveFiles(const QStringList& files, QString* failed = nu
 // once that file is there), then the others in the order given.
 QStringList SaveWriteOrder(const QStringList& files);
 
+// A save refused before any file was written: its reason, which names the
+// file refused, and where the save spans several changed files the line that
+// none of them was written (text 3714), unless the reason says so already.
+QString RefusedBeforeAnyWrite(const QString& reason, const QStringList& changedFiles);
+
 // What one save of several files did, file by file (Windows form, as the
 // save named them). A file written holds the bytes recorded, read back under
 // the save's lock: the next save takes them as the file as read, our own

@@ -12,6 +12,7 @@
 #include "common/mCommonSubsLines.h"
 #include "common/mCutOffSave.h"
 #include "common/mLanguage.h"
+#include "common/mLockedRewrite.h"
 #include "common/mPaths.h"
 #include "common/mStoredPaths.h"
 #include "platform/core/fileio.h"
@@ -596,10 +597,8 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
             if (edited && !changed.contains(holding[i], Qt::CaseInsensitive))
                 changed << holding[i];
         }
-        const QString notWritten = GetResourceString(3714);
-        const QString named = notWritten.left(notWritten.indexOf(QLatin1String("%s")));
-        if (reached.isEmpty() && changed.size() > 1 && !failure.contains(named))
-            failure += InsertText(notWritten, changed.join(QStringLiteral(", ")));
+        if (reached.isEmpty())
+            failure = RefusedBeforeAnyWrite(failure, changed);
     }
     auto wrote = [&](std::size_t i) {
         if (outcome)

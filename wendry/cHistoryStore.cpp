@@ -3,6 +3,7 @@
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mLanguage.h"
+#include "common/mLockedRewrite.h"
 #include "common/mSectionWriter.h"
 #include "common/mSettings.h"
 #include "platform/core/paths.h"
@@ -185,10 +186,7 @@ platform::Result<> cHistoryStore::SaveStopped(const platform::Result<>& failure,
             if (const QString file = holding(lines.section, lines.file);
                 lines.changed && !changed.contains(file, Qt::CaseInsensitive))
                 changed << file;
-        const QString notWritten = GetResourceString(3714);
-        if (changed.size() < 2 || failure.error().contains(notWritten.left(notWritten.indexOf(QLatin1String("%s")))))
-            return failure;
-        return platform::Result<>::failure(failure.error() + InsertText(notWritten, changed.join(QStringLiteral(", "))));
+        return platform::Result<>::failure(RefusedBeforeAnyWrite(failure.error(), changed));
     }
     // A file the save wrote before it stopped is saved: its sections are
     // as written, for the window and the next save; the rest stay flagged.
