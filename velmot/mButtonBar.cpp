@@ -630,6 +630,7 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
     };
     QSet<QString> newBaseline;
     std::vector<Node> again;
+    std::vector<Node> inPlace;
     for (Bar& bar : bars) {
         if (!bar.Written)
             continue;
@@ -644,8 +645,11 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                 }))
                 continue; // not known item by item: its old baseline and mark stay
             newBaseline.insert(bar.Key);
-            if (ButtonItem* record = Record(bar.Item))
+            if (ButtonItem* record = Record(bar.Item)) {
                 record->Changed = 0;
+                record->ExpandedOnce = 0; // its items' pictures and new sub-bars come with the next expand
+            }
+            inPlace.push_back(bar.Item);
             continue;
         }
         newBaseline.insert(bar.Key);
@@ -716,6 +720,9 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
         if (reread)
             reread->push_back(item);
     }
+    for (const Node& item : inPlace)
+        if (reread && item->isValid())
+            reread->push_back(item);
     if (!failure.isEmpty())
         return Outcome::failure(failure);
     return outcome;
@@ -791,6 +798,8 @@ bool cButtonBars::TakeWrittenFile(const Node& item, const std::vector<Node>& bef
                 old->setText(read[k]->text());
                 if (looks)
                     old->setImage(read[k]->image());
+                if (old->children() == 0)
+                    old->setTag(read[k]->tag());
                 placed = old;
             }
         }

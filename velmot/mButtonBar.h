@@ -124,7 +124,9 @@ public:
     // file); each learns whether its file was written and now holds other
     // lines. The files are written one after another: a failure stops there,
     // names what was written and what was not, and leaves every bar not
-    // written marked, its changes in the window.
+    // written marked, its changes in the window; a bar written that holds
+    // one not written takes its file in place (TakeWrittenFile) and goes
+    // into `reread` too.
     platform::Result<SectionWriteOutcome> WriteButtonBars(const std::vector<platform::ui::Node>& items,
                                                           ClashQuestion ask = AskAboutClash,
                                                           std::vector<platform::ui::Node>* reread = nullptr,

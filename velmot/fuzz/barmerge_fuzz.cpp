@@ -1,24 +1,30 @@
-// libFuzzer target for the save of a bar with its sub-bars against another
-// program's change, against a model whose buttons carry hidden identities.
-// The input builds a main bar linking sub-bars (one nested in another),
-// each in its own file, read as Velmot reads them. The user edits the tree
-// as the window does (moves within and across bars, icon, command,
-// parameters, folder, window and tooltip changes, deletions, insertions,
-// equal copies) and the other program edits the files (the same kinds,
-// keeping a button's command or tooltip where it changes one, and the
-// host's move to the top). The save merges them through the section
-// writer, the question answered from the input. Checked against the
-// identities:
+// libFuzzer target for whole sessions of a bar with its sub-bars against
+// another program's changes, against a model whose buttons carry hidden
+// identities. The input builds a main bar linking sub-bars (one nested in
+// another), each in its own file, read as Velmot reads them. Then rounds:
+// the other program edits the files (field changes, keeping a button's
+// command or tooltip where it changes one, moves, the host's move to the
+// top, removals, insertions, equal copies); the user edits the tree as the
+// window does (the same kinds, and Cut and Paste of buttons and of sub-bar
+// buttons with their sub-bars, within and across bars and across saves);
+// the round ends with a save answered Yes, No or Cancel, a save whose file
+// fails part way (then saved again), or an Open of another bar and back
+// without saving (also after a save). Velmot has no Undo. Each save is
+// checked against the identities:
 // - no button twice, none gone unless a side removed it;
 // - every field change a side made kept, a field both changed differently
-//   as the answer says;
+//   as the answer says; a command and its parameters are one field;
 // - a question where the rule asks one (a field both changed differently,
 //   moves into different bars, a change or move against a removal), and
 //   none where the rule asks none;
 // - each answer giving that side's version of the buttons asked about;
 // - the files read back as the merged document, and the tree is the files;
 //   Cancel leaves every file as the other program wrote it and the tree
-//   as the user left it.
+//   as the user left it; a failed write leaves its file so and the user's
+//   edits in the window, and the next save finishes the job;
+// - a cut pastes as the same button while its document stands, as a new
+//   one after a save or an Open; the tree holds the user's model field for
+//   field (absent keys absent) after every step.
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mSettings.h"
