@@ -629,9 +629,28 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
     };
     QSet<QString> newBaseline;
     std::vector<Node> again;
+    std::vector<Node> inPlace;
     for (Bar& bar : bars) {
-        if (!bar.Written || (writer.FileDiffers(bar.Index) && holdsUnwritten(bar.Item)))
+        if (!bar.Written)
             continue;
+        if (writer.FileDiffers(bar.Index) && holdsUnwritten(bar.Item)) {
+            // Its file is what we wrote: the next save must not take our own
+            // write for the other program's. Its items take the file in place.
+            if (!TakeWrittenFile(bar.Item, bar.Children, bar.Index, writer.WrittenAs(bar.Index), [&](const Node& node) {
+                    for (const Bar& other : bars)
+                        if (!other.Written && other.Item == node)
+                            return true;
+                    return holdsUnwritten(node);
+                }))
+                continue; // not known item by item: its old baseline and mark stay
+            newBaseline.insert(bar.Key);
+            if (ButtonItem* record = Record(bar.Item)) {
+                record->Changed = 0;
+                record->ExpandedOnce = 0; // its items' pictures and new sub-bars come with the next expand
+            }
+            inPlace.push_back(bar.Item);
+            continue;
+        }
         newBaseline.insert(bar.Key);
         if (ButtonItem* record = Record(bar.Item))
             record->Changed = 0;
@@ -700,9 +719,99 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
         if (reread)
             reread->push_back(item);
     }
+    for (const Node& item : inPlace)
+        if (reread && item->isValid())
+            reread->push_back(item);
     if (!failure.isEmpty())
         return Outcome::failure(failure);
     return outcome;
+}
+
+bool cButtonBars::TakeWrittenFile(const Node& item, const std::vector<Node>& before, std::size_t section,
+                                  const std::vector<ListOrigin>& origins, const std::function<bool(const Node&)>& holdsUnwritten)
+{
+    const ButtonItem* bar = Record(item);
+    if (!bar || origins.empty())
+        return false;
+    // Which of the items each entry of the file is (-1: the other program's
+    // alone); every item holding a bar not written must be there.
+    std::vector<int> itemOf;
+    std::vector<bool> used(before.size(), false);
+    for (const ListOrigin& origin : origins) {
+        if (origin.Entry < 0) {
+            itemOf.push_back(-1);
+            continue;
+        }
+        if (origin.Section != section || std::size_t(origin.Entry) >= before.size() || used[std::size_t(origin.Entry)])
+            return false;
+        used[std::size_t(origin.Entry)] = true;
+        itemOf.push_back(origin.Entry);
+    }
+    for (std::size_t j = 0; j < before.size(); ++j)
+        if (!used[j] && before[j] && holdsUnwritten(before[j]))
+            return false;
+
+    // The file read under a holder of its own, then its items moved over.
+    const QString file = bar->CmdExpanded;
+    const QString holderKey = NewItemKey();
+    NewItemRecord(holderKey);
+    ItemTable[size_t(LastItemIndex)].Cmd = ItemTable[size_t(LastItemIndex)].CmdExpanded = file;
+    const Node holder = m_tree.add({}, platform::ui::Relation::Last, holderKey, QString());
+    auto dropSubtree = [this](const Node& node) {
+        std::vector<Node> pending{node};
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            const std::vector<Node> nested = pending[i]->childNodes();
+            pending.insert(pending.end(), nested.begin(), nested.end());
+        }
+        for (const Node& n : pending)
+            if (ButtonItem* r = Record(n)) {
+                m_asRead.remove(r->Key.toCaseFolded());
+                r->Key.clear();
+            }
+        m_tree.remove(node);
+    };
+    if (!holder)
+        return false;
+    if (!ReadButtonBar(file, holder) || holder->children() != int(itemOf.size())) {
+        dropSubtree(holder);
+        return false;
+    }
+    const std::vector<Node> read = holder->childNodes();
+    const QString folded = item->key().toCaseFolded();
+    const QString holderFolded = holderKey.toCaseFolded();
+    for (std::size_t k = 0; k < read.size(); ++k) {
+        Node placed = read[k];
+        if (itemOf[k] >= 0) {
+            // The item keeps its key, its sub-bar and its picture unless
+            // the file gave it another icon or command.
+            const Node& old = before[std::size_t(itemOf[k])];
+            ButtonItem* o = Record(old);
+            const ButtonItem* n = Record(read[k]);
+            if (o && n) {
+                const bool looks = o->Button != n->Button || o->Cmd != n->Cmd;
+                ButtonItem taken = *n;
+                taken.Key = o->Key;
+                taken.Changed = o->Changed;
+                taken.ExpandedOnce = o->ExpandedOnce;
+                *o = taken;
+                old->setText(read[k]->text());
+                if (looks)
+                    old->setImage(read[k]->image());
+                if (old->children() == 0)
+                    old->setTag(read[k]->tag());
+                placed = old;
+            }
+        }
+        if (ButtonItem* r = Record(placed); r && r->FromBar == holderFolded)
+            r->FromBar = folded;
+        m_tree.move(placed, item, platform::ui::Relation::Child);
+    }
+    for (std::size_t j = 0; j < before.size(); ++j)
+        if (!used[j] && before[j] && before[j]->isValid() && before[j]->parent() == item)
+            dropSubtree(before[j]);
+    m_asRead[folded] = m_asRead.take(holderFolded);
+    dropSubtree(holder);
+    return true;
 }
 
 Node cButtonBars::ItemBefore(const Node& bar, int position) const

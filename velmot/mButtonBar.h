@@ -124,7 +124,9 @@ public:
     // file); each learns whether its file was written and now holds other
     // lines. The files are written one after another: a failure stops there,
     // names what was written and what was not, and leaves every bar not
-    // written marked, its changes in the window.
+    // written marked, its changes in the window; a bar written that holds
+    // one not written takes its file in place (TakeWrittenFile) and goes
+    // into `reread` too.
     platform::Result<SectionWriteOutcome> WriteButtonBars(const std::vector<platform::ui::Node>& items,
                                                           ClashQuestion ask = AskAboutClash,
                                                           std::vector<platform::ui::Node>* reread = nullptr,
@@ -200,6 +202,18 @@ private:
     // items make now; false when the item is no changed bar.
     // blnAny: also for a bar not marked changed.
     bool BarLines(const platform::ui::Node& item, QStringList& oldLines, QStringList& newLines, bool blnAny = false);
+
+    // After a save that wrote the bar item's file but not a bar among its
+    // items: its items take the file as now written (the other program's
+    // changes, its new buttons, the order), each kept item with its own
+    // sub-bar, so a bar not written keeps the user's edits and the file is
+    // the baseline of the next save. `before`: its items as written, by
+    // entry of its list (the writer's section `section`); `origins`: the
+    // writer's WrittenAs. False, nothing changed, when an entry cannot be
+    // told or an item holding a bar not written is gone from the file.
+    bool TakeWrittenFile(const platform::ui::Node& item, const std::vector<platform::ui::Node>& before, std::size_t section,
+                         const std::vector<ListOrigin>& origins,
+                         const std::function<bool(const platform::ui::Node&)>& holdsUnwritten);
 
     // What a bar item's file held when it was read: the writer's baseline.
     struct BarAsRead {

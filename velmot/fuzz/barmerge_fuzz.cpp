@@ -1,27 +1,34 @@
-// libFuzzer target for the save of a bar with its sub-bars against another
-// program's change, against a model whose buttons carry hidden identities.
-// The input builds a main bar linking sub-bars (one nested in another),
-// each in its own file, read as Velmot reads them. The user edits the tree
-// as the window does (moves within and across bars, icon, command,
-// parameters, folder, window and tooltip changes, deletions, insertions,
-// equal copies) and the other program edits the files (the same kinds,
-// keeping a button's command or tooltip where it changes one, and the
-// host's move to the top). The save merges them through the section
-// writer, the question answered from the input. Checked against the
-// identities:
+// libFuzzer target for whole sessions of a bar with its sub-bars against
+// another program's changes, against a model whose buttons carry hidden
+// identities. The input builds a main bar linking sub-bars (one nested in
+// another), each in its own file, read as Velmot reads them. Then rounds:
+// the other program edits the files (field changes, keeping a button's
+// command or tooltip where it changes one, moves, the host's move to the
+// top, removals, insertions, equal copies); the user edits the tree as the
+// window does (the same kinds, and Cut and Paste of buttons and of sub-bar
+// buttons with their sub-bars, within and across bars and across saves);
+// the round ends with a save answered Yes, No or Cancel, a save whose file
+// fails part way (then saved again), or an Open of another bar and back
+// without saving (also after a save). Velmot has no Undo. Each save is
+// checked against the identities:
 // - no button twice, none gone unless a side removed it;
 // - every field change a side made kept, a field both changed differently
-//   as the answer says;
+//   as the answer says; a command and its parameters are one field;
 // - a question where the rule asks one (a field both changed differently,
 //   moves into different bars, a change or move against a removal), and
 //   none where the rule asks none;
 // - each answer giving that side's version of the buttons asked about;
 // - the files read back as the merged document, and the tree is the files;
 //   Cancel leaves every file as the other program wrote it and the tree
-//   as the user left it.
+//   as the user left it; a failed write leaves its file so and the user's
+//   edits in the window, and the next save finishes the job;
+// - a cut pastes as the same button while its document stands, as a new
+//   one after a save or an Open; the tree holds the user's model field for
+//   field (absent keys absent) after every step.
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mSettings.h"
+#include "platform/core/fileio.h"
 #include "platform/ini/profile.h"
 #include "platform/ui/treeview.h"
 #include "testsupport/editor/TestProgram.h"
@@ -196,6 +203,18 @@ struct Model {
     QSet<int> MovedWithin[2];
     QSet<int> Inserted[2];
     QSet<int> Removed[2];
+    // The user's bars out of the tree: their link is cut and not pasted yet.
+    QSet<int> Detached;
+
+    void Forget()
+    {
+        for (int side = 0; side < 2; ++side) {
+            Moved[side].clear();
+            MovedWithin[side].clear();
+            Inserted[side].clear();
+            Removed[side].clear();
+        }
+    }
 
     Btn Make(Bytes& in)
     {
@@ -258,7 +277,7 @@ void Edit(Doc& doc, Bytes& in, Model& model, int side, Window* w)
     const int kind = in.next(8);
     const int b = in.next(int(doc.size()));
     Bar& bar = doc[std::size_t(b)];
-    if (bar.empty())
+    if (bar.empty() || (side == 0 && model.Detached.contains(b)))
         return;
     const int p = in.next(int(bar.size()));
     Btn& btn = bar[std::size_t(p)];
@@ -327,7 +346,7 @@ void Edit(Doc& doc, Bytes& in, Model& model, int side, Window* w)
     }
     case 3: { // moved into another bar (a link stays in its own)
         const int into = in.next(int(doc.size()));
-        if (into == b || btn.Link >= 0 || bar.size() < 2)
+        if (into == b || btn.Link >= 0 || bar.size() < 2 || (side == 0 && model.Detached.contains(into)))
             return;
         Bar& target = doc[std::size_t(into)];
         const int to = in.next(int(target.size()) + 1);
@@ -436,114 +455,209 @@ bool SameButtons(const Bar& a, const Bar& b)
     return true;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+// A command and its parameters are one field: a side that changed either
+// changed both.
+unsigned FieldsChanged(const Btn& was, const Btn& now)
 {
-    World& world = TheWorld();
-    Bytes in{data, size};
-    Model model;
-    check(platform::profile::flushAll().has_value());
-    platform::profile::discardAll();
+    unsigned bits = 0;
+    for (int f = 0; f < kFields; ++f)
+        if (was.F[f] != now.F[f] || was.F[f].isNull() != now.F[f].isNull())
+            bits |= 1u << f;
+    constexpr unsigned command = (1u << Cmd) | (1u << Param);
+    return bits & command ? bits | command : bits;
+}
 
-    // The document as read: a main bar linking its sub-bars, the last sub-bar
-    // perhaps linked from the first.
-    model.Bars = 2 + in.next(2);
-    const bool nested = model.Bars == 3 && in.next(2);
-    Doc base(std::size_t(model.Bars));
-    for (int b = 0; b < model.Bars; ++b) {
-        const int count = 1 + in.next(5);
-        for (int k = 0; k < count; ++k)
-            base[std::size_t(b)].push_back(model.Make(in));
-    }
-    for (int s = 1; s < model.Bars; ++s) {
-        Btn link;
-        link.Id = model.NextId++;
-        const QString id = QString::number(link.Id);
-        link.F[Icon] = QStringLiteral("i") + id + QStringLiteral("x");
-        link.F[Cmd] = world.file(s);
-        link.F[Menu] = QStringLiteral("m") + id + QStringLiteral("x");
-        link.Link = s;
-        Bar& holder = base[std::size_t(nested && s == 2 ? 1 : 0)];
-        holder.insert(holder.begin() + in.next(int(holder.size()) + 1), link);
-    }
-    for (int b = 0; b < 4; ++b)
-        QFile::remove(world.host(b));
-    for (int b = 0; b < model.Bars; ++b)
-        WriteFile(world.host(b), BarFile(base[std::size_t(b)]));
+// Each link of the document knows the bar it opens by its command.
+void SetLinks(Doc& doc)
+{
+    for (Bar& bar : doc)
+        for (Btn& b : bar) {
+            b.Link = -1;
+            for (int s = 1; s < int(doc.size()); ++s)
+                if (b.F[Cmd] == TheWorld().file(s))
+                    b.Link = s;
+        }
+}
 
-    // Read as the window reads a main bar and expands its sub-bars.
-    Window w;
+// The bars the user's document reaches from the main bar; the others are
+// out of the tree with a cut link.
+QSet<int> Detached(const Doc& doc)
+{
+    std::vector<int> reached{0};
+    for (std::size_t i = 0; i < reached.size(); ++i)
+        for (const Btn& b : doc[std::size_t(reached[i])])
+            if (b.Link >= 0 && std::find(reached.begin(), reached.end(), b.Link) == reached.end())
+                reached.push_back(b.Link);
+    QSet<int> out;
+    for (int b = 0; b < int(doc.size()); ++b)
+        if (std::find(reached.begin(), reached.end(), b) == reached.end())
+            out.insert(b);
+    return out;
+}
+
+// The window's main bar read again, as Open does: a fresh table and tree.
+void OpenDocument(Window& w, const QString& file)
+{
+    w.tree.clear();
     w.bars.ResetItemTable();
-    w.bars.mstrMainBarFile = world.file(0);
+    check(!w.bars.HoldsCut());
+    w.bars.mstrMainBarFile = file;
     w.root = w.tree.add({}, Relation::Last, QStringLiteral("i1"), QStringLiteral("Main"), QStringLiteral("i1"));
     w.root->setTag(velmot::TagRoot);
     w.bars.NewItemRecord(QStringLiteral("i1"));
-    w.bars.ItemTable[0].Cmd = w.bars.ItemTable[0].CmdExpanded = world.file(0);
-    check(w.bars.ReadButtonBar(world.file(0), w.root));
+    w.bars.ItemTable[0].Cmd = w.bars.ItemTable[0].CmdExpanded = file;
+    check(w.bars.ReadButtonBar(file, w.root));
     ReadAllBars(w);
-    for (int b = 0; b < model.Bars; ++b) {
-        w.barNodes.push_back(BarNode(w, b));
-        check(w.barNodes.back());
-        check(SameButtons(TreeBar(w, w.barNodes.back()), base[std::size_t(b)]));
-        const std::vector<Node> children = w.barNodes.back()->childNodes();
+}
+
+// The user's model bound to the tree: each bar in the tree holds the
+// model's buttons, field for field (absent keys absent), and each button
+// knows its item. False when a bar is no longer in the tree.
+bool Bind(Window& w, Doc& ours, const QSet<int>& detached)
+{
+    w.barNodes.assign(ours.size(), Node());
+    for (int b = 0; b < int(ours.size()); ++b) {
+        if (detached.contains(b))
+            continue;
+        const Node node = BarNode(w, b);
+        if (!node)
+            return false;
+        w.barNodes[std::size_t(b)] = node;
+        if (qEnvironmentVariableIsSet("FUZZ_SHOW") && !SameButtons(TreeBar(w, node), ours[std::size_t(b)]))
+            std::fprintf(stderr, "bar %d\nmodel: %s\ntree:  %s\n", b, BarFile(ours[std::size_t(b)]).constData(),
+                         BarFile(TreeBar(w, node)).constData());
+        check(SameButtons(TreeBar(w, node), ours[std::size_t(b)]));
+        const std::vector<Node> children = node->childNodes();
         for (std::size_t k = 0; k < children.size(); ++k)
-            base[std::size_t(b)][k].Key = children[k]->key();
+            ours[std::size_t(b)][k].Key = children[k]->key();
     }
+    return true;
+}
 
-    // Both sides edit.
-    Doc ours = base;
-    Doc theirs = base;
-    const int oursEdits = in.next(7);
-    const int theirsEdits = in.next(7);
-    for (int i = 0; i < oursEdits && in.more(); ++i)
-        Edit(ours, in, model, 0, &w);
-    for (int i = 0; i < theirsEdits && in.more(); ++i)
-        Edit(theirs, in, model, 1, nullptr);
-    for (int b = 0; b < model.Bars; ++b)
-        WriteFile(world.host(b), BarFile(theirs[std::size_t(b)]));
-    std::vector<QByteArray> theirsBytes;
-    for (int b = 0; b < model.Bars; ++b)
-        theirsBytes.push_back(ReadFile(world.host(b)));
-    const int answerByte = in.next(3);
-    const ClashAnswer answer = answerByte == 0   ? ClashAnswer::Overwrite
-                                       : answerByte == 1 ? ClashAnswer::KeepTheirs
-                                                         : ClashAnswer::Cancel;
+// A button given a new identity: the id in its values follows.
+void Renew(Btn& b, int id)
+{
+    const QString old = QString::number(b.Id);
+    for (int f = 0; f < kFields; ++f) {
+        QString& v = b.F[f];
+        if (f == Iconic || v.size() < old.size() + 1 || v[0] != QLatin1Char("icphim"[f]) || v.mid(1, old.size()) != old)
+            continue;
+        if (v.size() > old.size() + 1 && v[old.size() + 1].isDigit())
+            continue;
+        v = QLatin1Char("icphim"[f]) + QString::number(id) + v.mid(old.size() + 1);
+    }
+    b.Id = id;
+}
 
-    // The other program's removal and insertion in one bar (the bar a
-    // removed button was read in, the one a new button stands in) may be
-    // taken for a change of one button: those are not held to their identities.
-    {
-        const QHash<int, Where> read = Places(base);
-        const QHash<int, Where> there = Places(theirs);
-        std::vector<std::vector<int>> removed(std::size_t(model.Bars)), inserted(std::size_t(model.Bars));
-        for (auto it = read.cbegin(); it != read.cend(); ++it)
-            if (!there.contains(it.key()))
-                removed[std::size_t(it->Bar)].push_back(it.key());
-        for (auto it = there.cbegin(); it != there.cend(); ++it)
-            if (!read.contains(it.key()))
-                inserted[std::size_t(it->Bar)].push_back(it.key());
-        for (int b = 0; b < model.Bars; ++b) {
-            if (removed[std::size_t(b)].empty() || inserted[std::size_t(b)].empty())
-                continue;
-            for (const std::vector<int>* ids : {&removed[std::size_t(b)], &inserted[std::size_t(b)]})
-                for (const int id : *ids)
-                    model.Ambiguous.insert(id);
-            // And the new one, taken for the removed one, as moved.
-            model.MovedWithin[1].insert(b);
+struct Session {
+    Model model;
+    Doc base, ours, theirs;
+    Window w;
+    std::optional<Btn> clip; // the button the user cut, not pasted yet
+    int clipFrom = -1;       // the bar it was cut from
+    int clipEpoch = 0;
+    int epoch = 0; // saves and Opens so far: a cut from an earlier one is a new button
+};
+
+// The user's Cut of a button (a link with its sub-bar), as the window makes
+// it: held, then deleted.
+void Cut(Session& s, Bytes& in)
+{
+    const int b = in.next(int(s.ours.size()));
+    Bar& bar = s.ours[std::size_t(b)];
+    if (s.model.Detached.contains(b) || bar.size() < 2)
+        return; // an emptied bar gets a button of its own
+    const int p = in.next(int(bar.size()));
+    const Btn cut = bar[std::size_t(p)];
+    if (qEnvironmentVariableIsSet("FUZZ_SHOW"))
+        std::fprintf(stderr, "cut of bar %d, button %d\n", b, cut.Id);
+    const Node node = s.w.tree.node(cut.Key);
+    check(node);
+    s.w.bars.HoldCut(node);
+    std::vector<Node> subtree{node};
+    for (std::size_t i = 0; i < subtree.size(); ++i)
+        for (const Node& child : subtree[i]->childNodes())
+            subtree.push_back(child);
+    for (const Node& n : subtree)
+        if (velmot::ButtonItem* r = s.w.bars.Record(n))
+            r->Key.clear();
+    s.w.tree.remove(node);
+    s.w.Mark(s.w.barNodes[std::size_t(b)]);
+    bar.erase(bar.begin() + p);
+    s.clip = cut;
+    s.clipFrom = b;
+    s.clipEpoch = s.epoch;
+    s.model.Removed[0].insert(cut.Id);
+    s.model.Detached = Detached(s.ours);
+}
+
+// The paste of what was cut into a bar of the tree: the same button (a move)
+// while its document stands, else a new one.
+void Paste(Session& s, Bytes& in)
+{
+    int into = in.next(int(s.ours.size()));
+    if (s.model.Detached.contains(into))
+        into = 0;
+    Bar& bar = s.ours[std::size_t(into)];
+    const int to = in.next(int(bar.size()) + 1);
+    Window& w = s.w;
+    const QString key = w.bars.NewItemKey();
+    const Node holder = w.barNodes[std::size_t(into)];
+    Node node;
+    if (bar.empty())
+        node = w.tree.add(holder, Relation::Child, key, QStringLiteral("new"));
+    else
+        node = w.tree.add(w.tree.node(bar[std::size_t(std::min(to, int(bar.size()) - 1))].Key),
+                          to < int(bar.size()) ? Relation::Previous : Relation::Next, key, QStringLiteral("new"));
+    check(node);
+    node->setTag(velmot::TagButton);
+    w.bars.NewItemRecord(key);
+    check(w.bars.PasteHeld(node));
+    check(!w.bars.HoldsCut());
+    Btn pasted = *s.clip;
+    s.clip.reset();
+    const bool moved = s.clipEpoch == s.epoch;
+    if (qEnvironmentVariableIsSet("FUZZ_SHOW"))
+        std::fprintf(stderr, "paste of %d into bar %d at %d, %s\n", pasted.Id, into, to, moved ? "a move" : "new");
+    if (moved) {
+        s.model.Removed[0].remove(pasted.Id);
+        s.model.Moved[0].insert(pasted.Id);
+        s.model.MovedWithin[0].insert(s.clipFrom);
+        s.model.MovedWithin[0].insert(into);
+    } else {
+        // The entry it was cut from is another's now, or gone.
+        velmot::ButtonItem& r = w.Record(node);
+        check(r.FromBar.isEmpty() && r.FromEntry < 0);
+        check(pasted.Link < 0);
+        if (!pasted.Sep()) {
+            Renew(pasted, s.model.NextId++);
+            QString* fields[kFields] = {&r.Button, &r.Cmd, &r.Param, &r.Path, &r.Iconic, &r.Menu};
+            for (int f = 0; f < kFields; ++f)
+                *fields[f] = pasted.F[f].isNull() ? DataNotFoundString : pasted.F[f];
+            r.ButtonExpanded = velmot::ExpandItemPath(r.Button);
+            r.CmdExpanded = velmot::ExpandItemPath(r.Cmd);
         }
+        s.model.Inserted[0].insert(pasted.Id);
     }
-    // The tree holds the user's document.
-    for (int b = 0; b < model.Bars; ++b)
-        check(SameButtons(TreeBar(w, w.barNodes[std::size_t(b)]), ours[std::size_t(b)]));
+    w.Mark(holder);
+    bar.insert(bar.begin() + to, pasted);
+    s.model.Detached = Detached(s.ours);
+}
 
-    std::vector<bool> markedBefore;
-    for (int b = 0; b < model.Bars; ++b)
-        markedBefore.push_back(w.Record(w.barNodes[std::size_t(b)]).Changed == -1);
-    QSet<int> asked;
-    int questions = 0;
-    const auto outcome = w.bars.WriteButtonBars(w.tree.nodes(), [&](const SectionClash& clash) {
-        ++questions;
+using Answers = std::vector<ClashAnswer>;
+
+struct SaveRun {
+    platform::Result<SectionWriteOutcome> Outcome = SectionWriteOutcome::Unchanged;
+    int Questions = 0;
+};
+
+// One save of the window, the question answered as given; the buttons asked
+// about go into `asked`.
+SaveRun SaveOnce(Window& w, ClashAnswer answer, QSet<int>& asked)
+{
+    SaveRun run;
+    run.Outcome = w.bars.WriteButtonBars(w.tree.nodes(), [&](const SectionClash& clash) {
+        ++run.Questions;
         check(clash.What == OtherChange::Entries);
         for (const ClashEntry& e : clash.Entries) {
             const int id = e.Name.startsWith(QLatin1Char('m')) ? IdOf(QLatin1Char('i') + e.Name.mid(1)) : -1;
@@ -554,15 +668,92 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         return answer;
     });
-    check(outcome.has_value());
-    check(questions <= 1);
+    check(run.Questions <= 1);
+    return run;
+}
+
+enum class Ended { Saved, Kept, Over };
+
+// The save that ends a round: answered Yes, No or Cancel, or one whose file
+// `failBar` fails (then saved again); checked against the identities.
+Ended SaveAndCheck(Session& s, ClashAnswer answer, int failBar)
+{
+    World& world = TheWorld();
+    Model& model = s.model;
+    Window& w = s.w;
+    const Doc& base = s.base;
+    const Doc& ours = s.ours;
+    const Doc& theirs = s.theirs;
+    const int bars = int(base.size());
+    std::vector<QByteArray> theirsBytes;
+    for (int b = 0; b < bars; ++b)
+        theirsBytes.push_back(ReadFile(world.host(b)));
+
+    // The other program's removal and insertion in one bar (the bar a
+    // removed button was read in, the one a new button stands in) may be
+    // taken for a change of one button: those are not held to their identities.
+    {
+        const QHash<int, Where> read = Places(base);
+        const QHash<int, Where> there = Places(theirs);
+        std::vector<std::vector<int>> removed(static_cast<std::size_t>(bars)), inserted(static_cast<std::size_t>(bars));
+        for (auto it = read.cbegin(); it != read.cend(); ++it)
+            if (!there.contains(it.key()))
+                removed[std::size_t(it->Bar)].push_back(it.key());
+        for (auto it = there.cbegin(); it != there.cend(); ++it)
+            if (!read.contains(it.key()))
+                inserted[std::size_t(it->Bar)].push_back(it.key());
+        for (int b = 0; b < bars; ++b) {
+            if (removed[std::size_t(b)].empty() || inserted[std::size_t(b)].empty())
+                continue;
+            for (const std::vector<int>* ids : {&removed[std::size_t(b)], &inserted[std::size_t(b)]})
+                for (const int id : *ids)
+                    model.Ambiguous.insert(id);
+            // And the new one, taken for the removed one, as moved.
+            model.MovedWithin[1].insert(b);
+        }
+    }
+
+    std::vector<bool> markedBefore;
+    for (int b = 0; b < bars; ++b)
+        markedBefore.push_back(w.Record(w.barNodes[std::size_t(b)]).Changed == -1);
+    QSet<int> asked;
+    if (failBar >= 0)
+        platform::failNextAtomicWriteOf(world.host(failBar), platform::WriteStep::Rename);
+    SaveRun run = SaveOnce(w, answer, asked);
+    platform::failNextAtomicWriteOf(QString(), platform::WriteStep::None);
+    int questions = run.Questions;
     if (qEnvironmentVariableIsSet("FUZZ_SHOW"))
-        std::fprintf(stderr, "outcome %d, %d question(s), answer %d\n", int(*outcome), questions, int(answer));
+        std::fprintf(stderr, "outcome %d, %d question(s), answer %d\n", run.Outcome ? int(*run.Outcome) : -1, questions,
+                     int(answer));
     if (qEnvironmentVariableIsSet("FUZZ_SHOW"))
-        for (int b = 0; b < model.Bars; ++b)
+        for (int b = 0; b < bars; ++b)
             std::fprintf(stderr, "bar %d\nbase:   %s\nours:   %s\ntheirs: %s\nnow:    %s\n", b,
                          BarFile(base[std::size_t(b)]).constData(), BarFile(ours[std::size_t(b)]).constData(),
                          theirsBytes[std::size_t(b)].constData(), ReadFile(world.host(b)).constData());
+    if (!run.Outcome) {
+        // Only the fault stops a save; its file stays as the other program
+        // wrote it, and the window keeps the user's edits in it (a bar
+        // written is the file now, or still the user's).
+        check(failBar >= 0);
+        check(ReadFile(world.host(failBar)) == theirsBytes[std::size_t(failBar)]);
+        ReadAllBars(w);
+        for (int b = 0; b < bars; ++b) {
+            const Node node = BarNode(w, b);
+            check(node);
+            const Bar tree = TreeBar(w, node);
+            check(SameButtons(tree, ours[std::size_t(b)]) || (b != failBar && SameButtons(tree, ReadBack(world.file(b)))));
+        }
+        check(SameButtons(TreeBar(w, BarNode(w, failBar)), ours[std::size_t(failBar)]));
+        // The next save works: the same save, as the user sees it.
+        run = SaveOnce(w, answer, asked);
+        questions += run.Questions;
+        check(run.Outcome.has_value());
+        if (qEnvironmentVariableIsSet("FUZZ_SHOW"))
+            for (int b = 0; b < bars; ++b)
+                std::fprintf(stderr, "saved again, bar %d: %s\n", b, ReadFile(world.host(b)).constData());
+    }
+    check(run.Outcome.has_value());
+    const SectionWriteOutcome outcome = *run.Outcome;
 
     const QHash<int, Where> baseAt = Places(base);
     const QHash<int, Where> oursAt = Places(ours);
@@ -570,13 +761,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // What the rule says of each button as read: a question it must ask,
     // one it may ask (a move it cannot see from here: an order within a bar).
     QSet<int> mustAsk, mayAsk;
-    auto fieldsChanged = [](const Btn& was, const Btn& now) {
-        unsigned bits = 0;
-        for (int f = 0; f < kFields; ++f)
-            if (was.F[f] != now.F[f] || was.F[f].isNull() != now.F[f].isNull())
-                bits |= 1u << f;
-        return bits;
-    };
     auto maybeMoved = [&](int side, int id, const Where& was, const Where& now) {
         return now.Bar != was.Bar || model.Moved[side].contains(id) || model.MovedWithin[side].contains(was.Bar) ||
                model.MovedWithin[side].contains(now.Bar);
@@ -590,9 +774,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (o && t) {
             const Btn& ob = *oursAt[id].B;
             const Btn& tb = *theirsAt[id].B;
-            const unsigned oc = fieldsChanged(*it->B, ob);
-            const unsigned tc = fieldsChanged(*it->B, tb);
-            const unsigned apart = oc & tc & fieldsChanged(ob, tb);
+            const unsigned oc = FieldsChanged(*it->B, ob);
+            const unsigned tc = FieldsChanged(*it->B, tb);
+            const unsigned apart = oc & tc & FieldsChanged(ob, tb);
             const bool om = maybeMoved(0, id, *it, oursAt[id]);
             const bool tm = maybeMoved(1, id, *it, theirsAt[id]);
             if (apart || (oursAt[id].Bar != it->Bar && theirsAt[id].Bar != it->Bar && oursAt[id].Bar != theirsAt[id].Bar))
@@ -601,7 +785,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 mayAsk.insert(id);
         } else if (o != t) {
             const Where& holder = o ? oursAt[id] : theirsAt[id];
-            const bool changed = fieldsChanged(*it->B, *holder.B) != 0;
+            const bool changed = FieldsChanged(*it->B, *holder.B) != 0;
             if (changed || holder.Bar != it->Bar)
                 mustAsk.insert(id);
             if (changed || maybeMoved(o ? 0 : 1, id, *it, holder))
@@ -614,22 +798,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (id >= 0 && !model.Ambiguous.contains(id))
             check(mayAsk.contains(id));
 
-    if (*outcome == SectionWriteOutcome::Cancelled) {
+    if (outcome == SectionWriteOutcome::Cancelled) {
+        // Nothing written; the window keeps the user's edits for the next save.
         check(answer == ClashAnswer::Cancel && questions == 1);
-        for (int b = 0; b < model.Bars; ++b) {
+        for (int b = 0; b < bars; ++b) {
             check(ReadFile(world.host(b)) == theirsBytes[std::size_t(b)]);
             check(SameButtons(TreeBar(w, w.barNodes[std::size_t(b)]), ours[std::size_t(b)]));
         }
-        return 0;
+        return Ended::Kept;
     }
 
     // The merged document as the files hold it.
     Doc merged;
-    for (int b = 0; b < model.Bars; ++b)
+    for (int b = 0; b < bars; ++b)
         merged.push_back(ReadBack(world.file(b)));
     QHash<int, int> seen;
     QHash<int, Where> mergedAt;
-    for (int b = 0; b < model.Bars; ++b)
+    for (int b = 0; b < bars; ++b)
         for (int p = 0; p < int(merged[std::size_t(b)].size()); ++p) {
             const Btn& btn = merged[std::size_t(b)][std::size_t(p)];
             if (btn.Sep())
@@ -639,9 +824,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             mergedAt.insert(btn.Id, {b, p, &btn});
         }
     // No button twice.
-    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+    bool twice = false;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
         if (!model.Ambiguous.contains(it.key()))
             check(it.value() == 1);
+        twice = twice || it.value() > 1;
+    }
     const bool oursAnswer = answer == ClashAnswer::Overwrite;
     for (auto it = baseAt.cbegin(); it != baseAt.cend(); ++it) {
         const int id = it.key();
@@ -661,22 +849,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (kept) {
                 const Where& holder = o ? oursAt[id] : theirsAt[id];
                 check(mergedAt[id].Bar == holder.Bar);
-                check(fieldsChanged(*holder.B, *mergedAt[id].B) == 0);
+                check(FieldsChanged(*holder.B, *mergedAt[id].B) == 0);
             }
             continue;
         }
-        // Both hold it: there, each side's change of a field kept.
+        // Both hold it: there, each side's change of a field kept; a command
+        // and its parameters both from one side.
         check(mergedAt.contains(id));
         const Btn& ob = *oursAt[id].B;
         const Btn& tb = *theirsAt[id].B;
         const Btn& mb = *mergedAt[id].B;
+        const unsigned oc = FieldsChanged(*it->B, ob);
+        const unsigned tc = FieldsChanged(*it->B, tb);
+        const unsigned apart = oc & tc & FieldsChanged(ob, tb);
+        if (apart)
+            check(a);
         for (int f = 0; f < kFields; ++f) {
-            const QString& was = it->B->F[f];
-            const bool oc = ob.F[f] != was || ob.F[f].isNull() != was.isNull();
-            const bool tc = tb.F[f] != was || tb.F[f].isNull() != was.isNull();
-            const QString& expected = oc && tc && ob.F[f] != tb.F[f] ? (oursAnswer ? ob.F[f] : tb.F[f]) : oc ? ob.F[f] : tb.F[f];
-            if (oc && tc && ob.F[f] != tb.F[f])
-                check(a);
+            const unsigned bit = 1u << f;
+            const QString& expected = apart & bit ? (oursAnswer ? ob.F[f] : tb.F[f]) : oc & bit ? ob.F[f] : tb.F[f];
             check(mb.F[f] == expected && mb.F[f].isNull() == expected.isNull());
         }
         // In the bar a side moved it into (as answered where both moved it
@@ -711,26 +901,176 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // alone is not when nothing is merged).
     ReadAllBars(w);
     bool oursChanged = false;
-    for (int b = 0; b < model.Bars; ++b)
+    for (int b = 0; b < bars; ++b)
         oursChanged = oursChanged || !SameButtons(ours[std::size_t(b)], base[std::size_t(b)]);
-    for (int b = 0; b < model.Bars; ++b) {
+    std::vector<bool> isFile;
+    for (int b = 0; b < bars; ++b) {
         const Node node = BarNode(w, b);
-        if (!node || (!oursChanged && !markedBefore[std::size_t(b)]))
-            continue; // its link gone with an answer, or nothing merged
+        if (!node)
+            return Ended::Over; // its link gone with an answer
         if (qEnvironmentVariableIsSet("FUZZ_SHOW"))
             std::fprintf(stderr, "tree of bar %d:\n%s\n", b, BarFile(TreeBar(w, node)).constData());
-        check(SameButtons(TreeBar(w, node), merged[std::size_t(b)]));
+        isFile.push_back(SameButtons(TreeBar(w, node), merged[std::size_t(b)]));
+        if (oursChanged || markedBefore[std::size_t(b)])
+            check(isFile.back());
+        else
+            check(isFile.back() || SameButtons(TreeBar(w, node), ours[std::size_t(b)]));
     }
     // And a second save without an edit writes nothing.
     std::vector<QByteArray> after;
-    for (int b = 0; b < model.Bars; ++b)
+    for (int b = 0; b < bars; ++b)
         after.push_back(ReadFile(world.host(b)));
     const auto again = w.bars.WriteButtonBars(w.tree.nodes(), [](const SectionClash&) {
         check(false);
         return ClashAnswer::Cancel;
     });
     check(again.has_value());
-    for (int b = 0; b < model.Bars; ++b)
+    for (int b = 0; b < bars; ++b)
         check(ReadFile(world.host(b)) == after[std::size_t(b)]);
+
+    // The next round starts from the files: where the tree was read again,
+    // the file is the baseline of the next save; a bar nothing touched keeps
+    // its own.
+    if (twice)
+        return Ended::Over; // equal buttons: which is which is not known
+    SetLinks(merged);
+    bool whole = true;
+    for (int b = 0; b < bars; ++b) {
+        if (!isFile[std::size_t(b)]) {
+            whole = false;
+            continue;
+        }
+        s.base[std::size_t(b)] = s.ours[std::size_t(b)] = s.theirs[std::size_t(b)] = merged[std::size_t(b)];
+    }
+    if (whole)
+        model.Forget();
+    ++s.epoch;
+    model.Detached = Detached(s.ours);
+    check(model.Detached.isEmpty());
+    return Bind(w, s.ours, model.Detached) ? Ended::Saved : Ended::Over;
+}
+
+// Open of another bar and back to the main bar: the window holds the files.
+// False when the files hold equal buttons (which is which is not known).
+bool OpenAndBack(Session& s)
+{
+    World& world = TheWorld();
+    WriteFile(world.dir.filePath(QStringLiteral("other.bar")), BarFile({}));
+    OpenDocument(s.w, world.windows(world.dir.filePath(QStringLiteral("other.bar"))));
+    OpenDocument(s.w, world.file(0));
+    for (int b = 0; b < int(s.base.size()); ++b)
+        s.base[std::size_t(b)] = ReadBack(world.file(b));
+    SetLinks(s.base);
+    s.ours = s.theirs = s.base;
+    s.model.Forget();
+    s.model.Detached.clear();
+    s.clip.reset();
+    ++s.epoch;
+    QSet<int> ids;
+    for (const Bar& bar : s.base)
+        for (const Btn& b : bar)
+            if (!b.Sep() && (b.Id < 0 || ids.contains(b.Id)))
+                return false;
+            else if (!b.Sep())
+                ids.insert(b.Id);
+    return Bind(s.w, s.ours, {});
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    World& world = TheWorld();
+    Bytes in{data, size};
+    Session s;
+    Model& model = s.model;
+    check(platform::profile::flushAll().has_value());
+    platform::profile::discardAll();
+
+    // The document as read: a main bar linking its sub-bars, the last sub-bar
+    // perhaps linked from the first.
+    model.Bars = 2 + in.next(2);
+    const bool nested = model.Bars == 3 && in.next(2);
+    Doc& base = s.base;
+    base.assign(std::size_t(model.Bars), Bar());
+    for (int b = 0; b < model.Bars; ++b) {
+        const int count = 1 + in.next(5);
+        for (int k = 0; k < count; ++k)
+            base[std::size_t(b)].push_back(model.Make(in));
+    }
+    for (int sub = 1; sub < model.Bars; ++sub) {
+        Btn link;
+        link.Id = model.NextId++;
+        const QString id = QString::number(link.Id);
+        link.F[Icon] = QStringLiteral("i") + id + QStringLiteral("x");
+        link.F[Cmd] = world.file(sub);
+        link.F[Menu] = QStringLiteral("m") + id + QStringLiteral("x");
+        link.Link = sub;
+        Bar& holder = base[std::size_t(nested && sub == 2 ? 1 : 0)];
+        holder.insert(holder.begin() + in.next(int(holder.size()) + 1), link);
+    }
+    for (int b = 0; b < 4; ++b)
+        QFile::remove(world.host(b));
+    for (int b = 0; b < model.Bars; ++b)
+        WriteFile(world.host(b), BarFile(base[std::size_t(b)]));
+
+    // Read as the window reads a main bar and expands its sub-bars.
+    OpenDocument(s.w, world.file(0));
+    s.ours = s.theirs = base;
+    check(Bind(s.w, s.ours, {}));
+
+    // A session: rounds of the other program's edits and the user's, each
+    // ended by a save the user answers Yes, No or Cancel, one whose file
+    // fails part way (and the save again), or an Open without saving.
+    const int rounds = 1 + in.next(4);
+    for (int round = 0; round < rounds && in.more(); ++round) {
+        const int theirsEdits = in.next(5);
+        const int oursOps = (round == 0 ? 1 : 0) + in.next(7);
+        for (int i = 0; i < theirsEdits && in.more(); ++i)
+            Edit(s.theirs, in, model, 1, nullptr);
+        for (int b = 0; b < model.Bars; ++b)
+            if (!SameButtons(ReadBack(world.file(b)), s.theirs[std::size_t(b)]))
+                WriteFile(world.host(b), BarFile(s.theirs[std::size_t(b)]));
+        for (int i = 0; i < oursOps && in.more(); ++i) {
+            if (in.next(4) == 0) {
+                if (s.clip)
+                    Paste(s, in);
+                else
+                    Cut(s, in);
+            } else {
+                Edit(s.ours, in, model, 0, &s.w);
+            }
+            check(Bind(s.w, s.ours, model.Detached));
+        }
+        // A link held goes back before the round ends: its sub-bar is not
+        // saved while out of the tree.
+        if (s.clip && s.clip->Link >= 0) {
+            Paste(s, in);
+            check(Bind(s.w, s.ours, model.Detached));
+        }
+        check(model.Detached.isEmpty());
+
+        const int action = in.next(5);
+        if (action == 4) {
+            // Open without saving: the edits go, the files stay.
+            std::vector<QByteArray> before;
+            for (int b = 0; b < model.Bars; ++b)
+                before.push_back(ReadFile(world.host(b)));
+            const bool known = OpenAndBack(s);
+            for (int b = 0; b < model.Bars; ++b)
+                check(ReadFile(world.host(b)) == before[std::size_t(b)]);
+            if (!known)
+                break;
+            continue;
+        }
+        const ClashAnswer answer = action == 1 ? ClashAnswer::KeepTheirs : action == 2 ? ClashAnswer::Cancel : ClashAnswer::Overwrite;
+        const int failBar = action == 3 ? in.next(model.Bars) : -1;
+        const Ended ended = SaveAndCheck(s, answer, failBar);
+        if (ended == Ended::Over)
+            break;
+        // Open after the save, and back.
+        if (ended == Ended::Saved && in.next(4) == 0 && !OpenAndBack(s))
+            break;
+    }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "testsupport/lockholder.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -737,6 +738,112 @@ TEST_F(VelmotOneDocument, ACutSubBarComesBackWithTheUsersEdits)
     EXPECT_EQ(disk(mainFile), BarText({X, B, Sub}));
     EXPECT_EQ(disk(subFile), "[Buttonbar]\r\nButtoncount=2\r\nbutton1=z2.ico\r\ncmd1=cm_Z\r\nmenu1=Z\r\n"
                              "button2=\r\niconic2=0\r\n");
+    close();
+}
+
+// The user moves X one step up above E and renames it; the other program
+// changes X's icon and moves A to the end. E keeps its place after X (no
+// button jumps behind one nobody moved it past), X has both changes, and
+// nothing is asked.
+TEST_F(VelmotOneDocument, AOneStepMoveWithARenameKeepsTheOthersInOrder)
+{
+    frmMain& w = open({A, E, X, Sub, B});
+    select(named(w.mtvRootNode, "X"));
+    w.MoveItem(false);
+    w.txtToolTip->setText(QStringLiteral("X2"));
+    theirs(mainFile, {E, X.icon("x2.ico"), Sub, B, A});
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({X.icon("x2.ico").named("X2"), E, Sub, B, A}));
+    EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"X2", "E", "Sub", "B", "A"}));
+    // A second save asks nothing.
+    select(named(w.mtvRootNode, "B"));
+    w.DeleteSelectedItem();
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({X.icon("x2.ico").named("X2"), E, Sub, A}));
+    close();
+}
+
+// The host runs a command with its parameters: the user's parameters for X
+// against the other program's new command for it is one question about X,
+// and the answer takes both from one side (never the other program's
+// command with the user's parameters).
+TEST_F(VelmotOneDocument, ACommandAndItsParametersAreOneField)
+{
+    struct Row {
+        Answer answer;
+        std::string disk;
+    };
+    QByteArray mine = BarFile({A, X, Sub, B});
+    mine.replace("cmd2=cm_X\r\n", "cmd2=cm_X\r\nparam2=/a\r\n");
+    Button x2 = X;
+    x2.Cmd = QStringLiteral("cm_X2");
+    const Row rows[] = {
+        {Answer::Yes, mine.toStdString()},
+        {Answer::No, BarText({A, x2, Sub, B})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.answer));
+        frmMain& w = open({A, X, Sub, B});
+        select(named(w.mtvRootNode, "X"));
+        w.txtParameters->setText(QStringLiteral("/a"));
+        theirs(mainFile, {A, x2, Sub, B});
+        script.expectMessage(QStringLiteral("X: mine"), row.answer);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), row.disk);
+        // A second save asks nothing and keeps the pair.
+        select(named(w.mtvRootNode, "A"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        QByteArray second = QByteArray::fromStdString(row.disk);
+        second.replace("button1=a.ico\r\ncmd1=cm_A\r\nmenu1=A\r\n", "");
+        second.replace("Buttoncount=4", "Buttoncount=3");
+        for (const char* n : {"2", "3", "4"}) {
+            const QByteArray from = n, to = QByteArray::number(from.toInt() - 1);
+            for (const char* key : {"button", "cmd", "param", "menu"})
+                second.replace(key + from + "=", key + to + "=");
+        }
+        EXPECT_EQ(disk(mainFile), second.toStdString());
+        close();
+    }
+}
+
+
+// A save whose sub-bar fails after the main bar, merged with the other
+// program's change, was written: the main bar's file is its baseline now
+// (the user's move out of it is no deletion by another program), its items
+// show the file and the sub-bar keeps the user's edits. The next save asks
+// nothing and writes the sub-bar; a second one starts from the files.
+TEST_F(VelmotOneDocument, ABarWrittenBeforeAFailureIsTheNextSavesBaseline)
+{
+    frmMain& w = open({A, X, Sub, B});
+    select(named(w.mtvRootNode, "X"));
+    moveTo(QStringLiteral("Sub"));
+    theirs(mainFile, {A.icon("a2.ico"), X, Sub, B});
+    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
+    script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
+    EXPECT_FALSE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({A.icon("a2.ico"), Sub, B}));
+    EXPECT_EQ(disk(subFile), BarText({Y, Z}));
+    EXPECT_EQ(w.ChangedFilesList().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), QStringList{subFile});
+    EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"A", "Sub", "B"}));
+    EXPECT_EQ(w.Bars.Record(named(w.mtvRootNode, "A"))->Button, QStringLiteral("a2.ico"));
+    EXPECT_EQ(texts(subBar()), (QStringList{"X", "Y", "Z"}));
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({A.icon("a2.ico"), Sub, B}));
+    EXPECT_EQ(disk(subFile), BarText({X, Y, Z}));
+    // A second save asks nothing.
+    select(named(w.mtvRootNode, "B"));
+    w.DeleteSelectedItem();
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({A.icon("a2.ico"), Sub}));
+    EXPECT_EQ(disk(subFile), BarText({X, Y, Z}));
     close();
 }
 
