@@ -700,7 +700,7 @@ struct Session {
                         e.F[0] = Marked(e.F[0], mark);
                 } else if (In.next(2) == 0) {
                     if (!read || read->F[0] == e.F[0])
-                        e.F[1] = Marked(e.F[1], mark);
+                        e.F[1] = Marked(e.F[1].isNull() ? NewField(m.K, 1, e.Id) : e.F[1], mark);
                 } else {
                     e.F[2] = In.next(3) == 0 ? QString() : Marked(e.F[2].isNull() ? NewField(m.K, 2, e.Id) : e.F[2], mark);
                 }
@@ -750,6 +750,13 @@ struct Session {
             const auto changed = [&](const Entry* side, const std::vector<int>& g) {
                 return side && Pick(side->F, g) != Pick(b.F, g);
             };
+            // A side that only took fields out agrees with the other's removal.
+            const auto takesOut = [&](const Entry* side) {
+                for (int f = 0; f < side->F.size(); ++f)
+                    if (!side->F[f].isNull() && side->F[f] != b.F[f])
+                        return false;
+                return true;
+            };
             bool oursChanged = false, theirsChanged = false, clash = false;
             for (const std::vector<int>& g : Groups(m.K)) {
                 const bool oc = changed(o, g), tc = changed(t, g);
@@ -759,16 +766,9 @@ struct Session {
             }
             if (o && t && clash)
                 rule.Ask.insert(b.Id);
-            else if (o && !t && oursChanged) {
-                // A key switched off is a line of its own beside the list: the
-                // other program's removal of its entry may go unasked.
-                bool commentsOnly = true;
-                for (auto it = m.Edits.value(b.Id).cbegin(); it != m.Edits.value(b.Id).cend(); ++it)
-                    if (it->Host() != it->AsRead && !(it->Commented && it->Now == it->AsRead))
-                        commentsOnly = false;
-                (commentsOnly ? rule.Maybe : rule.Ask).insert(b.Id);
-            }
-            else if (!o && t && theirsChanged)
+            else if (o && !t && oursChanged && !takesOut(o))
+                rule.Ask.insert(b.Id);
+            else if (!o && t && theirsChanged && !takesOut(t))
                 rule.Ask.insert(b.Id);
             else if (!o && t) {
                 // A move of an entry the user removed may be asked about.

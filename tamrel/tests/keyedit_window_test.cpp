@@ -73,6 +73,16 @@ protected:
         QTest::keyClick(window()->txtInplaceEdit, Qt::Key_Return);
         ASSERT_EQ(at(key(section, name), "pvalue"), value) << name;
     }
+    // Types the value into the key, or deletes the key when there is none.
+    void typeOrDelete(const char* section, const char* name, const char* typed)
+    {
+        if (typed) {
+            type(section, name, QString::fromUtf8(typed));
+            return;
+        }
+        select(section, name);
+        window()->mnuEditDelete->trigger();
+    }
     // Imports the selected category from this pair through the two dialogs.
     void importFrom(ScriptedResponder& script, const QString& wincmd, const QString& wcxftp)
     {
@@ -1400,12 +1410,7 @@ TEST_F(TamrelKeyEdits, ANumberedListMergesTheUsersKeysAndAnotherProgramsEntries)
         SCOPED_TRACE(c.what);
         tamrel::frmMain* w = restartOn(withUser(user));
         ASSERT_NE(w, nullptr);
-        if (c.typed) {
-            type(c.section, c.name, QString::fromUtf8(c.typed));
-        } else {
-            select(c.section, c.name);
-            w->mnuEditDelete->trigger();
-        }
+        typeOrDelete(c.section, c.name, c.typed);
         put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
         if (c.answer)
             script.expectMessage(QStringLiteral("changed (1):\r\n[user] ") + QString::fromUtf8(c.asked), *c.answer);
@@ -1607,12 +1612,7 @@ TEST_F(TamrelKeyEdits, AfterCancelTheListEditStaysOnItsEntry)
         SCOPED_TRACE(c.what);
         tamrel::frmMain* w = restartOn(exampleWithUser(user));
         ASSERT_NE(w, nullptr);
-        if (c.typed) {
-            type(c.section, c.name, QString::fromUtf8(c.typed));
-        } else {
-            select(c.section, c.name);
-            w->mnuEditDelete->trigger();
-        }
+        typeOrDelete(c.section, c.name, c.typed);
         const QString state = at(key(c.section, c.name), "pcstate");
         const QString value = at(key(c.section, c.name), "pvalue");
         put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
@@ -1847,12 +1847,7 @@ TEST_F(TamrelKeyEdits, AnEditWaitingOnAnEntryTheOtherProgramRemovedStaysItsOwn)
         SCOPED_TRACE(c.what);
         tamrel::frmMain* w = restartOn(original);
         ASSERT_NE(w, nullptr);
-        if (c.typed) {
-            type(c.section, c.name, QString::fromUtf8(c.typed));
-        } else {
-            select(c.section, c.name);
-            w->mnuEditDelete->trigger();
-        }
+        typeOrDelete(c.section, c.name, c.typed);
         const QString value = at(key(c.section, c.name), "pvalue");
         put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
         {
@@ -1885,4 +1880,32 @@ TEST_F(TamrelKeyEdits, AnEditWaitingOnAnEntryTheOtherProgramRemovedStaysItsOwn)
         saveAnswering();
         EXPECT_EQ(wincmdOnDisk(), c.expected);
     }
+}
+
+// A history the host reads from another file through a redirection key is
+// asked about by that file, and its entries merge there as in any list.
+TEST_F(TamrelKeyEdits, AQuestionAboutARedirectedHistoryNamesTheFileThatHoldsIt)
+{
+    const QByteArray history = exampleLines({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", "2=C:\\"});
+    const QByteArray original = exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe"}));
+    ASSERT_TRUE(original.contains(history));
+    put(QStringLiteral("TC\\history.ini"), history);
+    tamrel::frmMain* w = restartOn(QByteArray(original).replace(history, exampleLines({"[LeftHistory]", "RedirectSection=history.ini"})));
+    ASSERT_NE(w, nullptr);
+    type("LeftHistory", "1", QStringLiteral("C:\\Projects\\docs\\"));
+    // The other program removes that entry and puts another first.
+    const QByteArray theirs = exampleLines({"[LeftHistory]", "0=D:\\", "1=C:\\Projects\\src\\", "2=C:\\"});
+    put(QStringLiteral("TC\\history.ini"), theirs);
+    const QByteArray wincmd = wincmdOnDisk();
+    saveAnswering(QStringLiteral("history.ini"), Answer::Yes);
+    const QByteArray merged = sandbox.readFile(QStringLiteral("c/TC/history.ini"));
+    EXPECT_EQ(wincmdOnDisk(), wincmd);
+    QStringList entries;
+    for (int n = 0; n < 5; ++n)
+        entries << platform::profile::readString(QStringLiteral("LeftHistory"), QString::number(n), QStringLiteral("-"), 4096,
+                                                 QStringLiteral("C:\\TC\\history.ini"));
+    EXPECT_EQ(entries, (QStringList{"D:\\", "C:\\Projects\\src\\", "C:\\Projects\\docs\\", "C:\\", "-"}));
+    EXPECT_FALSE(w->mnuFileSave->isEnabled());
+    saveAnswering();
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/history.ini")), merged);
 }
