@@ -1173,12 +1173,24 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                     news = HistoryWithout(olds, news, knownAs);
                 if (shape != ListShape::None && !KeysPastTheList(shape, news) && CommentString.size())
                     // A key the user switched off is a line the merge does not
-                    // number: it goes under its entry's number in the file now.
-                    if (const QHash<int, int> numberNow = numbersNow(g, olds); !numberNow.isEmpty())
-                        for (QString& line : news)
-                            if (line.startsWith(CommentString))
-                                if (const qsizetype equals = line.indexOf(QLatin1Char('=')); equals > 0)
-                                    line = OnEntryNow(shape, line.left(equals), numberNow) + line.mid(equals);
+                    // number: it goes under its entry's number in the file now,
+                    // and with its entry when the other program removed that.
+                    if (const QHash<int, int> numberNow = numbersNow(g, olds); !numberNow.isEmpty()) {
+                        const int readEnd = ListEnd(shape, olds);
+                        QStringList kept;
+                        for (QString& line : news) {
+                            const qsizetype equals = line.startsWith(CommentString) ? line.indexOf(QLatin1Char('=')) : -1;
+                            if (equals > 0) {
+                                bool lead = false;
+                                const int n = ListNumber(shape, QStringView(line).sliced(CommentString.size(), equals - CommentString.size()), &lead);
+                                if (n >= 0 && n < readEnd && !numberNow.contains(n))
+                                    continue;
+                                line = OnEntryNow(shape, line.left(equals), numberNow) + line.mid(equals);
+                            }
+                            kept << line;
+                        }
+                        news = kept;
+                    }
                 if (shape != ListShape::None && KeysPastTheList(shape, news)) {
                     // Key by key, as any other section: only the edited keys,
                     // each on its entry's number in the file now.

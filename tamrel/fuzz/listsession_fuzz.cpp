@@ -348,6 +348,13 @@ ReadBack HostReads(Kind k, const QStringList& lines)
         const int at = NumberOf(k, it.key(), &field);
         if (at >= n && field == 0)
             back.PastTheEnd = true;
+        // A key switched off stands on its own entry's number, or past the list.
+        if (it.key().startsWith(QLatin1Char(','))) {
+            const int off = NumberOf(k, QStringView(it.key()).sliced(1), &field);
+            const int first = k == Kind::Menu ? 1 : 0;
+            if (off >= first && off < n && TokenId(it.value()) != back.L[std::size_t(off - first)].Id)
+                back.Mixed = true;
+        }
     }
     return back;
 }

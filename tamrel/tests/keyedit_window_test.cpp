@@ -1702,6 +1702,10 @@ TEST_F(TamrelKeyEdits, ListEditsStayOnTheirEntriesThroughSavesUndoAndRedo)
          clockFirst, QByteArray(clockFirst).replace("cmd4=mspaint.exe" + eol, ",cmd4=mspaint.exe" + eol), true},
         {"a command typed, another put an item first", "user", "cmd2", Edit::Type, "calc2.exe", clockFirst,
          QByteArray(clockFirst).replace("cmd3=calc.exe", "cmd3=calc2.exe"), true},
+        // A key switched off goes with its item: never a line on another item's number.
+        {"a command commented of an item another program removed", "user", "cmd2", Edit::Comment, nullptr,
+         exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Paint", "cmd2=mspaint.exe"})),
+         exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Paint", "cmd2=mspaint.exe"}))},
         // The deleted key's row follows its item, and stays for its undo through a save that changes nothing.
         {"a command deleted, another put an item first", "user", "cmd2", Edit::Delete, nullptr, clockFirst,
          QByteArray(clockFirst).replace("cmd3=calc.exe" + eol, ""), true,
