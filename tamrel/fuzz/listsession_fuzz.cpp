@@ -23,6 +23,13 @@
 // save is checked the same way. Undo and redo land on the entry their edit
 // was made on, and records of entries the file lost go with them.
 //
+// A side that only took fields out of an entry agrees with the other's
+// removal of it (nothing asked); the user's removal of an entry the other
+// program moved may be asked. After a save that did not write a list, the
+// window shows the file with the edits waiting on their entries: an edited
+// key keeps what it was edited from (a clash with it is asked again), the
+// rest is the file's. A key switched off stands on its own entry's number.
+//
 // The user's edits pick a row of the window (a key of the list's category)
 // and know its entry by the token it shows. The other program's edits keep
 // each entry known by content (a history text stays, an item keeps its
@@ -38,9 +45,9 @@
 #include "tamrel/mDataFile.h"
 #include "tamrel/mKeyStates.h"
 #include "tamrel/mProgramSettings.h"
+#include "tamrel/fuzz/FuzzApplication.h"
 #include "testsupport/fuzz.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -58,16 +65,6 @@ namespace {
 using namespace tamrel;
 using orvane::fuzz::Bytes;
 
-class QuietWindow : public DataFileWindow {
-public:
-    void ProgressStart(const QString&, int) override {}
-    void ProgressIncrease() override {}
-    void ProgressFinish() override {}
-    void BuildCategoryTree() override {}
-    void ResetUndoRedo() override {}
-    void ClearDataFileModified() override {}
-};
-
 bool Show()
 {
     static const bool show = qEnvironmentVariableIsSet("FUZZ_SHOW");
@@ -75,20 +72,12 @@ bool Show()
 }
 
 struct World {
-    QApplication* app = nullptr;
     QTemporaryDir dir;
-    orvane::fuzz::AgreeingResponder responder;
-    QuietWindow window;
+    tamrel::fuzz::QuietWindow window;
     QString data;
     World()
     {
-        static int argc = 1;
-        static char name[] = "tamrel_listsession_fuzz";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = new QApplication(argc, argv);
-        platform::ui::setResponder(&responder);
-        DataNotFoundString = QStringLiteral("QzXwTr004217mnbvcx");
+        tamrel::fuzz::StartApplication("tamrel_listsession_fuzz");
         WindowsNT = true;
         SuiteSettingsFile = windows(QStringLiteral("suite.ini"));
         UseDefaultLanguage = 1;
@@ -352,7 +341,8 @@ ReadBack HostReads(Kind k, const QStringList& lines)
         if (it.key().startsWith(QLatin1Char(','))) {
             const int off = NumberOf(k, QStringView(it.key()).sliced(1), &field);
             const int first = k == Kind::Menu ? 1 : 0;
-            if (off >= first && off < n && TokenId(it.value()) != back.L[std::size_t(off - first)].Id)
+            const int id = TokenId(it.value()); // none: a key emptied before it was switched off
+            if (off >= first && off < n && id >= 0 && id != back.L[std::size_t(off - first)].Id)
                 back.Mixed = true;
         }
     }
