@@ -29,6 +29,9 @@
 // window shows the file with the edits waiting on their entries: an edited
 // key keeps what it was edited from (a clash with it is asked again), the
 // rest is the file's. A key switched off stands on its own entry's number.
+// A list whose keys stand past its end (an item's caption deleted) is saved
+// key by key: its questions are about keys, and its undo history is not
+// followed (the session drops it).
 //
 // The user's edits pick a row of the window (a key of the list's category)
 // and know its entry by the token it shows. The other program's edits keep
@@ -362,6 +365,13 @@ struct Session {
     DataDocument Doc{W.window};
     KeyStates States{Doc, W.window};
     UndoRecords TUndo, TRedo;
+    // A list whose file as last read holds keys past its end: the save goes
+    // key by key, and undo records do not follow another program's renumbering.
+    bool KeyByKey[kLists] = {};
+    void NoteKeyByKey(int s)
+    {
+        KeyByKey[s] = HostReads(L[s].K, ProgramProfile().SectionLines(QLatin1String(kSections[s].Name), Wincmd())).PastTheEnd;
+    }
 
     explicit Session(Bytes in) : In(in) {}
 
@@ -817,9 +827,23 @@ struct Session {
     {
         const int action = In.next(4);
         const ClashAnswer answer = action == 1 ? ClashAnswer::KeepTheirs : action == 2 ? ClashAnswer::Cancel : ClashAnswer::Overwrite;
+        bool keyByKeyNow[kLists];
+        for (int s = 0; s < kLists; ++s) {
+            // An item's caption deleted leaves its other keys past the end.
+            keyByKeyNow[s] = KeyByKey[s];
+            for (auto it = L[s].Edits.cbegin(); it != L[s].Edits.cend(); ++it)
+                if (L[s].K == Kind::Menu && it->contains(0) && it->value(0).Host().isNull())
+                    keyByKeyNow[s] = true;
+        }
         Rule rules[kLists];
-        for (int s = 0; s < kLists; ++s)
+        for (int s = 0; s < kLists; ++s) {
             rules[s] = RuleOf(s);
+            // A list saved key by key is asked about by its keys, not its entries.
+            if (keyByKeyNow[s]) {
+                rules[s].Maybe.unite(rules[s].Ask);
+                rules[s].Ask.clear();
+            }
+        }
         QByteArray theirs[2] = {Disk(W.host(QStringLiteral("wincmd.ini"))), Disk(W.host(QStringLiteral("history.ini")))};
         QSet<int> asked;
         int questions = 0;
@@ -836,7 +860,10 @@ struct Session {
                                  qPrintable(e.File.isEmpty() ? clash.File : e.File), qPrintable(e.Section),
                                  qPrintable(e.Name), qPrintable(e.Ours), qPrintable(e.Theirs));
                 check(id >= 0);
-                asked.insert(id);
+                // A line under the comment mark both sides changed is asked
+                // about as a key: the host reads no entry's field of it.
+                if (!e.Name.startsWith(QLatin1Char(',')))
+                    asked.insert(id);
                 // Named by the file that holds its list.
                 const QString section = e.Section.isEmpty() ? clash.Section : e.Section;
                 int s = 0;
@@ -948,6 +975,19 @@ struct Session {
                                               return !Find(L[r.List].Base, r.Id) || (r.Kind == UndoKind::Comment && !hasKey(r));
                                           }),
                            records->end());
+        // (Where a list went key by key, its undo records are not followed: the
+        // session goes on without undo history.)
+        bool unfollowed = false;
+        for (int s = 0; s < kLists; ++s) {
+            unfollowed = unfollowed || keyByKeyNow[s];
+            NoteKeyByKey(s);
+        }
+        if (unfollowed) {
+            Undo.clear();
+            Redo.clear();
+            TUndo.clear();
+            TRedo.clear();
+        }
         if (Show())
             std::fprintf(stderr, "undo %d/%d redo %d/%d\n", int(TUndo.size()), int(Undo.size()), int(TRedo.size()), int(Redo.size()));
         check(TUndo.size() == Undo.size());
@@ -1001,6 +1041,8 @@ struct Session {
         WcxftpIni.clear();
         check(Doc.LoadDataFile(W.windows(QStringLiteral("lists.vorq"))));
         States.FollowUndoRecords(&TUndo, &TRedo);
+        for (int s = 0; s < kLists; ++s)
+            NoteKeyByKey(s);
         for (int s = 0; s < kLists; ++s)
             CheckWindow(s);
         const int rounds = 1 + In.next(5);
