@@ -1132,6 +1132,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     // By group given as a list: by entry of our new list, its key number.
     std::vector<std::vector<int>> oursNumbers(groups.size());
     std::vector<int> readEnds(groups.size(), 0); // the number after the list as read
+    std::vector<bool> asList(groups.size(), false); // given to the writer as a list (ours may hold no entry)
     QStringList* notHeld = nullptr; // the running run's files whose locks it lacks
     // Commits the redirection keys' groups (raw) or the others through one
     // writer; a file that refuses a write does not hold back the others:
@@ -1172,12 +1173,24 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                     news = HistoryWithout(olds, news, knownAs);
                 if (shape != ListShape::None && !KeysPastTheList(shape, news) && CommentString.size())
                     // A key the user switched off is a line the merge does not
-                    // number: it goes under its entry's number in the file now.
-                    if (const QHash<int, int> numberNow = numbersNow(g, olds); !numberNow.isEmpty())
-                        for (QString& line : news)
-                            if (line.startsWith(CommentString))
-                                if (const qsizetype equals = line.indexOf(QLatin1Char('=')); equals > 0)
-                                    line = OnEntryNow(shape, line.left(equals), numberNow) + line.mid(equals);
+                    // number: it goes under its entry's number in the file now,
+                    // and with its entry when the other program removed that.
+                    if (const QHash<int, int> numberNow = numbersNow(g, olds); !numberNow.isEmpty()) {
+                        const int readEnd = ListEnd(shape, olds);
+                        QStringList kept;
+                        for (QString& line : news) {
+                            const qsizetype equals = line.startsWith(CommentString) ? line.indexOf(QLatin1Char('=')) : -1;
+                            if (equals > 0) {
+                                bool lead = false;
+                                const int n = ListNumber(shape, QStringView(line).sliced(CommentString.size(), equals - CommentString.size()), &lead);
+                                if (n >= 0 && n < readEnd && !numberNow.contains(n))
+                                    continue;
+                                line = OnEntryNow(shape, line.left(equals), numberNow) + line.mid(equals);
+                            }
+                            kept << line;
+                        }
+                        news = kept;
+                    }
                 if (shape != ListShape::None && KeysPastTheList(shape, news)) {
                     // Key by key, as any other section: only the edited keys,
                     // each on its entry's number in the file now.
@@ -1203,6 +1216,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                 // at its number, as the writer takes a list it is told nothing
                 // of; a history without the entries the user deleted is told
                 // which entry each one left is.
+                asList[g] = shape != ListShape::None;
                 if (shape != ListShape::None) {
                     const int first = shape == ListShape::Menu ? 1 : 0;
                     readEnds[g] = ListEnd(shape, olds);
@@ -1431,8 +1445,11 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             FileKey there;
             if (g >= 0 && (writerOf[std::size_t(g)] < 0 || differs[std::size_t(g)]))
                 there = FileKeyIn(reread[std::size_t(g)], name);
+            // A list's key names a number, which another program's
+            // renumbering gives to another entry: such a key stays changed.
             if (g >= 0 && writerOf[std::size_t(g)] < 0)
-                outcomes[i].Written = there.State == outcomes[i].NewState &&
+                outcomes[i].Written = groups[std::size_t(g)].Shape == ListShape::None &&
+                                      there.State == outcomes[i].NewState &&
                                       (there.State == QLatin1String("2") || there.Value == doc.GetAttributeValue(key, kPvalue));
             if (!outcomes[i].Written)
                 continue;
@@ -1466,13 +1483,14 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         }
         // Where the merge put each entry of a list written whole.
         for (std::size_t g = 0; g < groups.size(); ++g) {
-            if (writerOf[g] < 0 || oursNumbers[g].empty())
+            if (writerOf[g] < 0 || !asList[g])
                 continue;
             const std::vector<ListOrigin> written = writers[std::size_t(writerOf[g])]->WrittenAs(groups[g].Index);
-            if (written.empty())
-                continue;
             const ListShape shape = groups[g].Shape;
             const int first = shape == ListShape::Menu ? 1 : 0;
+            // Nothing known of a list that holds entries; an emptied one holds none of ours.
+            if (written.empty() && ListEnd(shape, profile.SectionLines(groups[g].Section, groups[g].File)) != first)
+                continue;
             QHash<int, int> step;
             for (int n = first; n < readEnds[g]; ++n)
                 step.insert(n, -1);
@@ -1482,9 +1500,79 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                 if (written[j].Section == groups[g].Index && written[j].Entry >= 0 &&
                     std::size_t(written[j].Entry) < oursNumbers[g].size())
                     step.insert(oursNumbers[g][std::size_t(written[j].Entry)], first + int(j));
+            // An entry the user removed that the answer kept is the other
+            // program's version of it: the entry now holding a value it is
+            // known by (a history's text, an item's caption or command) as read.
+            if (std::any_of(step.cbegin(), step.cend(), [](int to) { return to < 0; })) {
+                QSet<int> taken;
+                for (const int to : std::as_const(step))
+                    taken.insert(to);
+                const auto knownBy = [&](const QStringList& list) {
+                    QHash<QString, int> at; // "field\nvalue": number
+                    for (const QString& line : list) {
+                        QStringView name, value;
+                        bool lead = false;
+                        if (!SplitLine(line, name, value))
+                            continue;
+                        const int n = ListNumber(shape, name, &lead);
+                        const bool command = shape == ListShape::Menu && name.startsWith(QLatin1String("cmd"), Qt::CaseInsensitive);
+                        if (n >= 0 && (lead || command))
+                            at.insert(QString::number(command) + QLatin1Char('\n') + value.toString(), n);
+                    }
+                    return at;
+                };
+                const QHash<QString, int> was = knownBy(lines(groups[g], false));
+                const QHash<QString, int> now = knownBy(profile.SectionLines(groups[g].Section, groups[g].File));
+                for (auto it = was.cbegin(); it != was.cend(); ++it)
+                    if (step.value(it.value(), 0) < 0 && now.contains(it.key()) && !taken.contains(now.value(it.key()))) {
+                        step.insert(it.value(), now.value(it.key()));
+                        taken.insert(now.value(it.key()));
+                    }
+            }
             const QString logical = groupLogical[g];
             AddListMoves(logical, groups[g].Section, step);
             m_listsWritten.insert(DataDocument::ListPlace(logical, groups[g].Section));
+            // A key this save deleted of an entry the merge renumbered keeps
+            // its row at its entry's number now, where its undo finds it; its
+            // old name is another entry's now, shown from the file.
+            std::vector<std::pair<pugi::xml_node, QString>> moved;
+            QSet<QString> targets; // folded
+            for (std::size_t i = 0; i < ordered.size(); ++i) {
+                if (groupOf[i] != int(g) || leaderOf[i] >= 0 || !outcomes[i].Written ||
+                    outcomes[i].NewState != QLatin1String("2"))
+                    continue;
+                const QString name = doc.GetAttributeValue(ordered[i], kName);
+                bool lead = false;
+                const int n = ListNumber(shape, name, &lead);
+                const int to = n < 0 ? -1 : step.value(n, -1);
+                if (to < 0 || to == n)
+                    continue;
+                moved.emplace_back(ordered[i], Renumbered(shape, name, to));
+                targets.insert(moved.back().second.toCaseFolded());
+            }
+            std::set<pugi::xml_node> movedKeys;
+            for (const auto& entry : moved)
+                movedKeys.insert(entry.first);
+            for (const auto& [key, renamed] : moved)
+                for (pugi::xml_node other = key.parent().child("key"); other;) {
+                    const pugi::xml_node next = other.next_sibling("key");
+                    if (!movedKeys.count(other) && !doc.HasAttribute(other, kPchanged) &&
+                        targets.contains(doc.GetAttributeValue(other, kName).toCaseFolded()))
+                        doc.RemoveElement(other);
+                    other = next;
+                }
+            for (const auto& [key, renamed] : moved) {
+                m_deleted.remove(HostKeyOf(key));
+                doc.SetAttributeValue(key, kName, renamed);
+                doc.SetAttributeValue(key, kTitle, renamed);
+                SetFileState(key, {QStringLiteral("2"), QString()});
+                doc.SetKeyAsRead(key, false, QString());
+                m_deleted.insert(HostKeyOf(key));
+            }
+            if (!moved.empty()) {
+                doc.RefreshKeyElements();
+                m_tookSections = true;
+            }
         }
         // An element that followed another's edit is saved with it.
         for (std::size_t i = 0; i < ordered.size(); ++i)
@@ -1638,29 +1726,61 @@ bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
                 numberNow.insert(read[i], first + int(i));
         const int baseEnd = ListEnd(list.Shape, base);
         const int nowEnd = ListEnd(list.Shape, now);
-        // Each key's name at its entry's number now; an entry made new goes after the list.
-        std::vector<std::pair<pugi::xml_node, QString>> renames;
-        bool lost = false;
+        // Each key's name at its entry's number now; an entry made new goes
+        // after the list, and after it an entry the other program removed
+        // while the user's edit of it waits: its edit stays its own, asked
+        // about at the save, and takes no number of another entry.
+        int past = nowEnd;
         for (const pugi::xml_node& key : list.Keys) {
+            bool lead = false;
+            const int n = ListNumber(list.Shape, doc.GetAttributeValue(key, kName), &lead);
+            if (n >= baseEnd)
+                past = std::max(past, n - baseEnd + nowEnd + 1);
+        }
+        QHash<int, int> lostAt; // by number as read
+        std::set<int> lostNumbers;
+        for (const pugi::xml_node& key : list.Keys) {
+            bool lead = false;
+            const int n = ListNumber(list.Shape, doc.GetAttributeValue(key, kName), &lead);
+            if (n >= 0 && n < baseEnd && !numberNow.contains(n))
+                lostNumbers.insert(n);
+        }
+        for (const int n : lostNumbers)
+            lostAt.insert(n, past++);
+        // The other keys of such an entry go with it, as set to what they
+        // hold: the entry stays whole for the save's answer.
+        std::vector<pugi::xml_node> entryKeys = list.Keys;
+        if (!lostNumbers.empty() && list.Shape != ListShape::History) {
+            std::set<pugi::xml_node> categories, pending(entryKeys.begin(), entryKeys.end());
+            for (const pugi::xml_node& key : list.Keys)
+                categories.insert(key.parent());
+            for (const pugi::xml_node& category : categories)
+                for (pugi::xml_node key = category.child("key"); key; key = key.next_sibling("key")) {
+                    bool lead = false;
+                    const int n = ListNumber(list.Shape, doc.GetAttributeValue(key, kName), &lead);
+                    if (!lostNumbers.count(n) || pending.count(key) || doc.GetAttributeValue(key, kPcstate) != kOne)
+                        continue;
+                    RememberAsRead(key);
+                    doc.SetAttributeValue(key, kPcstate, QStringLiteral("5"));
+                    doc.MarkKeyChanged(key);
+                    entryKeys.push_back(key);
+                }
+        }
+        std::vector<std::pair<pugi::xml_node, QString>> renames;
+        for (const pugi::xml_node& key : entryKeys) {
             const QString name = doc.GetAttributeValue(key, kName);
             bool lead = false;
             const int n = ListNumber(list.Shape, name, &lead);
             if (n < 0)
                 continue;
-            const int to = n >= baseEnd ? n - baseEnd + nowEnd : numberNow.value(n, -1);
-            if (to < 0) {
-                lost = true;
-                break;
-            }
+            const int to = n >= baseEnd ? n - baseEnd + nowEnd : numberNow.value(n, lostAt.value(n, -1));
             if (to != n)
                 renames.emplace_back(key, Renumbered(list.Shape, name, to));
         }
-        if (lost)
-            continue;
         {
             QHash<int, int> step;
             for (int n = first; n < baseEnd; ++n)
-                step.insert(n, numberNow.value(n, -1));
+                step.insert(n, numberNow.value(n, lostAt.value(n, -1)));
             AddListMoves(list.Logical, list.Section, step);
         }
         doc.SetListAsRead(list.Logical, list.Section, now);
@@ -1778,9 +1898,22 @@ void KeyStates::TakeFilesAsTheyAre(const HostFilePair& pair)
     // Sections and keys another program added or removed, and a merged
     // list's new numbers. A key added without a value, or one this save
     // deleted, keeps its row, as in a described category.
+    // A key an undo or redo record names keeps its row too, so that the
+    // record still reaches it (in a renumbered list, the records find
+    // their entries' keys by number afterwards).
+    QSet<QString> recorded;
+    for (const UndoRecords* records : {m_undo, m_redo})
+        if (records)
+            for (const UndoRecord& record : *records) {
+                const QString id = record.Text.left(record.Text.indexOf(Separator(), 0, Qt::CaseInsensitive));
+                const auto place = m_undoPlaces.constFind(id);
+                if (place == m_undoPlaces.constEnd() ||
+                    !m_listMoves.contains(DataDocument::ListPlace(place->Logical, DataDocument::ResolveSectionName(place->Section))))
+                    recorded.insert(id);
+            }
     const auto keep = [&](const pugi::xml_node& key) {
         return (doc.GetAttributeValue(key, kPistate) == QLatin1String("2") && IsDataNotFound(doc.GetAttributeValue(key, kPvalue))) ||
-               m_deleted.contains(HostKeyOf(key));
+               m_deleted.contains(HostKeyOf(key)) || recorded.contains(doc.GetAttributeValue(key, kPid));
     };
     if (doc.TakeFileSections(wincmd, wcxftp, keep))
         m_tookSections = true;
@@ -1854,6 +1987,32 @@ void KeyStates::AddListMoves(const QString& strLogical, const QString& strSectio
     moves = std::move(composed);
 }
 
+pugi::xml_node KeyStates::AbsentRow(const QString& strLogical, const QString& strSection, const QString& strName)
+{
+    DataDocument& doc = m_document;
+    const QString section = DataDocument::ResolveSectionName(strSection);
+    pugi::xml_node category;
+    for (const pugi::xml_node& key : doc.KeyElements())
+        if (Same(doc.GetAttributeValue(key, kFile), strLogical) && doc.HasAttribute(key.parent(), kPtemp) &&
+            Same(DataDocument::ResolveSectionName(doc.GetAttributeValue(key, kSectionAttr)), section)) {
+            category = key.parent();
+            break;
+        }
+    if (!category)
+        return {};
+    const pugi::xml_node templ = doc.GetXmlNodeByID(doc.GetAttributeValue(category, kPsid));
+    TemplateFields fields = doc.ReadTemplateFields(templ);
+    fields.Section = doc.GetAttributeValue(category, kSectionAttr);
+    fields.Version.clear();
+    fields.Advanced.clear();
+    fields.Pid = doc.GetAttributeValue(category, kPsid);
+    const pugi::xml_node key = doc.NewGeneratedKey(category, fields, strName);
+    SetFileState(key, {QStringLiteral("2"), QString()});
+    doc.RefreshKeyElements();
+    m_tookSections = true;
+    return key;
+}
+
 void KeyStates::MoveUndoRecords()
 {
     if (m_listMoves.isEmpty()) {
@@ -1885,8 +2044,13 @@ void KeyStates::MoveUndoRecords()
             const int to = moves->value(n, n);
             if (to < 0)
                 continue;
-            const std::vector<pugi::xml_node> found =
+            std::vector<pugi::xml_node> found =
                 doc.FindKeyElements(place->Logical, place->Section, Renumbered(shape, place->Name, to));
+            // A key its entry lacks now (one the user deleted) gets its row
+            // back, absent, at the entry's number.
+            if (found.empty())
+                if (const pugi::xml_node made = AbsentRow(place->Logical, place->Section, Renumbered(shape, place->Name, to)))
+                    found.push_back(made);
             if (found.empty())
                 continue;
             pugi::xml_node key = found.front();

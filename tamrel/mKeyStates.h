@@ -206,9 +206,9 @@ private:
     // Another program renumbered the entries of a list with keys waiting to
     // be saved (it put an entry first, moved or removed one): each such key
     // moves to its entry's number in the file now, keeping what it was read
-    // as, and the list as the file holds it becomes the one read. Whether
-    // any key moved. A list whose edited entry is gone, or whose key is
-    // renamed or shown in a described category, stays as it was.
+    // as, and the list as the file holds it becomes the one read; a key of
+    // an entry the file lost goes after the list. Whether any key moved. A
+    // list whose key is renamed or shown in a described category stays as it was.
     bool KeepListEditsOnTheirEntries(const HostFilePair& pair);
     // The list sections (DataDocument::ListPlace) with keys waiting to be
     // saved: their list as read stays the one those keys were edited on.
@@ -234,6 +234,9 @@ private:
     // after it (-1: gone).
     void AddListMoves(const QString& strLogical, const QString& strSection, const QHash<int, int>& step);
     void MoveUndoRecords();
+    // A row for a key of a generated category of that section, absent from
+    // its file; none when no such category is left.
+    pugi::xml_node AbsentRow(const QString& strLogical, const QString& strSection, const QString& strName);
 
     DataDocument& m_document;
     DataFileWindow& m_window;

@@ -1,13 +1,11 @@
 // libFuzzer target for the data-file reader and writer: any bytes load or are
 // refused with a message, a loaded file saves, the saved file loads again and
 // saves to the same text.
-#include "common/globals.h"
+#include "tamrel/fuzz/FuzzApplication.h"
 #include "tamrel/mDataFile.h"
 #include "platform/core/paths.h"
-#include "platform/ui/responder.h"
 #include "testsupport/fuzz.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -17,31 +15,10 @@
 
 namespace {
 
-class QuietWindow : public tamrel::DataFileWindow {
-public:
-    void ProgressStart(const QString&, int) override {}
-    void ProgressIncrease() override {}
-    void ProgressFinish() override {}
-    void BuildCategoryTree() override {}
-    void ResetUndoRedo() override {}
-    void ClearDataFileModified() override {}
-};
-
 struct World {
-    QApplication* app = nullptr;
     QTemporaryDir dir;
-    orvane::fuzz::AgreeingResponder responder;
-    QuietWindow window;
-    World()
-    {
-        static int argc = 1;
-        static char name[] = "tamrel_datafile_fuzz";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = new QApplication(argc, argv);
-        platform::ui::setResponder(&responder);
-        DataNotFoundString = QStringLiteral("QzXwTr004217mnbvcx");
-    }
+    tamrel::fuzz::QuietWindow window;
+    World() { tamrel::fuzz::StartApplication("tamrel_datafile_fuzz"); }
 };
 
 QByteArray ReadAll(const QString& path)

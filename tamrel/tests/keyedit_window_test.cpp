@@ -2,6 +2,7 @@
 
 #include "common/cRecentFiles.h"
 #include "common/tests/printers.h"
+#include "platform/core/fileio.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/treeview.h"
 #include "tamrel/frmImportExport.h"
@@ -71,6 +72,16 @@ protected:
         window()->txtInplaceEdit->setText(QString::fromUtf8(name) + QLatin1Char('=') + value);
         QTest::keyClick(window()->txtInplaceEdit, Qt::Key_Return);
         ASSERT_EQ(at(key(section, name), "pvalue"), value) << name;
+    }
+    // Types the value into the key, or deletes the key when there is none.
+    void typeOrDelete(const char* section, const char* name, const char* typed)
+    {
+        if (typed) {
+            type(section, name, QString::fromUtf8(typed));
+            return;
+        }
+        select(section, name);
+        window()->mnuEditDelete->trigger();
     }
     // Imports the selected category from this pair through the two dialogs.
     void importFrom(ScriptedResponder& script, const QString& wincmd, const QString& wcxftp)
@@ -1399,12 +1410,7 @@ TEST_F(TamrelKeyEdits, ANumberedListMergesTheUsersKeysAndAnotherProgramsEntries)
         SCOPED_TRACE(c.what);
         tamrel::frmMain* w = restartOn(withUser(user));
         ASSERT_NE(w, nullptr);
-        if (c.typed) {
-            type(c.section, c.name, QString::fromUtf8(c.typed));
-        } else {
-            select(c.section, c.name);
-            w->mnuEditDelete->trigger();
-        }
+        typeOrDelete(c.section, c.name, c.typed);
         put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
         if (c.answer)
             script.expectMessage(QStringLiteral("changed (1):\r\n[user] ") + QString::fromUtf8(c.asked), *c.answer);
@@ -1606,12 +1612,7 @@ TEST_F(TamrelKeyEdits, AfterCancelTheListEditStaysOnItsEntry)
         SCOPED_TRACE(c.what);
         tamrel::frmMain* w = restartOn(exampleWithUser(user));
         ASSERT_NE(w, nullptr);
-        if (c.typed) {
-            type(c.section, c.name, QString::fromUtf8(c.typed));
-        } else {
-            select(c.section, c.name);
-            w->mnuEditDelete->trigger();
-        }
+        typeOrDelete(c.section, c.name, c.typed);
         const QString state = at(key(c.section, c.name), "pcstate");
         const QString value = at(key(c.section, c.name), "pvalue");
         put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
@@ -1681,6 +1682,7 @@ TEST_F(TamrelKeyEdits, ListEditsStayOnTheirEntriesThroughSavesUndoAndRedo)
         QByteArray theirs;
         QByteArray expected;
         bool undoable = false; // the entry is still in the list: Undo and Redo reach it
+        QByteArray undone{};   // the file after Undo and Save, when not the other program's (a key put back goes last)
     };
     const Case cases[] = {
         {"a history entry deleted that another program moved first", "LeftHistory", "1", Edit::Delete, nullptr,
@@ -1700,6 +1702,17 @@ TEST_F(TamrelKeyEdits, ListEditsStayOnTheirEntriesThroughSavesUndoAndRedo)
          clockFirst, QByteArray(clockFirst).replace("cmd4=mspaint.exe" + eol, ",cmd4=mspaint.exe" + eol), true},
         {"a command typed, another put an item first", "user", "cmd2", Edit::Type, "calc2.exe", clockFirst,
          QByteArray(clockFirst).replace("cmd3=calc.exe", "cmd3=calc2.exe"), true},
+        // A key switched off goes with its item: never a line on another item's number.
+        {"a command commented of an item another program removed", "user", "cmd2", Edit::Comment, nullptr,
+         exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Paint", "cmd2=mspaint.exe"})),
+         exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Paint", "cmd2=mspaint.exe"}))},
+        // The deleted key's row follows its item, and stays for its undo through a save that changes nothing.
+        {"a command deleted, another put an item first", "user", "cmd2", Edit::Delete, nullptr, clockFirst,
+         QByteArray(clockFirst).replace("cmd3=calc.exe" + eol, ""), true,
+         QByteArray(clockFirst).replace("cmd3=calc.exe" + eol, "").replace("cmd4=mspaint.exe" + eol, "cmd4=mspaint.exe" + eol + "cmd3=calc.exe" + eol)},
+        {"a command deleted, nobody else", "user", "cmd2", Edit::Delete, nullptr, original,
+         QByteArray(original).replace("cmd2=calc.exe" + eol, ""), true,
+         QByteArray(original).replace("cmd2=calc.exe" + eol, "").replace("cmd3=mspaint.exe" + eol, "cmd3=mspaint.exe" + eol + "cmd2=calc.exe" + eol)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1732,7 +1745,7 @@ TEST_F(TamrelKeyEdits, ListEditsStayOnTheirEntriesThroughSavesUndoAndRedo)
             continue;
         w->mnuEditUndo->trigger();
         saveAnswering();
-        EXPECT_EQ(wincmdOnDisk(), c.theirs);
+        EXPECT_EQ(wincmdOnDisk(), c.undone.isEmpty() ? c.theirs : c.undone);
         w->mnuEditRedo->trigger();
         saveAnswering();
         EXPECT_EQ(wincmdOnDisk(), c.expected);
@@ -1788,4 +1801,115 @@ TEST_F(TamrelKeyEdits, ACommandAndItsParametersAreAskedAboutTogetherInTheFileTha
         saveAnswering();
         EXPECT_EQ(sandbox.readFile(c.redirected ? QStringLiteral("c/TC/menus.ini") : QStringLiteral("c/TC/wincmd.ini")), onDisk);
     }
+}
+
+// An entry the other program removed while the user's edit of it waits
+// stays the user's: after Cancel, or a save whose file could not be written
+// (or that found the file renumbered), the window shows every entry the file
+// holds at its number and the edit on its own entry after them, never on
+// another's number; the next save asks about it, and Yes keeps it whole.
+TEST_F(TamrelKeyEdits, AnEditWaitingOnAnEntryTheOtherProgramRemovedStaysItsOwn)
+{
+    const QByteArray eol = exampleEol();
+    const QByteArray selection = exampleLines({"[Selection]", "0=*.txt", "1=*.bar *.mnu"});
+    const QByteArray user = exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe"});
+    const QByteArray original = exampleWithUser(user);
+    ASSERT_TRUE(original.contains(selection));
+    // The edited entry removed, another put first.
+    const QByteArray theirsMenu =
+        exampleWithUser(exampleLines({"menu1=Clock", "cmd1=clock.exe", "menu2=Notes", "cmd2=notepad.exe"}));
+    const QByteArray theirsHistory =
+        QByteArray(original).replace(selection, exampleLines({"[Selection]", "0=*.log", "1=*.txt"}));
+    // Only another entry removed: the deleted last item moves up with its keys.
+    const QByteArray notesRemoved = exampleWithUser(exampleLines({"menu1=Calculator", "cmd1=calc.exe"}));
+    struct Case {
+        const char* what;
+        const char *section, *name, *typed; // no text: the key deleted
+        bool fails;                         // the first save cannot write the file; else Cancel at its question
+        QByteArray theirs;
+        const char* asked; // the next save's question (none: no question)
+        const char* movedTo;
+        std::vector<std::pair<const char*, const char*>> shown; // the file's entries as the window shows them
+        QByteArray expected;                                    // after Yes
+    };
+    const Case cases[] = {
+        {"a history entry typed, Cancel", "Selection", "1", "*.cfg", false, theirsHistory, "[Selection]", "2",
+         {{"0", "*.log"}, {"1", "*.txt"}}, QByteArray(theirsHistory).replace("1=*.txt" + eol, "1=*.txt" + eol + "2=*.cfg" + eol)},
+        {"an item's command typed, Cancel", "user", "cmd2", "calc2.exe", false, theirsMenu, "[user] Calculator", "cmd3",
+         {{"menu1", "Clock"}, {"menu2", "Notes"}, {"cmd2", "notepad.exe"}},
+         QByteArray(theirsMenu).replace("cmd2=notepad.exe" + eol,
+                                        "cmd2=notepad.exe" + eol + "menu3=Calculator" + eol + "cmd3=calc2.exe" + eol)},
+        {"an item's command typed, the save fails", "user", "cmd2", "calc2.exe", true, theirsMenu, "[user] Calculator",
+         "cmd3", {{"menu1", "Clock"}, {"menu2", "Notes"}, {"cmd2", "notepad.exe"}},
+         QByteArray(theirsMenu).replace("cmd2=notepad.exe" + eol,
+                                        "cmd2=notepad.exe" + eol + "menu3=Calculator" + eol + "cmd3=calc2.exe" + eol)},
+        {"the last item's caption deleted, the save fails", "user", "menu2", nullptr, true, notesRemoved, nullptr,
+         "menu1", {}, QByteArray(notesRemoved).replace("menu1=Calculator" + eol, "")},
+    };
+    const QString host = sandbox.path(QStringLiteral("c/TC/wincmd.ini"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(original);
+        ASSERT_NE(w, nullptr);
+        typeOrDelete(c.section, c.name, c.typed);
+        const QString value = at(key(c.section, c.name), "pvalue");
+        put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
+        {
+            ScriptedResponder script;
+            if (c.asked)
+                script.expectMessage(QString::fromUtf8(c.asked), c.fails ? Answer::Yes : Answer::Cancel);
+            if (c.fails) {
+                script.expectMessage(QStringLiteral("wincmd.ini"), Answer::OK);
+                platform::failNextAtomicWriteOf(host, platform::WriteStep::Write);
+            }
+            w->mnuFileSave->trigger();
+            platform::failNextAtomicWriteOf(host, platform::WriteStep::None);
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_EQ(wincmdOnDisk(), c.theirs);
+        ASSERT_TRUE(w->mnuFileSave->isEnabled());
+        // The edit on its entry's key; the file's entries at their numbers, unchanged.
+        const pugi::xml_node edited = key(c.section, c.movedTo);
+        ASSERT_TRUE(edited);
+        EXPECT_EQ(at(edited, "pchanged"), "1");
+        EXPECT_EQ(at(edited, "pvalue"), value);
+        for (const auto& [name, shownValue] : c.shown) {
+            EXPECT_EQ(at(key(c.section, name), "pvalue"), shownValue) << name;
+            EXPECT_EQ(at(key(c.section, name), "pchanged"), "") << name;
+        }
+        saveAnswering(c.asked ? QString::fromUtf8(c.asked) : QString(), Answer::Yes);
+        EXPECT_EQ(wincmdOnDisk(), c.expected);
+        EXPECT_FALSE(w->mnuFileSave->isEnabled());
+        // A save after it asks nothing and writes nothing.
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), c.expected);
+    }
+}
+
+// A history the host reads from another file through a redirection key is
+// asked about by that file, and its entries merge there as in any list.
+TEST_F(TamrelKeyEdits, AQuestionAboutARedirectedHistoryNamesTheFileThatHoldsIt)
+{
+    const QByteArray history = exampleLines({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", "2=C:\\"});
+    const QByteArray original = exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe"}));
+    ASSERT_TRUE(original.contains(history));
+    put(QStringLiteral("TC\\history.ini"), history);
+    tamrel::frmMain* w = restartOn(QByteArray(original).replace(history, exampleLines({"[LeftHistory]", "RedirectSection=history.ini"})));
+    ASSERT_NE(w, nullptr);
+    type("LeftHistory", "1", QStringLiteral("C:\\Projects\\docs\\"));
+    // The other program removes that entry and puts another first.
+    const QByteArray theirs = exampleLines({"[LeftHistory]", "0=D:\\", "1=C:\\Projects\\src\\", "2=C:\\"});
+    put(QStringLiteral("TC\\history.ini"), theirs);
+    const QByteArray wincmd = wincmdOnDisk();
+    saveAnswering(QStringLiteral("history.ini"), Answer::Yes);
+    const QByteArray merged = sandbox.readFile(QStringLiteral("c/TC/history.ini"));
+    EXPECT_EQ(wincmdOnDisk(), wincmd);
+    QStringList entries;
+    for (int n = 0; n < 5; ++n)
+        entries << platform::profile::readString(QStringLiteral("LeftHistory"), QString::number(n), QStringLiteral("-"), 4096,
+                                                 QStringLiteral("C:\\TC\\history.ini"));
+    EXPECT_EQ(entries, (QStringList{"D:\\", "C:\\Projects\\src\\", "C:\\Projects\\docs\\", "C:\\", "-"}));
+    EXPECT_FALSE(w->mnuFileSave->isEnabled());
+    saveAnswering();
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/history.ini")), merged);
 }
