@@ -39,8 +39,8 @@ struct Candidate {
     int Side;
 };
 
-// Pairs what is left by likeness, most alike first.
-void PairByLikeness(std::vector<Candidate>& candidates, Pairing& p)
+// The candidates, most alike first.
+void SortCandidates(std::vector<Candidate>& candidates)
 {
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
         if (x.Likeness != y.Likeness)
@@ -53,11 +53,19 @@ void PairByLikeness(std::vector<Candidate>& candidates, Pairing& p)
             return x.Base < y.Base;
         return x.Side < y.Side;
     });
-    for (const Candidate& c : candidates) {
+}
+
+// Pairs what is left by likeness, in the candidates' order; `chosen`: by
+// base entry, the candidate that paired it (-1 none).
+void PairByLikeness(const std::vector<Candidate>& candidates, Pairing& p, std::vector<int>& chosen)
+{
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const Candidate& c = candidates[k];
         if (p.BaseSide[std::size_t(c.Base)] >= 0 || p.SideBase[std::size_t(c.Side)] >= 0)
             continue;
         p.BaseSide[std::size_t(c.Base)] = c.Side;
         p.SideBase[std::size_t(c.Side)] = c.Base;
+        chosen[std::size_t(c.Base)] = int(k);
     }
 }
 
@@ -84,8 +92,10 @@ void Weigh(const std::vector<int>& bases, const std::vector<int>& sides, Add&& a
 }
 
 // A side's entries paired with the entries as read by content and likeness,
-// over the whole document in its order.
-Pairing Pair(const QStringList& base, const std::vector<size_t>& baseHashes, const QStringList& side, MergeSide which,
+// over the whole document in its order. Parents: each version's containers
+// (-1 the top; a container before what it holds).
+Pairing Pair(const QStringList& base, const std::vector<size_t>& baseHashes, const std::vector<int>& baseParent,
+             const QStringList& side, const std::vector<int>& sideParent, MergeSide which,
              const EntryLikeness& likeness, const EntryKeys& keys)
 {
     Pairing p;
@@ -145,10 +155,29 @@ Pairing Pair(const QStringList& base, const std::vector<size_t>& baseHashes, con
     }
     if (allBases.empty() || allSides.empty())
         return p;
+    // The document's order runs on from a container into the next: alike
+    // alone, an entry is that entry changed only in the same container (an
+    // entry the side removed from one submenu is not the one it put into the
+    // next, or beside the first). Containers paired by content tell it now;
+    // those left to likeness, once they are paired.
+    const auto sameContainer = [&](const Pairing& q, int b, int s) {
+        const int pb = baseParent[std::size_t(b)];
+        const int ps = sideParent[std::size_t(s)];
+        if (pb < 0 || ps < 0)
+            return pb == ps;
+        return q.BaseSide[std::size_t(pb)] == ps;
+    };
+    const auto mayShareContainer = [&](int b, int s) {
+        const int pb = baseParent[std::size_t(b)];
+        const int ps = sideParent[std::size_t(s)];
+        if (pb >= 0 && ps >= 0 && p.BaseSide[std::size_t(pb)] < 0 && p.SideBase[std::size_t(ps)] < 0)
+            return true;
+        return sameContainer(p, b, s);
+    };
     std::vector<Candidate> candidates;
     for (std::size_t g = 0; g < gapBases.size(); ++g)
         Weigh(gapBases[g], gapSides[g], [&](int b, int s, int distance) {
-            if (const int l = likeness(b, which, s); l > 0)
+            if (const int l = likeness(b, which, s); l >= kStrongLikeness || (l > 0 && mayShareContainer(b, s)))
                 candidates.push_back({l, true, distance, b, s});
         });
     auto strong = [&](int b, int s, int distance) {
@@ -189,7 +218,38 @@ Pairing Pair(const QStringList& base, const std::vector<size_t>& baseHashes, con
             }
         }
     }
-    PairByLikeness(candidates, p);
+    SortCandidates(candidates);
+    // A pair alike alone whose containers were not paired together is
+    // none; the entries it held are weighed again against the others. Base
+    // order: a container's pair is settled before what it holds.
+    const Pairing byContent = p;
+    std::vector<int> chosen(std::size_t(base.size()), -1);
+    for (int round = 0;; ++round) {
+        p = byContent;
+        std::fill(chosen.begin(), chosen.end(), -1);
+        PairByLikeness(candidates, p, chosen);
+        std::vector<bool> apart(candidates.size(), false);
+        bool any = false;
+        for (int b = 0; b < base.size(); ++b) {
+            const int c = chosen[std::size_t(b)];
+            if (c < 0 || candidates[std::size_t(c)].Likeness >= kStrongLikeness)
+                continue;
+            const int s = p.BaseSide[std::size_t(b)];
+            if (sameContainer(p, b, s))
+                continue;
+            p.BaseSide[std::size_t(b)] = -1;
+            p.SideBase[std::size_t(s)] = -1;
+            apart[std::size_t(c)] = true;
+            any = true;
+        }
+        if (!any || round == 3)
+            break;
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < candidates.size(); ++k)
+            if (!apart[k])
+                candidates[kept++] = candidates[k];
+        candidates.resize(kept);
+    }
     return p;
 }
 
@@ -359,7 +419,8 @@ MergeResult MergeDocuments(const MergeInput& in)
         po.SideBase[std::size_t(o)] = b;
     }
     // The other program's are paired.
-    Pairing pt = Pair(in.Base.Texts, baseHashes, in.Theirs.Texts, MergeSide::Theirs, in.Likeness, in.Keys);
+    Pairing pt = Pair(in.Base.Texts, baseHashes, base.Parent, in.Theirs.Texts, theirs.Parent, MergeSide::Theirs,
+                      in.Likeness, in.Keys);
 
     auto plan = std::make_shared<Plan>();
     Plan& P = *plan;

@@ -21,8 +21,8 @@
 // edit or move. Only the other program's entries are paired with the
 // entries as read, over the whole document: by content first (in order,
 // then wherever it put them), then by likeness: a like entry between the
-// same neighbours is that entry changed; a very like one (kStrongLikeness)
-// is that entry wherever it stands. Among equal entries the pairing that
+// same neighbours in the same container is that entry changed; a very like
+// one (kStrongLikeness) is that entry wherever it stands. Among equal entries the pairing that
 // leaves each side's change on its own entry wins.
 //
 // Moves. An entry moved into another container is moved; within its
@@ -46,7 +46,8 @@
 enum class MergeSide { Base, Ours, Theirs };
 
 // A likeness from here up pairs two entries wherever each side put them;
-// below it, only entries that stand between the same neighbours.
+// below it, only entries that stand between the same neighbours in
+// containers paired together (or both at the top).
 constexpr int kStrongLikeness = 1 << 24;
 
 // How alike an entry as read (base index) is to one of the other program's

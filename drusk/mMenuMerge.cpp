@@ -190,20 +190,8 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
     // The other program's entries: an item known by its caption or its
     // command, a menu by its caption or what it holds (of menus alike, the
     // one that kept more of its entries is the more like), wherever they
-    // stand; any entry of its kind between the same neighbours is that
-    // entry changed.
-    // Neighbours are neighbours in one menu: the document's order runs on
-    // from a menu into the next, and an entry the other program removed from
-    // one menu is not the one it added to another. Alike alone, an entry is
-    // that entry changed only in a menu of the same caption (or both on the
-    // menu bar).
-    const auto sameMenu = [&](int mb, MergeSide side, int ms) {
-        const int pb = b.Merge.Parent[size_t(mb)];
-        const int ps = versionOf(side).Merge.Parent[size_t(ms)];
-        if (pb < 0 || ps < 0)
-            return pb == ps;
-        return sigOf(MergeSide::Base, pb).Text == sigOf(side, ps).Text;
-    };
+    // stand; any entry of its kind between the same neighbours in the same
+    // menu is that entry changed (the merge holds alike alone to one menu).
     in.Likeness = [&](int mb, MergeSide side, int ms) {
         const MenuVersion& v = versionOf(side);
         if (b.Kind[size_t(mb)] != v.Kind[size_t(ms)])
@@ -211,24 +199,19 @@ MenuDocument::MenuMerge MenuDocument::MergeMenus(const std::vector<ReadEntry>& b
         const Signature& x = sigOf(MergeSide::Base, mb);
         const Signature& y = sigOf(side, ms);
         const int like = 1 + std::min(TextLikeness(CommentText(x), CommentText(y)), kMostPart);
-        const bool near = sameMenu(mb, side, ms);
         switch (b.Kind[size_t(mb)].unicode()) {
         case u'P': {
             const int shared = std::min(Shared(b.Held[size_t(mb)], v.Held[size_t(ms)]), kMostPart);
             const bool known = x.Text == y.Text
                             || (!b.Held[size_t(mb)].empty() && b.Content[size_t(mb)] == v.Content[size_t(ms)]);
-            if (!known && shared == 0 && !near)
-                return 0;
             return (known ? kStrongLikeness : 0) + like + shared;
         }
         case u'C': {
             const bool command = !x.Identity.isEmpty() && x.Identity == y.Identity;
-            if (x.Text != y.Text && !command && !near)
-                return 0;
             return (x.Text == y.Text || command ? kStrongLikeness : 0) + like + (command ? 1 : 0);
         }
-        case u'c': return near ? like : 0;
-        default: return near ? 1 : 0;
+        case u'c': return like;
+        default: return 1;
         }
     };
     in.Keys = [&](MergeSide side, int m, std::vector<size_t>& keys) {

@@ -20,7 +20,8 @@
 // program's entries are paired by the writer from their content: where the
 // model's edits make entries indistinguishable (values another entry shares,
 // an entry it removed beside one it put in or renamed wholly, between the
-// same neighbours) the checks of those entries are relaxed.
+// same neighbours in the same container) the checks of those entries are
+// relaxed.
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mEntryMerge.h"
@@ -904,18 +905,69 @@ void Analyse(Analysis& a, const Doc& baseDoc, const Doc& oursDoc, const Doc& the
         }
         // Equal entries may be paired with either copy, so where a gap ends is unsure beside them.
         const bool blnAnyShared = !a.Shared.isEmpty();
-        for (auto it = removed.cbegin(); it != removed.cend(); ++it) {
-            const QSet<int> put = added.value(it.key());
-            if (!blnAnyShared && (put.isEmpty() || (put.size() == 1 && it.value() == put)))
-                continue;
-            a.Relaxed.unite(it.value());
-            a.Relaxed.unite(put);
-        }
-        // One it renamed wholly and put elsewhere reads as removed and made anew.
-        for (auto it = added.cbegin(); it != added.cend(); ++it)
-            for (const int id : it.value())
-                if ((base.Holds(id) && !removed.value(it.key()).contains(id)) || blnAnyShared)
+        // Within a gap, alike alone pairs only entries whose containers are
+        // paired together: both at the top, the same container, or one whose
+        // pairing is itself unsure. Entries of containers surely apart are
+        // never taken for each other: one removed from a submenu is removed,
+        // a look-alike put after it or into the next is new.
+        auto mayPair = [&](int gone, int put) {
+            const int pb = base.ParentId(gone);
+            const int pt = theirs.ParentId(put);
+            return pb == pt || a.Relaxed.contains(pb) || a.Relaxed.contains(pt);
+        };
+        // A container found unsure makes what it holds unsure: to a fixed point.
+        for (bool grew = true; grew;) {
+            grew = false;
+            auto relax = [&](int id) {
+                if (!a.Relaxed.contains(id)) {
                     a.Relaxed.insert(id);
+                    grew = true;
+                }
+            };
+            for (auto it = removed.cbegin(); it != removed.cend(); ++it) {
+                const QList<int> gone = it.value().values();
+                const QList<int> put = added.value(it.key()).values();
+                if (blnAnyShared) {
+                    for (const int id : gone)
+                        relax(id);
+                    for (const int id : put)
+                        relax(id);
+                    continue;
+                }
+                // The entries of the gap that may be taken for each other, in
+                // groups: a group is sure alone, or as one entry and itself.
+                std::vector<int> root(std::size_t(gone.size() + put.size()));
+                for (std::size_t k = 0; k < root.size(); ++k)
+                    root[k] = int(k);
+                const std::function<int(int)> find = [&](int k) {
+                    return root[std::size_t(k)] == k ? k : root[std::size_t(k)] = find(root[std::size_t(k)]);
+                };
+                for (int g = 0; g < gone.size(); ++g)
+                    for (int t = 0; t < put.size(); ++t)
+                        if (mayPair(gone[g], put[t]))
+                            root[std::size_t(find(g))] = find(int(gone.size()) + t);
+                QHash<int, std::vector<int>> groups; // root: members (put ones after gone.size())
+                for (int k = 0; k < int(root.size()); ++k)
+                    groups[find(k)].push_back(k);
+                for (const std::vector<int>& members : std::as_const(groups)) {
+                    if (members.size() == 1)
+                        continue;
+                    auto idOf = [&](int k) { return k < gone.size() ? gone[k] : put[k - int(gone.size())]; };
+                    if (members.size() == 2 && members[0] < gone.size() && members[1] >= gone.size() &&
+                        idOf(members[0]) == idOf(members[1]))
+                        continue;
+                    for (const int k : members)
+                        relax(idOf(k));
+                }
+            }
+            // One it renamed wholly and put elsewhere (another gap, or a
+            // container apart from its own) reads as removed and made anew.
+            for (auto it = added.cbegin(); it != added.cend(); ++it)
+                for (const int id : it.value())
+                    if (blnAnyShared ||
+                        (base.Holds(id) && !(removed.value(it.key()).contains(id) && mayPair(id, id))))
+                        relax(id);
+        }
     }
 
     // What each side did, moves within a container aside.

@@ -286,6 +286,41 @@ TEST(EntryMerge, ATreeIsOneDocument)
     Check(rows, std::size(rows), ByLetter);
 }
 
+// Alike by the first letter alone (a weak likeness), known by the first
+// two wherever it stands ("gx" and "gx2" are one entry).
+int ByTwoLetters(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty() || a[0] != b[0])
+        return 0;
+    return a.size() > 1 && b.size() > 1 && a[1] == b[1] ? kStrongLikeness : 1 + TextLikeness(a, b);
+}
+
+TEST(EntryMerge, AlikeAloneIsTheSameEntryOnlyInTheSameContainer)
+{
+    // The document's order runs on from one container into the next: the
+    // entry theirs removed from A is not the look-alike it put after A, nor
+    // the first of the next container, even where both containers are
+    // paired only by likeness.
+    static const Row rows[] = {
+        {"ours changed gx, theirs removed it and put gz after its container", "A [ gx ] B [ c ]",
+         "A [ gy@1 ] B [ c ]", "A [ ] gz B [ c ]", "A [ gy ] gz B [ c ]", "A gz B [ c ]", 1},
+        {"... put gz first in the next container, renamed", "A [ gx ] B [ c ]", "A [ gy@1 ] B [ c ]",
+         "A [ ] Bn [ gz c ]", "A [ gy ] Bn [ gz c ]", "A Bn [ gz c ]", 1},
+        {"... both containers renamed there", "A [ gx ] B [ c ]", "A [ gy@1 ] B [ c ]", "An [ ] Bn [ gz c ]",
+         "An [ gy ] Bn [ gz c ]", "An Bn [ gz c ]", 1},
+        // gz taken first for gx and undone: it is gw's, changed.
+        {"... gz is the next container's gw changed", "A [ gx ] B [ gw c ]", "A [ gy@1 ] B [ gv@3 c ]",
+         "An [ ] Bn [ gz c ]", "An [ gy ] Bn [ gv c ]", "An Bn [ gz c ]", 2},
+        {"a look-alike in the same container is that entry changed", "A [ gx ] B [ c ]", "A [ gy@1 ] B [ c ]",
+         "A [ gz ] B [ c ]", "A [ gy ] B [ c ]", "A [ gz ] B [ c ]", 1},
+        {"... in the same container renamed there", "A [ gx ] B [ c ]", "A [ gy@1 ] B [ c ]", "An [ gz ] B [ c ]",
+         "An [ gy ] B [ c ]", "An [ gz ] B [ c ]", 1},
+        {"an entry known wherever it stands moved into the next container and changed", "A [ gx ] B [ c ]",
+         "A [ gx ] B [ c2@3 ]", "A [ ] B [ gx2 c ]", "A B [ gx2 c2 ]", nullptr, 0},
+    };
+    Check(rows, std::size(rows), ByTwoLetters);
+}
+
 TEST(EntryMerge, AHistoryPairsByLikenessNeverByPlace)
 {
     // Histories have one field: the other program's entry changed in place

@@ -1231,6 +1231,11 @@ TEST_F(QorrinMoves, AnItemStaysOneItemWhereverEitherSideMovedIt)
     const auto gammaRenamed = [this] { rename("Gamma", "Gamma2"); };
     const auto deltaDeleted = [this] { remove("Delta"); };
     const char* const twoPlaces = "] Delta: mine moved to place 1, the other program's moved to place 2";
+    const Items goMenus = {"Alpha", "-Other", "Go=cd c:\\", "--", "-Net", "Connect", "--", "Bravo"};
+    const auto goRenamed = [this] { rename("Go", "Going"); };
+    const Items runAfterOther = {"Alpha", "-Other", "--", "Run=cd d:\\", "-Net", "Connect", "--", "Bravo"};
+    const Items runInNetwork = {"Alpha", "-Other", "--", "-Network", "Run=cd d:\\", "Connect", "--", "Bravo"};
+    const char* const goGone = "] Go: mine \"Going\", the other program's deleted";
     const Row rows[] = {
         {"Delta to the top, its command changed there", four, deltaUp, {"Alpha", "Bravo", "Gamma", "Delta=delta2.exe"},
          nullptr, Answer::Yes, {"Delta=delta2.exe", "Alpha", "Bravo", "Gamma"}},
@@ -1278,6 +1283,26 @@ TEST_F(QorrinMoves, AnItemStaysOneItemWhereverEitherSideMovedIt)
         {"Edit up once, Cmd's command changed there and Notes put last", {"Notes", "Bravo", "Cmd", "Edit"},
          [this] { up("Edit"); }, {"Bravo", "Cmd=cmd2.exe", "Edit", "Notes"}, nullptr, Answer::Yes,
          {"Bravo", "Edit", "Cmd=cmd2.exe", "Notes"}},
+        // The item the other program deleted from one submenu is not the
+        // look-alike it put in another place right after it, nor the first
+        // of the next submenu (renamed there too).
+        {"Go renamed, deleted there and Run put after its submenu, mine", goMenus, goRenamed, runAfterOther, goGone,
+         Answer::Yes, {"Alpha", "-Other", "Going=cd c:\\", "--", "Run=cd d:\\", "-Net", "Connect", "--", "Bravo"}},
+        {"Go renamed, deleted there and Run put after its submenu, theirs", goMenus, goRenamed, runAfterOther, goGone,
+         Answer::No, runAfterOther},
+        {"Go renamed, deleted there and Run put first in the renamed next submenu, mine", goMenus, goRenamed,
+         runInNetwork, goGone, Answer::Yes,
+         {"Alpha", "-Other", "Going=cd c:\\", "--", "-Network", "Run=cd d:\\", "Connect", "--", "Bravo"}},
+        {"Go renamed, deleted there and Run put first in the renamed next submenu, theirs", goMenus, goRenamed,
+         runInNetwork, goGone, Answer::No, runInNetwork},
+        // A look-alike in the same submenu is that item changed.
+        {"Go renamed, its command changed there", goMenus, goRenamed,
+         {"Alpha", "-Other", "Go=cd d:\\", "--", "-Net", "Connect", "--", "Bravo"}, nullptr, Answer::Yes,
+         {"Alpha", "-Other", "Going=cd d:\\", "--", "-Net", "Connect", "--", "Bravo"}},
+        // Moved into the next submenu and given another command: known by its caption.
+        {"Go renamed, moved into the next submenu there with another command", goMenus, goRenamed,
+         {"Alpha", "-Other", "--", "-Net", "Go=cd d:\\", "Connect", "--", "Bravo"}, nullptr, Answer::Yes,
+         {"Alpha", "-Other", "--", "-Net", "Going=cd d:\\", "Connect", "--", "Bravo"}},
     };
     for (const int mode : {1, 2}) {
         for (const Row& row : rows) {
