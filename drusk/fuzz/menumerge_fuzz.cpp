@@ -577,6 +577,12 @@ void CheckMerge(const Version& base, const Version& ours, const Version& theirs,
                 if ((*it)[i - 1].second > (*it)[i].second)
                     out.insert(it.key());
         }
+        // Which of equal entries a side took out of a menu is the merge's
+        // choice, and so is whether what stayed there kept its order.
+        for (const auto& [id, r] : base)
+            if (!unique(r))
+                if (const auto now = v.find(id); now == v.end() || now->second.parent != r.parent)
+                    out.insert(r.parent);
         return out;
     };
     const QSet<int> oursOrder = reordered(ours);
@@ -888,7 +894,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const uint8_t b = in.next() % 3;
             answer = b + 1;
             if (show)
+            {
                 std::fprintf(stderr, "--- asked about %d, answer %d\n", clash.Count, answer);
+                for (const ClashEntry& entry : clash.Entries)
+                    std::fprintf(stderr, "    %s in %s: mine %s at %s %d, theirs %s at %s %d\n", qPrintable(entry.Name),
+                                 qPrintable(entry.Section), qPrintable(entry.Ours), qPrintable(entry.OursPlace),
+                                 entry.OursAt, qPrintable(entry.Theirs), qPrintable(entry.TheirsPlace), entry.TheirsAt);
+            }
             return b == 0 ? ClashAnswer::Overwrite : b == 1 ? ClashAnswer::KeepTheirs : ClashAnswer::Cancel;
         };
         const drusk::SaveOutcome outcome = document.SaveMenuFile(platform::toWindowsPath(file), document.SaveMode);
