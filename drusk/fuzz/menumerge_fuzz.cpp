@@ -577,6 +577,12 @@ void CheckMerge(const Version& base, const Version& ours, const Version& theirs,
                 if ((*it)[i - 1].second > (*it)[i].second)
                     out.insert(it.key());
         }
+        // Which of equal entries a side took out of a menu is the merge's
+        // choice, and so is whether what stayed there kept its order.
+        for (const auto& [id, r] : base)
+            if (!unique(r))
+                if (const auto now = v.find(id); now == v.end() || now->second.parent != r.parent)
+                    out.insert(r.parent);
         return out;
     };
     const QSet<int> oursOrder = reordered(ours);
@@ -861,7 +867,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ShownOf(document.mtvRootNode, -1, before);
         document.mblnDocumentChanged = true;
         if (show) {
-            std::fprintf(stderr, "=== round %d\n--- on disk\n%s--- ours\n", round, theirBytes.constData());
+            std::fprintf(stderr, "=== round %d\n--- as read\n%s--- on disk\n%s--- ours\n", round,
+                         FileOf(baseMenu).constData(), theirBytes.constData());
             for (const QString& line : document.BuildLines())
                 std::fprintf(stderr, "%s\n", qPrintable(line));
         }
@@ -887,7 +894,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const uint8_t b = in.next() % 3;
             answer = b + 1;
             if (show)
+            {
                 std::fprintf(stderr, "--- asked about %d, answer %d\n", clash.Count, answer);
+                for (const ClashEntry& entry : clash.Entries)
+                    std::fprintf(stderr, "    %s in %s: mine %s at %s %d, theirs %s at %s %d\n", qPrintable(entry.Name),
+                                 qPrintable(entry.Section), qPrintable(entry.Ours), qPrintable(entry.OursPlace),
+                                 entry.OursAt, qPrintable(entry.Theirs), qPrintable(entry.TheirsPlace), entry.TheirsAt);
+            }
             return b == 0 ? ClashAnswer::Overwrite : b == 1 ? ClashAnswer::KeepTheirs : ClashAnswer::Cancel;
         };
         const drusk::SaveOutcome outcome = document.SaveMenuFile(platform::toWindowsPath(file), document.SaveMode);
@@ -960,11 +973,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const QString tag = now->tag().toString();
                 const char kind = tag == drusk::TagCommand ? 'C' : tag == drusk::TagPopup ? 'P' : tag == drusk::TagSeparator ? 'S' : 'c';
                 if (show)
-                    std::fprintf(stderr, "--- carried %c%d (%s) to %s\n", r.kind, r.name, qPrintable(r.caption),
+                    std::fprintf(stderr, "--- carried %d %c%d (%s) to %s\n", id, r.kind, r.name, qPrintable(r.caption),
                                  qPrintable(now->text()));
                 check(kind == r.kind);
-                if (kind != 'S')
-                    check(NameOf(now->text()) == r.name);
+                // Equal entries are paired by text alone, so which of them
+                // the other program kept, moved or removed is the merge's
+                // choice; the one left over between the same neighbours as
+                // an entry the other program removed or added is that entry
+                // changed.
+                if (kind != 'S' && NameOf(now->text()) != r.name) {
+                    const int name = NameOf(now->text());
+                    const auto identities = [&](int n) {
+                        QSet<int> seen;
+                        for (const Version* v : {&base, &ours, &theirs})
+                            for (const auto& [other, o] : *v)
+                                if (o.kind == kind && o.name == n)
+                                    seen.insert(other);
+                        return seen;
+                    };
+                    const QSet<int> nowIs = identities(name);
+                    const bool added = nowIs.size() == 1 && theirs.count(*nowIs.begin())
+                                    && !base.count(*nowIs.begin());
+                    check((identities(r.name).size() > 1 && added)
+                          || (base.count(id) && !theirs.count(id) && nowIs.size() > 1));
+                }
             }
             bool known = true;
             for (const Node& node : nodesOf()) {
