@@ -989,13 +989,14 @@ void Analyse(Analysis& a, const Doc& baseDoc, const Doc& oursDoc, const Doc& the
         }
     }
     // Moves within a container: each side keeps in place its heaviest run in
-    // the order as read, an entry the other side touched weighing more; the
-    // other program's first.
+    // the order as read, an entry the other side moved or removed weighing
+    // more (a field change weighs nothing: of two swapped entries, the one
+    // taken as moved must not follow an edit); the other program's first.
     auto touched = [&](int s, int id, const QHash<int, Tri>& moved) -> Tri {
         const Flat& side = *a.Side[s];
         if (s == 1 && a.Relaxed.contains(id))
             return Maybe;
-        if (!side.Holds(id) || a.Changed[s].value(id))
+        if (!side.Holds(id))
             return Yes;
         return Or(movedOut[s].value(id), moved.value(id, No));
     };
@@ -1693,9 +1694,12 @@ void Check(Case& c)
                     check(++count[n->Fields[0]] <= most.value(n->Fields[0], 1));
             }
             // Which tab is active: the other program's, unless only we switched.
+            // Closing the active tab makes another active: where the answer
+            // brought the closed tab back, that is no switch of ours.
             if (mode == Mode::Tabs && !back.D.Top.empty()) {
                 check(back.D.Active >= 0 || merged.At.empty());
-                const bool oursSwitched = c.Ours.Active != c.Base.Active;
+                const bool oursSwitched = c.Ours.Active != c.Base.Active &&
+                                          !(c.Base.Active >= 0 && !ours.Holds(c.Base.Active) && merged.Holds(c.Base.Active));
                 const bool theirsSwitched = c.Theirs.Active != c.Base.Active;
                 const int wanted = oursSwitched && !theirsSwitched ? c.Ours.Active : c.Theirs.Active;
                 // Unsure where a version's active tab is paired unsurely (its folder changed wholly).

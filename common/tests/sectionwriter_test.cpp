@@ -977,6 +977,10 @@ TEST_F(SectionWriterTest, AMenuMergesAsTheTreeTheHostReads)
          {"A", "-T", "t", "--", "B"}, {"A", "-T", "t", "--", "B", "-U", "u", "--"}, {}},
         {"a level end the host passes over and a submenu the end closes, as both have them", {"--", "A", "-S", "x"},
          {"--", "Aa", "-S", "x"}, {"--", "A", "-S", "x", "y"}, {"--", "Aa", "-S", "x", "y"}, {}},
+        // C and B swapped is one entry moved: our edit of C never decides which,
+        // the later one stays (C went first), and the A we kept stays after it.
+        {"they swapped two and removed the first, we changed it and one of the two", {"A", "B", "C", "D"},
+         {"Aa", "B", "Cc", "D"}, {"C", "B", "D"}, {"Cc", "Aa", "B", "D"}, {"Cc", "B", "D"}},
     };
     const QString name = QStringLiteral("Host\\wincmd.ini");
     for (const Row& row : rows)
@@ -1211,6 +1215,14 @@ TEST_F(SectionWriterTest, ATabIsOneEntryByItsFolderActiveOrNot)
          {"A", "*B?"}},
         // Unlocked, the active tab loses its ActiveLocked key: a change, not a field taken out.
         {"we closed the active tab they unlocked", {"*A#", "B"}, {"*B"}, {"*A", "B"}, A::Overwrite, {"*B"}, "c:\\A"},
+        // Closing the active tab makes another active: No brings the closed tab
+        // back as the other program has it, active; Yes leaves ours active.
+        {"we closed the active tab and went to another, they captioned it, No", {"*A", "B", "C"}, {"B", "*C"},
+         {"*A?", "B", "C"}, A::KeepTheirs, {"*A?", "B", "C"}, "c:\\A"},
+        {"we closed the active tab and went to another, they captioned it, Yes", {"*A", "B", "C"}, {"B", "*C"},
+         {"*A?", "B", "C"}, A::Overwrite, {"B", "*C"}, "c:\\A"},
+        {"we went to another tab, they captioned the one we left", {"*A", "B", "C"}, {"A", "*B", "C"},
+         {"*A?", "B", "C"}, {}, {"A?", "*B", "C"}},
     };
     const QString name = QStringLiteral("Host\\tabs.ini");
     for (const Row& row : rows) {
