@@ -1881,17 +1881,28 @@ void KeyStates::TakeFilesAsTheyAre(const HostFilePair& pair)
             const ListShape shape = DataDocument::ListShapeOf(place.Logical, section);
             const QStringList asRead = doc.ListAsRead(place.Logical, section);
             const QStringList now = ProgramProfile().SectionLines(section, file);
-            if (asRead == now)
-                continue;
             const int first = shape == ListShape::Menu ? 1 : 0;
+            const int end = ListEnd(shape, asRead);
             QHash<int, int> step;
-            for (int n = first; n < ListEnd(shape, asRead); ++n)
-                step.insert(n, -1);
-            const std::vector<int> read = ListNumbersAsRead(shape, asRead, asRead, now);
-            for (std::size_t i = 0; i < read.size(); ++i)
-                if (read[i] >= 0)
-                    step.insert(read[i], first + int(i));
-            AddListMoves(place.Logical, section, step);
+            // A record's key past the end of a list with no edit waiting is
+            // of an entry the file no longer holds (a save took it out).
+            if (!KeysPastTheList(shape, asRead))
+                for (const UndoPlace& other : std::as_const(m_undoPlaces)) {
+                    bool lead = false;
+                    const int n = ListNumber(shape, other.Name, &lead);
+                    if (n >= end && DataDocument::ListPlace(other.Logical, DataDocument::ResolveSectionName(other.Section)) == at)
+                        step.insert(n, -1);
+                }
+            if (asRead != now) {
+                for (int n = first; n < end; ++n)
+                    step.insert(n, -1);
+                const std::vector<int> read = ListNumbersAsRead(shape, asRead, asRead, now);
+                for (std::size_t i = 0; i < read.size(); ++i)
+                    if (read[i] >= 0)
+                        step.insert(read[i], first + int(i));
+            }
+            if (!step.isEmpty())
+                AddListMoves(place.Logical, section, step);
         }
     }
     doc.TakeListsAsRead(wincmd, pair.Wincmd, wcxftp, pair.Wcxftp, pendingLists);

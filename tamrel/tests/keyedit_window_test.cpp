@@ -1752,6 +1752,32 @@ TEST_F(TamrelKeyEdits, ListEditsStayOnTheirEntriesThroughSavesUndoAndRedo)
     }
 }
 
+// An undo or redo record outlives no entry: the user's edit of an item the
+// other program removed waits past the end of the list after Cancel; undone,
+// the next save takes the item out, and its redo goes with it.
+TEST_F(TamrelKeyEdits, ARedoGoesWithTheItemASaveTookOutAfterCancel)
+{
+    const QByteArray notesOnly = exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe"}));
+    tamrel::frmMain* w = restartOn(exampleWithUser(exampleLines(
+        {"menu1=Calculator", "cmd1=calc.exe", "menu2=Notes", "cmd2=notepad.exe", "menu3=Paint", "cmd3=mspaint.exe"})));
+    ASSERT_NE(w, nullptr);
+    type("user", "cmd1", QStringLiteral("calc2.exe"));
+    put(QStringLiteral("TC\\wincmd.ini"), notesOnly);
+    saveAnswering(QStringLiteral("[user] Calculator"), Answer::Cancel);
+    EXPECT_EQ(wincmdOnDisk(), notesOnly);
+    w->mnuEditUndo->trigger();
+    w->mnuEditRedo->trigger();
+    w->mnuEditUndo->trigger();
+    ASSERT_TRUE(w->mnuEditRedo->isEnabled());
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), notesOnly);
+    EXPECT_FALSE(w->mnuEditRedo->isEnabled());
+    EXPECT_FALSE(w->mnuEditUndo->isEnabled());
+    // Nothing of the item comes back on another number.
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), notesOnly);
+}
+
 // The host runs an item's command with its parameters: a command the user
 // sets while another program gives the item parameters is one question
 // about that item, never a mix that neither side wrote. A section the host
