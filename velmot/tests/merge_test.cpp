@@ -847,4 +847,41 @@ TEST_F(VelmotOneDocument, ABarWrittenBeforeAFailureIsTheNextSavesBaseline)
     close();
 }
 
+
+// The other program moves Y from the sub-bar into the main bar; the user
+// deletes Y and answers Yes. The sub-bar is written, the main bar is not:
+// the next save still knows Y (the sub-bar's new baseline no longer holds
+// it) and never keeps it as the other program's new button.
+TEST_F(VelmotOneDocument, ADeletionAnsweredBeforeAFailureIsNotLostAtTheNextSave)
+{
+    frmMain& w = open({A, X, Sub, B});
+    select(named(subBar(), "Y"));
+    w.DeleteSelectedItem();
+    select(named(subBar(), "Z"));
+    w.txtToolTip->setText(QStringLiteral("Z2"));
+    theirs(mainFile, {A, X, Sub, B, Y});
+    theirs(subFile, {Z});
+    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/main.bar")), platform::WriteStep::Rename);
+    script.expectMessage(QStringLiteral("Y: mine deleted"), Answer::Yes);
+    script.expectMessage(QStringLiteral("main.bar"), Answer::OK);
+    EXPECT_FALSE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(subFile), BarText({Z.named("Z2")}));
+    EXPECT_EQ(disk(mainFile), BarText({A, X, Sub, B, Y}));
+    // The question again, never Y kept without one.
+    script.expectMessage(QStringLiteral("Y: mine deleted"), Answer::Yes);
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({A, X, Sub, B}));
+    EXPECT_EQ(disk(subFile), BarText({Z.named("Z2")}));
+    // A second save asks nothing.
+    select(named(w.mtvRootNode, "B"));
+    w.DeleteSelectedItem();
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({A, X, Sub}));
+    EXPECT_EQ(disk(subFile), BarText({Z.named("Z2")}));
+    close();
+}
+
 } // namespace
