@@ -491,6 +491,8 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
         std::size_t Index = 0;
         std::vector<Node> Children; // as written: entry k of the new list
         bool Written = false;
+        QStringList OldLines; // its baseline before this save
+        int OldPositions = 0;
     };
     std::vector<Bar> bars;
     cSectionWriter writer(*Profile, std::move(ask));
@@ -511,8 +513,9 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
             continue;
         QStringList oldLines;
         QStringList newLines;
-        if (changed) {
-            if (!BarLines(item, oldLines, newLines))
+        if (changed || (read != m_asRead.constEnd() && read->Gone > 0)) {
+            // A baseline with buttons gone past its own holds them only as read.
+            if (!BarLines(item, oldLines, newLines, true))
                 continue;
         } else {
             // Left as read: given as read, so nothing of it is written unless
@@ -523,7 +526,7 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
         }
         const std::size_t index = writer.Add(kSection, oldLines, newLines, r->CmdExpanded, ListShape::Bar);
         bars.push_back({item, r->Key.toCaseFolded(), r->CmdExpanded, changed, std::move(newLines), item->children(),
-                        index, item->childNodes()});
+                        index, item->childNodes(), false, oldLines, read != m_asRead.constEnd() ? read->Positions : 0});
     }
     // Each button as the button as read it is: a bar left as read holds its
     // own at their places; a button claims its entry as read once.
@@ -658,7 +661,7 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
             again.push_back(bar.Item);
             continue;
         }
-        if (bar.Changed)
+        if (bar.Changed || m_asRead.value(bar.Key).Gone > 0)
             m_asRead[bar.Key] = BarAsRead{bar.NewLines, bar.Positions, true, false};
         for (std::size_t k = 0; k < bar.Children.size(); ++k)
             if (ButtonItem* r = Record(bar.Children[k])) {
@@ -722,9 +725,68 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
     for (const Node& item : inPlace)
         if (reread && item->isValid())
             reread->push_back(item);
+    if (!outcome) {
+        // A bar not written still holds the lists as they were read: a
+        // button the user took out of a written bar's old baseline (that
+        // the other program may have put into a bar not written) stays
+        // known to the next save, behind the written file's own buttons.
+        for (const Bar& bar : bars)
+            if (bar.Written && newBaseline.contains(bar.Key))
+                KeepGone(bar.Key, bar.OldLines, bar.OldPositions, [&](int entry) {
+                    return claimed.contains({bar.Index, entry});
+                });
+    }
     if (!failure.isEmpty())
         return Outcome::failure(failure);
     return outcome;
+}
+
+void cButtonBars::KeepGone(const QString& barKey, const QStringList& oldLines, int oldPositions,
+                           const std::function<bool(int)>& claimed)
+{
+    const auto now = m_asRead.find(barKey);
+    if (now == m_asRead.end() || now->Refused)
+        return;
+    QStringList gone;
+    int positions = now->Positions;
+    int added = 0;
+    for (int p = 1; p <= oldPositions; ++p) {
+        if (claimed(p - 1))
+            continue;
+        QStringList lines;
+        for (const QString& line : oldLines) {
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            if (equals < 0)
+                continue;
+            const QStringView name = LineName(line, equals);
+            if (ItemPosition(name) != p)
+                continue;
+            const QStringView field = name.first(name.size() - QString::number(p).size());
+            lines << field.toString() + QString::number(positions + 1) + line.sliced(equals);
+        }
+        if (lines.isEmpty())
+            continue;
+        ++positions;
+        ++added;
+        gone << lines;
+    }
+    if (added == 0)
+        return;
+    QStringList& lines = now->Lines;
+    bool counted = false;
+    for (QString& line : lines) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals >= 0 && LineName(line, equals).compare(kCount, Qt::CaseInsensitive) == 0) {
+            line = kCount + QLatin1Char('=') + QString::number(positions);
+            counted = true;
+            break;
+        }
+    }
+    if (!counted && now->HasCount)
+        lines.prepend(kCount + QLatin1Char('=') + QString::number(positions));
+    lines << gone;
+    now->Positions = positions;
+    now->Gone += added;
 }
 
 bool cButtonBars::TakeWrittenFile(const Node& item, const std::vector<Node>& before, std::size_t section,

@@ -215,12 +215,20 @@ private:
                          const std::vector<ListOrigin>& origins,
                          const std::function<bool(const platform::ui::Node&)>& holdsUnwritten);
 
+    // After a save that failed part way, for a bar written whose baseline
+    // is new: the buttons of its old baseline no item claimed (`claimed`, by
+    // entry) are appended to the new one, so the next save still knows
+    // where the other program's version of them came from.
+    void KeepGone(const QString& barKey, const QStringList& oldLines, int oldPositions,
+                  const std::function<bool(int)>& claimed);
+
     // What a bar item's file held when it was read: the writer's baseline.
     struct BarAsRead {
         QStringList Lines;
         int Positions = 0; // positions read
         bool HasCount = false;
         bool Refused = false;
+        int Gone = 0; // buttons past the file's own, kept by KeepGone
     };
     QHash<QString, BarAsRead> m_asRead; // folded key of the bar item -> its file as read
     // After a save, by bar file (BarFileKey): the item each button of the

@@ -847,4 +847,71 @@ TEST_F(VelmotOneDocument, ABarWrittenBeforeAFailureIsTheNextSavesBaseline)
     close();
 }
 
+
+// The other program moves a button from one bar into the other; the user
+// deletes it (and renames another of its bar) and answers Yes. The bar it
+// was in is written, the other is not: the next save still knows the
+// button (the written bar's new baseline no longer holds it) and asks
+// again, never keeping it as the other program's new button.
+TEST_F(VelmotOneDocument, ADeletionAnsweredBeforeAFailureIsNotLostAtTheNextSave)
+{
+    struct Row {
+        const char* what;
+        std::function<void(frmMain&)> user;
+        std::vector<Button> theirsMain, theirsSub;
+        const char* fails;
+        const char* question;
+        std::vector<Button> main, sub; // after the next save
+    };
+    const Row rows[] = {
+        {"out of the sub-bar",
+         [this](frmMain& w) {
+             select(named(subBar(), "Y"));
+             w.DeleteSelectedItem();
+             select(named(subBar(), "Z"));
+             w.txtToolTip->setText(QStringLiteral("Z2"));
+         },
+         {A, X, Sub, B, Y}, {Z}, "c/Bars/main.bar", "Y: mine deleted", {A, X, Sub, B}, {Z.named("Z2")}},
+        {"out of the main bar",
+         [this](frmMain& w) {
+             select(named(w.mtvRootNode, "X"));
+             w.DeleteSelectedItem();
+             select(named(w.mtvRootNode, "A"));
+             w.txtToolTip->setText(QStringLiteral("A2"));
+         },
+         {A, Sub, B}, {X, Y, Z}, "c/Bars/sub.bar", "X: mine deleted", {A.named("A2"), Sub, B}, {Y, Z}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        frmMain& w = open({A, X, Sub, B});
+        row.user(w);
+        theirs(mainFile, row.theirsMain);
+        theirs(subFile, row.theirsSub);
+        platform::failNextAtomicWriteOf(sandbox.path(QString::fromLatin1(row.fails)), platform::WriteStep::Rename);
+        script.expectMessage(QString::fromLatin1(row.question), Answer::Yes);
+        script.expectMessage(QStringLiteral("These files were written"), Answer::OK);
+        EXPECT_FALSE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        const bool mainFails = QByteArray(row.fails).endsWith("main.bar");
+        EXPECT_EQ(disk(mainFile), BarText(mainFails ? row.theirsMain : row.main));
+        EXPECT_EQ(disk(subFile), BarText(mainFails ? row.sub : row.theirsSub));
+        // The question again, never the button kept without one.
+        script.expectMessage(QString::fromLatin1(row.question), Answer::Yes);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText(row.main));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        // A second save asks nothing.
+        select(named(w.mtvRootNode, "B"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        std::vector<Button> main = row.main;
+        main.pop_back();
+        EXPECT_EQ(disk(mainFile), BarText(main));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        close();
+    }
+}
+
 } // namespace
