@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace tamrel {
@@ -1163,6 +1164,8 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             cSectionWriter& writer = *writers.back();
             answers.Remind(writer);
             QHash<QString, bool> addedUnchanged; // folded file
+            // By group: its switched-off list lines as given (read number, name, value).
+            QHash<std::size_t, std::vector<std::tuple<int, QString, QString>>> switchedOff;
             for (const std::size_t g : pending) {
                 const QHash<QString, QString>& unitOf = groups[g].UnitOf;
                 QStringList olds = lines(groups[g], false), news = lines(groups[g], true);
@@ -1186,6 +1189,8 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                                 if (n >= 0 && n < readEnd && !numberNow.contains(n))
                                     continue;
                                 line = OnEntryNow(shape, line.left(equals), numberNow) + line.mid(equals);
+                                if (n >= 0 && n < readEnd)
+                                    switchedOff[g].emplace_back(n, line.left(equals), line.mid(equals + 1));
                             }
                             kept << line;
                         }
@@ -1239,6 +1244,35 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             if (committed) {
                 for (const std::size_t g : pending)
                     writerOf[g] = int(writers.size()) - 1;
+                // The merge may put an entry elsewhere than the file held it
+                // before (an item the answer kept goes back in front): a
+                // switched-off line goes to its entry's number as written.
+                for (auto it = switchedOff.cbegin(); it != switchedOff.cend(); ++it) {
+                    const std::size_t g = it.key();
+                    const std::vector<ListOrigin> written = writer.WrittenAs(groups[g].Index);
+                    const int first = groups[g].Shape == ListShape::Menu ? 1 : 0;
+                    QHash<int, int> numberNow; // by number as read
+                    for (std::size_t j = 0; j < written.size(); ++j)
+                        if (written[j].Section == groups[g].Index && written[j].Entry >= 0 &&
+                            std::size_t(written[j].Entry) < oursNumbers[g].size())
+                            numberNow.insert(oursNumbers[g][std::size_t(written[j].Entry)], first + int(j));
+                    std::vector<std::pair<QString, QString>> moved; // given name, name as written
+                    QSet<QString> movedTo;
+                    for (const auto& [n, name, value] : it.value()) {
+                        if (!numberNow.contains(n))
+                            continue;
+                        const QString bare = name.mid(CommentString.size());
+                        const QString to = CommentString + Renumbered(groups[g].Shape, bare, numberNow.value(n));
+                        if (Same(to, name))
+                            continue;
+                        Note(errs, profile.WriteValueAsItIs(groups[g].Section, to, value, groups[g].File, name));
+                        moved.emplace_back(name, to);
+                        movedTo.insert(to.toCaseFolded());
+                    }
+                    for (const auto& [from, to] : moved)
+                        if (!movedTo.contains(from.toCaseFolded()))
+                            Note(errs, profile.DeleteValue(groups[g].Section, from, groups[g].File));
+                }
                 break;
             }
             if (!errs.contains(committed.error()))

@@ -1752,6 +1752,29 @@ TEST_F(TamrelKeyEdits, ListEditsStayOnTheirEntriesThroughSavesUndoAndRedo)
     }
 }
 
+// A key switched off stays on its item's number as the merge writes it:
+// the answer that keeps an item the other program removed puts it back in
+// front, and the switched-off line moves with its item, not onto another.
+TEST_F(TamrelKeyEdits, ASwitchedOffKeyFollowsItsItemWhenTheAnswerKeepsAnItemBeforeIt)
+{
+    tamrel::frmMain* w = restartOn(exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator",
+                                                                 "cmd2=calc.exe", "menu3=Paint", "cmd3=mspaint.exe"})));
+    ASSERT_NE(w, nullptr);
+    select("user", "cmd3");
+    w->mnuEditComment->trigger();
+    type("user", "cmd1", QStringLiteral("notepad2.exe"));
+    put(QStringLiteral("TC\\wincmd.ini"),
+        exampleWithUser(exampleLines({"menu1=Calculator", "cmd1=calc.exe", "menu2=Paint", "cmd2=mspaint.exe"})));
+    saveAnswering(QStringLiteral("[user] Notes"), Answer::Yes);
+    const QByteArray written = wincmdOnDisk();
+    EXPECT_TRUE(written.contains(exampleLines({"[user]", "menu1=Notes", "cmd1=notepad2.exe", "menu2=Calculator",
+                                               "cmd2=calc.exe", "menu3=Paint", ",cmd3=mspaint.exe", "[DirMenu]"})))
+        << written.constData();
+    // A second save asks nothing and writes nothing.
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), written);
+}
+
 // An undo or redo record outlives no entry: the user's edit of an item the
 // other program removed waits past the end of the list after Cancel; undone,
 // the next save takes the item out, and its redo goes with it.
