@@ -5,6 +5,10 @@
 
 #include "platform/ui/responder.h"
 
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +22,28 @@
     } while (0)
 
 namespace orvane::fuzz {
+
+// A file as another program writes it: a new file put in the old one's place,
+// so the INI engine sees it changed whatever its time stamp.
+inline void Put(const QString& path, const QByteArray& bytes)
+{
+    const QString temporary = path + QStringLiteral(".new");
+    {
+        QFile f(temporary);
+        check(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        check(f.write(bytes) == bytes.size());
+    }
+    check(std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0);
+}
+
+// The file's bytes; none when it cannot be read.
+inline QByteArray Disk(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
 
 // The input read as a run of choices: each byte picks one of `range`; past
 // the end every choice is the first.

@@ -69,26 +69,8 @@ struct World {
     }
 };
 
-// A file as another program writes it: a new file put in the old one's place,
-// so the INI engine sees it changed whatever its time stamp.
-void Put(const QString& path, const QByteArray& bytes)
-{
-    const QString temporary = path + QStringLiteral(".new");
-    {
-        QFile f(temporary);
-        check(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        check(f.write(bytes) == bytes.size());
-    }
-    check(std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0);
-}
-
-QByteArray Disk(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
+using orvane::fuzz::Disk;
+using orvane::fuzz::Put;
 
 using orvane::fuzz::Bytes;
 

@@ -113,25 +113,8 @@ World& TheWorld()
     return world;
 }
 
-// A file as another program writes it: a new file put in the old one's place.
-void Put(const QString& path, const QByteArray& bytes)
-{
-    const QString temporary = path + QStringLiteral(".new");
-    {
-        QFile f(temporary);
-        check(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        check(f.write(bytes) == bytes.size());
-    }
-    check(std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0);
-}
-
-QByteArray Disk(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
+using orvane::fuzz::Disk;
+using orvane::fuzz::Put;
 
 // ---- The model ------------------------------------------------------------------
 
