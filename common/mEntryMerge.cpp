@@ -93,10 +93,11 @@ void Weigh(const std::vector<int>& bases, const std::vector<int>& sides, Add&& a
 
 // A side's entries paired with the entries as read by content and likeness,
 // over the whole document in its order. Parents: each version's containers
-// (-1 the top; a container before what it holds).
+// (-1 the top; a container before what it holds). `alone`: by base entry,
+// whether the other side left it as read (empty: all).
 Pairing Pair(const QStringList& base, const std::vector<size_t>& baseHashes, const std::vector<int>& baseParent,
              const QStringList& side, const std::vector<int>& sideParent, MergeSide which,
-             const EntryLikeness& likeness, const EntryKeys& keys)
+             const EntryLikeness& likeness, const EntryKeys& keys, const std::vector<bool>& alone)
 {
     Pairing p;
     p.BaseSide.assign(std::size_t(base.size()), -1);
@@ -107,24 +108,74 @@ Pairing Pair(const QStringList& base, const std::vector<size_t>& baseHashes, con
         p.BaseSide[std::size_t(b)] = s;
         p.SideBase[std::size_t(s)] = b;
     }
-    // ... then wherever the side moved them, the nearest first.
+    // ... then wherever the side moved them: within the same container
+    // first, then one the other side left alone (each side's change stays
+    // on its own entry), the nearest first, so that an equal copy the side
+    // put in leaves the entry as read on the one that stands nearest its
+    // place. A pair in order across containers is weighed again with them.
     {
-        QHash<QString, std::vector<int>> left; // text: base entries not yet paired, last first
-        for (int b = base.size() - 1; b >= 0; --b)
-            if (p.BaseSide[std::size_t(b)] < 0)
-                left[base[b]].push_back(b);
-        if (!left.isEmpty())
-            for (int s = 0; s < side.size(); ++s) {
-                if (p.SideBase[std::size_t(s)] >= 0)
-                    continue;
-                const auto it = left.find(side[s]);
-                if (it == left.end() || it->empty())
-                    continue;
-                const int b = it->back();
-                it->pop_back();
-                p.BaseSide[std::size_t(b)] = s;
-                p.SideBase[std::size_t(s)] = b;
+        // Containers left unpaired here (what they hold changed) may be one.
+        const Pairing inOrder = p;
+        const auto sameContainer = [&](int b, int s) {
+            const int pb = baseParent[std::size_t(b)];
+            const int ps = sideParent[std::size_t(s)];
+            if (pb < 0 || ps < 0)
+                return pb == ps;
+            return inOrder.BaseSide[std::size_t(pb)] == ps ||
+                   (inOrder.BaseSide[std::size_t(pb)] < 0 && inOrder.SideBase[std::size_t(ps)] < 0);
+        };
+        for (int b = 0; b < base.size(); ++b)
+            if (const int s = p.BaseSide[std::size_t(b)]; s >= 0 && !sameContainer(b, s)) {
+                p.BaseSide[std::size_t(b)] = -1;
+                p.SideBase[std::size_t(s)] = -1;
             }
+        QHash<QString, std::pair<std::vector<int>, std::vector<int>>> left; // text: base and side entries not yet paired
+        for (int b = 0; b < base.size(); ++b)
+            if (p.BaseSide[std::size_t(b)] < 0)
+                left[base[b]].first.push_back(b);
+        if (!left.isEmpty()) {
+            // Where a side entry stands, as a place among the entries as
+            // read: twice the base index of the paired entry before it, plus one.
+            std::vector<int> at(std::size_t(side.size()), 0);
+            int before = -1;
+            for (int s = 0; s < side.size(); ++s) {
+                if (p.SideBase[std::size_t(s)] >= 0) {
+                    before = p.SideBase[std::size_t(s)];
+                    continue;
+                }
+                at[std::size_t(s)] = 2 * before + 1;
+                if (const auto it = left.find(side[s]); it != left.end())
+                    it->second.push_back(s);
+            }
+            std::vector<Candidate> candidates;
+            for (auto it = left.cbegin(); it != left.cend(); ++it) {
+                const auto& [bases, sides] = it.value();
+                candidates.clear();
+                Weigh(bases, sides, [&](int b, int s, int) {
+                    const int rank = (sameContainer(b, s) ? 2 : 0) + (alone.empty() || alone[std::size_t(b)] ? 1 : 0);
+                    candidates.push_back({rank, true, std::abs(2 * b - at[std::size_t(s)]), b, s});
+                });
+                SortCandidates(candidates);
+                for (const Candidate& c : candidates) {
+                    if (p.BaseSide[std::size_t(c.Base)] >= 0 || p.SideBase[std::size_t(c.Side)] >= 0)
+                        continue;
+                    p.BaseSide[std::size_t(c.Base)] = c.Side;
+                    p.SideBase[std::size_t(c.Side)] = c.Base;
+                }
+                // Too many to weigh every pair: those left in their order.
+                std::size_t k = 0;
+                for (const int b : bases) {
+                    if (p.BaseSide[std::size_t(b)] >= 0)
+                        continue;
+                    while (k < sides.size() && p.SideBase[std::size_t(sides[k])] >= 0)
+                        ++k;
+                    if (k == sides.size())
+                        break;
+                    p.BaseSide[std::size_t(b)] = sides[k];
+                    p.SideBase[std::size_t(sides[k])] = b;
+                }
+            }
+        }
     }
     if (!likeness)
         return p;
@@ -419,8 +470,16 @@ MergeResult MergeDocuments(const MergeInput& in)
         po.SideBase[std::size_t(o)] = b;
     }
     // The other program's are paired.
+    std::vector<bool> oursAlone(std::size_t(nb), false);
+    for (int b = 0; b < nb; ++b) {
+        const int o = po.BaseSide[std::size_t(b)];
+        const int parent = o < 0 ? -1 : ours.Parent[std::size_t(o)];
+        oursAlone[std::size_t(b)] = o >= 0 && FieldsDiffer(base, b, ours, o) == 0 &&
+                                    (parent < 0 ? -1 : po.SideBase[std::size_t(parent)] >= 0 ? po.SideBase[std::size_t(parent)] : -2) ==
+                                        base.Parent[std::size_t(b)];
+    }
     Pairing pt = Pair(in.Base.Texts, baseHashes, base.Parent, in.Theirs.Texts, theirs.Parent, MergeSide::Theirs,
-                      in.Likeness, in.Keys);
+                      in.Likeness, in.Keys, oursAlone);
 
     auto plan = std::make_shared<Plan>();
     Plan& P = *plan;
@@ -442,19 +501,44 @@ MergeResult MergeDocuments(const MergeInput& in)
     };
 
     // Among equal entries as read in one container, the other program's
-    // change goes to one we left alone rather than to one we changed.
+    // change goes to one we left alone rather than to one we changed: the
+    // nearest such, where taking it puts no entry out of its order in the
+    // other program's list (that would be a move nobody made).
     {
         // Containers aside: what they hold tells them apart.
         std::vector<bool> holds(std::size_t(nb), false);
-        for (int b = 0; b < nb; ++b)
+        std::vector<std::vector<int>> members(std::size_t(nb) + 1); // by container (+1): its entries as read
+        for (int b = 0; b < nb; ++b) {
             if (base.Parent[std::size_t(b)] >= 0)
                 holds[std::size_t(base.Parent[std::size_t(b)])] = true;
-        QHash<QString, std::vector<int>> spare; // text + container: entries as read neither side touched, last first
-        for (int b = nb - 1; b >= 0; --b) {
+            members[std::size_t(base.Parent[std::size_t(b)] + 1)].push_back(b);
+        }
+        QHash<QString, std::vector<int>> spare; // text + container: entries as read neither side touched
+        for (int b = 0; b < nb; ++b) {
             if (!holds[std::size_t(b)] && !touched(ours, po, b) && !touched(theirs, pt, b) &&
                 (*theirs.Texts)[pt.BaseSide[std::size_t(b)]] == (*base.Texts)[b])
                 spare[QString::number(base.Parent[std::size_t(b)]) + QChar(0x1F) + (*base.Texts)[b]].push_back(b);
         }
+        // Entries of the container standing out of their order as read
+        // against b and other (the two aside), were b paired with tb and
+        // other with to.
+        auto outOfOrder = [&](int b, int tb, int other, int to) {
+            const int container = base.Parent[std::size_t(b)];
+            auto at = [&](int t) { return t >= 0 && parentAsRead(theirs, pt, t) == container ? t : -1; };
+            const int pb = at(tb);
+            const int po2 = at(to);
+            int count = 0;
+            for (const int y : members[std::size_t(container + 1)]) {
+                const int py = y == b ? pb : y == other ? po2 : at(pt.BaseSide[std::size_t(y)]);
+                if (py < 0)
+                    continue;
+                if (y != b && y != other && pb >= 0 && (base.Rank[std::size_t(y)] < base.Rank[std::size_t(b)]) != (py < pb))
+                    ++count;
+                if (y != other && y != b && po2 >= 0 && (base.Rank[std::size_t(y)] < base.Rank[std::size_t(other)]) != (py < po2))
+                    ++count;
+            }
+            return count;
+        };
         if (!spare.isEmpty())
             for (int b = 0; b < nb; ++b) {
                 if (holds[std::size_t(b)] || !touched(ours, po, b) || !touched(theirs, pt, b))
@@ -462,9 +546,22 @@ MergeResult MergeDocuments(const MergeInput& in)
                 const auto it = spare.find(QString::number(base.Parent[std::size_t(b)]) + QChar(0x1F) + (*base.Texts)[b]);
                 if (it == spare.end() || it->empty())
                     continue;
-                const int other = it->back();
-                it->pop_back();
                 const int t = pt.BaseSide[std::size_t(b)];
+                // The few nearest in the order as read.
+                const std::size_t near = std::size_t(std::lower_bound(it->begin(), it->end(), b) - it->begin());
+                int best = -1;
+                for (std::size_t k = near > 4 ? near - 4 : 0; k < std::min(it->size(), near + 4); ++k) {
+                    const int other = (*it)[k];
+                    const int t2 = pt.BaseSide[std::size_t(other)];
+                    if (outOfOrder(b, t2, other, t) > outOfOrder(b, t, other, t2))
+                        continue;
+                    if (best < 0 || std::abs(other - b) < std::abs((*it)[std::size_t(best)] - b))
+                        best = int(k);
+                }
+                if (best < 0)
+                    continue;
+                const int other = (*it)[std::size_t(best)];
+                it->erase(it->begin() + best);
                 const int t2 = pt.BaseSide[std::size_t(other)];
                 pt.BaseSide[std::size_t(b)] = t2;
                 pt.SideBase[std::size_t(t2)] = b;

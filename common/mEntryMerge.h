@@ -20,7 +20,8 @@
 // as read each of its entries is (or that it is new), through any rename,
 // edit or move. Only the other program's entries are paired with the
 // entries as read, over the whole document: by content first (in order,
-// then wherever it put them), then by likeness: a like entry between the
+// then wherever it put them: within the same container first, then one we
+// left alone, the nearest first), then by likeness: a like entry between the
 // same neighbours in the same container is that entry changed; a very like
 // one (kStrongLikeness) is that entry wherever it stands. Among equal entries the pairing that
 // leaves each side's change on its own entry wins.

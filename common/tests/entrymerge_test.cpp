@@ -211,6 +211,49 @@ TEST(EntryMerge, AmongEqualEntriesEachSidesChangeStaysOnItsOwn)
     }
 }
 
+// Equal entries are told apart by their place alone: the other program's
+// copies are paired within the same container first, the nearest first,
+// and never so that an entry nobody moved looks moved.
+TEST(EntryMerge, EqualEntriesArePairedNearestFirst)
+{
+    static const Row rows[] = {
+        {"ours moved two of four equal entries and the one after them out, theirs changed the second",
+         "T [ a a g a a ]", "T [ a@4 a@5 ] a@1 a@2 g@3", "T [ a a2 g a a ]", "T [ a a ] a a2 g", nullptr, 0},
+        {"ours moved one of two equal entries into a container, theirs removed theirs and kept one at the top",
+         "e [ ] A [ s s ]", "e [ s@2 ] A [ s@3 ]", "e [ ] s", "e [ s ] s", "e s", 1},
+        // The other program's look-alike of c is c moved: no entry ours
+        // removed is taken as moved.
+        {"theirs removed c and put a look-alike after d, ours removed d", "c d", "c@0", "d c2", "c2", nullptr, 0},
+        {"... theirs changed the fourth", "T [ a a g a a ]", "T [ a@4 a@5 ] a@1 a@2 g@3", "T [ a a g a2 a ]",
+         "T [ a2 a ] a a g", nullptr, 0},
+        // Which copy is the entry as read is not known: the one left where
+        // it stood is, and the user's move goes with it.
+        {"ours moved one into a container, theirs put it last and an equal copy where it stood", "a k b T [ x ]",
+         "a b T [ x k@1 ]", "a k b T [ x ] k", "a b T [ x k ] k", nullptr, 0},
+    };
+    Check(rows, std::size(rows), ByLetter);
+
+    // Which entry as read each of the other program's entries is (ours unchanged).
+    struct Pairs {
+        const char* what;
+        const char* base;
+        const char* theirs;
+        std::vector<int> theirsBase;
+    };
+    static const Pairs pairs[] = {
+        {"one of two equal entries moved one up: the nearer", "s a b c d e s", "a b c d s e", {1, 2, 3, 4, 6, 5}},
+        {"... moved one down: the nearer", "s a b c d e s", "a s b c d e", {1, 0, 2, 3, 4, 5}},
+        {"within the same container first", "T [ s a ] U [ b s ]", "T [ a ] U [ s b ] s", {0, 2, 3, 5, 4, 1}},
+        {"... also where what the containers hold changed", "T [ s a ] U [ b s ]", "T [ a2 ] U [ s b2 ] s",
+         {0, 2, 3, 5, 4, 1}},
+    };
+    for (const Pairs& row : pairs) {
+        const Merge merge(row.base, row.base, row.theirs, ByLetter);
+        EXPECT_EQ(merge.result.TheirsBase, row.theirsBase) << row.what;
+        EXPECT_TRUE(merge.result.Clashes.empty()) << row.what;
+    }
+}
+
 TEST(EntryMerge, AMovedEntryIsTheSameEntryAtItsNewPlace)
 {
     static const Row rows[] = {
