@@ -221,9 +221,6 @@ TEST(EntryMerge, EqualEntriesArePairedNearestFirst)
          "T [ a a g a a ]", "T [ a@4 a@5 ] a@1 a@2 g@3", "T [ a a2 g a a ]", "T [ a a ] a a2 g", nullptr, 0},
         {"ours moved one of two equal entries into a container, theirs removed theirs and kept one at the top",
          "e [ ] A [ s s ]", "e [ s@2 ] A [ s@3 ]", "e [ ] s", "e [ s ] s", "e s", 1},
-        // The other program's look-alike of c is c moved: no entry ours
-        // removed is taken as moved.
-        {"theirs removed c and put a look-alike after d, ours removed d", "c d", "c@0", "d c2", "c2", nullptr, 0},
         {"... theirs changed the fourth", "T [ a a g a a ]", "T [ a@4 a@5 ] a@1 a@2 g@3", "T [ a a g a2 a ]",
          "T [ a2 a ] a a g", nullptr, 0},
         // Which copy is the entry as read is not known: the one left where
@@ -295,6 +292,9 @@ TEST(EntryMerge, AMovedEntryIsTheSameEntryAtItsNewPlace)
         {"ours removed it, theirs moved it first", "a b c d", "a b c", "d a b c", "a b c", "d a b c", 1},
         {"ours moved it first, theirs removed it", "a b c d", "d a b c", "a b c", "d a b c", "a b c", 1},
         {"ours removed one, theirs moved another", "a b c d", "a b d", "d a b c", "d a b", nullptr, 0},
+        // Theirs' look-alike of c after d is c moved: never d, which ours removed.
+        {"ours removed one, theirs moved the one before it past it and changed it", "c d", "c@0", "d c2", "c2",
+         nullptr, 0},
         {"a move up against a removal of the one it passed", "a b c", "b a c", "b c", "b c", nullptr, 0},
     };
     Check(rows, std::size(rows), ByLetter);

@@ -706,6 +706,10 @@ TEST_F(SectionWriterTest, AListIsMergedEntryByEntry)
          {"A", "B", "*C", "D?", "E", "F", "G"}, {}, {"G", "A", "B", "*C", "D?", "E", "F"}},
         {"they moved the active tab last, we changed another", {"A!", "B", "*C", "D", "E", "F", "G"},
          {"A", "B", "D", "E", "F", "G", "*C"}, {}, {"A!", "B", "D", "E", "F", "G", "*C"}},
+        // The entry they put after B is A (its caption, its folder): A moved,
+        // never B, which we removed.
+        {"we removed one, they moved the one before it after it and changed it", {"A", "*C", "D", "E", "F", "G"},
+         {"B", "A?", "*C", "D", "E", "F", "G"}, {}, {"A?", "*C", "D", "E", "F", "G"}},
         {"we moved one, they swapped two others", {"A", "B", "*C", "D", "E", "G", "F"}, {"B", "A", "*C", "D", "E", "F", "G"},
          {}, {"B", "A", "*C", "D", "E", "G", "F"}},
         {"both made the same change and removal", {"A", "B!", "*C", "D", "F", "G"}, {"A", "B!", "*C", "D", "F", "G"}, {},
