@@ -219,6 +219,10 @@ TEST(EntryMerge, EqualEntriesArePairedNearestFirst)
     static const Row rows[] = {
         {"ours moved two of four equal entries and the one after them out, theirs changed the second",
          "T [ a a g a a ]", "T [ a@4 a@5 ] a@1 a@2 g@3", "T [ a a2 g a a ]", "T [ a a ] a a2 g", nullptr, 0},
+        // Which of two equal entries theirs took out is not known: never
+        // the reading that moves ours past an entry nobody moved.
+        {"ours changed the second of two equal entries, theirs took one out", "s x s", "s@0 x s9@2", "s x",
+         "s x s9", "s x", 1},
         {"ours moved one of two equal entries into a container, theirs removed theirs and kept one at the top",
          "e [ ] A [ s s ]", "e [ s@2 ] A [ s@3 ]", "e [ ] s", "e [ s ] s", "e s", 1},
         {"... theirs changed the fourth", "T [ a a g a a ]", "T [ a@4 a@5 ] a@1 a@2 g@3", "T [ a a g a2 a ]",
