@@ -539,8 +539,11 @@ MergeResult MergeDocuments(const MergeInput& in)
             }
             return count;
         };
+        // A bound on the entries weighed, so that a merge stays about linear
+        // however many equal entries both sides touched; past it, none is taken.
+        long long weighed = 0;
         if (!spare.isEmpty())
-            for (int b = 0; b < nb; ++b) {
+            for (int b = 0; b < nb && weighed < 64 * kMostWeighed; ++b) {
                 if (holds[std::size_t(b)] || !touched(ours, po, b) || !touched(theirs, pt, b))
                     continue;
                 const auto it = spare.find(QString::number(base.Parent[std::size_t(b)]) + QChar(0x1F) + (*base.Texts)[b]);
@@ -553,6 +556,7 @@ MergeResult MergeDocuments(const MergeInput& in)
                 for (std::size_t k = near > 4 ? near - 4 : 0; k < std::min(it->size(), near + 4); ++k) {
                     const int other = (*it)[k];
                     const int t2 = pt.BaseSide[std::size_t(other)];
+                    weighed += 2 * static_cast<long long>(members[std::size_t(base.Parent[std::size_t(b)] + 1)].size());
                     if (outOfOrder(b, t2, other, t) > outOfOrder(b, t, other, t2))
                         continue;
                     if (best < 0 || std::abs(other - b) < std::abs((*it)[std::size_t(best)] - b))
