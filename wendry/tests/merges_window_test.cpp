@@ -321,6 +321,67 @@ TEST_F(WendryMerges, ASavedSearchIsOneEntryMergedKeyByKeyWithItsName)
     }
 }
 
+// An import of searches whose search of a name the list holds is that
+// search with the imported keys: against the host's change of another of
+// its keys both are kept, no question; against the host's deletion it is
+// one question about that search, each answer giving that side's version.
+TEST_F(WendryMerges, AnImportedSearchOfANameTheListHeldIsThatSearch)
+{
+    const QByteArray read = "[Searches]\r\nExample_SearchFor=*.ini\r\nExample_SearchIn=C:\\Projects\r\n"
+                            "Example_SearchText=\r\nExample_SearchFlags=0\r\nExample_Plugin=\r\n";
+    const QByteArray keep = "Keep_SearchFor=*.txt\r\n";
+    // The imported file's Example searches for a text.
+    const QByteArray todo = QByteArray(read).replace("SearchText=", "SearchText=TODO").mid(12);
+    struct Row {
+        const char* name;
+        QByteArray theirs; // the section as the host left it
+        const char* asked; // null: no question
+        Answer answer;
+        QByteArray expected;
+    };
+    const Row rows[] = {
+        // Taken as a new search, the imported Example was a deletion of the
+        // host's changed one: asked about, and either answer lost a change.
+        {"the host changed where it searches", QByteArray(read).replace("C:\\Projects", "D:\\Work") + keep, nullptr,
+         Answer::Yes, "[Searches]\r\n" + QByteArray(todo).replace("C:\\Projects", "D:\\Work") + keep},
+        {"the host deleted it, Yes: the imported one", "[Searches]\r\n" + keep, "[Searches] Example: mine", Answer::Yes,
+         "[Searches]\r\n" + keep + todo},
+        {"the host deleted it, No: gone", "[Searches]\r\n" + keep, "the other program's deleted", Answer::No,
+         "[Searches]\r\n" + keep},
+    };
+    put(QStringLiteral("X\\wincmd.ini"), "[Searches]\r\n" + todo + keep);
+    start();
+    const QByteArray example = tcFile("wincmd.ini");
+    ASSERT_TRUE(example.contains(read));
+    const QByteArray original = with(example, {{read, read + keep}});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        openAgain(original);
+        showSection(QStringLiteral("Searches"));
+        {
+            ScriptedResponder script;
+            script.expectOpen(QStringLiteral("C:\\X\\wincmd.ini"));
+            w()->mnuTreeImport->trigger();
+            EXPECT_EQ(script.pending(), 0);
+        }
+        ASSERT_EQ(shownTexts(), (QStringList{QStringLiteral("Example"), QStringLiteral("Keep")}));
+        put(QStringLiteral("TC\\wincmd.ini"), with(original, {{read + keep, row.theirs}}));
+        if (row.asked)
+            save(QString::fromUtf8(row.asked), row.answer);
+        else
+            save({}, std::nullopt);
+        const QByteArray saved = with(original, {{read + keep, row.expected}});
+        EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(saved));
+        EXPECT_FALSE(w()->Changed());
+        // A second save: Keep renamed, nothing asked.
+        rename(int(shownTexts().indexOf(QStringLiteral("Keep"))) + 1, QStringLiteral("Kept"));
+        save({}, std::nullopt);
+        EXPECT_EQ(Text(tcFile("wincmd.ini")),
+                  Text(with(saved, {{row.expected, QByteArray(row.expected).replace(keep, "") + "Kept_SearchFor=*.txt\r\n"}})));
+        EXPECT_FALSE(w()->Changed());
+    }
+}
+
 // The user's own edits of a history are known, never guessed from the
 // texts: a rename and a move of one entry against the host's move of it
 // is one question about the places (the rename kept either way); a
