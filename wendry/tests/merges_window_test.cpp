@@ -2,6 +2,7 @@
 // stays one entry wherever the host moved it, the save merges or asks about
 // that entry alone, and the window and a second save are the file after
 // every answer.
+#include "platform/core/fileio.h"
 #include "platform/ui/testing/label_editor.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "platform/ui/screen.h"
@@ -601,6 +602,53 @@ TEST_F(WendryMerges, AnImportedFolderTheListHeldIsThatEntry)
     remove(2);
     save({}, std::nullopt);
     EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, "[LeftHistory]\r\n0=C:\\\r\n"}})));
+    EXPECT_FALSE(w()->Changed());
+}
+
+// The same import through a save that fails as it writes: nothing is
+// written, the window keeps the import, and the next save, the host having
+// added a folder since, asks nothing and writes the imported list with it;
+// so does a second save after the user's next edit and another move.
+TEST_F(WendryMerges, AnImportedFolderStaysThatEntryThroughAFailedSave)
+{
+    const QByteArray read = "[LeftHistory]\r\n0=C:\\Projects\\src\\\r\n1=C:\\Projects\\\r\n2=C:\\\r\n";
+    const QByteArray rootFirst = "[LeftHistory]\r\n0=C:\\\r\n1=C:\\Projects\\src\\\r\n2=C:\\Projects\\\r\n";
+    const QByteArray imported = "[LeftHistory]\r\n0=C:\\\r\n1=D:\\Other\\\r\n";
+    put(QStringLiteral("X\\wincmd.ini"), imported);
+    const QString root = QStringLiteral("C:\\"), other = QStringLiteral("D:\\Other\\");
+    start();
+    const QByteArray original = tcFile("wincmd.ini");
+    ASSERT_TRUE(original.contains(read));
+    openAgain(original);
+    showSection(QStringLiteral("LeftHistory"));
+    {
+        ScriptedResponder script;
+        script.expectOpen(QStringLiteral("C:\\X\\wincmd.ini"));
+        w()->mnuTreeImport->trigger();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    ASSERT_EQ(shownTexts(), (QStringList{root, other}));
+    put(QStringLiteral("TC\\wincmd.ini"), with(original, {{read, rootFirst}}));
+    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/TC/wincmd.ini")), platform::WriteStep::Rename);
+    save(QStringLiteral("C:\\TC\\wincmd.ini"), Answer::OK);
+    EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, rootFirst}})));
+    EXPECT_EQ(shownTexts(), (QStringList{root, other}));
+    EXPECT_TRUE(w()->Changed());
+
+    put(QStringLiteral("TC\\wincmd.ini"), with(original, {{read, "[LeftHistory]\r\n0=E:\\New\\\r\n1=C:\\\r\n2=C:\\Projects\\src\\\r\n"
+                                                                         "3=C:\\Projects\\\r\n"}}));
+    save({}, std::nullopt);
+    const QByteArray merged = "[LeftHistory]\r\n0=E:\\New\\\r\n1=C:\\\r\n2=D:\\Other\\\r\n";
+    EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, merged}})));
+    EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("E:\\New\\"), root, other}));
+    EXPECT_FALSE(w()->Changed());
+    // A second save: the host put D:\Other\ first, the user removes C:\.
+    put(QStringLiteral("TC\\wincmd.ini"),
+        with(original, {{read, "[LeftHistory]\r\n0=D:\\Other\\\r\n1=E:\\New\\\r\n2=C:\\\r\n"}}));
+    remove(2);
+    save({}, std::nullopt);
+    EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, "[LeftHistory]\r\n0=D:\\Other\\\r\n1=E:\\New\\\r\n"}})));
+    EXPECT_EQ(shownTexts(), (QStringList{other, QStringLiteral("E:\\New\\")}));
     EXPECT_FALSE(w()->Changed());
 }
 
