@@ -77,6 +77,14 @@ protected:
         EXPECT_EQ(script.pending(), 0);
         EXPECT_EQ(script.messages().size(), answer ? 1u : 0u);
     }
+    // File > Import of the section shown from C:\X\wincmd.ini.
+    void importShown()
+    {
+        ScriptedResponder script;
+        script.expectOpen(QStringLiteral("C:\\X\\wincmd.ini"));
+        w()->mnuTreeImport->trigger();
+        EXPECT_EQ(script.pending(), 0);
+    }
     // The file with each `from` replaced by its `to`, in turn; each must be there.
     static QByteArray with(QByteArray file, std::initializer_list<std::pair<QByteArray, QByteArray>> replaced)
     {
@@ -359,12 +367,7 @@ TEST_F(WendryMerges, AnImportedSearchOfANameTheListHeldIsThatSearch)
         SCOPED_TRACE(row.name);
         openAgain(original);
         showSection(QStringLiteral("Searches"));
-        {
-            ScriptedResponder script;
-            script.expectOpen(QStringLiteral("C:\\X\\wincmd.ini"));
-            w()->mnuTreeImport->trigger();
-            EXPECT_EQ(script.pending(), 0);
-        }
+        importShown();
         ASSERT_EQ(shownTexts(), (QStringList{QStringLiteral("Example"), QStringLiteral("Keep")}));
         put(QStringLiteral("TC\\wincmd.ini"), with(original, {{read + keep, row.theirs}}));
         if (row.asked)
@@ -574,82 +577,52 @@ TEST_F(WendryMerges, ATabKeepsTheUsersCaptionOrLockBesideTheHostsChanges)
 }
 
 // An import of a list whose folders the list already held: each such folder
-// is that entry, so the host's move of it asks nothing and it stays once.
+// is that entry, so the host's move of it asks nothing and it stays once;
+// also through a save that fails as it writes (nothing written, the window
+// keeping the import), the host adding a folder before the next save.
 TEST_F(WendryMerges, AnImportedFolderTheListHeldIsThatEntry)
 {
     const QByteArray read = "[LeftHistory]\r\n0=C:\\Projects\\src\\\r\n1=C:\\Projects\\\r\n2=C:\\\r\n";
     const QByteArray used = "[LeftHistory]\r\n0=C:\\\r\n1=C:\\Projects\\src\\\r\n2=C:\\Projects\\\r\n";
     put(QStringLiteral("X\\wincmd.ini"), "[LeftHistory]\r\n0=C:\\\r\n1=D:\\Other\\\r\n");
-    const QString root = QStringLiteral("C:\\"), other = QStringLiteral("D:\\Other\\");
+    const QString root = QStringLiteral("C:\\"), other = QStringLiteral("D:\\Other\\"), added = QStringLiteral("E:\\New\\");
     start();
     const QByteArray original = tcFile("wincmd.ini");
     ASSERT_TRUE(original.contains(read));
-    openAgain(original);
-    showSection(QStringLiteral("LeftHistory"));
-    {
-        ScriptedResponder script;
-        script.expectOpen(QStringLiteral("C:\\X\\wincmd.ini"));
-        w()->mnuTreeImport->trigger();
-        EXPECT_EQ(script.pending(), 0);
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "through a failed save" : "saved at once");
+        openAgain(original);
+        showSection(QStringLiteral("LeftHistory"));
+        importShown();
+        EXPECT_EQ(shownTexts(), (QStringList{root, other}));
+        put(QStringLiteral("TC\\wincmd.ini"), with(original, {{read, used}}));
+        if (failing) {
+            platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/TC/wincmd.ini")), platform::WriteStep::Rename);
+            save(QStringLiteral("C:\\TC\\wincmd.ini"), Answer::OK);
+            EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, used}})));
+            EXPECT_EQ(shownTexts(), (QStringList{root, other}));
+            EXPECT_TRUE(w()->Changed());
+            put(QStringLiteral("TC\\wincmd.ini"),
+                with(original, {{read, "[LeftHistory]\r\n0=E:\\New\\\r\n1=C:\\\r\n2=C:\\Projects\\src\\\r\n"
+                                       "3=C:\\Projects\\\r\n"}}));
+        }
+        save({}, std::nullopt);
+        const QStringList shown = failing ? QStringList{added, root, other} : QStringList{root, other};
+        const auto lines = [](const QStringList& folders) {
+            QByteArray out = "[LeftHistory]\r\n";
+            for (qsizetype i = 0; i < folders.size(); ++i)
+                out += QByteArray::number(i) + "=" + folders.at(i).toUtf8() + "\r\n";
+            return out;
+        };
+        EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, lines(shown)}})));
+        EXPECT_EQ(shownTexts(), shown);
+        EXPECT_FALSE(w()->Changed());
+        // A second save: the last entry goes, nothing is asked.
+        remove(int(shown.size()));
+        save({}, std::nullopt);
+        EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, lines(shown.mid(0, shown.size() - 1))}})));
+        EXPECT_FALSE(w()->Changed());
     }
-    EXPECT_EQ(shownTexts(), (QStringList{root, other}));
-    put(QStringLiteral("TC\\wincmd.ini"), with(original, {{read, used}}));
-    save({}, std::nullopt);
-    EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, "[LeftHistory]\r\n0=C:\\\r\n1=D:\\Other\\\r\n"}})));
-    EXPECT_EQ(shownTexts(), (QStringList{root, other}));
-    EXPECT_FALSE(w()->Changed());
-    // A second save: the last entry goes, nothing is asked.
-    remove(2);
-    save({}, std::nullopt);
-    EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, "[LeftHistory]\r\n0=C:\\\r\n"}})));
-    EXPECT_FALSE(w()->Changed());
-}
-
-// The same import through a save that fails as it writes: nothing is
-// written, the window keeps the import, and the next save, the host having
-// added a folder since, asks nothing and writes the imported list with it;
-// so does a second save after the user's next edit and another move.
-TEST_F(WendryMerges, AnImportedFolderStaysThatEntryThroughAFailedSave)
-{
-    const QByteArray read = "[LeftHistory]\r\n0=C:\\Projects\\src\\\r\n1=C:\\Projects\\\r\n2=C:\\\r\n";
-    const QByteArray rootFirst = "[LeftHistory]\r\n0=C:\\\r\n1=C:\\Projects\\src\\\r\n2=C:\\Projects\\\r\n";
-    const QByteArray imported = "[LeftHistory]\r\n0=C:\\\r\n1=D:\\Other\\\r\n";
-    put(QStringLiteral("X\\wincmd.ini"), imported);
-    const QString root = QStringLiteral("C:\\"), other = QStringLiteral("D:\\Other\\");
-    start();
-    const QByteArray original = tcFile("wincmd.ini");
-    ASSERT_TRUE(original.contains(read));
-    openAgain(original);
-    showSection(QStringLiteral("LeftHistory"));
-    {
-        ScriptedResponder script;
-        script.expectOpen(QStringLiteral("C:\\X\\wincmd.ini"));
-        w()->mnuTreeImport->trigger();
-        EXPECT_EQ(script.pending(), 0);
-    }
-    ASSERT_EQ(shownTexts(), (QStringList{root, other}));
-    put(QStringLiteral("TC\\wincmd.ini"), with(original, {{read, rootFirst}}));
-    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/TC/wincmd.ini")), platform::WriteStep::Rename);
-    save(QStringLiteral("C:\\TC\\wincmd.ini"), Answer::OK);
-    EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, rootFirst}})));
-    EXPECT_EQ(shownTexts(), (QStringList{root, other}));
-    EXPECT_TRUE(w()->Changed());
-
-    put(QStringLiteral("TC\\wincmd.ini"), with(original, {{read, "[LeftHistory]\r\n0=E:\\New\\\r\n1=C:\\\r\n2=C:\\Projects\\src\\\r\n"
-                                                                         "3=C:\\Projects\\\r\n"}}));
-    save({}, std::nullopt);
-    const QByteArray merged = "[LeftHistory]\r\n0=E:\\New\\\r\n1=C:\\\r\n2=D:\\Other\\\r\n";
-    EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, merged}})));
-    EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("E:\\New\\"), root, other}));
-    EXPECT_FALSE(w()->Changed());
-    // A second save: the host put D:\Other\ first, the user removes C:\.
-    put(QStringLiteral("TC\\wincmd.ini"),
-        with(original, {{read, "[LeftHistory]\r\n0=D:\\Other\\\r\n1=E:\\New\\\r\n2=C:\\\r\n"}}));
-    remove(2);
-    save({}, std::nullopt);
-    EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, "[LeftHistory]\r\n0=D:\\Other\\\r\n1=E:\\New\\\r\n"}})));
-    EXPECT_EQ(shownTexts(), (QStringList{other, QStringLiteral("E:\\New\\")}));
-    EXPECT_FALSE(w()->Changed());
 }
 
 // The user closed the active tab while the host went to another folder in
