@@ -324,7 +324,10 @@ struct World {
         list->resize(400, 300);
         list->show();
     }
-    static QString windows(const QString& host) { return QStringLiteral("Z:") + QString(host).replace(QLatin1Char('/'), QLatin1Char('\\')); }
+    static QString windows(const QString& host)
+    {
+        return QStringLiteral("Z:") + QString(host).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    }
     QString hostFile() const { return dir.filePath(QStringLiteral("wincmd.ini")); }
     QString file() const { return windows(hostFile()); }
     QString importHost() const { return dir.filePath(QStringLiteral("import.ini")); }
