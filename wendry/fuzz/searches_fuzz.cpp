@@ -5,8 +5,8 @@
 // window makes them (renames to any name, the label edit's refusals
 // included, deletions, an import of another file's searches, whose search of
 // a name the list holds is that search: key changes, new searches), the
-// host's edits of the file (renames, key changes, deletions, new searches,
-// another order), a save answered Yes, No or Cancel, sometimes failing as
+// host's edits of the file (renames, key changes and removals, deletions,
+// new searches, another order), a save answered Yes, No or Cancel, sometimes failing as
 // its write does (refused read-only, or cut off at a step of the write). The
 // next round goes on from what the window holds after that save, never a
 // fresh read. The host's searches stay knowable, as the merge pairs them: by
@@ -163,8 +163,15 @@ Outcome Merge(const Doc& base, const Doc& ours, const Doc& theirs, bool yes, boo
             continue;
         bool clash = false;
         if (!o || !t) {
-            // A removal against a change is asked about; else it goes.
-            clash = (!o && tc) || (!t && oc);
+            // A removal against a change is asked about; else it goes. A
+            // change that only takes keys out loses nothing to the removal.
+            const auto takesOut = [&](const std::array<QString, kFields + 1>& f) {
+                for (std::size_t k = 0; k < f.size(); ++k)
+                    if (!Same(f[k], bf[k]) && (k == 0 || !f[k].isNull()))
+                        return false;
+                return true;
+            };
+            clash = (!o && tc && !takesOut(tf)) || (!t && oc && !takesOut(of));
             if (clash) {
                 out.Named.insert(b.Name.toCaseFolded());
                 out.Clashes = true;
@@ -548,11 +555,11 @@ bool HostEdits(Bytes& in, Session& s)
             s.renamed.insert(t->Id);
             break;
         }
-        case 1: { // a key changed
+        case 1: { // a key changed, or one but SearchFor taken out
             if (!read || s.renamed.contains(t->Id))
                 break;
             const int f = in.next(kFields);
-            t->Keys[std::size_t(f)] = Value(in);
+            t->Keys[std::size_t(f)] = f > 0 && in.next(4) == 0 ? QString() : Value(in);
             s.changed.insert(t->Id);
             break;
         }
