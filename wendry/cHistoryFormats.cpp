@@ -327,27 +327,35 @@ cHistoryStore::HeldEntries cHistoryStore::HeldBeforeImport(const QString& strSec
 {
     HeldEntries held;
     const int index = m_sections.GetSectionIndex(strSection);
-    if (index < 0 || index >= cSectionsData::SectionsCount ||
-        (m_sections.Kind(index) != SectionKind::Numbered && m_sections.Kind(index) != SectionKind::Tabs))
-        return held; // a name-keyed entry is known by its name
+    if (index < 0 || index >= cSectionsData::SectionsCount || m_sections.Kind(index) == SectionKind::Root)
+        return held;
+    const bool named = m_sections.Kind(index) == SectionKind::NameKeyed || m_sections.Kind(index) == SectionKind::PlainNameKeyed;
     const auto [start, end] = GetStartEnd(strSection);
-    for (int p = start; start > 0 && p <= end; ++p)
-        if (const HistoryItem& entry = Item(p); entry.read >= 0)
-            held[entry.col(2)].append(entry.read);
+    for (int p = start; start > 0 && p <= end; ++p) {
+        const HistoryItem& entry = Item(p);
+        if (!named && entry.read >= 0)
+            held.places[entry.col(2)].append(entry.read);
+        else if (const auto read = m_namesRead.constFind(entry.key); named && read != m_namesRead.cend())
+            held.names.insert(entry.text.toCaseFolded(), *read);
+    }
     return held;
 }
 
 void cHistoryStore::KnowImportedAs(const QString& strSection, HeldEntries held)
 {
     const auto [start, end] = GetStartEnd(strSection);
-    for (int p = start; start > 0 && p <= end && !held.isEmpty(); ++p) {
+    for (int p = start; start > 0 && p <= end; ++p) {
         HistoryItem& entry = Item(p);
-        const auto it = held.find(entry.col(2));
-        if (it == held.end())
+        if (const QString read = held.names.take(entry.text.toCaseFolded()); !read.isNull()) {
+            m_namesRead.insert(entry.key, read);
+            continue;
+        }
+        const auto it = held.places.find(entry.col(2));
+        if (it == held.places.end())
             continue;
         entry.read = it->takeFirst();
         if (it->isEmpty())
-            held.erase(it);
+            held.places.erase(it);
     }
 }
 

@@ -157,11 +157,14 @@ public:
     void ReadKeyedSection(const QString& strSection, const QString& strFile);
     void ReadTabsSection(const QString& strSection, const QString& strFile);
 
-    // An import: what the list holds of a history or tab section before it,
-    // by text (a history's folder, a tab's folder), each an entry as read;
-    // after it, each imported entry of such a text is that entry (each claimed
-    // once, in order), not a new one.
-    using HeldEntries = QHash<QString, QList<int>>;
+    // An import: what the list holds of a section before it, by text (a
+    // history's folder, a tab's folder, an entry's name ignoring case), each
+    // an entry as read; after it, each imported entry of such a text is that
+    // entry (each claimed once, in order), not a new one.
+    struct HeldEntries {
+        QHash<QString, QList<int>> places; // a list's entries: their places as read
+        QHash<QString, QString> names;     // name-keyed: by folded name, the name as read
+    };
     HeldEntries HeldBeforeImport(const QString& strSection) const;
     void KnowImportedAs(const QString& strSection, HeldEntries held);
 

@@ -2,6 +2,7 @@
 // stays one entry wherever the host moved it, the save merges or asks about
 // that entry alone, and the window and a second save are the file after
 // every answer.
+#include "platform/core/fileio.h"
 #include "platform/ui/testing/label_editor.h"
 #include "platform/ui/testing/scripted_responder.h"
 #include "platform/ui/screen.h"
@@ -75,6 +76,14 @@ protected:
         (void)w()->mnuFileSave_Click();
         EXPECT_EQ(script.pending(), 0);
         EXPECT_EQ(script.messages().size(), answer ? 1u : 0u);
+    }
+    // File > Import of the section shown from C:\X\wincmd.ini.
+    void importShown()
+    {
+        ScriptedResponder script;
+        script.expectOpen(QStringLiteral("C:\\X\\wincmd.ini"));
+        w()->mnuTreeImport->trigger();
+        EXPECT_EQ(script.pending(), 0);
     }
     // The file with each `from` replaced by its `to`, in turn; each must be there.
     static QByteArray with(QByteArray file, std::initializer_list<std::pair<QByteArray, QByteArray>> replaced)
@@ -321,6 +330,62 @@ TEST_F(WendryMerges, ASavedSearchIsOneEntryMergedKeyByKeyWithItsName)
     }
 }
 
+// An import of searches whose search of a name the list holds is that
+// search with the imported keys: against the host's change of another of
+// its keys both are kept, no question; against the host's deletion it is
+// one question about that search, each answer giving that side's version.
+TEST_F(WendryMerges, AnImportedSearchOfANameTheListHeldIsThatSearch)
+{
+    const QByteArray read = "[Searches]\r\nExample_SearchFor=*.ini\r\nExample_SearchIn=C:\\Projects\r\n"
+                            "Example_SearchText=\r\nExample_SearchFlags=0\r\nExample_Plugin=\r\n";
+    const QByteArray keep = "Keep_SearchFor=*.txt\r\n";
+    // The imported file's Example searches for a text.
+    const QByteArray todo = QByteArray(read).replace("SearchText=", "SearchText=TODO").mid(12);
+    struct Row {
+        const char* name;
+        QByteArray theirs; // the section as the host left it
+        const char* asked; // null: no question
+        Answer answer;
+        QByteArray expected;
+    };
+    const Row rows[] = {
+        // Taken as a new search, the imported Example was a deletion of the
+        // host's changed one: asked about, and either answer lost a change.
+        {"the host changed where it searches", QByteArray(read).replace("C:\\Projects", "D:\\Work") + keep, nullptr,
+         Answer::Yes, "[Searches]\r\n" + QByteArray(todo).replace("C:\\Projects", "D:\\Work") + keep},
+        {"the host deleted it, Yes: the imported one", "[Searches]\r\n" + keep, "[Searches] Example: mine", Answer::Yes,
+         "[Searches]\r\n" + keep + todo},
+        {"the host deleted it, No: gone", "[Searches]\r\n" + keep, "the other program's deleted", Answer::No,
+         "[Searches]\r\n" + keep},
+    };
+    put(QStringLiteral("X\\wincmd.ini"), "[Searches]\r\n" + todo + keep);
+    start();
+    const QByteArray example = tcFile("wincmd.ini");
+    ASSERT_TRUE(example.contains(read));
+    const QByteArray original = with(example, {{read, read + keep}});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        openAgain(original);
+        showSection(QStringLiteral("Searches"));
+        importShown();
+        ASSERT_EQ(shownTexts(), (QStringList{QStringLiteral("Example"), QStringLiteral("Keep")}));
+        put(QStringLiteral("TC\\wincmd.ini"), with(original, {{read + keep, row.theirs}}));
+        if (row.asked)
+            save(QString::fromUtf8(row.asked), row.answer);
+        else
+            save({}, std::nullopt);
+        const QByteArray saved = with(original, {{read + keep, row.expected}});
+        EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(saved));
+        EXPECT_FALSE(w()->Changed());
+        // A second save: Keep renamed, nothing asked.
+        rename(int(shownTexts().indexOf(QStringLiteral("Keep"))) + 1, QStringLiteral("Kept"));
+        save({}, std::nullopt);
+        EXPECT_EQ(Text(tcFile("wincmd.ini")),
+                  Text(with(saved, {{row.expected, QByteArray(row.expected).replace(keep, "") + "Kept_SearchFor=*.txt\r\n"}})));
+        EXPECT_FALSE(w()->Changed());
+    }
+}
+
 // The user's own edits of a history are known, never guessed from the
 // texts: a rename and a move of one entry against the host's move of it
 // is one question about the places (the rename kept either way); a
@@ -512,35 +577,52 @@ TEST_F(WendryMerges, ATabKeepsTheUsersCaptionOrLockBesideTheHostsChanges)
 }
 
 // An import of a list whose folders the list already held: each such folder
-// is that entry, so the host's move of it asks nothing and it stays once.
+// is that entry, so the host's move of it asks nothing and it stays once;
+// also through a save that fails as it writes (nothing written, the window
+// keeping the import), the host adding a folder before the next save.
 TEST_F(WendryMerges, AnImportedFolderTheListHeldIsThatEntry)
 {
     const QByteArray read = "[LeftHistory]\r\n0=C:\\Projects\\src\\\r\n1=C:\\Projects\\\r\n2=C:\\\r\n";
     const QByteArray used = "[LeftHistory]\r\n0=C:\\\r\n1=C:\\Projects\\src\\\r\n2=C:\\Projects\\\r\n";
     put(QStringLiteral("X\\wincmd.ini"), "[LeftHistory]\r\n0=C:\\\r\n1=D:\\Other\\\r\n");
-    const QString root = QStringLiteral("C:\\"), other = QStringLiteral("D:\\Other\\");
+    const QString root = QStringLiteral("C:\\"), other = QStringLiteral("D:\\Other\\"), added = QStringLiteral("E:\\New\\");
     start();
     const QByteArray original = tcFile("wincmd.ini");
     ASSERT_TRUE(original.contains(read));
-    openAgain(original);
-    showSection(QStringLiteral("LeftHistory"));
-    {
-        ScriptedResponder script;
-        script.expectOpen(QStringLiteral("C:\\X\\wincmd.ini"));
-        w()->mnuTreeImport->trigger();
-        EXPECT_EQ(script.pending(), 0);
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "through a failed save" : "saved at once");
+        openAgain(original);
+        showSection(QStringLiteral("LeftHistory"));
+        importShown();
+        EXPECT_EQ(shownTexts(), (QStringList{root, other}));
+        put(QStringLiteral("TC\\wincmd.ini"), with(original, {{read, used}}));
+        if (failing) {
+            platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/TC/wincmd.ini")), platform::WriteStep::Rename);
+            save(QStringLiteral("C:\\TC\\wincmd.ini"), Answer::OK);
+            EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, used}})));
+            EXPECT_EQ(shownTexts(), (QStringList{root, other}));
+            EXPECT_TRUE(w()->Changed());
+            put(QStringLiteral("TC\\wincmd.ini"),
+                with(original, {{read, "[LeftHistory]\r\n0=E:\\New\\\r\n1=C:\\\r\n2=C:\\Projects\\src\\\r\n"
+                                       "3=C:\\Projects\\\r\n"}}));
+        }
+        save({}, std::nullopt);
+        const QStringList shown = failing ? QStringList{added, root, other} : QStringList{root, other};
+        const auto lines = [](const QStringList& folders) {
+            QByteArray out = "[LeftHistory]\r\n";
+            for (qsizetype i = 0; i < folders.size(); ++i)
+                out += QByteArray::number(i) + "=" + folders.at(i).toUtf8() + "\r\n";
+            return out;
+        };
+        EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, lines(shown)}})));
+        EXPECT_EQ(shownTexts(), shown);
+        EXPECT_FALSE(w()->Changed());
+        // A second save: the last entry goes, nothing is asked.
+        remove(int(shown.size()));
+        save({}, std::nullopt);
+        EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, lines(shown.mid(0, shown.size() - 1))}})));
+        EXPECT_FALSE(w()->Changed());
     }
-    EXPECT_EQ(shownTexts(), (QStringList{root, other}));
-    put(QStringLiteral("TC\\wincmd.ini"), with(original, {{read, used}}));
-    save({}, std::nullopt);
-    EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, "[LeftHistory]\r\n0=C:\\\r\n1=D:\\Other\\\r\n"}})));
-    EXPECT_EQ(shownTexts(), (QStringList{root, other}));
-    EXPECT_FALSE(w()->Changed());
-    // A second save: the last entry goes, nothing is asked.
-    remove(2);
-    save({}, std::nullopt);
-    EXPECT_EQ(Text(tcFile("wincmd.ini")), Text(with(original, {{read, "[LeftHistory]\r\n0=C:\\\r\n"}})));
-    EXPECT_FALSE(w()->Changed());
 }
 
 // The user closed the active tab while the host went to another folder in
