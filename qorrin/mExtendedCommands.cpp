@@ -447,10 +447,13 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
             // Left in both files by a save that wrote one: the copy the other
             // program changed (or the one it left alone where it deleted the
             // other) is the command; the other copy goes, as the move meant.
+            // (The copy is in the file the save wrote, wherever the user has
+            // put the command since.)
             const int copy = e.Command->Copy;
-            if (file >= 0 && file < kCommandFiles && file != e.File && copy >= 0 &&
-                copy < int(baseOfSection[std::size_t(e.File)].size()) &&
-                baseOfSection[std::size_t(e.File)][std::size_t(copy)] >= 0 && source >= 0 &&
+            const int other = 1 - file;
+            if (file >= 0 && file < kCommandFiles && copy >= 0 &&
+                copy < int(baseOfSection[std::size_t(other)].size()) &&
+                baseOfSection[std::size_t(other)][std::size_t(copy)] >= 0 && source >= 0 &&
                 source < int(baseOfSection[std::size_t(file)].size()) &&
                 baseOfSection[std::size_t(file)][std::size_t(source)] >= 0) {
                 const auto changed = [&](int f, int s) {
@@ -461,9 +464,9 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
                     return std::optional<bool>(); // gone
                 };
                 const std::optional<bool> fromChanged = changed(file, source);
-                const std::optional<bool> copyChanged = changed(e.File, copy);
+                const std::optional<bool> copyChanged = changed(other, copy);
                 if ((copyChanged.value_or(false) && !fromChanged.value_or(false)) || (!fromChanged && copyChanged)) {
-                    file = e.File;
+                    file = other;
                     source = copy;
                 }
             }
@@ -854,6 +857,12 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
             if (const Merged* m = byOurs[std::size_t(at)]) {
                 landed.File = m->File;
                 landed.Name = m->Value.Name;
+                if (m->Theirs >= 0) {
+                    const CommandDoc::Entry& t = theirs.Entries[std::size_t(m->Theirs)];
+                    const std::vector<Section>& sections = now[std::size_t(t.File)]->Sections;
+                    landed.TheirsFile = t.File;
+                    landed.TheirsSection = int(t.Read - sections.data());
+                }
             }
             result.Commands[std::size_t(f)].push_back(landed);
         }
@@ -951,7 +960,8 @@ platform::Result<QByteArray> Encoded(const QString& text, TextFileEncoding encod
 CommandFilesSaved WriteCommandFiles(const std::array<QString, kCommandFiles>& paths,
                                     const std::array<const ExtendedCommandFile*, kCommandFiles>& read,
                                     const std::array<std::vector<ExtendedCommand>, kCommandFiles>& commands,
-                                    const QString& strTitle, const ClashQuestion& ask)
+                                    const QString& strTitle, const ClashQuestion& ask,
+                                    const std::vector<std::pair<SectionClash, ClashAnswer>>& given)
 {
     using namespace platform::ui;
     CommandFilesSaved saved;
@@ -971,7 +981,8 @@ CommandFilesSaved WriteCommandFiles(const std::array<QString, kCommandFiles>& pa
         }
 
     // What the rounds keep: the answers given, and the files written whole.
-    std::vector<std::pair<SectionClash, ClashAnswer>> answered;
+    std::vector<std::pair<SectionClash, ClashAnswer>>& answered = saved.Answered;
+    answered = given;
     std::array<bool, kCommandFiles> whole{};
     std::array<QString, kCommandFiles> ansiAccepted;
     for (;;) {
@@ -1115,6 +1126,8 @@ CommandFilesSaved WriteCommandFiles(const std::array<QString, kCommandFiles>& pa
                             saved.AsWritten[std::size_t(f)] = record.AsRead(paths[std::size_t(f)], disk[std::size_t(f)]);
                         }
                         saved.Commands = merged->Commands;
+                        saved.Found = disk;
+                        saved.Meant = merged->Text;
                         if (!done)
                             return fail(done.error(), record.NotWrittenFiles().value(0), record.Told());
                         return saved;

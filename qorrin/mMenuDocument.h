@@ -153,6 +153,9 @@ public:
     bool SaveExtendedCommands(const std::array<bool, kCommandFiles>& leftOut = {});
     // By file: it holds what the last SaveExtendedCommands merged.
     std::array<bool, kCommandFiles> LastCommandFilesSaved{};
+    // The answers of a save of the command files that failed: the next save
+    // gives them again to the same questions.
+    std::vector<std::pair<SectionClash, ClashAnswer>> CommandFilesAnswered;
     QString UsercmdPath, CompanionPath;
     ExtendedCommandFile UsercmdFile, CompanionFile;
 
