@@ -1000,7 +1000,7 @@ bool MenuDocument::SaveExtendedCommands(const std::array<bool, kCommandFiles>& l
     if (rebuilt) {
         RecountItems();
         // The selection stays on the command it was on, where it stands now.
-        if (selectFile >= 0 && saved.Holds[std::size_t(selectFile)])
+        if (selectFile >= 0 && (saved.Holds[std::size_t(selectFile)] || rebased[std::size_t(selectFile)]))
             for (Node child = fileNodes[std::size_t(selectFile)]->child(); child; child = child->next())
                 if (Caption(child).compare(selectName, Qt::CaseInsensitive) == 0)
                     mtvSelectedNode = child;

@@ -276,9 +276,12 @@ QString FileText(const std::vector<Cmd>& commands, int settingsAt, bool blnComme
     return text;
 }
 
-// Both versions of one command: what each side did to it, as the rule reads it.
+// Both versions of one command: what each side did to it, as the rule reads
+// it. The command and its parameters run as one line: one field to the merge.
 bool FieldsDiffer(const Cmd& a, const Cmd& b, int f)
 {
+    if (f == 1 || f == 2)
+        return a.Field(1) != b.Field(1) || a.Field(2) != b.Field(2);
     return a.Field(f) != b.Field(f);
 }
 bool OnlyTakesOut(const Cmd& version, const Cmd& read)
@@ -312,7 +315,7 @@ struct Expectation {
 // The questions of a save checked, and what it should write. `answered`:
 // names asked about by a failed save before, whose answer may stand.
 Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsAll, const Model& model,
-                   const std::vector<ClashEntry>& asked, bool mine, const QSet<QString>& answered)
+                   const std::vector<ClashEntry>& asked, bool mine, bool cancelled, const QSet<QString>& answered)
 {
     const Files base = Current(baseAll), theirs = Current(theirsAll);
     Expectation x;
@@ -340,6 +343,12 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
         for (const QSet<int>& same : byKeys)
             if (same.size() > 1)
                 ambiguous.unite(same);
+        // The host knows a command by its name: another command the other
+        // program put under a name as read is that command to the merge.
+        for (auto it = b.begin(); it != b.end(); ++it)
+            for (auto th = t.begin(); th != t.end(); ++th)
+                if (th.key() != it.key() && th.value().Name.compare(it.value().Name, Qt::CaseInsensitive) == 0)
+                    ambiguous << it.key() << th.key();
     }
     // Did a side move it into the other file, or change the order of the
     // file it stands in (the merge tells which of those it moved)?
@@ -470,9 +479,10 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
         if (contested)
             x.Unsure.insert(id);
     }
-    // One name two commands of other keys came to is asked about.
+    // One name two commands of other keys came to is asked about (after
+    // the answers that bring it about: not where the user cancelled).
     for (auto it = nameCount.begin(); it != nameCount.end(); ++it) {
-        if (it.value() < 2 || answered.contains(it.key()))
+        if (it.value() < 2 || answered.contains(it.key()) || cancelled)
             continue;
         std::vector<int> holders;
         for (auto e = x.Expected.begin(); e != x.Expected.end(); ++e)
@@ -907,11 +917,15 @@ struct Session {
         }
         QSet<QString> answered; // asked by a failed save, its answer standing
         int forced = -1;        // that save's answer
+        // What the other program changed since the window's read: kept
+        // till a save that writes both files, so that its version still
+        // pairs by name or by keys.
+        QHash<int, int> theirsChanged;
         const int rounds = 1 + in.next(4);
         for (int round = 0; round < rounds && in.more(); ++round) {
             // The other program's edits, written where a file changed.
             const Files was = disk;
-            QHash<int, int> theirsChanged, oursChanged;
+            QHash<int, int> oursChanged;
             const int theirsEdits = in.next(5);
             for (int i = 0; i < theirsEdits; ++i)
                 model.Edit(disk, in, true, theirsChanged);
@@ -936,7 +950,7 @@ struct Session {
                                                  platform::WriteStep::Rename};
             const platform::WriteStep step = steps[in.next(3)];
             const Saved s = Save(answer, failing, step);
-            const Expectation x = Expect(base, win, disk, model, s.asked, answer == 1, answered);
+            const Expectation x = Expect(base, win, disk, model, s.asked, answer == 1, s.cancelled, answered);
             if (s.cancelled) {
                 // Nothing written, the window as it was.
                 for (int f = 0; f < kCommandFiles; ++f) {
@@ -951,6 +965,8 @@ struct Session {
                     held[std::size_t(f)] = s.after[std::size_t(f)];
             CheckWritten(x, held);
             Rebase(x, s);
+            if (s.ok)
+                theirsChanged.clear();
             answered.clear();
             forced = -1;
             if (!s.failed)
@@ -966,6 +982,7 @@ struct Session {
                     all[std::size_t(f)] = again.after[std::size_t(f)];
                 CheckWritten(x, all);
                 Rebase(x, again);
+                theirsChanged.clear();
                 continue;
             }
             // Else the next round's save may take the answers given.
