@@ -413,7 +413,13 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
         }
         if (!inO && !inT)
             continue;
-        const bool askedAbout = askedAboutName(b[id].Name);
+        // A name a failed save asked about may be answered again unasked:
+        // as asked, and where it ends is checked by the save right after
+        // a failed one only.
+        const bool remembered = answered.contains(b[id].Name.toCaseFolded());
+        if (remembered)
+            x.Unsure.insert(id);
+        const bool askedAbout = askedAboutName(b[id].Name) || remembered;
         if (inO && inT) {
             Cmd c = b[id];
             for (int f = 0; f < 7; ++f) {
