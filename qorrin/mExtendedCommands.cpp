@@ -461,6 +461,14 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
                     for (const Section& there : now[std::size_t(f)]->Sections)
                         if (there.IsCommand && there.Name.compare(was.Name, Qt::CaseInsensitive) == 0)
                             return std::optional<bool>(!SameFields(there.AsRead, was));
+                    // Renamed there: every key kept under a name the file did not have.
+                    for (const Section& there : now[std::size_t(f)]->Sections)
+                        if (there.IsCommand && SameFields(there.AsRead, was) &&
+                            std::none_of(read[std::size_t(f)]->Sections.begin(), read[std::size_t(f)]->Sections.end(),
+                                         [&](const Section& s) {
+                                             return s.IsCommand && s.Name.compare(there.Name, Qt::CaseInsensitive) == 0;
+                                         }))
+                            return std::optional<bool>(true);
                     return std::optional<bool>(); // gone
                 };
                 const std::optional<bool> fromChanged = changed(file, source);

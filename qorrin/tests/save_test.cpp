@@ -2410,31 +2410,48 @@ TEST_F(QorrinTwoCommandFiles, ASaveAfterAPartlyFailedOneFinishesItAskingNothingA
         EXPECT_EQ(companion(), row.companion);
         stop();
     }
-    // em_alpha moved into the companion, Usercmd.ini failing; then moved
-    // back while the other program changes the companion's copy: one
-    // em_alpha, in Usercmd.ini, with that change.
-    putSettings("[Common]\r\nTCRestartDelay=20\r\n[Lumbrel]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
-    theirs(kUsercmd, kCompanion);
-    startIn(3);
-    moveToCompanion("em_alpha");
-    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/TC/usercmd.ini")), platform::WriteStep::Rename);
-    {
-        ScriptedResponder script;
-        script.expectMessage(QStringLiteral("C:\\TC\\Usercmd.ini"), Answer::OK);
-        EXPECT_FALSE(w->mnuFileSave_Click());
+    // em_alpha moved into the companion, Usercmd.ini failing; then the
+    // other program changes the companion's copy, which the user moved back
+    // or left: one em_alpha, where the user has it, with that change.
+    struct Copy {
+        const char* name;
+        bool back;
+        const char* from;
+        const char* to;
+        QByteArray usercmd, companion; // after the second save
+    };
+    const QByteArray bravo = "[em_bravo]\r\ncmd=bravo.exe\r\nmenu=Bravo tip\r\n";
+    const Copy copies[] = {
+        {"moved back while the copy's command changed", true, "cmd=alpha.exe", "cmd=alpha3.exe",
+         QByteArray(alphaSection).replace("alpha.exe", "alpha3.exe") + bravo, kCompanion},
+        {"left there while the copy is renamed", false, "[em_alpha]", "[em_alpha2]", bravo,
+         QByteArray(alphaSection).replace("[em_alpha]", "[em_alpha2]") + kCompanion},
+    };
+    for (const Copy& copy : copies) {
+        SCOPED_TRACE(copy.name);
+        putSettings("[Common]\r\nTCRestartDelay=20\r\n[Lumbrel]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+        theirs(kUsercmd, kCompanion);
+        startIn(3);
+        moveToCompanion("em_alpha");
+        platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/TC/usercmd.ini")), platform::WriteStep::Rename);
+        {
+            ScriptedResponder script;
+            script.expectMessage(QStringLiteral("C:\\TC\\Usercmd.ini"), Answer::OK);
+            EXPECT_FALSE(w->mnuFileSave_Click());
+        }
+        ASSERT_EQ(companion(), alphaSection + kCompanion);
+        if (copy.back)
+            moveToCompanion("em_alpha", "Usercmd.ini");
+        put(QStringLiteral("TC\\Language\\WCMD_ENG.INI"), QByteArray(alphaSection + kCompanion).replace(copy.from, copy.to));
+        {
+            ScriptedResponder script;
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.messages().size(), 0u);
+        }
+        EXPECT_EQ(usercmd(), copy.usercmd);
+        EXPECT_EQ(companion(), copy.companion);
+        stop();
     }
-    ASSERT_EQ(companion(), alphaSection + kCompanion);
-    moveToCompanion("em_alpha", "Usercmd.ini");
-    put(QStringLiteral("TC\\Language\\WCMD_ENG.INI"), QByteArray(alphaSection + kCompanion).replace("cmd=alpha.exe", "cmd=alpha3.exe"));
-    {
-        ScriptedResponder script;
-        EXPECT_TRUE(w->mnuFileSave_Click());
-        EXPECT_EQ(script.messages().size(), 0u);
-    }
-    EXPECT_EQ(usercmd().count("[em_alpha]"), 1) << usercmd().constData();
-    EXPECT_TRUE(usercmd().contains("cmd=alpha3.exe")) << usercmd().constData();
-    EXPECT_EQ(companion(), QByteArray(kCompanion));
-    stop();
 }
 
 } // namespace
