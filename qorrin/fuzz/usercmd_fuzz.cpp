@@ -800,6 +800,13 @@ struct Session {
                 s.asked.push_back(e);
             return answer == 1 ? ClashAnswer::Overwrite : answer == 0 ? ClashAnswer::KeepTheirs : ClashAnswer::Cancel;
         };
+        if (Show())
+            for (int f = 0; f < kCommandFiles; ++f)
+                for (const Node& n : window.children(f)) {
+                    const MenuItemRecord& r = window.record(n);
+                    std::fprintf(stderr, "window file %d: %s from %d/%d copy %d\n", f, qPrintable(window.doc->Caption(n)),
+                                 r.SourceFile, r.Source, r.Copy);
+                }
         if (failing >= 0)
             platform::failNextAtomicWriteOf(world.path(failing), step);
         s.ok = window.doc->SaveExtendedCommands();
