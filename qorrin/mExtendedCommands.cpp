@@ -291,13 +291,18 @@ struct CommandDoc {
         Merge.Parent.push_back(-1);
         Merge.Fields.push_back({text});
     }
-    void AddCommand(int file, const ExtendedCommand& c, const Section* read)
+    // `apart`: names as read in both files (a copy a failed save left): an
+    // equal command is that file's, never the other's.
+    void AddCommand(int file, const ExtendedCommand& c, const Section* read, const QSet<QString>& apart = {})
     {
         Entries.push_back({file, &c, read});
         QStringList fields;
         for (int f = 0; f < kMergeFields; ++f)
             fields << MergeField(c, f);
-        Merge.Texts.append(fields.join(QChar(0x1F)));
+        QString text = fields.join(QChar(0x1F));
+        if (apart.contains(c.Name.toCaseFolded()))
+            text += QChar(0x1E) + QString::number(file);
+        Merge.Texts.append(text);
         Merge.Parent.push_back(Container[std::size_t(file)]);
         Merge.Fields.push_back(std::move(fields));
     }
@@ -406,6 +411,16 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
     CommandDoc base, ours, theirs;
     std::array<std::vector<int>, kCommandFiles> baseOfSection; // by file, by section as read: its base entry
     std::array<std::vector<int>, kCommandFiles> oursAt;        // by file, by command handed in: its entry
+    QSet<QString> apart;
+    if (read[0] && now[0] && read[1] && now[1]) {
+        QSet<QString> first;
+        for (const Section& s : read[0]->Sections)
+            if (s.IsCommand)
+                first.insert(s.Name.toCaseFolded());
+        for (const Section& s : read[1]->Sections)
+            if (s.IsCommand && first.contains(s.Name.toCaseFolded()))
+                apart.insert(s.Name.toCaseFolded());
+    }
     for (int f = 0; f < kCommandFiles; ++f) {
         base.AddFile(f);
         ours.AddFile(f);
@@ -417,15 +432,15 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
             for (std::size_t s = 0; s < file.Sections.size(); ++s)
                 if (file.Sections[s].IsCommand) {
                     baseOfSection[std::size_t(f)][s] = int(base.Entries.size());
-                    base.AddCommand(f, file.Sections[s].AsRead, &file.Sections[s]);
+                    base.AddCommand(f, file.Sections[s].AsRead, &file.Sections[s], apart);
                 }
             for (const ExtendedCommand& c : commands[std::size_t(f)]) {
                 oursAt[std::size_t(f)].push_back(int(ours.Entries.size()));
-                ours.AddCommand(f, c, nullptr);
+                ours.AddCommand(f, c, nullptr, apart);
             }
             for (const Section& s : now[std::size_t(f)]->Sections)
                 if (s.IsCommand)
-                    theirs.AddCommand(f, s.AsRead, &s);
+                    theirs.AddCommand(f, s.AsRead, &s, apart);
         }
     }
     MergeInput in;

@@ -2419,13 +2419,20 @@ TEST_F(QorrinTwoCommandFiles, ASaveAfterAPartlyFailedOneFinishesItAskingNothingA
         const char* from;
         const char* to;
         QByteArray usercmd, companion; // after the second save
+        bool down = false;             // em_alpha below em_Extended_Command_4 before the first save
+        QByteArray theirUsercmd, theirCompanion; // else as written, the copy changed
     };
     const QByteArray bravo = "[em_bravo]\r\ncmd=bravo.exe\r\nmenu=Bravo tip\r\n";
+    const QByteArray alpha3 = QByteArray(alphaSection).replace("alpha.exe", "alpha3.exe");
     const Copy copies[] = {
-        {"moved back while the copy's command changed", true, "cmd=alpha.exe", "cmd=alpha3.exe",
-         QByteArray(alphaSection).replace("alpha.exe", "alpha3.exe") + bravo, kCompanion},
+        {"moved back while the copy's command changed", true, "cmd=alpha.exe", "cmd=alpha3.exe", alpha3 + bravo,
+         kCompanion},
         {"left there while the copy is renamed", false, "[em_alpha]", "[em_alpha2]", bravo,
          QByteArray(alphaSection).replace("[em_alpha]", "[em_alpha2]") + kCompanion},
+        // The copy left in Usercmd.ini is that file's, though the command
+        // the other program moved in before it stood before the other copy.
+        {"moved back while the copy changed and the command before it moved over", true, nullptr, nullptr,
+         alpha3 + bravo + kCompanion, delta, true, bravo + kCompanion + alphaSection, alpha3 + delta},
     };
     for (const Copy& copy : copies) {
         SCOPED_TRACE(copy.name);
@@ -2433,16 +2440,25 @@ TEST_F(QorrinTwoCommandFiles, ASaveAfterAPartlyFailedOneFinishesItAskingNothingA
         theirs(kUsercmd, kCompanion);
         startIn(3);
         moveToCompanion("em_alpha");
+        if (copy.down) {
+            select(QStringLiteral("em_alpha"));
+            w->MoveItem(true);
+        }
         platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/TC/usercmd.ini")), platform::WriteStep::Rename);
         {
             ScriptedResponder script;
             script.expectMessage(QStringLiteral("C:\\TC\\Usercmd.ini"), Answer::OK);
             EXPECT_FALSE(w->mnuFileSave_Click());
         }
-        ASSERT_EQ(companion(), alphaSection + kCompanion);
+        ASSERT_EQ(companion(), copy.down ? kCompanion + alphaSection : alphaSection + kCompanion);
         if (copy.back)
             moveToCompanion("em_alpha", "Usercmd.ini");
-        put(QStringLiteral("TC\\Language\\WCMD_ENG.INI"), QByteArray(alphaSection + kCompanion).replace(copy.from, copy.to));
+        if (copy.from)
+            put(QStringLiteral("TC\\Language\\WCMD_ENG.INI"), QByteArray(alphaSection + kCompanion).replace(copy.from, copy.to));
+        else {
+            put(QStringLiteral("TC\\usercmd.ini"), copy.theirUsercmd);
+            put(QStringLiteral("TC\\Language\\WCMD_ENG.INI"), copy.theirCompanion);
+        }
         {
             ScriptedResponder script;
             EXPECT_TRUE(w->mnuFileSave_Click());
