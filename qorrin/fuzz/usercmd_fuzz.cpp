@@ -310,6 +310,7 @@ struct Expectation {
     QHash<int, int> File;
     QSet<int> Uncertain; // present or not as the merge reads a move within a file
     QSet<int> Unsure;    // look-alikes, and ids a name of another is contested with
+    int Split = 0;       // ids whose versions the merge cannot pair: each may be two commands
 };
 
 // The questions of a save checked, and what it should write. `answered`:
@@ -343,6 +344,14 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
         for (const QSet<int>& same : byKeys)
             if (same.size() > 1)
                 ambiguous.unite(same);
+        // A command without cmd= the other program renamed has nothing it
+        // is known by there: its version is a command of its own.
+        for (auto it = t.begin(); it != t.end(); ++it)
+            if (b.contains(it.key()) && b[it.key()].Keys[0].isEmpty() &&
+                b[it.key()].Name.compare(it.value().Name, Qt::CaseInsensitive) != 0) {
+                ambiguous << it.key();
+                ++x.Split;
+            }
         // The host knows a command by its name: another command the other
         // program put under a name as read is that command to the merge.
         for (auto it = b.begin(); it != b.end(); ++it)
@@ -593,7 +602,7 @@ void CheckWritten(const Expectation& x, const std::array<std::optional<QByteArra
             check((values[k] == DataNotFoundString ? QString() : values[k]) == c.Keys[std::size_t(k)]);
     }
     // Nothing written that no side has.
-    check(written.size() <= due);
+    check(written.size() <= due + x.Split);
 }
 
 // ---- The window ---------------------------------------------------------------
