@@ -291,13 +291,18 @@ struct CommandDoc {
         Merge.Parent.push_back(-1);
         Merge.Fields.push_back({text});
     }
-    void AddCommand(int file, const ExtendedCommand& c, const Section* read)
+    // `apart`: names as read in both files (a copy a failed save left): an
+    // equal command is that file's, never the other's.
+    void AddCommand(int file, const ExtendedCommand& c, const Section* read, const QSet<QString>& apart = {})
     {
         Entries.push_back({file, &c, read});
         QStringList fields;
         for (int f = 0; f < kMergeFields; ++f)
             fields << MergeField(c, f);
-        Merge.Texts.append(fields.join(QChar(0x1F)));
+        QString text = fields.join(QChar(0x1F));
+        if (apart.contains(c.Name.toCaseFolded()))
+            text += QChar(0x1E) + QString::number(file);
+        Merge.Texts.append(text);
         Merge.Parent.push_back(Container[std::size_t(file)]);
         Merge.Fields.push_back(std::move(fields));
     }
@@ -406,6 +411,16 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
     CommandDoc base, ours, theirs;
     std::array<std::vector<int>, kCommandFiles> baseOfSection; // by file, by section as read: its base entry
     std::array<std::vector<int>, kCommandFiles> oursAt;        // by file, by command handed in: its entry
+    QSet<QString> apart;
+    if (read[0] && now[0] && read[1] && now[1]) {
+        QSet<QString> first;
+        for (const Section& s : read[0]->Sections)
+            if (s.IsCommand)
+                first.insert(s.Name.toCaseFolded());
+        for (const Section& s : read[1]->Sections)
+            if (s.IsCommand && first.contains(s.Name.toCaseFolded()))
+                apart.insert(s.Name.toCaseFolded());
+    }
     for (int f = 0; f < kCommandFiles; ++f) {
         base.AddFile(f);
         ours.AddFile(f);
@@ -417,15 +432,15 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
             for (std::size_t s = 0; s < file.Sections.size(); ++s)
                 if (file.Sections[s].IsCommand) {
                     baseOfSection[std::size_t(f)][s] = int(base.Entries.size());
-                    base.AddCommand(f, file.Sections[s].AsRead, &file.Sections[s]);
+                    base.AddCommand(f, file.Sections[s].AsRead, &file.Sections[s], apart);
                 }
             for (const ExtendedCommand& c : commands[std::size_t(f)]) {
                 oursAt[std::size_t(f)].push_back(int(ours.Entries.size()));
-                ours.AddCommand(f, c, nullptr);
+                ours.AddCommand(f, c, nullptr, apart);
             }
             for (const Section& s : now[std::size_t(f)]->Sections)
                 if (s.IsCommand)
-                    theirs.AddCommand(f, s.AsRead, &s);
+                    theirs.AddCommand(f, s.AsRead, &s, apart);
         }
     }
     MergeInput in;
@@ -447,10 +462,13 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
             // Left in both files by a save that wrote one: the copy the other
             // program changed (or the one it left alone where it deleted the
             // other) is the command; the other copy goes, as the move meant.
+            // (The copy is in the file the save wrote, wherever the user has
+            // put the command since.)
             const int copy = e.Command->Copy;
-            if (file >= 0 && file < kCommandFiles && file != e.File && copy >= 0 &&
-                copy < int(baseOfSection[std::size_t(e.File)].size()) &&
-                baseOfSection[std::size_t(e.File)][std::size_t(copy)] >= 0 && source >= 0 &&
+            const int other = 1 - file;
+            if (file >= 0 && file < kCommandFiles && copy >= 0 &&
+                copy < int(baseOfSection[std::size_t(other)].size()) &&
+                baseOfSection[std::size_t(other)][std::size_t(copy)] >= 0 && source >= 0 &&
                 source < int(baseOfSection[std::size_t(file)].size()) &&
                 baseOfSection[std::size_t(file)][std::size_t(source)] >= 0) {
                 const auto changed = [&](int f, int s) {
@@ -458,12 +476,20 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
                     for (const Section& there : now[std::size_t(f)]->Sections)
                         if (there.IsCommand && there.Name.compare(was.Name, Qt::CaseInsensitive) == 0)
                             return std::optional<bool>(!SameFields(there.AsRead, was));
+                    // Renamed there: every key kept under a name the file did not have.
+                    for (const Section& there : now[std::size_t(f)]->Sections)
+                        if (there.IsCommand && SameFields(there.AsRead, was) &&
+                            std::none_of(read[std::size_t(f)]->Sections.begin(), read[std::size_t(f)]->Sections.end(),
+                                         [&](const Section& s) {
+                                             return s.IsCommand && s.Name.compare(there.Name, Qt::CaseInsensitive) == 0;
+                                         }))
+                            return std::optional<bool>(true);
                     return std::optional<bool>(); // gone
                 };
                 const std::optional<bool> fromChanged = changed(file, source);
-                const std::optional<bool> copyChanged = changed(e.File, copy);
+                const std::optional<bool> copyChanged = changed(other, copy);
                 if ((copyChanged.value_or(false) && !fromChanged.value_or(false)) || (!fromChanged && copyChanged)) {
-                    file = e.File;
+                    file = other;
                     source = copy;
                 }
             }
@@ -854,6 +880,12 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
             if (const Merged* m = byOurs[std::size_t(at)]) {
                 landed.File = m->File;
                 landed.Name = m->Value.Name;
+                if (m->Theirs >= 0) {
+                    const CommandDoc::Entry& t = theirs.Entries[std::size_t(m->Theirs)];
+                    const std::vector<Section>& sections = now[std::size_t(t.File)]->Sections;
+                    landed.TheirsFile = t.File;
+                    landed.TheirsSection = int(t.Read - sections.data());
+                }
             }
             result.Commands[std::size_t(f)].push_back(landed);
         }
@@ -951,7 +983,8 @@ platform::Result<QByteArray> Encoded(const QString& text, TextFileEncoding encod
 CommandFilesSaved WriteCommandFiles(const std::array<QString, kCommandFiles>& paths,
                                     const std::array<const ExtendedCommandFile*, kCommandFiles>& read,
                                     const std::array<std::vector<ExtendedCommand>, kCommandFiles>& commands,
-                                    const QString& strTitle, const ClashQuestion& ask)
+                                    const QString& strTitle, const ClashQuestion& ask,
+                                    const std::vector<std::pair<SectionClash, ClashAnswer>>& given)
 {
     using namespace platform::ui;
     CommandFilesSaved saved;
@@ -971,7 +1004,8 @@ CommandFilesSaved WriteCommandFiles(const std::array<QString, kCommandFiles>& pa
         }
 
     // What the rounds keep: the answers given, and the files written whole.
-    std::vector<std::pair<SectionClash, ClashAnswer>> answered;
+    std::vector<std::pair<SectionClash, ClashAnswer>>& answered = saved.Answered;
+    answered = given;
     std::array<bool, kCommandFiles> whole{};
     std::array<QString, kCommandFiles> ansiAccepted;
     for (;;) {
@@ -1115,6 +1149,8 @@ CommandFilesSaved WriteCommandFiles(const std::array<QString, kCommandFiles>& pa
                             saved.AsWritten[std::size_t(f)] = record.AsRead(paths[std::size_t(f)], disk[std::size_t(f)]);
                         }
                         saved.Commands = merged->Commands;
+                        saved.Found = disk;
+                        saved.Meant = merged->Text;
                         if (!done)
                             return fail(done.error(), record.NotWrittenFiles().value(0), record.Told());
                         return saved;

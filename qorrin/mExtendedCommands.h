@@ -130,6 +130,10 @@ struct CommandFilesMerge {
     struct Landed {
         int File = -1;
         QString Name;
+        // The other program's version it was paired with: its file and
+        // section there as found (-1: none).
+        int TheirsFile = -1;
+        int TheirsSection = -1;
     };
     std::array<std::vector<Landed>, kCommandFiles> Commands;
 };
@@ -150,7 +154,14 @@ struct CommandFilesSaved {
     std::array<std::optional<QByteArray>, kCommandFiles> AsWritten;
     bool Cancelled = false;
     bool Failed = false; // told as "I/O error!", naming what was written and what was not
+    // Every question answered, those handed in included: a save after a
+    // failed one takes them again rather than asking what was answered.
+    std::vector<std::pair<SectionClash, ClashAnswer>> Answered;
     std::array<std::vector<CommandFilesMerge::Landed>, kCommandFiles> Commands;
+    // Once merged: each file as found under its lock (nullopt: no file) and
+    // the text the save meant for it, what a file not written is to become.
+    std::array<std::optional<QByteArray>, kCommandFiles> Found;
+    std::array<QString, kCommandFiles> Meant;
 };
 // Writes what the user changed into both files at once (ComposeCommandFiles
 // against the files as they are now), each in its encoding and replaced
@@ -163,11 +174,13 @@ struct CommandFilesSaved {
 // another program deleted or emptied is no clash of keys: `ask` is told so,
 // and OK writes our part of it whole. A failure is shown as "I/O error!"
 // with the reason, the path and which file was written and which not.
-// read[f] null: that file is left out (never written).
+// read[f] null: that file is left out (never written). `answered`: the
+// answers of a failed save before, given again to the same questions.
 CommandFilesSaved WriteCommandFiles(const std::array<QString, kCommandFiles>& paths,
                                     const std::array<const ExtendedCommandFile*, kCommandFiles>& read,
                                     const std::array<std::vector<ExtendedCommand>, kCommandFiles>& commands,
-                                    const QString& strTitle, const ClashQuestion& ask = AskAboutClash);
+                                    const QString& strTitle, const ClashQuestion& ask = AskAboutClash,
+                                    const std::vector<std::pair<SectionClash, ClashAnswer>>& answered = {});
 // One file alone: WriteCommandFiles with no other file. False when nothing
 // was saved (failure or Cancel).
 bool WriteExtendedCommands(const QString& strPath, const ExtendedCommandFile& original,

@@ -792,6 +792,7 @@ void MenuDocument::LoadExtendedCommandFiles(const QString& hostSettingsFile, boo
 {
     ResetTree();
     ++Generation;
+    CommandFilesAnswered.clear();
     auto addFileNode = [this](const QString& key, const QString& caption) {
         const Node node = Tree.add(mtvRootNode, Relation::Child, key, caption, QStringLiteral("i2"), QStringLiteral("i3"));
         node->setTag(QStringLiteral("t3"));
@@ -849,9 +850,10 @@ bool MenuDocument::SaveExtendedCommands(const std::array<bool, kCommandFiles>& l
                 {Caption(child), r.Cmd, r.Param, r.Path, r.Iconic, r.Menu, r.Button, r.Source, r.SourceFile, r.Copy});
         }
     }
-    const CommandFilesSaved saved = WriteCommandFiles(paths, read, commands, Settings.Title, Ask);
+    const CommandFilesSaved saved = WriteCommandFiles(paths, read, commands, Settings.Title, Ask, CommandFilesAnswered);
     if (saved.Cancelled)
         return false;
+    CommandFilesAnswered = saved.Failed ? saved.Answered : decltype(CommandFilesAnswered)();
     LastCommandFilesSaved = saved.Holds;
     // Where the selected command stands now.
     int selectFile = -1;
@@ -869,6 +871,14 @@ bool MenuDocument::SaveExtendedCommands(const std::array<bool, kCommandFiles>& l
         QString Name;
         int From, Source;
     };
+    // A file not written while the other was becomes what the save meant
+    // for it, read as it was found: the next save finishes that save, and
+    // a command the merge put into it, took out of it or let the other
+    // program keep there is that command, by the merge's pairing.
+    std::array<bool, kCommandFiles> rebased{};
+    for (int f = 0; f < kCommandFiles; ++f)
+        rebased[std::size_t(f)] = saved.Failed && !saved.Holds[std::size_t(f)] && saved.Holds[std::size_t(1 - f)] &&
+                                  read[std::size_t(f)] && !saved.Meant[std::size_t(f)].isNull();
     std::vector<Moved> moved;
     for (int f = 0; f < kCommandFiles; ++f)
         for (std::size_t i = 0; i < commands[std::size_t(f)].size() && i < saved.Commands[std::size_t(f)].size(); ++i) {
@@ -876,12 +886,35 @@ bool MenuDocument::SaveExtendedCommands(const std::array<bool, kCommandFiles>& l
             const CommandFilesMerge::Landed& landed = saved.Commands[std::size_t(f)][i];
             if (c.SourceFile >= 0 && c.SourceFile < kCommandFiles && c.Source >= 0 && landed.File >= 0 &&
                 landed.File != c.SourceFile && saved.Holds[std::size_t(landed.File)] &&
-                !saved.Holds[std::size_t(c.SourceFile)])
-                moved.push_back({landed.File, landed.Name, c.SourceFile, c.Source});
+                !saved.Holds[std::size_t(c.SourceFile)]) {
+                // The copy left there: as read, or as found where that file is read again.
+                const int source = !rebased[std::size_t(c.SourceFile)]    ? c.Source
+                                   : landed.TheirsFile == c.SourceFile ? landed.TheirsSection
+                                                                         : -1;
+                if (source >= 0)
+                    moved.push_back({landed.File, landed.Name, c.SourceFile, source});
+            }
         }
+    // A command the save meant for a file read again as found: the section
+    // of the other program's version the merge paired it with (its own
+    // command, or the other program's alone under that name), else new.
+    int rebasedFile = -1;
+    auto SourceAsFound = [&](const QString& name) {
+        const int f = rebasedFile;
+        for (int from = 0; from < kCommandFiles; ++from)
+            for (const CommandFilesMerge::Landed& landed : saved.Commands[std::size_t(from)])
+                if (landed.File == f && landed.Name.compare(name, Qt::CaseInsensitive) == 0)
+                    return landed.TheirsFile == f ? landed.TheirsSection : -1;
+        const std::vector<ExtendedCommandFile::Section>& sections = files[f]->Sections;
+        for (std::size_t s = 0; s < sections.size(); ++s)
+            if (sections[s].IsCommand && sections[s].Name.compare(name, Qt::CaseInsensitive) == 0)
+                return int(s);
+        return -1;
+    };
     bool rebuilt = false;
     for (int f = 0; f < kCommandFiles; ++f) {
-        if (!saved.Holds[std::size_t(f)])
+        rebasedFile = f;
+        if (!saved.Holds[std::size_t(f)] && !rebased[std::size_t(f)])
             continue;
         ++Generation;
         // The next save compares with the file as this one left it (our own
@@ -889,8 +922,15 @@ bool MenuDocument::SaveExtendedCommands(const std::array<bool, kCommandFiles>& l
         // what the other program changed and the user kept comes in.
         ExtendedCommandFile& file = *files[f];
         file.ReadError.clear();
-        file.ReadBytes(saved.AsWritten[std::size_t(f)].value_or(QByteArray()));
-        const std::vector<ExtendedCommand> onDisk = file.Commands();
+        ExtendedCommandFile meant;
+        if (rebased[std::size_t(f)]) {
+            file.ReadBytes(saved.Found[std::size_t(f)].value_or(QByteArray()));
+            meant.ReadText(saved.Meant[std::size_t(f)], file.Encoding);
+        } else {
+            file.ReadBytes(saved.AsWritten[std::size_t(f)].value_or(QByteArray()));
+        }
+        const ExtendedCommandFile& shows = rebased[std::size_t(f)] ? meant : file;
+        const std::vector<ExtendedCommand> onDisk = shows.Commands();
         const std::vector<ExtendedCommand>& shown = commands[std::size_t(f)];
         bool same = onDisk.size() == shown.size();
         for (std::size_t i = 0; same && i < shown.size(); ++i)
@@ -904,8 +944,8 @@ bool MenuDocument::SaveExtendedCommands(const std::array<bool, kCommandFiles>& l
                     continue;
                 MenuItemRecord& r = MenuItems[index];
                 const ExtendedCommand& there = onDisk[i++];
-                r.Source = there.Source;
-                r.SourceFile = f;
+                r.Source = rebased[std::size_t(f)] ? SourceAsFound(there.Name) : there.Source;
+                r.SourceFile = r.Source >= 0 ? f : -1;
                 r.Copy = -1;
             }
             continue;
@@ -919,7 +959,16 @@ bool MenuDocument::SaveExtendedCommands(const std::array<bool, kCommandFiles>& l
                 MenuItems[index].NodeKey.clear();
             Tree.remove(child);
         }
-        AddExtendedCommandNodes(file, fileNode);
+        AddExtendedCommandNodes(shows, fileNode);
+        if (rebased[std::size_t(f)])
+            for (Node child = fileNode->child(); child; child = child->next()) {
+                const int index = FindItemIndex(child->key());
+                if (index > MenuItemsCount)
+                    continue;
+                MenuItemRecord& r = MenuItems[index];
+                r.Source = SourceAsFound(Caption(child));
+                r.SourceFile = r.Source >= 0 ? f : -1;
+            }
     }
     for (const Moved& m : moved)
         for (Node child = fileNodes[std::size_t(m.File)]->child(); child; child = child->next()) {
@@ -935,7 +984,7 @@ bool MenuDocument::SaveExtendedCommands(const std::array<bool, kCommandFiles>& l
     // A file not written still shows the user's edits; what of it was read
     // from a file that now holds the merge is new to that file.
     for (int f = 0; f < kCommandFiles; ++f) {
-        if (saved.Holds[std::size_t(f)])
+        if (saved.Holds[std::size_t(f)] || rebased[std::size_t(f)])
             continue;
         for (Node child = fileNodes[std::size_t(f)]->child(); child; child = child->next()) {
             const int index = FindItemIndex(child->key());
@@ -951,7 +1000,7 @@ bool MenuDocument::SaveExtendedCommands(const std::array<bool, kCommandFiles>& l
     if (rebuilt) {
         RecountItems();
         // The selection stays on the command it was on, where it stands now.
-        if (selectFile >= 0 && saved.Holds[std::size_t(selectFile)])
+        if (selectFile >= 0 && (saved.Holds[std::size_t(selectFile)] || rebased[std::size_t(selectFile)]))
             for (Node child = fileNodes[std::size_t(selectFile)]->child(); child; child = child->next())
                 if (Caption(child).compare(selectName, Qt::CaseInsensitive) == 0)
                     mtvSelectedNode = child;

@@ -148,11 +148,17 @@ public:
     // written, Cancel writes none. A file `leftOut` is not written (one that
     // could not be read). Each file that holds the merge then shows it as it
     // is (another program's change kept or merged in), the selection on the
-    // command it was on, so the next save starts from it; a file not written
-    // keeps the user's edits. False (reason shown) when not all was saved.
+    // command it was on, so the next save starts from it. After a write that
+    // failed part way the file not written shows what the save meant for it,
+    // read as it was found, so the next save finishes that one; when no file
+    // was written the window keeps the user's edits, and the next save gives
+    // the answers given again. False (reason shown) when not all was saved.
     bool SaveExtendedCommands(const std::array<bool, kCommandFiles>& leftOut = {});
     // By file: it holds what the last SaveExtendedCommands merged.
     std::array<bool, kCommandFiles> LastCommandFilesSaved{};
+    // The answers of a save of the command files that failed: the next save
+    // gives them again to the same questions.
+    std::vector<std::pair<SectionClash, ClashAnswer>> CommandFilesAnswered;
     QString UsercmdPath, CompanionPath;
     ExtendedCommandFile UsercmdFile, CompanionFile;
 

@@ -2348,6 +2348,128 @@ TEST_F(QorrinTwoCommandFiles, AFailedWriteLeavesOneCommandAndTheNextSaveFinishes
     }
 }
 
+// A save that wrote the companion and failed at Usercmd.ini, after a
+// question: the window holds what that save meant for Usercmd.ini, read as
+// the other program left it, so the next save asks nothing again and writes
+// the answer given, and a command the user deleted that the other program
+// had moved into Usercmd.ini stays deleted. A command moved back into the
+// file it came from is still one command with the copy the save wrote.
+TEST_F(QorrinTwoCommandFiles, ASaveAfterAPartlyFailedOneFinishesItAskingNothingAgain)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> mine;
+        QByteArray theirsUsercmd, theirsCompanion;
+        const char* asked;
+        Answer answer;
+        QByteArray usercmd, companion; // after the second save
+    };
+    const QByteArray bravoTheirs = QByteArray(kUsercmd).replace("cmd=bravo.exe", "cmd=theirs.exe");
+    const QByteArray alphaSection = "[em_alpha]\r\ncmd=alpha.exe\r\nmenu=\r\nx-kept=1\r\n";
+    const auto bravoAndAlpha = [this] {
+        select(QStringLiteral("em_bravo"));
+        type(w->txtCommand, QStringLiteral("mine.exe"));
+        moveToCompanion("em_alpha");
+    };
+    const QByteArray delta = "[em_delta]\r\ncmd=delta.exe\r\n";
+    const Row rows[] = {
+        {"a key both changed, theirs", bravoAndAlpha, bravoTheirs, kCompanion, "em_bravo", Answer::No,
+         "[em_bravo]\r\ncmd=theirs.exe\r\nmenu=Bravo tip\r\n", alphaSection + kCompanion},
+        {"a key both changed, mine", bravoAndAlpha, bravoTheirs, kCompanion, "em_bravo", Answer::Yes,
+         "[em_bravo]\r\ncmd=mine.exe\r\nmenu=Bravo tip\r\n", alphaSection + kCompanion},
+        {"deleted here, moved into Usercmd.ini there, mine",
+         [this] {
+             select(QStringLiteral("em_Extended_Command_4"));
+             w->mnuEditDelete_Click();
+         },
+         QByteArray(kUsercmd) + "[em_Extended_Command_4]\r\ncmd=charlie.exe\r\n", delta, "em_Extended_Command_4",
+         Answer::Yes, kUsercmd, delta},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        putSettings("[Common]\r\nTCRestartDelay=20\r\n[Lumbrel]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+        theirs(kUsercmd, kCompanion);
+        startIn(3);
+        row.mine();
+        theirs(row.theirsUsercmd, row.theirsCompanion);
+        platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/TC/usercmd.ini")), platform::WriteStep::Rename);
+        {
+            ScriptedResponder script;
+            script.expectMessage(QString::fromLatin1(row.asked), row.answer);
+            script.expectMessage(QStringLiteral("C:\\TC\\Usercmd.ini"), Answer::OK);
+            EXPECT_FALSE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_EQ(usercmd(), row.theirsUsercmd);
+        {
+            ScriptedResponder script;
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.messages().size(), 0u);
+        }
+        EXPECT_EQ(usercmd(), row.usercmd);
+        EXPECT_EQ(companion(), row.companion);
+        stop();
+    }
+    // em_alpha moved into the companion, Usercmd.ini failing; then the
+    // other program changes the companion's copy, which the user moved back
+    // or left: one em_alpha, where the user has it, with that change.
+    struct Copy {
+        const char* name;
+        bool back;
+        const char* from;
+        const char* to;
+        QByteArray usercmd, companion; // after the second save
+        bool down = false;             // em_alpha below em_Extended_Command_4 before the first save
+        QByteArray theirUsercmd, theirCompanion; // else as written, the copy changed
+    };
+    const QByteArray bravo = "[em_bravo]\r\ncmd=bravo.exe\r\nmenu=Bravo tip\r\n";
+    const QByteArray alpha3 = QByteArray(alphaSection).replace("alpha.exe", "alpha3.exe");
+    const Copy copies[] = {
+        {"moved back while the copy's command changed", true, "cmd=alpha.exe", "cmd=alpha3.exe", alpha3 + bravo,
+         kCompanion},
+        {"left there while the copy is renamed", false, "[em_alpha]", "[em_alpha2]", bravo,
+         QByteArray(alphaSection).replace("[em_alpha]", "[em_alpha2]") + kCompanion},
+        // The copy left in Usercmd.ini is that file's, though the command
+        // the other program moved in before it stood before the other copy.
+        {"moved back while the copy changed and the command before it moved over", true, nullptr, nullptr,
+         alpha3 + bravo + kCompanion, delta, true, bravo + kCompanion + alphaSection, alpha3 + delta},
+    };
+    for (const Copy& copy : copies) {
+        SCOPED_TRACE(copy.name);
+        putSettings("[Common]\r\nTCRestartDelay=20\r\n[Lumbrel]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+        theirs(kUsercmd, kCompanion);
+        startIn(3);
+        moveToCompanion("em_alpha");
+        if (copy.down) {
+            select(QStringLiteral("em_alpha"));
+            w->MoveItem(true);
+        }
+        platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/TC/usercmd.ini")), platform::WriteStep::Rename);
+        {
+            ScriptedResponder script;
+            script.expectMessage(QStringLiteral("C:\\TC\\Usercmd.ini"), Answer::OK);
+            EXPECT_FALSE(w->mnuFileSave_Click());
+        }
+        ASSERT_EQ(companion(), copy.down ? kCompanion + alphaSection : alphaSection + kCompanion);
+        if (copy.back)
+            moveToCompanion("em_alpha", "Usercmd.ini");
+        if (copy.from)
+            put(QStringLiteral("TC\\Language\\WCMD_ENG.INI"), QByteArray(alphaSection + kCompanion).replace(copy.from, copy.to));
+        else {
+            put(QStringLiteral("TC\\usercmd.ini"), copy.theirUsercmd);
+            put(QStringLiteral("TC\\Language\\WCMD_ENG.INI"), copy.theirCompanion);
+        }
+        {
+            ScriptedResponder script;
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.messages().size(), 0u);
+        }
+        EXPECT_EQ(usercmd(), copy.usercmd);
+        EXPECT_EQ(companion(), copy.companion);
+        stop();
+    }
+}
+
 } // namespace
 
 // A save that reads a user-command file back (another program changed
