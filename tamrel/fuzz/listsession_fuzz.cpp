@@ -29,9 +29,11 @@
 // window shows the file with the edits waiting on their entries: an edited
 // key keeps what it was edited from (a clash with it is asked again), the
 // rest is the file's. A key switched off stands on its own entry's number.
-// A list whose keys stand past its end (an item's caption deleted) is saved
-// key by key: its questions are about keys, and its undo history is not
-// followed (the session drops it).
+// The keys an item keeps when the user deletes its caption (the last item's)
+// stand past the list and are no entry. A list whose file holds a caption
+// past a gap is saved key by key: its questions name entries, but may come
+// where the rule asks none, and its result is checked for values on their
+// own entries only; its undo records follow their entries all the same.
 //
 // The user's edits pick a row of the window (a key of the list's category)
 // and know its entry by the token it shows. The other program's edits keep
@@ -824,13 +826,8 @@ struct Session {
         const int action = In.next(4);
         const ClashAnswer answer = action == 1 ? ClashAnswer::KeepTheirs : action == 2 ? ClashAnswer::Cancel : ClashAnswer::Overwrite;
         bool keyByKeyNow[kLists];
-        for (int s = 0; s < kLists; ++s) {
-            // An item's caption deleted leaves its other keys past the end.
+        for (int s = 0; s < kLists; ++s)
             keyByKeyNow[s] = KeyByKey[s];
-            for (auto it = L[s].Edits.cbegin(); it != L[s].Edits.cend(); ++it)
-                if (L[s].K == Kind::Menu && it->contains(0) && it->value(0).Host().isNull())
-                    keyByKeyNow[s] = true;
-        }
         Rule rules[kLists];
         for (int s = 0; s < kLists; ++s) {
             rules[s] = RuleOf(s);
@@ -975,19 +972,8 @@ struct Session {
                                               return !Find(L[r.List].Base, r.Id) || (r.Kind == UndoKind::Comment && !hasKey(r));
                                           }),
                            records->end());
-        // (Where a list went key by key, its undo records are not followed: the
-        // session goes on without undo history.)
-        bool unfollowed = false;
-        for (int s = 0; s < kLists; ++s) {
-            unfollowed = unfollowed || keyByKeyNow[s];
+        for (int s = 0; s < kLists; ++s)
             NoteKeyByKey(s);
-        }
-        if (unfollowed) {
-            Undo.clear();
-            Redo.clear();
-            TUndo.clear();
-            TRedo.clear();
-        }
         if (Show())
             std::fprintf(stderr, "undo %d/%d redo %d/%d\n", int(TUndo.size()), int(Undo.size()), int(TRedo.size()), int(Redo.size()));
         check(TUndo.size() == Undo.size());

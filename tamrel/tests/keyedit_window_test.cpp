@@ -1801,6 +1801,127 @@ TEST_F(TamrelKeyEdits, ARedoGoesWithTheItemASaveTookOutAfterCancel)
     EXPECT_EQ(wincmdOnDisk(), notesOnly);
 }
 
+// A caption deleted in the middle of the start menu leaves the items after
+// it unread, so the list is saved key by key; a key edit there still belongs
+// to its item. The other program removes Calculator while the user edits its
+// command: a deletion agrees with the removal (nothing asked, Paint's command,
+// now on Calculator's old number, untouched); a typed command is asked about
+// as Calculator, and Yes keeps it on no other item's number.
+TEST_F(TamrelKeyEdits, AKeyEditOfAnItemTheFileLostStaysThatItemsInAListSavedKeyByKey)
+{
+    const QByteArray eol = exampleEol();
+    const QByteArray removed = exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Paint", "cmd2=mspaint.exe",
+                                                             "menu3=Clock", "cmd3=clock.exe"}));
+    const QByteArray gap = QByteArray(removed).replace("menu2=Paint" + eol, "");
+    struct Case {
+        const char* what;
+        const char* typed; // none: deleted
+        Answer answer;
+        const char* asked;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"deleted", nullptr, Answer::Yes, "", gap},
+        {"typed, Yes", "calc2.exe", Answer::Yes, "Calculator",
+         QByteArray(gap).replace("cmd3=clock.exe" + eol, "cmd3=clock.exe" + eol + "cmd4=calc2.exe" + eol)},
+        {"typed, No", "calc2.exe", Answer::No, "Calculator", gap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator",
+                                                                     "cmd2=calc.exe", "menu3=Paint", "cmd3=mspaint.exe",
+                                                                     "menu4=Clock", "cmd4=clock.exe"})));
+        ASSERT_NE(w, nullptr);
+        select("user", "menu3");
+        w->mnuEditDelete->trigger();
+        typeOrDelete("user", "cmd2", c.typed);
+        put(QStringLiteral("TC\\wincmd.ini"), removed);
+        saveAnswering(QString::fromUtf8(c.asked), c.answer);
+        EXPECT_EQ(wincmdOnDisk(), c.expected) << wincmdOnDisk().constData();
+        EXPECT_EQ(hostReads("user", "cmd2"), QStringLiteral("mspaint.exe"));
+        // A second save asks nothing and writes nothing.
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), c.expected);
+    }
+}
+
+// The user deletes the last item's caption (its command stays, unread) while
+// the other program appends an item: the merged list is read to its end, the
+// left command past it, not the new item behind a gap.
+TEST_F(TamrelKeyEdits, AnItemAppendedBehindTheCaptionTheUserDeletedIsStillRead)
+{
+    const QByteArray eol = exampleEol();
+    tamrel::frmMain* w = restartOn(exampleWithUser(exampleLines(
+        {"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe", "menu3=Paint", "cmd3=mspaint.exe"})));
+    ASSERT_NE(w, nullptr);
+    select("user", "menu3");
+    w->mnuEditDelete->trigger();
+    put(QStringLiteral("TC\\wincmd.ini"),
+        exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe",
+                                      "menu3=Paint", "cmd3=mspaint.exe", "menu4=Clock", "cmd4=clock.exe"})));
+    saveAnswering();
+    const QByteArray expected = exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator",
+                                                              "cmd2=calc.exe", "menu3=Clock", "cmd3=clock.exe",
+                                                              "cmd4=mspaint.exe"}));
+    EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().constData();
+    // A second save asks nothing and writes nothing.
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), expected);
+}
+
+// Undo after a save that merged the other program's renumbering lands on
+// the entry its edit was made on, also where the user's edits leave keys
+// past the list (the last caption deleted) or the file holds a caption past
+// a gap (saved key by key).
+TEST_F(TamrelKeyEdits, UndoInAListWithKeysPastItsEndLandsOnItsEntry)
+{
+    const QByteArray eol = exampleEol();
+    const QByteArray old = exampleLines({"menu9=Old", "cmd9=old.exe"});
+    struct Case {
+        const char* what;
+        bool captionDeleted; // Paint's, the last
+        QByteArray past;     // lines past the list in both versions
+    };
+    const Case cases[] = {{"the last caption deleted", true, {}}, {"a caption past a gap", false, old}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray clockFirst =
+            exampleWithUser(exampleLines({"menu1=Clock", "cmd1=clock.exe", "menu2=Notes", "cmd2=notepad.exe", "menu3=Calculator",
+                                          "cmd3=calc.exe", "menu4=Paint", "cmd4=mspaint.exe"}) +
+                            c.past);
+        tamrel::frmMain* w = restartOn(exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator",
+                                                                     "cmd2=calc.exe", "menu3=Paint", "cmd3=mspaint.exe"}) +
+                                                       c.past));
+        ASSERT_NE(w, nullptr);
+        if (c.captionDeleted) {
+            select("user", "menu3");
+            w->mnuEditDelete->trigger();
+        }
+        type("user", "cmd2", QStringLiteral("calc2.exe"));
+        type("user", "menu2", QStringLiteral("Calc"));
+        put(QStringLiteral("TC\\wincmd.ini"), clockFirst);
+        saveAnswering();
+        QByteArray theirs = clockFirst;
+        if (c.captionDeleted)
+            theirs.replace("menu4=Paint" + eol, "");
+        const QByteArray edited = QByteArray(theirs).replace("cmd3=calc.exe", "cmd3=calc2.exe").replace("menu3=Calculator", "menu3=Calc");
+        EXPECT_EQ(wincmdOnDisk(), edited);
+        w->mnuEditUndo->trigger();
+        w->mnuEditUndo->trigger();
+        // The deleted caption's item left the list: its undo went with it.
+        EXPECT_FALSE(w->mnuEditUndo->isEnabled());
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), theirs);
+        w->mnuEditRedo->trigger();
+        w->mnuEditRedo->trigger();
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), edited);
+        // A second save asks nothing and writes nothing.
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), edited);
+    }
+}
+
 // The host runs an item's command with its parameters: a command the user
 // sets while another program gives the item parameters is one question
 // about that item, never a mix that neither side wrote. A section the host
