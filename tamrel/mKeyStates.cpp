@@ -1263,6 +1263,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             QHash<QString, bool> addedUnchanged; // folded file
             // By group: its switched-off list lines as given (read number, name, value).
             QHash<std::size_t, std::vector<std::tuple<int, QString, QString>>> switchedOff;
+            QHash<std::size_t, QStringList> theirLists; // by such group: the other program's list before the commit
             for (const std::size_t g : pending) {
                 const QHash<QString, QString>& unitOf = groups[g].UnitOf;
                 keyByKeySteps[g].clear();
@@ -1283,6 +1284,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                     // and with its entry when the other program removed that.
                     if (const QHash<int, int> numberNow = numbersNow(g, olds); !numberNow.isEmpty()) {
                         const int readEnd = ListEnd(shape, olds);
+                        theirLists.insert(g, profile.SectionLines(groups[g].Section, groups[g].File));
                         QStringList kept;
                         for (QString& line : news) {
                             const qsizetype equals = line.startsWith(CommentString) ? line.indexOf(QLatin1Char('=')) : -1;
@@ -1462,23 +1464,45 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                 }
                 // The merge may put an entry elsewhere than the file held it
                 // before (an item the answer kept goes back in front): a
-                // switched-off line goes to its entry's number as written.
-                for (auto it = switchedOff.cbegin(); it != switchedOff.cend(); ++it) {
+                // switched-off line goes to its entry's number as written,
+                // the other program's own ones too, so none lands on another.
+                for (auto it = theirLists.cbegin(); it != theirLists.cend(); ++it) {
                     const std::size_t g = it.key();
+                    const ListShape shape = groups[g].Shape;
                     const std::vector<ListOrigin> written = writer.WrittenAs(groups[g].Index);
-                    const int first = groups[g].Shape == ListShape::Menu ? 1 : 0;
+                    const int first = shape == ListShape::Menu ? 1 : 0;
                     QHash<int, int> numberNow; // by number as read
                     for (std::size_t j = 0; j < written.size(); ++j)
                         if (written[j].Section == groups[g].Index && written[j].Entry >= 0 &&
                             std::size_t(written[j].Entry) < oursNumbers[g].size())
                             numberNow.insert(oursNumbers[g][std::size_t(written[j].Entry)], first + int(j));
-                    std::vector<std::pair<QString, QString>> moved; // given name, name as written
-                    QSet<QString> movedTo;
-                    for (const auto& [n, name, value] : it.value()) {
-                        if (!numberNow.contains(n))
+                    const QStringList after = profile.SectionLines(groups[g].Section, groups[g].File);
+                    QHash<int, int> theirNumberNow; // by number in their list
+                    const std::vector<int> theirs = ListNumbersAsRead(shape, *it, *it, after);
+                    for (std::size_t j = 0; j < theirs.size(); ++j)
+                        if (theirs[j] >= 0)
+                            theirNumberNow.insert(theirs[j], first + int(j));
+                    std::vector<std::tuple<QString, QString, QString>> moves; // name now, name as written, value
+                    QSet<QString> ours; // folded
+                    for (const auto& [n, name, value] : switchedOff.value(g)) {
+                        ours.insert(name.toCaseFolded());
+                        if (numberNow.contains(n))
+                            moves.emplace_back(name, CommentString + Renumbered(shape, name.mid(CommentString.size()), numberNow.value(n)), value);
+                    }
+                    const int theirEnd = ListEnd(shape, *it);
+                    for (const QString& line : after) {
+                        QStringView name, value;
+                        bool lead = false;
+                        if (!SplitLine(line, name, value) || !name.startsWith(CommentString) || ours.contains(name.toString().toCaseFolded()))
                             continue;
-                        const QString bare = name.mid(CommentString.size());
-                        const QString to = CommentString + Renumbered(groups[g].Shape, bare, numberNow.value(n));
+                        const QString bare = name.sliced(CommentString.size()).toString();
+                        const int n = ListNumber(shape, bare, &lead);
+                        if (n >= first && n < theirEnd && theirNumberNow.contains(n))
+                            moves.emplace_back(name.toString(), CommentString + Renumbered(shape, bare, theirNumberNow.value(n)), value.toString());
+                    }
+                    std::vector<std::pair<QString, QString>> moved; // name now, name as written
+                    QSet<QString> movedTo;
+                    for (const auto& [name, to, value] : moves) {
                         if (Same(to, name))
                             continue;
                         Note(errs, profile.WriteValueAsItIs(groups[g].Section, to, value, groups[g].File, name));

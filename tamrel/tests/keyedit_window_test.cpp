@@ -1775,6 +1775,30 @@ TEST_F(TamrelKeyEdits, ASwitchedOffKeyFollowsItsItemWhenTheAnswerKeepsAnItemBefo
     EXPECT_EQ(wincmdOnDisk(), written);
 }
 
+// The other program's own switched-off line goes with its item too: the
+// answer puts Notes back in front, and the user's switched-off line of Paint
+// moves onto Paint's number, where the other program had Clock's line.
+TEST_F(TamrelKeyEdits, ASwitchedOffKeyMovedWithItsItemReplacesNoOtherLine)
+{
+    tamrel::frmMain* w = restartOn(exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator",
+                                                                 "cmd2=calc.exe", "menu3=Paint", "cmd3=mspaint.exe"})));
+    ASSERT_NE(w, nullptr);
+    select("user", "cmd3");
+    w->mnuEditComment->trigger();
+    type("user", "cmd1", QStringLiteral("notepad2.exe"));
+    put(QStringLiteral("TC\\wincmd.ini"),
+        exampleWithUser(exampleLines({"menu1=Calculator", "cmd1=calc.exe", "menu2=Paint", "cmd2=mspaint.exe", "menu3=Clock",
+                                      ",cmd3=clock.exe"})));
+    saveAnswering(QStringLiteral("[user] Notes"), Answer::Yes);
+    const QByteArray written = wincmdOnDisk();
+    for (const char* line : {"menu1=Notes", "cmd1=notepad2.exe", "menu2=Calculator", "cmd2=calc.exe", "menu3=Paint",
+                             ",cmd3=mspaint.exe", "menu4=Clock", ",cmd4=clock.exe"})
+        EXPECT_TRUE(written.contains(exampleLines({line}))) << line << "\n" << written.constData();
+    // A second save asks nothing and writes nothing.
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), written);
+}
+
 // An undo or redo record outlives no entry: the user's edit of an item the
 // other program removed waits past the end of the list after Cancel; undone,
 // the next save takes the item out, and its redo goes with it.
