@@ -197,7 +197,8 @@ QStringList HistoryWithout(const QStringList& olds, const QStringList& news, std
         bool lead = false;
         const int n = SplitLine(line, name, value) ? ListNumber(ListShape::History, name, &lead) : -1;
         if (n < 0 && !CommentString.isEmpty() && name.startsWith(CommentString) &&
-            ListNumber(ListShape::History, name.sliced(CommentString.size()), &lead) >= 0) {
+            ListNumber(ListShape::History, name.sliced(CommentString.size()), &lead) >= 0 &&
+            ListNumber(ListShape::History, name.sliced(CommentString.size()), &lead) < end) {
             knownAs.clear();
             return news;
         }
@@ -239,6 +240,30 @@ int HighestListNumber(ListShape shape, const QStringList& lines)
         highest = std::max(highest, ListNumber(shape, name, &lead));
     }
     return highest;
+}
+
+// The keys of the list the host does not read (past a gap), where the edits
+// leave them as read, are no entries of the merge: they go out of both
+// sides, and the writer keeps the file's own as they stand.
+void DropUnreadAsRead(ListShape shape, QStringList& olds, QStringList& news)
+{
+    const int end = ListEnd(shape, olds);
+    const auto unread = [&](const QString& line) {
+        QStringView name, value;
+        bool lead = false;
+        return SplitLine(line, name, value) && ListNumber(shape, name, &lead) >= end;
+    };
+    QStringList pastOld, pastNew;
+    for (const QString& line : olds)
+        if (unread(line))
+            pastOld << line;
+    for (const QString& line : news)
+        if (unread(line))
+            pastNew << line;
+    if (pastOld.isEmpty() || pastOld != pastNew)
+        return;
+    olds.removeIf(unread);
+    news.removeIf(unread);
 }
 
 // The user deleted the leading key of the list's last entries (a menu's last
@@ -1271,6 +1296,8 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                 ListShape shape = groups[g].Shape;
                 std::vector<int> knownAs;
                 oursNumbers[g].clear();
+                if (shape != ListShape::None && !groups[g].Whole)
+                    DropUnreadAsRead(shape, olds, news);
                 if (shape == ListShape::History && KeysPastTheList(shape, news) && !KeysPastTheList(shape, olds))
                     news = HistoryWithout(olds, news, knownAs);
                 leftOvers[g].clear();
@@ -1484,10 +1511,22 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                             theirNumberNow.insert(theirs[j], first + int(j));
                     std::vector<std::tuple<QString, QString, QString>> moves; // name now, name as written, value
                     QSet<QString> ours; // folded
+                    // The line of an entry the merged list lacks (the user's removal
+                    // kept) goes past the list, on no entry's number.
+                    const int endAfter = ListEnd(shape, after);
+                    int past = std::max(endAfter, HighestListNumber(shape, after) + 1);
+                    QHash<int, int> pastAt; // by number as read
                     for (const auto& [n, name, value] : switchedOff.value(g)) {
                         ours.insert(name.toCaseFolded());
-                        if (numberNow.contains(n))
-                            moves.emplace_back(name, CommentString + Renumbered(shape, name.mid(CommentString.size()), numberNow.value(n)), value);
+                        const QString bare = name.mid(CommentString.size());
+                        bool lead = false;
+                        if (numberNow.contains(n)) {
+                            moves.emplace_back(name, CommentString + Renumbered(shape, bare, numberNow.value(n)), value);
+                        } else if (const int at = ListNumber(shape, bare, &lead); at >= first && at < endAfter) {
+                            if (!pastAt.contains(n))
+                                pastAt.insert(n, past++);
+                            moves.emplace_back(name, CommentString + Renumbered(shape, bare, pastAt.value(n)), value);
+                        }
                     }
                     const int theirEnd = ListEnd(shape, *it);
                     for (const QString& line : after) {
@@ -1763,7 +1802,13 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             const ListShape shape = groups[g].Shape;
             const int first = shape == ListShape::Menu ? 1 : 0;
             QHash<int, int> step = keyByKeySteps[g];
-            if (asList[g]) {
+            if (!asList[g]) {
+                // An entry past the list now (behind a caption the user deleted) left it.
+                const int end = ListEnd(shape, profile.SectionLines(groups[g].Section, groups[g].File));
+                for (int& to : step)
+                    if (to >= end)
+                        to = -1;
+            } else {
                 const std::vector<ListOrigin> written = writers[std::size_t(writerOf[g])]->WrittenAs(groups[g].Index);
                 // Nothing known of a list that holds entries; an emptied one holds none of ours.
                 if (written.empty() && ListEnd(shape, profile.SectionLines(groups[g].Section, groups[g].File)) != first)

@@ -228,15 +228,31 @@ struct ListModel {
                 e.F[it.key()] = it->AsRead;
         return out;
     }
-    // The window's list as the host would read it after a save of it alone.
-    List Ours() const
+    // The window's list as the host would read it after a save of it alone:
+    // a history closes up over the entries deleted, and is read up to one
+    // switched off; an item list up to the first caption missing. gap: an
+    // entry stands past that (the save goes key by key).
+    List Ours(bool* gap = nullptr) const
     {
         List out;
+        bool ended = false;
+        if (gap)
+            *gap = false;
         for (Entry e : Base) {
-            for (auto it = Edits.value(e.Id).cbegin(); it != Edits.value(e.Id).cend(); ++it)
+            bool off = false;
+            for (auto it = Edits.value(e.Id).cbegin(); it != Edits.value(e.Id).cend(); ++it) {
                 e.F[it.key()] = it->Host();
+                off = off || (it.key() == 0 && it->Present && it->Commented);
+            }
+            if (ended) {
+                if (gap && !e.F[0].isNull())
+                    *gap = true;
+                continue;
+            }
             if (!e.F[0].isNull())
                 out.push_back(std::move(e));
+            else if (K == Kind::Menu || off)
+                ended = true;
         }
         return out;
     }
@@ -461,23 +477,28 @@ struct Session {
                     e.F << QString();
                 byNumber.emplace_back(n, e);
             }
-            if (Shown(State(key)))
-                byNumber[at.value(n)].second.F[field] = Doc.GetAttributeValue(key, QStringLiteral("pvalue"));
+            // (A new key holds no value until one is given.)
+            if (const QString value = Doc.GetAttributeValue(key, QStringLiteral("pvalue")); Shown(State(key)) && !IsDataNotFound(value))
+                byNumber[at.value(n)].second.F[field] = value;
         }
         std::sort(byNumber.begin(), byNumber.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        // The host reads an item list up to the first caption the file lacks
-        // (one the user deletes now is the last item's).
-        QSet<int> leads;
+        // The host reads an item list up to the first caption missing, a
+        // history up to the first entry switched off.
+        QSet<int> leads, off;
         for (const pugi::xml_node& key : KeysOf(s)) {
             int field = 0;
             const int n = NumberOf(k, Doc.GetAttributeValue(key, QStringLiteral("name")), &field);
-            if (field == 0 && State(key) != QLatin1String("2"))
+            if (field == 0 && Shown(State(key)))
                 leads.insert(n);
+            if (State(key) == QLatin1String("6"))
+                off.insert(n);
         }
         List out;
         int expect = 1;
         for (auto& [n, e] : byNumber) {
             if (k == Kind::Menu && (n != expect++ || !leads.contains(n)))
+                break;
+            if (k == Kind::History && off.contains(n))
                 break;
             if (!e.F[0].isNull()) {
                 e.Id = TokenId(e.F[0]);
@@ -562,9 +583,13 @@ struct Session {
 
     void UserOp()
     {
-        const int op = In.next(8);
-        if (op >= 6) {
+        const int op = In.next(9);
+        if (op == 6 || op == 7) {
             Replay(op == 6);
+            return;
+        }
+        if (op == 8) {
+            NewParameters();
             return;
         }
         const int s = In.next(kLists);
@@ -593,8 +618,6 @@ struct Session {
         } else if (op <= 4) { // deleted: a history entry, an item's field, the last item's caption
             if (!Shown(state))
                 return;
-            if (k == Kind::Menu && field == 0 && L[s].Ours().back().Id != id)
-                return;
             Push(RecordOf(s, id, field));
             States.PushUndoRecord(TUndo, TRedo, key, false);
             States.Delete(key);
@@ -605,8 +628,8 @@ struct Session {
             if (Show())
                 std::fprintf(stderr, "user: [%s] %s deleted\n", kSections[s].Name,
                              qPrintable(Doc.GetAttributeValue(key, QStringLiteral("name"))));
-        } else { // an item's command or parameters commented
-            if (k != Kind::Menu || field == 0 || !Shown(state))
+        } else if (op == 5) { // an item's command or parameters, a history entry, commented
+            if ((k == Kind::Menu && field == 0) || !Shown(state))
                 return;
             States.Comment(key);
             States.PushUndoRecord(TUndo, TRedo, key, true);
@@ -617,6 +640,46 @@ struct Session {
                              qPrintable(Doc.GetAttributeValue(key, QStringLiteral("name"))));
         }
         check(TUndo.size() == Undo.size());
+    }
+
+    // New Key as the window does it: an item without parameters gets a
+    // paramN key of its number, and its value typed.
+    void NewParameters()
+    {
+        const int s = 1;
+        const List ours = L[s].Ours();
+        if (ours.empty())
+            return;
+        const Entry& item = ours[std::size_t(In.next(int(ours.size())))];
+        if (!item.F[2].isNull())
+            return;
+        int number = -1;
+        pugi::xml_node category;
+        for (const pugi::xml_node& key : KeysOf(s)) {
+            int field = 0;
+            const int n = NumberOf(L[s].K, Doc.GetAttributeValue(key, QStringLiteral("name")), &field);
+            category = key.parent();
+            if (field == 0 && EntryOf(s, key) == item.Id)
+                number = n;
+        }
+        if (number < 0)
+            return;
+        NameCheck named = NameCheck::Nothing;
+        const pugi::xml_node key = States.NewKey(category, QStringLiteral("param%1").arg(number), &named);
+        if (named != NameCheck::Accepted)
+            return;
+        check(key);
+        FieldEdit& e = EditOf(s, item.Id, 2);
+        const QString typed = Marked(NewField(Kind::Menu, 2, item.Id), QStringLiteral("n%1").arg(++Marks));
+        Push(RecordOf(s, item.Id, 2));
+        States.PushUndoRecord(TUndo, TRedo, key, false);
+        States.SetValue(key, typed);
+        e.Now = typed;
+        e.Present = true;
+        e.Commented = false;
+        if (Show())
+            std::fprintf(stderr, "user: [user] new key %s = %s\n", qPrintable(Doc.GetAttributeValue(key, QStringLiteral("name"))),
+                         qPrintable(typed));
     }
 
     void Replay(bool blnUndo)
@@ -826,8 +889,12 @@ struct Session {
         const int action = In.next(4);
         const ClashAnswer answer = action == 1 ? ClashAnswer::KeepTheirs : action == 2 ? ClashAnswer::Cancel : ClashAnswer::Overwrite;
         bool keyByKeyNow[kLists];
-        for (int s = 0; s < kLists; ++s)
-            keyByKeyNow[s] = KeyByKey[s];
+        for (int s = 0; s < kLists; ++s) {
+            // A caption deleted or a history entry switched off before others.
+            bool gap = false;
+            (void)L[s].Ours(&gap);
+            keyByKeyNow[s] = KeyByKey[s] || gap;
+        }
         Rule rules[kLists];
         for (int s = 0; s < kLists; ++s) {
             rules[s] = RuleOf(s);
@@ -1003,10 +1070,10 @@ struct Session {
             const Entry& e = m.Base[i];
             if (Find(base, e.Id) || !m.Edits.contains(e.Id))
                 continue;
-            // An edited entry the file lost stays, after the one before it.
+            // An edited entry the file lost stays, after the list (where a
+            // history entry switched off ends no entry the file holds).
             m.Unordered = true;
-            int at = i == 0 ? -1 : IndexOf(base, m.Base[i - 1].Id);
-            base.insert(base.begin() + (at + 1), e);
+            base.push_back(e);
         }
         m.Base = base;
         m.TakeCommented(ProgramProfile().SectionLines(QLatin1String(kSections[s].Name), Wincmd()));
