@@ -125,6 +125,13 @@ protected:
         EXPECT_TRUE(from >= userAt.size() && to > from);
         return QByteArray(m_example).replace(from, to - from, user);
     }
+    // The example's settings file with these lines for its [LeftHistory].
+    QByteArray exampleWithHistory(std::initializer_list<const char*> lines) const
+    {
+        const QByteArray history = exampleLines({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", "2=C:\\"});
+        EXPECT_TRUE(m_example.contains(history));
+        return QByteArray(m_example).replace(history, exampleLines(lines));
+    }
     // Saves through the menu; the question whose text holds `asked` gets
     // the answer, and no other comes (none at all for an empty text).
     void saveAnswering(const QString& asked = {}, Answer answer = Answer::Yes)
@@ -1797,6 +1804,51 @@ TEST_F(TamrelKeyEdits, ASwitchedOffKeyMovedWithItsItemReplacesNoOtherLine)
     // A second save asks nothing and writes nothing.
     saveAnswering();
     EXPECT_EQ(wincmdOnDisk(), written);
+}
+
+// A history whose file holds keys past a switched-off entry: deleting its
+// first entry (the other program leaving the list alone or swapping its
+// entries) closes the list up from key 0, the keys past it as they were.
+TEST_F(TamrelKeyEdits, AHistoryWithKeysPastASwitchedOffEntryClosesUpOverADeletion)
+{
+    const QByteArray original =
+        exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", ",2=C:\\", "3=D:\\"});
+    const QByteArray expected = exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\", ",2=C:\\", "3=D:\\"});
+    const QByteArray theirsList[] = {
+        original, exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\", "1=C:\\Projects\\src\\", ",2=C:\\", "3=D:\\"})};
+    for (const QByteArray& theirs : theirsList) {
+        tamrel::frmMain* w = restartOn(original);
+        ASSERT_NE(w, nullptr);
+        select("LeftHistory", "0");
+        w->mnuEditDelete->trigger();
+        put(QStringLiteral("TC\\wincmd.ini"), theirs);
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().constData();
+        EXPECT_EQ(hostReads("LeftHistory", "0"), QStringLiteral("C:\\Projects\\"));
+        // A second save asks nothing and writes nothing.
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), expected);
+    }
+}
+
+// The user switches off the last history entry while another program moves
+// it first; Yes keeps it out of the list: its switched-off line goes past the
+// list, on no other entry's number.
+TEST_F(TamrelKeyEdits, ASwitchedOffLineOfAnEntryTheAnswerLeftOutGoesPastTheList)
+{
+    tamrel::frmMain* w = restartOn(exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", "2=C:\\"}));
+    ASSERT_NE(w, nullptr);
+    select("LeftHistory", "2");
+    w->mnuEditComment->trigger();
+    put(QStringLiteral("TC\\wincmd.ini"),
+        exampleWithHistory({"[LeftHistory]", "0=C:\\", "1=C:\\Projects\\src\\", "2=C:\\Projects\\"}));
+    saveAnswering(QStringLiteral("[LeftHistory] C:\\"), Answer::Yes);
+    const QByteArray expected =
+        exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", ",2=C:\\"});
+    EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().constData();
+    // A second save asks nothing and writes nothing.
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), expected);
 }
 
 // An undo or redo record outlives no entry: the user's edit of an item the
