@@ -768,10 +768,14 @@ void KeyStates::PushUndoRecord(UndoRecords& undo, UndoRecords& redo, const pugi:
     if (blnComment) {
         record.Kind = UndoKind::Comment;
     } else {
+        // A new key without a value yet is absent too: undone after a save
+        // that wrote its value, that value goes.
         const QString state = m_document.GetAttributeValue(key, kPcstate);
-        record.Kind = state == QLatin1String("2") || state == QLatin1String("4") ? UndoKind::AbsentValue
-                                                                                 : UndoKind::Value;
-        record.Text += m_document.GetAttributeValue(key, kPvalue);
+        const QString value = m_document.GetAttributeValue(key, kPvalue);
+        record.Kind = state == QLatin1String("2") || state == QLatin1String("4") || IsDataNotFound(value)
+                          ? UndoKind::AbsentValue
+                          : UndoKind::Value;
+        record.Text += value;
     }
     undo.push_back(std::move(record));
     redo.clear();

@@ -899,9 +899,12 @@ struct Session {
         for (int s = 0; s < kLists; ++s) {
             rules[s] = RuleOf(s);
             // A list saved key by key is asked about by its keys, not its entries.
+            // (An edited entry past the user's gap is asked about as any other.)
             if (keyByKeyNow[s]) {
                 rules[s].Maybe.unite(rules[s].Ask);
                 rules[s].Ask.clear();
+                for (auto it = L[s].Edits.cbegin(); it != L[s].Edits.cend(); ++it)
+                    rules[s].Maybe.insert(it.key());
             }
         }
         QByteArray theirs[2] = {Disk(W.host(QStringLiteral("wincmd.ini"))), Disk(W.host(QStringLiteral("history.ini")))};

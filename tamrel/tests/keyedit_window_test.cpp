@@ -1851,6 +1851,47 @@ TEST_F(TamrelKeyEdits, ASwitchedOffLineOfAnEntryTheAnswerLeftOutGoesPastTheList)
     EXPECT_EQ(wincmdOnDisk(), expected);
 }
 
+// A key made with New Key in a list is its item's: its value saved while the
+// other program put an item first lands on that item, and Undo after the
+// save takes it out of the item again (the key had no value before).
+TEST_F(TamrelKeyEdits, UndoOfANewListKeyAfterASaveTakesItsValueOut)
+{
+    const QByteArray clockFirst = exampleWithUser(exampleLines({"menu1=Clock", "cmd1=clock.exe", "menu2=Notes", "cmd2=notepad.exe",
+                                                                "menu3=Calculator", "cmd3=calc.exe"}));
+    tamrel::frmMain* w = restartOn(
+        exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe"})));
+    ASSERT_NE(w, nullptr);
+    select("user", "menu2");
+    emit w->mnuEdit->aboutToShow();
+    ASSERT_TRUE(w->mnuEditNewKey->isEnabled());
+    {
+        ScriptedResponder script;
+        script.expectDialog(QStringLiteral("frmAddNewIniKey"), [](QDialog& shown) {
+            auto& dialog = static_cast<tamrel::frmAddNewIniKey&>(shown);
+            dialog.Text1->setText(QStringLiteral("param2"));
+            dialog.cmdOK_Click();
+        });
+        w->mnuEditNewKey->trigger();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    ASSERT_TRUE(w->txtInplaceEdit->isVisible());
+    w->txtInplaceEdit->setText(QStringLiteral("param2=/s"));
+    QTest::keyClick(w->txtInplaceEdit, Qt::Key_Return);
+    put(QStringLiteral("TC\\wincmd.ini"), clockFirst);
+    saveAnswering();
+    const QByteArray withParameters = QByteArray(clockFirst).replace("cmd3=calc.exe", "cmd3=calc.exe" + exampleEol() + "param3=/s");
+    EXPECT_EQ(wincmdOnDisk(), withParameters);
+    w->mnuEditUndo->trigger();
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), clockFirst);
+    w->mnuEditRedo->trigger();
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), withParameters);
+    // A second save asks nothing and writes nothing.
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), withParameters);
+}
+
 // An undo or redo record outlives no entry: the user's edit of an item the
 // other program removed waits past the end of the list after Cancel; undone,
 // the next save takes the item out, and its redo goes with it.
