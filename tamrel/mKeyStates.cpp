@@ -184,28 +184,47 @@ QString Renumbered(ListShape shape, const QString& strName, int number)
 // A history whose edited lines (news) left out entries of the list as read
 // (olds, a list without a gap): the user deleted those entries, so the others
 // close up, numbered from 0 as the host reads them, each one told by
-// `knownAs` which entry as read it is. A value the user switched off under
-// the comment mark keeps its number: then the list goes key by key (news
-// comes back, knownAs empty).
+// `knownAs` which entry as read it is. A value switched off under the
+// comment mark keeps its line; one before an entry kept ends the list there,
+// so the list goes key by key (news comes back, knownAs empty).
 QStringList HistoryWithout(const QStringList& olds, const QStringList& news, std::vector<int>& knownAs)
 {
     const int end = ListEnd(ListShape::History, olds);
     QStringList result;
     knownAs.clear();
-    for (const QString& line : news) {
+    // The number of the line, and whether it is under the comment mark.
+    const auto numberOf = [](const QString& line, bool* off) {
         QStringView name, value;
         bool lead = false;
-        const int n = SplitLine(line, name, value) ? ListNumber(ListShape::History, name, &lead) : -1;
-        if (n < 0 && !CommentString.isEmpty() && name.startsWith(CommentString) &&
-            ListNumber(ListShape::History, name.sliced(CommentString.size()), &lead) >= 0 &&
-            ListNumber(ListShape::History, name.sliced(CommentString.size()), &lead) < end) {
+        *off = false;
+        if (!SplitLine(line, name, value))
+            return -1;
+        if (!CommentString.isEmpty() && name.startsWith(CommentString)) {
+            *off = true;
+            name = name.sliced(CommentString.size());
+        }
+        return ListNumber(ListShape::History, name, &lead);
+    };
+    int lastKept = -1;
+    for (const QString& line : news) {
+        bool off = false;
+        if (const int n = numberOf(line, &off); !off && n < end)
+            lastKept = std::max(lastKept, n);
+    }
+    for (const QString& line : news) {
+        bool off = false;
+        const int n = numberOf(line, &off);
+        // One switched off before an entry kept ends the list there: the keys after it stay put.
+        if (off && n >= 0 && n < lastKept) {
             knownAs.clear();
             return news;
         }
-        if (n < 0 || n >= end) {
+        if (off || n < 0 || n >= end) {
             result << line;
             continue;
         }
+        QStringView name, value;
+        (void)SplitLine(line, name, value);
         result << QString::number(knownAs.size()) + QLatin1Char('=') + value.toString();
         knownAs.push_back(n);
     }

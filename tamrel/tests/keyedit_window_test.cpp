@@ -1831,6 +1831,24 @@ TEST_F(TamrelKeyEdits, AHistoryWithKeysPastASwitchedOffEntryClosesUpOverADeletio
     }
 }
 
+// The user switches off the last history entry and deletes the first: the
+// list closes up from key 0, the switched-off line past it.
+TEST_F(TamrelKeyEdits, AHistoryClosesUpOverADeletionBesideItsLastEntrySwitchedOff)
+{
+    tamrel::frmMain* w = restartOn(exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", "2=C:\\"}));
+    ASSERT_NE(w, nullptr);
+    select("LeftHistory", "2");
+    w->mnuEditComment->trigger();
+    select("LeftHistory", "0");
+    w->mnuEditDelete->trigger();
+    saveAnswering();
+    const QByteArray expected = exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\", ",2=C:\\"});
+    EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().constData();
+    // A second save asks nothing and writes nothing.
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), expected);
+}
+
 // The user switches off the last history entry while another program moves
 // it first; Yes keeps it out of the list: its switched-off line goes past the
 // list, on no other entry's number.
