@@ -2541,6 +2541,7 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
         QStringList Base;
     };
     std::vector<Group> groups;
+    std::vector<std::tuple<QString, QString, QString>> anew; // another pair's sections written anew: logical, section, file
     const auto groupFor = [&](const QString& logical, const QString& file, const QString& section, bool raw) -> Group& {
         for (Group& group : groups)
             if (Same(group.File, file) && Same(group.Section, section) && group.Raw == raw)
@@ -2553,6 +2554,7 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
     // One run of the export's writes, under the locks of its files (RunUnderLocks).
     const auto once = [&](SaveRun& save) {
         groups.clear();
+        anew.clear();
         writers.clear();
         errors.clear();
         std::vector<pugi::xml_node> redirection, ordinary;
@@ -2566,10 +2568,12 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
                 const QString logical = doc.GetAttributeValue(element, kFile);
                 const QString file = IsWincmd(logical) ? target.Wincmd : target.Wcxftp;
                 const QString section = doc.GetAttributeValue(element, kSectionAttr);
-                if (!openTarget(logical).isEmpty())
+                if (!openTarget(logical).isEmpty()) {
                     groupFor(logical, file, DataDocument::ResolveSectionName(section), false).Emptied = true;
-                else if (!file.isEmpty())
+                } else if (!file.isEmpty()) {
                     Note(errors, profile.DeleteSection(section, file));
+                    anew.push_back({logical, DataDocument::ResolveSectionName(section), file});
+                }
             }
             for (pugi::xml_node key = element.child("key"); key; key = key.next_sibling("key")) {
                 const QString state = doc.GetAttributeValue(key, kPcstate);
@@ -2654,6 +2658,26 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
                 collect(key);
         for (const pugi::xml_node& key : ordinary)
             collect(key);
+        // A history written anew elsewhere is numbered as the host reads it:
+        // closed up over the entries the user deleted, as a save writes it.
+        for (const auto& [logical, section, file] : anew) {
+            if (DataDocument::ListShapeOf(logical, section) != ListShape::History)
+                continue;
+            const QStringList lines = profile.SectionLines(section, file);
+            const QStringList asRead = doc.ListAsRead(logical, section);
+            std::vector<int> knownAs;
+            if (!KeysPastTheList(ListShape::History, lines) || KeysPastTheList(ListShape::History, asRead))
+                continue;
+            const QStringList closed = HistoryWithout(asRead, lines, knownAs);
+            if (knownAs.empty())
+                continue;
+            Note(errors, profile.DeleteSection(section, file));
+            for (const QString& line : closed) {
+                QStringView name, value;
+                if (SplitLine(line, name, value))
+                    Note(errors, profile.WriteValueAsItIs(section, name.toString(), value.toString(), file));
+            }
+        }
         // The open file's sections a generated category empties: every key the
         // document read there goes, but for the exported ones.
         for (Group& group : groups)

@@ -589,7 +589,10 @@ struct Session {
             return;
         }
         if (op == 8) {
-            NewParameters();
+            if (In.next(2))
+                NewParameters();
+            else
+                ExportElsewhere();
             return;
         }
         const int s = In.next(kLists);
@@ -680,6 +683,42 @@ struct Session {
         if (Show())
             std::fprintf(stderr, "user: [user] new key %s = %s\n", qPrintable(Doc.GetAttributeValue(key, QStringLiteral("name"))),
                          qPrintable(typed));
+    }
+
+    // Export of a list's category into another pair, as the window does it:
+    // that pair's list reads as the window shows it; the open files, the
+    // window's edits and its undo history stay as they are.
+    void ExportElsewhere()
+    {
+        const int s = In.next(kLists);
+        if (s == 0 && Redirected)
+            return;
+        const std::vector<pugi::xml_node> keys = KeysOf(s);
+        if (keys.empty())
+            return;
+        const QString target = W.host(QStringLiteral("other.ini"));
+        Put(target, "[Configuration]\r\nUseLongNames=1\r\n");
+        const QByteArray before[2] = {Disk(W.host(QStringLiteral("wincmd.ini"))), Disk(W.host(QStringLiteral("history.ini")))};
+        const std::size_t undo = TUndo.size(), redo = TRedo.size();
+        check(States.Export({{Doc.GetAttributeValue(keys.front().parent(), QStringLiteral("pid")), true, -1}},
+                            {W.windows(QStringLiteral("other.ini")), QString()}, {true, true, true})
+                  .has_value());
+        check(platform::profile::flushAll().has_value());
+        check(Disk(W.host(QStringLiteral("wincmd.ini"))) == before[0]);
+        check(Disk(W.host(QStringLiteral("history.ini"))) == before[1]);
+        check(TUndo.size() == undo && TRedo.size() == redo);
+        const ReadBack back = HostReads(L[s].K, ProgramProfile().SectionLines(QLatin1String(kSections[s].Name), W.windows(QStringLiteral("other.ini"))));
+        List shown = WindowList(s);
+        if (Show())
+            std::fprintf(stderr, "user: export [%s]: %s\n  window %s\n", kSections[s].Name, qPrintable(Text(back.L)), qPrintable(Text(shown)));
+        check(!back.Mixed);
+        check(back.L.size() == shown.size());
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            check(back.L[i].Id == shown[i].Id);
+            check(back.L[i].F == shown[i].F);
+        }
+        for (int l = 0; l < kLists; ++l)
+            CheckWindow(l);
     }
 
     void Replay(bool blnUndo)

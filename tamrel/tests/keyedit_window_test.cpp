@@ -1910,6 +1910,44 @@ TEST_F(TamrelKeyEdits, UndoOfANewListKeyAfterASaveTakesItsValueOut)
     EXPECT_EQ(wincmdOnDisk(), withParameters);
 }
 
+// A history exported into another pair with an entry the user deleted is
+// numbered there as the host reads it, closed up as a save writes it.
+TEST_F(TamrelKeyEdits, AHistoryExportedElsewhereIsClosedUpOverADeletedEntry)
+{
+    tamrel::frmMain* w = restartOn(exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", "2=C:\\"}));
+    ASSERT_NE(w, nullptr);
+    put(QStringLiteral("TC\\other.ini"), exampleLines({"[Configuration]", "UseLongNames=1"}));
+    select("LeftHistory", "0");
+    w->mnuEditDelete->trigger();
+    ScriptedResponder script;
+    script.expectDialog(QStringLiteral("frmImportExport"), [](QDialog& shown) {
+        auto& dialog = static_cast<tamrel::frmImportExport&>(shown);
+        EXPECT_EQ(dialog.CheckedNodeKeys().size(), 1);
+        dialog.cmdOK_Click();
+    });
+    script.expectDialog(QStringLiteral("frmSelectIniFile"), [](QDialog& shown) {
+        auto& dialog = static_cast<tamrel::frmSelectIniFile&>(shown);
+        dialog.cboWincmd->setEditText(QStringLiteral("C:\\TC\\other.ini"));
+        dialog.cboWcxftp->setEditText(QString());
+        dialog.cmdOK_Click();
+    });
+    w->mnuFileExport->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    const auto reads = [](const char* name) {
+        return platform::profile::readString(QStringLiteral("LeftHistory"), QString::fromUtf8(name), QStringLiteral("-"), 4096,
+                                             QStringLiteral("C:\\TC\\other.ini"));
+    };
+    EXPECT_EQ(reads("0"), QStringLiteral("C:\\Projects\\"));
+    EXPECT_EQ(reads("1"), QStringLiteral("C:\\"));
+    EXPECT_EQ(reads("2"), QStringLiteral("-"));
+    // The open file is saved the same way; a second save writes nothing.
+    saveAnswering();
+    const QByteArray expected = exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\", "1=C:\\"});
+    EXPECT_EQ(wincmdOnDisk(), expected);
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), expected);
+}
+
 // An undo or redo record outlives no entry: the user's edit of an item the
 // other program removed waits past the end of the list after Cancel; undone,
 // the next save takes the item out, and its redo goes with it.
