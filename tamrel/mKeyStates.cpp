@@ -1374,9 +1374,53 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                         bool lead = false;
                         return ListNumber(shape, *bare, &lead);
                     };
+                    std::vector<Unit> source = groups[g].Units;
+                    if (shape == ListShape::History) {
+                        // The host reads a history up to the first entry switched
+                        // off: the entries the user deleted before it close up
+                        // there, each number taking the value of the entry after it.
+                        int firstOff = readEnd;
+                        std::vector<std::pair<int, QString>> keptValues;
+                        for (const QString& line : news) {
+                            QString bare;
+                            QStringView name, value;
+                            if (!SplitLine(line, name, value))
+                                continue;
+                            const int n = numberOf(name.toString(), &bare);
+                            if (n < 0 || n >= readEnd)
+                                continue;
+                            if (bare.size() != name.size())
+                                firstOff = std::min(firstOff, n);
+                            else
+                                keptValues.emplace_back(n, value.toString());
+                        }
+                        std::sort(keptValues.begin(), keptValues.end());
+                        keptValues.erase(std::remove_if(keptValues.begin(), keptValues.end(),
+                                                        [firstOff](const auto& kept) { return kept.first >= firstOff; }),
+                                         keptValues.end());
+                        if (int(keptValues.size()) < firstOff)
+                            for (int n = 0; n < firstOff; ++n) {
+                                const QString caption = EntryCaption(shape, olds, n);
+                                const std::optional<QString> was = caption.isNull() ? std::nullopt : std::optional<QString>(caption);
+                                const std::optional<QString> left =
+                                    std::size_t(n) < keptValues.size() ? std::optional<QString>(keptValues[std::size_t(n)].second) : std::nullopt;
+                                const QString name = QString::number(n);
+                                auto unit = std::find_if(source.begin(), source.end(), [&](const Unit& u) { return Same(u.Name, name); });
+                                if (was == left) {
+                                    if (unit != source.end())
+                                        source.erase(unit);
+                                    continue;
+                                }
+                                if (unit == source.end())
+                                    unit = source.insert(source.end(), Unit{name});
+                                unit->OldSet = unit->NewSet = true;
+                                unit->Old = was;
+                                unit->New = left;
+                            }
+                    }
                     QSet<QString> changing; // folded key names whose edit leaves a line
                     int past = std::max(ListEnd(shape, now), HighestListNumber(shape, now) + 1);
-                    for (const Unit& unit : groups[g].Units) {
+                    for (const Unit& unit : source) {
                         QString bare;
                         past = std::max(past, numberOf(unit.Name, &bare) + 1);
                         if (unit.New)
@@ -1387,7 +1431,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                     if (!numberNow.isEmpty())
                         for (int n = first; n < readEnd; ++n)
                             step.insert(n, numberNow.value(n, -1));
-                    for (Unit unit : groups[g].Units) {
+                    for (Unit unit : source) {
                         const QString folded = unit.Name.toCaseFolded();
                         QString bare;
                         const int n = numberOf(unit.Name, &bare);

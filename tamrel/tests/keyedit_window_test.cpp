@@ -1849,6 +1849,43 @@ TEST_F(TamrelKeyEdits, AHistoryClosesUpOverADeletionBesideItsLastEntrySwitchedOf
     EXPECT_EQ(wincmdOnDisk(), expected);
 }
 
+// The user switches off a history entry in the middle (the host reads up to
+// it) and deletes the first: the entries before it close up from key 0, the
+// keys from the switched-off one on stay on their entries, also where the
+// other program put an entry first.
+TEST_F(TamrelKeyEdits, AHistoryClosesUpBeforeAnEntrySwitchedOffInTheMiddle)
+{
+    const QByteArray original =
+        exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", "2=C:\\", "3=D:\\"});
+    struct Case {
+        const char* what;
+        QByteArray theirs, expected;
+        const char* first; // the host's key 0 afterwards
+    };
+    const Case cases[] = {
+        {"nobody else", original, exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\", "3=D:\\", ",2=C:\\"}), "C:\\Projects\\"},
+        {"another put an entry first",
+         exampleWithHistory({"[LeftHistory]", "0=E:\\", "1=C:\\Projects\\src\\", "2=C:\\Projects\\", "3=C:\\", "4=D:\\"}),
+         exampleWithHistory({"[LeftHistory]", "0=E:\\", "1=C:\\Projects\\", "4=D:\\", ",3=C:\\"}), "E:\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(original);
+        ASSERT_NE(w, nullptr);
+        select("LeftHistory", "2");
+        w->mnuEditComment->trigger();
+        select("LeftHistory", "0");
+        w->mnuEditDelete->trigger();
+        put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), c.expected) << wincmdOnDisk().constData();
+        EXPECT_EQ(hostReads("LeftHistory", "0"), QString::fromUtf8(c.first));
+        // A second save asks nothing and writes nothing.
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), c.expected);
+    }
+}
+
 // The user switches off the last history entry while another program moves
 // it first; Yes keeps it out of the list: its switched-off line goes past the
 // list, on no other entry's number.
