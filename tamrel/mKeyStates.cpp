@@ -1375,6 +1375,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                         return ListNumber(shape, *bare, &lead);
                     };
                     std::vector<Unit> source = groups[g].Units;
+                    QHash<int, int> closedTo; // by number as read before the one switched off: its number after closing up (-1: deleted)
                     if (shape == ListShape::History) {
                         // The host reads a history up to the first entry switched
                         // off: the entries the user deleted before it close up
@@ -1398,6 +1399,12 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                         keptValues.erase(std::remove_if(keptValues.begin(), keptValues.end(),
                                                         [firstOff](const auto& kept) { return kept.first >= firstOff; }),
                                          keptValues.end());
+                        if (int(keptValues.size()) < firstOff) {
+                            for (int n = 0; n < firstOff; ++n)
+                                closedTo.insert(n, -1);
+                            for (std::size_t i = 0; i < keptValues.size(); ++i)
+                                closedTo.insert(keptValues[i].first, int(i));
+                        }
                         if (int(keptValues.size()) < firstOff)
                             for (int n = 0; n < firstOff; ++n) {
                                 const QString caption = EntryCaption(shape, olds, n);
@@ -1428,9 +1435,10 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                     }
                     QHash<int, int> lostAt; // by number as read
                     QHash<int, int> step;
-                    if (!numberNow.isEmpty())
-                        for (int n = first; n < readEnd; ++n)
-                            step.insert(n, numberNow.value(n, -1));
+                    for (int n = first; n < readEnd; ++n) {
+                        const int at = closedTo.value(n, n);
+                        step.insert(n, at < 0 ? -1 : numberNow.isEmpty() ? at : numberNow.value(at, -1));
+                    }
                     for (Unit unit : source) {
                         const QString folded = unit.Name.toCaseFolded();
                         QString bare;

@@ -1085,6 +1085,12 @@ struct Session {
             NoteKeyByKey(s);
         if (Show())
             std::fprintf(stderr, "undo %d/%d redo %d/%d\n", int(TUndo.size()), int(Undo.size()), int(TRedo.size()), int(Redo.size()));
+        if (Show())
+            for (const UndoRecord& r : TUndo) {
+                const pugi::xml_node key = Doc.GetXmlNodeByID(r.Text.left(r.Text.indexOf(QStringLiteral("<>"))));
+                std::fprintf(stderr, "  undo record: [%s] %s (%s)\n", qPrintable(Doc.GetAttributeValue(key, QStringLiteral("section"))),
+                             qPrintable(Doc.GetAttributeValue(key, QStringLiteral("name"))), qPrintable(r.Text));
+            }
         check(TUndo.size() == Undo.size());
         check(TRedo.size() == Redo.size());
         if (!all)

@@ -1880,6 +1880,8 @@ TEST_F(TamrelKeyEdits, AHistoryClosesUpBeforeAnEntrySwitchedOffInTheMiddle)
         saveAnswering();
         EXPECT_EQ(wincmdOnDisk(), c.expected) << wincmdOnDisk().constData();
         EXPECT_EQ(hostReads("LeftHistory", "0"), QString::fromUtf8(c.first));
+        // Both edited entries left the list the host reads: their undo went with them.
+        EXPECT_FALSE(w->mnuEditUndo->isEnabled());
         // A second save asks nothing and writes nothing.
         saveAnswering();
         EXPECT_EQ(wincmdOnDisk(), c.expected);
