@@ -184,31 +184,165 @@ QString Renumbered(ListShape shape, const QString& strName, int number)
 // A history whose edited lines (news) left out entries of the list as read
 // (olds, a list without a gap): the user deleted those entries, so the others
 // close up, numbered from 0 as the host reads them, each one told by
-// `knownAs` which entry as read it is. A value the user switched off under
-// the comment mark keeps its number: then the list goes key by key (news
-// comes back, knownAs empty).
+// `knownAs` which entry as read it is. A value switched off under the
+// comment mark keeps its line; one before an entry kept ends the list there,
+// so the list goes key by key (news comes back, knownAs empty).
 QStringList HistoryWithout(const QStringList& olds, const QStringList& news, std::vector<int>& knownAs)
 {
     const int end = ListEnd(ListShape::History, olds);
     QStringList result;
     knownAs.clear();
-    for (const QString& line : news) {
+    // The number of the line, and whether it is under the comment mark.
+    const auto numberOf = [](const QString& line, bool* off) {
         QStringView name, value;
         bool lead = false;
-        const int n = SplitLine(line, name, value) ? ListNumber(ListShape::History, name, &lead) : -1;
-        if (n < 0 && !CommentString.isEmpty() && name.startsWith(CommentString) &&
-            ListNumber(ListShape::History, name.sliced(CommentString.size()), &lead) >= 0) {
+        *off = false;
+        if (!SplitLine(line, name, value))
+            return -1;
+        if (!CommentString.isEmpty() && name.startsWith(CommentString)) {
+            *off = true;
+            name = name.sliced(CommentString.size());
+        }
+        return ListNumber(ListShape::History, name, &lead);
+    };
+    int lastKept = -1;
+    for (const QString& line : news) {
+        bool off = false;
+        if (const int n = numberOf(line, &off); !off && n < end)
+            lastKept = std::max(lastKept, n);
+    }
+    for (const QString& line : news) {
+        bool off = false;
+        const int n = numberOf(line, &off);
+        // One switched off before an entry kept ends the list there: the keys after it stay put.
+        if (off && n >= 0 && n < lastKept) {
             knownAs.clear();
             return news;
         }
-        if (n < 0 || n >= end) {
+        if (off || n < 0 || n >= end) {
             result << line;
             continue;
         }
+        QStringView name, value;
+        (void)SplitLine(line, name, value);
         result << QString::number(knownAs.size()) + QLatin1Char('=') + value.toString();
         knownAs.push_back(n);
     }
     return result;
+}
+
+// What the user sees of the entry at number n of a list's lines: its
+// leading key's value (a history's text, an item's caption); null for none.
+QString EntryCaption(ListShape shape, const QStringList& lines, int n)
+{
+    for (const QString& line : lines) {
+        QStringView name, value;
+        bool lead = false;
+        if (SplitLine(line, name, value) && ListNumber(shape, name, &lead) == n && lead)
+            return value.toString();
+    }
+    return QString();
+}
+
+// The highest number of a key of the list's names in the lines (also under
+// the comment mark); -1 for none.
+int HighestListNumber(ListShape shape, const QStringList& lines)
+{
+    int highest = -1;
+    for (const QString& line : lines) {
+        QStringView name, value;
+        if (!SplitLine(line, name, value))
+            continue;
+        if (!CommentString.isEmpty() && name.startsWith(CommentString))
+            name = name.sliced(CommentString.size());
+        bool lead = false;
+        highest = std::max(highest, ListNumber(shape, name, &lead));
+    }
+    return highest;
+}
+
+// The keys of the list the host does not read (past a gap), where the edits
+// leave them as read, are no entries of the merge: they go out of both
+// sides, and the writer keeps the file's own as they stand.
+void DropUnreadAsRead(ListShape shape, QStringList& olds, QStringList& news)
+{
+    const int end = ListEnd(shape, olds);
+    const auto unread = [&](const QString& line) {
+        QStringView name, value;
+        bool lead = false;
+        return SplitLine(line, name, value) && ListNumber(shape, name, &lead) >= end;
+    };
+    QStringList pastOld, pastNew;
+    for (const QString& line : olds)
+        if (unread(line))
+            pastOld << line;
+    for (const QString& line : news)
+        if (unread(line))
+            pastNew << line;
+    if (pastOld.isEmpty() || pastOld != pastNew)
+        return;
+    olds.removeIf(unread);
+    news.removeIf(unread);
+}
+
+// The user deleted the leading key of the list's last entries (a menu's last
+// captions), so the list ends before them; their other keys stay, unread by
+// the host. When nothing else of the list stands past its end (keys past the
+// list as read stay as read), those keys are taken out of news, by number as
+// read, so that the list merges as the host reads it; else nothing changes.
+std::vector<std::pair<int, QString>> TakeLeftOverKeys(ListShape shape, const QStringList& olds, QStringList& news)
+{
+    std::vector<std::pair<int, QString>> left;
+    const int oldEnd = ListEnd(shape, olds), newEnd = ListEnd(shape, news);
+    if (newEnd >= oldEnd)
+        return left;
+    const auto past = [&](const QStringList& lines, int from) {
+        QStringList out;
+        for (const QString& line : lines) {
+            QStringView name, value;
+            bool lead = false;
+            if (SplitLine(line, name, value) && ListNumber(shape, name, &lead) >= from)
+                out << line;
+        }
+        return out;
+    };
+    if (past(olds, oldEnd) != past(news, oldEnd))
+        return left;
+    QStringList kept;
+    for (const QString& line : news) {
+        QStringView name, value;
+        bool lead = false;
+        const int n = SplitLine(line, name, value) ? ListNumber(shape, name, &lead) : -1;
+        if (n < newEnd || n >= oldEnd) {
+            kept << line;
+            continue;
+        }
+        if (lead)
+            return {};
+        left.emplace_back(n, line);
+    }
+    news = kept;
+    return left;
+}
+
+// A list key's field as the user sees it beside its entry: its name without
+// the number ("cmd", ",cmd" under the comment mark; nothing for a history).
+QString FieldLabel(ListShape shape, const QString& strName)
+{
+    const bool commented = !CommentString.isEmpty() && strName.startsWith(CommentString);
+    const QString bare = commented ? strName.mid(CommentString.size()) : strName;
+    bool lead = false;
+    const int n = ListNumber(shape, bare, &lead);
+    const qsizetype digits = n < 0 ? 0 : QString::number(n).size();
+    const QString mark = commented ? CommentString : QString();
+    switch (shape) {
+    case ListShape::History:
+        return mark;
+    case ListShape::Tabs:
+        return mark + bare.mid(digits);
+    default:
+        return mark + bare.left(bare.size() - digits);
+    }
 }
 
 // A list key's name (or its line under the comment mark) at the number its
@@ -653,10 +787,14 @@ void KeyStates::PushUndoRecord(UndoRecords& undo, UndoRecords& redo, const pugi:
     if (blnComment) {
         record.Kind = UndoKind::Comment;
     } else {
+        // A new key without a value yet is absent too: undone after a save
+        // that wrote its value, that value goes.
         const QString state = m_document.GetAttributeValue(key, kPcstate);
-        record.Kind = state == QLatin1String("2") || state == QLatin1String("4") ? UndoKind::AbsentValue
-                                                                                 : UndoKind::Value;
-        record.Text += m_document.GetAttributeValue(key, kPvalue);
+        const QString value = m_document.GetAttributeValue(key, kPvalue);
+        record.Kind = state == QLatin1String("2") || state == QLatin1String("4") || IsDataNotFound(value)
+                          ? UndoKind::AbsentValue
+                          : UndoKind::Value;
+        record.Text += value;
     }
     undo.push_back(std::move(record));
     redo.clear();
@@ -1134,6 +1272,13 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
     std::vector<std::vector<int>> oursNumbers(groups.size());
     std::vector<int> readEnds(groups.size(), 0); // the number after the list as read
     std::vector<bool> asList(groups.size(), false); // given to the writer as a list (ours may hold no entry)
+    // By group written key by key: by entry number as read, its number in
+    // the file now (-1: gone; past the list: a lost entry's key put there).
+    std::vector<QHash<int, int>> keyByKeySteps(groups.size());
+    // By group: the keys the user's deletion of its last captions left past
+    // the list (TakeLeftOverKeys), the list's end without them and the list as read.
+    std::vector<std::vector<std::pair<int, QString>>> leftOvers(groups.size());
+    std::vector<std::pair<int, QStringList>> leftOverFrom(groups.size());
     QStringList* notHeld = nullptr; // the running run's files whose locks it lacks
     // Commits the redirection keys' groups (raw) or the others through one
     // writer; a file that refuses a write does not hold back the others:
@@ -1166,20 +1311,30 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             QHash<QString, bool> addedUnchanged; // folded file
             // By group: its switched-off list lines as given (read number, name, value).
             QHash<std::size_t, std::vector<std::tuple<int, QString, QString>>> switchedOff;
+            QHash<std::size_t, QStringList> theirLists; // by such group: the other program's list before the commit
             for (const std::size_t g : pending) {
                 const QHash<QString, QString>& unitOf = groups[g].UnitOf;
+                keyByKeySteps[g].clear();
                 QStringList olds = lines(groups[g], false), news = lines(groups[g], true);
                 ListShape shape = groups[g].Shape;
                 std::vector<int> knownAs;
                 oursNumbers[g].clear();
+                if (shape != ListShape::None && !groups[g].Whole)
+                    DropUnreadAsRead(shape, olds, news);
                 if (shape == ListShape::History && KeysPastTheList(shape, news) && !KeysPastTheList(shape, olds))
                     news = HistoryWithout(olds, news, knownAs);
+                leftOvers[g].clear();
+                if (shape != ListShape::None && shape != ListShape::History && !groups[g].Whole && KeysPastTheList(shape, news)) {
+                    leftOvers[g] = TakeLeftOverKeys(shape, olds, news);
+                    leftOverFrom[g] = {ListEnd(shape, news), olds};
+                }
                 if (shape != ListShape::None && !KeysPastTheList(shape, news) && CommentString.size())
                     // A key the user switched off is a line the merge does not
                     // number: it goes under its entry's number in the file now,
                     // and with its entry when the other program removed that.
                     if (const QHash<int, int> numberNow = numbersNow(g, olds); !numberNow.isEmpty()) {
                         const int readEnd = ListEnd(shape, olds);
+                        theirLists.insert(g, profile.SectionLines(groups[g].Section, groups[g].File));
                         QStringList kept;
                         for (QString& line : news) {
                             const qsizetype equals = line.startsWith(CommentString) ? line.indexOf(QLatin1Char('=')) : -1;
@@ -1196,14 +1351,116 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                         }
                         news = kept;
                     }
-                if (shape != ListShape::None && KeysPastTheList(shape, news)) {
+                QHash<QString, QString> plainUnitOf = unitOf;
+                QHash<QString, UnitKeyShown> shownAs; // folded line name: its entry as the user sees it
+                if (shape != ListShape::None && KeysPastTheList(shape, news) && !groups[g].Whole) {
                     // Key by key, as any other section: only the edited keys,
-                    // each on its entry's number in the file now.
+                    // each on its entry's number in the file now, asked about
+                    // as its entry. A key of an entry the file lost goes
+                    // past the list, where it lands on no other entry (it is
+                    // asked about as changed against removed), or nowhere
+                    // when its edit only took it out, as the other's did.
                     Group plain = groups[g];
                     plain.Shape = ListShape::None;
-                    if (const QHash<int, int> numberNow = numbersNow(g, olds); !numberNow.isEmpty())
-                        for (Unit& unit : plain.Units)
+                    plain.Units.clear();
+                    plainUnitOf.clear();
+                    const QHash<int, int> numberNow = numbersNow(g, olds);
+                    const int first = shape == ListShape::Menu ? 1 : 0;
+                    const int readEnd = ListEnd(shape, olds);
+                    const QStringList now = profile.SectionLines(groups[g].Section, groups[g].File);
+                    const auto numberOf = [&](const QString& name, QString* bare) {
+                        const bool commented = !CommentString.isEmpty() && name.startsWith(CommentString);
+                        *bare = commented ? name.mid(CommentString.size()) : name;
+                        bool lead = false;
+                        return ListNumber(shape, *bare, &lead);
+                    };
+                    std::vector<Unit> source = groups[g].Units;
+                    QHash<int, int> closedTo; // by number as read before the one switched off: its number after closing up (-1: deleted)
+                    if (shape == ListShape::History) {
+                        // The host reads a history up to the first entry switched
+                        // off: the entries the user deleted before it close up
+                        // there, each number taking the value of the entry after it.
+                        int firstOff = readEnd;
+                        std::vector<std::pair<int, QString>> keptValues;
+                        for (const QString& line : news) {
+                            QString bare;
+                            QStringView name, value;
+                            if (!SplitLine(line, name, value))
+                                continue;
+                            const int n = numberOf(name.toString(), &bare);
+                            if (n < 0 || n >= readEnd)
+                                continue;
+                            if (bare.size() != name.size())
+                                firstOff = std::min(firstOff, n);
+                            else
+                                keptValues.emplace_back(n, value.toString());
+                        }
+                        std::sort(keptValues.begin(), keptValues.end());
+                        keptValues.erase(std::remove_if(keptValues.begin(), keptValues.end(),
+                                                        [firstOff](const auto& kept) { return kept.first >= firstOff; }),
+                                         keptValues.end());
+                        if (int(keptValues.size()) < firstOff) {
+                            for (int n = 0; n < firstOff; ++n)
+                                closedTo.insert(n, -1);
+                            for (std::size_t i = 0; i < keptValues.size(); ++i)
+                                closedTo.insert(keptValues[i].first, int(i));
+                        }
+                        if (int(keptValues.size()) < firstOff)
+                            for (int n = 0; n < firstOff; ++n) {
+                                const QString caption = EntryCaption(shape, olds, n);
+                                const std::optional<QString> was = caption.isNull() ? std::nullopt : std::optional<QString>(caption);
+                                const std::optional<QString> left =
+                                    std::size_t(n) < keptValues.size() ? std::optional<QString>(keptValues[std::size_t(n)].second) : std::nullopt;
+                                const QString name = QString::number(n);
+                                auto unit = std::find_if(source.begin(), source.end(), [&](const Unit& u) { return Same(u.Name, name); });
+                                if (was == left) {
+                                    if (unit != source.end())
+                                        source.erase(unit);
+                                    continue;
+                                }
+                                if (unit == source.end())
+                                    unit = source.insert(source.end(), Unit{name});
+                                unit->OldSet = unit->NewSet = true;
+                                unit->Old = was;
+                                unit->New = left;
+                            }
+                    }
+                    QSet<QString> changing; // folded key names whose edit leaves a line
+                    int past = std::max(ListEnd(shape, now), HighestListNumber(shape, now) + 1);
+                    for (const Unit& unit : source) {
+                        QString bare;
+                        past = std::max(past, numberOf(unit.Name, &bare) + 1);
+                        if (unit.New)
+                            changing.insert(unitOf.value(unit.Name.toCaseFolded(), unit.Name.toCaseFolded()));
+                    }
+                    QHash<int, int> lostAt; // by number as read
+                    QHash<int, int> step;
+                    for (int n = first; n < readEnd; ++n) {
+                        const int at = closedTo.value(n, n);
+                        step.insert(n, at < 0 ? -1 : numberNow.isEmpty() ? at : numberNow.value(at, -1));
+                    }
+                    for (Unit unit : source) {
+                        const QString folded = unit.Name.toCaseFolded();
+                        QString bare;
+                        const int n = numberOf(unit.Name, &bare);
+                        if (n >= first && n < readEnd && !numberNow.isEmpty() && !numberNow.contains(n)) {
+                            if (!changing.contains(unitOf.value(folded, folded)))
+                                continue;
+                            if (!lostAt.contains(n))
+                                lostAt.insert(n, past++);
+                            unit.Name = unit.Name.left(unit.Name.size() - bare.size()) + Renumbered(shape, bare, lostAt.value(n));
+                        } else {
                             unit.Name = OnEntryNow(shape, unit.Name, numberNow);
+                        }
+                        QString renamedBare;
+                        (void)numberOf(unit.Name, &renamedBare);
+                        plainUnitOf.insert(unit.Name.toCaseFolded(), renamedBare.toCaseFolded());
+                        const QString caption = n >= first && n < readEnd ? EntryCaption(shape, olds, n) : QString();
+                        if (!caption.isNull())
+                            shownAs.insert(unit.Name.toCaseFolded(), {caption, FieldLabel(shape, unit.Name)});
+                        plain.Units.push_back(std::move(unit));
+                    }
+                    keyByKeySteps[g] = step;
                     olds = lines(plain, false);
                     news = lines(plain, true);
                     shape = ListShape::None;
@@ -1212,11 +1469,15 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                     for (const auto& [name, same] : unchanged.value(groups[g].File.toCaseFolded()))
                         (void)writer.Add(name, same, same, groups[g].File);
                 groups[g].Index = writer.Add(groups[g].Section, olds, news, groups[g].File, shape, false,
-                                             [&unitOf](QStringView name) {
+                                             [plainUnitOf](QStringView name) {
                                                  const QString folded = name.toString().toCaseFolded();
-                                                 return unitOf.value(folded, folded);
+                                                 return plainUnitOf.value(folded, folded);
                                              },
                                              groups[g].Raw);
+                if (!shownAs.isEmpty())
+                    writer.NameUnits(groups[g].Index, [shownAs](QStringView name) {
+                        return shownAs.value(name.toString().toCaseFolded(), {name.toString(), QString()});
+                    });
                 // Tamrel edits keys where they stand: an entry is the one read
                 // at its number, as the writer takes a list it is told nothing
                 // of; a history without the entries the user deleted is told
@@ -1244,25 +1505,118 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             if (committed) {
                 for (const std::size_t g : pending)
                     writerOf[g] = int(writers.size()) - 1;
+                // Keys left past the list go past the merged one, unless the
+                // answer kept their entry, where they land on no entry.
+                for (const std::size_t g : pending) {
+                    if (leftOvers[g].empty())
+                        continue;
+                    const ListShape shape = groups[g].Shape;
+                    const auto& [newEnd, asRead] = leftOverFrom[g];
+                    const QStringList now = profile.SectionLines(groups[g].Section, groups[g].File);
+                    // An entry the list now holds by a value it is known by as read
+                    // (its caption, an item's command): the answer kept it.
+                    const int end = ListEnd(shape, now);
+                    QSet<QString> knownNow; // "field\nvalue"
+                    QHash<QString, QString> there; // folded name: value
+                    const auto knownAs = [&](QStringView name, QStringView value, int n, bool lead) {
+                        const bool command = shape == ListShape::Menu && name.startsWith(QLatin1String("cmd"), Qt::CaseInsensitive);
+                        return n >= 0 && (lead || command) ? QString::number(command) + QLatin1Char('\n') + value.toString() : QString();
+                    };
+                    for (const QString& line : now) {
+                        QStringView name, value;
+                        bool lead = false;
+                        if (!SplitLine(line, name, value))
+                            continue;
+                        there.insert(name.toString().toCaseFolded(), value.toString());
+                        const int n = ListNumber(shape, name, &lead);
+                        if (n < end)
+                            knownNow.insert(knownAs(name, value, n, lead));
+                    }
+                    QSet<int> held;
+                    for (const QString& line : asRead) {
+                        QStringView name, value;
+                        bool lead = false;
+                        if (!SplitLine(line, name, value))
+                            continue;
+                        const int n = ListNumber(shape, name, &lead);
+                        if (const QString known = knownAs(name, value, n, lead); !known.isEmpty() && knownNow.contains(known))
+                            held.insert(n);
+                    }
+                    std::vector<std::pair<QString, QString>> puts; // name at number as read, value
+                    for (const auto& [n, line] : leftOvers[g]) {
+                        if (held.contains(n))
+                            continue;
+                        QStringView name, value;
+                        (void)SplitLine(line, name, value);
+                        puts.emplace_back(name.toString(), value.toString());
+                    }
+                    int shift = ListEnd(shape, now) - newEnd;
+                    for (const auto& [name, value] : puts) {
+                        bool lead = false;
+                        const QString to = Renumbered(shape, name, ListNumber(shape, name, &lead) + shift).toCaseFolded();
+                        if (there.contains(to) && there.value(to) != value)
+                            shift = HighestListNumber(shape, now) + 1 - newEnd;
+                    }
+                    for (const auto& [name, value] : puts) {
+                        bool lead = false;
+                        const QString to = Renumbered(shape, name, ListNumber(shape, name, &lead) + shift);
+                        if (!there.contains(to.toCaseFolded()))
+                            Note(errs, profile.WriteValueAsItIs(groups[g].Section, to, value, groups[g].File));
+                    }
+                }
                 // The merge may put an entry elsewhere than the file held it
                 // before (an item the answer kept goes back in front): a
-                // switched-off line goes to its entry's number as written.
-                for (auto it = switchedOff.cbegin(); it != switchedOff.cend(); ++it) {
+                // switched-off line goes to its entry's number as written,
+                // the other program's own ones too, so none lands on another.
+                for (auto it = theirLists.cbegin(); it != theirLists.cend(); ++it) {
                     const std::size_t g = it.key();
+                    const ListShape shape = groups[g].Shape;
                     const std::vector<ListOrigin> written = writer.WrittenAs(groups[g].Index);
-                    const int first = groups[g].Shape == ListShape::Menu ? 1 : 0;
+                    const int first = shape == ListShape::Menu ? 1 : 0;
                     QHash<int, int> numberNow; // by number as read
                     for (std::size_t j = 0; j < written.size(); ++j)
                         if (written[j].Section == groups[g].Index && written[j].Entry >= 0 &&
                             std::size_t(written[j].Entry) < oursNumbers[g].size())
                             numberNow.insert(oursNumbers[g][std::size_t(written[j].Entry)], first + int(j));
-                    std::vector<std::pair<QString, QString>> moved; // given name, name as written
-                    QSet<QString> movedTo;
-                    for (const auto& [n, name, value] : it.value()) {
-                        if (!numberNow.contains(n))
-                            continue;
+                    const QStringList after = profile.SectionLines(groups[g].Section, groups[g].File);
+                    QHash<int, int> theirNumberNow; // by number in their list
+                    const std::vector<int> theirs = ListNumbersAsRead(shape, *it, *it, after);
+                    for (std::size_t j = 0; j < theirs.size(); ++j)
+                        if (theirs[j] >= 0)
+                            theirNumberNow.insert(theirs[j], first + int(j));
+                    std::vector<std::tuple<QString, QString, QString>> moves; // name now, name as written, value
+                    QSet<QString> ours; // folded
+                    // The line of an entry the merged list lacks (the user's removal
+                    // kept) goes past the list, on no entry's number.
+                    const int endAfter = ListEnd(shape, after);
+                    int past = std::max(endAfter, HighestListNumber(shape, after) + 1);
+                    QHash<int, int> pastAt; // by number as read
+                    for (const auto& [n, name, value] : switchedOff.value(g)) {
+                        ours.insert(name.toCaseFolded());
                         const QString bare = name.mid(CommentString.size());
-                        const QString to = CommentString + Renumbered(groups[g].Shape, bare, numberNow.value(n));
+                        bool lead = false;
+                        if (numberNow.contains(n)) {
+                            moves.emplace_back(name, CommentString + Renumbered(shape, bare, numberNow.value(n)), value);
+                        } else if (const int at = ListNumber(shape, bare, &lead); at >= first && at < endAfter) {
+                            if (!pastAt.contains(n))
+                                pastAt.insert(n, past++);
+                            moves.emplace_back(name, CommentString + Renumbered(shape, bare, pastAt.value(n)), value);
+                        }
+                    }
+                    const int theirEnd = ListEnd(shape, *it);
+                    for (const QString& line : after) {
+                        QStringView name, value;
+                        bool lead = false;
+                        if (!SplitLine(line, name, value) || !name.startsWith(CommentString) || ours.contains(name.toString().toCaseFolded()))
+                            continue;
+                        const QString bare = name.sliced(CommentString.size()).toString();
+                        const int n = ListNumber(shape, bare, &lead);
+                        if (n >= first && n < theirEnd && theirNumberNow.contains(n))
+                            moves.emplace_back(name.toString(), CommentString + Renumbered(shape, bare, theirNumberNow.value(n)), value.toString());
+                    }
+                    std::vector<std::pair<QString, QString>> moved; // name now, name as written
+                    QSet<QString> movedTo;
+                    for (const auto& [name, to, value] : moves) {
                         if (Same(to, name))
                             continue;
                         Note(errs, profile.WriteValueAsItIs(groups[g].Section, to, value, groups[g].File, name));
@@ -1515,53 +1869,64 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             }
             doc.SetKeyAsRead(key, there.State == kOne, there.Raw(), there.State == QLatin1String("6"));
         }
-        // Where the merge put each entry of a list written whole.
+        // Where the merge put each entry of a list written whole, or where
+        // the file holds the entries of one written key by key.
         for (std::size_t g = 0; g < groups.size(); ++g) {
-            if (writerOf[g] < 0 || !asList[g])
+            if (writerOf[g] < 0 || (!asList[g] && keyByKeySteps[g].isEmpty()))
                 continue;
-            const std::vector<ListOrigin> written = writers[std::size_t(writerOf[g])]->WrittenAs(groups[g].Index);
             const ListShape shape = groups[g].Shape;
             const int first = shape == ListShape::Menu ? 1 : 0;
-            // Nothing known of a list that holds entries; an emptied one holds none of ours.
-            if (written.empty() && ListEnd(shape, profile.SectionLines(groups[g].Section, groups[g].File)) != first)
-                continue;
-            QHash<int, int> step;
-            for (int n = first; n < readEnds[g]; ++n)
-                step.insert(n, -1);
-            for (const int n : oursNumbers[g])
-                step.insert(n, -1);
-            for (std::size_t j = 0; j < written.size(); ++j)
-                if (written[j].Section == groups[g].Index && written[j].Entry >= 0 &&
-                    std::size_t(written[j].Entry) < oursNumbers[g].size())
-                    step.insert(oursNumbers[g][std::size_t(written[j].Entry)], first + int(j));
-            // An entry the user removed that the answer kept is the other
-            // program's version of it: the entry now holding a value it is
-            // known by (a history's text, an item's caption or command) as read.
-            if (std::any_of(step.cbegin(), step.cend(), [](int to) { return to < 0; })) {
-                QSet<int> taken;
-                for (const int to : std::as_const(step))
-                    taken.insert(to);
-                const auto knownBy = [&](const QStringList& list) {
-                    QHash<QString, int> at; // "field\nvalue": number
-                    for (const QString& line : list) {
-                        QStringView name, value;
-                        bool lead = false;
-                        if (!SplitLine(line, name, value))
-                            continue;
-                        const int n = ListNumber(shape, name, &lead);
-                        const bool command = shape == ListShape::Menu && name.startsWith(QLatin1String("cmd"), Qt::CaseInsensitive);
-                        if (n >= 0 && (lead || command))
-                            at.insert(QString::number(command) + QLatin1Char('\n') + value.toString(), n);
-                    }
-                    return at;
-                };
-                const QHash<QString, int> was = knownBy(lines(groups[g], false));
-                const QHash<QString, int> now = knownBy(profile.SectionLines(groups[g].Section, groups[g].File));
-                for (auto it = was.cbegin(); it != was.cend(); ++it)
-                    if (step.value(it.value(), 0) < 0 && now.contains(it.key()) && !taken.contains(now.value(it.key()))) {
-                        step.insert(it.value(), now.value(it.key()));
-                        taken.insert(now.value(it.key()));
-                    }
+            QHash<int, int> step = keyByKeySteps[g];
+            if (!asList[g]) {
+                // An entry past the list now (behind a caption the user deleted) left it.
+                const int end = ListEnd(shape, profile.SectionLines(groups[g].Section, groups[g].File));
+                for (int& to : step)
+                    if (to >= end)
+                        to = -1;
+            } else {
+                const std::vector<ListOrigin> written = writers[std::size_t(writerOf[g])]->WrittenAs(groups[g].Index);
+                // Nothing known of a list that holds entries; an emptied one holds none of ours.
+                if (written.empty() && ListEnd(shape, profile.SectionLines(groups[g].Section, groups[g].File)) != first)
+                    continue;
+                for (int n = first; n < readEnds[g]; ++n)
+                    step.insert(n, -1);
+                for (const int n : oursNumbers[g])
+                    step.insert(n, -1);
+                for (std::size_t j = 0; j < written.size(); ++j)
+                    if (written[j].Section == groups[g].Index && written[j].Entry >= 0 &&
+                        std::size_t(written[j].Entry) < oursNumbers[g].size())
+                        step.insert(oursNumbers[g][std::size_t(written[j].Entry)], first + int(j));
+                // An entry the user removed that the answer kept is the other
+                // program's version of it: the entry now holding a value it is
+                // known by (a history's text, an item's caption or command) as read.
+                if (std::any_of(step.cbegin(), step.cend(), [](int to) { return to < 0; })) {
+                    QSet<int> taken;
+                    for (const int to : std::as_const(step))
+                        taken.insert(to);
+                    // (Within the list: a key left past it is of no entry.)
+                    const auto knownBy = [&](const QStringList& list) {
+                        QHash<QString, int> at; // "field\nvalue": number
+                        const int end = ListEnd(shape, list);
+                        for (const QString& line : list) {
+                            QStringView name, value;
+                            bool lead = false;
+                            if (!SplitLine(line, name, value))
+                                continue;
+                            const int n = ListNumber(shape, name, &lead);
+                            const bool command = shape == ListShape::Menu && name.startsWith(QLatin1String("cmd"), Qt::CaseInsensitive);
+                            if (n >= 0 && n < end && (lead || command))
+                                at.insert(QString::number(command) + QLatin1Char('\n') + value.toString(), n);
+                        }
+                        return at;
+                    };
+                    const QHash<QString, int> was = knownBy(lines(groups[g], false));
+                    const QHash<QString, int> now = knownBy(profile.SectionLines(groups[g].Section, groups[g].File));
+                    for (auto it = was.cbegin(); it != was.cend(); ++it)
+                        if (step.value(it.value(), 0) < 0 && now.contains(it.key()) && !taken.contains(now.value(it.key()))) {
+                            step.insert(it.value(), now.value(it.key()));
+                            taken.insert(now.value(it.key()));
+                        }
+                }
             }
             const QString logical = groupLogical[g];
             AddListMoves(logical, groups[g].Section, step);
@@ -2228,6 +2593,7 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
         QStringList Base;
     };
     std::vector<Group> groups;
+    std::vector<std::tuple<QString, QString, QString>> anew; // another pair's sections written anew: logical, section, file
     const auto groupFor = [&](const QString& logical, const QString& file, const QString& section, bool raw) -> Group& {
         for (Group& group : groups)
             if (Same(group.File, file) && Same(group.Section, section) && group.Raw == raw)
@@ -2240,6 +2606,7 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
     // One run of the export's writes, under the locks of its files (RunUnderLocks).
     const auto once = [&](SaveRun& save) {
         groups.clear();
+        anew.clear();
         writers.clear();
         errors.clear();
         std::vector<pugi::xml_node> redirection, ordinary;
@@ -2253,10 +2620,12 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
                 const QString logical = doc.GetAttributeValue(element, kFile);
                 const QString file = IsWincmd(logical) ? target.Wincmd : target.Wcxftp;
                 const QString section = doc.GetAttributeValue(element, kSectionAttr);
-                if (!openTarget(logical).isEmpty())
+                if (!openTarget(logical).isEmpty()) {
                     groupFor(logical, file, DataDocument::ResolveSectionName(section), false).Emptied = true;
-                else if (!file.isEmpty())
+                } else if (!file.isEmpty()) {
                     Note(errors, profile.DeleteSection(section, file));
+                    anew.push_back({logical, DataDocument::ResolveSectionName(section), file});
+                }
             }
             for (pugi::xml_node key = element.child("key"); key; key = key.next_sibling("key")) {
                 const QString state = doc.GetAttributeValue(key, kPcstate);
@@ -2341,6 +2710,26 @@ platform::Result<> KeyStates::Export(const std::vector<TransferNode>& nodes, con
                 collect(key);
         for (const pugi::xml_node& key : ordinary)
             collect(key);
+        // A history written anew elsewhere is numbered as the host reads it:
+        // closed up over the entries the user deleted, as a save writes it.
+        for (const auto& [logical, section, file] : anew) {
+            if (DataDocument::ListShapeOf(logical, section) != ListShape::History)
+                continue;
+            const QStringList lines = profile.SectionLines(section, file);
+            const QStringList asRead = doc.ListAsRead(logical, section);
+            std::vector<int> knownAs;
+            if (!KeysPastTheList(ListShape::History, lines) || KeysPastTheList(ListShape::History, asRead))
+                continue;
+            const QStringList closed = HistoryWithout(asRead, lines, knownAs);
+            if (knownAs.empty())
+                continue;
+            Note(errors, profile.DeleteSection(section, file));
+            for (const QString& line : closed) {
+                QStringView name, value;
+                if (SplitLine(line, name, value))
+                    Note(errors, profile.WriteValueAsItIs(section, name.toString(), value.toString(), file));
+            }
+        }
         // The open file's sections a generated category empties: every key the
         // document read there goes, but for the exported ones.
         for (Group& group : groups)

@@ -1,7 +1,7 @@
 // libFuzzer target for whole editing sessions of Tamrel's numbered lists,
 // through the engine the window uses (KeyStates: value edits, deletions and
-// comments of single keys, undo and redo records, Save) against a model whose
-// entries carry hidden identities. Three lists of the settings file: a
+// comments of single keys, New Key, undo and redo records, Save, Export into
+// another pair) against a model whose entries carry hidden identities. Three lists of the settings file: a
 // history ([LeftHistory], its section sent to history.ini by a redirection
 // key when the input says so), the start menu ([user]: menuN, cmdN, paramN)
 // and another history ([Selection]).
@@ -29,9 +29,11 @@
 // window shows the file with the edits waiting on their entries: an edited
 // key keeps what it was edited from (a clash with it is asked again), the
 // rest is the file's. A key switched off stands on its own entry's number.
-// A list whose keys stand past its end (an item's caption deleted) is saved
-// key by key: its questions are about keys, and its undo history is not
-// followed (the session drops it).
+// The keys an item keeps when the user deletes its caption (the last item's)
+// stand past the list and are no entry. A list whose file holds a caption
+// past a gap is saved key by key: its questions name entries, but may come
+// where the rule asks none, and its result is checked for values on their
+// own entries only; its undo records follow their entries all the same.
 //
 // The user's edits pick a row of the window (a key of the list's category)
 // and know its entry by the token it shows. The other program's edits keep
@@ -226,15 +228,31 @@ struct ListModel {
                 e.F[it.key()] = it->AsRead;
         return out;
     }
-    // The window's list as the host would read it after a save of it alone.
-    List Ours() const
+    // The window's list as the host would read it after a save of it alone:
+    // a history closes up over the entries deleted, and is read up to one
+    // switched off; an item list up to the first caption missing. gap: an
+    // entry stands past that (the save goes key by key).
+    List Ours(bool* gap = nullptr) const
     {
         List out;
+        bool ended = false;
+        if (gap)
+            *gap = false;
         for (Entry e : Base) {
-            for (auto it = Edits.value(e.Id).cbegin(); it != Edits.value(e.Id).cend(); ++it)
+            bool off = false;
+            for (auto it = Edits.value(e.Id).cbegin(); it != Edits.value(e.Id).cend(); ++it) {
                 e.F[it.key()] = it->Host();
+                off = off || (it.key() == 0 && it->Present && it->Commented);
+            }
+            if (ended) {
+                if (gap && !e.F[0].isNull())
+                    *gap = true;
+                continue;
+            }
             if (!e.F[0].isNull())
                 out.push_back(std::move(e));
+            else if (K == Kind::Menu || off)
+                ended = true;
         }
         return out;
     }
@@ -459,23 +477,28 @@ struct Session {
                     e.F << QString();
                 byNumber.emplace_back(n, e);
             }
-            if (Shown(State(key)))
-                byNumber[at.value(n)].second.F[field] = Doc.GetAttributeValue(key, QStringLiteral("pvalue"));
+            // (A new key holds no value until one is given.)
+            if (const QString value = Doc.GetAttributeValue(key, QStringLiteral("pvalue")); Shown(State(key)) && !IsDataNotFound(value))
+                byNumber[at.value(n)].second.F[field] = value;
         }
         std::sort(byNumber.begin(), byNumber.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        // The host reads an item list up to the first caption the file lacks
-        // (one the user deletes now is the last item's).
-        QSet<int> leads;
+        // The host reads an item list up to the first caption missing, a
+        // history up to the first entry switched off.
+        QSet<int> leads, off;
         for (const pugi::xml_node& key : KeysOf(s)) {
             int field = 0;
             const int n = NumberOf(k, Doc.GetAttributeValue(key, QStringLiteral("name")), &field);
-            if (field == 0 && State(key) != QLatin1String("2"))
+            if (field == 0 && Shown(State(key)))
                 leads.insert(n);
+            if (State(key) == QLatin1String("6"))
+                off.insert(n);
         }
         List out;
         int expect = 1;
         for (auto& [n, e] : byNumber) {
             if (k == Kind::Menu && (n != expect++ || !leads.contains(n)))
+                break;
+            if (k == Kind::History && off.contains(n))
                 break;
             if (!e.F[0].isNull()) {
                 e.Id = TokenId(e.F[0]);
@@ -560,9 +583,16 @@ struct Session {
 
     void UserOp()
     {
-        const int op = In.next(8);
-        if (op >= 6) {
+        const int op = In.next(9);
+        if (op == 6 || op == 7) {
             Replay(op == 6);
+            return;
+        }
+        if (op == 8) {
+            if (In.next(2))
+                NewParameters();
+            else
+                ExportElsewhere();
             return;
         }
         const int s = In.next(kLists);
@@ -591,8 +621,6 @@ struct Session {
         } else if (op <= 4) { // deleted: a history entry, an item's field, the last item's caption
             if (!Shown(state))
                 return;
-            if (k == Kind::Menu && field == 0 && L[s].Ours().back().Id != id)
-                return;
             Push(RecordOf(s, id, field));
             States.PushUndoRecord(TUndo, TRedo, key, false);
             States.Delete(key);
@@ -603,8 +631,8 @@ struct Session {
             if (Show())
                 std::fprintf(stderr, "user: [%s] %s deleted\n", kSections[s].Name,
                              qPrintable(Doc.GetAttributeValue(key, QStringLiteral("name"))));
-        } else { // an item's command or parameters commented
-            if (k != Kind::Menu || field == 0 || !Shown(state))
+        } else if (op == 5) { // an item's command or parameters, a history entry, commented
+            if ((k == Kind::Menu && field == 0) || !Shown(state))
                 return;
             States.Comment(key);
             States.PushUndoRecord(TUndo, TRedo, key, true);
@@ -615,6 +643,82 @@ struct Session {
                              qPrintable(Doc.GetAttributeValue(key, QStringLiteral("name"))));
         }
         check(TUndo.size() == Undo.size());
+    }
+
+    // New Key as the window does it: an item without parameters gets a
+    // paramN key of its number, and its value typed.
+    void NewParameters()
+    {
+        const int s = 1;
+        const List ours = L[s].Ours();
+        if (ours.empty())
+            return;
+        const Entry& item = ours[std::size_t(In.next(int(ours.size())))];
+        if (!item.F[2].isNull())
+            return;
+        int number = -1;
+        pugi::xml_node category;
+        for (const pugi::xml_node& key : KeysOf(s)) {
+            int field = 0;
+            const int n = NumberOf(L[s].K, Doc.GetAttributeValue(key, QStringLiteral("name")), &field);
+            category = key.parent();
+            if (field == 0 && EntryOf(s, key) == item.Id)
+                number = n;
+        }
+        if (number < 0)
+            return;
+        NameCheck named = NameCheck::Nothing;
+        const pugi::xml_node key = States.NewKey(category, QStringLiteral("param%1").arg(number), &named);
+        if (named != NameCheck::Accepted)
+            return;
+        check(key);
+        FieldEdit& e = EditOf(s, item.Id, 2);
+        const QString typed = Marked(NewField(Kind::Menu, 2, item.Id), QStringLiteral("n%1").arg(++Marks));
+        Push(RecordOf(s, item.Id, 2));
+        States.PushUndoRecord(TUndo, TRedo, key, false);
+        States.SetValue(key, typed);
+        e.Now = typed;
+        e.Present = true;
+        e.Commented = false;
+        if (Show())
+            std::fprintf(stderr, "user: [user] new key %s = %s\n", qPrintable(Doc.GetAttributeValue(key, QStringLiteral("name"))),
+                         qPrintable(typed));
+    }
+
+    // Export of a list's category into another pair, as the window does it:
+    // that pair's list reads as the window shows it; the open files, the
+    // window's edits and its undo history stay as they are.
+    void ExportElsewhere()
+    {
+        const int s = In.next(kLists);
+        if (s == 0 && Redirected)
+            return;
+        const std::vector<pugi::xml_node> keys = KeysOf(s);
+        if (keys.empty())
+            return;
+        const QString target = W.host(QStringLiteral("other.ini"));
+        Put(target, "[Configuration]\r\nUseLongNames=1\r\n");
+        const QByteArray before[2] = {Disk(W.host(QStringLiteral("wincmd.ini"))), Disk(W.host(QStringLiteral("history.ini")))};
+        const std::size_t undo = TUndo.size(), redo = TRedo.size();
+        check(States.Export({{Doc.GetAttributeValue(keys.front().parent(), QStringLiteral("pid")), true, -1}},
+                            {W.windows(QStringLiteral("other.ini")), QString()}, {true, true, true})
+                  .has_value());
+        check(platform::profile::flushAll().has_value());
+        check(Disk(W.host(QStringLiteral("wincmd.ini"))) == before[0]);
+        check(Disk(W.host(QStringLiteral("history.ini"))) == before[1]);
+        check(TUndo.size() == undo && TRedo.size() == redo);
+        const ReadBack back = HostReads(L[s].K, ProgramProfile().SectionLines(QLatin1String(kSections[s].Name), W.windows(QStringLiteral("other.ini"))));
+        List shown = WindowList(s);
+        if (Show())
+            std::fprintf(stderr, "user: export [%s]: %s\n  window %s\n", kSections[s].Name, qPrintable(Text(back.L)), qPrintable(Text(shown)));
+        check(!back.Mixed);
+        check(back.L.size() == shown.size());
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            check(back.L[i].Id == shown[i].Id);
+            check(back.L[i].F == shown[i].F);
+        }
+        for (int l = 0; l < kLists; ++l)
+            CheckWindow(l);
     }
 
     void Replay(bool blnUndo)
@@ -825,19 +929,21 @@ struct Session {
         const ClashAnswer answer = action == 1 ? ClashAnswer::KeepTheirs : action == 2 ? ClashAnswer::Cancel : ClashAnswer::Overwrite;
         bool keyByKeyNow[kLists];
         for (int s = 0; s < kLists; ++s) {
-            // An item's caption deleted leaves its other keys past the end.
-            keyByKeyNow[s] = KeyByKey[s];
-            for (auto it = L[s].Edits.cbegin(); it != L[s].Edits.cend(); ++it)
-                if (L[s].K == Kind::Menu && it->contains(0) && it->value(0).Host().isNull())
-                    keyByKeyNow[s] = true;
+            // A caption deleted or a history entry switched off before others.
+            bool gap = false;
+            (void)L[s].Ours(&gap);
+            keyByKeyNow[s] = KeyByKey[s] || gap;
         }
         Rule rules[kLists];
         for (int s = 0; s < kLists; ++s) {
             rules[s] = RuleOf(s);
             // A list saved key by key is asked about by its keys, not its entries.
+            // (An edited entry past the user's gap is asked about as any other.)
             if (keyByKeyNow[s]) {
                 rules[s].Maybe.unite(rules[s].Ask);
                 rules[s].Ask.clear();
+                for (auto it = L[s].Edits.cbegin(); it != L[s].Edits.cend(); ++it)
+                    rules[s].Maybe.insert(it.key());
             }
         }
         QByteArray theirs[2] = {Disk(W.host(QStringLiteral("wincmd.ini"))), Disk(W.host(QStringLiteral("history.ini")))};
@@ -975,21 +1081,16 @@ struct Session {
                                               return !Find(L[r.List].Base, r.Id) || (r.Kind == UndoKind::Comment && !hasKey(r));
                                           }),
                            records->end());
-        // (Where a list went key by key, its undo records are not followed: the
-        // session goes on without undo history.)
-        bool unfollowed = false;
-        for (int s = 0; s < kLists; ++s) {
-            unfollowed = unfollowed || keyByKeyNow[s];
+        for (int s = 0; s < kLists; ++s)
             NoteKeyByKey(s);
-        }
-        if (unfollowed) {
-            Undo.clear();
-            Redo.clear();
-            TUndo.clear();
-            TRedo.clear();
-        }
         if (Show())
             std::fprintf(stderr, "undo %d/%d redo %d/%d\n", int(TUndo.size()), int(Undo.size()), int(TRedo.size()), int(Redo.size()));
+        if (Show())
+            for (const UndoRecord& r : TUndo) {
+                const pugi::xml_node key = Doc.GetXmlNodeByID(r.Text.left(r.Text.indexOf(QStringLiteral("<>"))));
+                std::fprintf(stderr, "  undo record: [%s] %s (%s)\n", qPrintable(Doc.GetAttributeValue(key, QStringLiteral("section"))),
+                             qPrintable(Doc.GetAttributeValue(key, QStringLiteral("name"))), qPrintable(r.Text));
+            }
         check(TUndo.size() == Undo.size());
         check(TRedo.size() == Redo.size());
         if (!all)
@@ -1017,10 +1118,10 @@ struct Session {
             const Entry& e = m.Base[i];
             if (Find(base, e.Id) || !m.Edits.contains(e.Id))
                 continue;
-            // An edited entry the file lost stays, after the one before it.
+            // An edited entry the file lost stays, after the list (where a
+            // history entry switched off ends no entry the file holds).
             m.Unordered = true;
-            int at = i == 0 ? -1 : IndexOf(base, m.Base[i - 1].Id);
-            base.insert(base.begin() + (at + 1), e);
+            base.push_back(e);
         }
         m.Base = base;
         m.TakeCommented(ProgramProfile().SectionLines(QLatin1String(kSections[s].Name), Wincmd()));

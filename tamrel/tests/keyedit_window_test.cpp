@@ -125,6 +125,13 @@ protected:
         EXPECT_TRUE(from >= userAt.size() && to > from);
         return QByteArray(m_example).replace(from, to - from, user);
     }
+    // The example's settings file with these lines for its [LeftHistory].
+    QByteArray exampleWithHistory(std::initializer_list<const char*> lines) const
+    {
+        const QByteArray history = exampleLines({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", "2=C:\\"});
+        EXPECT_TRUE(m_example.contains(history));
+        return QByteArray(m_example).replace(history, exampleLines(lines));
+    }
     // Saves through the menu; the question whose text holds `asked` gets
     // the answer, and no other comes (none at all for an empty text).
     void saveAnswering(const QString& asked = {}, Answer answer = Answer::Yes)
@@ -1775,6 +1782,211 @@ TEST_F(TamrelKeyEdits, ASwitchedOffKeyFollowsItsItemWhenTheAnswerKeepsAnItemBefo
     EXPECT_EQ(wincmdOnDisk(), written);
 }
 
+// The other program's own switched-off line goes with its item too: the
+// answer puts Notes back in front, and the user's switched-off line of Paint
+// moves onto Paint's number, where the other program had Clock's line.
+TEST_F(TamrelKeyEdits, ASwitchedOffKeyMovedWithItsItemReplacesNoOtherLine)
+{
+    tamrel::frmMain* w = restartOn(exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator",
+                                                                 "cmd2=calc.exe", "menu3=Paint", "cmd3=mspaint.exe"})));
+    ASSERT_NE(w, nullptr);
+    select("user", "cmd3");
+    w->mnuEditComment->trigger();
+    type("user", "cmd1", QStringLiteral("notepad2.exe"));
+    put(QStringLiteral("TC\\wincmd.ini"),
+        exampleWithUser(exampleLines({"menu1=Calculator", "cmd1=calc.exe", "menu2=Paint", "cmd2=mspaint.exe", "menu3=Clock",
+                                      ",cmd3=clock.exe"})));
+    saveAnswering(QStringLiteral("[user] Notes"), Answer::Yes);
+    const QByteArray written = wincmdOnDisk();
+    for (const char* line : {"menu1=Notes", "cmd1=notepad2.exe", "menu2=Calculator", "cmd2=calc.exe", "menu3=Paint",
+                             ",cmd3=mspaint.exe", "menu4=Clock", ",cmd4=clock.exe"})
+        EXPECT_TRUE(written.contains(exampleLines({line}))) << line << "\n" << written.constData();
+    // A second save asks nothing and writes nothing.
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), written);
+}
+
+// A history whose file holds keys past a switched-off entry: deleting its
+// first entry (the other program leaving the list alone or swapping its
+// entries) closes the list up from key 0, the keys past it as they were.
+TEST_F(TamrelKeyEdits, AHistoryWithKeysPastASwitchedOffEntryClosesUpOverADeletion)
+{
+    const QByteArray original =
+        exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", ",2=C:\\", "3=D:\\"});
+    const QByteArray expected = exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\", ",2=C:\\", "3=D:\\"});
+    const QByteArray theirsList[] = {
+        original, exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\", "1=C:\\Projects\\src\\", ",2=C:\\", "3=D:\\"})};
+    for (const QByteArray& theirs : theirsList) {
+        tamrel::frmMain* w = restartOn(original);
+        ASSERT_NE(w, nullptr);
+        select("LeftHistory", "0");
+        w->mnuEditDelete->trigger();
+        put(QStringLiteral("TC\\wincmd.ini"), theirs);
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().constData();
+        EXPECT_EQ(hostReads("LeftHistory", "0"), QStringLiteral("C:\\Projects\\"));
+        // A second save asks nothing and writes nothing.
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), expected);
+    }
+}
+
+// The user switches off the last history entry and deletes the first: the
+// list closes up from key 0, the switched-off line past it.
+TEST_F(TamrelKeyEdits, AHistoryClosesUpOverADeletionBesideItsLastEntrySwitchedOff)
+{
+    tamrel::frmMain* w = restartOn(exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", "2=C:\\"}));
+    ASSERT_NE(w, nullptr);
+    select("LeftHistory", "2");
+    w->mnuEditComment->trigger();
+    select("LeftHistory", "0");
+    w->mnuEditDelete->trigger();
+    saveAnswering();
+    const QByteArray expected = exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\", ",2=C:\\"});
+    EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().constData();
+    // A second save asks nothing and writes nothing.
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), expected);
+}
+
+// The user switches off a history entry in the middle (the host reads up to
+// it) and deletes the first: the entries before it close up from key 0, the
+// keys from the switched-off one on stay on their entries, also where the
+// other program put an entry first.
+TEST_F(TamrelKeyEdits, AHistoryClosesUpBeforeAnEntrySwitchedOffInTheMiddle)
+{
+    const QByteArray original =
+        exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", "2=C:\\", "3=D:\\"});
+    struct Case {
+        const char* what;
+        QByteArray theirs, expected;
+        const char* first; // the host's key 0 afterwards
+    };
+    const Case cases[] = {
+        {"nobody else", original, exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\", "3=D:\\", ",2=C:\\"}), "C:\\Projects\\"},
+        {"another put an entry first",
+         exampleWithHistory({"[LeftHistory]", "0=E:\\", "1=C:\\Projects\\src\\", "2=C:\\Projects\\", "3=C:\\", "4=D:\\"}),
+         exampleWithHistory({"[LeftHistory]", "0=E:\\", "1=C:\\Projects\\", "4=D:\\", ",3=C:\\"}), "E:\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(original);
+        ASSERT_NE(w, nullptr);
+        select("LeftHistory", "2");
+        w->mnuEditComment->trigger();
+        select("LeftHistory", "0");
+        w->mnuEditDelete->trigger();
+        put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), c.expected) << wincmdOnDisk().constData();
+        EXPECT_EQ(hostReads("LeftHistory", "0"), QString::fromUtf8(c.first));
+        // Both edited entries left the list the host reads: their undo went with them.
+        EXPECT_FALSE(w->mnuEditUndo->isEnabled());
+        // A second save asks nothing and writes nothing.
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), c.expected);
+    }
+}
+
+// The user switches off the last history entry while another program moves
+// it first; Yes keeps it out of the list: its switched-off line goes past the
+// list, on no other entry's number.
+TEST_F(TamrelKeyEdits, ASwitchedOffLineOfAnEntryTheAnswerLeftOutGoesPastTheList)
+{
+    tamrel::frmMain* w = restartOn(exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", "2=C:\\"}));
+    ASSERT_NE(w, nullptr);
+    select("LeftHistory", "2");
+    w->mnuEditComment->trigger();
+    put(QStringLiteral("TC\\wincmd.ini"),
+        exampleWithHistory({"[LeftHistory]", "0=C:\\", "1=C:\\Projects\\src\\", "2=C:\\Projects\\"}));
+    saveAnswering(QStringLiteral("[LeftHistory] C:\\"), Answer::Yes);
+    const QByteArray expected =
+        exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", ",2=C:\\"});
+    EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().constData();
+    // A second save asks nothing and writes nothing.
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), expected);
+}
+
+// A key made with New Key in a list is its item's: its value saved while the
+// other program put an item first lands on that item, and Undo after the
+// save takes it out of the item again (the key had no value before).
+TEST_F(TamrelKeyEdits, UndoOfANewListKeyAfterASaveTakesItsValueOut)
+{
+    const QByteArray clockFirst = exampleWithUser(exampleLines({"menu1=Clock", "cmd1=clock.exe", "menu2=Notes", "cmd2=notepad.exe",
+                                                                "menu3=Calculator", "cmd3=calc.exe"}));
+    tamrel::frmMain* w = restartOn(
+        exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe"})));
+    ASSERT_NE(w, nullptr);
+    select("user", "menu2");
+    emit w->mnuEdit->aboutToShow();
+    ASSERT_TRUE(w->mnuEditNewKey->isEnabled());
+    {
+        ScriptedResponder script;
+        script.expectDialog(QStringLiteral("frmAddNewIniKey"), [](QDialog& shown) {
+            auto& dialog = static_cast<tamrel::frmAddNewIniKey&>(shown);
+            dialog.Text1->setText(QStringLiteral("param2"));
+            dialog.cmdOK_Click();
+        });
+        w->mnuEditNewKey->trigger();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    ASSERT_TRUE(w->txtInplaceEdit->isVisible());
+    w->txtInplaceEdit->setText(QStringLiteral("param2=/s"));
+    QTest::keyClick(w->txtInplaceEdit, Qt::Key_Return);
+    put(QStringLiteral("TC\\wincmd.ini"), clockFirst);
+    saveAnswering();
+    const QByteArray withParameters = QByteArray(clockFirst).replace("cmd3=calc.exe", "cmd3=calc.exe" + exampleEol() + "param3=/s");
+    EXPECT_EQ(wincmdOnDisk(), withParameters);
+    w->mnuEditUndo->trigger();
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), clockFirst);
+    w->mnuEditRedo->trigger();
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), withParameters);
+    // A second save asks nothing and writes nothing.
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), withParameters);
+}
+
+// A history exported into another pair with an entry the user deleted is
+// numbered there as the host reads it, closed up as a save writes it.
+TEST_F(TamrelKeyEdits, AHistoryExportedElsewhereIsClosedUpOverADeletedEntry)
+{
+    tamrel::frmMain* w = restartOn(exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", "2=C:\\"}));
+    ASSERT_NE(w, nullptr);
+    put(QStringLiteral("TC\\other.ini"), exampleLines({"[Configuration]", "UseLongNames=1"}));
+    select("LeftHistory", "0");
+    w->mnuEditDelete->trigger();
+    ScriptedResponder script;
+    script.expectDialog(QStringLiteral("frmImportExport"), [](QDialog& shown) {
+        auto& dialog = static_cast<tamrel::frmImportExport&>(shown);
+        EXPECT_EQ(dialog.CheckedNodeKeys().size(), 1);
+        dialog.cmdOK_Click();
+    });
+    script.expectDialog(QStringLiteral("frmSelectIniFile"), [](QDialog& shown) {
+        auto& dialog = static_cast<tamrel::frmSelectIniFile&>(shown);
+        dialog.cboWincmd->setEditText(QStringLiteral("C:\\TC\\other.ini"));
+        dialog.cboWcxftp->setEditText(QString());
+        dialog.cmdOK_Click();
+    });
+    w->mnuFileExport->trigger();
+    EXPECT_EQ(script.pending(), 0);
+    const auto reads = [](const char* name) {
+        return platform::profile::readString(QStringLiteral("LeftHistory"), QString::fromUtf8(name), QStringLiteral("-"), 4096,
+                                             QStringLiteral("C:\\TC\\other.ini"));
+    };
+    EXPECT_EQ(reads("0"), QStringLiteral("C:\\Projects\\"));
+    EXPECT_EQ(reads("1"), QStringLiteral("C:\\"));
+    EXPECT_EQ(reads("2"), QStringLiteral("-"));
+    // The open file is saved the same way; a second save writes nothing.
+    saveAnswering();
+    const QByteArray expected = exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\", "1=C:\\"});
+    EXPECT_EQ(wincmdOnDisk(), expected);
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), expected);
+}
+
 // An undo or redo record outlives no entry: the user's edit of an item the
 // other program removed waits past the end of the list after Cancel; undone,
 // the next save takes the item out, and its redo goes with it.
@@ -1799,6 +2011,127 @@ TEST_F(TamrelKeyEdits, ARedoGoesWithTheItemASaveTookOutAfterCancel)
     // Nothing of the item comes back on another number.
     saveAnswering();
     EXPECT_EQ(wincmdOnDisk(), notesOnly);
+}
+
+// A caption deleted in the middle of the start menu leaves the items after
+// it unread, so the list is saved key by key; a key edit there still belongs
+// to its item. The other program removes Calculator while the user edits its
+// command: a deletion agrees with the removal (nothing asked, Paint's command,
+// now on Calculator's old number, untouched); a typed command is asked about
+// as Calculator, and Yes keeps it on no other item's number.
+TEST_F(TamrelKeyEdits, AKeyEditOfAnItemTheFileLostStaysThatItemsInAListSavedKeyByKey)
+{
+    const QByteArray eol = exampleEol();
+    const QByteArray removed = exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Paint", "cmd2=mspaint.exe",
+                                                             "menu3=Clock", "cmd3=clock.exe"}));
+    const QByteArray gap = QByteArray(removed).replace("menu2=Paint" + eol, "");
+    struct Case {
+        const char* what;
+        const char* typed; // none: deleted
+        Answer answer;
+        const char* asked;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"deleted", nullptr, Answer::Yes, "", gap},
+        {"typed, Yes", "calc2.exe", Answer::Yes, "Calculator",
+         QByteArray(gap).replace("cmd3=clock.exe" + eol, "cmd3=clock.exe" + eol + "cmd4=calc2.exe" + eol)},
+        {"typed, No", "calc2.exe", Answer::No, "Calculator", gap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator",
+                                                                     "cmd2=calc.exe", "menu3=Paint", "cmd3=mspaint.exe",
+                                                                     "menu4=Clock", "cmd4=clock.exe"})));
+        ASSERT_NE(w, nullptr);
+        select("user", "menu3");
+        w->mnuEditDelete->trigger();
+        typeOrDelete("user", "cmd2", c.typed);
+        put(QStringLiteral("TC\\wincmd.ini"), removed);
+        saveAnswering(QString::fromUtf8(c.asked), c.answer);
+        EXPECT_EQ(wincmdOnDisk(), c.expected) << wincmdOnDisk().constData();
+        EXPECT_EQ(hostReads("user", "cmd2"), QStringLiteral("mspaint.exe"));
+        // A second save asks nothing and writes nothing.
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), c.expected);
+    }
+}
+
+// The user deletes the last item's caption (its command stays, unread) while
+// the other program appends an item: the merged list is read to its end, the
+// left command past it, not the new item behind a gap.
+TEST_F(TamrelKeyEdits, AnItemAppendedBehindTheCaptionTheUserDeletedIsStillRead)
+{
+    const QByteArray eol = exampleEol();
+    tamrel::frmMain* w = restartOn(exampleWithUser(exampleLines(
+        {"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe", "menu3=Paint", "cmd3=mspaint.exe"})));
+    ASSERT_NE(w, nullptr);
+    select("user", "menu3");
+    w->mnuEditDelete->trigger();
+    put(QStringLiteral("TC\\wincmd.ini"),
+        exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe",
+                                      "menu3=Paint", "cmd3=mspaint.exe", "menu4=Clock", "cmd4=clock.exe"})));
+    saveAnswering();
+    const QByteArray expected = exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator",
+                                                              "cmd2=calc.exe", "menu3=Clock", "cmd3=clock.exe",
+                                                              "cmd4=mspaint.exe"}));
+    EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().constData();
+    // A second save asks nothing and writes nothing.
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), expected);
+}
+
+// Undo after a save that merged the other program's renumbering lands on
+// the entry its edit was made on, also where the user's edits leave keys
+// past the list (the last caption deleted) or the file holds a caption past
+// a gap (saved key by key).
+TEST_F(TamrelKeyEdits, UndoInAListWithKeysPastItsEndLandsOnItsEntry)
+{
+    const QByteArray eol = exampleEol();
+    const QByteArray old = exampleLines({"menu9=Old", "cmd9=old.exe"});
+    struct Case {
+        const char* what;
+        bool captionDeleted; // Paint's, the last
+        QByteArray past;     // lines past the list in both versions
+    };
+    const Case cases[] = {{"the last caption deleted", true, {}}, {"a caption past a gap", false, old}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray clockFirst =
+            exampleWithUser(exampleLines({"menu1=Clock", "cmd1=clock.exe", "menu2=Notes", "cmd2=notepad.exe", "menu3=Calculator",
+                                          "cmd3=calc.exe", "menu4=Paint", "cmd4=mspaint.exe"}) +
+                            c.past);
+        tamrel::frmMain* w = restartOn(exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator",
+                                                                     "cmd2=calc.exe", "menu3=Paint", "cmd3=mspaint.exe"}) +
+                                                       c.past));
+        ASSERT_NE(w, nullptr);
+        if (c.captionDeleted) {
+            select("user", "menu3");
+            w->mnuEditDelete->trigger();
+        }
+        type("user", "cmd2", QStringLiteral("calc2.exe"));
+        type("user", "menu2", QStringLiteral("Calc"));
+        put(QStringLiteral("TC\\wincmd.ini"), clockFirst);
+        saveAnswering();
+        QByteArray theirs = clockFirst;
+        if (c.captionDeleted)
+            theirs.replace("menu4=Paint" + eol, "");
+        const QByteArray edited = QByteArray(theirs).replace("cmd3=calc.exe", "cmd3=calc2.exe").replace("menu3=Calculator", "menu3=Calc");
+        EXPECT_EQ(wincmdOnDisk(), edited);
+        w->mnuEditUndo->trigger();
+        w->mnuEditUndo->trigger();
+        // The deleted caption's item left the list: its undo went with it.
+        EXPECT_FALSE(w->mnuEditUndo->isEnabled());
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), theirs);
+        w->mnuEditRedo->trigger();
+        w->mnuEditRedo->trigger();
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), edited);
+        // A second save asks nothing and writes nothing.
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), edited);
+    }
 }
 
 // The host runs an item's command with its parameters: a command the user
