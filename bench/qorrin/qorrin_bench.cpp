@@ -42,6 +42,7 @@
 #include "qorrin/mExtendedCommands.h"
 #include "qorrin/mMenuDocument.h"
 #include "qorrin/QorrinProgram.h"
+#include "qorrin/tests/QuietHost.h"
 #include "qorrin/mProgramSettings.h"
 #include "common/mStartup.h"
 #include "common/cProfile.h"
@@ -194,18 +195,7 @@ void BM_IconChooser(benchmark::State& state)
 }
 BENCHMARK(BM_IconChooser)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class QuietHost : public qorrin::MenuDocumentHost {
-public:
-    void NodeClick(const platform::ui::Node&) override {}
-    void SetDocumentChanged(bool, const QString&) override {}
-    void BeginProgress(const QString&, int) override {}
-    void StepProgress() override {}
-    void EndProgress() override {}
-    bool CheckHostRestriction(const QString&) override { return false; }
-    void MarkUsedShortcutKeys() override {}
-    void ReadStartMenuHotkeyRefs(const QString&) override {}
-    void AddRecentFile(const QString&) override {}
-};
+using qorrin::QuietHost;
 
 void Put(World& world, const QString& name, const QByteArray& bytes)
 {

@@ -28,6 +28,7 @@
 #include "platform/core/paths.h"
 #include "qorrin/mExtendedCommands.h"
 #include "qorrin/mMenuDocument.h"
+#include "qorrin/tests/QuietHost.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/treeview.h"
 #include "testsupport/fuzz.h"
@@ -56,6 +57,7 @@ using qorrin::ExtendedCommandFile;
 using qorrin::kCommandFiles;
 using qorrin::MenuDocument;
 using qorrin::MenuItemRecord;
+using qorrin::QuietHost;
 
 using orvane::fuzz::Bytes;
 using orvane::fuzz::Disk;
@@ -606,19 +608,6 @@ void CheckWritten(const Expectation& x, const std::array<std::optional<QByteArra
 }
 
 // ---- The window ---------------------------------------------------------------
-
-class QuietHost : public qorrin::MenuDocumentHost {
-public:
-    void NodeClick(const Node&) override {}
-    void SetDocumentChanged(bool, const QString&) override {}
-    void BeginProgress(const QString&, int) override {}
-    void StepProgress() override {}
-    void EndProgress() override {}
-    bool CheckHostRestriction(const QString&) override { return false; }
-    void MarkUsedShortcutKeys() override {}
-    void ReadStartMenuHotkeyRefs(const QString&) override {}
-    void AddRecentFile(const QString&) override {}
-};
 
 struct World {
     QTemporaryDir dir;

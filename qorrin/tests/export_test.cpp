@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "qorrin/mExport.h"
 #include "qorrin/mMenuDocument.h"
+#include "qorrin/tests/QuietHost.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,6 @@ namespace qorrin::test {
 namespace {
 
 using platform::ui::Node;
-
-class QuietHost : public MenuDocumentHost {
-public:
-    void NodeClick(const Node&) override {}
-    void SetDocumentChanged(bool, const QString&) override {}
-    void BeginProgress(const QString&, int) override {}
-    void StepProgress() override {}
-    void EndProgress() override {}
-    bool CheckHostRestriction(const QString&) override { return false; }
-    void MarkUsedShortcutKeys() override {}
-    void ReadStartMenuHotkeyRefs(const QString&) override {}
-    void AddRecentFile(const QString&) override {}
-};
 
 // The start menu of a [user] section, read as the window reads it.
 class ExportTest : public QorrinTest {
