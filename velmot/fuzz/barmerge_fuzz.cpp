@@ -534,10 +534,11 @@ bool Bind(Window& w, Doc& ours, const QSet<int>& detached)
     return true;
 }
 
-// A button given a new identity: the id in its values follows.
+// A button given a new identity: the id in its values follows (those of
+// an equal copy name the button it copies).
 void Renew(Btn& b, int id)
 {
-    const QString old = QString::number(b.Id);
+    const QString old = QString::number(IdOf(b.F[Icon]));
     for (int f = 0; f < kFields; ++f) {
         QString& v = b.F[f];
         if (f == Iconic || v.size() < old.size() + 1 || v[0] != QLatin1Char("icphim"[f]) || v.mid(1, old.size()) != old)

@@ -741,6 +741,80 @@ TEST_F(VelmotOneDocument, ACutSubBarComesBackWithTheUsersEdits)
     close();
 }
 
+// A button moved out of the sub-bar before the sub-bar is cut and pasted is
+// still the sub-bar's button as read: the other program's deletion of it is
+// asked about (before, its bar's new key made it a new button, written with
+// no question).
+TEST_F(VelmotOneDocument, AButtonMovedOutOfACutSubBarIsStillItsButton)
+{
+    struct Row {
+        Answer answer;
+        std::vector<Button> main;
+    };
+    const Row rows[] = {
+        {Answer::Yes, {A, Y, X, B, Sub}},
+        {Answer::No, {A, X, B, Sub}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.answer));
+        frmMain& w = open({A, X, Sub, B});
+        w.RecreateNodeAt(named(w.mtvRootNode, "X"), named(subBar(), "Y"), frmMain::Place::Before);
+        select(named(w.mtvRootNode, "Sub"));
+        w.mnuEditCut_Click();
+        select(named(w.mtvRootNode, "B"));
+        w.mnuEditPaste_Click();
+        ASSERT_TRUE(subBar());
+        EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"A", "Y", "X", "B", "Sub"}));
+        theirs(subFile, {Z});
+        script.expectMessage(QStringLiteral("Y: mine moved into main.bar"), row.answer);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText(row.main));
+        EXPECT_EQ(disk(subFile), BarText({Z}));
+        // A second save asks nothing.
+        select(named(w.mtvRootNode, "A"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText(std::vector<Button>(row.main.begin() + 1, row.main.end())));
+        EXPECT_EQ(disk(subFile), BarText({Z}));
+        close();
+    }
+}
+
+// An empty sub-bar within a sub-bar, cut and pasted, stays that bar with
+// its baseline (before, it came back as a plain button and its file left
+// the document): the other program's new button in it stays.
+TEST_F(VelmotOneDocument, AnEmptySubBarCutAndPastedStaysItsBar)
+{
+    const Button Sub2{"s2.ico", "C:\\Bars\\sub2.bar", "Sub2"};
+    const QString sub2File = QStringLiteral("C:\\Bars\\sub2.bar");
+    put(QStringLiteral("Bars\\sub2.bar"), BarFile({}));
+    frmMain& w = open({A, X, Sub, B}, {Y, Sub2, Z});
+    select(named(subBar(), "Sub2"));
+    w.mnuEditCut_Click();
+    select(named(subBar(), "Z"));
+    w.mnuEditPaste_Click();
+    const Node pasted = named(subBar(), "Sub2");
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->tag().toString(), velmot::TagSubBar);
+    ASSERT_TRUE(platform::profile::flushAll().has_value());
+    put(QStringLiteral("Bars\\sub2.bar"), BarFile({E}));
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(subFile), BarText({Y, Z, Sub2}));
+    EXPECT_EQ(disk(sub2File), BarText({E}));
+    // A second save: Y deleted.
+    select(named(subBar(), "Y"));
+    w.DeleteSelectedItem();
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(subFile), BarText({Z, Sub2}));
+    EXPECT_EQ(disk(sub2File), BarText({E}));
+    EXPECT_EQ(named(subBar(), "Sub2")->tag().toString(), velmot::TagSubBar);
+    close();
+}
+
 // The user moves X one step up above E and renames it; the other program
 // changes X's icon and moves A to the end. E keeps its place after X (no
 // button jumps behind one nobody moved it past), X has both changes, and
