@@ -21,6 +21,7 @@
 #include "platform/ui/responder.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace velmot {
 
@@ -673,6 +674,17 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
     for (const Bar& bar : bars)
         if (bar.Written)
             written << bar.File;
+    // A cut button the other program holds in a bar not written stays that
+    // button: its entry is kept behind the written file's own (KeepGone),
+    // and the paste is it, not a new one beside the other program's.
+    std::optional<std::pair<QString, int>> heldGone;
+    if (!outcome && !m_held.empty() && newBaseline.contains(m_held.front().Record.FromBar)) {
+        const ButtonItem& cut = m_held.front().Record;
+        const std::size_t there = writer.TheirsHeldIn(sectionOf.value(cut.FromBar), cut.FromEntry);
+        for (const Bar& bar : bars)
+            if (bar.Index == there && !bar.Written)
+                heldGone.emplace(cut.FromBar, cut.FromEntry);
+    }
     DropHeldIdentities(newBaseline, written);
     // A button still in a bar kept as it was, from one whose baseline is
     // new: no file as read holds it.
@@ -731,22 +743,28 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
         // the other program may have put into a bar not written) stays
         // known to the next save, behind the written file's own buttons.
         for (const Bar& bar : bars)
-            if (bar.Written && newBaseline.contains(bar.Key))
-                KeepGone(bar.Key, bar.OldLines, bar.OldPositions, [&](int entry) {
+            if (bar.Written && newBaseline.contains(bar.Key)) {
+                const QHash<int, int> kept = KeepGone(bar.Key, bar.OldLines, bar.OldPositions, [&](int entry) {
                     return claimed.contains({bar.Index, entry});
                 });
+                if (heldGone && heldGone->first == bar.Key && kept.contains(heldGone->second) && !m_held.empty()) {
+                    m_held.front().Record.FromBar = bar.Key;
+                    m_held.front().Record.FromEntry = kept.value(heldGone->second);
+                }
+            }
     }
     if (!failure.isEmpty())
         return Outcome::failure(failure);
     return outcome;
 }
 
-void cButtonBars::KeepGone(const QString& barKey, const QStringList& oldLines, int oldPositions,
-                           const std::function<bool(int)>& claimed)
+QHash<int, int> cButtonBars::KeepGone(const QString& barKey, const QStringList& oldLines, int oldPositions,
+                                      const std::function<bool(int)>& claimed)
 {
+    QHash<int, int> kept;
     const auto now = m_asRead.find(barKey);
     if (now == m_asRead.end() || now->Refused)
-        return;
+        return kept;
     QStringList gone;
     int positions = now->Positions;
     int added = 0;
@@ -766,12 +784,13 @@ void cButtonBars::KeepGone(const QString& barKey, const QStringList& oldLines, i
         }
         if (lines.isEmpty())
             continue;
+        kept.insert(p - 1, positions);
         ++positions;
         ++added;
         gone << lines;
     }
     if (added == 0)
-        return;
+        return kept;
     QStringList& lines = now->Lines;
     bool counted = false;
     for (QString& line : lines) {
@@ -787,6 +806,7 @@ void cButtonBars::KeepGone(const QString& barKey, const QStringList& oldLines, i
     lines << gone;
     now->Positions = positions;
     now->Gone += added;
+    return kept;
 }
 
 bool cButtonBars::TakeWrittenFile(const Node& item, const std::vector<Node>& before, std::size_t section,

@@ -218,8 +218,9 @@ private:
     // After a save that failed part way, for a bar written whose baseline
     // is new: the buttons of its old baseline no item claimed (`claimed`, by
     // entry) are appended to the new one, so the next save still knows
-    // where the other program's version of them came from.
-    void KeepGone(const QString& barKey, const QStringList& oldLines, int oldPositions,
+    // where the other program's version of them came from. Returns each
+    // kept one's entry there, by its old entry.
+    QHash<int, int> KeepGone(const QString& barKey, const QStringList& oldLines, int oldPositions,
                   const std::function<bool(int)>& claimed);
 
     // What a bar item's file held when it was read: the writer's baseline.

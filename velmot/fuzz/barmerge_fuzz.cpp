@@ -593,10 +593,11 @@ void Cut(Session& s, Bytes& in)
 }
 
 // The paste of what was cut into a bar of the tree: the same button (a move)
-// while its document stands, else a new one.
-void Paste(Session& s, Bytes& in)
+// while its document stands, else a new one. `into`: the bar, when given.
+void Paste(Session& s, Bytes& in, int into = -1)
 {
-    int into = in.next(int(s.ours.size()));
+    if (into < 0)
+        into = in.next(int(s.ours.size()));
     if (s.model.Detached.contains(into))
         into = 0;
     Bar& bar = s.ours[std::size_t(into)];
@@ -677,7 +678,7 @@ enum class Ended { Saved, Kept, Over };
 
 // The save that ends a round: answered Yes, No or Cancel, or one whose file
 // `failBar` fails (then saved again); checked against the identities.
-Ended SaveAndCheck(Session& s, ClashAnswer answer, int failBar)
+Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
 {
     World& world = TheWorld();
     Model& model = s.model;
@@ -745,6 +746,39 @@ Ended SaveAndCheck(Session& s, ClashAnswer answer, int failBar)
             check(SameButtons(tree, ours[std::size_t(b)]) || (b != failBar && SameButtons(tree, ReadBack(world.file(b)))));
         }
         check(SameButtons(TreeBar(w, BarNode(w, failBar)), ours[std::size_t(failBar)]));
+        // A cut held across the failure may be pasted before the save again,
+        // into a bar that still shows the user's buttons: the button still
+        // where its bar as read was not written or where the other program
+        // holds it in a bar not written, else a new one (its entry as read
+        // no longer is the file's).
+        if (s.clip && in.next(2)) {
+            std::vector<int> into;
+            for (int b = 0; b < bars; ++b)
+                if (!model.Detached.contains(b) && SameButtons(TreeBar(w, BarNode(w, b)), ours[std::size_t(b)]))
+                    into.push_back(b);
+            if (!into.empty()) {
+                const int to = into[std::size_t(in.next(int(into.size())))];
+                // Only that bar's items are known: the others may have been read again.
+                auto bindOne = [&] {
+                    const Node node = BarNode(w, to);
+                    w.barNodes[std::size_t(to)] = node;
+                    check(SameButtons(TreeBar(w, node), s.ours[std::size_t(to)]));
+                    const std::vector<Node> children = node->childNodes();
+                    for (std::size_t k = 0; k < children.size(); ++k)
+                        s.ours[std::size_t(to)][k].Key = children[k]->key();
+                };
+                bindOne();
+                auto written = [&](int b) { return ReadFile(world.host(b)) != theirsBytes[std::size_t(b)]; };
+                const QHash<int, Where> readAt = Places(base);
+                const QHash<int, Where> thereAt = Places(theirs);
+                const int id = s.clip->Id;
+                if (s.clipEpoch == s.epoch && readAt.contains(id) && written(readAt[id].Bar) &&
+                    !(thereAt.contains(id) && !written(thereAt[id].Bar)))
+                    s.clipEpoch = -1;
+                Paste(s, in, to);
+                bindOne();
+            }
+        }
         // The next save works: the same save, as the user sees it.
         run = SaveOnce(w, answer, asked);
         questions += run.Questions;
@@ -1066,7 +1100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         const ClashAnswer answer = action == 1 ? ClashAnswer::KeepTheirs : action == 2 ? ClashAnswer::Cancel : ClashAnswer::Overwrite;
         const int failBar = action == 3 ? in.next(model.Bars) : -1;
-        const Ended ended = SaveAndCheck(s, answer, failBar);
+        const Ended ended = SaveAndCheck(s, in, answer, failBar);
         if (ended == Ended::Over)
             break;
         // Open after the save, and back.

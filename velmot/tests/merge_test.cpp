@@ -815,6 +815,58 @@ TEST_F(VelmotOneDocument, AnEmptySubBarCutAndPastedStaysItsBar)
     close();
 }
 
+// A save fails part way while the user holds a cut button: the bar it was
+// cut from is written, the other is not. Where the other program moved the
+// button into the bar not written, the paste is that button (before, it
+// was a new one: asked as "mine deleted", and No doubled it); where the
+// other program left it alone, the paste is a new button, asked nothing.
+TEST_F(VelmotOneDocument, ACutPastedAfterAFailedSaveIsNeitherAskedNorDoubled)
+{
+    struct Row {
+        const char* what;
+        bool theirsMoves; // X into the sub-bar
+        std::vector<Button> main, sub; // after the save again
+    };
+    const Row rows[] = {
+        {"the other program moved it", true, {A.named("A2"), Sub, B}, {X, Y, Z.named("Z2")}},
+        {"the other program left it", false, {A.named("A2"), Sub, B, X}, {Y, Z.named("Z2")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        frmMain& w = open({A, X, Sub, B});
+        select(named(w.mtvRootNode, "X"));
+        w.mnuEditCut_Click();
+        select(named(w.mtvRootNode, "A"));
+        w.txtToolTip->setText(QStringLiteral("A2"));
+        select(named(subBar(), "Z"));
+        w.txtToolTip->setText(QStringLiteral("Z2"));
+        if (row.theirsMoves) {
+            theirs(mainFile, {A, Sub, B});
+            theirs(subFile, {X, Y, Z});
+            script.expectMessage(QStringLiteral("X: mine deleted"), Answer::Yes);
+        }
+        platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
+        script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
+        EXPECT_FALSE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A.named("A2"), Sub, B}));
+        select(named(w.mtvRootNode, "B"));
+        w.mnuEditPaste_Click();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText(row.main));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        // A second save asks nothing.
+        select(named(w.mtvRootNode, "A2"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText(std::vector<Button>(row.main.begin() + 1, row.main.end())));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        close();
+    }
+}
+
 // The user moves X one step up above E and renames it; the other program
 // changes X's icon and moves A to the end. E keeps its place after X (no
 // button jumps behind one nobody moved it past), X has both changes, and
