@@ -631,6 +631,18 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                         return true;
         return false;
     };
+    // A button a bar written took from a bar not written stays that bar's
+    // button as read: that file still holds it (the other program's
+    // version of it too) until the next save takes it out there.
+    QHash<const platform::ui::TreeNode*, QPair<QString, int>> fromUnwritten;
+    if (!outcome)
+        for (const Bar& bar : bars)
+            if (bar.Written)
+                for (const Node& child : bar.Children)
+                    if (const ButtonItem* r = Record(child); r && !r->FromBar.isEmpty() && r->FromEntry >= 0)
+                        for (const Bar& other : bars)
+                            if (!other.Written && other.Key == r->FromBar)
+                                fromUnwritten.insert(child.get(), {r->FromBar, r->FromEntry});
     QSet<QString> newBaseline;
     std::vector<Node> again;
     std::vector<Node> inPlace;
@@ -737,6 +749,21 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
     for (const Node& item : inPlace)
         if (reread && item->isValid())
             reread->push_back(item);
+    for (const Bar& bar : bars) {
+        const auto before = m_before.constFind(BarFileKey(bar.File));
+        if (fromUnwritten.isEmpty() || !newBaseline.contains(bar.Key) || !bar.Item->isValid() || before == m_before.constEnd())
+            continue;
+        // The bar is saved again with it (its own entry there goes).
+        const std::vector<Node> now = bar.Item->childNodes();
+        for (std::size_t k = 0; k < now.size() && k < before->size(); ++k)
+            if (const auto it = fromUnwritten.constFind((*before)[k].get()); it != fromUnwritten.constEnd())
+                if (ButtonItem* r = Record(now[k])) {
+                    r->FromBar = it->first;
+                    r->FromEntry = it->second;
+                    if (ButtonItem* holder = Record(bar.Item))
+                        holder->Changed = -1;
+                }
+    }
     if (!outcome) {
         // A bar not written still holds the lists as they were read: a
         // button the user took out of a written bar's old baseline (that

@@ -867,6 +867,36 @@ TEST_F(VelmotOneDocument, ACutPastedAfterAFailedSaveIsNeitherAskedNorDoubled)
     }
 }
 
+// The user moves Y out of the sub-bar into the main bar while the other
+// program changes Y's icon; the main bar is written (Y with the new icon),
+// the sub-bar is not. Y in the main bar is still the sub-bar's Y as read:
+// the next save takes it out there with no question (before, it asked
+// "mine deleted", and No doubled Y).
+TEST_F(VelmotOneDocument, AButtonMovedIntoABarWrittenBeforeAFailureIsStillTheOneAsRead)
+{
+    frmMain& w = open({A, X, Sub, B});
+    w.RecreateNodeAt(named(w.mtvRootNode, "B"), named(subBar(), "Y"), frmMain::Place::After);
+    theirs(subFile, {Y.icon("y2.ico"), Z});
+    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
+    script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
+    EXPECT_FALSE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({A, X, Sub, B, Y.icon("y2.ico")}));
+    EXPECT_EQ(disk(subFile), BarText({Y.icon("y2.ico"), Z}));
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({A, X, Sub, B, Y.icon("y2.ico")}));
+    EXPECT_EQ(disk(subFile), BarText({Z}));
+    // A second save asks nothing.
+    select(named(w.mtvRootNode, "A"));
+    w.DeleteSelectedItem();
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({X, Sub, B, Y.icon("y2.ico")}));
+    EXPECT_EQ(disk(subFile), BarText({Z}));
+    close();
+}
+
 // The user moves X one step up above E and renames it; the other program
 // changes X's icon and moves A to the end. E keeps its place after X (no
 // button jumps behind one nobody moved it past), X has both changes, and
