@@ -631,9 +631,9 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                         return true;
         return false;
     };
-    // A button a bar written took from a bar not written stays that bar's
-    // button as read: that file still holds it (the other program's
-    // version of it too) until the next save takes it out there.
+    // A button a bar written took from a bar not written, where the other
+    // program still holds it, stays that bar's button as read: that file
+    // holds it until the next save takes it out there.
     QHash<const platform::ui::TreeNode*, QPair<QString, int>> fromUnwritten;
     if (!outcome)
         for (const Bar& bar : bars)
@@ -641,7 +641,8 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                 for (const Node& child : bar.Children)
                     if (const ButtonItem* r = Record(child); r && !r->FromBar.isEmpty() && r->FromEntry >= 0)
                         for (const Bar& other : bars)
-                            if (!other.Written && other.Key == r->FromBar)
+                            if (!other.Written && other.Key == r->FromBar &&
+                                writer.TheirsHeldIn(other.Index, r->FromEntry) == other.Index)
                                 fromUnwritten.insert(child.get(), {r->FromBar, r->FromEntry});
     QSet<QString> newBaseline;
     std::vector<Node> again;
@@ -764,6 +765,26 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                         holder->Changed = -1;
                 }
     }
+    // A button of a bar not written that the merge put into a bar written
+    // (the other program moved it there) stands there as written, the
+    // user's edits of it in it: it leaves the bar not written, whose next
+    // save takes it out of that file as this merge did.
+    if (!outcome)
+        for (const Bar& bar : bars) {
+            if (!newBaseline.contains(bar.Key))
+                continue;
+            for (const ListOrigin& origin : writer.WrittenAs(bar.Index)) {
+                const Bar* from = origin.Entry >= 0 ? barOfSection.value(origin.Section, nullptr) : nullptr;
+                if (!from || from->Written || std::size_t(origin.Entry) >= from->Children.size())
+                    continue;
+                const Node node = from->Children[std::size_t(origin.Entry)];
+                if (!node || !node->isValid() || node->children() > 0 || node->parent() != from->Item)
+                    continue;
+                if (ButtonItem* r = Record(node))
+                    r->Key.clear();
+                m_tree.remove(node);
+            }
+        }
     if (!outcome) {
         // A bar not written still holds the lists as they were read: a
         // button the user took out of a written bar's old baseline (that

@@ -735,17 +735,33 @@ Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
     if (!run.Outcome) {
         // Only the fault stops a save; its file stays as the other program
         // wrote it, and the window keeps the user's edits in it (a bar
-        // written is the file now, or still the user's).
+        // written is the file now, or still the user's), but for a button
+        // the merge put into a bar written: it stands there alone.
         check(failBar >= 0);
         check(ReadFile(world.host(failBar)) == theirsBytes[std::size_t(failBar)]);
         ReadAllBars(w);
+        auto oursKept = [&](int b) {
+            QSet<int> there;
+            for (int other = 0; other < bars; ++other)
+                if (other != b && ReadFile(world.host(other)) != theirsBytes[std::size_t(other)])
+                    for (const Btn& x : ReadBack(world.file(other)))
+                        if (!x.Sep())
+                            there.insert(x.Id);
+            Bar kept;
+            for (const Btn& x : ours[std::size_t(b)])
+                if (x.Sep() || x.Link >= 0 || !there.contains(x.Id))
+                    kept.push_back(x);
+            return kept;
+        };
         for (int b = 0; b < bars; ++b) {
             const Node node = BarNode(w, b);
             check(node);
             const Bar tree = TreeBar(w, node);
-            check(SameButtons(tree, ours[std::size_t(b)]) || (b != failBar && SameButtons(tree, ReadBack(world.file(b)))));
+            check(SameButtons(tree, ours[std::size_t(b)]) || SameButtons(tree, oursKept(b)) ||
+                  (b != failBar && SameButtons(tree, ReadBack(world.file(b)))));
         }
-        check(SameButtons(TreeBar(w, BarNode(w, failBar)), ours[std::size_t(failBar)]));
+        const Bar failTree = TreeBar(w, BarNode(w, failBar));
+        check(SameButtons(failTree, ours[std::size_t(failBar)]) || SameButtons(failTree, oursKept(failBar)));
         // A cut held across the failure may be pasted before the save again,
         // into a bar that still shows the user's buttons: the button still
         // where its bar as read was not written or where the other program

@@ -867,33 +867,101 @@ TEST_F(VelmotOneDocument, ACutPastedAfterAFailedSaveIsNeitherAskedNorDoubled)
     }
 }
 
-// The user moves Y out of the sub-bar into the main bar while the other
-// program changes Y's icon; the main bar is written (Y with the new icon),
-// the sub-bar is not. Y in the main bar is still the sub-bar's Y as read:
-// the next save takes it out there with no question (before, it asked
-// "mine deleted", and No doubled Y).
-TEST_F(VelmotOneDocument, AButtonMovedIntoABarWrittenBeforeAFailureIsStillTheOneAsRead)
+// A button that one side moved out of the sub-bar into the main bar (the
+// user renames A and Z too); the main bar is written, the sub-bar is not.
+// The next save takes it out of the sub-bar's file with no question and
+// keeps it once: where the user moved it and the other program changed it
+// there (before, asked "mine deleted", No doubled it), and where both moved it.
+TEST_F(VelmotOneDocument, AButtonMovedIntoABarWrittenBeforeAFailureIsThereOnce)
 {
-    frmMain& w = open({A, X, Sub, B});
-    w.RecreateNodeAt(named(w.mtvRootNode, "B"), named(subBar(), "Y"), frmMain::Place::After);
-    theirs(subFile, {Y.icon("y2.ico"), Z});
-    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
-    script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
+    struct Row {
+        const char* what;
+        std::function<void(frmMain&)> user;
+        std::vector<Button> theirsMain, theirsSub;
+        std::vector<Button> main; // after the failure and after the save again
+        QStringList subTree;      // after the failure
+    };
+    const auto moveY = [this](frmMain& w) {
+        w.RecreateNodeAt(named(w.mtvRootNode, "B"), named(subBar(), "Y"), frmMain::Place::After);
+    };
+    const Row rows[] = {
+        {"the user moved it, the other program changed it", moveY, {A, X, Sub, B}, {Y.icon("y2.ico"), Z},
+         {A.named("A2"), X, Sub, B, Y.icon("y2.ico")}, {"Z2"}},
+        {"both moved it", moveY, {A, X, Sub, B, Y}, {Z}, {A.named("A2"), X, Sub, B, Y}, {"Z2"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        frmMain& w = open({A, X, Sub, B});
+        row.user(w);
+        select(named(subBar(), "Z"));
+        w.txtToolTip->setText(QStringLiteral("Z2"));
+        select(named(w.mtvRootNode, "A"));
+        w.txtToolTip->setText(QStringLiteral("A2"));
+        theirs(mainFile, row.theirsMain);
+        theirs(subFile, row.theirsSub);
+        platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
+        script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
+        EXPECT_FALSE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText(row.main));
+        EXPECT_EQ(disk(subFile), BarText(row.theirsSub));
+        EXPECT_EQ(texts(subBar()), row.subTree);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText(row.main));
+        EXPECT_EQ(disk(subFile), BarText({Z.named("Z2")}));
+        // A second save asks nothing.
+        select(w.mtvRootNode->child());
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText(std::vector<Button>(row.main.begin() + 1, row.main.end())));
+        EXPECT_EQ(disk(subFile), BarText({Z.named("Z2")}));
+        close();
+    }
+}
+
+// The other program moves E from the second sub-bar into the first; the
+// user renames E where it stood and changes both sub-bars. The first is
+// written (E2 where the other program put it), the second is not: E2 leaves
+// the second in the window, and the next save takes it out of that file
+// with no question (before, asked "the other program's deleted", and Yes
+// kept E2 in both bars).
+TEST_F(VelmotOneDocument, AButtonTheOtherProgramMovedIntoABarWrittenBeforeAFailureLeavesTheOther)
+{
+    const Button Sub2{"s2.ico", "C:\\Bars\\sub2.bar", "Sub2"};
+    const QString sub2File = QStringLiteral("C:\\Bars\\sub2.bar");
+    put(QStringLiteral("Bars\\sub2.bar"), BarFile({E, X}));
+    frmMain& w = open({A, Sub, Sub2}, {Y, Z});
+    const Node second = named(w.mtvRootNode, "Sub2");
+    select(named(second, "E"));
+    w.txtToolTip->setText(QStringLiteral("E2"));
+    select(named(second, "X"));
+    w.txtToolTip->setText(QStringLiteral("X2"));
+    select(named(subBar(), "Z"));
+    w.txtToolTip->setText(QStringLiteral("Z2"));
+    theirs(subFile, {Y, Z, E});
+    ASSERT_TRUE(platform::profile::flushAll().has_value());
+    put(QStringLiteral("Bars\\sub2.bar"), BarFile({X}));
+    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub2.bar")), platform::WriteStep::Rename);
+    script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\sub.bar."), Answer::OK);
     EXPECT_FALSE(w.mnuFileSave_Click());
     EXPECT_EQ(script.pending(), 0);
-    EXPECT_EQ(disk(mainFile), BarText({A, X, Sub, B, Y.icon("y2.ico")}));
-    EXPECT_EQ(disk(subFile), BarText({Y.icon("y2.ico"), Z}));
+    EXPECT_EQ(disk(subFile), BarText({Y, Z.named("Z2"), E.named("E2")}));
+    EXPECT_EQ(disk(sub2File), BarText({X}));
+    EXPECT_EQ(texts(subBar()), (QStringList{"Y", "Z2", "E2"}));
+    EXPECT_EQ(texts(named(w.mtvRootNode, "Sub2")), (QStringList{"X2"}));
     EXPECT_TRUE(w.mnuFileSave_Click());
     EXPECT_EQ(script.pending(), 0);
-    EXPECT_EQ(disk(mainFile), BarText({A, X, Sub, B, Y.icon("y2.ico")}));
-    EXPECT_EQ(disk(subFile), BarText({Z}));
+    EXPECT_EQ(disk(subFile), BarText({Y, Z.named("Z2"), E.named("E2")}));
+    EXPECT_EQ(disk(sub2File), BarText({X.named("X2")}));
     // A second save asks nothing.
-    select(named(w.mtvRootNode, "A"));
+    select(named(subBar(), "Y"));
     w.DeleteSelectedItem();
     EXPECT_TRUE(w.mnuFileSave_Click());
     EXPECT_EQ(script.pending(), 0);
-    EXPECT_EQ(disk(mainFile), BarText({X, Sub, B, Y.icon("y2.ico")}));
-    EXPECT_EQ(disk(subFile), BarText({Z}));
+    EXPECT_EQ(disk(subFile), BarText({Z.named("Z2"), E.named("E2")}));
+    EXPECT_EQ(disk(sub2File), BarText({X.named("X2")}));
     close();
 }
 
