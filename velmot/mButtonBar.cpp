@@ -644,6 +644,31 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                             if (!other.Written && other.Key == r->FromBar &&
                                 writer.TheirsHeldIn(other.Index, r->FromEntry) == other.Index)
                                 fromUnwritten.insert(child.get(), {r->FromBar, r->FromEntry});
+    // A button of a bar written that the merge put into a bar not written
+    // (the other program moved it there) is in neither file as the user
+    // left it: it stays in its bar with the user's edits, known as its
+    // entry kept behind the written file's own (KeepGone), for the next
+    // save to take it where the other program put it.
+    QHash<const platform::ui::TreeNode*, QPair<QString, int>> toUnwritten;
+    if (!outcome)
+        for (const Bar& bar : bars) {
+            if (!bar.Written)
+                continue;
+            std::vector<bool> inFile(bar.Children.size(), false);
+            for (const ListOrigin& origin : writer.WrittenAs(bar.Index))
+                if (origin.Section == bar.Index && origin.Entry >= 0 && std::size_t(origin.Entry) < inFile.size())
+                    inFile[std::size_t(origin.Entry)] = true;
+            for (std::size_t k = 0; k < bar.Children.size(); ++k) {
+                const ButtonItem* r = Record(bar.Children[k]);
+                if (inFile[k] || !r || r->FromBar != bar.Key || r->FromEntry < 0 || bar.Children[k]->children() > 0)
+                    continue;
+                const std::size_t there = writer.TheirsHeldIn(bar.Index, r->FromEntry);
+                for (const Bar& other : bars)
+                    if (other.Index == there && !other.Written)
+                        toUnwritten.insert(bar.Children[k].get(), {bar.Key, r->FromEntry});
+            }
+        }
+    const auto staysIn = [&](const Node& node) { return node && toUnwritten.contains(node.get()); };
     QSet<QString> newBaseline;
     std::vector<Node> again;
     std::vector<Node> inPlace;
@@ -658,11 +683,11 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                         if (!other.Written && other.Item == node)
                             return true;
                     return holdsUnwritten(node);
-                }))
+                }, staysIn))
                 continue; // not known item by item: its old baseline and mark stay
             newBaseline.insert(bar.Key);
             if (ButtonItem* record = Record(bar.Item)) {
-                record->Changed = 0;
+                record->Changed = std::any_of(bar.Children.begin(), bar.Children.end(), staysIn) ? -1 : 0;
                 record->ExpandedOnce = 0; // its items' pictures and new sub-bars come with the next expand
             }
             inPlace.push_back(bar.Item);
@@ -743,7 +768,29 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
     for (const Node& item : again) {
         if (!item->isValid())
             continue;
+        // Those to stay go aside while the bar is read again, then after its buttons.
+        std::vector<Node> staying;
+        for (const Node& child : item->childNodes())
+            if (toUnwritten.contains(child.get()))
+                staying.push_back(child);
+        Node aside;
+        if (!staying.empty()) {
+            const QString asideKey = NewItemKey();
+            NewItemRecord(asideKey);
+            aside = m_tree.add({}, platform::ui::Relation::Last, asideKey, QString());
+            for (const Node& node : staying)
+                m_tree.move(node, aside, platform::ui::Relation::Child);
+        }
         ReadBarAgain(item);
+        if (aside) {
+            for (const Node& node : staying)
+                m_tree.move(node, item, platform::ui::Relation::Child);
+            if (ButtonItem* r = Record(aside))
+                r->Key.clear();
+            m_tree.remove(aside);
+            if (ButtonItem* r = Record(item))
+                r->Changed = -1;
+        }
         if (reread)
             reread->push_back(item);
     }
@@ -792,9 +839,19 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
         // known to the next save, behind the written file's own buttons.
         for (const Bar& bar : bars)
             if (bar.Written && newBaseline.contains(bar.Key)) {
+                QHash<int, const platform::ui::TreeNode*> staying;
+                for (auto it = toUnwritten.cbegin(); it != toUnwritten.cend(); ++it)
+                    if (it->first == bar.Key)
+                        staying.insert(it->second, it.key());
                 const QHash<int, int> kept = KeepGone(bar.Key, bar.OldLines, bar.OldPositions, [&](int entry) {
-                    return claimed.contains({bar.Index, entry});
+                    return claimed.contains({bar.Index, entry}) && !staying.contains(entry);
                 });
+                for (const Node& child : bar.Item->isValid() ? bar.Item->childNodes() : std::vector<Node>())
+                    if (const auto it = std::find(staying.cbegin(), staying.cend(), child.get()); it != staying.cend())
+                        if (ButtonItem* r = Record(child); r && kept.contains(it.key())) {
+                            r->FromBar = bar.Key;
+                            r->FromEntry = kept.value(it.key());
+                        }
                 if (heldGone && heldGone->first == bar.Key && kept.contains(heldGone->second) && !m_held.empty()) {
                     m_held.front().Record.FromBar = bar.Key;
                     m_held.front().Record.FromEntry = kept.value(heldGone->second);
@@ -858,7 +915,8 @@ QHash<int, int> cButtonBars::KeepGone(const QString& barKey, const QStringList& 
 }
 
 bool cButtonBars::TakeWrittenFile(const Node& item, const std::vector<Node>& before, std::size_t section,
-                                  const std::vector<ListOrigin>& origins, const std::function<bool(const Node&)>& holdsUnwritten)
+                                  const std::vector<ListOrigin>& origins, const std::function<bool(const Node&)>& holdsUnwritten,
+                                  const std::function<bool(const Node&)>& stays)
 {
     const ButtonItem* bar = Record(item);
     if (!bar || origins.empty())
@@ -937,8 +995,12 @@ bool cButtonBars::TakeWrittenFile(const Node& item, const std::vector<Node>& bef
         m_tree.move(placed, item, platform::ui::Relation::Child);
     }
     for (std::size_t j = 0; j < before.size(); ++j)
-        if (!used[j] && before[j] && before[j]->isValid() && before[j]->parent() == item)
-            dropSubtree(before[j]);
+        if (!used[j] && before[j] && before[j]->isValid() && before[j]->parent() == item) {
+            if (stays(before[j]))
+                m_tree.move(before[j], item, platform::ui::Relation::Child);
+            else
+                dropSubtree(before[j]);
+        }
     m_asRead[folded] = m_asRead.take(holderFolded);
     dropSubtree(holder);
     return true;

@@ -753,12 +753,25 @@ Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
                     kept.push_back(x);
             return kept;
         };
+        // A bar written is its file, with the user's buttons no file holds
+        // after its own (the merge put them into a bar not written).
+        auto fileAndStaying = [&](int b) {
+            QSet<int> held;
+            for (int other = 0; other < bars; ++other)
+                for (const Btn& x : ReadBack(world.file(other)))
+                    held.insert(x.Id);
+            Bar bar = ReadBack(world.file(b));
+            for (const Btn& x : ours[std::size_t(b)])
+                if (!x.Sep() && !held.contains(x.Id))
+                    bar.push_back(x);
+            return bar;
+        };
         for (int b = 0; b < bars; ++b) {
             const Node node = BarNode(w, b);
             check(node);
             const Bar tree = TreeBar(w, node);
             check(SameButtons(tree, ours[std::size_t(b)]) || SameButtons(tree, oursKept(b)) ||
-                  (b != failBar && SameButtons(tree, ReadBack(world.file(b)))));
+                  (b != failBar && (SameButtons(tree, ReadBack(world.file(b))) || SameButtons(tree, fileAndStaying(b)))));
         }
         const Bar failTree = TreeBar(w, BarNode(w, failBar));
         check(SameButtons(failTree, ours[std::size_t(failBar)]) || SameButtons(failTree, oursKept(failBar)));

@@ -965,6 +965,43 @@ TEST_F(VelmotOneDocument, AButtonTheOtherProgramMovedIntoABarWrittenBeforeAFailu
     close();
 }
 
+// The user renames A, X and Z; the other program moves X into the sub-bar. The
+// main bar is written (without X), the sub-bar is not: X stays in the main
+// bar in the window with the user's name, and the next save puts it where
+// the other program moved it, renamed (before, the main bar read again
+// dropped X2, and the next save kept the other program's X).
+TEST_F(VelmotOneDocument, AButtonTheOtherProgramMovedIntoABarNotWrittenKeepsTheUsersEdit)
+{
+    frmMain& w = open({A, X, Sub, B});
+    select(named(w.mtvRootNode, "X"));
+    w.txtToolTip->setText(QStringLiteral("X2"));
+    select(named(w.mtvRootNode, "A"));
+    w.txtToolTip->setText(QStringLiteral("A2"));
+    select(named(subBar(), "Z"));
+    w.txtToolTip->setText(QStringLiteral("Z2"));
+    theirs(mainFile, {A, Sub, B});
+    theirs(subFile, {X, Y, Z});
+    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
+    script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
+    EXPECT_FALSE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({A.named("A2"), Sub, B}));
+    EXPECT_EQ(disk(subFile), BarText({X, Y, Z}));
+    EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"A2", "Sub", "B", "X2"}));
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({A.named("A2"), Sub, B}));
+    EXPECT_EQ(disk(subFile), BarText({X.named("X2"), Y, Z.named("Z2")}));
+    // A second save asks nothing.
+    select(named(w.mtvRootNode, "A2"));
+    w.DeleteSelectedItem();
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({Sub, B}));
+    EXPECT_EQ(disk(subFile), BarText({X.named("X2"), Y, Z.named("Z2")}));
+    close();
+}
+
 // The user moves X one step up above E and renames it; the other program
 // changes X's icon and moves A to the end. E keeps its place after X (no
 // button jumps behind one nobody moved it past), X has both changes, and
