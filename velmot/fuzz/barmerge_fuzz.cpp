@@ -956,6 +956,8 @@ Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
             const QHash<int, Where>& at = side == 0 ? oursAt : theirsAt;
             if (!at.contains(id) || at[id].B->Sep())
                 continue; // removed again by its side
+            if (qEnvironmentVariableIsSet("FUZZ_SHOW") && !mergedAt.contains(id))
+                std::fprintf(stderr, "side %d's new %d is missing\n", side, id);
             check(mergedAt.contains(id));
             check(mergedAt[id].Bar == at[id].Bar);
         }
@@ -1005,6 +1007,10 @@ Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
             continue;
         }
         s.base[std::size_t(b)] = s.ours[std::size_t(b)] = s.theirs[std::size_t(b)] = merged[std::size_t(b)];
+        // Its buttons are as read now, none new any more.
+        for (const Btn& x : merged[std::size_t(b)])
+            for (QSet<int>& inserted : model.Inserted)
+                inserted.remove(x.Id);
     }
     if (whole)
         model.Forget();
