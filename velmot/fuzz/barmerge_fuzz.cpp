@@ -719,6 +719,10 @@ Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
     for (int b = 0; b < bars; ++b)
         markedBefore.push_back(w.Record(w.barNodes[std::size_t(b)]).Changed == -1);
     QSet<int> asked;
+    // A button pasted between a failed save and the save again: what the
+    // failed save asked of it was asked of the user's edits then.
+    int pastedBetween = -1;
+    QSet<int> askedBefore;
     if (failBar >= 0)
         platform::failNextAtomicWriteOf(world.host(failBar), platform::WriteStep::Rename);
     SaveRun run = SaveOnce(w, answer, asked);
@@ -801,6 +805,8 @@ Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
                 const QHash<int, Where> readAt = Places(base);
                 const QHash<int, Where> thereAt = Places(theirs);
                 const int id = s.clip->Id;
+                pastedBetween = id;
+                askedBefore = asked;
                 if (s.clipEpoch == s.epoch && readAt.contains(id) && written(readAt[id].Bar) &&
                     !(thereAt.contains(id) && !written(thereAt[id].Bar)))
                     s.clipEpoch = -1;
@@ -859,7 +865,7 @@ Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
     for (const int id : mustAsk)
         check(asked.contains(id));
     for (const int id : asked)
-        if (id >= 0 && !model.Ambiguous.contains(id))
+        if (id >= 0 && !model.Ambiguous.contains(id) && !(id == pastedBetween && askedBefore.contains(id)))
             check(mayAsk.contains(id));
 
     if (outcome == SectionWriteOutcome::Cancelled) {
