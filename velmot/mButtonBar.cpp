@@ -678,7 +678,17 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
         if (writer.FileDiffers(bar.Index) && holdsUnwritten(bar.Item)) {
             // Its file is what we wrote: the next save must not take our own
             // write for the other program's. Its items take the file in place.
-            if (!TakeWrittenFile(bar.Item, bar.Children, bar.Index, writer.WrittenAs(bar.Index), [&](const Node& node) {
+            // A sub-bar button the merge moved here from another bar is not
+            // read twice: not known item by item.
+            bool movedBar = false;
+            for (const ListOrigin& origin : writer.WrittenAs(bar.Index))
+                for (const Bar& other : bars)
+                    if (origin.Section != bar.Index && origin.Entry >= 0 && other.Index == origin.Section &&
+                        std::size_t(origin.Entry) < other.Children.size() && other.Children[std::size_t(origin.Entry)] &&
+                        other.Children[std::size_t(origin.Entry)]->children() > 0)
+                        movedBar = true;
+            if (movedBar ||
+                !TakeWrittenFile(bar.Item, bar.Children, bar.Index, writer.WrittenAs(bar.Index), [&](const Node& node) {
                     for (const Bar& other : bars)
                         if (!other.Written && other.Item == node)
                             return true;
@@ -930,7 +940,12 @@ bool cButtonBars::TakeWrittenFile(const Node& item, const std::vector<Node>& bef
             itemOf.push_back(-1);
             continue;
         }
-        if (origin.Section != section || std::size_t(origin.Entry) >= before.size() || used[std::size_t(origin.Entry)])
+        // A button the merge moved here from another bar is read from the file.
+        if (origin.Section != section) {
+            itemOf.push_back(-1);
+            continue;
+        }
+        if (std::size_t(origin.Entry) >= before.size() || used[std::size_t(origin.Entry)])
             return false;
         used[std::size_t(origin.Entry)] = true;
         itemOf.push_back(origin.Entry);

@@ -1002,6 +1002,46 @@ TEST_F(VelmotOneDocument, AButtonTheOtherProgramMovedIntoABarNotWrittenKeepsTheU
     close();
 }
 
+// The other program moves Y from the sub-bar to the top of the main bar; the
+// user renames A and Z and pastes a copy of X. The main bar is written, the
+// sub-bar is not: the main bar takes its file (Y with it, gone from the
+// sub-bar in the window), and the save again writes the copy once (before,
+// the main bar kept its old baseline and the copy was written twice).
+TEST_F(VelmotOneDocument, ABarWrittenWithAButtonFromABarNotWrittenTakesItsFile)
+{
+    frmMain& w = open({A, X, Sub, B});
+    select(named(w.mtvRootNode, "A"));
+    w.txtToolTip->setText(QStringLiteral("A2"));
+    select(named(subBar(), "Z"));
+    w.txtToolTip->setText(QStringLiteral("Z2"));
+    select(named(w.mtvRootNode, "X"));
+    w.mnuEditCopy_Click();
+    select(named(w.mtvRootNode, "B"));
+    w.mnuEditPaste_Click();
+    theirs(mainFile, {Y, A, X, Sub, B});
+    theirs(subFile, {Z});
+    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
+    script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
+    EXPECT_FALSE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    const std::vector<Button> main{Y, A.named("A2"), X, Sub, B, X.pasted()};
+    EXPECT_EQ(disk(mainFile), BarText(main));
+    EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"Y", "A2", "X", "Sub", "B", "X"}));
+    EXPECT_EQ(texts(subBar()), QStringList{"Z2"});
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText(main));
+    EXPECT_EQ(disk(subFile), BarText({Z.named("Z2")}));
+    // A second save asks nothing.
+    select(named(w.mtvRootNode, "Y"));
+    w.DeleteSelectedItem();
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText(std::vector<Button>(main.begin() + 1, main.end())));
+    EXPECT_EQ(disk(subFile), BarText({Z.named("Z2")}));
+    close();
+}
+
 // The user moves X one step up above E and renames it; the other program
 // changes X's icon and moves A to the end. E keeps its place after X (no
 // button jumps behind one nobody moved it past), X has both changes, and
