@@ -1006,7 +1006,8 @@ TEST_F(VelmotOneDocument, AButtonTheOtherProgramMovedIntoABarNotWrittenKeepsTheU
 // user renames A and Z and pastes a copy of X. The main bar is written, the
 // sub-bar is not: the main bar takes its file (Y with it, gone from the
 // sub-bar in the window), and the save again writes the copy once (before,
-// the main bar kept its old baseline and the copy was written twice).
+// the main bar kept its old baseline and tree: Y stood in both bars, and a
+// save again could write the copy twice).
 TEST_F(VelmotOneDocument, ABarWrittenWithAButtonFromABarNotWrittenTakesItsFile)
 {
     frmMain& w = open({A, X, Sub, B});
