@@ -835,7 +835,9 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                 if (!from || from->Written || std::size_t(origin.Entry) >= from->Children.size())
                     continue;
                 const Node node = from->Children[std::size_t(origin.Entry)];
-                if (!node || !node->isValid() || node->children() > 0 || node->parent() != from->Item)
+                // (A bar is never left empty: it keeps its last button.)
+                if (!node || !node->isValid() || node->children() > 0 || node->parent() != from->Item ||
+                    from->Item->children() < 2)
                     continue;
                 if (ButtonItem* r = Record(node))
                     r->Key.clear();
