@@ -835,9 +835,10 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                 if (!from || from->Written || std::size_t(origin.Entry) >= from->Children.size())
                     continue;
                 const Node node = from->Children[std::size_t(origin.Entry)];
-                // (A bar is never left empty: it keeps its last button.)
+                // (A bar is never left empty: it keeps its last button. A
+                // separator is like every other: not told apart.)
                 if (!node || !node->isValid() || node->children() > 0 || node->parent() != from->Item ||
-                    from->Item->children() < 2)
+                    from->Item->children() < 2 || node->tag().toString() == TagSeparator)
                     continue;
                 if (ButtonItem* r = Record(node))
                     r->Key.clear();
