@@ -843,6 +843,8 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                 if (ButtonItem* r = Record(node))
                     r->Key.clear();
                 m_tree.remove(node);
+                if (ButtonItem* r = Record(from->Item))
+                    r->Changed = -1;
             }
         }
     if (!outcome) {

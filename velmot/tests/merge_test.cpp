@@ -1043,6 +1043,44 @@ TEST_F(VelmotOneDocument, ABarWrittenWithAButtonFromABarNotWrittenTakesItsFile)
     close();
 }
 
+// The same where the bar the button left is one the user did not change:
+// the other program moves E from the second sub-bar to the top of the main
+// bar; the main bar is written, the first sub-bar fails. E leaves the second
+// sub-bar in the window, and the save again leaves it out of that file.
+TEST_F(VelmotOneDocument, AButtonMovedOutOfABarNobodyChangedIsNotWrittenBack)
+{
+    const Button Sub2{"s2.ico", "C:\\Bars\\sub2.bar", "Sub2"};
+    const QString sub2File = QStringLiteral("C:\\Bars\\sub2.bar");
+    put(QStringLiteral("Bars\\sub2.bar"), BarFile({E, X}));
+    frmMain& w = open({A, Sub, Sub2}, {Y, Z});
+    select(named(w.mtvRootNode, "A"));
+    w.txtToolTip->setText(QStringLiteral("A2"));
+    select(named(subBar(), "Z"));
+    w.txtToolTip->setText(QStringLiteral("Z2"));
+    theirs(mainFile, {E, A, Sub, Sub2});
+    ASSERT_TRUE(platform::profile::flushAll().has_value());
+    put(QStringLiteral("Bars\\sub2.bar"), BarFile({X}));
+    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
+    script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
+    EXPECT_FALSE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({E, A.named("A2"), Sub, Sub2}));
+    EXPECT_EQ(texts(named(w.mtvRootNode, "Sub2")), QStringList{"X"});
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({E, A.named("A2"), Sub, Sub2}));
+    EXPECT_EQ(disk(subFile), BarText({Y, Z.named("Z2")}));
+    EXPECT_EQ(disk(sub2File), BarText({X}));
+    // A second save asks nothing.
+    select(named(w.mtvRootNode, "E"));
+    w.DeleteSelectedItem();
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({A.named("A2"), Sub, Sub2}));
+    EXPECT_EQ(disk(sub2File), BarText({X}));
+    close();
+}
+
 // The user moves X one step up above E and renames it; the other program
 // changes X's icon and moves A to the end. E keeps its place after X (no
 // button jumps behind one nobody moved it past), X has both changes, and
