@@ -2191,6 +2191,7 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
     m_Flushed.clear();
     m_Differs.assign(m_Sections.size(), false);
     m_Written.assign(m_Sections.size(), std::nullopt);
+    m_TheirsHeld.assign(m_Sections.size(), {});
 
     // What differs between our lines is fixed; the file is read anew at each plan.
     std::vector<std::vector<Change>> ours(m_Sections.size());
@@ -2640,6 +2641,26 @@ platform::Result<SectionWriteOutcome> cSectionWriter::Commit(Flush when)
         // The file may have changed while the question was open: plan again.
     }
 
+    // Where the other program's version of each entry as read stands.
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        if (!plans[i].Merge || plans[i].Merge->Owner != i)
+            continue;
+        const ListMerge& merge = *plans[i].Merge;
+        for (std::size_t u = 0; u < merge.Result.TheirsBase.size(); ++u) {
+            const int b = merge.Result.TheirsBase[u];
+            if (b < 0)
+                continue;
+            const DocEntry& read = merge.Docs[0].At[std::size_t(b)];
+            const DocEntry& there = merge.Docs[2].At[u];
+            if (read.Entry < 0 || there.Entry < 0)
+                continue;
+            std::vector<std::size_t>& held = m_TheirsHeld[merge.Parts[std::size_t(read.Part)]->Section];
+            if (held.size() <= std::size_t(read.Entry))
+                held.resize(std::size_t(read.Entry) + 1, kNoSection);
+            held[std::size_t(read.Entry)] = merge.Parts[std::size_t(there.Part)]->Section;
+        }
+    }
+
     // Files written whole: every section of this commit in a deleted or
     // emptied file, and each removed section.
     std::unordered_map<QString, bool> wholeFiles;
@@ -2875,6 +2896,13 @@ std::vector<ListOrigin> cSectionWriter::WrittenAs(std::size_t index) const
     for (std::size_t k = 0; k < count; ++k)
         origins.push_back({int(k), index});
     return origins;
+}
+
+std::size_t cSectionWriter::TheirsHeldIn(std::size_t index, int entry) const
+{
+    if (index >= m_TheirsHeld.size() || entry < 0 || std::size_t(entry) >= m_TheirsHeld[index].size())
+        return kNoSection;
+    return m_TheirsHeld[index][std::size_t(entry)];
 }
 
 platform::Result<SectionWriteOutcome> WriteSectionDifference(cProfile& profile, const QString& strSection,

@@ -296,6 +296,13 @@ public:
     // program changed, and a merged tab list. For a caller that keeps
     // what the user had open and selected when it reads the file again.
     std::vector<ListOrigin> WrittenAs(std::size_t index) const;
+    // After a Commit that did not cancel, for a list section both sides
+    // changed (with its document): the section whose list the other
+    // program's version of entry `entry` as read stands in; kNoSection
+    // where it removed it or where that is not known (no merge ran). For a
+    // caller that keeps an entry its own write took out of a file.
+    static constexpr std::size_t kNoSection = std::size_t(-1);
+    std::size_t TheirsHeldIn(std::size_t index, int entry) const;
 
 private:
     struct Pending {
@@ -326,6 +333,8 @@ private:
     std::vector<bool> m_Differs;
     // By section: the merged list's entries as ours (none: our new list; empty: not known).
     std::vector<std::optional<std::vector<ListOrigin>>> m_Written;
+    // By section, by entry as read: TheirsHeldIn.
+    std::vector<std::vector<std::size_t>> m_TheirsHeld;
 };
 
 // How a save's merge pairs the numbered entries of a list the file holds

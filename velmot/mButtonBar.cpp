@@ -21,6 +21,7 @@
 #include "platform/ui/responder.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace velmot {
 
@@ -630,6 +631,44 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                         return true;
         return false;
     };
+    // A button a bar written took from a bar not written, where the other
+    // program still holds it, stays that bar's button as read: that file
+    // holds it until the next save takes it out there.
+    QHash<const platform::ui::TreeNode*, QPair<QString, int>> fromUnwritten;
+    if (!outcome)
+        for (const Bar& bar : bars)
+            if (bar.Written)
+                for (const Node& child : bar.Children)
+                    if (const ButtonItem* r = Record(child); r && !r->FromBar.isEmpty() && r->FromEntry >= 0)
+                        for (const Bar& other : bars)
+                            if (!other.Written && other.Key == r->FromBar &&
+                                writer.TheirsHeldIn(other.Index, r->FromEntry) == other.Index)
+                                fromUnwritten.insert(child.get(), {r->FromBar, r->FromEntry});
+    // A button of a bar written that the merge put into a bar not written
+    // (the other program moved it there) is in neither file as the user
+    // left it: it stays in its bar with the user's edits, known as its
+    // entry kept behind the written file's own (KeepGone), for the next
+    // save to take it where the other program put it.
+    QHash<const platform::ui::TreeNode*, QPair<QString, int>> toUnwritten;
+    if (!outcome)
+        for (const Bar& bar : bars) {
+            if (!bar.Written)
+                continue;
+            std::vector<bool> inFile(bar.Children.size(), false);
+            for (const ListOrigin& origin : writer.WrittenAs(bar.Index))
+                if (origin.Section == bar.Index && origin.Entry >= 0 && std::size_t(origin.Entry) < inFile.size())
+                    inFile[std::size_t(origin.Entry)] = true;
+            for (std::size_t k = 0; k < bar.Children.size(); ++k) {
+                const ButtonItem* r = Record(bar.Children[k]);
+                if (inFile[k] || !r || r->FromBar != bar.Key || r->FromEntry < 0 || bar.Children[k]->children() > 0)
+                    continue;
+                const std::size_t there = writer.TheirsHeldIn(bar.Index, r->FromEntry);
+                for (const Bar& other : bars)
+                    if (other.Index == there && !other.Written)
+                        toUnwritten.insert(bar.Children[k].get(), {bar.Key, r->FromEntry});
+            }
+        }
+    const auto staysIn = [&](const Node& node) { return node && toUnwritten.contains(node.get()); };
     QSet<QString> newBaseline;
     std::vector<Node> again;
     std::vector<Node> inPlace;
@@ -639,16 +678,26 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
         if (writer.FileDiffers(bar.Index) && holdsUnwritten(bar.Item)) {
             // Its file is what we wrote: the next save must not take our own
             // write for the other program's. Its items take the file in place.
-            if (!TakeWrittenFile(bar.Item, bar.Children, bar.Index, writer.WrittenAs(bar.Index), [&](const Node& node) {
+            // A sub-bar button the merge moved here from another bar is not
+            // read twice: not known item by item.
+            bool movedBar = false;
+            for (const ListOrigin& origin : writer.WrittenAs(bar.Index))
+                for (const Bar& other : bars)
+                    if (origin.Section != bar.Index && origin.Entry >= 0 && other.Index == origin.Section &&
+                        std::size_t(origin.Entry) < other.Children.size() && other.Children[std::size_t(origin.Entry)] &&
+                        other.Children[std::size_t(origin.Entry)]->children() > 0)
+                        movedBar = true;
+            if (movedBar ||
+                !TakeWrittenFile(bar.Item, bar.Children, bar.Index, writer.WrittenAs(bar.Index), [&](const Node& node) {
                     for (const Bar& other : bars)
                         if (!other.Written && other.Item == node)
                             return true;
                     return holdsUnwritten(node);
-                }))
+                }, staysIn))
                 continue; // not known item by item: its old baseline and mark stay
             newBaseline.insert(bar.Key);
             if (ButtonItem* record = Record(bar.Item)) {
-                record->Changed = 0;
+                record->Changed = std::any_of(bar.Children.begin(), bar.Children.end(), staysIn) ? -1 : 0;
                 record->ExpandedOnce = 0; // its items' pictures and new sub-bars come with the next expand
             }
             inPlace.push_back(bar.Item);
@@ -673,6 +722,17 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
     for (const Bar& bar : bars)
         if (bar.Written)
             written << bar.File;
+    // A cut button the other program holds in a bar not written stays that
+    // button: its entry is kept behind the written file's own (KeepGone),
+    // and the paste is it, not a new one beside the other program's.
+    std::optional<std::pair<QString, int>> heldGone;
+    if (!outcome && !m_held.empty() && newBaseline.contains(m_held.front().Record.FromBar)) {
+        const ButtonItem& cut = m_held.front().Record;
+        const std::size_t there = writer.TheirsHeldIn(sectionOf.value(cut.FromBar), cut.FromEntry);
+        for (const Bar& bar : bars)
+            if (bar.Index == there && !bar.Written)
+                heldGone.emplace(cut.FromBar, cut.FromEntry);
+    }
     DropHeldIdentities(newBaseline, written);
     // A button still in a bar kept as it was, from one whose baseline is
     // new: no file as read holds it.
@@ -718,35 +778,113 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
     for (const Node& item : again) {
         if (!item->isValid())
             continue;
+        // Those to stay go aside while the bar is read again, then after its buttons.
+        std::vector<Node> staying;
+        for (const Node& child : item->childNodes())
+            if (toUnwritten.contains(child.get()))
+                staying.push_back(child);
+        Node aside;
+        if (!staying.empty()) {
+            const QString asideKey = NewItemKey();
+            NewItemRecord(asideKey);
+            aside = m_tree.add({}, platform::ui::Relation::Last, asideKey, QString());
+            for (const Node& node : staying)
+                m_tree.move(node, aside, platform::ui::Relation::Child);
+        }
         ReadBarAgain(item);
+        if (aside) {
+            for (const Node& node : staying)
+                m_tree.move(node, item, platform::ui::Relation::Child);
+            if (ButtonItem* r = Record(aside))
+                r->Key.clear();
+            m_tree.remove(aside);
+            if (ButtonItem* r = Record(item))
+                r->Changed = -1;
+        }
         if (reread)
             reread->push_back(item);
     }
     for (const Node& item : inPlace)
         if (reread && item->isValid())
             reread->push_back(item);
+    for (const Bar& bar : bars) {
+        const auto before = m_before.constFind(BarFileKey(bar.File));
+        if (fromUnwritten.isEmpty() || !newBaseline.contains(bar.Key) || !bar.Item->isValid() || before == m_before.constEnd())
+            continue;
+        // The bar is saved again with it (its own entry there goes).
+        const std::vector<Node> now = bar.Item->childNodes();
+        for (std::size_t k = 0; k < now.size() && k < before->size(); ++k)
+            if (const auto it = fromUnwritten.constFind((*before)[k].get()); it != fromUnwritten.constEnd())
+                if (ButtonItem* r = Record(now[k])) {
+                    r->FromBar = it->first;
+                    r->FromEntry = it->second;
+                    if (ButtonItem* holder = Record(bar.Item))
+                        holder->Changed = -1;
+                }
+    }
+    // A button of a bar not written that the merge put into a bar written
+    // (the other program moved it there) stands there as written, the
+    // user's edits of it in it: it leaves the bar not written, whose next
+    // save takes it out of that file as this merge did.
+    if (!outcome)
+        for (const Bar& bar : bars) {
+            if (!newBaseline.contains(bar.Key))
+                continue;
+            for (const ListOrigin& origin : writer.WrittenAs(bar.Index)) {
+                const Bar* from = origin.Entry >= 0 ? barOfSection.value(origin.Section, nullptr) : nullptr;
+                if (!from || from->Written || std::size_t(origin.Entry) >= from->Children.size())
+                    continue;
+                const Node node = from->Children[std::size_t(origin.Entry)];
+                // (A bar is never left empty: it keeps its last button. A
+                // separator is like every other: not told apart.)
+                if (!node || !node->isValid() || node->children() > 0 || node->parent() != from->Item ||
+                    from->Item->children() < 2 || node->tag().toString() == TagSeparator)
+                    continue;
+                if (ButtonItem* r = Record(node))
+                    r->Key.clear();
+                m_tree.remove(node);
+                if (ButtonItem* r = Record(from->Item))
+                    r->Changed = -1;
+            }
+        }
     if (!outcome) {
         // A bar not written still holds the lists as they were read: a
         // button the user took out of a written bar's old baseline (that
         // the other program may have put into a bar not written) stays
         // known to the next save, behind the written file's own buttons.
         for (const Bar& bar : bars)
-            if (bar.Written && newBaseline.contains(bar.Key))
-                KeepGone(bar.Key, bar.OldLines, bar.OldPositions, [&](int entry) {
-                    return claimed.contains({bar.Index, entry});
+            if (bar.Written && newBaseline.contains(bar.Key)) {
+                QHash<int, const platform::ui::TreeNode*> staying;
+                for (auto it = toUnwritten.cbegin(); it != toUnwritten.cend(); ++it)
+                    if (it->first == bar.Key)
+                        staying.insert(it->second, it.key());
+                const QHash<int, int> kept = KeepGone(bar.Key, bar.OldLines, bar.OldPositions, [&](int entry) {
+                    return claimed.contains({bar.Index, entry}) && !staying.contains(entry);
                 });
+                for (const Node& child : bar.Item->isValid() ? bar.Item->childNodes() : std::vector<Node>())
+                    if (const auto it = std::find(staying.cbegin(), staying.cend(), child.get()); it != staying.cend())
+                        if (ButtonItem* r = Record(child); r && kept.contains(it.key())) {
+                            r->FromBar = bar.Key;
+                            r->FromEntry = kept.value(it.key());
+                        }
+                if (heldGone && heldGone->first == bar.Key && kept.contains(heldGone->second) && !m_held.empty()) {
+                    m_held.front().Record.FromBar = bar.Key;
+                    m_held.front().Record.FromEntry = kept.value(heldGone->second);
+                }
+            }
     }
     if (!failure.isEmpty())
         return Outcome::failure(failure);
     return outcome;
 }
 
-void cButtonBars::KeepGone(const QString& barKey, const QStringList& oldLines, int oldPositions,
-                           const std::function<bool(int)>& claimed)
+QHash<int, int> cButtonBars::KeepGone(const QString& barKey, const QStringList& oldLines, int oldPositions,
+                                      const std::function<bool(int)>& claimed)
 {
+    QHash<int, int> kept;
     const auto now = m_asRead.find(barKey);
     if (now == m_asRead.end() || now->Refused)
-        return;
+        return kept;
     QStringList gone;
     int positions = now->Positions;
     int added = 0;
@@ -766,12 +904,13 @@ void cButtonBars::KeepGone(const QString& barKey, const QStringList& oldLines, i
         }
         if (lines.isEmpty())
             continue;
+        kept.insert(p - 1, positions);
         ++positions;
         ++added;
         gone << lines;
     }
     if (added == 0)
-        return;
+        return kept;
     QStringList& lines = now->Lines;
     bool counted = false;
     for (QString& line : lines) {
@@ -787,10 +926,12 @@ void cButtonBars::KeepGone(const QString& barKey, const QStringList& oldLines, i
     lines << gone;
     now->Positions = positions;
     now->Gone += added;
+    return kept;
 }
 
 bool cButtonBars::TakeWrittenFile(const Node& item, const std::vector<Node>& before, std::size_t section,
-                                  const std::vector<ListOrigin>& origins, const std::function<bool(const Node&)>& holdsUnwritten)
+                                  const std::vector<ListOrigin>& origins, const std::function<bool(const Node&)>& holdsUnwritten,
+                                  const std::function<bool(const Node&)>& stays)
 {
     const ButtonItem* bar = Record(item);
     if (!bar || origins.empty())
@@ -804,7 +945,12 @@ bool cButtonBars::TakeWrittenFile(const Node& item, const std::vector<Node>& bef
             itemOf.push_back(-1);
             continue;
         }
-        if (origin.Section != section || std::size_t(origin.Entry) >= before.size() || used[std::size_t(origin.Entry)])
+        // A button the merge moved here from another bar is read from the file.
+        if (origin.Section != section) {
+            itemOf.push_back(-1);
+            continue;
+        }
+        if (std::size_t(origin.Entry) >= before.size() || used[std::size_t(origin.Entry)])
             return false;
         used[std::size_t(origin.Entry)] = true;
         itemOf.push_back(origin.Entry);
@@ -869,8 +1015,12 @@ bool cButtonBars::TakeWrittenFile(const Node& item, const std::vector<Node>& bef
         m_tree.move(placed, item, platform::ui::Relation::Child);
     }
     for (std::size_t j = 0; j < before.size(); ++j)
-        if (!used[j] && before[j] && before[j]->isValid() && before[j]->parent() == item)
-            dropSubtree(before[j]);
+        if (!used[j] && before[j] && before[j]->isValid() && before[j]->parent() == item) {
+            if (stays(before[j]))
+                m_tree.move(before[j], item, platform::ui::Relation::Child);
+            else
+                dropSubtree(before[j]);
+        }
     m_asRead[folded] = m_asRead.take(holderFolded);
     dropSubtree(holder);
     return true;

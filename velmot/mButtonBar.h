@@ -211,15 +211,18 @@ private:
     // entry of its list (the writer's section `section`); `origins`: the
     // writer's WrittenAs. False, nothing changed, when an entry cannot be
     // told or an item holding a bar not written is gone from the file.
+    // `stays`: an item the file does not hold that stays, after the file's.
     bool TakeWrittenFile(const platform::ui::Node& item, const std::vector<platform::ui::Node>& before, std::size_t section,
                          const std::vector<ListOrigin>& origins,
-                         const std::function<bool(const platform::ui::Node&)>& holdsUnwritten);
+                         const std::function<bool(const platform::ui::Node&)>& holdsUnwritten,
+                         const std::function<bool(const platform::ui::Node&)>& stays);
 
     // After a save that failed part way, for a bar written whose baseline
     // is new: the buttons of its old baseline no item claimed (`claimed`, by
     // entry) are appended to the new one, so the next save still knows
-    // where the other program's version of them came from.
-    void KeepGone(const QString& barKey, const QStringList& oldLines, int oldPositions,
+    // where the other program's version of them came from. Returns each
+    // kept one's entry there, by its old entry.
+    QHash<int, int> KeepGone(const QString& barKey, const QStringList& oldLines, int oldPositions,
                   const std::function<bool(int)>& claimed);
 
     // What a bar item's file held when it was read: the writer's baseline.

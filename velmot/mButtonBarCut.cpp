@@ -23,8 +23,9 @@ void cButtonBars::HoldCut(const Node& item)
         held.Text = node->text();
         held.Tag = node->tag().toString();
         held.Image = node->image();
+        // Every bar read in it, an empty one too: its baseline goes with it.
         const QString folded = node->key().toCaseFolded();
-        if (const auto read = m_asRead.constFind(folded); read != m_asRead.constEnd() && node->children() > 0)
+        if (const auto read = m_asRead.constFind(folded); read != m_asRead.constEnd())
             m_heldAsRead.insert(folded, *read);
         m_held.push_back(std::move(held));
         for (const Node& child : node->childNodes())
@@ -48,9 +49,11 @@ bool cButtonBars::PasteHeld(const Node& item)
     item->setText(held.front().Text);
     item->setImage(held.front().Image);
     // A sub-bar whose file another item loaded meanwhile is linked, not
-    // loaded twice: one file, one bar.
+    // loaded twice: one file, one bar. One held without its baseline (its
+    // file written since) is read again by the paste.
     const QString file = Record(item)->CmdExpanded;
-    const bool withItems = held.size() > 1 && !IsMainBar(file) && !FindBarNode(file);
+    const bool withItems = held.front().Tag == TagSubBar && asRead.contains(held.front().Record.Key.toCaseFolded()) &&
+                           !IsMainBar(file) && !FindBarNode(file);
     item->setTag(held.front().Tag == TagSubBar && !withItems ? TagButton : held.front().Tag);
     if (!withItems) {
         Record(item)->Changed = 0;
@@ -74,10 +77,13 @@ bool cButtonBars::PasteHeld(const Node& item)
         nodes.push_back(node);
         keyOf.insert(h.Record.Key.toCaseFolded(), key.toCaseFolded());
     }
-    for (const Node& node : nodes)
-        if (ButtonItem* r = node ? Record(node) : nullptr)
-            if (const auto to = keyOf.constFind(r->FromBar); to != keyOf.constEnd() && !r->FromBar.isEmpty())
-                r->FromBar = *to;
+    // Every button read in these bars names them by their new keys, also
+    // one the user moved out of them before the cut.
+    for (int i = 0; i <= LastItemIndex && i < int(ItemTable.size()); ++i) {
+        ButtonItem& r = ItemTable[std::size_t(i)];
+        if (const auto to = keyOf.constFind(r.FromBar); to != keyOf.constEnd() && !r.FromBar.isEmpty())
+            r.FromBar = *to;
+    }
     for (auto it = asRead.cbegin(); it != asRead.cend(); ++it)
         if (const auto to = keyOf.constFind(it.key()); to != keyOf.constEnd())
             m_asRead.insert(*to, *it);

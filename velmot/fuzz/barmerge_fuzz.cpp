@@ -534,10 +534,11 @@ bool Bind(Window& w, Doc& ours, const QSet<int>& detached)
     return true;
 }
 
-// A button given a new identity: the id in its values follows.
+// A button given a new identity: the id in its values follows (those of
+// an equal copy name the button it copies).
 void Renew(Btn& b, int id)
 {
-    const QString old = QString::number(b.Id);
+    const QString old = QString::number(IdOf(b.F[Icon]));
     for (int f = 0; f < kFields; ++f) {
         QString& v = b.F[f];
         if (f == Iconic || v.size() < old.size() + 1 || v[0] != QLatin1Char("icphim"[f]) || v.mid(1, old.size()) != old)
@@ -592,10 +593,11 @@ void Cut(Session& s, Bytes& in)
 }
 
 // The paste of what was cut into a bar of the tree: the same button (a move)
-// while its document stands, else a new one.
-void Paste(Session& s, Bytes& in)
+// while its document stands, else a new one. `into`: the bar, when given.
+void Paste(Session& s, Bytes& in, int into = -1)
 {
-    int into = in.next(int(s.ours.size()));
+    if (into < 0)
+        into = in.next(int(s.ours.size()));
     if (s.model.Detached.contains(into))
         into = 0;
     Bar& bar = s.ours[std::size_t(into)];
@@ -676,7 +678,7 @@ enum class Ended { Saved, Kept, Over };
 
 // The save that ends a round: answered Yes, No or Cancel, or one whose file
 // `failBar` fails (then saved again); checked against the identities.
-Ended SaveAndCheck(Session& s, ClashAnswer answer, int failBar)
+Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
 {
     World& world = TheWorld();
     Model& model = s.model;
@@ -717,6 +719,10 @@ Ended SaveAndCheck(Session& s, ClashAnswer answer, int failBar)
     for (int b = 0; b < bars; ++b)
         markedBefore.push_back(w.Record(w.barNodes[std::size_t(b)]).Changed == -1);
     QSet<int> asked;
+    // A button pasted between a failed save and the save again: what the
+    // failed save asked of it was asked of the user's edits then.
+    int pastedBetween = -1;
+    QSet<int> askedBefore;
     if (failBar >= 0)
         platform::failNextAtomicWriteOf(world.host(failBar), platform::WriteStep::Rename);
     SaveRun run = SaveOnce(w, answer, asked);
@@ -733,17 +739,81 @@ Ended SaveAndCheck(Session& s, ClashAnswer answer, int failBar)
     if (!run.Outcome) {
         // Only the fault stops a save; its file stays as the other program
         // wrote it, and the window keeps the user's edits in it (a bar
-        // written is the file now, or still the user's).
+        // written is the file now, or still the user's), but for a button
+        // the merge put into a bar written: it stands there alone.
         check(failBar >= 0);
         check(ReadFile(world.host(failBar)) == theirsBytes[std::size_t(failBar)]);
         ReadAllBars(w);
+        auto oursKept = [&](int b) {
+            QSet<int> there;
+            for (int other = 0; other < bars; ++other)
+                if (other != b && ReadFile(world.host(other)) != theirsBytes[std::size_t(other)])
+                    for (const Btn& x : ReadBack(world.file(other)))
+                        if (!x.Sep())
+                            there.insert(x.Id);
+            Bar kept;
+            for (const Btn& x : ours[std::size_t(b)])
+                if (x.Sep() || x.Link >= 0 || !there.contains(x.Id))
+                    kept.push_back(x);
+            return kept;
+        };
+        // A bar written is its file, with the user's buttons no file holds
+        // after its own (the merge put them into a bar not written).
+        auto fileAndStaying = [&](int b) {
+            QSet<int> held;
+            for (int other = 0; other < bars; ++other)
+                for (const Btn& x : ReadBack(world.file(other)))
+                    held.insert(x.Id);
+            Bar bar = ReadBack(world.file(b));
+            for (const Btn& x : ours[std::size_t(b)])
+                if (!x.Sep() && !held.contains(x.Id))
+                    bar.push_back(x);
+            return bar;
+        };
         for (int b = 0; b < bars; ++b) {
             const Node node = BarNode(w, b);
             check(node);
             const Bar tree = TreeBar(w, node);
-            check(SameButtons(tree, ours[std::size_t(b)]) || (b != failBar && SameButtons(tree, ReadBack(world.file(b)))));
+            check(SameButtons(tree, ours[std::size_t(b)]) || SameButtons(tree, oursKept(b)) ||
+                  (b != failBar && (SameButtons(tree, ReadBack(world.file(b))) || SameButtons(tree, fileAndStaying(b)))));
         }
-        check(SameButtons(TreeBar(w, BarNode(w, failBar)), ours[std::size_t(failBar)]));
+        const Bar failTree = TreeBar(w, BarNode(w, failBar));
+        check(SameButtons(failTree, ours[std::size_t(failBar)]) || SameButtons(failTree, oursKept(failBar)));
+        // A cut held across the failure may be pasted before the save again,
+        // into a bar that still shows the user's buttons: the button still
+        // where its bar as read was not written or where the other program
+        // holds it in a bar not written, else a new one (its entry as read
+        // no longer is the file's).
+        if (s.clip && in.next(2)) {
+            std::vector<int> into;
+            for (int b = 0; b < bars; ++b)
+                if (!model.Detached.contains(b) && SameButtons(TreeBar(w, BarNode(w, b)), ours[std::size_t(b)]))
+                    into.push_back(b);
+            if (!into.empty()) {
+                const int to = into[std::size_t(in.next(int(into.size())))];
+                // Only that bar's items are known: the others may have been read again.
+                auto bindOne = [&] {
+                    const Node node = BarNode(w, to);
+                    w.barNodes[std::size_t(to)] = node;
+                    check(SameButtons(TreeBar(w, node), s.ours[std::size_t(to)]));
+                    const std::vector<Node> children = node->childNodes();
+                    for (std::size_t k = 0; k < children.size(); ++k)
+                        s.ours[std::size_t(to)][k].Key = children[k]->key();
+                };
+                bindOne();
+                auto written = [&](int b) { return ReadFile(world.host(b)) != theirsBytes[std::size_t(b)]; };
+                const QHash<int, Where> readAt = Places(base);
+                const QHash<int, Where> thereAt = Places(theirs);
+                const int id = s.clip->Id;
+                pastedBetween = id;
+                askedBefore = asked;
+                if (s.clipEpoch == s.epoch && readAt.contains(id) && written(readAt[id].Bar) &&
+                    !(thereAt.contains(id) && !written(thereAt[id].Bar)))
+                    s.clipEpoch = -1;
+                Paste(s, in, to);
+                bindOne();
+            }
+        }
         // The next save works: the same save, as the user sees it.
         run = SaveOnce(w, answer, asked);
         questions += run.Questions;
@@ -795,7 +865,7 @@ Ended SaveAndCheck(Session& s, ClashAnswer answer, int failBar)
     for (const int id : mustAsk)
         check(asked.contains(id));
     for (const int id : asked)
-        if (id >= 0 && !model.Ambiguous.contains(id))
+        if (id >= 0 && !model.Ambiguous.contains(id) && !(id == pastedBetween && askedBefore.contains(id)))
             check(mayAsk.contains(id));
 
     if (outcome == SectionWriteOutcome::Cancelled) {
@@ -892,6 +962,8 @@ Ended SaveAndCheck(Session& s, ClashAnswer answer, int failBar)
             const QHash<int, Where>& at = side == 0 ? oursAt : theirsAt;
             if (!at.contains(id) || at[id].B->Sep())
                 continue; // removed again by its side
+            if (qEnvironmentVariableIsSet("FUZZ_SHOW") && !mergedAt.contains(id))
+                std::fprintf(stderr, "side %d's new %d is missing\n", side, id);
             check(mergedAt.contains(id));
             check(mergedAt[id].Bar == at[id].Bar);
         }
@@ -941,6 +1013,10 @@ Ended SaveAndCheck(Session& s, ClashAnswer answer, int failBar)
             continue;
         }
         s.base[std::size_t(b)] = s.ours[std::size_t(b)] = s.theirs[std::size_t(b)] = merged[std::size_t(b)];
+        // Its buttons are as read now, none new any more.
+        for (const Btn& x : merged[std::size_t(b)])
+            for (QSet<int>& inserted : model.Inserted)
+                inserted.remove(x.Id);
     }
     if (whole)
         model.Forget();
@@ -1065,7 +1141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         const ClashAnswer answer = action == 1 ? ClashAnswer::KeepTheirs : action == 2 ? ClashAnswer::Cancel : ClashAnswer::Overwrite;
         const int failBar = action == 3 ? in.next(model.Bars) : -1;
-        const Ended ended = SaveAndCheck(s, answer, failBar);
+        const Ended ended = SaveAndCheck(s, in, answer, failBar);
         if (ended == Ended::Over)
             break;
         // Open after the save, and back.

@@ -741,6 +741,346 @@ TEST_F(VelmotOneDocument, ACutSubBarComesBackWithTheUsersEdits)
     close();
 }
 
+// A button moved out of the sub-bar before the sub-bar is cut and pasted is
+// still the sub-bar's button as read: the other program's deletion of it is
+// asked about (before, its bar's new key made it a new button, written with
+// no question).
+TEST_F(VelmotOneDocument, AButtonMovedOutOfACutSubBarIsStillItsButton)
+{
+    struct Row {
+        Answer answer;
+        std::vector<Button> main;
+    };
+    const Row rows[] = {
+        {Answer::Yes, {A, Y, X, B, Sub}},
+        {Answer::No, {A, X, B, Sub}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.answer));
+        frmMain& w = open({A, X, Sub, B});
+        w.RecreateNodeAt(named(w.mtvRootNode, "X"), named(subBar(), "Y"), frmMain::Place::Before);
+        select(named(w.mtvRootNode, "Sub"));
+        w.mnuEditCut_Click();
+        select(named(w.mtvRootNode, "B"));
+        w.mnuEditPaste_Click();
+        ASSERT_TRUE(subBar());
+        EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"A", "Y", "X", "B", "Sub"}));
+        theirs(subFile, {Z});
+        script.expectMessage(QStringLiteral("Y: mine moved into main.bar"), row.answer);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText(row.main));
+        EXPECT_EQ(disk(subFile), BarText({Z}));
+        // A second save asks nothing.
+        select(named(w.mtvRootNode, "A"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText(std::vector<Button>(row.main.begin() + 1, row.main.end())));
+        EXPECT_EQ(disk(subFile), BarText({Z}));
+        close();
+    }
+}
+
+// An empty sub-bar within a sub-bar, cut and pasted, stays that bar with
+// its baseline (before, it came back as a plain button and its file left
+// the document): the other program's new button in it stays.
+TEST_F(VelmotOneDocument, AnEmptySubBarCutAndPastedStaysItsBar)
+{
+    const Button Sub2{"s2.ico", "C:\\Bars\\sub2.bar", "Sub2"};
+    const QString sub2File = QStringLiteral("C:\\Bars\\sub2.bar");
+    put(QStringLiteral("Bars\\sub2.bar"), BarFile({}));
+    frmMain& w = open({A, X, Sub, B}, {Y, Sub2, Z});
+    select(named(subBar(), "Sub2"));
+    w.mnuEditCut_Click();
+    select(named(subBar(), "Z"));
+    w.mnuEditPaste_Click();
+    const Node pasted = named(subBar(), "Sub2");
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->tag().toString(), velmot::TagSubBar);
+    ASSERT_TRUE(platform::profile::flushAll().has_value());
+    put(QStringLiteral("Bars\\sub2.bar"), BarFile({E}));
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(subFile), BarText({Y, Z, Sub2}));
+    EXPECT_EQ(disk(sub2File), BarText({E}));
+    // A second save: Y deleted.
+    select(named(subBar(), "Y"));
+    w.DeleteSelectedItem();
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(subFile), BarText({Z, Sub2}));
+    EXPECT_EQ(disk(sub2File), BarText({E}));
+    EXPECT_EQ(named(subBar(), "Sub2")->tag().toString(), velmot::TagSubBar);
+    close();
+}
+
+// A save fails part way while the user holds a cut button: the bar it was
+// cut from is written, the other is not. Where the other program moved the
+// button into the bar not written, the paste is that button (before, it
+// was a new one: asked as "mine deleted", and No doubled it); where the
+// other program left it alone, the paste is a new button, asked nothing.
+TEST_F(VelmotOneDocument, ACutPastedAfterAFailedSaveIsNeitherAskedNorDoubled)
+{
+    struct Row {
+        const char* what;
+        bool theirsMoves; // X into the sub-bar
+        std::vector<Button> main, sub; // after the save again
+    };
+    const Row rows[] = {
+        {"the other program moved it", true, {A.named("A2"), Sub, B}, {X, Y, Z.named("Z2")}},
+        {"the other program left it", false, {A.named("A2"), Sub, B, X}, {Y, Z.named("Z2")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        frmMain& w = open({A, X, Sub, B});
+        select(named(w.mtvRootNode, "X"));
+        w.mnuEditCut_Click();
+        select(named(w.mtvRootNode, "A"));
+        w.txtToolTip->setText(QStringLiteral("A2"));
+        select(named(subBar(), "Z"));
+        w.txtToolTip->setText(QStringLiteral("Z2"));
+        if (row.theirsMoves) {
+            theirs(mainFile, {A, Sub, B});
+            theirs(subFile, {X, Y, Z});
+            script.expectMessage(QStringLiteral("X: mine deleted"), Answer::Yes);
+        }
+        platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
+        script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
+        EXPECT_FALSE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A.named("A2"), Sub, B}));
+        select(named(w.mtvRootNode, "B"));
+        w.mnuEditPaste_Click();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText(row.main));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        // A second save asks nothing.
+        select(named(w.mtvRootNode, "A2"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText(std::vector<Button>(row.main.begin() + 1, row.main.end())));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        close();
+    }
+}
+
+// A button that one side moved out of the sub-bar into the main bar (the
+// user renames A and Z too); the main bar is written, the sub-bar is not.
+// The next save takes it out of the sub-bar's file with no question and
+// keeps it once: where the user moved it and the other program changed it
+// there (before, asked "mine deleted", No doubled it), and where both moved it.
+TEST_F(VelmotOneDocument, AButtonMovedIntoABarWrittenBeforeAFailureIsThereOnce)
+{
+    struct Row {
+        const char* what;
+        std::function<void(frmMain&)> user;
+        std::vector<Button> theirsMain, theirsSub;
+        std::vector<Button> main; // after the failure and after the save again
+        QStringList subTree;      // after the failure
+    };
+    const auto moveY = [this](frmMain& w) {
+        w.RecreateNodeAt(named(w.mtvRootNode, "B"), named(subBar(), "Y"), frmMain::Place::After);
+    };
+    const Row rows[] = {
+        {"the user moved it, the other program changed it", moveY, {A, X, Sub, B}, {Y.icon("y2.ico"), Z},
+         {A.named("A2"), X, Sub, B, Y.icon("y2.ico")}, {"Z2"}},
+        {"both moved it", moveY, {A, X, Sub, B, Y}, {Z}, {A.named("A2"), X, Sub, B, Y}, {"Z2"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        frmMain& w = open({A, X, Sub, B});
+        row.user(w);
+        select(named(subBar(), "Z"));
+        w.txtToolTip->setText(QStringLiteral("Z2"));
+        select(named(w.mtvRootNode, "A"));
+        w.txtToolTip->setText(QStringLiteral("A2"));
+        theirs(mainFile, row.theirsMain);
+        theirs(subFile, row.theirsSub);
+        platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
+        script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
+        EXPECT_FALSE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText(row.main));
+        EXPECT_EQ(disk(subFile), BarText(row.theirsSub));
+        EXPECT_EQ(texts(subBar()), row.subTree);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText(row.main));
+        EXPECT_EQ(disk(subFile), BarText({Z.named("Z2")}));
+        // A second save asks nothing.
+        select(w.mtvRootNode->child());
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText(std::vector<Button>(row.main.begin() + 1, row.main.end())));
+        EXPECT_EQ(disk(subFile), BarText({Z.named("Z2")}));
+        close();
+    }
+}
+
+// The other program moves E from the second sub-bar into the first; the
+// user renames E where it stood and changes both sub-bars. The first is
+// written (E2 where the other program put it), the second is not: E2 leaves
+// the second in the window, and the next save takes it out of that file
+// with no question (before, asked "the other program's deleted", and Yes
+// kept E2 in both bars).
+TEST_F(VelmotOneDocument, AButtonTheOtherProgramMovedIntoABarWrittenBeforeAFailureLeavesTheOther)
+{
+    const Button Sub2{"s2.ico", "C:\\Bars\\sub2.bar", "Sub2"};
+    const QString sub2File = QStringLiteral("C:\\Bars\\sub2.bar");
+    put(QStringLiteral("Bars\\sub2.bar"), BarFile({E, X}));
+    frmMain& w = open({A, Sub, Sub2}, {Y, Z});
+    const Node second = named(w.mtvRootNode, "Sub2");
+    select(named(second, "E"));
+    w.txtToolTip->setText(QStringLiteral("E2"));
+    select(named(second, "X"));
+    w.txtToolTip->setText(QStringLiteral("X2"));
+    select(named(subBar(), "Z"));
+    w.txtToolTip->setText(QStringLiteral("Z2"));
+    theirs(subFile, {Y, Z, E});
+    ASSERT_TRUE(platform::profile::flushAll().has_value());
+    put(QStringLiteral("Bars\\sub2.bar"), BarFile({X}));
+    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub2.bar")), platform::WriteStep::Rename);
+    script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\sub.bar."), Answer::OK);
+    EXPECT_FALSE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(subFile), BarText({Y, Z.named("Z2"), E.named("E2")}));
+    EXPECT_EQ(disk(sub2File), BarText({X}));
+    EXPECT_EQ(texts(subBar()), (QStringList{"Y", "Z2", "E2"}));
+    EXPECT_EQ(texts(named(w.mtvRootNode, "Sub2")), (QStringList{"X2"}));
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(subFile), BarText({Y, Z.named("Z2"), E.named("E2")}));
+    EXPECT_EQ(disk(sub2File), BarText({X.named("X2")}));
+    // A second save asks nothing.
+    select(named(subBar(), "Y"));
+    w.DeleteSelectedItem();
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(subFile), BarText({Z.named("Z2"), E.named("E2")}));
+    EXPECT_EQ(disk(sub2File), BarText({X.named("X2")}));
+    close();
+}
+
+// The user renames A, X and Z; the other program moves X into the sub-bar. The
+// main bar is written (without X), the sub-bar is not: X stays in the main
+// bar in the window with the user's name, and the next save puts it where
+// the other program moved it, renamed (before, the main bar read again
+// dropped X2, and the next save kept the other program's X).
+TEST_F(VelmotOneDocument, AButtonTheOtherProgramMovedIntoABarNotWrittenKeepsTheUsersEdit)
+{
+    frmMain& w = open({A, X, Sub, B});
+    select(named(w.mtvRootNode, "X"));
+    w.txtToolTip->setText(QStringLiteral("X2"));
+    select(named(w.mtvRootNode, "A"));
+    w.txtToolTip->setText(QStringLiteral("A2"));
+    select(named(subBar(), "Z"));
+    w.txtToolTip->setText(QStringLiteral("Z2"));
+    theirs(mainFile, {A, Sub, B});
+    theirs(subFile, {X, Y, Z});
+    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
+    script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
+    EXPECT_FALSE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({A.named("A2"), Sub, B}));
+    EXPECT_EQ(disk(subFile), BarText({X, Y, Z}));
+    EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"A2", "Sub", "B", "X2"}));
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({A.named("A2"), Sub, B}));
+    EXPECT_EQ(disk(subFile), BarText({X.named("X2"), Y, Z.named("Z2")}));
+    // A second save asks nothing.
+    select(named(w.mtvRootNode, "A2"));
+    w.DeleteSelectedItem();
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({Sub, B}));
+    EXPECT_EQ(disk(subFile), BarText({X.named("X2"), Y, Z.named("Z2")}));
+    close();
+}
+
+// The other program moves Y from the sub-bar to the top of the main bar; the
+// user renames A and Z and pastes a copy of X. The main bar is written, the
+// sub-bar is not: the main bar takes its file (Y with it, gone from the
+// sub-bar in the window), and the save again writes the copy once (before,
+// the main bar kept its old baseline and tree: Y stood in both bars, and a
+// save again could write the copy twice).
+TEST_F(VelmotOneDocument, ABarWrittenWithAButtonFromABarNotWrittenTakesItsFile)
+{
+    frmMain& w = open({A, X, Sub, B});
+    select(named(w.mtvRootNode, "A"));
+    w.txtToolTip->setText(QStringLiteral("A2"));
+    select(named(subBar(), "Z"));
+    w.txtToolTip->setText(QStringLiteral("Z2"));
+    select(named(w.mtvRootNode, "X"));
+    w.mnuEditCopy_Click();
+    select(named(w.mtvRootNode, "B"));
+    w.mnuEditPaste_Click();
+    theirs(mainFile, {Y, A, X, Sub, B});
+    theirs(subFile, {Z});
+    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
+    script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
+    EXPECT_FALSE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    const std::vector<Button> main{Y, A.named("A2"), X, Sub, B, X.pasted()};
+    EXPECT_EQ(disk(mainFile), BarText(main));
+    EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"Y", "A2", "X", "Sub", "B", "X"}));
+    EXPECT_EQ(texts(subBar()), QStringList{"Z2"});
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText(main));
+    EXPECT_EQ(disk(subFile), BarText({Z.named("Z2")}));
+    // A second save asks nothing.
+    select(named(w.mtvRootNode, "Y"));
+    w.DeleteSelectedItem();
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText(std::vector<Button>(main.begin() + 1, main.end())));
+    EXPECT_EQ(disk(subFile), BarText({Z.named("Z2")}));
+    close();
+}
+
+// The same where the bar the button left is one the user did not change:
+// the other program moves E from the second sub-bar to the top of the main
+// bar; the main bar is written, the first sub-bar fails. E leaves the second
+// sub-bar in the window, and the save again leaves it out of that file.
+TEST_F(VelmotOneDocument, AButtonMovedOutOfABarNobodyChangedIsNotWrittenBack)
+{
+    const Button Sub2{"s2.ico", "C:\\Bars\\sub2.bar", "Sub2"};
+    const QString sub2File = QStringLiteral("C:\\Bars\\sub2.bar");
+    put(QStringLiteral("Bars\\sub2.bar"), BarFile({E, X}));
+    frmMain& w = open({A, Sub, Sub2}, {Y, Z});
+    select(named(w.mtvRootNode, "A"));
+    w.txtToolTip->setText(QStringLiteral("A2"));
+    select(named(subBar(), "Z"));
+    w.txtToolTip->setText(QStringLiteral("Z2"));
+    theirs(mainFile, {E, A, Sub, Sub2});
+    ASSERT_TRUE(platform::profile::flushAll().has_value());
+    put(QStringLiteral("Bars\\sub2.bar"), BarFile({X}));
+    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
+    script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
+    EXPECT_FALSE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({E, A.named("A2"), Sub, Sub2}));
+    EXPECT_EQ(texts(named(w.mtvRootNode, "Sub2")), QStringList{"X"});
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({E, A.named("A2"), Sub, Sub2}));
+    EXPECT_EQ(disk(subFile), BarText({Y, Z.named("Z2")}));
+    EXPECT_EQ(disk(sub2File), BarText({X}));
+    // A second save asks nothing.
+    select(named(w.mtvRootNode, "E"));
+    w.DeleteSelectedItem();
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({A.named("A2"), Sub, Sub2}));
+    EXPECT_EQ(disk(sub2File), BarText({X}));
+    close();
+}
+
 // The user moves X one step up above E and renames it; the other program
 // changes X's icon and moves A to the end. E keeps its place after X (no
 // button jumps behind one nobody moved it past), X has both changes, and
