@@ -1343,9 +1343,26 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                                 const int n = ListNumber(shape, QStringView(line).sliced(CommentString.size(), equals - CommentString.size()), &lead);
                                 if (n >= 0 && n < readEnd && !numberNow.contains(n))
                                     continue;
+                                const bool asRead = std::any_of(olds.cbegin(), olds.cend(), [&](const QString& old) {
+                                    return old.size() == line.size() && old.startsWith(line.left(equals + 1), Qt::CaseInsensitive) &&
+                                           QStringView(old).sliced(equals) == QStringView(line).sliced(equals);
+                                });
                                 line = OnEntryNow(shape, line.left(equals), numberNow) + line.mid(equals);
+                                const qsizetype renamedEquals = line.indexOf(QLatin1Char('=')); // the number may change its width
+                                if (asRead && n >= 0 && n < readEnd) {
+                                    // A line the user left is as the other program has
+                                    // it under the entry's number now: changed or gone.
+                                    const QStringList& theirs = theirLists[g];
+                                    const QString name = line.left(renamedEquals + 1);
+                                    const auto there = std::find_if(theirs.cbegin(), theirs.cend(), [&](const QString& t) {
+                                        return t.startsWith(name, Qt::CaseInsensitive);
+                                    });
+                                    if (there == theirs.cend())
+                                        continue;
+                                    line = *there;
+                                }
                                 if (n >= 0 && n < readEnd)
-                                    switchedOff[g].emplace_back(n, line.left(equals), line.mid(equals + 1));
+                                    switchedOff[g].emplace_back(n, line.left(renamedEquals), line.mid(renamedEquals + 1));
                             }
                             kept << line;
                         }
@@ -1591,8 +1608,19 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                     const int endAfter = ListEnd(shape, after);
                     int past = std::max(endAfter, HighestListNumber(shape, after) + 1);
                     QHash<int, int> pastAt; // by number as read
-                    for (const auto& [n, name, value] : switchedOff.value(g)) {
+                    QHash<QString, QString> merged; // folded name: value as the merge wrote it
+                    for (const QString& line : after) {
+                        QStringView name, value;
+                        if (SplitLine(line, name, value))
+                            merged.insert(name.toString().toCaseFolded(), value.toString());
+                    }
+                    for (auto [n, name, value] : switchedOff.value(g)) {
+                        // The line as the merge wrote it: an answer may have kept the
+                        // other program's value, or its removal.
                         ours.insert(name.toCaseFolded());
+                        if (!merged.contains(name.toCaseFolded()))
+                            continue;
+                        value = merged.value(name.toCaseFolded());
                         const QString bare = name.mid(CommentString.size());
                         bool lead = false;
                         if (numberNow.contains(n)) {
