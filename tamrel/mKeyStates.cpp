@@ -1312,6 +1312,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             // By group: its switched-off list lines as given (read number, name, value).
             QHash<std::size_t, std::vector<std::tuple<int, QString, QString>>> switchedOff;
             QHash<std::size_t, QStringList> theirLists; // by such group: the other program's list before the commit
+            QHash<std::size_t, QHash<int, int>> readOfTheirs; // by such group, by number in their list: its number as read
             for (const std::size_t g : pending) {
                 const QHash<QString, QString>& unitOf = groups[g].UnitOf;
                 keyByKeySteps[g].clear();
@@ -1335,6 +1336,8 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                     if (const QHash<int, int> numberNow = numbersNow(g, olds); !numberNow.isEmpty()) {
                         const int readEnd = ListEnd(shape, olds);
                         theirLists.insert(g, profile.SectionLines(groups[g].Section, groups[g].File));
+                        for (auto at = numberNow.cbegin(); at != numberNow.cend(); ++at)
+                            readOfTheirs[g].insert(at.value(), at.key());
                         QStringList kept;
                         for (QString& line : news) {
                             const qsizetype equals = line.startsWith(CommentString) ? line.indexOf(QLatin1Char('=')) : -1;
@@ -1639,8 +1642,21 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                             continue;
                         const QString bare = name.sliced(CommentString.size()).toString();
                         const int n = ListNumber(shape, bare, &lead);
-                        if (n >= first && n < theirEnd && theirNumberNow.contains(n))
+                        if (n < first || n >= theirEnd)
+                            continue;
+                        if (theirNumberNow.contains(n)) {
                             moves.emplace_back(name.toString(), CommentString + Renumbered(shape, bare, theirNumberNow.value(n)), value.toString());
+                        } else if (const int r = readOfTheirs[g].value(n, -1); r >= 0) {
+                            // Not known by content (the user changed it, or the
+                            // merge took it out): it was the entry read at r.
+                            if (numberNow.contains(r)) {
+                                moves.emplace_back(name.toString(), CommentString + Renumbered(shape, bare, numberNow.value(r)), value.toString());
+                            } else {
+                                if (!pastAt.contains(r))
+                                    pastAt.insert(r, past++);
+                                moves.emplace_back(name.toString(), CommentString + Renumbered(shape, bare, pastAt.value(r)), value.toString());
+                            }
+                        }
                     }
                     std::vector<std::pair<QString, QString>> moved; // name now, name as written
                     QSet<QString> movedTo;

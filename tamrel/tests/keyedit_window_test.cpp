@@ -1836,6 +1836,29 @@ TEST_F(TamrelKeyEdits, ASwitchedOffKeyMovedWithItsItemKeepsTheOtherProgramsValue
     }
 }
 
+// The user renames Calculator and edits Notes; the other program removes
+// Notes and switches off Calculator's command. Yes keeps Notes in front: the
+// other program's switched-off line, whose item no longer reads as it had it,
+// goes with Calculator and not onto Notes' number.
+TEST_F(TamrelKeyEdits, TheOtherProgramsSwitchedOffLineOfAnItemTheUserRenamedFollowsIt)
+{
+    tamrel::frmMain* w = restartOn(exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator",
+                                                                 "cmd2=calc.exe", "menu3=Paint", "cmd3=mspaint.exe"})));
+    ASSERT_NE(w, nullptr);
+    type("user", "menu2", QStringLiteral("Abacus"));
+    type("user", "cmd1", QStringLiteral("notepad2.exe"));
+    put(QStringLiteral("TC\\wincmd.ini"),
+        exampleWithUser(exampleLines({"menu1=Calculator", ",cmd1=calc.exe", "menu2=Paint", "cmd2=mspaint.exe"})));
+    saveAnswering(QStringLiteral("[user] Notes"), Answer::Yes);
+    const QByteArray written = wincmdOnDisk();
+    for (const char* line : {"menu1=Notes", "cmd1=notepad2.exe", "menu2=Abacus", ",cmd2=calc.exe", "menu3=Paint", "cmd3=mspaint.exe"})
+        EXPECT_TRUE(written.contains(exampleLines({line}))) << line << "\n" << written.constData();
+    EXPECT_FALSE(written.contains(exampleLines({",cmd1=calc.exe"}))) << written.constData();
+    // A second save asks nothing and writes nothing.
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), written);
+}
+
 // A history whose file holds keys past a switched-off entry: deleting its
 // first entry (the other program leaving the list alone or swapping its
 // entries) closes the list up from key 0, the keys past it as they were.
