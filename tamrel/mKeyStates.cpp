@@ -1312,6 +1312,7 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
             // By group: its switched-off list lines as given (read number, name, value).
             QHash<std::size_t, std::vector<std::tuple<int, QString, QString>>> switchedOff;
             QHash<std::size_t, QStringList> theirLists; // by such group: the other program's list before the commit
+            QHash<std::size_t, QHash<int, int>> readOfTheirs; // by such group, by number in their list: its number as read
             for (const std::size_t g : pending) {
                 const QHash<QString, QString>& unitOf = groups[g].UnitOf;
                 keyByKeySteps[g].clear();
@@ -1335,6 +1336,8 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                     if (const QHash<int, int> numberNow = numbersNow(g, olds); !numberNow.isEmpty()) {
                         const int readEnd = ListEnd(shape, olds);
                         theirLists.insert(g, profile.SectionLines(groups[g].Section, groups[g].File));
+                        for (auto at = numberNow.cbegin(); at != numberNow.cend(); ++at)
+                            readOfTheirs[g].insert(at.value(), at.key());
                         QStringList kept;
                         for (QString& line : news) {
                             const qsizetype equals = line.startsWith(CommentString) ? line.indexOf(QLatin1Char('=')) : -1;
@@ -1343,9 +1346,26 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                                 const int n = ListNumber(shape, QStringView(line).sliced(CommentString.size(), equals - CommentString.size()), &lead);
                                 if (n >= 0 && n < readEnd && !numberNow.contains(n))
                                     continue;
+                                const bool asRead = std::any_of(olds.cbegin(), olds.cend(), [&](const QString& old) {
+                                    return old.size() == line.size() && old.startsWith(line.left(equals + 1), Qt::CaseInsensitive) &&
+                                           QStringView(old).sliced(equals) == QStringView(line).sliced(equals);
+                                });
                                 line = OnEntryNow(shape, line.left(equals), numberNow) + line.mid(equals);
+                                const qsizetype renamedEquals = line.indexOf(QLatin1Char('=')); // the number may change its width
+                                if (asRead && n >= 0 && n < readEnd) {
+                                    // A line the user left is as the other program has
+                                    // it under the entry's number now: changed or gone.
+                                    const QStringList& theirs = theirLists[g];
+                                    const QString name = line.left(renamedEquals + 1);
+                                    const auto there = std::find_if(theirs.cbegin(), theirs.cend(), [&](const QString& t) {
+                                        return t.startsWith(name, Qt::CaseInsensitive);
+                                    });
+                                    if (there == theirs.cend())
+                                        continue;
+                                    line = *there;
+                                }
                                 if (n >= 0 && n < readEnd)
-                                    switchedOff[g].emplace_back(n, line.left(equals), line.mid(equals + 1));
+                                    switchedOff[g].emplace_back(n, line.left(renamedEquals), line.mid(renamedEquals + 1));
                             }
                             kept << line;
                         }
@@ -1591,8 +1611,19 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                     const int endAfter = ListEnd(shape, after);
                     int past = std::max(endAfter, HighestListNumber(shape, after) + 1);
                     QHash<int, int> pastAt; // by number as read
-                    for (const auto& [n, name, value] : switchedOff.value(g)) {
+                    QHash<QString, QString> merged; // folded name: value as the merge wrote it
+                    for (const QString& line : after) {
+                        QStringView name, value;
+                        if (SplitLine(line, name, value))
+                            merged.insert(name.toString().toCaseFolded(), value.toString());
+                    }
+                    for (auto [n, name, value] : switchedOff.value(g)) {
+                        // The line as the merge wrote it: an answer may have kept the
+                        // other program's value, or its removal.
                         ours.insert(name.toCaseFolded());
+                        if (!merged.contains(name.toCaseFolded()))
+                            continue;
+                        value = merged.value(name.toCaseFolded());
                         const QString bare = name.mid(CommentString.size());
                         bool lead = false;
                         if (numberNow.contains(n)) {
@@ -1611,8 +1642,21 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                             continue;
                         const QString bare = name.sliced(CommentString.size()).toString();
                         const int n = ListNumber(shape, bare, &lead);
-                        if (n >= first && n < theirEnd && theirNumberNow.contains(n))
+                        if (n < first || n >= theirEnd)
+                            continue;
+                        if (theirNumberNow.contains(n)) {
                             moves.emplace_back(name.toString(), CommentString + Renumbered(shape, bare, theirNumberNow.value(n)), value.toString());
+                        } else if (const int r = readOfTheirs[g].value(n, -1); r >= 0) {
+                            // Not known by content (the user changed it, or the
+                            // merge took it out): it was the entry read at r.
+                            if (numberNow.contains(r)) {
+                                moves.emplace_back(name.toString(), CommentString + Renumbered(shape, bare, numberNow.value(r)), value.toString());
+                            } else {
+                                if (!pastAt.contains(r))
+                                    pastAt.insert(r, past++);
+                                moves.emplace_back(name.toString(), CommentString + Renumbered(shape, bare, pastAt.value(r)), value.toString());
+                            }
+                        }
                     }
                     std::vector<std::pair<QString, QString>> moved; // name now, name as written
                     QSet<QString> movedTo;

@@ -1806,6 +1806,87 @@ TEST_F(TamrelKeyEdits, ASwitchedOffKeyMovedWithItsItemReplacesNoOtherLine)
     EXPECT_EQ(wincmdOnDisk(), written);
 }
 
+// Paint's command is switched off as read; the user edits Notes, the other
+// program removes Notes and changes Paint's switched-off command. Yes keeps
+// Notes in front and Paint's line moves back onto its number: with the other
+// program's value, which the user never touched; Cancel writes nothing.
+TEST_F(TamrelKeyEdits, ASwitchedOffKeyMovedWithItsItemKeepsTheOtherProgramsValue)
+{
+    const QByteArray original = exampleWithUser(
+        exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe", "menu3=Paint", ",cmd3=mspaint.exe"}));
+    const QByteArray theirs =
+        exampleWithUser(exampleLines({"menu1=Calculator", "cmd1=calc.exe", "menu2=Paint", ",cmd2=paint2.exe"}));
+    for (const Answer answer : {Answer::Yes, Answer::Cancel}) {
+        tamrel::frmMain* w = restartOn(original);
+        ASSERT_NE(w, nullptr);
+        type("user", "cmd1", QStringLiteral("notepad2.exe"));
+        put(QStringLiteral("TC\\wincmd.ini"), theirs);
+        saveAnswering(QStringLiteral("[user] Notes"), answer);
+        const QByteArray written = wincmdOnDisk();
+        if (answer == Answer::Cancel) {
+            EXPECT_EQ(written, theirs) << written.constData();
+            continue;
+        }
+        EXPECT_TRUE(written.contains(exampleLines({"[user]", "menu1=Notes", "cmd1=notepad2.exe", "menu2=Calculator", "cmd2=calc.exe",
+                                                   "menu3=Paint", ",cmd3=paint2.exe", "[DirMenu]"})))
+            << written.constData();
+        // A second save asks nothing and writes nothing.
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), written);
+    }
+}
+
+// The user renames Calculator and edits Notes; the other program removes
+// Notes and switches off Calculator's command. Yes keeps Notes in front: the
+// other program's switched-off line, whose item no longer reads as it had it,
+// goes with Calculator and not onto Notes' number.
+TEST_F(TamrelKeyEdits, TheOtherProgramsSwitchedOffLineOfAnItemTheUserRenamedFollowsIt)
+{
+    tamrel::frmMain* w = restartOn(exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator",
+                                                                 "cmd2=calc.exe", "menu3=Paint", "cmd3=mspaint.exe"})));
+    ASSERT_NE(w, nullptr);
+    type("user", "menu2", QStringLiteral("Abacus"));
+    type("user", "cmd1", QStringLiteral("notepad2.exe"));
+    put(QStringLiteral("TC\\wincmd.ini"),
+        exampleWithUser(exampleLines({"menu1=Calculator", ",cmd1=calc.exe", "menu2=Paint", "cmd2=mspaint.exe"})));
+    saveAnswering(QStringLiteral("[user] Notes"), Answer::Yes);
+    const QByteArray written = wincmdOnDisk();
+    for (const char* line : {"menu1=Notes", "cmd1=notepad2.exe", "menu2=Abacus", ",cmd2=calc.exe", "menu3=Paint", "cmd3=mspaint.exe"})
+        EXPECT_TRUE(written.contains(exampleLines({line}))) << line << "\n" << written.constData();
+    EXPECT_FALSE(written.contains(exampleLines({",cmd1=calc.exe"}))) << written.constData();
+    // A second save asks nothing and writes nothing.
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), written);
+}
+
+// The user deletes Paint, the last item, and edits Notes; the other program
+// removes Notes and switches off Paint's command, which agrees with the
+// deletion. Yes keeps Notes in front: the other program's switched-off line
+// of Paint goes past the list, not onto Calculator's number.
+TEST_F(TamrelKeyEdits, TheOtherProgramsSwitchedOffLineOfAnItemTheMergeTookOutGoesPastTheList)
+{
+    tamrel::frmMain* w = restartOn(exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator",
+                                                                 "cmd2=calc.exe", "menu3=Paint", "cmd3=mspaint.exe"})));
+    ASSERT_NE(w, nullptr);
+    select("user", "cmd3");
+    w->mnuEditDelete->trigger();
+    select("user", "menu3");
+    w->mnuEditDelete->trigger();
+    type("user", "cmd1", QStringLiteral("notepad2.exe"));
+    put(QStringLiteral("TC\\wincmd.ini"),
+        exampleWithUser(exampleLines({"menu1=Calculator", "cmd1=calc.exe", "menu2=Paint", ",cmd2=mspaint.exe"})));
+    saveAnswering(QStringLiteral("[user] Notes"), Answer::Yes);
+    const QByteArray written = wincmdOnDisk();
+    EXPECT_TRUE(written.contains(exampleLines({"[user]", "menu1=Notes", "cmd1=notepad2.exe", "menu2=Calculator", "cmd2=calc.exe"})))
+        << written.constData();
+    EXPECT_TRUE(written.contains(exampleLines({",cmd3=mspaint.exe"}))) << written.constData();
+    EXPECT_FALSE(written.contains(exampleLines({",cmd2=mspaint.exe"}))) << written.constData();
+    EXPECT_FALSE(written.contains(exampleLines({"menu3=Paint"}))) << written.constData();
+    // A second save asks nothing and writes nothing.
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), written);
+}
+
 // A history whose file holds keys past a switched-off entry: deleting its
 // first entry (the other program leaving the list alone or swapping its
 // entries) closes the list up from key 0, the keys past it as they were.
