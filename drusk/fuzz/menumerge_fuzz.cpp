@@ -262,6 +262,7 @@ struct TheirEdits {
     QSet<int> touched;   // menus whose entries it changed
     QSet<int> removedIn; // menus it removed entries from
     QSet<int> addedIn;   // menus it added entries to
+    QHash<int, int> movedFrom; // entries it moved: the menu each stood in before
 };
 
 void EditTheirs(Menu& menu, Input& in, Ids& ids, TheirEdits& done)
@@ -313,13 +314,19 @@ void EditTheirs(Menu& menu, Input& in, Ids& ids, TheirEdits& done)
         if (frozen(at))
             continue;
         switch (op % 8) {
-        case 0: // deleted
-            if (real && !addedIn.contains(at.menu()) && quiet((*at.list)[at.index])) {
+        case 0: { // deleted
+            if (!real)
+                break;
+            // One moved and then deleted is gone from the menu it stood in.
+            const int from = done.movedFrom.value((*at.list)[at.index].id, at.menu());
+            if (!addedIn.contains(at.menu()) && !addedIn.contains(from) && quiet((*at.list)[at.index])) {
                 at.list->erase(at.list->begin() + std::ptrdiff_t(at.index));
                 removedIn.insert(at.menu());
+                removedIn.insert(from);
                 touch(at);
             }
             break;
+        }
         case 1: { // renamed, or another command
             if (!real)
                 break;
@@ -371,6 +378,8 @@ void EditTheirs(Menu& menu, Input& in, Ids& ids, TheirEdits& done)
                 break;
             touch(at);
             touch(to);
+            if (!done.movedFrom.contains(id))
+                done.movedFrom.insert(id, at.menu());
             // Put in first, while the places found still stand, then the
             // original taken out wherever that left it.
             (*at.list)[at.index].id = -1;
