@@ -398,12 +398,15 @@ bool cButtonBars::ReadWithoutCount(const Node& item) const
 
 bool cButtonBars::BarLines(const Node& item, QStringList& oldLines, QStringList& newLines, bool blnAny)
 {
-    if (!item || !item->isValid() || item->children() == 0)
+    if (!item || !item->isValid())
         return false;
     const ButtonItem* bar = Record(item);
     if (!bar || (bar->Changed != -1 && !blnAny))
         return false;
     const auto read = m_asRead.constFind(bar->Key.toCaseFolded());
+    // No buttons: a bar read whose buttons all went, else not a bar.
+    if (item->children() == 0 && (bar->Changed != -1 || read == m_asRead.constEnd()))
+        return false;
     BarAsRead asRead;
     if (read != m_asRead.constEnd()) {
         asRead = *read;
@@ -510,7 +513,8 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                 return Outcome::failure(InsertText(GetResourceString(3854), r->CmdExpanded));
             continue;
         }
-        if (item->children() == 0)
+        // A bar read whose buttons all went still has its file to write.
+        if (item->children() == 0 && !(changed && read != m_asRead.constEnd()))
             continue;
         QStringList oldLines;
         QStringList newLines;
@@ -835,10 +839,10 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                 if (!from || from->Written || std::size_t(origin.Entry) >= from->Children.size())
                     continue;
                 const Node node = from->Children[std::size_t(origin.Entry)];
-                // (A bar is never left empty: it keeps its last button. A
-                // separator is like every other: not told apart.)
+                // (Its last button too: the bar's file is still written
+                // empty. A separator is like every other: not told apart.)
                 if (!node || !node->isValid() || node->children() > 0 || node->parent() != from->Item ||
-                    from->Item->children() < 2 || node->tag().toString() == TagSeparator)
+                    node->tag().toString() == TagSeparator)
                     continue;
                 if (ButtonItem* r = Record(node))
                     r->Key.clear();

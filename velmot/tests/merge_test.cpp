@@ -1043,6 +1043,45 @@ TEST_F(VelmotOneDocument, ABarWrittenWithAButtonFromABarNotWrittenTakesItsFile)
     close();
 }
 
+// The user renames A, deletes Y and renames Z, the sub-bar's last button; the other
+// program moves Z to the top of the main bar. The main bar is written, the
+// sub-bar is not: Z2 leaves the sub-bar in the window though it empties it,
+// and the save again empties that file without a question (before, the
+// sub-bar kept Z2 as its own, edited against the other program's removal:
+// a question, and Yes wrote Z2 in both bars).
+TEST_F(VelmotOneDocument, ABarsLastButtonMovedIntoABarWrittenBeforeAFailureLeavesItEmpty)
+{
+    frmMain& w = open({A, Sub, B});
+    select(named(w.mtvRootNode, "A"));
+    w.txtToolTip->setText(QStringLiteral("A2"));
+    select(named(subBar(), "Y"));
+    w.DeleteSelectedItem();
+    select(named(subBar(), "Z"));
+    w.txtToolTip->setText(QStringLiteral("Z2"));
+    theirs(mainFile, {Z, A, Sub, B});
+    theirs(subFile, {Y});
+    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
+    script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
+    EXPECT_FALSE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({Z.named("Z2"), A.named("A2"), Sub, B}));
+    EXPECT_EQ(disk(subFile), BarText({Y}));
+    EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"Z2", "A2", "Sub", "B"}));
+    EXPECT_EQ(texts(subBar()), QStringList{});
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({Z.named("Z2"), A.named("A2"), Sub, B}));
+    EXPECT_EQ(disk(subFile), BarText({}));
+    // A second save asks nothing.
+    select(named(w.mtvRootNode, "A2"));
+    w.DeleteSelectedItem();
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({Z.named("Z2"), Sub, B}));
+    EXPECT_EQ(disk(subFile), BarText({}));
+    close();
+}
+
 // The same where the bar the button left is one the user did not change:
 // the other program moves E from the second sub-bar to the top of the main
 // bar; the main bar is written, the first sub-bar fails. E leaves the second
