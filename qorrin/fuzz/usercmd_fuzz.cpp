@@ -320,7 +320,29 @@ struct Expectation {
 Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsAll, const Model& model,
                    const std::vector<ClashEntry>& asked, bool mine, bool cancelled, const QSet<QString>& answered)
 {
-    const Files base = Current(baseAll), theirs = Current(theirsAll);
+    // A command a failed save moved into the file it wrote, whose copy
+    // there the other program removed while keeping the old one where the
+    // window read it: the other program's version is that old copy, as
+    // read, and the move the user's (the merge pairs it by its first read
+    // till both files are written).
+    Files baseNow = baseAll, theirsNow = theirsAll;
+    {
+        QSet<int> kept;
+        for (const auto& file : theirsAll)
+            for (const Cmd& c : file)
+                if (c.Stale && Find(theirsAll, c.Id).File < 0)
+                    kept.insert(c.Id);
+        for (Files* side : {&baseNow, &theirsNow})
+            for (auto& file : *side) {
+                file.erase(std::remove_if(file.begin(), file.end(),
+                                          [&](const Cmd& c) { return kept.contains(c.Id) && !c.Stale; }),
+                           file.end());
+                for (Cmd& c : file)
+                    if (kept.contains(c.Id))
+                        c.Stale = false;
+            }
+    }
+    const Files base = Current(baseNow), theirs = Current(theirsNow);
     Expectation x;
     x.Mine = mine;
     // What the model knows of each identity.
