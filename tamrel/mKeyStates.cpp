@@ -3,6 +3,7 @@
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mCommonSubsLines.h"
+#include "common/mEntryMerge.h"
 #include "common/mLanguage.h"
 #include "common/mLockedRewrite.h"
 #include "common/mPaths.h"
@@ -1970,6 +1971,68 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                             step.insert(it.value(), now.value(it.key()));
                             taken.insert(now.value(it.key()));
                         }
+                    // An entry the user kept that the merge wrote as the other
+                    // program's alone (it moved it and changed what it is known
+                    // by) is the one left over that shares most of its fields.
+                    const auto fieldsOf = [&](const QStringList& list) {
+                        QHash<int, QHash<QString, QString>> at; // number: folded field name, value
+                        const int end = ListEnd(shape, list);
+                        for (const QString& line : list) {
+                            QStringView name, value;
+                            bool lead = false;
+                            if (!SplitLine(line, name, value))
+                                continue;
+                            const int n = ListNumber(shape, name, &lead);
+                            qsizetype digits = name.size();
+                            while (digits > 0 && name[digits - 1].isDigit())
+                                --digits;
+                            if (n >= 0 && n < end && !value.isEmpty())
+                                at[n].insert(name.left(digits).toString().toCaseFolded(), value.toString());
+                        }
+                        return at;
+                    };
+                    const QHash<int, QHash<QString, QString>> wasFields = fieldsOf(lines(groups[g], false));
+                    const QHash<int, QHash<QString, QString>> nowFields =
+                        fieldsOf(profile.SectionLines(groups[g].Section, groups[g].File));
+                    const auto score = [](const QHash<QString, QString>& a, const QHash<QString, QString>& b) {
+                        int same = 0, alike = 0;
+                        for (auto it = a.cbegin(); it != a.cend(); ++it) {
+                            const QString other = b.value(it.key());
+                            if (other == it.value())
+                                ++same;
+                            else
+                                alike += TextLikeness(it.value(), other);
+                        }
+                        return same == 0 ? 0 : (same << 16) + std::min(alike, 0xffff);
+                    };
+                    const auto oursHolds = [&](int n) {
+                        return std::find(oursNumbers[g].begin(), oursNumbers[g].end(), n) != oursNumbers[g].end();
+                    };
+                    // The most alike on the other side, none on a tie.
+                    const auto best = [&](const QHash<QString, QString>& fields, bool fromWas) {
+                        int found = -1, top = 0;
+                        bool tie = false;
+                        const auto& others = fromWas ? nowFields : wasFields;
+                        for (auto it = others.cbegin(); it != others.cend(); ++it) {
+                            if (fromWas ? taken.contains(it.key()) : (step.value(it.key(), 0) >= 0 || !oursHolds(it.key())))
+                                continue;
+                            const int s = score(fields, it.value());
+                            if (s > top)
+                                top = s, found = it.key(), tie = false;
+                            else if (s == top && s > 0)
+                                tie = true;
+                        }
+                        return tie ? -1 : found;
+                    };
+                    for (const int n : oursNumbers[g]) {
+                        if (step.value(n, 0) >= 0 || !wasFields.contains(n))
+                            continue;
+                        const int m = best(wasFields.value(n), true);
+                        if (m >= 0 && best(nowFields.value(m), false) == n) {
+                            step.insert(n, m);
+                            taken.insert(m);
+                        }
+                    }
                 }
             }
             const QString logical = groupLogical[g];

@@ -2376,3 +2376,37 @@ TEST_F(TamrelKeyEdits, AQuestionAboutARedirectedHistoryNamesTheFileThatHoldsIt)
     saveAnswering();
     EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/history.ini")), merged);
 }
+
+// The user deletes Calculator's command and saves; the other program then
+// moves Calculator first and renames it (it keeps only its parameters), and
+// the user deletes Paint's command. The undo record of Calculator's deletion
+// follows it to its new number: Undo brings its command back on it alone.
+TEST_F(TamrelKeyEdits, AnUndoRecordFollowsAnItemTheOtherProgramMovedAndRenamed)
+{
+    tamrel::frmMain* w = restartOn(exampleWithUser(exampleLines({"menu1=Paint", "cmd1=mspaint.exe", "menu2=Calculator",
+                                                                 "cmd2=calc.exe", "param2=/s", "menu3=Clock", "cmd3=clock.exe"})));
+    ASSERT_NE(w, nullptr);
+    typeOrDelete("user", "cmd2", nullptr);
+    saveAnswering();
+    put(QStringLiteral("TC\\wincmd.ini"), exampleWithUser(exampleLines({"menu1=Scientific", "param1=/s", "menu2=Paint",
+                                                                        "cmd2=mspaint.exe", "menu3=Clock", "cmd3=clock.exe"})));
+    typeOrDelete("user", "cmd1", nullptr);
+    saveAnswering();
+    const QByteArray bare = exampleWithUser(
+        exampleLines({"menu1=Scientific", "param1=/s", "menu2=Paint", "menu3=Clock", "cmd3=clock.exe"}));
+    EXPECT_EQ(wincmdOnDisk(), bare) << wincmdOnDisk().constData();
+    ASSERT_TRUE(w->mnuEditUndo->isEnabled());
+    w->mnuEditUndo->trigger();
+    w->mnuEditUndo->trigger();
+    EXPECT_FALSE(w->mnuEditUndo->isEnabled());
+    saveAnswering();
+    EXPECT_EQ(hostReads("user", "cmd1"), QStringLiteral("calc.exe"));
+    EXPECT_EQ(hostReads("user", "param1"), QStringLiteral("/s"));
+    EXPECT_EQ(hostReads("user", "cmd2"), QStringLiteral("mspaint.exe"));
+    EXPECT_EQ(hostReads("user", "cmd3"), QStringLiteral("clock.exe"));
+    EXPECT_EQ(hostReads("user", "menu1"), QStringLiteral("Scientific"));
+    // A second save asks nothing and writes nothing.
+    const QByteArray undone = wincmdOnDisk();
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), undone);
+}
