@@ -573,6 +573,25 @@ MergeResult MergeDocuments(const MergeInput& in)
                 if (t >= 0)
                     pt.SideBase[std::size_t(t)] = other;
             }
+        // Of two equal entries side by side, one we removed and one we left
+        // alone, the other program's removal is the one we removed: each
+        // side took one out, and one stays.
+        for (int b = 0; b < nb; ++b) {
+            if (holds[std::size_t(b)] || po.BaseSide[std::size_t(b)] >= 0 || touched(theirs, pt, b))
+                continue;
+            for (const int other : {b - 1, b + 1}) {
+                if (other < 0 || other >= nb || holds[std::size_t(other)] ||
+                    base.Parent[std::size_t(other)] != base.Parent[std::size_t(b)] ||
+                    (*base.Texts)[other] != (*base.Texts)[b] || pt.BaseSide[std::size_t(other)] >= 0 ||
+                    touched(ours, po, other))
+                    continue;
+                const int t = pt.BaseSide[std::size_t(b)];
+                pt.BaseSide[std::size_t(b)] = -1;
+                pt.BaseSide[std::size_t(other)] = t;
+                pt.SideBase[std::size_t(t)] = other;
+                break;
+            }
+        }
     }
 
     // Identities: an entry as read is its index; a side's insertion comes after.
