@@ -16,6 +16,7 @@
 #include "platform/core/paths.h"
 #include "platform/ini/document.h"
 #include "platform/ini/profile.h"
+#include "tamrel/fuzz/FuzzApplication.h"
 #include "tamrel/mDataFile.h"
 #include "tamrel/mKeyStates.h"
 #include "tamrel/mProgramSettings.h"
@@ -47,15 +48,7 @@ struct Clock {
     }
 };
 
-class QuietWindow : public tamrel::DataFileWindow {
-public:
-    void ProgressStart(const QString&, int) override {}
-    void ProgressIncrease() override {}
-    void ProgressFinish() override {}
-    void BuildCategoryTree() override {}
-    void ResetUndoRedo() override {}
-    void ClearDataFileModified() override {}
-};
+using tamrel::fuzz::QuietWindow;
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {

@@ -17,6 +17,7 @@
 #include "platform/core/paths.h"
 #include "platform/ini/profile.h"
 #include "platform/ui/responder.h"
+#include "tamrel/fuzz/FuzzApplication.h"
 #include "tamrel/TamrelProgram.h"
 #include "tamrel/frmMain.h"
 #include "tamrel/mDataFile.h"
@@ -49,15 +50,7 @@ struct Clock {
     }
 };
 
-class QuietWindow : public tamrel::DataFileWindow {
-public:
-    void ProgressStart(const QString&, int) override {}
-    void ProgressIncrease() override {}
-    void ProgressFinish() override {}
-    void BuildCategoryTree() override {}
-    void ResetUndoRedo() override {}
-    void ClearDataFileModified() override {}
-};
+using tamrel::fuzz::QuietWindow;
 
 // No dialog may stop a benchmark: any question is a fault of the set-up.
 class NoDialogs : public platform::ui::Responder {
