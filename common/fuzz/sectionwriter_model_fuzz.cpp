@@ -1679,7 +1679,10 @@ void Check(Case& c)
             // Closing the active tab makes another active: where the answer
             // brought the closed tab back, that is no switch of ours.
             if (mode == Mode::Tabs && !back.D.Top.empty()) {
-                check(back.D.Active >= 0 || merged.At.empty());
+                // A list with tabs has an active one where a version had one;
+                // tabs the window added to a list a save emptied (as the editor
+                // adds them, none active) are written as it holds them.
+                check(back.D.Active >= 0 || (!ours.Holds(c.Ours.Active) && !theirs.Holds(c.Theirs.Active)));
                 const bool oursSwitched = c.Ours.Active != c.Base.Active &&
                                           !(c.Base.Active >= 0 && !ours.Holds(c.Base.Active) && merged.Holds(c.Base.Active));
                 const bool theirsSwitched = c.Theirs.Active != c.Base.Active;

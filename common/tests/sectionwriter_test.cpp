@@ -1187,8 +1187,9 @@ TEST_F(SectionWriterTest, ATabIsOneEntryByItsFolderActiveOrNot)
         return QStringList{QStringLiteral("SortOrder=0")};
     };
     const auto bytes = [&](const QStringList& tokens) {
+        const QStringList lines = tabs(tokens);
         return ("[p]\r\n" + panel(tokens).join(QStringLiteral("\r\n")) + "\r\n[t]\r\n" +
-                tabs(tokens).join(QStringLiteral("\r\n")) + "\r\n")
+                (lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + "\r\n"))
             .toUtf8();
     };
     struct Row {
@@ -1227,6 +1228,13 @@ TEST_F(SectionWriterTest, ATabIsOneEntryByItsFolderActiveOrNot)
          {"*A?", "B", "C"}, A::Overwrite, {"B", "*C"}, "c:\\A"},
         {"we went to another tab, they captioned the one we left", {"*A", "B", "C"}, {"A", "*B", "C"},
          {"*A?", "B", "C"}, {}, {"A?", "*B", "C"}},
+        // A tab the editor adds to an emptied list is not active: a list
+        // without an active tab is written and merged as it stands.
+        {"we added a tab to a list a save emptied", {}, {"B"}, {}, {}, {"B"}},
+        {"we captioned a tab of a list without an active one, they opened one", {"B"}, {"B!"}, {"*A", "B"}, {},
+         {"*A", "B!"}},
+        {"we added a tab to a list without an active one, they captioned its tab", {"B"}, {"B", "C"}, {"B?"}, {},
+         {"B?", "C"}},
     };
     const QString name = QStringLiteral("Host\\tabs.ini");
     for (const Row& row : rows) {
