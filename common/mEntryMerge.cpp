@@ -573,9 +573,10 @@ MergeResult MergeDocuments(const MergeInput& in)
                 if (t >= 0)
                     pt.SideBase[std::size_t(t)] = other;
             }
-        // Of two equal entries side by side, one we removed and one we left
-        // alone, the other program's removal is the one we removed: each
-        // side took one out, and one stays.
+        // Of two equal entries side by side, one we removed and one we kept
+        // (changed or not), the other program's removal is the one we
+        // removed: each side took one out, one stays, and our change of it
+        // is no clash with a removal.
         for (int b = 0; b < nb; ++b) {
             if (holds[std::size_t(b)] || po.BaseSide[std::size_t(b)] >= 0 || touched(theirs, pt, b))
                 continue;
@@ -583,7 +584,7 @@ MergeResult MergeDocuments(const MergeInput& in)
                 if (other < 0 || other >= nb || holds[std::size_t(other)] ||
                     base.Parent[std::size_t(other)] != base.Parent[std::size_t(b)] ||
                     (*base.Texts)[other] != (*base.Texts)[b] || pt.BaseSide[std::size_t(other)] >= 0 ||
-                    touched(ours, po, other))
+                    po.BaseSide[std::size_t(other)] < 0)
                     continue;
                 const int t = pt.BaseSide[std::size_t(b)];
                 pt.BaseSide[std::size_t(b)] = -1;

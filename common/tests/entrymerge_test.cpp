@@ -200,6 +200,8 @@ TEST(EntryMerge, AmongEqualEntriesEachSidesChangeStaysOnItsOwn)
         {"we removed the second, they removed the first", "s x s y", "s@0 x y", "x s y", "x y", nullptr, 0},
         {"we changed one, they changed the other", "x s s y", "x s@1 s9@2 y", "x s8 s y", "x s8 s9 y", nullptr, 0},
         {"two equal side by side, each side removed one: one stays", "x s s y", "x s@2 y", "x s y", "x s y", nullptr, 0},
+        {"... we changed the one we kept", "x s s y", "x s7@1 y", "x s y", "x s7 y", nullptr, 0},
+        {"... we changed the second and removed the first", "x s s y", "x s7@2 y", "x s y", "x s7 y", nullptr, 0},
         {"the same in a menu, they put a copy of the last elsewhere", "T [ x s s y ] U [ z ]", "T [ x@1 s@3 y@4 ] U [ z@6 ]", "T [ x s y ] U [ y z ]", "T [ x s y ] U [ y z ]", nullptr, 0},
     };
     for (const Row& row : rows) {
