@@ -785,7 +785,9 @@ struct ListPart {
     // Each version's active tab takes its other options from where another
     // version holds that folder as a numbered tab (the list as read first),
     // so that a switch of the active tab changes neither tab; then every
-    // tab's text is made alike, active or not.
+    // tab's text is made alike, active or not. Last, from a numbered tab of
+    // the same folder in the version itself: two tabs of one folder are
+    // then equal entries, so which one a side closed is weighed as such.
     void KnowTabsByFolder()
     {
         ListRead* const versions[] = {&Base, &Ours, &Theirs};
@@ -796,8 +798,10 @@ struct ListPart {
             if (active == version->Entries.end() || active->Raw[0].isNull())
                 continue;
             const QStringView folder = platform::profile::valueAsRead(active->Raw[0]);
-            for (const ListRead* other : lookIn) {
-                if (other == version)
+            const ListRead* const order[] = {lookIn[0], lookIn[1], lookIn[2], version};
+            for (std::size_t i = 0; i < std::size(order); ++i) {
+                const ListRead* other = order[i];
+                if (other == version && i + 1 < std::size(order))
                     continue;
                 const auto numbered = std::find_if(other->Entries.begin(), other->Entries.end(), [&](const ListEntry& e) {
                     return !e.Active && platform::profile::valueAsRead(e.Raw[0]).compare(folder, Qt::CaseInsensitive) == 0;

@@ -1235,6 +1235,12 @@ TEST_F(SectionWriterTest, ATabIsOneEntryByItsFolderActiveOrNot)
          {"*A", "B!"}},
         {"we added a tab to a list without an active one, they captioned its tab", {"B"}, {"B", "C"}, {"B?"}, {},
          {"B?", "C"}},
+        // Two tabs of one folder: which one they closed is not known, so it
+        // is the one we closed too.
+        {"two tabs of one folder, we captioned the active one and closed the other, they closed one", {"*A", "A"},
+         {"*A!"}, {"*A"}, {}, {"*A!"}, "c:\\A", std::vector<int>{0}},
+        {"two tabs of one folder, we closed the active one, they captioned the other", {"*A", "A"}, {"*A"},
+         {"*A", "A?"}, {}, {"*A?"}, "c:\\A", std::vector<int>{1}},
     };
     const QString name = QStringLiteral("Host\\tabs.ini");
     for (const Row& row : rows) {
