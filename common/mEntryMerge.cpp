@@ -94,10 +94,14 @@ void Weigh(const std::vector<int>& bases, const std::vector<int>& sides, Add&& a
 // A side's entries paired with the entries as read by content and likeness,
 // over the whole document in its order. Parents: each version's containers
 // (-1 the top; a container before what it holds). `alone`: by base entry,
-// whether the other side left it as read (empty: all).
-Pairing Pair(const QStringList& base, const std::vector<size_t>& baseHashes, const std::vector<int>& baseParent,
-             const QStringList& side, const std::vector<int>& sideParent, MergeSide which,
-             const EntryLikeness& likeness, const EntryKeys& keys, const std::vector<bool>& alone)
+// whether the other side left it as read (empty: all). `containers`: how
+// the containers were paired by an earlier pass (null: by content in order
+// alone); `guessed` gets the equal entries paired because their containers,
+// not paired there, may be one.
+Pairing PairOnce(const QStringList& base, const std::vector<size_t>& baseHashes, const std::vector<int>& baseParent,
+                 const QStringList& side, const std::vector<int>& sideParent, MergeSide which,
+                 const EntryLikeness& likeness, const EntryKeys& keys, const std::vector<bool>& alone,
+                 const Pairing* containers, std::vector<std::pair<int, int>>& guessed)
 {
     Pairing p;
     p.BaseSide.assign(std::size_t(base.size()), -1);
@@ -114,20 +118,27 @@ Pairing Pair(const QStringList& base, const std::vector<size_t>& baseHashes, con
     // put in leaves the entry as read on the one that stands nearest its
     // place. A pair in order across containers is weighed again with them.
     {
-        // Containers left unpaired here (what they hold changed) may be one.
+        // Containers left unpaired here (what they hold changed) may be
+        // one: 2 the same container, 1 may be, 0 not.
         const Pairing inOrder = p;
+        const Pairing& known = containers ? *containers : inOrder;
         const auto sameContainer = [&](int b, int s) {
             const int pb = baseParent[std::size_t(b)];
             const int ps = sideParent[std::size_t(s)];
             if (pb < 0 || ps < 0)
-                return pb == ps;
-            return inOrder.BaseSide[std::size_t(pb)] == ps ||
-                   (inOrder.BaseSide[std::size_t(pb)] < 0 && inOrder.SideBase[std::size_t(ps)] < 0);
+                return pb == ps ? 2 : 0;
+            if (known.BaseSide[std::size_t(pb)] == ps)
+                return 2;
+            return known.BaseSide[std::size_t(pb)] < 0 && known.SideBase[std::size_t(ps)] < 0 ? 1 : 0;
         };
         for (int b = 0; b < base.size(); ++b)
-            if (const int s = p.BaseSide[std::size_t(b)]; s >= 0 && !sameContainer(b, s)) {
-                p.BaseSide[std::size_t(b)] = -1;
-                p.SideBase[std::size_t(s)] = -1;
+            if (const int s = p.BaseSide[std::size_t(b)]; s >= 0) {
+                if (const int same = sameContainer(b, s); same == 0) {
+                    p.BaseSide[std::size_t(b)] = -1;
+                    p.SideBase[std::size_t(s)] = -1;
+                } else if (same == 1) {
+                    guessed.emplace_back(b, s);
+                }
             }
         QHash<QString, std::pair<std::vector<int>, std::vector<int>>> left; // text: base and side entries not yet paired
         for (int b = 0; b < base.size(); ++b)
@@ -161,6 +172,8 @@ Pairing Pair(const QStringList& base, const std::vector<size_t>& baseHashes, con
                         continue;
                     p.BaseSide[std::size_t(c.Base)] = c.Side;
                     p.SideBase[std::size_t(c.Side)] = c.Base;
+                    if (sameContainer(c.Base, c.Side) == 1)
+                        guessed.emplace_back(c.Base, c.Side);
                 }
                 // Too many to weigh every pair: those left in their order.
                 std::size_t k = 0;
@@ -300,6 +313,31 @@ Pairing Pair(const QStringList& base, const std::vector<size_t>& baseHashes, con
             if (!apart[k])
                 candidates[kept++] = candidates[k];
         candidates.resize(kept);
+    }
+    return p;
+}
+
+// PairOnce, weighed again while an equal entry paired because its
+// container and the side's may be one stands in containers that were paired
+// otherwise (each with another, or one with one and the other with none).
+Pairing Pair(const QStringList& base, const std::vector<size_t>& baseHashes, const std::vector<int>& baseParent,
+             const QStringList& side, const std::vector<int>& sideParent, MergeSide which,
+             const EntryLikeness& likeness, const EntryKeys& keys, const std::vector<bool>& alone)
+{
+    std::vector<std::pair<int, int>> guessed;
+    Pairing p = PairOnce(base, baseHashes, baseParent, side, sideParent, which, likeness, keys, alone, nullptr, guessed);
+    for (int round = 0; round < 2; ++round) {
+        const bool blnApart = std::any_of(guessed.begin(), guessed.end(), [&](const std::pair<int, int>& g) {
+            const int pb = baseParent[std::size_t(g.first)];
+            const int ps = sideParent[std::size_t(g.second)];
+            return p.BaseSide[std::size_t(g.first)] == g.second && p.BaseSide[std::size_t(pb)] != ps &&
+                   (p.BaseSide[std::size_t(pb)] >= 0 || p.SideBase[std::size_t(ps)] >= 0);
+        });
+        if (!blnApart)
+            break;
+        guessed.clear();
+        const Pairing containers = p;
+        p = PairOnce(base, baseHashes, baseParent, side, sideParent, which, likeness, keys, alone, &containers, guessed);
     }
     return p;
 }

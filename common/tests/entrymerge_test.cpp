@@ -368,6 +368,12 @@ TEST(EntryMerge, AlikeAloneIsTheSameEntryOnlyInTheSameContainer)
          "An [ gy ] B [ c ]", "An [ gz ] B [ c ]", 1},
         {"an entry known wherever it stands moved into the next container and changed", "A [ gx ] B [ c ]",
          "A [ gx ] B [ c2@3 ]", "A [ ] B [ gx2 c ]", "A B [ gx2 c2 ]", nullptr, 0},
+        // The common end of the two documents pairs cb as read with the copy
+        // theirs put after Qa, while neither container is paired yet.
+        {"theirs took out one of two equal entries and put a copy of the last after the container, ours took out "
+         "the other",
+         "Pa [ Qa [ ca ca cb ] e ]", "Pa@0 [ Qa@1 [ ca@3 cb@4 ] e@5 ]", "Pa2 [ Qa2 [ ca cb ] cb e ]",
+         "Pa2 [ Qa2 [ ca cb ] cb e ]", nullptr, 0},
     };
     Check(rows, std::size(rows), ByTwoLetters);
 }

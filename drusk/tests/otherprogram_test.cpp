@@ -779,6 +779,13 @@ TEST_F(DruskMoveMergeTest, AnEntryStaysOneEntryWhereverEitherSideMovedIt)
     const QByteArray secondNet = "POPUP \"&Net\"\r\n" + drives.mid(4) + up + root + "END_POPUP\r\n\r\n";
     const QByteArray twoNets = Replaced(kMenu, net, net + secondNet);
     const QByteArray secondNetOnly = Replaced(Replaced(twoNets, net, ""), drives.mid(4), "");
+    // Two equal items in a menu in a menu: the user deletes one, the other
+    // program the other and puts a copy of the item after them below the
+    // menu. One of the two stays, and the copy is a new item.
+    const QByteArray subRoot = "        MENUITEM \"&Root\", cm_GoToRoot\r\n    END_POPUP\r\n";
+    const QByteArray twoUps = Replaced(withSub, "        MENUITEM \"&Drives\", cm_DriveSelect\r\n", "");
+    const QByteArray upTwice = Replaced(twoUps, "S&ub\"\r\n", "S&ub\"\r\n        MENUITEM \"&Up\", cm_GoToParent\r\n");
+    const QByteArray rootCopied = Replaced(twoUps, subRoot, subRoot + root);
     const std::vector<Row> rows = {
         {"one Move Up of &Tree, they rename &Pack", [&] { moveUp("&Tree"); }, with(kMenu, "\"&Pack\"", "\"&Packer\""),
          std::nullopt, with(treeFirst, "\"&Pack\"", "\"&Packer\""), {}},
@@ -850,6 +857,12 @@ TEST_F(DruskMoveMergeTest, AnEntryStaysOneEntryWhereverEitherSideMovedIt)
         {"&Root moved up in the second &Net here, the first &Net and &Drives deleted there",
          [&] { moveUp("&Root"); }, secondNetOnly, std::nullopt, Replaced(secondNetOnly, up + root, root + up), {},
          twoNets},
+        {"one of two equal items deleted here, the other there and a copy of the next put below their menu",
+         [&] {
+             choose("&Up");
+             press(window().TreeView1, Qt::Key_Delete, Qt::NoModifier);
+         },
+         rootCopied, std::nullopt, rootCopied, {}, upTwice},
     };
     for (const Row& row : rows) {
         for (const Answer answer : {Answer::Yes, Answer::No}) {
