@@ -770,15 +770,42 @@ Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
                     bar.push_back(x);
             return bar;
         };
+        // A button the user moved into bar b out of a bar written, where the
+        // other program still held it: that write took it out of the one
+        // file holding the other program's changes of it, which it now
+        // carries merged (a field both changed differently as answered).
+        auto withTheirs = [&](int b, Bar bar) {
+            const QHash<int, Where> readAt = Places(base);
+            const QHash<int, Where> thereAt = Places(theirs);
+            for (Btn& x : bar) {
+                if (x.Sep() || !readAt.contains(x.Id) || !thereAt.contains(x.Id))
+                    continue;
+                const int from = readAt[x.Id].Bar;
+                if (from == b || thereAt[x.Id].Bar != from || ReadFile(world.host(from)) == theirsBytes[std::size_t(from)])
+                    continue;
+                const Btn& was = *readAt[x.Id].B;
+                const Btn& there = *thereAt[x.Id].B;
+                const unsigned oc = FieldsChanged(was, x);
+                const unsigned tc = FieldsChanged(was, there);
+                const unsigned apart = oc & tc & FieldsChanged(x, there);
+                for (int f = 0; f < kFields; ++f)
+                    if ((tc & (1u << f)) && (!(oc & (1u << f)) || ((apart & (1u << f)) && answer != ClashAnswer::Overwrite)))
+                        x.F[f] = there.F[f];
+            }
+            return bar;
+        };
+        auto oursLeft = [&](const Bar& tree, int b) {
+            return SameButtons(tree, ours[std::size_t(b)]) || SameButtons(tree, oursKept(b)) ||
+                   SameButtons(tree, withTheirs(b, ours[std::size_t(b)])) || SameButtons(tree, withTheirs(b, oursKept(b)));
+        };
         for (int b = 0; b < bars; ++b) {
             const Node node = BarNode(w, b);
             check(node);
             const Bar tree = TreeBar(w, node);
-            check(SameButtons(tree, ours[std::size_t(b)]) || SameButtons(tree, oursKept(b)) ||
+            check(oursLeft(tree, b) ||
                   (b != failBar && (SameButtons(tree, ReadBack(world.file(b))) || SameButtons(tree, fileAndStaying(b)))));
         }
-        const Bar failTree = TreeBar(w, BarNode(w, failBar));
-        check(SameButtons(failTree, ours[std::size_t(failBar)]) || SameButtons(failTree, oursKept(failBar)));
+        check(oursLeft(TreeBar(w, BarNode(w, failBar)), failBar));
         // A cut held across the failure may be pasted before the save again,
         // into a bar that still shows the user's buttons: the button still
         // where its bar as read was not written or where the other program

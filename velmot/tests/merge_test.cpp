@@ -1002,6 +1002,67 @@ TEST_F(VelmotOneDocument, AButtonTheOtherProgramMovedIntoABarNotWrittenKeepsTheU
     close();
 }
 
+// The user moves X out of the main bar into the sub-bar (cut and paste or
+// Move To) while the other program changes X where it stood. The main bar is
+// written (without X), the sub-bar is not: the write took X out of the one
+// file holding the other program's change, so X goes on in the window with
+// that change merged in, and the next save writes it into the sub-bar so
+// (before, the next save wrote X as the user had it: the change was lost).
+TEST_F(VelmotOneDocument, AButtonMovedFromABarWrittenIntoOneNotWrittenKeepsTheOtherProgramsChange)
+{
+    struct Row {
+        const char* what;
+        bool cut;         // cut and pasted after Y, else Move To (first)
+        const char* name; // the user's rename of X first, if any
+        Button theirsX;   // the other program's X in the main bar
+        Button x;         // X in the sub-bar after the save again
+    };
+    const Row rows[] = {
+        {"cut and paste, the other program renamed it", true, nullptr, X.named("X9"), X.named("X9")},
+        {"Move To, the other program changed its icon", false, nullptr, X.icon("x2.ico"), X.icon("x2.ico")},
+        {"the user renamed it, the other program changed its icon", true, "X2", X.icon("x2.ico"),
+         X.icon("x2.ico").named("X2")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        frmMain& w = open({A, X, Sub, B});
+        select(named(w.mtvRootNode, "X"));
+        if (row.name)
+            w.txtToolTip->setText(QString::fromLatin1(row.name));
+        if (row.cut) {
+            w.mnuEditCut_Click();
+            select(named(subBar(), "Y"));
+            w.mnuEditPaste_Click();
+        } else {
+            moveTo(QStringLiteral("Sub"));
+        }
+        const std::vector<Button> sub = row.cut ? std::vector<Button>{Y, row.x, Z} : std::vector<Button>{row.x, Y, Z};
+        theirs(mainFile, {A, row.theirsX, Sub, B});
+        platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
+        script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
+        EXPECT_FALSE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A, Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText({Y, Z}));
+        QStringList shown;
+        for (const Button& b : sub)
+            shown << b.Menu;
+        EXPECT_EQ(texts(subBar()), shown);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A, Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText(sub));
+        // A second save asks nothing.
+        select(named(w.mtvRootNode, "A"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText(sub));
+        close();
+    }
+}
+
 // The other program moves Y from the sub-bar to the top of the main bar; the
 // user renames A and Z and pastes a copy of X. The main bar is written, the
 // sub-bar is not: the main bar takes its file (Y with it, gone from the
