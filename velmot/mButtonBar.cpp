@@ -754,6 +754,34 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
             }
         }
     const auto staysIn = [&](const Node& node) { return node && toUnwritten.contains(node.get()); };
+    // A button the user moved out of a bar written into one not written,
+    // where the other program moved it into a bar not written too: that
+    // file holds the other program's version, so the button stays known as
+    // its entry as read, kept behind the written file's own (KeepGone), for
+    // the next save to pair the two.
+    struct Leaving {
+        Node Item;
+        QString Bar;
+        int Entry = -1;
+    };
+    std::vector<Leaving> intoUnwritten;
+    if (!outcome)
+        for (const Bar& to : bars) {
+            if (to.Written)
+                continue;
+            for (const Node& child : to.Children) {
+                const ButtonItem* r = Record(child);
+                const auto by = claimedBy.constFind(child.get());
+                if (!r || by == claimedBy.constEnd())
+                    continue;
+                const auto from = std::find_if(bars.begin(), bars.end(), [&](const Bar& b) { return b.Index == by->first; });
+                if (from == bars.end() || !from->Written || from->Key != r->FromBar)
+                    continue;
+                const std::size_t there = writer.TheirsHeldIn(from->Index, by->second);
+                if (std::any_of(bars.begin(), bars.end(), [&](const Bar& b) { return b.Index == there && !b.Written; }))
+                    intoUnwritten.push_back({child, from->Key, by->second});
+            }
+        }
     QSet<QString> newBaseline;
     std::vector<Node> again;
     std::vector<Node> inPlace;
@@ -973,8 +1001,16 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                     if (it->first == bar.Key)
                         staying.insert(it->second, it.key());
                 const QHash<int, int> kept = KeepGone(bar.Key, bar.OldLines, bar.OldPositions, [&](int entry) {
-                    return claimed.contains({bar.Index, entry}) && !staying.contains(entry);
+                    return claimed.contains({bar.Index, entry}) && !staying.contains(entry) &&
+                           std::none_of(intoUnwritten.begin(), intoUnwritten.end(), [&](const Leaving& l) {
+                               return l.Bar == bar.Key && l.Entry == entry;
+                           });
                 });
+                for (const Leaving& l : intoUnwritten)
+                    if (ButtonItem* r = Record(l.Item); r && l.Bar == bar.Key && kept.contains(l.Entry)) {
+                        r->FromBar = bar.Key;
+                        r->FromEntry = kept.value(l.Entry);
+                    }
                 for (const Node& child : bar.Item->isValid() ? bar.Item->childNodes() : std::vector<Node>())
                     if (const auto it = std::find(staying.cbegin(), staying.cend(), child.get()); it != staying.cend())
                         if (ButtonItem* r = Record(child); r && kept.contains(it.key())) {

@@ -1003,25 +1003,32 @@ TEST_F(VelmotOneDocument, AButtonTheOtherProgramMovedIntoABarNotWrittenKeepsTheU
 }
 
 // The user moves X out of the main bar into the sub-bar (cut and paste or
-// Move To) while the other program changes X where it stood. The main bar is
-// written (without X), the sub-bar is not: the write took X out of the one
-// file holding the other program's change, so X goes on in the window with
-// that change merged in, and the next save writes it into the sub-bar so
-// (before, the next save wrote X as the user had it: the change was lost).
+// Move To) and renames A, while the other program changes X where it stood
+// or moves it into the sub-bar too. The main bar is written (without X),
+// the sub-bar is not. Where the main bar held the other program's X, the
+// write took the one copy of its change: X goes on in the window with the
+// change merged in. Where the sub-bar's file holds it, X stays known as the
+// button as read. Either way the next save writes X once, with both sides'
+// changes (before, the change was lost, and X moved by both stood twice).
 TEST_F(VelmotOneDocument, AButtonMovedFromABarWrittenIntoOneNotWrittenKeepsTheOtherProgramsChange)
 {
     struct Row {
         const char* what;
         bool cut;         // cut and pasted after Y, else Move To (first)
         const char* name; // the user's rename of X first, if any
-        Button theirsX;   // the other program's X in the main bar
-        Button x;         // X in the sub-bar after the save again
+        std::vector<Button> theirsMain, theirsSub;
+        const char* shown; // X's caption in the window after the failure
+        Button x;          // X in the sub-bar after the save again
     };
     const Row rows[] = {
-        {"cut and paste, the other program renamed it", true, nullptr, X.named("X9"), X.named("X9")},
-        {"Move To, the other program changed its icon", false, nullptr, X.icon("x2.ico"), X.icon("x2.ico")},
-        {"the user renamed it, the other program changed its icon", true, "X2", X.icon("x2.ico"),
-         X.icon("x2.ico").named("X2")},
+        {"cut and paste, the other program renamed it", true, nullptr, {A, X.named("X9"), Sub, B}, {Y, Z}, "X9",
+         X.named("X9")},
+        {"Move To, the other program changed its icon", false, nullptr, {A, X.icon("x2.ico"), Sub, B}, {Y, Z}, "X",
+         X.icon("x2.ico")},
+        {"the user renamed it, the other program changed its icon", true, "X2", {A, X.icon("x2.ico"), Sub, B}, {Y, Z},
+         "X2", X.icon("x2.ico").named("X2")},
+        {"both moved it there, the other program changed its icon", true, "X2", {A, Sub, B}, {Y, X.icon("x2.ico"), Z},
+         "X2", X.icon("x2.ico").named("X2")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -1036,24 +1043,24 @@ TEST_F(VelmotOneDocument, AButtonMovedFromABarWrittenIntoOneNotWrittenKeepsTheOt
         } else {
             moveTo(QStringLiteral("Sub"));
         }
+        select(named(w.mtvRootNode, "A"));
+        w.txtToolTip->setText(QStringLiteral("A2"));
         const std::vector<Button> sub = row.cut ? std::vector<Button>{Y, row.x, Z} : std::vector<Button>{row.x, Y, Z};
-        theirs(mainFile, {A, row.theirsX, Sub, B});
+        theirs(mainFile, row.theirsMain);
+        theirs(subFile, row.theirsSub);
         platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
         script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
         EXPECT_FALSE(w.mnuFileSave_Click());
         EXPECT_EQ(script.pending(), 0);
-        EXPECT_EQ(disk(mainFile), BarText({A, Sub, B}));
-        EXPECT_EQ(disk(subFile), BarText({Y, Z}));
-        QStringList shown;
-        for (const Button& b : sub)
-            shown << b.Menu;
-        EXPECT_EQ(texts(subBar()), shown);
+        EXPECT_EQ(disk(mainFile), BarText({A.named("A2"), Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText(row.theirsSub));
+        EXPECT_EQ(texts(subBar()), row.cut ? QStringList({"Y", row.shown, "Z"}) : QStringList({row.shown, "Y", "Z"}));
         EXPECT_TRUE(w.mnuFileSave_Click());
         EXPECT_EQ(script.pending(), 0);
-        EXPECT_EQ(disk(mainFile), BarText({A, Sub, B}));
+        EXPECT_EQ(disk(mainFile), BarText({A.named("A2"), Sub, B}));
         EXPECT_EQ(disk(subFile), BarText(sub));
         // A second save asks nothing.
-        select(named(w.mtvRootNode, "A"));
+        select(named(w.mtvRootNode, "A2"));
         w.DeleteSelectedItem();
         EXPECT_TRUE(w.mnuFileSave_Click());
         EXPECT_EQ(script.pending(), 0);
