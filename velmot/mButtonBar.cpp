@@ -755,10 +755,11 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
         }
     const auto staysIn = [&](const Node& node) { return node && toUnwritten.contains(node.get()); };
     // A button the user moved out of a bar written into one not written,
-    // where the other program moved it into a bar not written too: that
-    // file holds the other program's version, so the button stays known as
-    // its entry as read, kept behind the written file's own (KeepGone), for
-    // the next save to pair the two.
+    // where the other program moved it into a bar not written too (that
+    // file holds the other program's version) or removed it (an answer to
+    // keep the removal is not undone by the next save): the button stays
+    // known as its entry as read, kept behind the written file's own
+    // (KeepGone), for the next save to pair the two or ask again.
     struct Leaving {
         Node Item;
         QString Bar;
@@ -778,7 +779,14 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                 if (from == bars.end() || !from->Written || from->Key != r->FromBar)
                     continue;
                 const std::size_t there = writer.TheirsHeldIn(from->Index, by->second);
-                if (std::any_of(bars.begin(), bars.end(), [&](const Bar& b) { return b.Index == there && !b.Written; }))
+                // (No merge ran either when the other program's file still holds it as read.)
+                bool removed = there == cSectionWriter::kNoSection;
+                if (removed) {
+                    const std::vector<int> asRead = ListNumbersAsRead(ListShape::Bar, from->OldLines, from->OldLines,
+                                                                      theirLines[std::size_t(from - bars.begin())]);
+                    removed = std::find(asRead.begin(), asRead.end(), by->second + 1) == asRead.end();
+                }
+                if (removed || std::any_of(bars.begin(), bars.end(), [&](const Bar& b) { return b.Index == there && !b.Written; }))
                     intoUnwritten.push_back({child, from->Key, by->second});
             }
         }

@@ -1070,6 +1070,50 @@ TEST_F(VelmotOneDocument, AButtonMovedFromABarWrittenIntoOneNotWrittenKeepsTheOt
     }
 }
 
+// The user moves X out of the main bar into the sub-bar (and renames A and
+// Z); the other program deletes X. The question is answered, the main bar
+// is written, the sub-bar is not: the next save asks again and does as
+// answered (before, it wrote X as a new button with no question: a "No"
+// that kept the deletion was undone).
+TEST_F(VelmotOneDocument, AMoveAgainstADeletionAnsweredBeforeAFailureIsAskedAgain)
+{
+    for (const Answer answer : {Answer::Yes, Answer::No}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
+        frmMain& w = open({A, X, Sub, B});
+        select(named(w.mtvRootNode, "X"));
+        w.mnuEditCut_Click();
+        select(named(subBar(), "Y"));
+        w.mnuEditPaste_Click();
+        select(named(w.mtvRootNode, "A"));
+        w.txtToolTip->setText(QStringLiteral("A2"));
+        select(named(subBar(), "Z"));
+        w.txtToolTip->setText(QStringLiteral("Z2"));
+        theirs(mainFile, {A, Sub, B});
+        platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
+        script.expectMessage(QStringLiteral("X: mine moved"), answer);
+        script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
+        EXPECT_FALSE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A.named("A2"), Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText({Y, Z}));
+        script.expectMessage(QStringLiteral("X: mine moved"), answer);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        const std::vector<Button> sub =
+            answer == Answer::Yes ? std::vector<Button>{Y, X, Z.named("Z2")} : std::vector<Button>{Y, Z.named("Z2")};
+        EXPECT_EQ(disk(mainFile), BarText({A.named("A2"), Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText(sub));
+        // A second save asks nothing.
+        select(named(w.mtvRootNode, "A2"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText(sub));
+        close();
+    }
+}
+
 // The other program moves Y from the sub-bar to the top of the main bar; the
 // user renames A and Z and pastes a copy of X. The main bar is written, the
 // sub-bar is not: the main bar takes its file (Y with it, gone from the
