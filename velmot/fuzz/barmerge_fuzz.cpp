@@ -8,8 +8,8 @@
 // window does (the same kinds, and Cut and Paste of buttons and of sub-bar
 // buttons with their sub-bars, within and across bars and across saves);
 // the round ends with a save answered Yes, No or Cancel, a save whose file
-// fails part way (then saved again), or an Open of another bar and back
-// without saving (also after a save). Velmot has no Undo. Each save is
+// fails part way (answered Yes or No, then saved again), or an Open of
+// another bar and back without saving (also after a save). Velmot has no Undo. Each save is
 // checked against the identities:
 // - no button twice, none gone unless a side removed it;
 // - every field change a side made kept, a field both changed differently
@@ -1166,8 +1166,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             continue;
         }
-        const ClashAnswer answer = action == 1 ? ClashAnswer::KeepTheirs : action == 2 ? ClashAnswer::Cancel : ClashAnswer::Overwrite;
         const int failBar = action == 3 ? in.next(model.Bars) : -1;
+        // A save that fails is answered Yes or No.
+        const ClashAnswer answer = action == 1 || (action == 3 && in.next(2)) ? ClashAnswer::KeepTheirs
+                                   : action == 2                               ? ClashAnswer::Cancel
+                                                                               : ClashAnswer::Overwrite;
         const Ended ended = SaveAndCheck(s, in, answer, failBar);
         if (ended == Ended::Over)
             break;
