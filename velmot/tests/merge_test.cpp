@@ -1003,13 +1003,15 @@ TEST_F(VelmotOneDocument, AButtonTheOtherProgramMovedIntoABarNotWrittenKeepsTheU
 }
 
 // The user moves X out of the main bar into the sub-bar (cut and paste or
-// Move To) and renames A, while the other program changes X where it stood
-// or moves it into the sub-bar too. The main bar is written (without X),
-// the sub-bar is not. Where the main bar held the other program's X, the
-// write took the one copy of its change: X goes on in the window with the
-// change merged in. Where the sub-bar's file holds it, X stays known as the
-// button as read. Either way the next save writes X once, with both sides'
-// changes (before, the change was lost, and X moved by both stood twice).
+// Move To) and renames A and Z, while the other program changes X where it
+// stood, moves it into the sub-bar too or deletes it. The main bar is
+// written (without X), the sub-bar is not. Where the main bar held the
+// other program's X, the write took the one copy of its change: X goes on
+// in the window with the change merged in. Where the sub-bar's file holds
+// it or the other program deleted it, X stays known as the button as read:
+// the next save merges it with no question, or asks again and does as
+// answered. (Before, the change was lost, X moved by both stood twice, and
+// a "No" that kept the deletion was undone with no question.)
 TEST_F(VelmotOneDocument, AButtonMovedFromABarWrittenIntoOneNotWrittenKeepsTheOtherProgramsChange)
 {
     struct Row {
@@ -1017,18 +1019,23 @@ TEST_F(VelmotOneDocument, AButtonMovedFromABarWrittenIntoOneNotWrittenKeepsTheOt
         bool cut;         // cut and pasted after Y, else Move To (first)
         const char* name; // the user's rename of X first, if any
         std::vector<Button> theirsMain, theirsSub;
-        const char* shown; // X's caption in the window after the failure
-        Button x;          // X in the sub-bar after the save again
+        Answer answer;    // to "X: mine moved", asked at each save; OK: none
+        QStringList shown;       // the sub-bar in the window after the failure
+        std::vector<Button> sub; // after the save again
     };
     const Row rows[] = {
-        {"cut and paste, the other program renamed it", true, nullptr, {A, X.named("X9"), Sub, B}, {Y, Z}, "X9",
-         X.named("X9")},
-        {"Move To, the other program changed its icon", false, nullptr, {A, X.icon("x2.ico"), Sub, B}, {Y, Z}, "X",
-         X.icon("x2.ico")},
+        {"cut and paste, the other program renamed it", true, nullptr, {A, X.named("X9"), Sub, B}, {Y, Z}, Answer::OK,
+         {"Y", "X9", "Z2"}, {Y, X.named("X9"), Z.named("Z2")}},
+        {"Move To, the other program changed its icon", false, nullptr, {A, X.icon("x2.ico"), Sub, B}, {Y, Z},
+         Answer::OK, {"X", "Y", "Z2"}, {X.icon("x2.ico"), Y, Z.named("Z2")}},
         {"the user renamed it, the other program changed its icon", true, "X2", {A, X.icon("x2.ico"), Sub, B}, {Y, Z},
-         "X2", X.icon("x2.ico").named("X2")},
+         Answer::OK, {"Y", "X2", "Z2"}, {Y, X.icon("x2.ico").named("X2"), Z.named("Z2")}},
         {"both moved it there, the other program changed its icon", true, "X2", {A, Sub, B}, {Y, X.icon("x2.ico"), Z},
-         "X2", X.icon("x2.ico").named("X2")},
+         Answer::OK, {"Y", "X2", "Z2"}, {Y, X.icon("x2.ico").named("X2"), Z.named("Z2")}},
+        {"the other program deleted it, Yes", true, nullptr, {A, Sub, B}, {Y, Z}, Answer::Yes, {"Y", "X", "Z2"},
+         {Y, X, Z.named("Z2")}},
+        {"the other program deleted it, No", true, nullptr, {A, Sub, B}, {Y, Z}, Answer::No, {"Y", "X", "Z2"},
+         {Y, Z.named("Z2")}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -1045,71 +1052,34 @@ TEST_F(VelmotOneDocument, AButtonMovedFromABarWrittenIntoOneNotWrittenKeepsTheOt
         }
         select(named(w.mtvRootNode, "A"));
         w.txtToolTip->setText(QStringLiteral("A2"));
-        const std::vector<Button> sub = row.cut ? std::vector<Button>{Y, row.x, Z} : std::vector<Button>{row.x, Y, Z};
+        select(named(subBar(), "Z"));
+        w.txtToolTip->setText(QStringLiteral("Z2"));
         theirs(mainFile, row.theirsMain);
         theirs(subFile, row.theirsSub);
+        const auto asked = [&] {
+            if (row.answer != Answer::OK)
+                script.expectMessage(QStringLiteral("X: mine moved"), row.answer);
+        };
+        asked();
         platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
         script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
         EXPECT_FALSE(w.mnuFileSave_Click());
         EXPECT_EQ(script.pending(), 0);
         EXPECT_EQ(disk(mainFile), BarText({A.named("A2"), Sub, B}));
         EXPECT_EQ(disk(subFile), BarText(row.theirsSub));
-        EXPECT_EQ(texts(subBar()), row.cut ? QStringList({"Y", row.shown, "Z"}) : QStringList({row.shown, "Y", "Z"}));
+        EXPECT_EQ(texts(subBar()), row.shown);
+        asked();
         EXPECT_TRUE(w.mnuFileSave_Click());
         EXPECT_EQ(script.pending(), 0);
         EXPECT_EQ(disk(mainFile), BarText({A.named("A2"), Sub, B}));
-        EXPECT_EQ(disk(subFile), BarText(sub));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
         // A second save asks nothing.
         select(named(w.mtvRootNode, "A2"));
         w.DeleteSelectedItem();
         EXPECT_TRUE(w.mnuFileSave_Click());
         EXPECT_EQ(script.pending(), 0);
         EXPECT_EQ(disk(mainFile), BarText({Sub, B}));
-        EXPECT_EQ(disk(subFile), BarText(sub));
-        close();
-    }
-}
-
-// The user moves X out of the main bar into the sub-bar (and renames A and
-// Z); the other program deletes X. The question is answered, the main bar
-// is written, the sub-bar is not: the next save asks again and does as
-// answered (before, it wrote X as a new button with no question: a "No"
-// that kept the deletion was undone).
-TEST_F(VelmotOneDocument, AMoveAgainstADeletionAnsweredBeforeAFailureIsAskedAgain)
-{
-    for (const Answer answer : {Answer::Yes, Answer::No}) {
-        SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
-        frmMain& w = open({A, X, Sub, B});
-        select(named(w.mtvRootNode, "X"));
-        w.mnuEditCut_Click();
-        select(named(subBar(), "Y"));
-        w.mnuEditPaste_Click();
-        select(named(w.mtvRootNode, "A"));
-        w.txtToolTip->setText(QStringLiteral("A2"));
-        select(named(subBar(), "Z"));
-        w.txtToolTip->setText(QStringLiteral("Z2"));
-        theirs(mainFile, {A, Sub, B});
-        platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
-        script.expectMessage(QStringLiteral("X: mine moved"), answer);
-        script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
-        EXPECT_FALSE(w.mnuFileSave_Click());
-        EXPECT_EQ(script.pending(), 0);
-        EXPECT_EQ(disk(mainFile), BarText({A.named("A2"), Sub, B}));
-        EXPECT_EQ(disk(subFile), BarText({Y, Z}));
-        script.expectMessage(QStringLiteral("X: mine moved"), answer);
-        EXPECT_TRUE(w.mnuFileSave_Click());
-        EXPECT_EQ(script.pending(), 0);
-        const std::vector<Button> sub =
-            answer == Answer::Yes ? std::vector<Button>{Y, X, Z.named("Z2")} : std::vector<Button>{Y, Z.named("Z2")};
-        EXPECT_EQ(disk(mainFile), BarText({A.named("A2"), Sub, B}));
-        EXPECT_EQ(disk(subFile), BarText(sub));
-        // A second save asks nothing.
-        select(named(w.mtvRootNode, "A2"));
-        w.DeleteSelectedItem();
-        EXPECT_TRUE(w.mnuFileSave_Click());
-        EXPECT_EQ(script.pending(), 0);
-        EXPECT_EQ(disk(mainFile), BarText({Sub, B}));
-        EXPECT_EQ(disk(subFile), BarText(sub));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
         close();
     }
 }
