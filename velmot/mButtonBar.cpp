@@ -248,8 +248,9 @@ void SetFieldAsRead(ButtonItem& r, int f, const QString& raw)
 // The other program's changes of a button (its version `theirs` of the
 // button as read `base`, raw values) merged into the record, the fields the
 // host reads together as one; where both changed one differently, the
-// answer decides. True when a field changed.
-bool TakeTheirChanges(ButtonItem& r, const QStringList& base, const QStringList& theirs, bool oursOnClash)
+// answer decides. A button leading to a sub-bar keeps its command (its
+// items are that bar's). True when a field changed.
+bool TakeTheirChanges(ButtonItem& r, const QStringList& base, const QStringList& theirs, bool oursOnClash, bool holdsBar)
 {
     static const std::vector<std::vector<int>> groups = {{0}, {1, 2}, {3}, {4}, {5}};
     const QString* const fields[kFieldCount] = {&r.Button, &r.Cmd, &r.Param, &r.Path, &r.Iconic, &r.Menu};
@@ -264,7 +265,7 @@ bool TakeTheirChanges(ButtonItem& r, const QStringList& base, const QStringList&
             theirsDid = theirsDid || value(theirs[f]) != value(base[f]);
             same = same && *fields[f] == value(theirs[f]);
         }
-        if (!theirsDid || same || (ours && oursOnClash))
+        if (!theirsDid || same || (ours && oursOnClash) || (holdsBar && group.front() == 1))
             continue;
         for (const int f : group)
             SetFieldAsRead(r, f, theirs[f]);
@@ -880,7 +881,8 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                     continue;
                 if (TakeTheirChanges(*r, FieldsAt(from->OldLines, r->FromEntry + 1),
                                      FieldsAt(theirs, int(at - asRead.begin()) + 1),
-                                     answered.value_or(ClashAnswer::Overwrite) == ClashAnswer::Overwrite))
+                                     answered.value_or(ClashAnswer::Overwrite) == ClashAnswer::Overwrite,
+                                     child->children() > 0))
                     child->setText(ButtonText(*r));
             }
         }
