@@ -857,9 +857,10 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
     }
     DropHeldIdentities(newBaseline, written);
     // A button the user moved out of a bar written into one not written,
-    // where the other program still held it: the write took it out of the
-    // one file that held the other program's changes of it. It goes on
-    // with them merged in, a new button for the next save.
+    // where the other program held it in a bar written (where it stood or
+    // where that program moved it): the write took it out of the one file
+    // that held the other program's changes of it. It goes on with them
+    // merged in, a new button for the next save.
     if (!outcome)
         for (const Bar& to : bars) {
             if (to.Written)
@@ -871,10 +872,14 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                     child->tag().toString() == TagSeparator || child->tag().toString() == TagLineBreak)
                     continue;
                 const auto from = std::find_if(bars.begin(), bars.end(), [&](const Bar& b) { return b.Key == r->FromBar; });
-                if (from == bars.end() || !from->Written || by->first != from->Index || by->second != r->FromEntry ||
-                    writer.TheirsHeldIn(from->Index, r->FromEntry) != from->Index)
+                if (from == bars.end() || !from->Written || by->first != from->Index || by->second != r->FromEntry)
                     continue;
-                const QStringList& theirs = theirLines[std::size_t(from - bars.begin())];
+                const std::size_t there = writer.TheirsHeldIn(from->Index, r->FromEntry);
+                const auto held = std::find_if(bars.begin(), bars.end(), [&](const Bar& b) { return b.Index == there; });
+                if (held == bars.end() || !held->Written)
+                    continue;
+                // Its version there, paired with the button as read.
+                const QStringList& theirs = theirLines[std::size_t(held - bars.begin())];
                 const std::vector<int> asRead = ListNumbersAsRead(ListShape::Bar, from->OldLines, from->OldLines, theirs);
                 const auto at = std::find(asRead.begin(), asRead.end(), r->FromEntry + 1);
                 if (at == asRead.end())

@@ -771,9 +771,9 @@ Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
             return bar;
         };
         // A button the user moved into bar b out of a bar written, where the
-        // other program still held it: that write took it out of the one
-        // file holding the other program's changes of it, which it now
-        // carries merged (a field both changed differently as answered).
+        // other program held it in a bar written: those writes took it out
+        // of the one file holding the other program's changes of it, which
+        // it now carries merged (a field both changed differently as answered).
         auto withTheirs = [&](int b, Bar bar) {
             const QHash<int, Where> readAt = Places(base);
             const QHash<int, Where> thereAt = Places(theirs);
@@ -781,7 +781,9 @@ Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
                 if (x.Sep() || !readAt.contains(x.Id) || !thereAt.contains(x.Id))
                     continue;
                 const int from = readAt[x.Id].Bar;
-                if (from == b || thereAt[x.Id].Bar != from || ReadFile(world.host(from)) == theirsBytes[std::size_t(from)])
+                const int held = thereAt[x.Id].Bar;
+                if (from == b || held == b || ReadFile(world.host(from)) == theirsBytes[std::size_t(from)] ||
+                    ReadFile(world.host(held)) == theirsBytes[std::size_t(held)])
                     continue;
                 const Btn& was = *readAt[x.Id].B;
                 const Btn& there = *thereAt[x.Id].B;

@@ -1084,6 +1084,71 @@ TEST_F(VelmotOneDocument, AButtonMovedFromABarWrittenIntoOneNotWrittenKeepsTheOt
     }
 }
 
+// The user moves X out of the main bar into the second sub-bar (and renames
+// A, Z and E); the other program moves X into the first sub-bar and changes
+// its icon. The main bar and the first sub-bar are written, the second is
+// not. Yes: X goes on in the second with the other program's icon (the
+// writes took the one copy of it), and the next save writes it there (before,
+// with the icon lost). No: X is in the first sub-bar's file and leaves the
+// second.
+TEST_F(VelmotOneDocument, AButtonMovedApartIntoABarNotWrittenKeepsTheOtherProgramsChange)
+{
+    const Button Sub2{"s2.ico", "C:\\Bars\\sub2.bar", "Sub2"};
+    const QString sub2File = QStringLiteral("C:\\Bars\\sub2.bar");
+    struct Row {
+        Answer answer;
+        QStringList shown;            // the second sub-bar after the failure
+        std::vector<Button> sub, sub2; // after the save again
+    };
+    const Row rows[] = {
+        {Answer::Yes, {"E2", "X"}, {Y, Z.named("Z2")}, {E.named("E2"), X.icon("x2.ico")}},
+        {Answer::No, {"E2"}, {Y, Z.named("Z2"), X.icon("x2.ico")}, {E.named("E2")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.answer == Answer::Yes ? "Yes" : "No");
+        put(QStringLiteral("Bars\\sub2.bar"), BarFile({E}));
+        frmMain& w = open({A, X, Sub, Sub2}, {Y, Z});
+        const Node second = named(w.mtvRootNode, "Sub2");
+        second->setExpanded(true);
+        w.TreeView1_Expand(second);
+        select(named(w.mtvRootNode, "X"));
+        w.mnuEditCut_Click();
+        select(named(second, "E"));
+        w.mnuEditPaste_Click();
+        select(named(second, "E"));
+        w.txtToolTip->setText(QStringLiteral("E2"));
+        select(named(w.mtvRootNode, "A"));
+        w.txtToolTip->setText(QStringLiteral("A2"));
+        select(named(subBar(), "Z"));
+        w.txtToolTip->setText(QStringLiteral("Z2"));
+        theirs(mainFile, {A, Sub, Sub2});
+        theirs(subFile, {Y, Z, X.icon("x2.ico")});
+        platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub2.bar")), platform::WriteStep::Rename);
+        script.expectMessage(QStringLiteral("X: mine moved into sub2.bar"), row.answer);
+        script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar, C:\\Bars\\sub.bar."),
+                             Answer::OK);
+        EXPECT_FALSE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A.named("A2"), Sub, Sub2}));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        EXPECT_EQ(disk(sub2File), BarText({E}));
+        EXPECT_EQ(texts(named(w.mtvRootNode, "Sub2")), row.shown);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        EXPECT_EQ(disk(sub2File), BarText(row.sub2));
+        // A second save asks nothing.
+        select(named(w.mtvRootNode, "A2"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({Sub, Sub2}));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        EXPECT_EQ(disk(sub2File), BarText(row.sub2));
+        close();
+    }
+}
+
 // The other program moves Y from the sub-bar to the top of the main bar; the
 // user renames A and Z and pastes a copy of X. The main bar is written, the
 // sub-bar is not: the main bar takes its file (Y with it, gone from the
