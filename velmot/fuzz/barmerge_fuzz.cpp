@@ -757,13 +757,16 @@ Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
                     kept.push_back(x);
             return kept;
         };
-        // A bar written is its file, with the user's buttons no file holds
-        // after its own (the merge put them into a bar not written).
+        // A bar written is its file, with the user's buttons no file written
+        // holds after its own (the merge put them into a bar not written,
+        // whose file holds the other program's version: the next save puts
+        // them there).
         auto fileAndStaying = [&](int b) {
             QSet<int> held;
             for (int other = 0; other < bars; ++other)
-                for (const Btn& x : ReadBack(world.file(other)))
-                    held.insert(x.Id);
+                if (other == b || ReadFile(world.host(other)) != theirsBytes[std::size_t(other)])
+                    for (const Btn& x : ReadBack(world.file(other)))
+                        held.insert(x.Id);
             Bar bar = ReadBack(world.file(b));
             for (const Btn& x : ours[std::size_t(b)])
                 if (!x.Sep() && !held.contains(x.Id))
@@ -804,6 +807,8 @@ Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
             const Node node = BarNode(w, b);
             check(node);
             const Bar tree = TreeBar(w, node);
+            if (qEnvironmentVariableIsSet("FUZZ_SHOW"))
+                std::fprintf(stderr, "tree of bar %d after the failure:\n%s\n", b, BarFile(tree).constData());
             check(oursLeft(tree, b) ||
                   (b != failBar && (SameButtons(tree, ReadBack(world.file(b))) || SameButtons(tree, fileAndStaying(b)))));
         }
