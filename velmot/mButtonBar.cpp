@@ -203,6 +203,81 @@ QString StoredForm(const ButtonItem& r, int field, const QString& value)
     return QuoteValueIfNeeded(value);
 }
 
+// The raw values of the six fields at a bar position (from 1) of a
+// section's lines, the first line of a name winning as the host reads;
+// null where absent.
+QStringList FieldsAt(const QStringList& lines, int position)
+{
+    QStringList raw(kFieldCount);
+    const QString number = QString::number(position);
+    for (const QString& line : lines) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        const QStringView name = LineName(line, equals);
+        for (int f = 0; f < kFieldCount; ++f)
+            if (raw[f].isNull() && name.compare(QLatin1String(kFields[f]) + number, Qt::CaseInsensitive) == 0)
+                raw[f] = line.sliced(equals + 1).trimmed();
+    }
+    return raw;
+}
+
+// The text a button's tree item shows.
+QString ButtonText(const ButtonItem& r)
+{
+    if (!IsAbsent(r.Menu) && !r.Menu.isEmpty())
+        return ShortCaption(r.Menu);
+    if (!IsAbsent(r.Cmd))
+        return ShortCaption(GetFileNameFromPath(r.Cmd).remove(QLatin1Char('"')));
+    return QString();
+}
+
+// Sets field f of the record to a raw value as read (null: absent), its
+// own form kept where writing the value would not give it back.
+void SetFieldAsRead(ButtonItem& r, int f, const QString& raw)
+{
+    QString* const fields[kFieldCount] = {&r.Button, &r.Cmd, &r.Param, &r.Path, &r.Iconic, &r.Menu};
+    *fields[f] = raw.isNull() ? DataNotFoundString : ValueAsRead(raw);
+    const bool keep = !raw.isNull() && QuoteValueIfNeeded(*fields[f]) != raw;
+    if (keep && r.AsRead.isEmpty())
+        r.AsRead = QList<QString>(kFieldCount);
+    if (!r.AsRead.isEmpty())
+        r.AsRead[f] = keep ? raw : QString();
+}
+
+// The other program's changes of a button (its version `theirs` of the
+// button as read `base`, raw values) merged into the record, the fields the
+// host reads together as one; where both changed one differently, the
+// answer decides. A button leading to a sub-bar keeps its command (its
+// items are that bar's). True when a field changed.
+bool TakeTheirChanges(ButtonItem& r, const QStringList& base, const QStringList& theirs, bool oursOnClash, bool holdsBar)
+{
+    static const std::vector<std::vector<int>> groups = {{0}, {1, 2}, {3}, {4}, {5}};
+    const QString* const fields[kFieldCount] = {&r.Button, &r.Cmd, &r.Param, &r.Path, &r.Iconic, &r.Menu};
+    const auto value = [](const QString& raw) { return raw.isNull() ? DataNotFoundString : ValueAsRead(raw); };
+    bool changed = false;
+    for (const std::vector<int>& group : groups) {
+        bool ours = false;
+        bool theirsDid = false;
+        bool same = true;
+        for (const int f : group) {
+            ours = ours || *fields[f] != value(base[f]);
+            theirsDid = theirsDid || value(theirs[f]) != value(base[f]);
+            same = same && *fields[f] == value(theirs[f]);
+        }
+        if (!theirsDid || same || (ours && oursOnClash) || (holdsBar && group.front() == 1))
+            continue;
+        for (const int f : group)
+            SetFieldAsRead(r, f, theirs[f]);
+        changed = true;
+    }
+    if (changed) {
+        r.ButtonExpanded = ExpandItemPath(r.Button);
+        r.CmdExpanded = ExpandItemPath(r.Cmd);
+    }
+    return changed;
+}
+
 } // namespace
 
 void cButtonBars::ResetItemTable()
@@ -367,10 +442,7 @@ bool cButtonBars::ReadButtonBar(const QString& file, const Node& parent)
             image = lineBreak ? QStringLiteral("i9") : QStringLiteral("i4");
             tag = lineBreak ? TagLineBreak : TagSeparator;
         } else {
-            if (!IsAbsent(r.Menu) && !r.Menu.isEmpty())
-                text = ShortCaption(r.Menu);
-            else if (!IsAbsent(r.Cmd))
-                text = ShortCaption(GetFileNameFromPath(r.Cmd).remove(QLatin1Char('"')));
+            text = ButtonText(r);
             image = QStringLiteral("i6");
             tag = TagButton;
         }
@@ -499,7 +571,9 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
         int OldPositions = 0;
     };
     std::vector<Bar> bars;
-    cSectionWriter writer(*Profile, std::move(ask));
+    // The answer given, for the buttons a failure leaves in no file.
+    std::optional<ClashAnswer> answered;
+    cSectionWriter writer(*Profile, [&](const SectionClash& clash) { return *(answered = ask(clash)); });
     // Every bar read is part of the document, changed or not: a button the
     // other program moved into a bar left alone is still the one we know.
     for (const Node& item : items) {
@@ -539,6 +613,7 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
     for (const Bar& bar : bars)
         sectionOf.insert(bar.Key, bar.Index);
     QSet<QPair<std::size_t, int>> claimed;
+    QHash<const platform::ui::TreeNode*, QPair<std::size_t, int>> claimedBy;
     std::vector<std::size_t> document;
     for (const Bar& bar : bars) {
         document.push_back(bar.Index);
@@ -554,8 +629,10 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
             }
             if (origin.Entry >= 0 && claimed.contains({origin.Section, origin.Entry}))
                 origin = {-1, std::size_t(-1)};
-            if (origin.Entry >= 0)
+            if (origin.Entry >= 0) {
                 claimed.insert({origin.Section, origin.Entry});
+                claimedBy.insert(bar.Children[k].get(), {origin.Section, origin.Entry});
+            }
             origins.push_back(origin);
         }
         writer.KnownAs(bar.Index, std::move(origins));
@@ -569,11 +646,16 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
         return SectionWriteOutcome::Unchanged;
     // The files each section is written in (Windows form), in the order of
     // the sections; what changed in each is known before any is written.
+    // The bars' lines as the other program left them: the version of a
+    // button that a failed save leaves in no file.
     std::vector<QString> holding;
+    std::vector<QStringList> theirLines;
     for (std::size_t i = 0; i < bars.size() + others.size(); ++i) {
         const bool isBar = i < bars.size();
         QString file = isBar ? bars[i].File : (*alongside)[i - bars.size()].File;
-        (void)Profile->SectionLines(isBar ? kSection : (*alongside)[i - bars.size()].Section, file, &file);
+        QStringList lines = Profile->SectionLines(isBar ? kSection : (*alongside)[i - bars.size()].Section, file, &file);
+        if (isBar)
+            theirLines.push_back(std::move(lines));
         holding.push_back(file);
     }
     // Nothing of another save may go out with this one, nor stay queued
@@ -673,6 +755,42 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
             }
         }
     const auto staysIn = [&](const Node& node) { return node && toUnwritten.contains(node.get()); };
+    // A button the user moved out of a bar written into one not written,
+    // where the other program moved it into a bar not written too (that
+    // file holds the other program's version) or removed it (an answer to
+    // keep the removal is not undone by the next save): the button stays
+    // known as its entry as read, kept behind the written file's own
+    // (KeepGone), for the next save to pair the two or ask again.
+    struct Leaving {
+        Node Item;
+        QString Bar;
+        int Entry = -1;
+    };
+    std::vector<Leaving> intoUnwritten;
+    if (!outcome)
+        for (const Bar& to : bars) {
+            if (to.Written)
+                continue;
+            for (const Node& child : to.Children) {
+                const ButtonItem* r = Record(child);
+                const auto by = claimedBy.constFind(child.get());
+                if (!r || by == claimedBy.constEnd())
+                    continue;
+                const auto from = std::find_if(bars.begin(), bars.end(), [&](const Bar& b) { return b.Index == by->first; });
+                if (from == bars.end() || !from->Written || from->Key != r->FromBar)
+                    continue;
+                const std::size_t there = writer.TheirsHeldIn(from->Index, by->second);
+                // (No merge ran either when the other program's file still holds it as read.)
+                bool removed = there == cSectionWriter::kNoSection;
+                if (removed) {
+                    const std::vector<int> asRead = ListNumbersAsRead(ListShape::Bar, from->OldLines, from->OldLines,
+                                                                      theirLines[std::size_t(from - bars.begin())]);
+                    removed = std::find(asRead.begin(), asRead.end(), by->second + 1) == asRead.end();
+                }
+                if (removed || std::any_of(bars.begin(), bars.end(), [&](const Bar& b) { return b.Index == there && !b.Written; }))
+                    intoUnwritten.push_back({child, from->Key, by->second});
+            }
+        }
     QSet<QString> newBaseline;
     std::vector<Node> again;
     std::vector<Node> inPlace;
@@ -738,6 +856,41 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                 heldGone.emplace(cut.FromBar, cut.FromEntry);
     }
     DropHeldIdentities(newBaseline, written);
+    // A button the user moved out of a bar written into one not written,
+    // where the other program held it in a bar written (where it stood or
+    // where that program moved it): the write took it out of the one file
+    // that held the other program's changes of it. It goes on with them
+    // merged in, a new button for the next save.
+    if (!outcome)
+        for (const Bar& to : bars) {
+            if (to.Written)
+                continue;
+            for (const Node& child : to.Children) {
+                ButtonItem* r = Record(child);
+                const auto by = claimedBy.constFind(child.get());
+                if (!r || by == claimedBy.constEnd() || !newBaseline.contains(r->FromBar) ||
+                    child->tag().toString() == TagSeparator || child->tag().toString() == TagLineBreak)
+                    continue;
+                const auto from = std::find_if(bars.begin(), bars.end(), [&](const Bar& b) { return b.Key == r->FromBar; });
+                if (from == bars.end() || !from->Written || by->first != from->Index || by->second != r->FromEntry)
+                    continue;
+                const std::size_t there = writer.TheirsHeldIn(from->Index, r->FromEntry);
+                const auto held = std::find_if(bars.begin(), bars.end(), [&](const Bar& b) { return b.Index == there; });
+                if (held == bars.end() || !held->Written)
+                    continue;
+                // Its version there, paired with the button as read.
+                const QStringList& theirs = theirLines[std::size_t(held - bars.begin())];
+                const std::vector<int> asRead = ListNumbersAsRead(ListShape::Bar, from->OldLines, from->OldLines, theirs);
+                const auto at = std::find(asRead.begin(), asRead.end(), r->FromEntry + 1);
+                if (at == asRead.end())
+                    continue;
+                if (TakeTheirChanges(*r, FieldsAt(from->OldLines, r->FromEntry + 1),
+                                     FieldsAt(theirs, int(at - asRead.begin()) + 1),
+                                     answered.value_or(ClashAnswer::Overwrite) == ClashAnswer::Overwrite,
+                                     child->children() > 0))
+                    child->setText(ButtonText(*r));
+            }
+        }
     // A button still in a bar kept as it was, from one whose baseline is
     // new: no file as read holds it.
     for (const Bar& bar : bars)
@@ -863,8 +1016,16 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                     if (it->first == bar.Key)
                         staying.insert(it->second, it.key());
                 const QHash<int, int> kept = KeepGone(bar.Key, bar.OldLines, bar.OldPositions, [&](int entry) {
-                    return claimed.contains({bar.Index, entry}) && !staying.contains(entry);
+                    return claimed.contains({bar.Index, entry}) && !staying.contains(entry) &&
+                           std::none_of(intoUnwritten.begin(), intoUnwritten.end(), [&](const Leaving& l) {
+                               return l.Bar == bar.Key && l.Entry == entry;
+                           });
                 });
+                for (const Leaving& l : intoUnwritten)
+                    if (ButtonItem* r = Record(l.Item); r && l.Bar == bar.Key && kept.contains(l.Entry)) {
+                        r->FromBar = bar.Key;
+                        r->FromEntry = kept.value(l.Entry);
+                    }
                 for (const Node& child : bar.Item->isValid() ? bar.Item->childNodes() : std::vector<Node>())
                     if (const auto it = std::find(staying.cbegin(), staying.cend(), child.get()); it != staying.cend())
                         if (ButtonItem* r = Record(child); r && kept.contains(it.key())) {

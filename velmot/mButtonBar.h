@@ -126,7 +126,11 @@ public:
     // names what was written and what was not, and leaves every bar not
     // written marked, its changes in the window; a bar written that holds
     // one not written takes its file in place (TakeWrittenFile) and goes
-    // into `reread` too.
+    // into `reread` too. A button the user moved out of a bar written into
+    // one not written takes the other program's changes of it where the
+    // write took them out of their one file; where a file not written holds
+    // the other program's version, or it removed the button, the button
+    // stays the one as read (KeepGone) for the next save to merge or ask.
     platform::Result<SectionWriteOutcome> WriteButtonBars(const std::vector<platform::ui::Node>& items,
                                                           ClashQuestion ask = AskAboutClash,
                                                           std::vector<platform::ui::Node>* reread = nullptr,

@@ -8,8 +8,8 @@
 // window does (the same kinds, and Cut and Paste of buttons and of sub-bar
 // buttons with their sub-bars, within and across bars and across saves);
 // the round ends with a save answered Yes, No or Cancel, a save whose file
-// fails part way (then saved again), or an Open of another bar and back
-// without saving (also after a save). Velmot has no Undo. Each save is
+// fails part way (answered Yes or No, then saved again), or an Open of
+// another bar and back without saving (also after a save). Velmot has no Undo. Each save is
 // checked against the identities:
 // - no button twice, none gone unless a side removed it;
 // - every field change a side made kept, a field both changed differently
@@ -757,28 +757,62 @@ Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
                     kept.push_back(x);
             return kept;
         };
-        // A bar written is its file, with the user's buttons no file holds
-        // after its own (the merge put them into a bar not written).
+        // A bar written is its file, with the user's buttons no file written
+        // holds after its own (the merge put them into a bar not written,
+        // whose file holds the other program's version: the next save puts
+        // them there).
         auto fileAndStaying = [&](int b) {
             QSet<int> held;
             for (int other = 0; other < bars; ++other)
-                for (const Btn& x : ReadBack(world.file(other)))
-                    held.insert(x.Id);
+                if (other == b || ReadFile(world.host(other)) != theirsBytes[std::size_t(other)])
+                    for (const Btn& x : ReadBack(world.file(other)))
+                        held.insert(x.Id);
             Bar bar = ReadBack(world.file(b));
             for (const Btn& x : ours[std::size_t(b)])
                 if (!x.Sep() && !held.contains(x.Id))
                     bar.push_back(x);
             return bar;
         };
+        // A button the user moved into bar b out of a bar written, where the
+        // other program held it in a bar written: those writes took it out
+        // of the one file holding the other program's changes of it, which
+        // it now carries merged (a field both changed differently as answered).
+        auto withTheirs = [&](int b, Bar bar) {
+            const QHash<int, Where> readAt = Places(base);
+            const QHash<int, Where> thereAt = Places(theirs);
+            for (Btn& x : bar) {
+                if (x.Sep() || !readAt.contains(x.Id) || !thereAt.contains(x.Id))
+                    continue;
+                const int from = readAt[x.Id].Bar;
+                const int held = thereAt[x.Id].Bar;
+                if (from == b || held == b || ReadFile(world.host(from)) == theirsBytes[std::size_t(from)] ||
+                    ReadFile(world.host(held)) == theirsBytes[std::size_t(held)])
+                    continue;
+                const Btn& was = *readAt[x.Id].B;
+                const Btn& there = *thereAt[x.Id].B;
+                const unsigned oc = FieldsChanged(was, x);
+                const unsigned tc = FieldsChanged(was, there);
+                const unsigned apart = oc & tc & FieldsChanged(x, there);
+                for (int f = 0; f < kFields; ++f)
+                    if ((tc & (1u << f)) && (!(oc & (1u << f)) || ((apart & (1u << f)) && answer != ClashAnswer::Overwrite)))
+                        x.F[f] = there.F[f];
+            }
+            return bar;
+        };
+        auto oursLeft = [&](const Bar& tree, int b) {
+            return SameButtons(tree, ours[std::size_t(b)]) || SameButtons(tree, oursKept(b)) ||
+                   SameButtons(tree, withTheirs(b, ours[std::size_t(b)])) || SameButtons(tree, withTheirs(b, oursKept(b)));
+        };
         for (int b = 0; b < bars; ++b) {
             const Node node = BarNode(w, b);
             check(node);
             const Bar tree = TreeBar(w, node);
-            check(SameButtons(tree, ours[std::size_t(b)]) || SameButtons(tree, oursKept(b)) ||
+            if (qEnvironmentVariableIsSet("FUZZ_SHOW"))
+                std::fprintf(stderr, "tree of bar %d after the failure:\n%s\n", b, BarFile(tree).constData());
+            check(oursLeft(tree, b) ||
                   (b != failBar && (SameButtons(tree, ReadBack(world.file(b))) || SameButtons(tree, fileAndStaying(b)))));
         }
-        const Bar failTree = TreeBar(w, BarNode(w, failBar));
-        check(SameButtons(failTree, ours[std::size_t(failBar)]) || SameButtons(failTree, oursKept(failBar)));
+        check(oursLeft(TreeBar(w, BarNode(w, failBar)), failBar));
         // A cut held across the failure may be pasted before the save again,
         // into a bar that still shows the user's buttons: the button still
         // where its bar as read was not written or where the other program
@@ -1139,8 +1173,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             continue;
         }
-        const ClashAnswer answer = action == 1 ? ClashAnswer::KeepTheirs : action == 2 ? ClashAnswer::Cancel : ClashAnswer::Overwrite;
         const int failBar = action == 3 ? in.next(model.Bars) : -1;
+        // A save that fails is answered Yes or No.
+        const ClashAnswer answer = action == 1 || (action == 3 && in.next(2)) ? ClashAnswer::KeepTheirs
+                                   : action == 2                               ? ClashAnswer::Cancel
+                                                                               : ClashAnswer::Overwrite;
         const Ended ended = SaveAndCheck(s, in, answer, failBar);
         if (ended == Ended::Over)
             break;

@@ -1002,6 +1002,153 @@ TEST_F(VelmotOneDocument, AButtonTheOtherProgramMovedIntoABarNotWrittenKeepsTheU
     close();
 }
 
+// The user moves X out of the main bar into the sub-bar (cut and paste or
+// Move To) and renames A and Z, while the other program changes X where it
+// stood, moves it into the sub-bar too or deletes it. The main bar is
+// written (without X), the sub-bar is not. Where the main bar held the
+// other program's X, the write took the one copy of its change: X goes on
+// in the window with the change merged in. Where the sub-bar's file holds
+// it or the other program deleted it, X stays known as the button as read:
+// the next save merges it with no question, or asks again and does as
+// answered. (Before, the change was lost, X moved by both stood twice, and
+// a "No" that kept the deletion was undone with no question.)
+TEST_F(VelmotOneDocument, AButtonMovedFromABarWrittenIntoOneNotWrittenKeepsTheOtherProgramsChange)
+{
+    struct Row {
+        const char* what;
+        bool cut;         // cut and pasted after Y, else Move To (first)
+        const char* name; // the user's rename of X first, if any
+        std::vector<Button> theirsMain, theirsSub;
+        Answer answer;    // to "X: mine moved", asked at each save; OK: none
+        QStringList shown;       // the sub-bar in the window after the failure
+        std::vector<Button> sub; // after the save again
+    };
+    const Row rows[] = {
+        {"cut and paste, the other program renamed it", true, nullptr, {A, X.named("X9"), Sub, B}, {Y, Z}, Answer::OK,
+         {"Y", "X9", "Z2"}, {Y, X.named("X9"), Z.named("Z2")}},
+        {"Move To, the other program changed its icon", false, nullptr, {A, X.icon("x2.ico"), Sub, B}, {Y, Z},
+         Answer::OK, {"X", "Y", "Z2"}, {X.icon("x2.ico"), Y, Z.named("Z2")}},
+        {"the user renamed it, the other program changed its icon", true, "X2", {A, X.icon("x2.ico"), Sub, B}, {Y, Z},
+         Answer::OK, {"Y", "X2", "Z2"}, {Y, X.icon("x2.ico").named("X2"), Z.named("Z2")}},
+        {"both moved it there, the other program changed its icon", true, "X2", {A, Sub, B}, {Y, X.icon("x2.ico"), Z},
+         Answer::OK, {"Y", "X2", "Z2"}, {Y, X.icon("x2.ico").named("X2"), Z.named("Z2")}},
+        {"the other program deleted it, Yes", true, nullptr, {A, Sub, B}, {Y, Z}, Answer::Yes, {"Y", "X", "Z2"},
+         {Y, X, Z.named("Z2")}},
+        {"the other program deleted it, No", true, nullptr, {A, Sub, B}, {Y, Z}, Answer::No, {"Y", "X", "Z2"},
+         {Y, Z.named("Z2")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        frmMain& w = open({A, X, Sub, B});
+        select(named(w.mtvRootNode, "X"));
+        if (row.name)
+            w.txtToolTip->setText(QString::fromLatin1(row.name));
+        if (row.cut) {
+            w.mnuEditCut_Click();
+            select(named(subBar(), "Y"));
+            w.mnuEditPaste_Click();
+        } else {
+            moveTo(QStringLiteral("Sub"));
+        }
+        select(named(w.mtvRootNode, "A"));
+        w.txtToolTip->setText(QStringLiteral("A2"));
+        select(named(subBar(), "Z"));
+        w.txtToolTip->setText(QStringLiteral("Z2"));
+        theirs(mainFile, row.theirsMain);
+        theirs(subFile, row.theirsSub);
+        const auto asked = [&] {
+            if (row.answer != Answer::OK)
+                script.expectMessage(QStringLiteral("X: mine moved"), row.answer);
+        };
+        asked();
+        platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
+        script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
+        EXPECT_FALSE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A.named("A2"), Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText(row.theirsSub));
+        EXPECT_EQ(texts(subBar()), row.shown);
+        asked();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A.named("A2"), Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        // A second save asks nothing.
+        select(named(w.mtvRootNode, "A2"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({Sub, B}));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        close();
+    }
+}
+
+// The user moves X out of the main bar into the second sub-bar (and renames
+// A, Z and E); the other program moves X into the first sub-bar and changes
+// its icon. The main bar and the first sub-bar are written, the second is
+// not. Yes: X goes on in the second with the other program's icon (the
+// writes took the one copy of it), and the next save writes it there (before,
+// with the icon lost). No: X is in the first sub-bar's file and leaves the
+// second.
+TEST_F(VelmotOneDocument, AButtonMovedApartIntoABarNotWrittenKeepsTheOtherProgramsChange)
+{
+    const Button Sub2{"s2.ico", "C:\\Bars\\sub2.bar", "Sub2"};
+    const QString sub2File = QStringLiteral("C:\\Bars\\sub2.bar");
+    struct Row {
+        Answer answer;
+        QStringList shown;            // the second sub-bar after the failure
+        std::vector<Button> sub, sub2; // after the save again
+    };
+    const Row rows[] = {
+        {Answer::Yes, {"E2", "X"}, {Y, Z.named("Z2")}, {E.named("E2"), X.icon("x2.ico")}},
+        {Answer::No, {"E2"}, {Y, Z.named("Z2"), X.icon("x2.ico")}, {E.named("E2")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.answer == Answer::Yes ? "Yes" : "No");
+        put(QStringLiteral("Bars\\sub2.bar"), BarFile({E}));
+        frmMain& w = open({A, X, Sub, Sub2}, {Y, Z});
+        const Node second = named(w.mtvRootNode, "Sub2");
+        second->setExpanded(true);
+        w.TreeView1_Expand(second);
+        select(named(w.mtvRootNode, "X"));
+        w.mnuEditCut_Click();
+        select(named(second, "E"));
+        w.mnuEditPaste_Click();
+        select(named(second, "E"));
+        w.txtToolTip->setText(QStringLiteral("E2"));
+        select(named(w.mtvRootNode, "A"));
+        w.txtToolTip->setText(QStringLiteral("A2"));
+        select(named(subBar(), "Z"));
+        w.txtToolTip->setText(QStringLiteral("Z2"));
+        theirs(mainFile, {A, Sub, Sub2});
+        theirs(subFile, {Y, Z, X.icon("x2.ico")});
+        platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub2.bar")), platform::WriteStep::Rename);
+        script.expectMessage(QStringLiteral("X: mine moved into sub2.bar"), row.answer);
+        script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar, C:\\Bars\\sub.bar."),
+                             Answer::OK);
+        EXPECT_FALSE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A.named("A2"), Sub, Sub2}));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        EXPECT_EQ(disk(sub2File), BarText({E}));
+        EXPECT_EQ(texts(named(w.mtvRootNode, "Sub2")), row.shown);
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        EXPECT_EQ(disk(sub2File), BarText(row.sub2));
+        // A second save asks nothing.
+        select(named(w.mtvRootNode, "A2"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({Sub, Sub2}));
+        EXPECT_EQ(disk(subFile), BarText(row.sub));
+        EXPECT_EQ(disk(sub2File), BarText(row.sub2));
+        close();
+    }
+}
+
 // The other program moves Y from the sub-bar to the top of the main bar; the
 // user renames A and Z and pastes a copy of X. The main bar is written, the
 // sub-bar is not: the main bar takes its file (Y with it, gone from the
