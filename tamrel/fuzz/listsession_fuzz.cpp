@@ -40,7 +40,8 @@
 // each entry known by content (a history text stays, an item keeps its
 // caption or its command), and in one round it either puts entries in or
 // takes them out, never both, so that its entries pair with the ones read
-// by content alone; it never empties a list.
+// by content alone (nor puts any into a list where an edit waits on an
+// entry it took out before); it never empties a list.
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mSettings.h"
@@ -770,7 +771,9 @@ struct Session {
             List& d = m.Disk;
             const int kind = In.next(6);
             if (kind == 0 || d.empty()) {
-                if (!putsIn)
+                // An edit waiting on an entry it took out in an earlier round
+                // still reads that entry: one put in its place would be it, changed.
+                if (!putsIn || std::any_of(m.Base.begin(), m.Base.end(), [&](const Entry& e) { return !Find(d, e.Id); }))
                     continue;
                 const int at = m.K == Kind::History && In.next(2) ? 0 : In.next(int(d.size()) + 1);
                 d.insert(d.begin() + at, Make(m.K));
