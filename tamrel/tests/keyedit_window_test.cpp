@@ -2030,6 +2030,55 @@ TEST_F(TamrelKeyEdits, UndoOfANewListKeyAfterASaveTakesItsValueOut)
     EXPECT_EQ(wincmdOnDisk(), withParameters);
 }
 
+// A history entry the user put after the list with New Key closes up with
+// the list over an entry the user deleted, alone or after one the other
+// program put first: the host reads it.
+TEST_F(TamrelKeyEdits, AHistoryEntryPutAfterTheListClosesUpOverADeletion)
+{
+    const QByteArray original = exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", "2=C:\\"});
+    struct Case {
+        const char* what;
+        QByteArray theirs, expected;
+        const char* shownAt; // the window's key of the new entry afterwards
+    };
+    const Case cases[] = {
+        {"nobody else", original, exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\", "2=D:\\"}), "2"},
+        {"another put an entry first",
+         exampleWithHistory({"[LeftHistory]", "0=E:\\", "1=C:\\Projects\\src\\", "2=C:\\Projects\\", "3=C:\\"}),
+         exampleWithHistory({"[LeftHistory]", "0=E:\\", "1=C:\\Projects\\src\\", "2=C:\\", "3=D:\\"}), "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(original);
+        ASSERT_NE(w, nullptr);
+        select("LeftHistory", "2");
+        emit w->mnuEdit->aboutToShow();
+        ASSERT_TRUE(w->mnuEditNewKey->isEnabled());
+        {
+            ScriptedResponder script;
+            script.expectDialog(QStringLiteral("frmAddNewIniKey"), [](QDialog& shown) {
+                auto& dialog = static_cast<tamrel::frmAddNewIniKey&>(shown);
+                dialog.Text1->setText(QStringLiteral("3"));
+                dialog.cmdOK_Click();
+            });
+            w->mnuEditNewKey->trigger();
+            EXPECT_EQ(script.pending(), 0);
+        }
+        ASSERT_TRUE(w->txtInplaceEdit->isVisible());
+        w->txtInplaceEdit->setText(QStringLiteral("3=D:\\"));
+        QTest::keyClick(w->txtInplaceEdit, Qt::Key_Return);
+        select("LeftHistory", "1");
+        w->mnuEditDelete->trigger();
+        put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), c.expected) << wincmdOnDisk().constData();
+        EXPECT_EQ(at(key("LeftHistory", c.shownAt), "pvalue"), QStringLiteral("D:\\"));
+        // A second save asks nothing and writes nothing.
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), c.expected);
+    }
+}
+
 // A history exported into another pair with an entry the user deleted is
 // numbered there as the host reads it, closed up as a save writes it.
 TEST_F(TamrelKeyEdits, AHistoryExportedElsewhereIsClosedUpOverADeletedEntry)
