@@ -890,7 +890,8 @@ struct Session {
                 const List asRead = m.WriterBase();
                 const Entry* read = Find(asRead, e.Id);
                 if (f == 1) {
-                    if (!read || read->F[1] == e.F[1])
+                    // (An item without a command is known by its caption alone.)
+                    if (!read || (read->F[1] == e.F[1] && !e.F[1].isNull()))
                         e.F[0] = Marked(e.F[0], mark);
                 } else if (In.next(2) == 0) {
                     if (!read || read->F[0] == e.F[0])
