@@ -100,6 +100,26 @@ protected:
         window()->mnuFileImport->trigger();
         EXPECT_EQ(script.pending(), 0);
     }
+    // New Key beside the selected key, and the line typed into the value
+    // editor that opens on it.
+    void newKeyTyped(const QString& name, const QString& line)
+    {
+        emit window()->mnuEdit->aboutToShow();
+        ASSERT_TRUE(window()->mnuEditNewKey->isEnabled());
+        {
+            ScriptedResponder script;
+            script.expectDialog(QStringLiteral("frmAddNewIniKey"), [name](QDialog& shown) {
+                auto& dialog = static_cast<tamrel::frmAddNewIniKey&>(shown);
+                dialog.Text1->setText(name);
+                dialog.cmdOK_Click();
+            });
+            window()->mnuEditNewKey->trigger();
+            EXPECT_EQ(script.pending(), 0);
+        }
+        ASSERT_TRUE(window()->txtInplaceEdit->isVisible());
+        window()->txtInplaceEdit->setText(line);
+        QTest::keyClick(window()->txtInplaceEdit, Qt::Key_Return);
+    }
     // What the host reads of a key of the open settings file.
     static QString hostReads(const char* section, const char* name)
     {
@@ -2000,21 +2020,7 @@ TEST_F(TamrelKeyEdits, UndoOfANewListKeyAfterASaveTakesItsValueOut)
         exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe"})));
     ASSERT_NE(w, nullptr);
     select("user", "menu2");
-    emit w->mnuEdit->aboutToShow();
-    ASSERT_TRUE(w->mnuEditNewKey->isEnabled());
-    {
-        ScriptedResponder script;
-        script.expectDialog(QStringLiteral("frmAddNewIniKey"), [](QDialog& shown) {
-            auto& dialog = static_cast<tamrel::frmAddNewIniKey&>(shown);
-            dialog.Text1->setText(QStringLiteral("param2"));
-            dialog.cmdOK_Click();
-        });
-        w->mnuEditNewKey->trigger();
-        EXPECT_EQ(script.pending(), 0);
-    }
-    ASSERT_TRUE(w->txtInplaceEdit->isVisible());
-    w->txtInplaceEdit->setText(QStringLiteral("param2=/s"));
-    QTest::keyClick(w->txtInplaceEdit, Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(newKeyTyped(QStringLiteral("param2"), QStringLiteral("param2=/s")));
     put(QStringLiteral("TC\\wincmd.ini"), clockFirst);
     saveAnswering();
     const QByteArray withParameters = QByteArray(clockFirst).replace("cmd3=calc.exe", "cmd3=calc.exe" + exampleEol() + "param3=/s");
@@ -2052,21 +2058,7 @@ TEST_F(TamrelKeyEdits, AHistoryEntryPutAfterTheListClosesUpOverADeletion)
         tamrel::frmMain* w = restartOn(original);
         ASSERT_NE(w, nullptr);
         select("LeftHistory", "2");
-        emit w->mnuEdit->aboutToShow();
-        ASSERT_TRUE(w->mnuEditNewKey->isEnabled());
-        {
-            ScriptedResponder script;
-            script.expectDialog(QStringLiteral("frmAddNewIniKey"), [](QDialog& shown) {
-                auto& dialog = static_cast<tamrel::frmAddNewIniKey&>(shown);
-                dialog.Text1->setText(QStringLiteral("3"));
-                dialog.cmdOK_Click();
-            });
-            w->mnuEditNewKey->trigger();
-            EXPECT_EQ(script.pending(), 0);
-        }
-        ASSERT_TRUE(w->txtInplaceEdit->isVisible());
-        w->txtInplaceEdit->setText(QStringLiteral("3=D:\\"));
-        QTest::keyClick(w->txtInplaceEdit, Qt::Key_Return);
+        ASSERT_NO_FATAL_FAILURE(newKeyTyped(QStringLiteral("3"), QStringLiteral("3=D:\\")));
         select("LeftHistory", "1");
         w->mnuEditDelete->trigger();
         put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
