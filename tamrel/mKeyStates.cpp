@@ -2258,27 +2258,25 @@ bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
                 numberNow.insert(read[i], first + int(i));
         const int baseEnd = ListEnd(list.Shape, base);
         const int nowEnd = ListEnd(list.Shape, now);
-        // Each key's name at its entry's number now; an entry made new goes
-        // after the list, and after it an entry the other program removed
-        // while the user's edit of it waits: its edit stays its own, asked
-        // about at the save, and takes no number of another entry.
-        int past = nowEnd;
-        for (const pugi::xml_node& key : list.Keys) {
-            bool lead = false;
-            const int n = ListNumber(list.Shape, doc.GetAttributeValue(key, kName), &lead);
-            if (n >= baseEnd)
-                past = std::max(past, n - baseEnd + nowEnd + 1);
-        }
+        // Each key's name at its entry's number now; an entry the other
+        // program removed while the user's edit of it waits goes right after
+        // the list (its edit stays its own, asked about at the save as an
+        // entry as read, and takes no number of another entry), and an entry
+        // made new after those.
         QHash<int, int> lostAt; // by number as read
-        std::set<int> lostNumbers;
+        std::set<int> lostNumbers, madeNew;
         for (const pugi::xml_node& key : list.Keys) {
             bool lead = false;
             const int n = ListNumber(list.Shape, doc.GetAttributeValue(key, kName), &lead);
             if (n >= 0 && n < baseEnd && !numberNow.contains(n))
                 lostNumbers.insert(n);
+            else if (n >= baseEnd)
+                madeNew.insert(n);
         }
+        int past = nowEnd;
         for (const int n : lostNumbers)
             lostAt.insert(n, past++);
+        const int newFrom = past;
         // The other keys of such an entry go with it, as set to what they
         // hold: the entry stays whole for the save's answer.
         std::vector<pugi::xml_node> entryKeys = list.Keys;
@@ -2305,7 +2303,7 @@ bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
             const int n = ListNumber(list.Shape, name, &lead);
             if (n < 0)
                 continue;
-            const int to = n >= baseEnd ? n - baseEnd + nowEnd : numberNow.value(n, lostAt.value(n, -1));
+            const int to = n >= baseEnd ? n - baseEnd + newFrom : numberNow.value(n, lostAt.value(n, -1));
             if (to != n)
                 renames.emplace_back(key, Renumbered(list.Shape, name, to));
         }
@@ -2313,6 +2311,8 @@ bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
             QHash<int, int> step;
             for (int n = first; n < baseEnd; ++n)
                 step.insert(n, numberNow.value(n, lostAt.value(n, -1)));
+            for (const int n : madeNew)
+                step.insert(n, n - baseEnd + newFrom);
             AddListMoves(list.Logical, list.Section, step);
         }
         doc.SetListAsRead(list.Logical, list.Section, now);

@@ -2311,7 +2311,8 @@ TEST_F(TamrelKeyEdits, ACommandAndItsParametersAreAskedAboutTogetherInTheFileTha
 // stays the user's: after Cancel, or a save whose file could not be written
 // (or that found the file renumbered), the window shows every entry the file
 // holds at its number and the edit on its own entry after them, never on
-// another's number; the next save asks about it, and Yes keeps it whole.
+// another's number, nor past an item the user put after the list; the next
+// save asks about it, and Yes keeps it whole.
 TEST_F(TamrelKeyEdits, AnEditWaitingOnAnEntryTheOtherProgramRemovedStaysItsOwn)
 {
     const QByteArray eol = exampleEol();
@@ -2330,6 +2331,7 @@ TEST_F(TamrelKeyEdits, AnEditWaitingOnAnEntryTheOtherProgramRemovedStaysItsOwn)
         const char* what;
         const char *section, *name, *typed; // no text: the key deleted
         bool fails;                         // the first save cannot write the file; else Cancel at its question
+        const char* added;                  // an item put after the list first (New Key menu3: its caption)
         QByteArray theirs;
         const char* asked; // the next save's question (none: no question)
         const char* movedTo;
@@ -2337,17 +2339,21 @@ TEST_F(TamrelKeyEdits, AnEditWaitingOnAnEntryTheOtherProgramRemovedStaysItsOwn)
         QByteArray expected;                                    // after Yes
     };
     const Case cases[] = {
-        {"a history entry typed, Cancel", "Selection", "1", "*.cfg", false, theirsHistory, "[Selection]", "2",
+        {"a history entry typed, Cancel", "Selection", "1", "*.cfg", false, nullptr, theirsHistory, "[Selection]", "2",
          {{"0", "*.log"}, {"1", "*.txt"}}, QByteArray(theirsHistory).replace("1=*.txt" + eol, "1=*.txt" + eol + "2=*.cfg" + eol)},
-        {"an item's command typed, Cancel", "user", "cmd2", "calc2.exe", false, theirsMenu, "[user] Calculator", "cmd3",
+        {"an item's command typed, Cancel", "user", "cmd2", "calc2.exe", false, nullptr, theirsMenu, "[user] Calculator", "cmd3",
          {{"menu1", "Clock"}, {"menu2", "Notes"}, {"cmd2", "notepad.exe"}},
          QByteArray(theirsMenu).replace("cmd2=notepad.exe" + eol,
                                         "cmd2=notepad.exe" + eol + "menu3=Calculator" + eol + "cmd3=calc2.exe" + eol)},
-        {"an item's command typed, the save fails", "user", "cmd2", "calc2.exe", true, theirsMenu, "[user] Calculator",
+        {"an item's command typed, the save fails", "user", "cmd2", "calc2.exe", true, nullptr, theirsMenu, "[user] Calculator",
          "cmd3", {{"menu1", "Clock"}, {"menu2", "Notes"}, {"cmd2", "notepad.exe"}},
          QByteArray(theirsMenu).replace("cmd2=notepad.exe" + eol,
                                         "cmd2=notepad.exe" + eol + "menu3=Calculator" + eol + "cmd3=calc2.exe" + eol)},
-        {"the last item's caption deleted, the save fails", "user", "menu2", nullptr, true, notesRemoved, nullptr,
+        {"an item's command typed beside an item put after the list, Cancel", "user", "cmd2", "calc2.exe", false, "Paint",
+         theirsMenu, "[user] Calculator", "cmd3", {{"menu1", "Clock"}, {"menu2", "Notes"}, {"cmd2", "notepad.exe"}},
+         QByteArray(theirsMenu).replace("cmd2=notepad.exe" + eol, "cmd2=notepad.exe" + eol + "menu3=Calculator" + eol +
+                                                                    "cmd3=calc2.exe" + eol + "menu4=Paint" + eol)},
+        {"the last item's caption deleted, the save fails", "user", "menu2", nullptr, true, nullptr, notesRemoved, nullptr,
          "menu1", {}, QByteArray(notesRemoved).replace("menu1=Calculator" + eol, "")},
     };
     const QString host = sandbox.path(QStringLiteral("c/TC/wincmd.ini"));
@@ -2355,6 +2361,10 @@ TEST_F(TamrelKeyEdits, AnEditWaitingOnAnEntryTheOtherProgramRemovedStaysItsOwn)
         SCOPED_TRACE(c.what);
         tamrel::frmMain* w = restartOn(original);
         ASSERT_NE(w, nullptr);
+        if (c.added) {
+            select(c.section, "menu2");
+            ASSERT_NO_FATAL_FAILURE(newKeyTyped(QStringLiteral("menu3"), QStringLiteral("menu3=") + QString::fromUtf8(c.added)));
+        }
         typeOrDelete(c.section, c.name, c.typed);
         const QString value = at(key(c.section, c.name), "pvalue");
         put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
@@ -2380,6 +2390,10 @@ TEST_F(TamrelKeyEdits, AnEditWaitingOnAnEntryTheOtherProgramRemovedStaysItsOwn)
         for (const auto& [name, shownValue] : c.shown) {
             EXPECT_EQ(at(key(c.section, name), "pvalue"), shownValue) << name;
             EXPECT_EQ(at(key(c.section, name), "pchanged"), "") << name;
+        }
+        // The new item after the waiting one.
+        if (c.added) {
+            EXPECT_EQ(at(key(c.section, "menu4"), "pvalue"), QString::fromUtf8(c.added));
         }
         saveAnswering(c.asked ? QString::fromUtf8(c.asked) : QString(), Answer::Yes);
         EXPECT_EQ(wincmdOnDisk(), c.expected);
