@@ -1,7 +1,8 @@
 // libFuzzer target for whole editing sessions of Tamrel's numbered lists,
 // through the engine the window uses (KeyStates: value edits, deletions and
 // comments of single keys, New Key, undo and redo records, Save, Export into
-// another pair) against a model whose entries carry hidden identities. Three lists of the settings file: a
+// another pair, Import of the settings file from another) against a model
+// whose entries carry hidden identities. Three lists of the settings file: a
 // history ([LeftHistory], its section sent to history.ini by a redirection
 // key when the input says so), the start menu ([user]: menuN, cmdN, paramN)
 // and another history ([Selection]).
