@@ -2071,6 +2071,37 @@ TEST_F(TamrelKeyEdits, AHistoryEntryPutAfterTheListClosesUpOverADeletion)
     }
 }
 
+// An import that takes a history entry out (the other file lacks it): a
+// save whose file could not be written leaves the deletion waiting, and the
+// window does not show the entry back; the next save deletes it.
+TEST_F(TamrelKeyEdits, AnEntryAnImportTookOutStaysOutAfterAFailedSave)
+{
+    const QByteArray selection = exampleLines({"[Selection]", "0=*.txt", "1=*.bar *.mnu"});
+    const QByteArray original = wincmdOnDisk();
+    ASSERT_TRUE(original.contains(selection));
+    put(QStringLiteral("S\\wincmd.ini"), "[Selection]\r\n0=*.txt\r\n");
+    tamrel::frmMain* w = restartOn(original);
+    ASSERT_NE(w, nullptr);
+    select("Selection", "0");
+    ScriptedResponder script;
+    importFrom(script, QStringLiteral("C:\\S\\wincmd.ini"), QString());
+    EXPECT_FALSE(key("Selection", "1"));
+    const QString host = sandbox.path(QStringLiteral("c/TC/wincmd.ini"));
+    script.expectMessage(QStringLiteral("wincmd.ini"), Answer::OK);
+    platform::failNextAtomicWriteOf(host, platform::WriteStep::Write);
+    w->mnuFileSave->trigger();
+    platform::failNextAtomicWriteOf(host, platform::WriteStep::None);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(wincmdOnDisk(), original);
+    EXPECT_FALSE(key("Selection", "1"));
+    saveAnswering();
+    const QByteArray expected = QByteArray(original).replace(selection, exampleLines({"[Selection]", "0=*.txt"}));
+    EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().constData();
+    // A second save asks nothing and writes nothing.
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), expected);
+}
+
 // A history exported into another pair with an entry the user deleted is
 // numbered there as the host reads it, closed up as a save writes it.
 TEST_F(TamrelKeyEdits, AHistoryExportedElsewhereIsClosedUpOverADeletedEntry)
