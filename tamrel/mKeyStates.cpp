@@ -225,15 +225,15 @@ QStringList HistoryWithout(const QStringList& olds, const QStringList& news, std
         lastKept = n;
     for (auto it = added.begin(); it != added.end();)
         it = it->first > lastKept ? added.erase(it) : std::next(it);
+    qsizetype after = 0; // where the next entry goes: after the last one numbered
     const auto number = [&](const QString& line, int n, int asRead) {
         QStringView name, value;
         (void)SplitLine(line, name, value);
-        result << QString::number(knownAs.size()) + QLatin1Char('=') + value.toString();
+        result.insert(after++, QString::number(knownAs.size()) + QLatin1Char('=') + value.toString());
         knownAs.push_back(asRead);
         if (numbers)
             numbers->push_back(n);
     };
-    bool addedDone = false;
     for (const QString& line : news) {
         bool off = false;
         const int n = numberOf(line, &off);
@@ -242,19 +242,18 @@ QStringList HistoryWithout(const QStringList& olds, const QStringList& news, std
             knownAs.clear();
             return news;
         }
-        if (!off && added.count(n)) {
-            // The user's own after the list, in their order, where the first stood.
-            if (!std::exchange(addedDone, true))
-                for (const auto& [at, own] : added)
-                    number(own, at, -1);
+        if (!off && added.count(n))
             continue;
-        }
         if (off || n < 0 || n >= end) {
             result << line;
             continue;
         }
+        after = result.size();
         number(line, n, n);
     }
+    // The user's own after the list, in their order, after the entries as read.
+    for (const auto& [n, own] : added)
+        number(own, n, -1);
     return result;
 }
 

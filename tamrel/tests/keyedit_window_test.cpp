@@ -83,6 +83,24 @@ protected:
         select(section, name);
         window()->mnuEditDelete->trigger();
     }
+    // Exports the selected category into this settings file through the two dialogs.
+    void exportTo(const QString& wincmd)
+    {
+        ScriptedResponder script;
+        script.expectDialog(QStringLiteral("frmImportExport"), [](QDialog& shown) {
+            auto& dialog = static_cast<tamrel::frmImportExport&>(shown);
+            EXPECT_EQ(dialog.CheckedNodeKeys().size(), 1);
+            dialog.cmdOK_Click();
+        });
+        script.expectDialog(QStringLiteral("frmSelectIniFile"), [wincmd](QDialog& shown) {
+            auto& dialog = static_cast<tamrel::frmSelectIniFile&>(shown);
+            dialog.cboWincmd->setEditText(wincmd);
+            dialog.cboWcxftp->setEditText(QString());
+            dialog.cmdOK_Click();
+        });
+        window()->mnuFileExport->trigger();
+        EXPECT_EQ(script.pending(), 0);
+    }
     // Imports the selected category from this pair through the two dialogs.
     void importFrom(ScriptedResponder& script, const QString& wincmd, const QString& wcxftp)
     {
@@ -2038,7 +2056,7 @@ TEST_F(TamrelKeyEdits, UndoOfANewListKeyAfterASaveTakesItsValueOut)
 
 // A history entry the user put after the list with New Key closes up with
 // the list over an entry the user deleted, alone or after one the other
-// program put first: the host reads it.
+// program put first: the host reads it, and so it is exported elsewhere.
 TEST_F(TamrelKeyEdits, AHistoryEntryPutAfterTheListClosesUpOverADeletion)
 {
     const QByteArray original = exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", "2=C:\\"});
@@ -2061,6 +2079,10 @@ TEST_F(TamrelKeyEdits, AHistoryEntryPutAfterTheListClosesUpOverADeletion)
         ASSERT_NO_FATAL_FAILURE(newKeyTyped(QStringLiteral("3"), QStringLiteral("3=D:\\")));
         select("LeftHistory", "1");
         w->mnuEditDelete->trigger();
+        put(QStringLiteral("TC\\other.ini"), exampleLines({"[Configuration]", "UseLongNames=1"}));
+        exportTo(QStringLiteral("C:\\TC\\other.ini"));
+        EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/other.ini")),
+                  exampleLines({"[Configuration]", "UseLongNames=1", "[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\", "2=D:\\"}));
         put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
         saveAnswering();
         EXPECT_EQ(wincmdOnDisk(), c.expected) << wincmdOnDisk().constData();
@@ -2111,20 +2133,7 @@ TEST_F(TamrelKeyEdits, AHistoryExportedElsewhereIsClosedUpOverADeletedEntry)
     put(QStringLiteral("TC\\other.ini"), exampleLines({"[Configuration]", "UseLongNames=1"}));
     select("LeftHistory", "0");
     w->mnuEditDelete->trigger();
-    ScriptedResponder script;
-    script.expectDialog(QStringLiteral("frmImportExport"), [](QDialog& shown) {
-        auto& dialog = static_cast<tamrel::frmImportExport&>(shown);
-        EXPECT_EQ(dialog.CheckedNodeKeys().size(), 1);
-        dialog.cmdOK_Click();
-    });
-    script.expectDialog(QStringLiteral("frmSelectIniFile"), [](QDialog& shown) {
-        auto& dialog = static_cast<tamrel::frmSelectIniFile&>(shown);
-        dialog.cboWincmd->setEditText(QStringLiteral("C:\\TC\\other.ini"));
-        dialog.cboWcxftp->setEditText(QString());
-        dialog.cmdOK_Click();
-    });
-    w->mnuFileExport->trigger();
-    EXPECT_EQ(script.pending(), 0);
+    exportTo(QStringLiteral("C:\\TC\\other.ini"));
     const auto reads = [](const char* name) {
         return platform::profile::readString(QStringLiteral("LeftHistory"), QString::fromUtf8(name), QStringLiteral("-"), 4096,
                                              QStringLiteral("C:\\TC\\other.ini"));
