@@ -741,6 +741,8 @@ struct Session {
     // (taken out only in the ticked section).
     // Tried on a window that shows its files as read (no edit waiting, no
     // line under the comment mark, no key past a list, no redirection).
+    // (The import queues the ticked section's keys for deletion by number:
+    // until a save writes that list, the other program does not renumber it.)
     void ImportWhole()
     {
         if (Redirected || !Doc.DeletionQueue().empty())
@@ -855,6 +857,14 @@ struct Session {
             ListModel& m = L[s];
             List& d = m.Disk;
             const int kind = In.next(6);
+            // Keys an import queued for deletion name their keys by number: the
+            // window does not move that list's edits after a save that did not
+            // write it, so the other program only changes fields there.
+            const bool queued = std::any_of(Doc.DeletionQueue().begin(), Doc.DeletionQueue().end(), [&](const auto& q) {
+                return DataDocument::ResolveSectionName(q.Section).compare(QLatin1String(kSections[s].Name), Qt::CaseInsensitive) == 0;
+            });
+            if (queued && (kind < 4 || d.empty()))
+                continue;
             if (kind == 0 || d.empty()) {
                 // An edit waiting on an entry it took out in an earlier round
                 // still reads that entry: one put in its place would be it, changed.
