@@ -12,6 +12,7 @@
 #include "tamrel/cIniCache.h"
 #include "tamrel/mProgramSettings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -1100,6 +1101,12 @@ bool DataDocument::TakeFileSections(const cIniCache& wincmd, const cIniCache& wc
         }
         if (!section)
             return;
+        // A key whose deletion waits in the queue (an import took it out) gets no row.
+        const auto queued = [&](const QString& name) {
+            return std::any_of(m_deletionQueue.cbegin(), m_deletionQueue.cend(), [&](const QueuedDeletion& q) {
+                return Same(q.File, fields.File) && Same(ResolveSectionName(q.Section), fields.Section) && Same(q.Name, name);
+            });
+        };
         pugi::xml_node before;
         for (int i = section->Keys().Count() - 1; i >= 0; --i) {
             const QString& name = section->Keys().At(i).Name;
@@ -1107,6 +1114,8 @@ bool DataDocument::TakeFileSections(const cIniCache& wincmd, const cIniCache& wc
                 before = found;
                 continue;
             }
+            if (queued(name))
+                continue;
             before = NewGeneratedKey(category, fields, name, before);
             changed = true;
         }

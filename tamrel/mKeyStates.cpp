@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -185,14 +186,19 @@ QString Renumbered(ListShape shape, const QString& strName, int number)
 // A history whose edited lines (news) left out entries of the list as read
 // (olds, a list without a gap): the user deleted those entries, so the others
 // close up, numbered from 0 as the host reads them, each one told by
-// `knownAs` which entry as read it is. A value switched off under the
-// comment mark keeps its line; one before an entry kept ends the list there,
-// so the list goes key by key (news comes back, knownAs empty).
-QStringList HistoryWithout(const QStringList& olds, const QStringList& news, std::vector<int>& knownAs)
+// `knownAs` which entry as read it is (-1: one the user put after the list,
+// which closes up with it) and by `numbers` (if given) the number it had in
+// news. A value switched off under the comment mark keeps its line; one
+// before an entry kept ends the list there, so the list goes key by key
+// (news comes back, knownAs empty).
+QStringList HistoryWithout(const QStringList& olds, const QStringList& news, std::vector<int>& knownAs,
+                           std::vector<int>* numbers = nullptr)
 {
     const int end = ListEnd(ListShape::History, olds);
     QStringList result;
     knownAs.clear();
+    if (numbers)
+        numbers->clear();
     // The number of the line, and whether it is under the comment mark.
     const auto numberOf = [](const QString& line, bool* off) {
         QStringView name, value;
@@ -207,11 +213,27 @@ QStringList HistoryWithout(const QStringList& olds, const QStringList& news, std
         return ListNumber(ListShape::History, name, &lead);
     };
     int lastKept = -1;
+    std::map<int, QString> added; // the user's entries after the list, up to the first number missing
     for (const QString& line : news) {
         bool off = false;
-        if (const int n = numberOf(line, &off); !off && n < end)
+        if (const int n = numberOf(line, &off); !off && n >= 0 && n < end)
             lastKept = std::max(lastKept, n);
+        else if (!off && n >= end)
+            added.emplace(n, line);
     }
+    for (int n = end; added.count(n); ++n)
+        lastKept = n;
+    for (auto it = added.begin(); it != added.end();)
+        it = it->first > lastKept ? added.erase(it) : std::next(it);
+    qsizetype after = 0; // where the next entry goes: after the last one numbered
+    const auto number = [&](const QString& line, int n, int asRead) {
+        QStringView name, value;
+        (void)SplitLine(line, name, value);
+        result.insert(after++, QString::number(knownAs.size()) + QLatin1Char('=') + value.toString());
+        knownAs.push_back(asRead);
+        if (numbers)
+            numbers->push_back(n);
+    };
     for (const QString& line : news) {
         bool off = false;
         const int n = numberOf(line, &off);
@@ -220,15 +242,18 @@ QStringList HistoryWithout(const QStringList& olds, const QStringList& news, std
             knownAs.clear();
             return news;
         }
+        if (!off && added.count(n))
+            continue;
         if (off || n < 0 || n >= end) {
             result << line;
             continue;
         }
-        QStringView name, value;
-        (void)SplitLine(line, name, value);
-        result << QString::number(knownAs.size()) + QLatin1Char('=') + value.toString();
-        knownAs.push_back(n);
+        after = result.size();
+        number(line, n, n);
     }
+    // The user's own after the list, in their order, after the entries as read.
+    for (const auto& [n, own] : added)
+        number(own, n, -1);
     return result;
 }
 
@@ -1319,12 +1344,12 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                 keyByKeySteps[g].clear();
                 QStringList olds = lines(groups[g], false), news = lines(groups[g], true);
                 ListShape shape = groups[g].Shape;
-                std::vector<int> knownAs;
+                std::vector<int> knownAs, closedFrom;
                 oursNumbers[g].clear();
                 if (shape != ListShape::None && !groups[g].Whole)
                     DropUnreadAsRead(shape, olds, news);
                 if (shape == ListShape::History && KeysPastTheList(shape, news) && !KeysPastTheList(shape, olds))
-                    news = HistoryWithout(olds, news, knownAs);
+                    news = HistoryWithout(olds, news, knownAs, &closedFrom);
                 leftOvers[g].clear();
                 if (shape != ListShape::None && shape != ListShape::History && !groups[g].Whole && KeysPastTheList(shape, news)) {
                     leftOvers[g] = TakeLeftOverKeys(shape, olds, news);
@@ -1512,8 +1537,8 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                             oursNumbers[g].push_back(n);
                     else
                         writer.KnownAs(groups[g].Index, knownAs);
-                    for (const int k : knownAs)
-                        oursNumbers[g].push_back(k);
+                    for (const int n : closedFrom)
+                        oursNumbers[g].push_back(n);
                 }
             }
             const platform::Result<SectionWriteOutcome> committed = writer.Commit(cSectionWriter::Flush::Later);
@@ -2232,27 +2257,25 @@ bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
                 numberNow.insert(read[i], first + int(i));
         const int baseEnd = ListEnd(list.Shape, base);
         const int nowEnd = ListEnd(list.Shape, now);
-        // Each key's name at its entry's number now; an entry made new goes
-        // after the list, and after it an entry the other program removed
-        // while the user's edit of it waits: its edit stays its own, asked
-        // about at the save, and takes no number of another entry.
-        int past = nowEnd;
-        for (const pugi::xml_node& key : list.Keys) {
-            bool lead = false;
-            const int n = ListNumber(list.Shape, doc.GetAttributeValue(key, kName), &lead);
-            if (n >= baseEnd)
-                past = std::max(past, n - baseEnd + nowEnd + 1);
-        }
+        // Each key's name at its entry's number now; an entry the other
+        // program removed while the user's edit of it waits goes right after
+        // the list (its edit stays its own, asked about at the save as an
+        // entry as read, and takes no number of another entry), and an entry
+        // made new after those.
         QHash<int, int> lostAt; // by number as read
-        std::set<int> lostNumbers;
+        std::set<int> lostNumbers, madeNew;
         for (const pugi::xml_node& key : list.Keys) {
             bool lead = false;
             const int n = ListNumber(list.Shape, doc.GetAttributeValue(key, kName), &lead);
             if (n >= 0 && n < baseEnd && !numberNow.contains(n))
                 lostNumbers.insert(n);
+            else if (n >= baseEnd)
+                madeNew.insert(n);
         }
+        int past = nowEnd;
         for (const int n : lostNumbers)
             lostAt.insert(n, past++);
+        const int newFrom = past;
         // The other keys of such an entry go with it, as set to what they
         // hold: the entry stays whole for the save's answer.
         std::vector<pugi::xml_node> entryKeys = list.Keys;
@@ -2279,7 +2302,7 @@ bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
             const int n = ListNumber(list.Shape, name, &lead);
             if (n < 0)
                 continue;
-            const int to = n >= baseEnd ? n - baseEnd + nowEnd : numberNow.value(n, lostAt.value(n, -1));
+            const int to = n >= baseEnd ? n - baseEnd + newFrom : numberNow.value(n, lostAt.value(n, -1));
             if (to != n)
                 renames.emplace_back(key, Renumbered(list.Shape, name, to));
         }
@@ -2287,6 +2310,8 @@ bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
             QHash<int, int> step;
             for (int n = first; n < baseEnd; ++n)
                 step.insert(n, numberNow.value(n, lostAt.value(n, -1)));
+            for (const int n : madeNew)
+                step.insert(n, n - baseEnd + newFrom);
             AddListMoves(list.Logical, list.Section, step);
         }
         doc.SetListAsRead(list.Logical, list.Section, now);

@@ -1,7 +1,8 @@
 // libFuzzer target for whole editing sessions of Tamrel's numbered lists,
 // through the engine the window uses (KeyStates: value edits, deletions and
 // comments of single keys, New Key, undo and redo records, Save, Export into
-// another pair) against a model whose entries carry hidden identities. Three lists of the settings file: a
+// another pair, Import of the settings file from another) against a model
+// whose entries carry hidden identities. Three lists of the settings file: a
 // history ([LeftHistory], its section sent to history.ini by a redirection
 // key when the input says so), the start menu ([user]: menuN, cmdN, paramN)
 // and another history ([Selection]).
@@ -40,13 +41,15 @@
 // each entry known by content (a history text stays, an item keeps its
 // caption or its command), and in one round it either puts entries in or
 // takes them out, never both, so that its entries pair with the ones read
-// by content alone; it never empties a list.
+// by content alone (nor puts any into a list where an edit waits on an
+// entry it took out before); it never empties a list.
 #include "common/cProfile.h"
 #include "common/globals.h"
 #include "common/mSettings.h"
 #include "platform/core/fileio.h"
 #include "platform/core/paths.h"
 #include "platform/ini/profile.h"
+#include "tamrel/mCommandLine.h"
 #include "tamrel/mDataFile.h"
 #include "tamrel/mKeyStates.h"
 #include "tamrel/mProgramSettings.h"
@@ -206,6 +209,7 @@ struct ListModel {
     List Disk;                              // the file now
     QHash<int, QHash<int, FieldEdit>> Edits; // by id, by field
     bool Unordered = false; // the window's order of this list is not known (an edited entry the file lost)
+    List Added;             // entries the user put in (an import), after the list
     QHash<int, QHash<int, QString>> Commented; // by id, by field: the file's lines under the comment mark
     void TakeCommented(const QStringList& lines)
     {
@@ -254,6 +258,10 @@ struct ListModel {
             else if (K == Kind::Menu || off)
                 ended = true;
         }
+        if (!ended)
+            out.insert(out.end(), Added.begin(), Added.end());
+        else if (gap && !Added.empty())
+            *gap = true;
         return out;
     }
 };
@@ -589,8 +597,11 @@ struct Session {
             return;
         }
         if (op == 8) {
-            if (In.next(2))
+            const int which = In.next(3);
+            if (which == 1)
                 NewParameters();
+            else if (which == 2)
+                ImportWhole();
             else
                 ExportElsewhere();
             return;
@@ -654,7 +665,7 @@ struct Session {
         if (ours.empty())
             return;
         const Entry& item = ours[std::size_t(In.next(int(ours.size())))];
-        if (!item.F[2].isNull())
+        if (!item.F[2].isNull() || !Find(L[s].Base, item.Id))
             return;
         int number = -1;
         pugi::xml_node category;
@@ -721,6 +732,83 @@ struct Session {
             CheckWindow(l);
     }
 
+    // Import of the whole settings file from another pair, as the window does
+    // it (every section made anew from it, undo and redo gone): key n of a
+    // list takes the other file's value, an edit of the entry read at n; a
+    // key it lacks is deleted, one it adds is new. The other file's list is
+    // the window's with values changed (each keeps its entry's token), a
+    // parameter put in or taken out, the last entry gone or one put after
+    // (taken out only in the ticked section).
+    // Tried on a window that shows its files as read (no edit waiting, no
+    // line under the comment mark, no key past a list, no redirection).
+    // (The import queues the ticked section's keys for deletion by number:
+    // until a save writes that list, the other program does not renumber it.)
+    void ImportWhole()
+    {
+        if (Redirected || !Doc.DeletionQueue().empty())
+            return;
+        for (int s = 0; s < kLists; ++s)
+            if (!L[s].Edits.isEmpty() || !L[s].Added.empty() || L[s].Unordered || KeyByKey[s] || !L[s].Commented.isEmpty())
+                return;
+        const int ticked = In.next(kLists);
+        const std::vector<pugi::xml_node> keys = KeysOf(ticked);
+        if (keys.empty())
+            return;
+        List source[kLists];
+        QByteArray file = "[Configuration]\r\nUseLongNames=1\r\n";
+        for (int s = 0; s < kLists; ++s) {
+            const Kind k = L[s].K;
+            const List& base = L[s].Base;
+            const int length = In.next(3);
+            std::size_t count = base.size();
+            // Only the ticked section's keys the other file lacks are deleted
+            // (the others made anew leave without a deletion): not tried.
+            if (length == 1 && count > 1 && s == ticked)
+                --count;
+            for (std::size_t n = 0; n < count; ++n) {
+                Entry e = base[n];
+                for (int f = 0; f < FieldCount(k); ++f) {
+                    const int change = In.next(3);
+                    if (change == 1)
+                        e.F[f] = Marked(e.F[f].isNull() ? NewField(k, f, e.Id) : e.F[f], QStringLiteral("i%1").arg(++Marks));
+                    else if (change == 2 && f == 2 && (e.F[f].isNull() || s == ticked))
+                        e.F[f] = e.F[f].isNull() ? NewField(k, f, e.Id) : QString();
+                }
+                source[s].push_back(std::move(e));
+            }
+            if (length == 2)
+                source[s].push_back(Make(k));
+            file += QByteArray("[") + kSections[s].Name + "]\r\n";
+            for (const QString& line : LinesOf(k, source[s]))
+                file += line.toUtf8() + "\r\n";
+        }
+        Put(W.host(QStringLiteral("source.ini")), file);
+        const QByteArray before[2] = {Disk(W.host(QStringLiteral("wincmd.ini"))), Disk(W.host(QStringLiteral("history.ini")))};
+        std::vector<TransferNode> nodes{{Doc.GetAttributeValue(keys.front().parent(), QStringLiteral("pid")), true, -1}};
+        check(States.Import(nodes, {W.windows(QStringLiteral("source.ini")), QString()}, {true, true, true}).has_value());
+        UseInstallDirOfIni(WincmdIni);
+        check(Disk(W.host(QStringLiteral("wincmd.ini"))) == before[0]);
+        check(Disk(W.host(QStringLiteral("history.ini"))) == before[1]);
+        TUndo.clear();
+        TRedo.clear();
+        Undo.clear();
+        Redo.clear();
+        for (int s = 0; s < kLists; ++s) {
+            ListModel& m = L[s];
+            for (std::size_t n = 0; n < m.Base.size(); ++n)
+                for (int f = 0; f < FieldCount(m.K); ++f) {
+                    FieldEdit& e = EditOf(s, m.Base[n].Id, f);
+                    e.Now = n < source[s].size() ? source[s][n].F[f] : QString();
+                    e.Present = !e.Now.isNull();
+                    e.Commented = false;
+                }
+            for (std::size_t n = m.Base.size(); n < source[s].size(); ++n)
+                m.Added.push_back(source[s][n]);
+            if (Show())
+                std::fprintf(stderr, "user: import [%s]: %s\n", kSections[s].Name, qPrintable(Text(source[s])));
+        }
+    }
+
     void Replay(bool blnUndo)
     {
         std::vector<Record>& from = blnUndo ? Undo : Redo;
@@ -769,8 +857,18 @@ struct Session {
             ListModel& m = L[s];
             List& d = m.Disk;
             const int kind = In.next(6);
+            // Keys an import queued for deletion name their keys by number: the
+            // window does not move that list's edits after a save that did not
+            // write it, so the other program only changes fields there.
+            const bool queued = std::any_of(Doc.DeletionQueue().begin(), Doc.DeletionQueue().end(), [&](const auto& q) {
+                return DataDocument::ResolveSectionName(q.Section).compare(QLatin1String(kSections[s].Name), Qt::CaseInsensitive) == 0;
+            });
+            if (queued && (kind < 4 || d.empty()))
+                continue;
             if (kind == 0 || d.empty()) {
-                if (!putsIn)
+                // An edit waiting on an entry it took out in an earlier round
+                // still reads that entry: one put in its place would be it, changed.
+                if (!putsIn || std::any_of(m.Base.begin(), m.Base.end(), [&](const Entry& e) { return !Find(d, e.Id); }))
                     continue;
                 const int at = m.K == Kind::History && In.next(2) ? 0 : In.next(int(d.size()) + 1);
                 d.insert(d.begin() + at, Make(m.K));
@@ -803,7 +901,8 @@ struct Session {
                 const List asRead = m.WriterBase();
                 const Entry* read = Find(asRead, e.Id);
                 if (f == 1) {
-                    if (!read || read->F[1] == e.F[1])
+                    // (An item without a command is known by its caption alone.)
+                    if (!read || (read->F[1] == e.F[1] && !e.F[1].isNull()))
                         e.F[0] = Marked(e.F[0], mark);
                 } else if (In.next(2) == 0) {
                     if (!read || read->F[0] == e.F[0])
@@ -919,6 +1018,10 @@ struct Session {
         // Entries the other program removed that the answer keeps.
         for (const Entry& o : ours)
             if (Find(base, o.Id) && !Find(m.Disk, o.Id) && asked.contains(o.Id) && blnOurs)
+                out.push_back(o);
+        // The user's insertions.
+        for (const Entry& o : ours)
+            if (!Find(base, o.Id))
                 out.push_back(o);
         return out;
     }
@@ -1061,6 +1164,7 @@ struct Session {
             m.Disk = back.L;
             m.TakeCommented(profile.SectionLines(QLatin1String(kSections[s].Name), Wincmd()));
             m.Edits.clear();
+            m.Added.clear();
             m.Unordered = false;
             CheckWindow(s);
         }

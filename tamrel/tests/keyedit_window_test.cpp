@@ -83,6 +83,24 @@ protected:
         select(section, name);
         window()->mnuEditDelete->trigger();
     }
+    // Exports the selected category into this settings file through the two dialogs.
+    void exportTo(const QString& wincmd)
+    {
+        ScriptedResponder script;
+        script.expectDialog(QStringLiteral("frmImportExport"), [](QDialog& shown) {
+            auto& dialog = static_cast<tamrel::frmImportExport&>(shown);
+            EXPECT_EQ(dialog.CheckedNodeKeys().size(), 1);
+            dialog.cmdOK_Click();
+        });
+        script.expectDialog(QStringLiteral("frmSelectIniFile"), [wincmd](QDialog& shown) {
+            auto& dialog = static_cast<tamrel::frmSelectIniFile&>(shown);
+            dialog.cboWincmd->setEditText(wincmd);
+            dialog.cboWcxftp->setEditText(QString());
+            dialog.cmdOK_Click();
+        });
+        window()->mnuFileExport->trigger();
+        EXPECT_EQ(script.pending(), 0);
+    }
     // Imports the selected category from this pair through the two dialogs.
     void importFrom(ScriptedResponder& script, const QString& wincmd, const QString& wcxftp)
     {
@@ -99,6 +117,26 @@ protected:
         });
         window()->mnuFileImport->trigger();
         EXPECT_EQ(script.pending(), 0);
+    }
+    // New Key beside the selected key, and the line typed into the value
+    // editor that opens on it.
+    void newKeyTyped(const QString& name, const QString& line)
+    {
+        emit window()->mnuEdit->aboutToShow();
+        ASSERT_TRUE(window()->mnuEditNewKey->isEnabled());
+        {
+            ScriptedResponder script;
+            script.expectDialog(QStringLiteral("frmAddNewIniKey"), [name](QDialog& shown) {
+                auto& dialog = static_cast<tamrel::frmAddNewIniKey&>(shown);
+                dialog.Text1->setText(name);
+                dialog.cmdOK_Click();
+            });
+            window()->mnuEditNewKey->trigger();
+            EXPECT_EQ(script.pending(), 0);
+        }
+        ASSERT_TRUE(window()->txtInplaceEdit->isVisible());
+        window()->txtInplaceEdit->setText(line);
+        QTest::keyClick(window()->txtInplaceEdit, Qt::Key_Return);
     }
     // What the host reads of a key of the open settings file.
     static QString hostReads(const char* section, const char* name)
@@ -2000,21 +2038,7 @@ TEST_F(TamrelKeyEdits, UndoOfANewListKeyAfterASaveTakesItsValueOut)
         exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe"})));
     ASSERT_NE(w, nullptr);
     select("user", "menu2");
-    emit w->mnuEdit->aboutToShow();
-    ASSERT_TRUE(w->mnuEditNewKey->isEnabled());
-    {
-        ScriptedResponder script;
-        script.expectDialog(QStringLiteral("frmAddNewIniKey"), [](QDialog& shown) {
-            auto& dialog = static_cast<tamrel::frmAddNewIniKey&>(shown);
-            dialog.Text1->setText(QStringLiteral("param2"));
-            dialog.cmdOK_Click();
-        });
-        w->mnuEditNewKey->trigger();
-        EXPECT_EQ(script.pending(), 0);
-    }
-    ASSERT_TRUE(w->txtInplaceEdit->isVisible());
-    w->txtInplaceEdit->setText(QStringLiteral("param2=/s"));
-    QTest::keyClick(w->txtInplaceEdit, Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(newKeyTyped(QStringLiteral("param2"), QStringLiteral("param2=/s")));
     put(QStringLiteral("TC\\wincmd.ini"), clockFirst);
     saveAnswering();
     const QByteArray withParameters = QByteArray(clockFirst).replace("cmd3=calc.exe", "cmd3=calc.exe" + exampleEol() + "param3=/s");
@@ -2030,6 +2054,76 @@ TEST_F(TamrelKeyEdits, UndoOfANewListKeyAfterASaveTakesItsValueOut)
     EXPECT_EQ(wincmdOnDisk(), withParameters);
 }
 
+// A history entry the user put after the list with New Key closes up with
+// the list over an entry the user deleted, alone or after one the other
+// program put first: the host reads it, and so it is exported elsewhere.
+TEST_F(TamrelKeyEdits, AHistoryEntryPutAfterTheListClosesUpOverADeletion)
+{
+    const QByteArray original = exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", "2=C:\\"});
+    struct Case {
+        const char* what;
+        QByteArray theirs, expected;
+        const char* shownAt; // the window's key of the new entry afterwards
+    };
+    const Case cases[] = {
+        {"nobody else", original, exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\", "2=D:\\"}), "2"},
+        {"another put an entry first",
+         exampleWithHistory({"[LeftHistory]", "0=E:\\", "1=C:\\Projects\\src\\", "2=C:\\Projects\\", "3=C:\\"}),
+         exampleWithHistory({"[LeftHistory]", "0=E:\\", "1=C:\\Projects\\src\\", "2=C:\\", "3=D:\\"}), "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(original);
+        ASSERT_NE(w, nullptr);
+        select("LeftHistory", "2");
+        ASSERT_NO_FATAL_FAILURE(newKeyTyped(QStringLiteral("3"), QStringLiteral("3=D:\\")));
+        select("LeftHistory", "1");
+        w->mnuEditDelete->trigger();
+        put(QStringLiteral("TC\\other.ini"), exampleLines({"[Configuration]", "UseLongNames=1"}));
+        exportTo(QStringLiteral("C:\\TC\\other.ini"));
+        EXPECT_EQ(sandbox.readFile(QStringLiteral("c/TC/other.ini")),
+                  exampleLines({"[Configuration]", "UseLongNames=1", "[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\", "2=D:\\"}));
+        put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), c.expected) << wincmdOnDisk().constData();
+        EXPECT_EQ(at(key("LeftHistory", c.shownAt), "pvalue"), QStringLiteral("D:\\"));
+        // A second save asks nothing and writes nothing.
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), c.expected);
+    }
+}
+
+// An import that takes a history entry out (the other file lacks it): a
+// save whose file could not be written leaves the deletion waiting, and the
+// window does not show the entry back; the next save deletes it.
+TEST_F(TamrelKeyEdits, AnEntryAnImportTookOutStaysOutAfterAFailedSave)
+{
+    const QByteArray selection = exampleLines({"[Selection]", "0=*.txt", "1=*.bar *.mnu"});
+    const QByteArray original = wincmdOnDisk();
+    ASSERT_TRUE(original.contains(selection));
+    put(QStringLiteral("S\\wincmd.ini"), "[Selection]\r\n0=*.txt\r\n");
+    tamrel::frmMain* w = restartOn(original);
+    ASSERT_NE(w, nullptr);
+    select("Selection", "0");
+    ScriptedResponder script;
+    importFrom(script, QStringLiteral("C:\\S\\wincmd.ini"), QString());
+    EXPECT_FALSE(key("Selection", "1"));
+    const QString host = sandbox.path(QStringLiteral("c/TC/wincmd.ini"));
+    script.expectMessage(QStringLiteral("wincmd.ini"), Answer::OK);
+    platform::failNextAtomicWriteOf(host, platform::WriteStep::Write);
+    w->mnuFileSave->trigger();
+    platform::failNextAtomicWriteOf(host, platform::WriteStep::None);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(wincmdOnDisk(), original);
+    EXPECT_FALSE(key("Selection", "1"));
+    saveAnswering();
+    const QByteArray expected = QByteArray(original).replace(selection, exampleLines({"[Selection]", "0=*.txt"}));
+    EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().constData();
+    // A second save asks nothing and writes nothing.
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), expected);
+}
+
 // A history exported into another pair with an entry the user deleted is
 // numbered there as the host reads it, closed up as a save writes it.
 TEST_F(TamrelKeyEdits, AHistoryExportedElsewhereIsClosedUpOverADeletedEntry)
@@ -2039,20 +2133,7 @@ TEST_F(TamrelKeyEdits, AHistoryExportedElsewhereIsClosedUpOverADeletedEntry)
     put(QStringLiteral("TC\\other.ini"), exampleLines({"[Configuration]", "UseLongNames=1"}));
     select("LeftHistory", "0");
     w->mnuEditDelete->trigger();
-    ScriptedResponder script;
-    script.expectDialog(QStringLiteral("frmImportExport"), [](QDialog& shown) {
-        auto& dialog = static_cast<tamrel::frmImportExport&>(shown);
-        EXPECT_EQ(dialog.CheckedNodeKeys().size(), 1);
-        dialog.cmdOK_Click();
-    });
-    script.expectDialog(QStringLiteral("frmSelectIniFile"), [](QDialog& shown) {
-        auto& dialog = static_cast<tamrel::frmSelectIniFile&>(shown);
-        dialog.cboWincmd->setEditText(QStringLiteral("C:\\TC\\other.ini"));
-        dialog.cboWcxftp->setEditText(QString());
-        dialog.cmdOK_Click();
-    });
-    w->mnuFileExport->trigger();
-    EXPECT_EQ(script.pending(), 0);
+    exportTo(QStringLiteral("C:\\TC\\other.ini"));
     const auto reads = [](const char* name) {
         return platform::profile::readString(QStringLiteral("LeftHistory"), QString::fromUtf8(name), QStringLiteral("-"), 4096,
                                              QStringLiteral("C:\\TC\\other.ini"));
@@ -2270,7 +2351,8 @@ TEST_F(TamrelKeyEdits, ACommandAndItsParametersAreAskedAboutTogetherInTheFileTha
 // stays the user's: after Cancel, or a save whose file could not be written
 // (or that found the file renumbered), the window shows every entry the file
 // holds at its number and the edit on its own entry after them, never on
-// another's number; the next save asks about it, and Yes keeps it whole.
+// another's number, nor past an item the user put after the list; the next
+// save asks about it, and Yes keeps it whole.
 TEST_F(TamrelKeyEdits, AnEditWaitingOnAnEntryTheOtherProgramRemovedStaysItsOwn)
 {
     const QByteArray eol = exampleEol();
@@ -2289,6 +2371,7 @@ TEST_F(TamrelKeyEdits, AnEditWaitingOnAnEntryTheOtherProgramRemovedStaysItsOwn)
         const char* what;
         const char *section, *name, *typed; // no text: the key deleted
         bool fails;                         // the first save cannot write the file; else Cancel at its question
+        const char* added;                  // an item put after the list first (New Key menu3: its caption)
         QByteArray theirs;
         const char* asked; // the next save's question (none: no question)
         const char* movedTo;
@@ -2296,17 +2379,21 @@ TEST_F(TamrelKeyEdits, AnEditWaitingOnAnEntryTheOtherProgramRemovedStaysItsOwn)
         QByteArray expected;                                    // after Yes
     };
     const Case cases[] = {
-        {"a history entry typed, Cancel", "Selection", "1", "*.cfg", false, theirsHistory, "[Selection]", "2",
+        {"a history entry typed, Cancel", "Selection", "1", "*.cfg", false, nullptr, theirsHistory, "[Selection]", "2",
          {{"0", "*.log"}, {"1", "*.txt"}}, QByteArray(theirsHistory).replace("1=*.txt" + eol, "1=*.txt" + eol + "2=*.cfg" + eol)},
-        {"an item's command typed, Cancel", "user", "cmd2", "calc2.exe", false, theirsMenu, "[user] Calculator", "cmd3",
+        {"an item's command typed, Cancel", "user", "cmd2", "calc2.exe", false, nullptr, theirsMenu, "[user] Calculator", "cmd3",
          {{"menu1", "Clock"}, {"menu2", "Notes"}, {"cmd2", "notepad.exe"}},
          QByteArray(theirsMenu).replace("cmd2=notepad.exe" + eol,
                                         "cmd2=notepad.exe" + eol + "menu3=Calculator" + eol + "cmd3=calc2.exe" + eol)},
-        {"an item's command typed, the save fails", "user", "cmd2", "calc2.exe", true, theirsMenu, "[user] Calculator",
+        {"an item's command typed, the save fails", "user", "cmd2", "calc2.exe", true, nullptr, theirsMenu, "[user] Calculator",
          "cmd3", {{"menu1", "Clock"}, {"menu2", "Notes"}, {"cmd2", "notepad.exe"}},
          QByteArray(theirsMenu).replace("cmd2=notepad.exe" + eol,
                                         "cmd2=notepad.exe" + eol + "menu3=Calculator" + eol + "cmd3=calc2.exe" + eol)},
-        {"the last item's caption deleted, the save fails", "user", "menu2", nullptr, true, notesRemoved, nullptr,
+        {"an item's command typed beside an item put after the list, Cancel", "user", "cmd2", "calc2.exe", false, "Paint",
+         theirsMenu, "[user] Calculator", "cmd3", {{"menu1", "Clock"}, {"menu2", "Notes"}, {"cmd2", "notepad.exe"}},
+         QByteArray(theirsMenu).replace("cmd2=notepad.exe" + eol, "cmd2=notepad.exe" + eol + "menu3=Calculator" + eol +
+                                                                    "cmd3=calc2.exe" + eol + "menu4=Paint" + eol)},
+        {"the last item's caption deleted, the save fails", "user", "menu2", nullptr, true, nullptr, notesRemoved, nullptr,
          "menu1", {}, QByteArray(notesRemoved).replace("menu1=Calculator" + eol, "")},
     };
     const QString host = sandbox.path(QStringLiteral("c/TC/wincmd.ini"));
@@ -2314,6 +2401,10 @@ TEST_F(TamrelKeyEdits, AnEditWaitingOnAnEntryTheOtherProgramRemovedStaysItsOwn)
         SCOPED_TRACE(c.what);
         tamrel::frmMain* w = restartOn(original);
         ASSERT_NE(w, nullptr);
+        if (c.added) {
+            select(c.section, "menu2");
+            ASSERT_NO_FATAL_FAILURE(newKeyTyped(QStringLiteral("menu3"), QStringLiteral("menu3=") + QString::fromUtf8(c.added)));
+        }
         typeOrDelete(c.section, c.name, c.typed);
         const QString value = at(key(c.section, c.name), "pvalue");
         put(QStringLiteral("TC\\wincmd.ini"), c.theirs);
@@ -2339,6 +2430,10 @@ TEST_F(TamrelKeyEdits, AnEditWaitingOnAnEntryTheOtherProgramRemovedStaysItsOwn)
         for (const auto& [name, shownValue] : c.shown) {
             EXPECT_EQ(at(key(c.section, name), "pvalue"), shownValue) << name;
             EXPECT_EQ(at(key(c.section, name), "pchanged"), "") << name;
+        }
+        // The new item after the waiting one.
+        if (c.added) {
+            EXPECT_EQ(at(key(c.section, "menu4"), "pvalue"), QString::fromUtf8(c.added));
         }
         saveAnswering(c.asked ? QString::fromUtf8(c.asked) : QString(), Answer::Yes);
         EXPECT_EQ(wincmdOnDisk(), c.expected);
