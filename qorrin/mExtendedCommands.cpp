@@ -451,6 +451,9 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
     in.FieldGroups = {FieldBit(1) | FieldBit(2)}; // cmd and param run as one line
     in.OursBase.assign(ours.Entries.size(), -1);
     std::vector<bool> taken(base.Entries.size(), false);
+    // A command left in both files whose copies the other program left as
+    // they were: by our entry, the copy not taken (-1: none).
+    std::vector<int> otherCopy(ours.Entries.size(), -1);
     for (std::size_t o = 0; o < ours.Entries.size(); ++o) {
         const CommandDoc::Entry& e = ours.Entries[o];
         int b = -1;
@@ -491,6 +494,8 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
                 if ((copyChanged.value_or(false) && !fromChanged.value_or(false)) || (!fromChanged && copyChanged)) {
                     file = other;
                     source = copy;
+                } else if (fromChanged == false && copyChanged == false) {
+                    otherCopy[o] = baseOfSection[std::size_t(other)][std::size_t(copy)];
                 }
             }
             if (file >= 0 && file < kCommandFiles && source >= 0 &&
@@ -545,7 +550,23 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
             keys.push_back(qHash(all, 2));
         }
     };
-    const MergeResult merge = MergeDocuments(in);
+    MergeResult merge = MergeDocuments(in);
+    // Of two copies alike in their keys, the one the other program moved
+    // is the command: a move of it there is no deletion of ours.
+    {
+        bool rebound = false;
+        for (const MergeClash& clash : merge.Clashes) {
+            if (clash.Ours >= 0 || !(clash.TheirsDid & EntryMoved))
+                continue;
+            for (std::size_t o = 0; o < otherCopy.size(); ++o)
+                if (otherCopy[o] == clash.Base && in.OursBase[o] >= 0) {
+                    in.OursBase[o] = clash.Base;
+                    rebound = true;
+                }
+        }
+        if (rebound)
+            merge = MergeDocuments(in);
+    }
 
     // The clashes, each asked about as one command. A side that only emptied
     // keys of a command the other deleted wanted it gone too.

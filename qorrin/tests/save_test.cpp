@@ -2470,6 +2470,68 @@ TEST_F(QorrinTwoCommandFiles, ASaveAfterAPartlyFailedOneFinishesItAskingNothingA
     }
 }
 
+// em_alpha moved into the companion, Usercmd.ini failing; then the other
+// program moves the companion's copy to its end, which the user moved back
+// or left. The copy it moved is the command: left, it is where the other
+// program put it, once, with no question; moved back, both moved it, asked
+// as such, and each answer leaves it once where that side has it. A second
+// save asks nothing and changes only what the user changes.
+TEST_F(QorrinTwoCommandFiles, TheCopyTheOtherProgramMovedAfterAPartlyFailedSaveIsTheCommand)
+{
+    const QByteArray alphaSection = "[em_alpha]\r\ncmd=alpha.exe\r\nmenu=\r\nx-kept=1\r\n";
+    const QByteArray bravo = "[em_bravo]\r\ncmd=bravo.exe\r\nmenu=Bravo tip\r\n";
+    const QByteArray companionAsRead = kCompanion + QByteArray("[em_delta]\r\ncmd=delta.exe\r\n");
+    const char* const asked = "em_alpha: mine moved into Usercmd.ini, place 1, the other program's moved to place 3";
+    struct Row {
+        const char* name;
+        bool back;
+        Answer answer; // Yes where nothing is asked
+        QByteArray usercmd, companion;
+    };
+    const Row rows[] = {
+        {"left there", false, Answer::Yes, bravo, companionAsRead + alphaSection},
+        {"moved back, mine", true, Answer::Yes, alphaSection + bravo, companionAsRead},
+        {"moved back, theirs", true, Answer::No, bravo, companionAsRead + alphaSection},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        putSettings("[Common]\r\nTCRestartDelay=20\r\n[Lumbrel]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+        theirs(kUsercmd, companionAsRead);
+        startIn(3);
+        moveToCompanion("em_alpha");
+        platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/TC/usercmd.ini")), platform::WriteStep::Rename);
+        {
+            ScriptedResponder script;
+            script.expectMessage(QStringLiteral("C:\\TC\\Usercmd.ini"), Answer::OK);
+            EXPECT_FALSE(w->mnuFileSave_Click());
+        }
+        ASSERT_EQ(companion(), alphaSection + companionAsRead);
+        if (row.back)
+            moveToCompanion("em_alpha", "Usercmd.ini");
+        put(QStringLiteral("TC\\Language\\WCMD_ENG.INI"), companionAsRead + alphaSection);
+        {
+            ScriptedResponder script;
+            if (row.back)
+                script.expectMessage(QString::fromLatin1(asked), row.answer);
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+            EXPECT_EQ(script.messages().size(), row.back ? 1u : 0u);
+        }
+        EXPECT_EQ(QString::fromLatin1(usercmd()), QString::fromLatin1(row.usercmd));
+        EXPECT_EQ(QString::fromLatin1(companion()), QString::fromLatin1(row.companion));
+        EXPECT_FALSE(w->DocumentChanged());
+        rename("em_bravo", "em_bravo2");
+        {
+            ScriptedResponder script;
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.messages().size(), 0u);
+        }
+        EXPECT_EQ(QString::fromLatin1(usercmd()), QString::fromLatin1(QByteArray(row.usercmd).replace("[em_bravo]", "[em_bravo2]")));
+        EXPECT_EQ(QString::fromLatin1(companion()), QString::fromLatin1(row.companion));
+        stop();
+    }
+}
+
 } // namespace
 
 // A save that reads a user-command file back (another program changed
