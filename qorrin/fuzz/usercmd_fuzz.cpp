@@ -401,6 +401,32 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
         both.intersect(read);
         return OrderOf(side[std::size_t(at.File)], both) != OrderOf(base[std::size_t(was.File)], both);
     };
+    // A failed save's leftover copy is a section of its file to the other
+    // program: a move past it is a move there, and which of the two moved
+    // is the merge's reading.
+    auto leftoverReordered = [&](int id) {
+        for (int f = 0; f < kCommandFiles; ++f) {
+            const auto key = [](const Cmd& c) { return c.Id * 2 + int(c.Stale); };
+            const auto has = [&](const std::vector<Cmd>& file, int k) {
+                return std::any_of(file.begin(), file.end(), [&](const Cmd& c) { return key(c) == k; });
+            };
+            const std::vector<Cmd>& was = baseNow[std::size_t(f)];
+            const std::vector<Cmd>& now = theirsNow[std::size_t(f)];
+            if (std::none_of(was.begin(), was.end(), [](const Cmd& c) { return c.Stale; }) ||
+                std::none_of(was.begin(), was.end(), [&](const Cmd& c) { return c.Id == id; }))
+                continue;
+            std::vector<int> a, b;
+            for (const Cmd& c : was)
+                if (has(now, key(c)))
+                    a.push_back(key(c));
+            for (const Cmd& c : now)
+                if (has(was, key(c)))
+                    b.push_back(key(c));
+            if (a != b)
+                return true;
+        }
+        return false;
+    };
     auto touched = [&](const QHash<int, Cmd>& side, const Files& files, int id) {
         for (int f = 0; f < 7; ++f)
             if (FieldsDiffer(side[id], b[id], f))
@@ -559,7 +585,7 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
         if (id >= 0 && !ambiguous.contains(id)) {
             const bool inO = o.contains(id), inT = t.contains(id);
             if (inO && inT)
-                due = fieldConflict(id) || (reordered(ours, id) && (reordered(theirs, id) || orderUnsure(id)));
+                due = fieldConflict(id) || (reordered(ours, id) && (reordered(theirs, id) || orderUnsure(id) || leftoverReordered(id)));
             else if (inO != inT)
                 due = inO ? touched(o, ours, id) : touched(t, theirs, id) || orderUnsure(id);
         } else if (id >= 0) {
