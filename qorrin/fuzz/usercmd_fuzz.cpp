@@ -6,7 +6,8 @@
 // round the other program rewrites the files from its version (renames, key
 // changes, keys emptied, moves within a file and into the other one, the
 // move to the top, deletions, insertions, equal commands under other names,
-// both sides giving one name) and the user edits the tree as the window does
+// both sides giving one name, a failed save's leftover copy changed or
+// deleted) and the user edits the tree as the window does
 // (rename, key edits, moves, delete, new); then a save answered Yes, No or
 // Cancel, sometimes failing part way (one file's write fails). The next
 // round starts from what the window holds after that save, never from a
@@ -72,7 +73,8 @@ bool Show()
 // A command of the model: its hidden identity, its name and six keys
 // (cmd, param, path, iconic, menu, button; empty: absent). Stale: the copy
 // a save that wrote only the other file left behind, the command having
-// moved into that file (the other program leaves it alone).
+// moved into that file (the other program may change or delete it while
+// leaving the command alone where the save put it).
 struct Cmd {
     int Id = 0;
     QString Name;
@@ -127,6 +129,10 @@ struct Model {
     int NextId = 0;
     int NextName = 0;
     QSet<int> Copies; // ids made as equal copies of another, and those copied
+    // The other program's: ids it edited where they stand (never a stale
+    // copy of those after), and ids whose stale copy it edited (never the
+    // command where it stands after).
+    QSet<int> TheirsTouched, LeftoverEdited;
 
     Cmd Make(Bytes& in)
     {
@@ -156,12 +162,61 @@ struct Model {
         return QStringLiteral("em_") + mark + QString::number(NextName++);
     }
 
+    // The other program's edit of a stale copy (renamed, a key changed or
+    // emptied, deleted) of a command it left alone where the save put it,
+    // the copy as that command then: which copy is the command is the
+    // window's to find.
+    void EditLeftover(Files& side, Bytes& in, QHash<int, int>& changed)
+    {
+        std::vector<std::pair<int, int>> stale;
+        for (int f = 0; f < kCommandFiles; ++f)
+            for (int k = 0; k < int(side[std::size_t(f)].size()); ++k) {
+                const Cmd& c = side[std::size_t(f)][std::size_t(k)];
+                const Found live = Find(side, c.Id);
+                if (!c.Stale || live.File < 0 || TheirsTouched.contains(c.Id))
+                    continue;
+                const Cmd& there = side[std::size_t(live.File)][std::size_t(live.At)];
+                if (LeftoverEdited.contains(c.Id) || (there.Name == c.Name && there.Keys == c.Keys))
+                    stale.emplace_back(f, k);
+            }
+        if (stale.empty())
+            return;
+        const auto [file, at] = stale[std::size_t(in.next(int(stale.size())))];
+        std::vector<Cmd>& list = side[std::size_t(file)];
+        Cmd& c = list[std::size_t(at)];
+        const int id = c.Id;
+        switch (in.next(3)) {
+        case 0:
+            if (changed[id] & ~1)
+                return;
+            c.Name = NameFor(side, in, QStringLiteral("t"));
+            changed[id] |= 1;
+            break;
+        case 1: { // a key changed or emptied
+            if (changed[id] & 1)
+                return;
+            const int k = in.next(6);
+            const bool blnEmptied = in.next(2) == 0;
+            c.Keys[std::size_t(k)] = blnEmptied ? QString() : c.Keys[std::size_t(k)] + QStringLiteral("s");
+            changed[id] |= 2 << k;
+            break;
+        }
+        default:
+            list.erase(list.begin() + at);
+            break;
+        }
+        LeftoverEdited.insert(id);
+    }
+
     // One edit of a side. The other program keeps what pairs a command
-    // again: a renamed command keeps its keys, a changed one its name; it
-    // leaves stale copies alone.
+    // again: a renamed command keeps its keys, a changed one its name.
     Op Edit(Files& side, Bytes& in, bool blnTheirs, QHash<int, int>& changed)
     {
         Op op;
+        if (blnTheirs && in.next(4) == 0) {
+            EditLeftover(side, in, changed);
+            return op;
+        }
         std::vector<std::pair<int, int>> all; // (file, place)
         for (int f = 0; f < kCommandFiles; ++f)
             for (int k = 0; k < int(side[std::size_t(f)].size()); ++k)
@@ -175,6 +230,9 @@ struct Model {
         op.At = at;
         std::vector<Cmd>& list = side[std::size_t(file)];
         Cmd* c = all.empty() ? nullptr : &list[std::size_t(at)];
+        if (blnTheirs && c && LeftoverEdited.contains(c->Id))
+            return op;
+        const int id = c ? c->Id : -1; // c goes with an insertion
         const QString mark = blnTheirs ? QStringLiteral("t") : QStringLiteral("o");
         // Never two sections of one name in a file: not into a file that
         // still holds a stale copy of it.
@@ -255,6 +313,8 @@ struct Model {
             break;
         }
         }
+        if (blnTheirs && id >= 0)
+            TheirsTouched.insert(id);
         op.Kind = kind;
         return op;
     }
@@ -340,6 +400,21 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
                 for (Cmd& c : file)
                     if (kept.contains(c.Id))
                         c.Stale = false;
+            }
+        // A stale copy the other program changed: its change is to the
+        // command, where the save put it.
+        for (const auto& file : theirsNow)
+            for (const Cmd& c : file) {
+                const Found live = Find(theirsNow, c.Id);
+                if (!c.Stale || live.File < 0)
+                    continue;
+                for (const auto& was : baseNow)
+                    for (const Cmd& w : was)
+                        if (w.Stale && w.Id == c.Id && (w.Name != c.Name || w.Keys != c.Keys)) {
+                            Cmd& there = theirsNow[std::size_t(live.File)][std::size_t(live.At)];
+                            there.Name = c.Name;
+                            there.Keys = c.Keys;
+                        }
             }
     }
     const Files base = Current(baseNow), theirs = Current(theirsNow);
@@ -1026,23 +1101,31 @@ struct Session {
             Rebase(x, s);
             if (s.ok)
                 theirsChanged.clear();
+            model.TheirsTouched.clear();
+            model.LeftoverEdited.clear();
             answered.clear();
             forced = -1;
             if (!s.failed)
                 continue;
-            if (in.next(3) != 0) {
+            if (const int retry = in.next(4); retry != 0) {
                 // Saved again at once, nothing changed on either side:
-                // nothing asked, the files as the failed save meant them.
-                const Saved again = Save(answer, -1, platform::WriteStep::None);
-                check(again.ok);
+                // nothing asked, the files as the failed save meant them;
+                // where a write fails once more, those it left holding
+                // the merge.
+                const int failingAgain = retry == 3 ? in.next(kCommandFiles) : -1;
+                const Saved again = Save(answer, failingAgain, steps[in.next(3)]);
                 check(again.asked.empty());
+                check(again.ok || failingAgain >= 0);
                 std::array<std::optional<QByteArray>, kCommandFiles> all;
                 for (int f = 0; f < kCommandFiles; ++f)
-                    all[std::size_t(f)] = again.after[std::size_t(f)];
+                    if (again.held[std::size_t(f)])
+                        all[std::size_t(f)] = again.after[std::size_t(f)];
                 CheckWritten(x, all);
                 Rebase(x, again);
-                theirsChanged.clear();
-                continue;
+                if (again.ok) {
+                    theirsChanged.clear();
+                    continue;
+                }
             }
             // Else the next round's save may take the answers given.
             for (const ClashEntry& e : s.asked)
