@@ -510,10 +510,17 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
     }
     // The other program's commands, paired by name, or by every key under a
     // name that is gone there, anywhere; else alike where they stand.
-    QSet<QString> theirNames;
+    // A name is gone there where neither file has it; a name both files
+    // had as read (the copy a failed save left) is each file's own.
+    std::array<QSet<QString>, kCommandFiles> theirNames;
     for (const CommandDoc::Entry& e : theirs.Entries)
         if (e.Command)
-            theirNames.insert(e.Command->Name.toCaseFolded());
+            theirNames[std::size_t(e.File)].insert(e.Command->Name.toCaseFolded());
+    auto nameGone = [&](const CommandDoc::Entry& x) {
+        const QString name = x.Command->Name.toCaseFolded();
+        return !theirNames[std::size_t(x.File)].contains(name) &&
+               (!theirNames[std::size_t(1 - x.File)].contains(name) || apart.contains(name));
+    };
     in.Likeness = [&](int b, MergeSide side, int i) {
         const CommandDoc::Entry& x = base.Entries[std::size_t(b)];
         const CommandDoc::Entry& y = (side == MergeSide::Ours ? ours : theirs).Entries[std::size_t(i)];
@@ -530,7 +537,7 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
                 ++kept;
         }
         const bool named = a.Name.compare(t.Name, Qt::CaseInsensitive) == 0;
-        const bool renamed = !named && all && IsPresent(a.Cmd) && !theirNames.contains(a.Name.toCaseFolded());
+        const bool renamed = !named && all && IsPresent(a.Cmd) && nameGone(x);
         if (named || renamed)
             return kStrongLikeness + 1 + kept;
         return kept == 0 ? 0 : (kept << 16) + std::min(TextLikeness(a.Name, t.Name), 0xFFFF);

@@ -7,18 +7,20 @@
 // changes, keys emptied, moves within a file and into the other one, the
 // move to the top, deletions, insertions, equal commands under other names,
 // both sides giving one name, a failed save's leftover copy changed or
-// deleted) and the user edits the tree as the window does
-// (rename, key edits, moves, delete, new); then a save answered Yes, No or
-// Cancel, sometimes failing part way (one file's write fails). The next
-// round starts from what the window holds after that save, never from a
-// fresh read. Checked for each save against the identities: no name twice
-// in the files written, none gone unless a side removed it (or an answer
-// about one name left it out), every key change of a side on its own
-// command, a question exactly where the rule asks one, each answer giving
-// that side's version, the window showing each file written as it now is.
-// After a failed save the user saves again: with nothing changed in between
-// it asks nothing and finishes what the failed save meant; with the other
-// program's edits in between it asks nothing the user already answered.
+// deleted) and the user edits the tree as the window does (rename, key
+// edits, moves, delete, new); then a save answered Yes, No or Cancel,
+// sometimes failing part way (one file's write fails) or refused (a file
+// read-only). The next round starts from what the window holds after that
+// save, never from a fresh read. Checked for each save against the
+// identities: no name twice in the files written, none gone unless a side
+// removed it (or an answer about one name left it out), every key change of
+// a side on its own command, a question exactly where the rule asks one,
+// each answer giving that side's version, the window showing each file
+// written as it now is. After a failed save the user saves again: with
+// nothing changed in between it asks nothing and finishes what the failed
+// save meant (or, failing once more, leaves the files it wrote so); with
+// the other program's edits in between it asks nothing the user already
+// answered.
 // A first byte of odd value instead reads the rest as one file (any bytes):
 // written back unchanged it is the file as read, and a byte the other
 // program changed stands.
@@ -909,7 +911,8 @@ struct Session {
         std::array<QByteArray, kCommandFiles> before, after;
     };
     // A save through the window: every question answered `answer` (0 No,
-    // 1 Yes, 2 Cancel); `failing` (-1 none) the file whose write fails.
+    // 1 Yes, 2 Cancel); `failing` (-1 none) the file whose write fails at
+    // `step`, or (step None) that is read-only.
     Saved Save(int answer, int failing, platform::WriteStep step)
     {
         Saved s;
@@ -928,10 +931,15 @@ struct Session {
                     std::fprintf(stderr, "window file %d: %s from %d/%d copy %d\n", f, qPrintable(window.doc->Caption(n)),
                                  r.SourceFile, r.Source, r.Copy);
                 }
-        if (failing >= 0)
+        const bool readOnly = failing >= 0 && step == platform::WriteStep::None;
+        if (readOnly)
+            QFile::setPermissions(world.path(failing), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        else if (failing >= 0)
             platform::failNextAtomicWriteOf(world.path(failing), step);
         s.ok = window.doc->SaveExtendedCommands();
         platform::failNextAtomicWriteOf(world.dir.filePath(QStringLiteral("none")), platform::WriteStep::None);
+        if (readOnly)
+            QFile::setPermissions(world.path(failing), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         s.cancelled = answer == 2 && !s.asked.empty();
         s.failed = !s.ok && !s.cancelled;
         check(!(s.ok && s.cancelled));
@@ -1081,8 +1089,8 @@ struct Session {
             const int fault = in.next(5);
             const int failing = fault < 3 ? -1 : fault - 3;
             const platform::WriteStep steps[] = {platform::WriteStep::CreateTemp, platform::WriteStep::Write,
-                                                 platform::WriteStep::Rename};
-            const platform::WriteStep step = steps[in.next(3)];
+                                                 platform::WriteStep::Rename, platform::WriteStep::None};
+            const platform::WriteStep step = steps[in.next(4)];
             const Saved s = Save(answer, failing, step);
             const Expectation x = Expect(base, win, disk, model, s.asked, answer == 1, s.cancelled, answered);
             if (s.cancelled) {
@@ -1113,7 +1121,7 @@ struct Session {
                 // where a write fails once more, those it left holding
                 // the merge.
                 const int failingAgain = retry == 3 ? in.next(kCommandFiles) : -1;
-                const Saved again = Save(answer, failingAgain, steps[in.next(3)]);
+                const Saved again = Save(answer, failingAgain, steps[in.next(4)]);
                 check(again.asked.empty());
                 check(again.ok || failingAgain >= 0);
                 std::array<std::optional<QByteArray>, kCommandFiles> all;

@@ -2433,6 +2433,11 @@ TEST_F(QorrinTwoCommandFiles, ASaveAfterAPartlyFailedOneFinishesItAskingNothingA
         // the other program moved in before it stood before the other copy.
         {"moved back while the copy changed and the command before it moved over", true, nullptr, nullptr,
          alpha3 + bravo + kCompanion, delta, true, bravo + kCompanion + alphaSection, alpha3 + delta},
+        // Its old name is still the copy's in the companion: the command
+        // is renamed, not deleted against a new one.
+        {"left there while the copy left in Usercmd.ini is renamed and put first", false, nullptr, nullptr, bravo,
+         QByteArray(alphaSection).replace("[em_alpha]", "[em_alpha2]") + kCompanion, false,
+         QByteArray(alphaSection).replace("[em_alpha]", "[em_alpha2]") + bravo, alphaSection + kCompanion},
     };
     for (const Copy& copy : copies) {
         SCOPED_TRACE(copy.name);
