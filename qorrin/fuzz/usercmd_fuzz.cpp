@@ -7,8 +7,9 @@
 // changes, keys emptied, moves within a file and into the other one, the
 // move to the top, deletions, insertions, equal commands under other names,
 // both sides giving one name, a failed save's leftover copy changed or
-// deleted) and the user edits the tree as the window does (rename, key
-// edits, moves, delete, new); then a save answered Yes, No or Cancel,
+// deleted, now and then a whole file deleted) and the user edits the tree
+// as the window does (rename, key edits, moves, delete, new); then a save
+// answered Yes (OK where a file was deleted), No or Cancel,
 // sometimes failing part way (one file's write fails) or refused (a file
 // read-only). The next round starts from what the window holds after that
 // save, never from a fresh read. Checked for each save against the
@@ -906,6 +907,7 @@ struct Session {
 
     struct Saved {
         bool ok = false, cancelled = false, failed = false;
+        std::array<bool, kCommandFiles> fileAsked{}; // deleted by the other program: OK writes ours whole
         std::vector<ClashEntry> asked;
         std::array<bool, kCommandFiles> held{};
         std::array<QByteArray, kCommandFiles> before, after;
@@ -919,6 +921,10 @@ struct Session {
         for (int f = 0; f < kCommandFiles; ++f)
             s.before[std::size_t(f)] = Disk(world.path(f));
         window.doc->Ask = [&](const SectionClash& clash) {
+            if (clash.What == OtherChange::FileDeleted) {
+                s.fileAsked[clash.File == window.doc->UsercmdPath ? 0 : 1] = true;
+                return answer == 2 ? ClashAnswer::Cancel : ClashAnswer::Overwrite;
+            }
             check(clash.What == OtherChange::Entries);
             for (const ClashEntry& e : clash.Entries)
                 s.asked.push_back(e);
@@ -940,7 +946,7 @@ struct Session {
         platform::failNextAtomicWriteOf(world.dir.filePath(QStringLiteral("none")), platform::WriteStep::None);
         if (readOnly)
             QFile::setPermissions(world.path(failing), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        s.cancelled = answer == 2 && !s.asked.empty();
+        s.cancelled = answer == 2 && (!s.asked.empty() || s.fileAsked[0] || s.fileAsked[1]);
         s.failed = !s.ok && !s.cancelled;
         check(!(s.ok && s.cancelled));
         check(!s.failed || failing >= 0);
@@ -1068,11 +1074,19 @@ struct Session {
             // The other program's edits, written where a file changed.
             const Files was = disk;
             QHash<int, int> oursChanged;
-            const int theirsEdits = in.next(5);
+            // Now and then, with nothing else of theirs pending, the other
+            // program deletes a file instead.
+            int deleted = -1;
+            if (disk == base && in.next(8) == 0) {
+                deleted = in.next(kCommandFiles);
+                disk[std::size_t(deleted)].clear();
+                QFile::remove(world.path(deleted));
+            }
+            const int theirsEdits = deleted >= 0 ? 0 : in.next(5);
             for (int i = 0; i < theirsEdits; ++i)
                 model.Edit(disk, in, true, theirsChanged);
             for (int f = 0; f < kCommandFiles; ++f)
-                if (disk[std::size_t(f)] != was[std::size_t(f)])
+                if (disk[std::size_t(f)] != was[std::size_t(f)] && f != deleted)
                     WriteTheirs(f);
             // The user's, through the window.
             const int oursEdits = in.next(5);
@@ -1091,9 +1105,30 @@ struct Session {
             const platform::WriteStep steps[] = {platform::WriteStep::CreateTemp, platform::WriteStep::Write,
                                                  platform::WriteStep::Rename, platform::WriteStep::None};
             const platform::WriteStep step = steps[in.next(4)];
+            std::array<bool, kCommandFiles> missing{};
+            for (int f = 0; f < kCommandFiles; ++f)
+                missing[std::size_t(f)] = !QFile::exists(world.path(f));
             const Saved s = Save(answer, failing, step);
-            const Expectation x = Expect(base, win, disk, model, s.asked, answer == 1, s.cancelled, answered);
-            if (s.cancelled) {
+            // Asked about a deleted file (where both the file as read and
+            // the window hold commands of it), OK writes the window's part
+            // of it whole: as if the other program had left it.
+            Files seen = disk;
+            for (int f = 0; f < kCommandFiles; ++f) {
+                check(!s.fileAsked[std::size_t(f)] || missing[std::size_t(f)]);
+                if (f == deleted && !base[std::size_t(f)].empty() && !win[std::size_t(f)].empty())
+                    check(s.fileAsked[std::size_t(f)]);
+                if (s.fileAsked[std::size_t(f)])
+                    seen[std::size_t(f)] = base[std::size_t(f)];
+            }
+            // A read-only file is refused before any question (its lock
+            // cannot be taken); Cancel at a deleted file's question comes
+            // before any other.
+            const bool refused = s.failed && step == platform::WriteStep::None && s.asked.empty() &&
+                                 !s.held[0] && !s.held[1];
+            const Expectation x = (s.cancelled || refused) && s.asked.empty()
+                                      ? Expectation()
+                                      : Expect(base, win, seen, model, s.asked, answer == 1, s.cancelled, answered);
+            if (s.cancelled || refused) {
                 // Nothing written, the window as it was.
                 for (int f = 0; f < kCommandFiles; ++f) {
                     check(s.after[std::size_t(f)] == s.before[std::size_t(f)]);
@@ -1111,10 +1146,13 @@ struct Session {
                 theirsChanged.clear();
             model.TheirsTouched.clear();
             model.LeftoverEdited.clear();
-            answered.clear();
-            forced = -1;
-            if (!s.failed)
+            // The window keeps its answers through saves that fail, till one
+            // that does not.
+            if (!s.failed) {
+                answered.clear();
+                forced = -1;
                 continue;
+            }
             if (const int retry = in.next(4); retry != 0) {
                 // Saved again at once, nothing changed on either side:
                 // nothing asked, the files as the failed save meant them;
@@ -1132,10 +1170,13 @@ struct Session {
                 Rebase(x, again);
                 if (again.ok) {
                     theirsChanged.clear();
+                    answered.clear();
+                    forced = -1;
                     continue;
                 }
             }
-            // Else the next round's save may take the answers given.
+            // Else the next round's save may take the answers given (and
+            // those of failed saves before).
             for (const ClashEntry& e : s.asked)
                 answered.insert(e.Name.toCaseFolded());
             if (!s.asked.empty())
