@@ -2034,6 +2034,22 @@ protected:
         QString text = QString::fromLatin1(to);
         w->TreeView1_AfterLabelEdit(cancel, text);
     }
+    // The files as a save left them; then a second save (em_bravo renamed)
+    // asks nothing and changes that header alone.
+    void savedThenAgain(const QByteArray& usercmdAfter, const QByteArray& companionAfter)
+    {
+        EXPECT_EQ(QString::fromLatin1(usercmd()), QString::fromLatin1(usercmdAfter));
+        EXPECT_EQ(QString::fromLatin1(companion()), QString::fromLatin1(companionAfter));
+        EXPECT_FALSE(w->DocumentChanged());
+        rename("em_bravo", "em_bravo2");
+        {
+            ScriptedResponder script;
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.messages().size(), 0u);
+        }
+        EXPECT_EQ(QString::fromLatin1(usercmd()), QString::fromLatin1(QByteArray(usercmdAfter).replace("[em_bravo]", "[em_bravo2]")));
+        EXPECT_EQ(QString::fromLatin1(companion()), QString::fromLatin1(companionAfter));
+    }
     void type(QLineEdit* field, const QString& text)
     {
         field->selectAll();
@@ -2100,17 +2116,7 @@ TEST_F(QorrinTwoCommandFiles, ACommandIsOneCommandInOneFile)
             EXPECT_TRUE(w->mnuFileSave_Click());
             EXPECT_EQ(script.pending(), 0);
         }
-        EXPECT_EQ(QString::fromLatin1(usercmd()), QString::fromLatin1(row.usercmd));
-        EXPECT_EQ(QString::fromLatin1(companion()), QString::fromLatin1(row.companion));
-        EXPECT_FALSE(w->DocumentChanged());
-        rename("em_bravo", "em_bravo2");
-        {
-            ScriptedResponder script;
-            EXPECT_TRUE(w->mnuFileSave_Click());
-            EXPECT_EQ(script.pending(), 0);
-        }
-        EXPECT_EQ(QString::fromLatin1(usercmd()), QString::fromLatin1(QByteArray(row.usercmd).replace("[em_bravo]", "[em_bravo2]")));
-        EXPECT_EQ(QString::fromLatin1(companion()), QString::fromLatin1(row.companion));
+        savedThenAgain(row.usercmd, row.companion);
         stop();
     }
 }
@@ -2522,17 +2528,7 @@ TEST_F(QorrinTwoCommandFiles, TheCopyTheOtherProgramMovedAfterAPartlyFailedSaveI
             EXPECT_EQ(script.pending(), 0);
             EXPECT_EQ(script.messages().size(), row.back ? 1u : 0u);
         }
-        EXPECT_EQ(QString::fromLatin1(usercmd()), QString::fromLatin1(row.usercmd));
-        EXPECT_EQ(QString::fromLatin1(companion()), QString::fromLatin1(row.companion));
-        EXPECT_FALSE(w->DocumentChanged());
-        rename("em_bravo", "em_bravo2");
-        {
-            ScriptedResponder script;
-            EXPECT_TRUE(w->mnuFileSave_Click());
-            EXPECT_EQ(script.messages().size(), 0u);
-        }
-        EXPECT_EQ(QString::fromLatin1(usercmd()), QString::fromLatin1(QByteArray(row.usercmd).replace("[em_bravo]", "[em_bravo2]")));
-        EXPECT_EQ(QString::fromLatin1(companion()), QString::fromLatin1(row.companion));
+        savedThenAgain(row.usercmd, row.companion);
         stop();
     }
 }
