@@ -692,14 +692,24 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
     std::vector<int> nameAnswer;                                   // by question: 1 ours, 0 theirs, -1 not yet
     std::vector<int> answerOf(all.size(), -1);                     // the answer that settled a command's name
     // Every command of `group` but the holder the answer's side has of the
-    // name takes that side's name for it, or goes.
+    // name takes that side's name for it, or goes. Where that side gives
+    // the name to more than one (a file it deleted that we write whole), the
+    // first holds it and the others take the other side's name, or go.
     auto settle = [&](const std::vector<std::size_t>& group, const QString& folded, int answer) {
+        bool held = false;
         for (const std::size_t k : group) {
             Merged& m = all[k];
             answerOf[k] = answer;
             const QString* name = nameIn(m, answer > 0);
-            if (name && name->toCaseFolded() == folded)
-                continue;
+            if (name && name->toCaseFolded() == folded) {
+                if (!held) {
+                    held = true;
+                    continue;
+                }
+                name = nameIn(m, answer <= 0);
+                if (name && name->toCaseFolded() == folded)
+                    name = nullptr;
+            }
             if (name)
                 m.Value.Name = *name;
             else

@@ -2481,6 +2481,43 @@ TEST_F(QorrinTwoCommandFiles, ASaveAfterAPartlyFailedOneFinishesItAskingNothingA
     }
 }
 
+// The other program deletes the companion and gives em_alpha the name of
+// the companion's command: OK writes the companion whole, and the name is
+// asked about; each answer leaves that name once, the other command taking
+// the answer's side's other name for it, or going where that side has none.
+TEST_F(QorrinTwoCommandFiles, ANameTheOtherProgramTookFromADeletedFileIsOneCommand)
+{
+    const QByteArray bravo = "[em_bravo]\r\ncmd=mine.exe\r\nmenu=Bravo tip\r\n";
+    const QByteArray alpha = "[em_alpha]\r\ncmd=alpha.exe\r\nmenu=\r\nx-kept=1\r\n";
+    const QByteArray alphaRenamed = QByteArray(alpha).replace("[em_alpha]", "[em_Extended_Command_4]");
+    struct Row {
+        Answer answer;
+        QByteArray usercmd, companion;
+    };
+    const Row rows[] = {
+        {Answer::Yes, bravo + alpha, kCompanion},
+        {Answer::No, bravo + alphaRenamed, QByteArray()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.answer == Answer::Yes ? "mine" : "theirs");
+        putSettings("[Common]\r\nTCRestartDelay=20\r\n[Lumbrel]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+        theirs(kUsercmd, kCompanion);
+        startIn(3);
+        select(QStringLiteral("em_bravo"));
+        type(w->txtCommand, QStringLiteral("mine.exe"));
+        theirs(QByteArray(kUsercmd).replace("[em_alpha]", "[em_Extended_Command_4]"), QByteArray());
+        {
+            ScriptedResponder script;
+            script.expectMessage(QStringLiteral("was deleted by another program"), Answer::OK);
+            script.expectMessage(QStringLiteral("em_Extended_Command_4: mine \"em_Extended_Command_4\""), row.answer);
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        savedThenAgain(row.usercmd, row.companion);
+        stop();
+    }
+}
+
 // em_alpha moved into the companion, Usercmd.ini failing; then the other
 // program moves the companion's copy to its end, which the user moved back
 // or left. The copy it moved is the command: left, it is where the other
