@@ -451,6 +451,9 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
     in.FieldGroups = {FieldBit(1) | FieldBit(2)}; // cmd and param run as one line
     in.OursBase.assign(ours.Entries.size(), -1);
     std::vector<bool> taken(base.Entries.size(), false);
+    // A command left in both files whose copies the other program left as
+    // they were: by our entry, the copy not taken (-1: none).
+    std::vector<int> otherCopy(ours.Entries.size(), -1);
     for (std::size_t o = 0; o < ours.Entries.size(); ++o) {
         const CommandDoc::Entry& e = ours.Entries[o];
         int b = -1;
@@ -491,6 +494,8 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
                 if ((copyChanged.value_or(false) && !fromChanged.value_or(false)) || (!fromChanged && copyChanged)) {
                     file = other;
                     source = copy;
+                } else if (fromChanged == false && copyChanged == false) {
+                    otherCopy[o] = baseOfSection[std::size_t(other)][std::size_t(copy)];
                 }
             }
             if (file >= 0 && file < kCommandFiles && source >= 0 &&
@@ -505,10 +510,17 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
     }
     // The other program's commands, paired by name, or by every key under a
     // name that is gone there, anywhere; else alike where they stand.
-    QSet<QString> theirNames;
+    // A name is gone there where neither file has it; a name both files
+    // had as read (the copy a failed save left) is each file's own.
+    std::array<QSet<QString>, kCommandFiles> theirNames;
     for (const CommandDoc::Entry& e : theirs.Entries)
         if (e.Command)
-            theirNames.insert(e.Command->Name.toCaseFolded());
+            theirNames[std::size_t(e.File)].insert(e.Command->Name.toCaseFolded());
+    auto nameGone = [&](const CommandDoc::Entry& x) {
+        const QString name = x.Command->Name.toCaseFolded();
+        return !theirNames[std::size_t(x.File)].contains(name) &&
+               (!theirNames[std::size_t(1 - x.File)].contains(name) || apart.contains(name));
+    };
     in.Likeness = [&](int b, MergeSide side, int i) {
         const CommandDoc::Entry& x = base.Entries[std::size_t(b)];
         const CommandDoc::Entry& y = (side == MergeSide::Ours ? ours : theirs).Entries[std::size_t(i)];
@@ -525,7 +537,7 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
                 ++kept;
         }
         const bool named = a.Name.compare(t.Name, Qt::CaseInsensitive) == 0;
-        const bool renamed = !named && all && IsPresent(a.Cmd) && !theirNames.contains(a.Name.toCaseFolded());
+        const bool renamed = !named && all && IsPresent(a.Cmd) && nameGone(x);
         if (named || renamed)
             return kStrongLikeness + 1 + kept;
         return kept == 0 ? 0 : (kept << 16) + std::min(TextLikeness(a.Name, t.Name), 0xFFFF);
@@ -545,7 +557,23 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
             keys.push_back(qHash(all, 2));
         }
     };
-    const MergeResult merge = MergeDocuments(in);
+    MergeResult merge = MergeDocuments(in);
+    // Of two copies alike in their keys, the one the other program moved
+    // is the command: a move of it there is no deletion of ours.
+    {
+        bool rebound = false;
+        for (const MergeClash& clash : merge.Clashes) {
+            if (clash.Ours >= 0 || !(clash.TheirsDid & EntryMoved))
+                continue;
+            for (std::size_t o = 0; o < otherCopy.size(); ++o)
+                if (otherCopy[o] == clash.Base && in.OursBase[o] >= 0) {
+                    in.OursBase[o] = clash.Base;
+                    rebound = true;
+                }
+        }
+        if (rebound)
+            merge = MergeDocuments(in);
+    }
 
     // The clashes, each asked about as one command. A side that only emptied
     // keys of a command the other deleted wanted it gone too.
@@ -664,14 +692,24 @@ std::optional<CommandFilesMerge> ComposeCommandFiles(const std::array<const Exte
     std::vector<int> nameAnswer;                                   // by question: 1 ours, 0 theirs, -1 not yet
     std::vector<int> answerOf(all.size(), -1);                     // the answer that settled a command's name
     // Every command of `group` but the holder the answer's side has of the
-    // name takes that side's name for it, or goes.
+    // name takes that side's name for it, or goes. Where that side gives
+    // the name to more than one (a file it deleted that we write whole), the
+    // first holds it and the others take the other side's name, or go.
     auto settle = [&](const std::vector<std::size_t>& group, const QString& folded, int answer) {
+        bool held = false;
         for (const std::size_t k : group) {
             Merged& m = all[k];
             answerOf[k] = answer;
             const QString* name = nameIn(m, answer > 0);
-            if (name && name->toCaseFolded() == folded)
-                continue;
+            if (name && name->toCaseFolded() == folded) {
+                if (!held) {
+                    held = true;
+                    continue;
+                }
+                name = nameIn(m, answer <= 0);
+                if (name && name->toCaseFolded() == folded)
+                    name = nullptr;
+            }
             if (name)
                 m.Value.Name = *name;
             else

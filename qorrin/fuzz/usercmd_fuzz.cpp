@@ -6,18 +6,22 @@
 // round the other program rewrites the files from its version (renames, key
 // changes, keys emptied, moves within a file and into the other one, the
 // move to the top, deletions, insertions, equal commands under other names,
-// both sides giving one name) and the user edits the tree as the window does
-// (rename, key edits, moves, delete, new); then a save answered Yes, No or
-// Cancel, sometimes failing part way (one file's write fails). The next
-// round starts from what the window holds after that save, never from a
-// fresh read. Checked for each save against the identities: no name twice
-// in the files written, none gone unless a side removed it (or an answer
-// about one name left it out), every key change of a side on its own
-// command, a question exactly where the rule asks one, each answer giving
-// that side's version, the window showing each file written as it now is.
-// After a failed save the user saves again: with nothing changed in between
-// it asks nothing and finishes what the failed save meant; with the other
-// program's edits in between it asks nothing the user already answered.
+// both sides giving one name, a failed save's leftover copy changed or
+// deleted, now and then a whole file deleted) and the user edits the tree
+// as the window does (rename, key edits, moves, delete, new); then a save
+// answered Yes (OK where a file was deleted), No or Cancel,
+// sometimes failing part way (one file's write fails) or refused (a file
+// read-only). The next round starts from what the window holds after that
+// save, never from a fresh read. Checked for each save against the
+// identities: no name twice in the files written, none gone unless a side
+// removed it (or an answer about one name left it out), every key change of
+// a side on its own command, a question exactly where the rule asks one,
+// each answer giving that side's version, the window showing each file
+// written as it now is. After a failed save the user saves again: with
+// nothing changed in between it asks nothing and finishes what the failed
+// save meant (or, failing once more, leaves the files it wrote so); with
+// the other program's edits in between it asks nothing the user already
+// answered.
 // A first byte of odd value instead reads the rest as one file (any bytes):
 // written back unchanged it is the file as read, and a byte the other
 // program changed stands.
@@ -72,7 +76,8 @@ bool Show()
 // A command of the model: its hidden identity, its name and six keys
 // (cmd, param, path, iconic, menu, button; empty: absent). Stale: the copy
 // a save that wrote only the other file left behind, the command having
-// moved into that file (the other program leaves it alone).
+// moved into that file (the other program may change or delete it while
+// leaving the command alone where the save put it).
 struct Cmd {
     int Id = 0;
     QString Name;
@@ -127,6 +132,10 @@ struct Model {
     int NextId = 0;
     int NextName = 0;
     QSet<int> Copies; // ids made as equal copies of another, and those copied
+    // The other program's: ids it edited where they stand (never a stale
+    // copy of those after), and ids whose stale copy it edited (never the
+    // command where it stands after).
+    QSet<int> TheirsTouched, LeftoverEdited;
 
     Cmd Make(Bytes& in)
     {
@@ -156,12 +165,61 @@ struct Model {
         return QStringLiteral("em_") + mark + QString::number(NextName++);
     }
 
+    // The other program's edit of a stale copy (renamed, a key changed or
+    // emptied, deleted) of a command it left alone where the save put it,
+    // the copy as that command then: which copy is the command is the
+    // window's to find.
+    void EditLeftover(Files& side, Bytes& in, QHash<int, int>& changed)
+    {
+        std::vector<std::pair<int, int>> stale;
+        for (int f = 0; f < kCommandFiles; ++f)
+            for (int k = 0; k < int(side[std::size_t(f)].size()); ++k) {
+                const Cmd& c = side[std::size_t(f)][std::size_t(k)];
+                const Found live = Find(side, c.Id);
+                if (!c.Stale || live.File < 0 || TheirsTouched.contains(c.Id))
+                    continue;
+                const Cmd& there = side[std::size_t(live.File)][std::size_t(live.At)];
+                if (LeftoverEdited.contains(c.Id) || (there.Name == c.Name && there.Keys == c.Keys))
+                    stale.emplace_back(f, k);
+            }
+        if (stale.empty())
+            return;
+        const auto [file, at] = stale[std::size_t(in.next(int(stale.size())))];
+        std::vector<Cmd>& list = side[std::size_t(file)];
+        Cmd& c = list[std::size_t(at)];
+        const int id = c.Id;
+        switch (in.next(3)) {
+        case 0:
+            if (changed[id] & ~1)
+                return;
+            c.Name = NameFor(side, in, QStringLiteral("t"));
+            changed[id] |= 1;
+            break;
+        case 1: { // a key changed or emptied
+            if (changed[id] & 1)
+                return;
+            const int k = in.next(6);
+            const bool blnEmptied = in.next(2) == 0;
+            c.Keys[std::size_t(k)] = blnEmptied ? QString() : c.Keys[std::size_t(k)] + QStringLiteral("s");
+            changed[id] |= 2 << k;
+            break;
+        }
+        default:
+            list.erase(list.begin() + at);
+            break;
+        }
+        LeftoverEdited.insert(id);
+    }
+
     // One edit of a side. The other program keeps what pairs a command
-    // again: a renamed command keeps its keys, a changed one its name; it
-    // leaves stale copies alone.
+    // again: a renamed command keeps its keys, a changed one its name.
     Op Edit(Files& side, Bytes& in, bool blnTheirs, QHash<int, int>& changed)
     {
         Op op;
+        if (blnTheirs && in.next(4) == 0) {
+            EditLeftover(side, in, changed);
+            return op;
+        }
         std::vector<std::pair<int, int>> all; // (file, place)
         for (int f = 0; f < kCommandFiles; ++f)
             for (int k = 0; k < int(side[std::size_t(f)].size()); ++k)
@@ -175,6 +233,9 @@ struct Model {
         op.At = at;
         std::vector<Cmd>& list = side[std::size_t(file)];
         Cmd* c = all.empty() ? nullptr : &list[std::size_t(at)];
+        if (blnTheirs && c && LeftoverEdited.contains(c->Id))
+            return op;
+        const int id = c ? c->Id : -1; // c goes with an insertion
         const QString mark = blnTheirs ? QStringLiteral("t") : QStringLiteral("o");
         // Never two sections of one name in a file: not into a file that
         // still holds a stale copy of it.
@@ -255,6 +316,8 @@ struct Model {
             break;
         }
         }
+        if (blnTheirs && id >= 0)
+            TheirsTouched.insert(id);
         op.Kind = kind;
         return op;
     }
@@ -341,6 +404,21 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
                     if (kept.contains(c.Id))
                         c.Stale = false;
             }
+        // A stale copy the other program changed: its change is to the
+        // command, where the save put it.
+        for (const auto& file : theirsNow)
+            for (const Cmd& c : file) {
+                const Found live = Find(theirsNow, c.Id);
+                if (!c.Stale || live.File < 0)
+                    continue;
+                for (const auto& was : baseNow)
+                    for (const Cmd& w : was)
+                        if (w.Stale && w.Id == c.Id && (w.Name != c.Name || w.Keys != c.Keys)) {
+                            Cmd& there = theirsNow[std::size_t(live.File)][std::size_t(live.At)];
+                            there.Name = c.Name;
+                            there.Keys = c.Keys;
+                        }
+            }
     }
     const Files base = Current(baseNow), theirs = Current(theirsNow);
     Expectation x;
@@ -400,6 +478,32 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
             read.insert(c.Id);
         both.intersect(read);
         return OrderOf(side[std::size_t(at.File)], both) != OrderOf(base[std::size_t(was.File)], both);
+    };
+    // A failed save's leftover copy is a section of its file to the other
+    // program: a move past it is a move there, and which of the two moved
+    // is the merge's reading.
+    auto leftoverReordered = [&](int id) {
+        for (int f = 0; f < kCommandFiles; ++f) {
+            const auto key = [](const Cmd& c) { return c.Id * 2 + int(c.Stale); };
+            const auto has = [&](const std::vector<Cmd>& file, int k) {
+                return std::any_of(file.begin(), file.end(), [&](const Cmd& c) { return key(c) == k; });
+            };
+            const std::vector<Cmd>& was = baseNow[std::size_t(f)];
+            const std::vector<Cmd>& now = theirsNow[std::size_t(f)];
+            if (std::none_of(was.begin(), was.end(), [](const Cmd& c) { return c.Stale; }) ||
+                std::none_of(was.begin(), was.end(), [&](const Cmd& c) { return c.Id == id; }))
+                continue;
+            std::vector<int> a, b;
+            for (const Cmd& c : was)
+                if (has(now, key(c)))
+                    a.push_back(key(c));
+            for (const Cmd& c : now)
+                if (has(was, key(c)))
+                    b.push_back(key(c));
+            if (a != b)
+                return true;
+        }
+        return false;
     };
     auto touched = [&](const QHash<int, Cmd>& side, const Files& files, int id) {
         for (int f = 0; f < 7; ++f)
@@ -559,7 +663,7 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
         if (id >= 0 && !ambiguous.contains(id)) {
             const bool inO = o.contains(id), inT = t.contains(id);
             if (inO && inT)
-                due = fieldConflict(id) || (reordered(ours, id) && (reordered(theirs, id) || orderUnsure(id)));
+                due = fieldConflict(id) || (reordered(ours, id) && (reordered(theirs, id) || orderUnsure(id) || leftoverReordered(id)));
             else if (inO != inT)
                 due = inO ? touched(o, ours, id) : touched(t, theirs, id) || orderUnsure(id);
         } else if (id >= 0) {
@@ -803,18 +907,24 @@ struct Session {
 
     struct Saved {
         bool ok = false, cancelled = false, failed = false;
+        std::array<bool, kCommandFiles> fileAsked{}; // deleted by the other program: OK writes ours whole
         std::vector<ClashEntry> asked;
         std::array<bool, kCommandFiles> held{};
         std::array<QByteArray, kCommandFiles> before, after;
     };
     // A save through the window: every question answered `answer` (0 No,
-    // 1 Yes, 2 Cancel); `failing` (-1 none) the file whose write fails.
+    // 1 Yes, 2 Cancel); `failing` (-1 none) the file whose write fails at
+    // `step`, or (step None) that is read-only.
     Saved Save(int answer, int failing, platform::WriteStep step)
     {
         Saved s;
         for (int f = 0; f < kCommandFiles; ++f)
             s.before[std::size_t(f)] = Disk(world.path(f));
         window.doc->Ask = [&](const SectionClash& clash) {
+            if (clash.What == OtherChange::FileDeleted) {
+                s.fileAsked[clash.File == window.doc->UsercmdPath ? 0 : 1] = true;
+                return answer == 2 ? ClashAnswer::Cancel : ClashAnswer::Overwrite;
+            }
             check(clash.What == OtherChange::Entries);
             for (const ClashEntry& e : clash.Entries)
                 s.asked.push_back(e);
@@ -827,11 +937,16 @@ struct Session {
                     std::fprintf(stderr, "window file %d: %s from %d/%d copy %d\n", f, qPrintable(window.doc->Caption(n)),
                                  r.SourceFile, r.Source, r.Copy);
                 }
-        if (failing >= 0)
+        const bool readOnly = failing >= 0 && step == platform::WriteStep::None;
+        if (readOnly)
+            QFile::setPermissions(world.path(failing), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        else if (failing >= 0)
             platform::failNextAtomicWriteOf(world.path(failing), step);
         s.ok = window.doc->SaveExtendedCommands();
         platform::failNextAtomicWriteOf(world.dir.filePath(QStringLiteral("none")), platform::WriteStep::None);
-        s.cancelled = answer == 2 && !s.asked.empty();
+        if (readOnly)
+            QFile::setPermissions(world.path(failing), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        s.cancelled = answer == 2 && (!s.asked.empty() || s.fileAsked[0] || s.fileAsked[1]);
         s.failed = !s.ok && !s.cancelled;
         check(!(s.ok && s.cancelled));
         check(!s.failed || failing >= 0);
@@ -959,11 +1074,19 @@ struct Session {
             // The other program's edits, written where a file changed.
             const Files was = disk;
             QHash<int, int> oursChanged;
-            const int theirsEdits = in.next(5);
+            // Now and then, with nothing else of theirs pending, the other
+            // program deletes a file instead.
+            int deleted = -1;
+            if (disk == base && in.next(8) == 0) {
+                deleted = in.next(kCommandFiles);
+                disk[std::size_t(deleted)].clear();
+                QFile::remove(world.path(deleted));
+            }
+            const int theirsEdits = deleted >= 0 ? 0 : in.next(5);
             for (int i = 0; i < theirsEdits; ++i)
                 model.Edit(disk, in, true, theirsChanged);
             for (int f = 0; f < kCommandFiles; ++f)
-                if (disk[std::size_t(f)] != was[std::size_t(f)])
+                if (disk[std::size_t(f)] != was[std::size_t(f)] && f != deleted)
                     WriteTheirs(f);
             // The user's, through the window.
             const int oursEdits = in.next(5);
@@ -980,11 +1103,32 @@ struct Session {
             const int fault = in.next(5);
             const int failing = fault < 3 ? -1 : fault - 3;
             const platform::WriteStep steps[] = {platform::WriteStep::CreateTemp, platform::WriteStep::Write,
-                                                 platform::WriteStep::Rename};
-            const platform::WriteStep step = steps[in.next(3)];
+                                                 platform::WriteStep::Rename, platform::WriteStep::None};
+            const platform::WriteStep step = steps[in.next(4)];
+            std::array<bool, kCommandFiles> missing{};
+            for (int f = 0; f < kCommandFiles; ++f)
+                missing[std::size_t(f)] = !QFile::exists(world.path(f));
             const Saved s = Save(answer, failing, step);
-            const Expectation x = Expect(base, win, disk, model, s.asked, answer == 1, s.cancelled, answered);
-            if (s.cancelled) {
+            // Asked about a deleted file (where both the file as read and
+            // the window hold commands of it), OK writes the window's part
+            // of it whole: as if the other program had left it.
+            Files seen = disk;
+            for (int f = 0; f < kCommandFiles; ++f) {
+                check(!s.fileAsked[std::size_t(f)] || missing[std::size_t(f)]);
+                if (f == deleted && !base[std::size_t(f)].empty() && !win[std::size_t(f)].empty())
+                    check(s.fileAsked[std::size_t(f)]);
+                if (s.fileAsked[std::size_t(f)])
+                    seen[std::size_t(f)] = base[std::size_t(f)];
+            }
+            // A read-only file is refused before any question (its lock
+            // cannot be taken); Cancel at a deleted file's question comes
+            // before any other.
+            const bool refused = s.failed && step == platform::WriteStep::None && s.asked.empty() &&
+                                 !s.held[0] && !s.held[1];
+            const Expectation x = (s.cancelled || refused) && s.asked.empty()
+                                      ? Expectation()
+                                      : Expect(base, win, seen, model, s.asked, answer == 1, s.cancelled, answered);
+            if (s.cancelled || refused) {
                 // Nothing written, the window as it was.
                 for (int f = 0; f < kCommandFiles; ++f) {
                     check(s.after[std::size_t(f)] == s.before[std::size_t(f)]);
@@ -1000,25 +1144,39 @@ struct Session {
             Rebase(x, s);
             if (s.ok)
                 theirsChanged.clear();
-            answered.clear();
-            forced = -1;
-            if (!s.failed)
-                continue;
-            if (in.next(3) != 0) {
-                // Saved again at once, nothing changed on either side:
-                // nothing asked, the files as the failed save meant them.
-                const Saved again = Save(answer, -1, platform::WriteStep::None);
-                check(again.ok);
-                check(again.asked.empty());
-                std::array<std::optional<QByteArray>, kCommandFiles> all;
-                for (int f = 0; f < kCommandFiles; ++f)
-                    all[std::size_t(f)] = again.after[std::size_t(f)];
-                CheckWritten(x, all);
-                Rebase(x, again);
-                theirsChanged.clear();
+            model.TheirsTouched.clear();
+            model.LeftoverEdited.clear();
+            // The window keeps its answers through saves that fail, till one
+            // that does not.
+            if (!s.failed) {
+                answered.clear();
+                forced = -1;
                 continue;
             }
-            // Else the next round's save may take the answers given.
+            if (const int retry = in.next(4); retry != 0) {
+                // Saved again at once, nothing changed on either side:
+                // nothing asked, the files as the failed save meant them;
+                // where a write fails once more, those it left holding
+                // the merge.
+                const int failingAgain = retry == 3 ? in.next(kCommandFiles) : -1;
+                const Saved again = Save(answer, failingAgain, steps[in.next(4)]);
+                check(again.asked.empty());
+                check(again.ok || failingAgain >= 0);
+                std::array<std::optional<QByteArray>, kCommandFiles> all;
+                for (int f = 0; f < kCommandFiles; ++f)
+                    if (again.held[std::size_t(f)])
+                        all[std::size_t(f)] = again.after[std::size_t(f)];
+                CheckWritten(x, all);
+                Rebase(x, again);
+                if (again.ok) {
+                    theirsChanged.clear();
+                    answered.clear();
+                    forced = -1;
+                    continue;
+                }
+            }
+            // Else the next round's save may take the answers given (and
+            // those of failed saves before).
             for (const ClashEntry& e : s.asked)
                 answered.insert(e.Name.toCaseFolded());
             if (!s.asked.empty())

@@ -2034,6 +2034,22 @@ protected:
         QString text = QString::fromLatin1(to);
         w->TreeView1_AfterLabelEdit(cancel, text);
     }
+    // The files as a save left them; then a second save (em_bravo renamed)
+    // asks nothing and changes that header alone.
+    void savedThenAgain(const QByteArray& usercmdAfter, const QByteArray& companionAfter)
+    {
+        EXPECT_EQ(QString::fromLatin1(usercmd()), QString::fromLatin1(usercmdAfter));
+        EXPECT_EQ(QString::fromLatin1(companion()), QString::fromLatin1(companionAfter));
+        EXPECT_FALSE(w->DocumentChanged());
+        rename("em_bravo", "em_bravo2");
+        {
+            ScriptedResponder script;
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.messages().size(), 0u);
+        }
+        EXPECT_EQ(QString::fromLatin1(usercmd()), QString::fromLatin1(QByteArray(usercmdAfter).replace("[em_bravo]", "[em_bravo2]")));
+        EXPECT_EQ(QString::fromLatin1(companion()), QString::fromLatin1(companionAfter));
+    }
     void type(QLineEdit* field, const QString& text)
     {
         field->selectAll();
@@ -2100,17 +2116,7 @@ TEST_F(QorrinTwoCommandFiles, ACommandIsOneCommandInOneFile)
             EXPECT_TRUE(w->mnuFileSave_Click());
             EXPECT_EQ(script.pending(), 0);
         }
-        EXPECT_EQ(QString::fromLatin1(usercmd()), QString::fromLatin1(row.usercmd));
-        EXPECT_EQ(QString::fromLatin1(companion()), QString::fromLatin1(row.companion));
-        EXPECT_FALSE(w->DocumentChanged());
-        rename("em_bravo", "em_bravo2");
-        {
-            ScriptedResponder script;
-            EXPECT_TRUE(w->mnuFileSave_Click());
-            EXPECT_EQ(script.pending(), 0);
-        }
-        EXPECT_EQ(QString::fromLatin1(usercmd()), QString::fromLatin1(QByteArray(row.usercmd).replace("[em_bravo]", "[em_bravo2]")));
-        EXPECT_EQ(QString::fromLatin1(companion()), QString::fromLatin1(row.companion));
+        savedThenAgain(row.usercmd, row.companion);
         stop();
     }
 }
@@ -2433,6 +2439,11 @@ TEST_F(QorrinTwoCommandFiles, ASaveAfterAPartlyFailedOneFinishesItAskingNothingA
         // the other program moved in before it stood before the other copy.
         {"moved back while the copy changed and the command before it moved over", true, nullptr, nullptr,
          alpha3 + bravo + kCompanion, delta, true, bravo + kCompanion + alphaSection, alpha3 + delta},
+        // Its old name is still the copy's in the companion: the command
+        // is renamed, not deleted against a new one.
+        {"left there while the copy left in Usercmd.ini is renamed and put first", false, nullptr, nullptr, bravo,
+         QByteArray(alphaSection).replace("[em_alpha]", "[em_alpha2]") + kCompanion, false,
+         QByteArray(alphaSection).replace("[em_alpha]", "[em_alpha2]") + bravo, alphaSection + kCompanion},
     };
     for (const Copy& copy : copies) {
         SCOPED_TRACE(copy.name);
@@ -2466,6 +2477,95 @@ TEST_F(QorrinTwoCommandFiles, ASaveAfterAPartlyFailedOneFinishesItAskingNothingA
         }
         EXPECT_EQ(usercmd(), copy.usercmd);
         EXPECT_EQ(companion(), copy.companion);
+        stop();
+    }
+}
+
+// The other program deletes the companion and gives em_alpha the name of
+// the companion's command: OK writes the companion whole, and the name is
+// asked about; each answer leaves that name once, the other command taking
+// the answer's side's other name for it, or going where that side has none.
+TEST_F(QorrinTwoCommandFiles, ANameTheOtherProgramTookFromADeletedFileIsOneCommand)
+{
+    const QByteArray bravo = "[em_bravo]\r\ncmd=mine.exe\r\nmenu=Bravo tip\r\n";
+    const QByteArray alpha = "[em_alpha]\r\ncmd=alpha.exe\r\nmenu=\r\nx-kept=1\r\n";
+    const QByteArray alphaRenamed = QByteArray(alpha).replace("[em_alpha]", "[em_Extended_Command_4]");
+    struct Row {
+        Answer answer;
+        QByteArray usercmd, companion;
+    };
+    const Row rows[] = {
+        {Answer::Yes, bravo + alpha, kCompanion},
+        {Answer::No, bravo + alphaRenamed, QByteArray()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.answer == Answer::Yes ? "mine" : "theirs");
+        putSettings("[Common]\r\nTCRestartDelay=20\r\n[Lumbrel]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+        theirs(kUsercmd, kCompanion);
+        startIn(3);
+        select(QStringLiteral("em_bravo"));
+        type(w->txtCommand, QStringLiteral("mine.exe"));
+        theirs(QByteArray(kUsercmd).replace("[em_alpha]", "[em_Extended_Command_4]"), QByteArray());
+        {
+            ScriptedResponder script;
+            script.expectMessage(QStringLiteral("was deleted by another program"), Answer::OK);
+            script.expectMessage(QStringLiteral("em_Extended_Command_4: mine \"em_Extended_Command_4\""), row.answer);
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        savedThenAgain(row.usercmd, row.companion);
+        stop();
+    }
+}
+
+// em_alpha moved into the companion, Usercmd.ini failing; then the other
+// program moves the companion's copy to its end, which the user moved back
+// or left. The copy it moved is the command: left, it is where the other
+// program put it, once, with no question; moved back, both moved it, asked
+// as such, and each answer leaves it once where that side has it. A second
+// save asks nothing and changes only what the user changes.
+TEST_F(QorrinTwoCommandFiles, TheCopyTheOtherProgramMovedAfterAPartlyFailedSaveIsTheCommand)
+{
+    const QByteArray alphaSection = "[em_alpha]\r\ncmd=alpha.exe\r\nmenu=\r\nx-kept=1\r\n";
+    const QByteArray bravo = "[em_bravo]\r\ncmd=bravo.exe\r\nmenu=Bravo tip\r\n";
+    const QByteArray companionAsRead = kCompanion + QByteArray("[em_delta]\r\ncmd=delta.exe\r\n");
+    const char* const asked = "em_alpha: mine moved into Usercmd.ini, place 1, the other program's moved to place 3";
+    struct Row {
+        const char* name;
+        bool back;
+        Answer answer; // Yes where nothing is asked
+        QByteArray usercmd, companion;
+    };
+    const Row rows[] = {
+        {"left there", false, Answer::Yes, bravo, companionAsRead + alphaSection},
+        {"moved back, mine", true, Answer::Yes, alphaSection + bravo, companionAsRead},
+        {"moved back, theirs", true, Answer::No, bravo, companionAsRead + alphaSection},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        putSettings("[Common]\r\nTCRestartDelay=20\r\n[Lumbrel]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+        theirs(kUsercmd, companionAsRead);
+        startIn(3);
+        moveToCompanion("em_alpha");
+        platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/TC/usercmd.ini")), platform::WriteStep::Rename);
+        {
+            ScriptedResponder script;
+            script.expectMessage(QStringLiteral("C:\\TC\\Usercmd.ini"), Answer::OK);
+            EXPECT_FALSE(w->mnuFileSave_Click());
+        }
+        ASSERT_EQ(companion(), alphaSection + companionAsRead);
+        if (row.back)
+            moveToCompanion("em_alpha", "Usercmd.ini");
+        put(QStringLiteral("TC\\Language\\WCMD_ENG.INI"), companionAsRead + alphaSection);
+        {
+            ScriptedResponder script;
+            if (row.back)
+                script.expectMessage(QString::fromLatin1(asked), row.answer);
+            EXPECT_TRUE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+            EXPECT_EQ(script.messages().size(), row.back ? 1u : 0u);
+        }
+        savedThenAgain(row.usercmd, row.companion);
         stop();
     }
 }
