@@ -1038,8 +1038,15 @@ TEST_F(IniTest, AViewReadsTheFileAsItIsAtTheCall)
 TEST_F(IniTest, TwoProcessesWritingAtOnceLoseNoKey)
 {
     const QString ini = file("shared.ini", "[Keys]\r\n");
+    // Each writes its keys one save at a time as fast as it can, so one may
+    // wait for the other's whole run on a loaded machine: what counts here
+    // is that no key is lost, not how long the lock was waited for.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVANE_LOCK_WAIT_MS"), QStringLiteral("100000"));
     QProcess a;
     QProcess b;
+    a.setProcessEnvironment(env);
+    b.setProcessEnvironment(env);
     a.start(writerPath(), {"keys", ini, "A", "500"});
     b.start(writerPath(), {"keys", ini, "B", "500"});
     ASSERT_TRUE(a.waitForFinished(120000));
