@@ -34,6 +34,7 @@ struct Pairing {
 struct Candidate {
     int Likeness;
     bool SameGap;
+    bool SameContainer; // alike anywhere: one moved within its container before one from another
     int Distance;
     int Base;
     int Side;
@@ -47,6 +48,8 @@ void SortCandidates(std::vector<Candidate>& candidates)
             return x.Likeness > y.Likeness;
         if (x.SameGap != y.SameGap)
             return x.SameGap;
+        if (x.SameContainer != y.SameContainer)
+            return x.SameContainer;
         if (x.Distance != y.Distance)
             return x.Distance < y.Distance;
         if (x.Base != y.Base)
@@ -164,7 +167,7 @@ Pairing PairOnce(const QStringList& base, const std::vector<size_t>& baseHashes,
                 candidates.clear();
                 Weigh(bases, sides, [&](int b, int s, int) {
                     const int rank = (sameContainer(b, s) ? 2 : 0) + (alone.empty() || alone[std::size_t(b)] ? 1 : 0);
-                    candidates.push_back({rank, true, std::abs(2 * b - at[std::size_t(s)]), b, s});
+                    candidates.push_back({rank, true, true, std::abs(2 * b - at[std::size_t(s)]), b, s});
                 });
                 SortCandidates(candidates);
                 for (const Candidate& c : candidates) {
@@ -242,11 +245,11 @@ Pairing PairOnce(const QStringList& base, const std::vector<size_t>& baseHashes,
     for (std::size_t g = 0; g < gapBases.size(); ++g)
         Weigh(gapBases[g], gapSides[g], [&](int b, int s, int distance) {
             if (const int l = likeness(b, which, s); l >= kStrongLikeness || (l > 0 && mayShareContainer(b, s)))
-                candidates.push_back({l, true, distance, b, s});
+                candidates.push_back({l, true, true, distance, b, s});
         });
     auto strong = [&](int b, int s, int distance) {
         if (const int l = likeness(b, which, s); l >= kStrongLikeness)
-            candidates.push_back({l, false, distance, b, s});
+            candidates.push_back({l, false, sameContainer(p, b, s), distance, b, s});
     };
     Weigh(allBases, allSides, strong);
     // Too many to weigh every pair: those that share a key are weighed

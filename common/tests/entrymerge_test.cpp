@@ -333,6 +333,11 @@ TEST(EntryMerge, ATreeIsOneDocument)
          "S [ b N [ a ] ]", "N [ a S [ b ] ]", 2},
         {"an entry moved out of a container the other side removed", "a T [ x y ]", "a x T [ y ]", "a", "a x",
          "a", 1},
+        // Equal entries in and out of a container: the one moved and changed
+        // within its own container is the one theirs kept, not the copy in the
+        // container it removed.
+        {"theirs removed a container and moved and changed an equal entry outside it", "T [ k ] a k b",
+         "T [ k ] a k2@3 b", "a b k3", "a b k2", "a b k3", 1},
     };
     Check(rows, std::size(rows), ByLetter);
 }
