@@ -143,9 +143,19 @@ struct Outcome {
 // and one only the other gave to another search is one search where they
 // are equal, else asked about too: the answer's side keeps the name, the
 // other search takes that side's version (or goes, where it has none).
-Outcome Merge(const Doc& base, const Doc& ours, const Doc& theirs, bool yes, bool blnNameCollisions)
+Outcome Merge(const Doc& base, const Doc& oursMade, const Doc& theirs, bool yes, bool blnNameCollisions)
 {
     Outcome out;
+    // A search we made anew equal to one read that we took out, its name
+    // spelled as read: the file cannot tell them apart, so it is that one.
+    Doc ours = oursMade;
+    for (Search& o : ours)
+        if (!Find(base, o.Id))
+            for (const Search& b : base)
+                if (!Find(ours, b.Id) && Same(Fields(b), Fields(o))) {
+                    o.Id = b.Id;
+                    break;
+                }
     struct Made {
         Search S;
         int NameFrom = 0; // 1 ours, 2 theirs, 0 both (never one of two of a name)
