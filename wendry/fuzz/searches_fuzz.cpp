@@ -121,6 +121,15 @@ std::array<QString, kFields + 1> Fields(const Search& s)
     return out;
 }
 
+// Every field of `f` is as read or taken out, and the name is kept.
+bool TakesOnlyOut(const std::array<QString, kFields + 1>& f, const std::array<QString, kFields + 1>& before)
+{
+    for (std::size_t k = 0; k < f.size(); ++k)
+        if (!Same(f[k], before[k]) && (k == 0 || !f[k].isNull()))
+            return false;
+    return true;
+}
+
 // The merged searches for one answer of the question, and what it names.
 struct Outcome {
     Doc Merged;
@@ -134,9 +143,19 @@ struct Outcome {
 // and one only the other gave to another search is one search where they
 // are equal, else asked about too: the answer's side keeps the name, the
 // other search takes that side's version (or goes, where it has none).
-Outcome Merge(const Doc& base, const Doc& ours, const Doc& theirs, bool yes, bool blnNameCollisions)
+Outcome Merge(const Doc& base, const Doc& oursMade, const Doc& theirs, bool yes, bool blnNameCollisions)
 {
     Outcome out;
+    // A search we made anew equal to one read that we took out, its name
+    // spelled as read: the file cannot tell them apart, so it is that one.
+    Doc ours = oursMade;
+    for (Search& o : ours)
+        if (!Find(base, o.Id))
+            for (const Search& b : base)
+                if (!Find(ours, b.Id) && Same(Fields(b), Fields(o))) {
+                    o.Id = b.Id;
+                    break;
+                }
     struct Made {
         Search S;
         int NameFrom = 0; // 1 ours, 2 theirs, 0 both (never one of two of a name)
@@ -165,13 +184,7 @@ Outcome Merge(const Doc& base, const Doc& ours, const Doc& theirs, bool yes, boo
         if (!o || !t) {
             // A removal against a change is asked about; else it goes. A
             // change that only takes keys out loses nothing to the removal.
-            const auto takesOut = [&](const std::array<QString, kFields + 1>& f) {
-                for (std::size_t k = 0; k < f.size(); ++k)
-                    if (!Same(f[k], bf[k]) && (k == 0 || !f[k].isNull()))
-                        return false;
-                return true;
-            };
-            clash = (!o && tc && !takesOut(tf)) || (!t && oc && !takesOut(of));
+            clash = (!o && tc && !TakesOnlyOut(tf, bf)) || (!t && oc && !TakesOnlyOut(of, bf));
             if (clash) {
                 out.Named.insert(b.Name.toCaseFolded());
                 out.Clashes = true;
@@ -653,13 +666,16 @@ bool SaveRound(Bytes& in, World& world, Session& s, bool blnPlain)
         return false;
     };
     // The host left the section without a line: it removed it. Ours whole
-    // or nothing, unless ours holds no search either. Ours holds a key the
-    // file as read did not: not only taken out.
+    // or nothing, unless ours holds no search either. Ours holds a key line
+    // the file as read did not (its name spelled as there): not only taken out.
     bool oursAdds = false;
-    for (const Search& o : s.ours) {
-        const Search* b = Find(s.base, o.Id);
-        oursAdds = oursAdds || !b || !Same(Fields(*b), Fields(o));
-    }
+    for (const Search& o : s.ours)
+        for (int f = 0; f < kFields; ++f) {
+            const QString& value = o.Keys[std::size_t(f)];
+            oursAdds = oursAdds || (!value.isNull() && std::none_of(s.base.begin(), s.base.end(), [&](const Search& b) {
+                           return b.Name == o.Name && Same(b.Keys[std::size_t(f)], value);
+                       }));
+        }
     // A section the window read without a line the host removed nothing of.
     const bool removed = s.theirs.empty() && !s.note && !s.base.empty();
     if (removed) {
