@@ -491,7 +491,8 @@ struct Session {
         }
         std::sort(byNumber.begin(), byNumber.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         // The host reads an item list up to the first caption missing, a
-        // history up to the first entry switched off.
+        // history up to the first entry switched off; either up to a number
+        // no key holds (a save key by key may leave one).
         QSet<int> leads, off;
         for (const pugi::xml_node& key : KeysOf(s)) {
             int field = 0;
@@ -502,9 +503,11 @@ struct Session {
                 off.insert(n);
         }
         List out;
-        int expect = 1;
+        int expect = k == Kind::Menu ? 1 : 0;
         for (auto& [n, e] : byNumber) {
-            if (k == Kind::Menu && (n != expect++ || !leads.contains(n)))
+            if (n != expect++)
+                break;
+            if (k == Kind::Menu && !leads.contains(n))
                 break;
             if (k == Kind::History && off.contains(n))
                 break;
