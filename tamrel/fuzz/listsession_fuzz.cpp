@@ -1050,6 +1050,9 @@ struct Session {
                 rules[s].Ask.clear();
                 for (auto it = L[s].Edits.cbegin(); it != L[s].Edits.cend(); ++it)
                     rules[s].Maybe.insert(it.key());
+                // So is an entry the user put in on a key the other program filled too.
+                for (const Entry& e : L[s].Added)
+                    rules[s].Maybe.insert(e.Id);
             }
         }
         QByteArray theirs[2] = {Disk(W.host(QStringLiteral("wincmd.ini"))), Disk(W.host(QStringLiteral("history.ini")))};
