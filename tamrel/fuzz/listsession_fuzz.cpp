@@ -491,7 +491,8 @@ struct Session {
         }
         std::sort(byNumber.begin(), byNumber.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         // The host reads an item list up to the first caption missing, a
-        // history up to the first entry switched off.
+        // history up to the first entry switched off; either up to a number
+        // no key holds (a save key by key may leave one).
         QSet<int> leads, off;
         for (const pugi::xml_node& key : KeysOf(s)) {
             int field = 0;
@@ -502,9 +503,11 @@ struct Session {
                 off.insert(n);
         }
         List out;
-        int expect = 1;
+        int expect = k == Kind::Menu ? 1 : 0;
         for (auto& [n, e] : byNumber) {
-            if (k == Kind::Menu && (n != expect++ || !leads.contains(n)))
+            if (n != expect++)
+                break;
+            if (k == Kind::Menu && !leads.contains(n))
                 break;
             if (k == Kind::History && off.contains(n))
                 break;
@@ -1047,6 +1050,9 @@ struct Session {
                 rules[s].Ask.clear();
                 for (auto it = L[s].Edits.cbegin(); it != L[s].Edits.cend(); ++it)
                     rules[s].Maybe.insert(it.key());
+                // So is an entry the user put in on a key the other program filled too.
+                for (const Entry& e : L[s].Added)
+                    rules[s].Maybe.insert(e.Id);
             }
         }
         QByteArray theirs[2] = {Disk(W.host(QStringLiteral("wincmd.ini"))), Disk(W.host(QStringLiteral("history.ini")))};
