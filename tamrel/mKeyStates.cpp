@@ -1973,20 +1973,25 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                     QSet<int> taken;
                     for (const int to : std::as_const(step))
                         taken.insert(to);
-                    // (Within the list: a key left past it is of no entry.)
-                    const auto knownBy = [&](const QStringList& list) {
-                        QHash<QString, int> at; // "field\nvalue": number
+                    // Each key of the list (a key left past it is of no entry).
+                    const auto eachKey = [&](const QStringList& list, const auto& take) {
                         const int end = ListEnd(shape, list);
                         for (const QString& line : list) {
                             QStringView name, value;
                             bool lead = false;
                             if (!SplitLine(line, name, value))
                                 continue;
-                            const int n = ListNumber(shape, name, &lead);
-                            const bool command = shape == ListShape::Menu && name.startsWith(QLatin1String("cmd"), Qt::CaseInsensitive);
-                            if (n >= 0 && n < end && (lead || command))
-                                at.insert(QString::number(command) + QLatin1Char('\n') + value.toString(), n);
+                            if (const int n = ListNumber(shape, name, &lead); n >= 0 && n < end)
+                                take(n, lead, name, value);
                         }
+                    };
+                    const auto knownBy = [&](const QStringList& list) {
+                        QHash<QString, int> at; // "field\nvalue": number
+                        eachKey(list, [&](int n, bool lead, QStringView name, QStringView value) {
+                            const bool command = shape == ListShape::Menu && name.startsWith(QLatin1String("cmd"), Qt::CaseInsensitive);
+                            if (lead || command)
+                                at.insert(QString::number(command) + QLatin1Char('\n') + value.toString(), n);
+                        });
                         return at;
                     };
                     const QHash<QString, int> was = knownBy(lines(groups[g], false));
@@ -2001,19 +2006,13 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                     // by) is the one left over that shares most of its fields.
                     const auto fieldsOf = [&](const QStringList& list) {
                         QHash<int, QHash<QString, QString>> at; // number: folded field name, value
-                        const int end = ListEnd(shape, list);
-                        for (const QString& line : list) {
-                            QStringView name, value;
-                            bool lead = false;
-                            if (!SplitLine(line, name, value))
-                                continue;
-                            const int n = ListNumber(shape, name, &lead);
+                        eachKey(list, [&](int n, bool, QStringView name, QStringView value) {
                             qsizetype digits = name.size();
                             while (digits > 0 && name[digits - 1].isDigit())
                                 --digits;
-                            if (n >= 0 && n < end && !value.isEmpty())
+                            if (!value.isEmpty())
                                 at[n].insert(name.left(digits).toString().toCaseFolded(), value.toString());
-                        }
+                        });
                         return at;
                     };
                     const QHash<int, QHash<QString, QString>> wasFields = fieldsOf(lines(groups[g], false));
