@@ -146,9 +146,24 @@ QStringList qtFilters(const QString& filter)
     return out;
 }
 
-FileResult DialogResponder::file(const FileRequest& request)
+namespace {
+
+// The host form of a path the file system holds in another case (Windows
+// names ignore it); a path it does not hold at all stays as given.
+QString foundHostForm(const QString& windowsPath)
 {
-    QFileDialog dlg(dialogParent(), titleOr(request.title), hostForm(request.initialFolder));
+    const QString found = platform::resolveHostPath(windowsPath).value_or(QString());
+    return !found.isEmpty() && QFileInfo::exists(found) ? found : hostForm(windowsPath);
+}
+
+} // namespace
+
+void setUpFileDialog(QFileDialog& dlg, const FileRequest& request)
+{
+    dlg.setWindowTitle(titleOr(request.title));
+    const QString folder = request.initialFolder.isEmpty() ? QString() : foundHostForm(request.initialFolder);
+    if (!folder.isEmpty())
+        dlg.setDirectory(folder);
     const QStringList filters = qtFilters(request.filter);
     if (!filters.isEmpty()) {
         dlg.setNameFilters(filters);
@@ -167,8 +182,26 @@ FileResult DialogResponder::file(const FileRequest& request)
     }
     if (!request.defaultExtension.isEmpty())
         dlg.setDefaultSuffix(request.defaultExtension);
-    if (!request.fileName.isEmpty())
-        dlg.selectFile(hostForm(request.fileName));
+    if (request.fileName.isEmpty())
+        return;
+    // A bare name offered as "Wcx_ftp.ini" selects the folder's "wcx_ftp.ini",
+    // so Open takes it as typed, as on Windows.
+    const bool bare = !request.fileName.contains(QLatin1Char('\\')) && !request.fileName.contains(QLatin1Char(':'));
+    if (bare && !request.initialFolder.isEmpty()) {
+        QString inFolder = request.initialFolder;
+        if (!inFolder.endsWith(QLatin1Char('\\')))
+            inFolder += QLatin1Char('\\');
+        const QString found = foundHostForm(inFolder + request.fileName);
+        dlg.selectFile(QFileInfo::exists(found) ? QFileInfo(found).fileName() : request.fileName);
+        return;
+    }
+    dlg.selectFile(bare ? request.fileName : foundHostForm(request.fileName));
+}
+
+FileResult DialogResponder::file(const FileRequest& request)
+{
+    QFileDialog dlg(dialogParent());
+    setUpFileDialog(dlg, request);
     FileResult r;
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return r;
@@ -176,7 +209,7 @@ FileResult DialogResponder::file(const FileRequest& request)
     for (const QString& f : dlg.selectedFiles())
         r.fileNames << platform::toWindowsPath(f);
     r.fileName = r.fileNames.first();
-    r.filterIndex = std::max<qsizetype>(0, filters.indexOf(dlg.selectedNameFilter())) + 1;
+    r.filterIndex = std::max<qsizetype>(0, dlg.nameFilters().indexOf(dlg.selectedNameFilter())) + 1;
     return r;
 }
 

@@ -155,6 +155,10 @@ int showModal(QDialog* dialog);
 // folder selected inside its parent when it exists.
 void setUpFolderDialog(QFileDialog& dlg, const FolderRequest& request);
 
+// Prepares the file dialog the dialog responder shows: the request's kind,
+// title, filters, start folder and file name, names found ignoring case.
+void setUpFileDialog(QFileDialog& dlg, const FileRequest& request);
+
 // Converts a "description|patterns|..." filter to Qt's name filters, with the
 // Windows meaning of "*.*" (every file, with a dot or without).
 QStringList qtFilters(const QString& filter);

@@ -162,6 +162,7 @@ TEST(Responder, FilterListsBecomeQtFilters)
 
 namespace {
 using FolderDialog = orvane::test::SandboxTest;
+using FileDialog = orvane::test::SandboxTest;
 }
 
 // The real folder dialog: folders only, the title shown, the start folder
@@ -188,4 +189,44 @@ TEST_F(FolderDialog, ShowsFoldersOnlyWithTheStartFolderSelected)
     for (const QString& f : missing.selectedFiles())
         EXPECT_FALSE(f.endsWith("nowhere")) << f.toStdString();
     setProgramTitle({});
+}
+
+// The real file dialog: a start folder and a file name given in another case
+// than the file system's are found, so Open takes the offered name as it would
+// on Windows; a name the folder does not hold stays as given.
+TEST_F(FileDialog, FindsTheOfferedFolderAndNameIgnoringCase)
+{
+    sandbox.writeFile("d/Host/wcx_ftp.ini", "[General]\n");
+    sandbox.mapDrive('D', sandbox.path("d"));
+
+    FileRequest open;
+    open.kind = FileRequest::Open;
+    open.initialFolder = QStringLiteral("D:\\HOST");
+    open.fileName = QStringLiteral("Wcx_ftp.ini");
+    open.filter = QStringLiteral("Wcx_ftp.ini (*.ini)|*.ini");
+    open.fileMustExist = true;
+    QFileDialog dlg;
+    setUpFileDialog(dlg, open);
+    EXPECT_EQ(dlg.fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(QDir(dlg.directory()).canonicalPath(), QDir(sandbox.path("d/Host")).canonicalPath());
+    ASSERT_EQ(dlg.selectedFiles().size(), 1);
+    EXPECT_EQ(QFileInfo(dlg.selectedFiles().constFirst()).fileName(), "wcx_ftp.ini");
+
+    // A whole path is found the same way; a new name keeps its case.
+    open.initialFolder.clear();
+    open.fileName = QStringLiteral("D:\\host\\WCX_FTP.INI");
+    QFileDialog whole;
+    setUpFileDialog(whole, open);
+    ASSERT_EQ(whole.selectedFiles().size(), 1);
+    EXPECT_EQ(QFileInfo(whole.selectedFiles().constFirst()).fileName(), "wcx_ftp.ini");
+
+    FileRequest save;
+    save.kind = FileRequest::Save;
+    save.initialFolder = QStringLiteral("D:\\host");
+    save.fileName = QStringLiteral("New.ini");
+    QFileDialog fresh;
+    setUpFileDialog(fresh, save);
+    EXPECT_EQ(fresh.acceptMode(), QFileDialog::AcceptSave);
+    ASSERT_EQ(fresh.selectedFiles().size(), 1);
+    EXPECT_EQ(QFileInfo(fresh.selectedFiles().constFirst()).fileName(), "New.ini");
 }
