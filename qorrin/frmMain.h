@@ -90,6 +90,7 @@ public:
     void AddRecentFile(const QString& file) override;
     void BeforeReadAgain() override;
     void AfterReadAgain(const std::vector<int>& newRecord) override;
+    void LoadItemIcons(const platform::ui::Node& parent) override;
     // Writes the document; false when it was not saved (the user was told).
     bool Save();
     void RefreshLanguageTexts();

@@ -225,23 +225,7 @@ void frmMain::TreeView1_Expand(const Node& node)
         return;
     document.MenuItems[size_t(index)].IconsLoaded = true;
     // 3.
-    {
-        const BusyPointer busy;
-        const cCommandResolver::Run run(Resolver);
-        for (const Node& child : node->childNodes()) {
-            if (!HasTag(child, "t2"))
-                continue;
-            const int record = document.FindItemIndex(child->key());
-            if (record < 0 || record >= int(document.MenuItems.size()))
-                continue;
-            // The picture is new, a mark on the item stays: a find or a
-            // mnemonic check may open the menu to show an item it marked.
-            const QColor mark = child->backColor();
-            RefreshItemIcon(child);
-            if (mark.isValid())
-                child->setBackColor(mark);
-        }
-    }
+    LoadItemIcons(node);
     // 4.
     const QColor fore = platform::ui::colorFromValue(Settings.CurrentMenuForecolor);
     const QColor back = platform::ui::colorFromValue(Settings.CurrentMenuBackcolor);
@@ -250,6 +234,28 @@ void frmMain::TreeView1_Expand(const Node& node)
             shown->setForeColor(fore);
             shown->setBackColor(back);
         }
+}
+
+void frmMain::LoadItemIcons(const Node& node)
+{
+    if (!m_Document || !node || !node->isValid())
+        return;
+    const MenuDocument& document = *m_Document;
+    const BusyPointer busy;
+    const cCommandResolver::Run run(Resolver);
+    for (const Node& child : node->childNodes()) {
+        if (!HasTag(child, "t2"))
+            continue;
+        const int record = document.FindItemIndex(child->key());
+        if (record < 0 || record >= int(document.MenuItems.size()))
+            continue;
+        // The picture is new, a mark on the item stays: a find or a
+        // mnemonic check may open the menu to show an item it marked.
+        const QColor mark = child->backColor();
+        RefreshItemIcon(child);
+        if (mark.isValid())
+            child->setBackColor(mark);
+    }
 }
 
 void frmMain::mnuViewExpandAll_Click()

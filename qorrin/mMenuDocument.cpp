@@ -960,6 +960,12 @@ bool MenuDocument::SaveExtendedCommands(const std::array<bool, kCommandFiles>& l
             Tree.remove(child);
         }
         AddExtendedCommandNodes(shows, fileNode);
+        if (const int r = FindItemIndex(fileNode->key()); r >= 0 && r <= MenuItemsCount && MenuItems[r].IconsLoaded) {
+            if (fileNode->expanded())
+                m_host.LoadItemIcons(fileNode);
+            else
+                MenuItems[r].IconsLoaded = false;
+        }
         if (rebased[std::size_t(f)])
             for (Node child = fileNode->child(); child; child = child->next()) {
                 const int index = FindItemIndex(child->key());

@@ -73,6 +73,9 @@ public:
     // After that reading: newRecord[r] is the record that the item of the
     // former record r has now (0: not found, -1: the user had removed it).
     virtual void AfterReadAgain(const std::vector<int>& newRecord) { (void)newRecord; }
+    // After a save put new items under an open parent whose pictures were
+    // chosen: they get theirs now, as at that parent's first opening.
+    virtual void LoadItemIcons(const platform::ui::Node& parent) { (void)parent; }
 };
 
 struct MenuDocumentSettings {

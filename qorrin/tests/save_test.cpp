@@ -2576,16 +2576,26 @@ TEST_F(QorrinTwoCommandFiles, TheCopyTheOtherProgramMovedAfterAPartlyFailedSaveI
 // another command) makes that file's nodes anew: the selection and the
 // pane stay on the command the user edits, and the next typing edits it,
 // never the command that now holds the old record.
+// The save reads the file again: the selection stays on its command, and each
+// command shows its own picture again, as at its first showing.
 TEST_F(QorrinSave, TheCommandBeingEditedStaysSelectedWhenTheSaveReadsItsFileAgain)
 {
     putSettings("[Common]\r\nTCRestartDelay=20\r\n[Lumbrel]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
     start({QStringLiteral("/e")});
     qorrin::frmMain* w = window();
-    Node console;
-    for (const Node& node : w->TreeView1->nodes())
-        if (node->text() == QStringLiteral("em_console"))
-            console = node;
+    const auto named = [w](const char* text) {
+        for (const Node& node : w->TreeView1->nodes())
+            if (node->text() == QLatin1String(text))
+                return node;
+        return Node();
+    };
+    const Node console = named("em_console");
     ASSERT_TRUE(console);
+    console->parent()->setExpanded(true);
+    const QString packPicture = named("em_pack_zip")->image().toString();
+    const QString consolePicture = console->image().toString();
+    EXPECT_EQ(packPicture, qorrin::ImageInternalCommand);
+    EXPECT_NE(consolePicture, packPicture);
     emit w->TreeView1->nodeClick(console);
     w->txtParameters->setText(QStringLiteral("X"));
     QByteArray text = sandbox.readFile(QStringLiteral("c/TC/usercmd.ini"));
@@ -2597,6 +2607,8 @@ TEST_F(QorrinSave, TheCommandBeingEditedStaysSelectedWhenTheSaveReadsItsFileAgai
     EXPECT_EQ(selected->text(), QStringLiteral("em_console"));
     EXPECT_EQ(w->TreeView1->selectedItem(), selected);
     EXPECT_EQ(w->txtParameters->text(), QStringLiteral("X"));
+    EXPECT_EQ(named("em_pack_zip")->image().toString(), packPicture);
+    EXPECT_EQ(named("em_console")->image().toString(), consolePicture);
     w->txtParameters->setText(QStringLiteral("XY"));
     ASSERT_TRUE(w->mnuFileSave_Click());
     const QByteArray written = sandbox.readFile(QStringLiteral("c/TC/usercmd.ini"));
