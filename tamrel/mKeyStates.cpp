@@ -3048,7 +3048,6 @@ platform::Result<> KeyStates::Import(std::vector<TransferNode>& nodes, const Hos
     if (!source.Wcxftp.isEmpty())
         wcxftp.Read(source.Wcxftp);
 
-    bool regenerated[4] = {false, false, false, false};
     const auto placeholderOf = [&](const pugi::xml_node& templ) {
         return PlaceholderIndex(doc.GetAttributeValue(templ, kName));
     };
@@ -3073,72 +3072,74 @@ platform::Result<> KeyStates::Import(std::vector<TransferNode>& nodes, const Hos
             }
         }
     };
-    // A placeholder template made anew replaces its old categories: those
-    // the dialog did not tick leave without a deletion (the import puts
-    // nothing in their place to delete for), so the tree holds no copies.
-    const auto regenerate = [&](pugi::xml_node templ) {
-        const QString templId = doc.GetAttributeValue(templ, kPid);
-        std::vector<pugi::xml_node> old;
-        for (pugi::xml_node child = templ.parent().first_child(); child; child = child.next_sibling())
-            if (doc.HasAttribute(child, kPtemp) && doc.GetAttributeValue(child, kPsid) == templId)
-                old.push_back(child);
-        for (const pugi::xml_node& category : old) {
-            keepRead(category);
-            doc.RemoveElement(category);
+    // A category of the template for this section, made from the source in
+    // place of `before`'s neighbour (none: before the template); none when
+    // the source lacks the section.
+    const auto makeFromSource = [&](const pugi::xml_node& templ, const QString& strSection, const pugi::xml_node& before) {
+        TemplateFields fields = doc.ReadTemplateFields(templ);
+        if (placeholderOf(templ) >= 0) {
+            const cIniCache& cache = IsWincmd(fields.File) ? wincmd : wcxftp;
+            if (!cache.GetSection(strSection))
+                return pugi::xml_node();
+            fields.Title = fields.Section = strSection;
         }
-        doc.ExpandSectionTemplate(templ, wincmd, wcxftp);
-        for (pugi::xml_node child = templ.parent().first_child(); child; child = child.next_sibling())
-            if (doc.HasAttribute(child, kPtemp) && doc.GetAttributeValue(child, kPsid) == templId)
-                made.insert(child);
+        const pugi::xml_node category =
+            doc.GetXmlNodeByID(doc.AddGeneratedCategory(fields, templ, placeholderOf(templ) >= 0 ? QStringLiteral("0") : kOne,
+                                                        wincmd, wcxftp));
+        if (category && before)
+            category.parent().insert_move_before(category, before);
+        if (category)
+            made.insert(category);
+        return category;
     };
     // With active keys off nothing new would be written for a retired
-    // category's keys, so none is retired.
+    // category's keys, so none is retired. Only what the dialog ticked
+    // changes: a ticked category is made anew from the source's section (and
+    // leaves when the source lacks it); a template inside a ticked category
+    // also brings the source's sections the window lacks. Every other
+    // category stays as the window holds it, its waiting edits too.
     if (options.Active) {
-        // First pass: the ticked generated categories.
+        std::vector<pugi::xml_node> wholeTemplates;
+        for (const TransferNode& node : nodes) {
+            if (!node.Checked)
+                continue;
+            const pugi::xml_node element = doc.GetXmlNodeByID(node.Key);
+            for (pugi::xml_node templ = element.child("section"); templ; templ = templ.next_sibling("section"))
+                if (placeholderOf(templ) >= 0)
+                    wholeTemplates.push_back(templ);
+        }
         for (TransferNode& node : nodes) {
             if (!node.Checked || !node.Key.startsWith(QLatin1Char('c')))
                 continue;
             const pugi::xml_node category = doc.GetXmlNodeByID(node.Key);
-            if (!category) { // gone with an earlier regeneration of its kind
-                node.Checked = false;
+            if (!category || !doc.HasAttribute(category, kPtemp))
                 continue;
-            }
             const pugi::xml_node templ = doc.GetXmlNodeByID(doc.GetAttributeValue(category, kPsid));
             if (!templ)
                 continue;
+            const QString section = doc.GetAttributeValue(category, kSectionAttr);
+            const pugi::xml_node next = category.next_sibling();
             keepRead(category);
             doc.QueueCategoryKeysForDeletion(category);
-            const int kind = placeholderOf(templ);
-            if (kind >= 0) {
-                node.Checked = false;
-                if (!regenerated[kind]) {
-                    if (kind == 3 && node.Parent >= 0)
-                        nodes[std::size_t(node.Parent)].Checked = false;
-                    regenerated[kind] = true;
-                    regenerate(templ);
-                }
-            } else {
-                node.Key = doc.AddGeneratedCategory(doc.ReadTemplateFields(templ), templ, kOne, wincmd, wcxftp);
-                made.insert(doc.GetXmlNodeByID(node.Key));
-            }
+            const pugi::xml_node again = makeFromSource(templ, section, next);
+            node.Checked = bool(again);
+            node.Key = again ? doc.GetAttributeValue(again, kPid) : QString();
         }
-        // Second pass: placeholder templates inside ticked categories.
-        if (!(regenerated[0] && regenerated[1] && regenerated[2] && regenerated[3]))
-            for (const TransferNode& node : nodes) {
-                if (!node.Checked)
-                    continue;
-                const pugi::xml_node element = doc.GetXmlNodeByID(node.Key);
-                std::vector<pugi::xml_node> templates;
-                for (pugi::xml_node templ = element.child("section"); templ; templ = templ.next_sibling("section"))
-                    templates.push_back(templ);
-                for (const pugi::xml_node& templ : templates) {
-                    const int kind = placeholderOf(templ);
-                    if (kind >= 0 && !regenerated[kind]) {
-                        regenerated[kind] = true;
-                        regenerate(templ);
-                    }
-                }
-            }
+        for (const pugi::xml_node& templ : wholeTemplates) {
+            TemplateFields fields = doc.ReadTemplateFields(templ);
+            const std::optional<QStringList> sections = DataDocument::TemplateSections(fields, wincmd, wcxftp);
+            if (!sections)
+                continue;
+            const QString templId = doc.GetAttributeValue(templ, kPid);
+            QHash<QString, bool> held; // folded section names
+            for (pugi::xml_node child = templ.parent().first_child(); child; child = child.next_sibling())
+                if (doc.HasAttribute(child, kPtemp) && doc.GetAttributeValue(child, kPsid) == templId)
+                    held.insert(doc.GetAttributeValue(child, kSectionAttr).toCaseFolded(), true);
+            for (const QString& section : *sections)
+                if (!std::exchange(held[section.toCaseFolded()], true))
+                    if (const pugi::xml_node category = makeFromSource(templ, section, {}))
+                        nodes.push_back({doc.GetAttributeValue(category, kPid), true, -1});
+        }
     }
     // The keys to import, in this order.
     std::vector<pugi::xml_node> keys;
@@ -3146,15 +3147,6 @@ platform::Result<> KeyStates::Import(std::vector<TransferNode>& nodes, const Hos
         for (pugi::xml_node key = element.child("key"); key; key = key.next_sibling("key"))
             keys.push_back(key);
     };
-    if (regenerated[0] || regenerated[1] || regenerated[2] || regenerated[3]) {
-        const pugi::xpath_node_set categories = doc.Document().select_nodes("//category");
-        for (const pugi::xpath_node& found : categories) {
-            const pugi::xml_node category = found.node();
-            if (doc.HasAttribute(category, kPtemp) &&
-                placeholderOf(doc.GetXmlNodeByID(doc.GetAttributeValue(category, kPsid))) >= 0)
-                collect(category);
-        }
-    }
     for (const TransferNode& node : nodes)
         if (node.Checked)
             collect(doc.GetXmlNodeByID(node.Key));

@@ -2505,3 +2505,38 @@ TEST_F(TamrelKeyEdits, AnUndoRecordFollowsAnItemTheOtherProgramMovedAndRenamed)
     saveAnswering();
     EXPECT_EQ(wincmdOnDisk(), undone);
 }
+
+// Importing one section changes that section alone: every other section
+// stays as the window holds it (the edit waiting there, the keys the other
+// file lacks), and the save writes the ticked section only.
+TEST_F(TamrelKeyEdits, AnImportOfOneSectionLeavesTheOtherSectionsAsTheWindowHoldsThem)
+{
+    const QByteArray original = wincmdOnDisk();
+    put(QStringLiteral("S\\wincmd.ini"), "[Selection]\r\n0=*.log\r\n[LeftHistory]\r\n0=D:\\\r\n");
+    tamrel::frmMain* w = restartOn(original);
+    ASSERT_NE(w, nullptr);
+    type("LeftHistory", "1", QStringLiteral("C:\\Work\\"));
+    select("Selection", "0");
+    ScriptedResponder script;
+    importFrom(script, QStringLiteral("C:\\S\\wincmd.ini"), QString());
+    // The rows of a section only an entire-file category shows.
+    const auto shown = [&](const char* section) {
+        QStringList lines;
+        for (const pugi::xml_node& k : window()->Document().KeyElements())
+            if (window()->Document().HasAttribute(k.parent(), QStringLiteral("ptemp")) &&
+                at(k, "section").compare(QString::fromUtf8(section), Qt::CaseInsensitive) == 0)
+                lines << at(k, "name") + QLatin1Char('=') + at(k, "pvalue");
+        return lines;
+    };
+    EXPECT_EQ(shown("LeftHistory"), (QStringList{"0=C:\\Projects\\src\\", "1=C:\\Work\\", "2=C:\\"}));
+    EXPECT_FALSE(shown("Configuration").isEmpty());
+    EXPECT_EQ(shown("Selection"), QStringList{"0=*.log"});
+    saveAnswering();
+    const QByteArray expected =
+        exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Work\\", "2=C:\\"})
+            .replace(exampleLines({"[Selection]", "0=*.txt", "1=*.bar *.mnu"}), exampleLines({"[Selection]", "0=*.log"}));
+    EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().constData();
+    // A second save asks nothing and writes nothing.
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), expected);
+}
