@@ -1485,6 +1485,40 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                         const int at = closedTo.value(n, n);
                         step.insert(n, at < 0 ? -1 : numberNow.isEmpty() ? at : numberNow.value(at, -1));
                     }
+                    // The entries the user put after the list (no key of their
+                    // number as read) are new, and so is one the other program
+                    // put on such a number: both stay, ours after its list.
+                    QHash<int, int> newAt; // by number as given: its number now
+                    {
+                        const auto numbers = [&](const QStringList& list) {
+                            QSet<int> held;
+                            for (const QString& line : list) {
+                                QStringView name, value;
+                                QString bare;
+                                if (SplitLine(line, name, value))
+                                    held.insert(numberOf(name.toString(), &bare));
+                            }
+                            return held;
+                        };
+                        const QSet<int> read = numbers(olds), held = numbers(now);
+                        std::set<int> fresh;
+                        bool taken = false;
+                        for (const Unit& unit : source) {
+                            QString bare;
+                            if (const int n = numberOf(unit.Name, &bare); n >= readEnd && !read.contains(n)) {
+                                fresh.insert(n);
+                                taken = taken || held.contains(n);
+                            }
+                        }
+                        if (taken) {
+                            const int from = std::max(ListEnd(shape, now), HighestListNumber(shape, now) + 1) - *fresh.begin();
+                            for (const int n : fresh) {
+                                newAt.insert(n, n + from);
+                                step.insert(n, n + from);
+                                past = std::max(past, n + from + 1);
+                            }
+                        }
+                    }
                     for (Unit unit : source) {
                         const QString folded = unit.Name.toCaseFolded();
                         QString bare;
@@ -1495,6 +1529,8 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                             if (!lostAt.contains(n))
                                 lostAt.insert(n, past++);
                             unit.Name = unit.Name.left(unit.Name.size() - bare.size()) + Renumbered(shape, bare, lostAt.value(n));
+                        } else if (newAt.contains(n)) {
+                            unit.Name = unit.Name.left(unit.Name.size() - bare.size()) + Renumbered(shape, bare, newAt.value(n));
                         } else {
                             unit.Name = OnEntryNow(shape, unit.Name, numberNow);
                         }
@@ -2185,6 +2221,7 @@ bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
         QString Logical, Section, File;
         ListShape Shape = ListShape::None;
         std::vector<pugi::xml_node> Keys;
+        std::vector<std::size_t> Queued; // its keys' deletions an import queued
         bool Movable = true;
     };
     std::vector<PendingList> lists;
@@ -2199,7 +2236,7 @@ bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
         auto found = listAt.constFind(place);
         if (found == listAt.constEnd()) {
             found = listAt.insert(place, lists.size());
-            lists.push_back({logical, section, file, shape, {}, true});
+            lists.push_back({logical, section, file, shape, {}, {}, true});
         }
         return &lists[*found];
     };
@@ -2217,10 +2254,13 @@ bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
         if (described || !doc.OldName(key).isEmpty() || !doc.KeyAsRead(key))
             list->Movable = false;
     }
-    // A queued deletion names its key by number: its list stays too.
-    for (const DataDocument::QueuedDeletion& q : doc.DeletionQueue())
-        if (PendingList* list = listOf(q.File, q.Section))
-            list->Movable = false;
+    // A deletion an import queued is an edit of its key's entry too.
+    std::vector<DataDocument::QueuedDeletion> queue = doc.DeletionQueue();
+    std::vector<bool> queueKept(queue.size(), true);
+    bool queueMoved = false;
+    for (std::size_t i = 0; i < queue.size(); ++i)
+        if (PendingList* list = listOf(queue[i].File, queue[i].Section))
+            list->Queued.push_back(i);
 
     bool moved = false;
     for (const PendingList& list : lists) {
@@ -2242,6 +2282,14 @@ bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
                     keyAt.insert(folded, keys.size());
                     keys.push_back({line.first, ValueNamed(olds, line.first), ValueNamed(news, line.first)});
                 }
+        }
+        for (const std::size_t i : list.Queued) {
+            const DataDocument::QueuedDeletion& q = queue[i];
+            if (keyAt.contains(q.Name.toCaseFolded()))
+                continue;
+            keyAt.insert(q.Name.toCaseFolded(), keys.size());
+            keys.push_back({q.Name, q.AsRead && q.AsRead->Present ? std::optional<QString>(q.AsRead->Value) : std::nullopt,
+                            std::nullopt});
         }
         const QStringList base = WholeList(asRead, keys, false);
         QStringList ours = WholeList(asRead, keys, true);
@@ -2304,6 +2352,22 @@ bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
             const int to = n >= baseEnd ? n - baseEnd + newFrom : numberNow.value(n, lostAt.value(n, -1));
             if (to != n)
                 renames.emplace_back(key, Renumbered(list.Shape, name, to));
+        }
+        // A queued deletion goes with its entry; one of an entry the other
+        // program removed agrees with it and leaves the queue.
+        for (const std::size_t i : list.Queued) {
+            bool lead = false;
+            const int n = ListNumber(list.Shape, queue[i].Name, &lead);
+            if (n < first || n >= baseEnd)
+                continue;
+            const int to = numberNow.value(n, lostAt.value(n, -1));
+            if (to < 0) {
+                queueKept[i] = false;
+                queueMoved = true;
+            } else if (to != n) {
+                queue[i].Name = Renumbered(list.Shape, queue[i].Name, to);
+                queueMoved = true;
+            }
         }
         {
             QHash<int, int> step;
@@ -2382,9 +2446,16 @@ bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
                 category.append_move(entry.second);
         }
     }
+    if (queueMoved) {
+        std::vector<DataDocument::QueuedDeletion> kept;
+        for (std::size_t i = 0; i < queue.size(); ++i)
+            if (queueKept[i])
+                kept.push_back(std::move(queue[i]));
+        doc.ReplaceDeletionQueue(std::move(kept));
+    }
     if (moved)
         doc.RefreshKeyElements();
-    return moved;
+    return moved || queueMoved;
 }
 
 void KeyStates::TakeFilesAsTheyAre(const HostFilePair& pair)

@@ -2540,3 +2540,85 @@ TEST_F(TamrelKeyEdits, AnImportOfOneSectionLeavesTheOtherSectionsAsTheWindowHold
     saveAnswering();
     EXPECT_EQ(wincmdOnDisk(), expected);
 }
+
+// An imported list's values wait on their entries: after Cancel at the
+// question, or a save whose file could not be written, while the other
+// program put an entry first, each imported value shows on its own entry,
+// and the next save writes them there.
+TEST_F(TamrelKeyEdits, AnImportedListStaysOnItsEntriesAfterCancelOrAFailedSave)
+{
+    const QByteArray selection = exampleLines({"[Selection]", "0=*.txt", "1=*.bar *.mnu"});
+    const QByteArray original = wincmdOnDisk();
+    ASSERT_TRUE(original.contains(selection));
+    struct Case {
+        const char* what;
+        const char* changed; // the other program's change of the second entry
+        bool fails;          // else Cancel at the question
+        QByteArray expected; // [Selection] after the next save (Yes)
+    };
+    const Case cases[] = {
+        {"Cancel", "*.bar", false, exampleLines({"[Selection]", "0=*.c", "1=*.log", "2=*.doc"})},
+        {"failed save", "*.bar *.mnu", true, exampleLines({"[Selection]", "0=*.c", "1=*.log", "2=*.doc"})},
+    };
+    put(QStringLiteral("S\\wincmd.ini"), "[Selection]\r\n0=*.log\r\n1=*.doc\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(original);
+        ASSERT_NE(w, nullptr);
+        select("Selection", "0");
+        ScriptedResponder script;
+        importFrom(script, QStringLiteral("C:\\S\\wincmd.ini"), QString());
+        const QByteArray theirs = QByteArray(original).replace(
+            selection, exampleLines({"[Selection]", "0=*.c", "1=*.txt", (QByteArray("2=") + c.changed).constData()}));
+        put(QStringLiteral("TC\\wincmd.ini"), theirs);
+        const QString host = sandbox.path(QStringLiteral("c/TC/wincmd.ini"));
+        if (c.fails) {
+            platform::failNextAtomicWriteOf(host, platform::WriteStep::Write);
+            saveAnswering(QStringLiteral("wincmd.ini"), Answer::OK);
+            platform::failNextAtomicWriteOf(host, platform::WriteStep::None);
+        } else {
+            saveAnswering(QStringLiteral("[Selection]"), Answer::Cancel);
+        }
+        EXPECT_EQ(wincmdOnDisk(), theirs);
+        EXPECT_EQ(at(key("Selection", "0"), "pvalue"), "*.c");
+        EXPECT_EQ(at(key("Selection", "1"), "pvalue"), "*.log");
+        EXPECT_EQ(at(key("Selection", "2"), "pvalue"), "*.doc");
+        saveAnswering(c.fails ? QString() : QStringLiteral("[Selection]"), Answer::Yes);
+        const QByteArray expected = QByteArray(original).replace(selection, c.expected);
+        EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().constData();
+        // A second save asks nothing and writes nothing.
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), expected);
+    }
+}
+
+// A list saved key by key (the user deleted the last item's caption) where
+// an imported item and the other program's new one take the same number:
+// both are new, so both stay, the imported one after the other's, with no
+// question; the window shows the file.
+TEST_F(TamrelKeyEdits, AnImportedItemAndTheOtherProgramsNewOneOnOneNumberBothStay)
+{
+    const QByteArray eol = exampleEol();
+    const QByteArray three = exampleLines(
+        {"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe", "menu3=Paint", "cmd3=mspaint.exe"});
+    put(QStringLiteral("S\\wincmd.ini"), "[user]\r\nmenu1=Notes\r\ncmd1=notepad.exe\r\nmenu2=Calculator\r\ncmd2=calc.exe\r\n"
+                                         "menu3=Paint\r\ncmd3=mspaint.exe\r\nmenu4=Clock\r\ncmd4=clock.exe\r\n");
+    tamrel::frmMain* w = restartOn(exampleWithUser(three));
+    ASSERT_NE(w, nullptr);
+    select("user", "menu1");
+    ScriptedResponder script;
+    importFrom(script, QStringLiteral("C:\\S\\wincmd.ini"), QString());
+    select("user", "menu3");
+    w->mnuEditDelete->trigger();
+    put(QStringLiteral("TC\\wincmd.ini"), exampleWithUser(three + exampleLines({"menu4=Mail", "cmd4=mail.exe"})));
+    saveAnswering();
+    const QByteArray expected = exampleWithUser(
+        QByteArray(three).replace("menu3=Paint" + eol, "") +
+        exampleLines({"menu4=Mail", "cmd4=mail.exe", "menu5=Clock", "cmd5=clock.exe"}));
+    EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().constData();
+    EXPECT_EQ(at(key("user", "menu4"), "pvalue"), "Mail");
+    EXPECT_EQ(at(key("user", "menu5"), "pvalue"), "Clock");
+    // A second save asks nothing and writes nothing.
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), expected);
+}
