@@ -1922,9 +1922,12 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         std::vector<DataDocument::QueuedDeletion> left;
         for (std::size_t i = 0; i < queue.size(); ++i) {
             const int g = queueGroup[i];
+            // A list's key names a number, which another program's
+            // renumbering may have emptied: its deletion waits for its entry.
             if (g >= 0)
                 queueDone[i] = writerOf[std::size_t(g)] >= 0 ||
-                               FileKeyIn(reread[std::size_t(g)], queue[i].Name).State != kOne;
+                               (groups[std::size_t(g)].Shape == ListShape::None &&
+                                FileKeyIn(reread[std::size_t(g)], queue[i].Name).State != kOne);
             if (!queueDone[i])
                 left.push_back(queue[i]);
         }

@@ -2541,10 +2541,10 @@ TEST_F(TamrelKeyEdits, AnImportOfOneSectionLeavesTheOtherSectionsAsTheWindowHold
     EXPECT_EQ(wincmdOnDisk(), expected);
 }
 
-// An imported list's values wait on their entries: after Cancel at the
-// question, or a save whose file could not be written, while the other
-// program put an entry first, each imported value shows on its own entry,
-// and the next save writes them there.
+// An imported list's values and deletions wait on their entries: after
+// Cancel at the question, or a save whose file could not be written, while
+// the other program renumbered the list, each imported value shows on its own
+// entry (a deleted one on none), and the next save writes them there.
 TEST_F(TamrelKeyEdits, AnImportedListStaysOnItsEntriesAfterCancelOrAFailedSave)
 {
     const QByteArray selection = exampleLines({"[Selection]", "0=*.txt", "1=*.bar *.mnu"});
@@ -2552,24 +2552,36 @@ TEST_F(TamrelKeyEdits, AnImportedListStaysOnItsEntriesAfterCancelOrAFailedSave)
     ASSERT_TRUE(original.contains(selection));
     struct Case {
         const char* what;
-        const char* changed; // the other program's change of the second entry
+        QByteArray read;     // [Selection] as Tamrel reads it
+        const char* source;  // the other pair's
+        QByteArray theirs;   // [Selection] as the other program leaves it
         bool fails;          // else Cancel at the question
+        QStringList shown;   // the rows after it ("name=" for none)
         QByteArray expected; // [Selection] after the next save (Yes)
     };
+    const QByteArray three = exampleLines({"[Selection]", "0=*.txt", "1=*.bar *.mnu", "2=*.doc"});
     const Case cases[] = {
-        {"Cancel", "*.bar", false, exampleLines({"[Selection]", "0=*.c", "1=*.log", "2=*.doc"})},
-        {"failed save", "*.bar *.mnu", true, exampleLines({"[Selection]", "0=*.c", "1=*.log", "2=*.doc"})},
+        {"one put first, Cancel", selection, "[Selection]\r\n0=*.log\r\n1=*.doc\r\n",
+         exampleLines({"[Selection]", "0=*.c", "1=*.txt", "2=*.bar"}), false, {"0=*.c", "1=*.log", "2=*.doc"},
+         exampleLines({"[Selection]", "0=*.c", "1=*.log", "2=*.doc"})},
+        {"one put first, failed save", selection, "[Selection]\r\n0=*.log\r\n1=*.doc\r\n",
+         exampleLines({"[Selection]", "0=*.c", "1=*.txt", "2=*.bar *.mnu"}), true, {"0=*.c", "1=*.log", "2=*.doc"},
+         exampleLines({"[Selection]", "0=*.c", "1=*.log", "2=*.doc"})},
+        // The entry the import deleted stands on a number the file no longer holds.
+        {"one taken out, failed save", three, "[Selection]\r\n0=*.txt\r\n1=*.bar *.mnu\r\n",
+         exampleLines({"[Selection]", "0=*.bar *.mnu", "1=*.doc"}), true, {"0=*.bar *.mnu", "1="},
+         exampleLines({"[Selection]", "0=*.bar *.mnu"})},
     };
-    put(QStringLiteral("S\\wincmd.ini"), "[Selection]\r\n0=*.log\r\n1=*.doc\r\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tamrel::frmMain* w = restartOn(original);
+        put(QStringLiteral("S\\wincmd.ini"), c.source);
+        const QByteArray read = QByteArray(original).replace(selection, c.read);
+        tamrel::frmMain* w = restartOn(read);
         ASSERT_NE(w, nullptr);
         select("Selection", "0");
         ScriptedResponder script;
         importFrom(script, QStringLiteral("C:\\S\\wincmd.ini"), QString());
-        const QByteArray theirs = QByteArray(original).replace(
-            selection, exampleLines({"[Selection]", "0=*.c", "1=*.txt", (QByteArray("2=") + c.changed).constData()}));
+        const QByteArray theirs = QByteArray(read).replace(c.read, c.theirs);
         put(QStringLiteral("TC\\wincmd.ini"), theirs);
         const QString host = sandbox.path(QStringLiteral("c/TC/wincmd.ini"));
         if (c.fails) {
@@ -2580,11 +2592,17 @@ TEST_F(TamrelKeyEdits, AnImportedListStaysOnItsEntriesAfterCancelOrAFailedSave)
             saveAnswering(QStringLiteral("[Selection]"), Answer::Cancel);
         }
         EXPECT_EQ(wincmdOnDisk(), theirs);
-        EXPECT_EQ(at(key("Selection", "0"), "pvalue"), "*.c");
-        EXPECT_EQ(at(key("Selection", "1"), "pvalue"), "*.log");
-        EXPECT_EQ(at(key("Selection", "2"), "pvalue"), "*.doc");
+        for (const QString& row : c.shown) {
+            const QByteArray name = row.section(QLatin1Char('='), 0, 0).toUtf8();
+            const QString value = row.section(QLatin1Char('='), 1);
+            const pugi::xml_node k = key("Selection", name.constData());
+            if (value.isEmpty())
+                EXPECT_TRUE(!k || at(k, "pcstate") == "2") << row.toStdString();
+            else
+                EXPECT_EQ(k ? at(k, "pvalue") : QString(), value) << row.toStdString();
+        }
         saveAnswering(c.fails ? QString() : QStringLiteral("[Selection]"), Answer::Yes);
-        const QByteArray expected = QByteArray(original).replace(selection, c.expected);
+        const QByteArray expected = QByteArray(read).replace(c.read, c.expected);
         EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().constData();
         // A second save asks nothing and writes nothing.
         saveAnswering();
