@@ -1510,13 +1510,15 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                                 taken = taken || held.contains(n);
                             }
                         }
-                        if (taken) {
-                            const int from = std::max(ListEnd(shape, now), HighestListNumber(shape, now) + 1) - *fresh.begin();
-                            for (const int n : fresh) {
-                                newAt.insert(n, n + from);
-                                step.insert(n, n + from);
-                                past = std::max(past, n + from + 1);
-                            }
+                        // Each on the next number after the other's list that no key
+                        // of the file holds, so the host reads them after it where it can.
+                        int to = ListEnd(shape, now);
+                        for (const int n : taken ? fresh : std::set<int>()) {
+                            while (held.contains(to))
+                                ++to;
+                            newAt.insert(n, to);
+                            step.insert(n, to);
+                            past = std::max(past, ++to);
                         }
                     }
                     for (Unit unit : source) {

@@ -1,7 +1,7 @@
 // libFuzzer target for whole editing sessions of Tamrel's numbered lists,
 // through the engine the window uses (KeyStates: value edits, deletions and
 // comments of single keys, New Key, undo and redo records, Save, Export into
-// another pair, Import of the settings file from another) against a model
+// another pair, Import of one section from another) against a model
 // whose entries carry hidden identities. Three lists of the settings file: a
 // history ([LeftHistory], its section sent to history.ini by a redirection
 // key when the input says so), the start menu ([user]: menuN, cmdN, paramN)
@@ -756,16 +756,17 @@ struct Session {
     // is deleted, one it adds is new. The other file's lists are the
     // window's with values changed (each keeps its entry's token), a
     // parameter put in or taken out, the last entry gone or one put after.
-    // Tried on a window that shows its files as read (no edit waiting, no
-    // line under the comment mark, no key past a list, no redirection).
+    // Tried where the ticked section shows its file as read (no edit
+    // waiting, no line under the comment mark, no key past the list), with no
+    // redirection; the other sections may hold edits.
     void ImportWhole()
     {
         if (Redirected || !Doc.DeletionQueue().empty())
             return;
-        for (int s = 0; s < kLists; ++s)
-            if (!L[s].Edits.isEmpty() || !L[s].Added.empty() || L[s].Unordered || KeyByKey[s] || !L[s].Commented.isEmpty())
-                return;
         const int ticked = In.next(kLists);
+        const ListModel& t = L[ticked];
+        if (!t.Edits.isEmpty() || !t.Added.empty() || t.Unordered || KeyByKey[ticked] || !t.Commented.isEmpty())
+            return;
         const std::vector<pugi::xml_node> keys = KeysOf(ticked);
         if (keys.empty())
             return;

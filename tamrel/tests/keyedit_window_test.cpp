@@ -2610,33 +2610,50 @@ TEST_F(TamrelKeyEdits, AnImportedListStaysOnItsEntriesAfterCancelOrAFailedSave)
     }
 }
 
-// A list saved key by key (the user deleted the last item's caption) where
-// an imported item and the other program's new one take the same number:
-// both are new, so both stay, the imported one after the other's, with no
-// question; the window shows the file.
+// A list saved key by key (the user deleted the last item's caption, or the
+// file holds a caption past a gap) where an imported item and the other
+// program's new one take the same number: both are new, so both stay, the
+// imported one on the next number after the other's list that no key holds,
+// with no question; the window shows the file.
 TEST_F(TamrelKeyEdits, AnImportedItemAndTheOtherProgramsNewOneOnOneNumberBothStay)
 {
     const QByteArray eol = exampleEol();
     const QByteArray three = exampleLines(
         {"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe", "menu3=Paint", "cmd3=mspaint.exe"});
+    const QByteArray old = exampleLines({"menu9=Old", "cmd9=old.exe"});
+    const QByteArray mail = exampleLines({"menu4=Mail", "cmd4=mail.exe"});
+    const QByteArray clock = exampleLines({"menu5=Clock", "cmd5=clock.exe"});
+    struct Case {
+        const char* what;
+        QByteArray past; // lines past the list in both versions
+        bool captionDeleted; // Paint's, the last
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"the last caption deleted", {}, true, QByteArray(three).replace("menu3=Paint" + eol, "") + mail + clock},
+        {"a caption past a gap", old, false, three + mail + clock + old},
+    };
     put(QStringLiteral("S\\wincmd.ini"), "[user]\r\nmenu1=Notes\r\ncmd1=notepad.exe\r\nmenu2=Calculator\r\ncmd2=calc.exe\r\n"
                                          "menu3=Paint\r\ncmd3=mspaint.exe\r\nmenu4=Clock\r\ncmd4=clock.exe\r\n");
-    tamrel::frmMain* w = restartOn(exampleWithUser(three));
-    ASSERT_NE(w, nullptr);
-    select("user", "menu1");
-    ScriptedResponder script;
-    importFrom(script, QStringLiteral("C:\\S\\wincmd.ini"), QString());
-    select("user", "menu3");
-    w->mnuEditDelete->trigger();
-    put(QStringLiteral("TC\\wincmd.ini"), exampleWithUser(three + exampleLines({"menu4=Mail", "cmd4=mail.exe"})));
-    saveAnswering();
-    const QByteArray expected = exampleWithUser(
-        QByteArray(three).replace("menu3=Paint" + eol, "") +
-        exampleLines({"menu4=Mail", "cmd4=mail.exe", "menu5=Clock", "cmd5=clock.exe"}));
-    EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().constData();
-    EXPECT_EQ(at(key("user", "menu4"), "pvalue"), "Mail");
-    EXPECT_EQ(at(key("user", "menu5"), "pvalue"), "Clock");
-    // A second save asks nothing and writes nothing.
-    saveAnswering();
-    EXPECT_EQ(wincmdOnDisk(), expected);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(exampleWithUser(three + c.past));
+        ASSERT_NE(w, nullptr);
+        select("user", "menu1");
+        ScriptedResponder script;
+        importFrom(script, QStringLiteral("C:\\S\\wincmd.ini"), QString());
+        if (c.captionDeleted) {
+            select("user", "menu3");
+            w->mnuEditDelete->trigger();
+        }
+        put(QStringLiteral("TC\\wincmd.ini"), exampleWithUser(three + mail + c.past));
+        saveAnswering();
+        const QByteArray expected = exampleWithUser(c.expected);
+        EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().constData();
+        EXPECT_EQ(at(key("user", "menu4"), "pvalue"), "Mail");
+        EXPECT_EQ(at(key("user", "menu5"), "pvalue"), "Clock");
+        // A second save asks nothing and writes nothing.
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), expected);
+    }
 }
