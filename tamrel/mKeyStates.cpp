@@ -1485,6 +1485,42 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                         const int at = closedTo.value(n, n);
                         step.insert(n, at < 0 ? -1 : numberNow.isEmpty() ? at : numberNow.value(at, -1));
                     }
+                    // The entries the user put after the list (no key of their
+                    // number as read) are new, and so is one the other program
+                    // put on such a number: both stay, ours after its list.
+                    QHash<int, int> newAt; // by number as given: its number now
+                    {
+                        const auto numbers = [&](const QStringList& list) {
+                            QSet<int> held;
+                            for (const QString& line : list) {
+                                QStringView name, value;
+                                QString bare;
+                                if (SplitLine(line, name, value))
+                                    held.insert(numberOf(name.toString(), &bare));
+                            }
+                            return held;
+                        };
+                        const QSet<int> read = numbers(olds), held = numbers(now);
+                        std::set<int> fresh;
+                        bool taken = false;
+                        for (const Unit& unit : source) {
+                            QString bare;
+                            if (const int n = numberOf(unit.Name, &bare); n >= readEnd && !read.contains(n)) {
+                                fresh.insert(n);
+                                taken = taken || held.contains(n);
+                            }
+                        }
+                        // Each on the next number after the other's list that no key
+                        // of the file holds, so the host reads them after it where it can.
+                        int to = ListEnd(shape, now);
+                        for (const int n : taken ? fresh : std::set<int>()) {
+                            while (held.contains(to))
+                                ++to;
+                            newAt.insert(n, to);
+                            step.insert(n, to);
+                            past = std::max(past, ++to);
+                        }
+                    }
                     for (Unit unit : source) {
                         const QString folded = unit.Name.toCaseFolded();
                         QString bare;
@@ -1495,6 +1531,8 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                             if (!lostAt.contains(n))
                                 lostAt.insert(n, past++);
                             unit.Name = unit.Name.left(unit.Name.size() - bare.size()) + Renumbered(shape, bare, lostAt.value(n));
+                        } else if (newAt.contains(n)) {
+                            unit.Name = unit.Name.left(unit.Name.size() - bare.size()) + Renumbered(shape, bare, newAt.value(n));
                         } else {
                             unit.Name = OnEntryNow(shape, unit.Name, numberNow);
                         }
@@ -1886,9 +1924,12 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
         std::vector<DataDocument::QueuedDeletion> left;
         for (std::size_t i = 0; i < queue.size(); ++i) {
             const int g = queueGroup[i];
+            // A list's key names a number, which another program's
+            // renumbering may have emptied: its deletion waits for its entry.
             if (g >= 0)
                 queueDone[i] = writerOf[std::size_t(g)] >= 0 ||
-                               FileKeyIn(reread[std::size_t(g)], queue[i].Name).State != kOne;
+                               (groups[std::size_t(g)].Shape == ListShape::None &&
+                                FileKeyIn(reread[std::size_t(g)], queue[i].Name).State != kOne);
             if (!queueDone[i])
                 left.push_back(queue[i]);
         }
@@ -2185,6 +2226,7 @@ bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
         QString Logical, Section, File;
         ListShape Shape = ListShape::None;
         std::vector<pugi::xml_node> Keys;
+        std::vector<std::size_t> Queued; // its keys' deletions an import queued
         bool Movable = true;
     };
     std::vector<PendingList> lists;
@@ -2199,7 +2241,7 @@ bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
         auto found = listAt.constFind(place);
         if (found == listAt.constEnd()) {
             found = listAt.insert(place, lists.size());
-            lists.push_back({logical, section, file, shape, {}, true});
+            lists.push_back({logical, section, file, shape, {}, {}, true});
         }
         return &lists[*found];
     };
@@ -2217,10 +2259,13 @@ bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
         if (described || !doc.OldName(key).isEmpty() || !doc.KeyAsRead(key))
             list->Movable = false;
     }
-    // A queued deletion names its key by number: its list stays too.
-    for (const DataDocument::QueuedDeletion& q : doc.DeletionQueue())
-        if (PendingList* list = listOf(q.File, q.Section))
-            list->Movable = false;
+    // A deletion an import queued is an edit of its key's entry too.
+    std::vector<DataDocument::QueuedDeletion> queue = doc.DeletionQueue();
+    std::vector<bool> queueKept(queue.size(), true);
+    bool queueMoved = false;
+    for (std::size_t i = 0; i < queue.size(); ++i)
+        if (PendingList* list = listOf(queue[i].File, queue[i].Section))
+            list->Queued.push_back(i);
 
     bool moved = false;
     for (const PendingList& list : lists) {
@@ -2242,6 +2287,14 @@ bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
                     keyAt.insert(folded, keys.size());
                     keys.push_back({line.first, ValueNamed(olds, line.first), ValueNamed(news, line.first)});
                 }
+        }
+        for (const std::size_t i : list.Queued) {
+            const DataDocument::QueuedDeletion& q = queue[i];
+            if (keyAt.contains(q.Name.toCaseFolded()))
+                continue;
+            keyAt.insert(q.Name.toCaseFolded(), keys.size());
+            keys.push_back({q.Name, q.AsRead && q.AsRead->Present ? std::optional<QString>(q.AsRead->Value) : std::nullopt,
+                            std::nullopt});
         }
         const QStringList base = WholeList(asRead, keys, false);
         QStringList ours = WholeList(asRead, keys, true);
@@ -2304,6 +2357,22 @@ bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
             const int to = n >= baseEnd ? n - baseEnd + newFrom : numberNow.value(n, lostAt.value(n, -1));
             if (to != n)
                 renames.emplace_back(key, Renumbered(list.Shape, name, to));
+        }
+        // A queued deletion goes with its entry; one of an entry the other
+        // program removed agrees with it and leaves the queue.
+        for (const std::size_t i : list.Queued) {
+            bool lead = false;
+            const int n = ListNumber(list.Shape, queue[i].Name, &lead);
+            if (n < first || n >= baseEnd)
+                continue;
+            const int to = numberNow.value(n, lostAt.value(n, -1));
+            if (to < 0) {
+                queueKept[i] = false;
+                queueMoved = true;
+            } else if (to != n) {
+                queue[i].Name = Renumbered(list.Shape, queue[i].Name, to);
+                queueMoved = true;
+            }
         }
         {
             QHash<int, int> step;
@@ -2382,9 +2451,16 @@ bool KeyStates::KeepListEditsOnTheirEntries(const HostFilePair& pair)
                 category.append_move(entry.second);
         }
     }
+    if (queueMoved) {
+        std::vector<DataDocument::QueuedDeletion> kept;
+        for (std::size_t i = 0; i < queue.size(); ++i)
+            if (queueKept[i])
+                kept.push_back(std::move(queue[i]));
+        doc.ReplaceDeletionQueue(std::move(kept));
+    }
     if (moved)
         doc.RefreshKeyElements();
-    return moved;
+    return moved || queueMoved;
 }
 
 void KeyStates::TakeFilesAsTheyAre(const HostFilePair& pair)
@@ -3048,7 +3124,6 @@ platform::Result<> KeyStates::Import(std::vector<TransferNode>& nodes, const Hos
     if (!source.Wcxftp.isEmpty())
         wcxftp.Read(source.Wcxftp);
 
-    bool regenerated[4] = {false, false, false, false};
     const auto placeholderOf = [&](const pugi::xml_node& templ) {
         return PlaceholderIndex(doc.GetAttributeValue(templ, kName));
     };
@@ -3073,72 +3148,74 @@ platform::Result<> KeyStates::Import(std::vector<TransferNode>& nodes, const Hos
             }
         }
     };
-    // A placeholder template made anew replaces its old categories: those
-    // the dialog did not tick leave without a deletion (the import puts
-    // nothing in their place to delete for), so the tree holds no copies.
-    const auto regenerate = [&](pugi::xml_node templ) {
-        const QString templId = doc.GetAttributeValue(templ, kPid);
-        std::vector<pugi::xml_node> old;
-        for (pugi::xml_node child = templ.parent().first_child(); child; child = child.next_sibling())
-            if (doc.HasAttribute(child, kPtemp) && doc.GetAttributeValue(child, kPsid) == templId)
-                old.push_back(child);
-        for (const pugi::xml_node& category : old) {
-            keepRead(category);
-            doc.RemoveElement(category);
+    // A category of the template for this section, made from the source in
+    // place of `before`'s neighbour (none: before the template); none when
+    // the source lacks the section.
+    const auto makeFromSource = [&](const pugi::xml_node& templ, const QString& strSection, const pugi::xml_node& before) {
+        TemplateFields fields = doc.ReadTemplateFields(templ);
+        if (placeholderOf(templ) >= 0) {
+            const cIniCache& cache = IsWincmd(fields.File) ? wincmd : wcxftp;
+            if (!cache.GetSection(strSection))
+                return pugi::xml_node();
+            fields.Title = fields.Section = strSection;
         }
-        doc.ExpandSectionTemplate(templ, wincmd, wcxftp);
-        for (pugi::xml_node child = templ.parent().first_child(); child; child = child.next_sibling())
-            if (doc.HasAttribute(child, kPtemp) && doc.GetAttributeValue(child, kPsid) == templId)
-                made.insert(child);
+        const pugi::xml_node category =
+            doc.GetXmlNodeByID(doc.AddGeneratedCategory(fields, templ, placeholderOf(templ) >= 0 ? QStringLiteral("0") : kOne,
+                                                        wincmd, wcxftp));
+        if (category && before)
+            category.parent().insert_move_before(category, before);
+        if (category)
+            made.insert(category);
+        return category;
     };
     // With active keys off nothing new would be written for a retired
-    // category's keys, so none is retired.
+    // category's keys, so none is retired. Only what the dialog ticked
+    // changes: a ticked category is made anew from the source's section (and
+    // leaves when the source lacks it); a template inside a ticked category
+    // also brings the source's sections the window lacks. Every other
+    // category stays as the window holds it, its waiting edits too.
     if (options.Active) {
-        // First pass: the ticked generated categories.
+        std::vector<pugi::xml_node> wholeTemplates;
+        for (const TransferNode& node : nodes) {
+            if (!node.Checked)
+                continue;
+            const pugi::xml_node element = doc.GetXmlNodeByID(node.Key);
+            for (pugi::xml_node templ = element.child("section"); templ; templ = templ.next_sibling("section"))
+                if (placeholderOf(templ) >= 0)
+                    wholeTemplates.push_back(templ);
+        }
         for (TransferNode& node : nodes) {
             if (!node.Checked || !node.Key.startsWith(QLatin1Char('c')))
                 continue;
             const pugi::xml_node category = doc.GetXmlNodeByID(node.Key);
-            if (!category) { // gone with an earlier regeneration of its kind
-                node.Checked = false;
+            if (!category || !doc.HasAttribute(category, kPtemp))
                 continue;
-            }
             const pugi::xml_node templ = doc.GetXmlNodeByID(doc.GetAttributeValue(category, kPsid));
             if (!templ)
                 continue;
+            const QString section = doc.GetAttributeValue(category, kSectionAttr);
+            const pugi::xml_node next = category.next_sibling();
             keepRead(category);
             doc.QueueCategoryKeysForDeletion(category);
-            const int kind = placeholderOf(templ);
-            if (kind >= 0) {
-                node.Checked = false;
-                if (!regenerated[kind]) {
-                    if (kind == 3 && node.Parent >= 0)
-                        nodes[std::size_t(node.Parent)].Checked = false;
-                    regenerated[kind] = true;
-                    regenerate(templ);
-                }
-            } else {
-                node.Key = doc.AddGeneratedCategory(doc.ReadTemplateFields(templ), templ, kOne, wincmd, wcxftp);
-                made.insert(doc.GetXmlNodeByID(node.Key));
-            }
+            const pugi::xml_node again = makeFromSource(templ, section, next);
+            node.Checked = bool(again);
+            node.Key = again ? doc.GetAttributeValue(again, kPid) : QString();
         }
-        // Second pass: placeholder templates inside ticked categories.
-        if (!(regenerated[0] && regenerated[1] && regenerated[2] && regenerated[3]))
-            for (const TransferNode& node : nodes) {
-                if (!node.Checked)
-                    continue;
-                const pugi::xml_node element = doc.GetXmlNodeByID(node.Key);
-                std::vector<pugi::xml_node> templates;
-                for (pugi::xml_node templ = element.child("section"); templ; templ = templ.next_sibling("section"))
-                    templates.push_back(templ);
-                for (const pugi::xml_node& templ : templates) {
-                    const int kind = placeholderOf(templ);
-                    if (kind >= 0 && !regenerated[kind]) {
-                        regenerated[kind] = true;
-                        regenerate(templ);
-                    }
-                }
-            }
+        for (const pugi::xml_node& templ : wholeTemplates) {
+            TemplateFields fields = doc.ReadTemplateFields(templ);
+            const std::optional<QStringList> sections = DataDocument::TemplateSections(fields, wincmd, wcxftp);
+            if (!sections)
+                continue;
+            const QString templId = doc.GetAttributeValue(templ, kPid);
+            QHash<QString, bool> held; // folded section names
+            for (pugi::xml_node child = templ.parent().first_child(); child; child = child.next_sibling())
+                if (doc.HasAttribute(child, kPtemp) && doc.GetAttributeValue(child, kPsid) == templId)
+                    held.insert(doc.GetAttributeValue(child, kSectionAttr).toCaseFolded(), true);
+            for (const QString& section : *sections)
+                if (!std::exchange(held[section.toCaseFolded()], true))
+                    if (const pugi::xml_node category = makeFromSource(templ, section, {}))
+                        nodes.push_back({doc.GetAttributeValue(category, kPid), true, -1});
+        }
     }
     // The keys to import, in this order.
     std::vector<pugi::xml_node> keys;
@@ -3146,15 +3223,6 @@ platform::Result<> KeyStates::Import(std::vector<TransferNode>& nodes, const Hos
         for (pugi::xml_node key = element.child("key"); key; key = key.next_sibling("key"))
             keys.push_back(key);
     };
-    if (regenerated[0] || regenerated[1] || regenerated[2] || regenerated[3]) {
-        const pugi::xpath_node_set categories = doc.Document().select_nodes("//category");
-        for (const pugi::xpath_node& found : categories) {
-            const pugi::xml_node category = found.node();
-            if (doc.HasAttribute(category, kPtemp) &&
-                placeholderOf(doc.GetXmlNodeByID(doc.GetAttributeValue(category, kPsid))) >= 0)
-                collect(category);
-        }
-    }
     for (const TransferNode& node : nodes)
         if (node.Checked)
             collect(doc.GetXmlNodeByID(node.Key));

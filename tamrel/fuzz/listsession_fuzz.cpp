@@ -1,7 +1,7 @@
 // libFuzzer target for whole editing sessions of Tamrel's numbered lists,
 // through the engine the window uses (KeyStates: value edits, deletions and
 // comments of single keys, New Key, undo and redo records, Save, Export into
-// another pair, Import of the settings file from another) against a model
+// another pair, Import of one section from another) against a model
 // whose entries carry hidden identities. Three lists of the settings file: a
 // history ([LeftHistory], its section sent to history.ini by a redirection
 // key when the input says so), the start menu ([user]: menuN, cmdN, paramN)
@@ -489,6 +489,20 @@ struct Session {
             if (const QString value = Doc.GetAttributeValue(key, QStringLiteral("pvalue")); Shown(State(key)) && !IsDataNotFound(value))
                 byNumber[at.value(n)].second.F[field] = value;
         }
+        // A key whose deletion an import queued has no row; the save closes
+        // a history up over it, as over a key the user deleted.
+        for (const DataDocument::QueuedDeletion& q : Doc.DeletionQueue()) {
+            int field = 0;
+            const int n = NumberOf(k, q.Name, &field);
+            if (n < 0 || at.contains(n) ||
+                DataDocument::ResolveSectionName(q.Section).compare(QLatin1String(kSections[s].Name), Qt::CaseInsensitive) != 0)
+                continue;
+            at.insert(n, byNumber.size());
+            Entry e;
+            for (int f = 0; f < FieldCount(k); ++f)
+                e.F << QString();
+            byNumber.emplace_back(n, e);
+        }
         std::sort(byNumber.begin(), byNumber.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         // The host reads an item list up to the first caption missing, a
         // history up to the first entry switched off; either up to a number
@@ -735,25 +749,24 @@ struct Session {
             CheckWindow(l);
     }
 
-    // Import of the whole settings file from another pair, as the window does
-    // it (every section made anew from it, undo and redo gone): key n of a
-    // list takes the other file's value, an edit of the entry read at n; a
-    // key it lacks is deleted, one it adds is new. The other file's list is
-    // the window's with values changed (each keeps its entry's token), a
-    // parameter put in or taken out, the last entry gone or one put after
-    // (taken out only in the ticked section).
-    // Tried on a window that shows its files as read (no edit waiting, no
-    // line under the comment mark, no key past a list, no redirection).
-    // (The import queues the ticked section's keys for deletion by number:
-    // until a save writes that list, the other program does not renumber it.)
+    // Import of one section from another pair's settings file, as the window
+    // does it (the ticked section made anew from it, undo and redo gone; the
+    // other sections stay as the window holds them): key n of the list takes
+    // the other file's value, an edit of the entry read at n; a key it lacks
+    // is deleted, one it adds is new. The other file's lists are the
+    // window's with values changed (each keeps its entry's token), a
+    // parameter put in or taken out, the last entry gone or one put after.
+    // Tried where the ticked section shows its file as read (no edit
+    // waiting, no line under the comment mark, no key past the list), with no
+    // redirection; the other sections may hold edits.
     void ImportWhole()
     {
         if (Redirected || !Doc.DeletionQueue().empty())
             return;
-        for (int s = 0; s < kLists; ++s)
-            if (!L[s].Edits.isEmpty() || !L[s].Added.empty() || L[s].Unordered || KeyByKey[s] || !L[s].Commented.isEmpty())
-                return;
         const int ticked = In.next(kLists);
+        const ListModel& t = L[ticked];
+        if (!t.Edits.isEmpty() || !t.Added.empty() || t.Unordered || KeyByKey[ticked] || !t.Commented.isEmpty())
+            return;
         const std::vector<pugi::xml_node> keys = KeysOf(ticked);
         if (keys.empty())
             return;
@@ -764,9 +777,7 @@ struct Session {
             const List& base = L[s].Base;
             const int length = In.next(3);
             std::size_t count = base.size();
-            // Only the ticked section's keys the other file lacks are deleted
-            // (the others made anew leave without a deletion): not tried.
-            if (length == 1 && count > 1 && s == ticked)
+            if (length == 1 && count > 1)
                 --count;
             for (std::size_t n = 0; n < count; ++n) {
                 Entry e = base[n];
@@ -774,7 +785,7 @@ struct Session {
                     const int change = In.next(3);
                     if (change == 1)
                         e.F[f] = Marked(e.F[f].isNull() ? NewField(k, f, e.Id) : e.F[f], QStringLiteral("i%1").arg(++Marks));
-                    else if (change == 2 && f == 2 && (e.F[f].isNull() || s == ticked))
+                    else if (change == 2 && f == 2)
                         e.F[f] = e.F[f].isNull() ? NewField(k, f, e.Id) : QString();
                 }
                 source[s].push_back(std::move(e));
@@ -796,20 +807,22 @@ struct Session {
         TRedo.clear();
         Undo.clear();
         Redo.clear();
-        for (int s = 0; s < kLists; ++s) {
-            ListModel& m = L[s];
-            for (std::size_t n = 0; n < m.Base.size(); ++n)
-                for (int f = 0; f < FieldCount(m.K); ++f) {
-                    FieldEdit& e = EditOf(s, m.Base[n].Id, f);
-                    e.Now = n < source[s].size() ? source[s][n].F[f] : QString();
-                    e.Present = !e.Now.isNull();
-                    e.Commented = false;
-                }
-            for (std::size_t n = m.Base.size(); n < source[s].size(); ++n)
-                m.Added.push_back(source[s][n]);
-            if (Show())
-                std::fprintf(stderr, "user: import [%s]: %s\n", kSections[s].Name, qPrintable(Text(source[s])));
-        }
+        ListModel& m = L[ticked];
+        const List& from = source[ticked];
+        for (std::size_t n = 0; n < m.Base.size(); ++n)
+            for (int f = 0; f < FieldCount(m.K); ++f) {
+                FieldEdit& e = EditOf(ticked, m.Base[n].Id, f);
+                e.Now = n < from.size() ? from[n].F[f] : QString();
+                e.Present = !e.Now.isNull();
+                e.Commented = false;
+            }
+        for (std::size_t n = m.Base.size(); n < from.size(); ++n)
+            m.Added.push_back(from[n]);
+        if (Show())
+            std::fprintf(stderr, "user: import [%s]: %s\n", kSections[ticked].Name, qPrintable(Text(from)));
+        // The other sections stay as the window holds them.
+        for (int s = 0; s < kLists; ++s)
+            CheckWindow(s);
     }
 
     void Replay(bool blnUndo)
@@ -860,14 +873,6 @@ struct Session {
             ListModel& m = L[s];
             List& d = m.Disk;
             const int kind = In.next(6);
-            // Keys an import queued for deletion name their keys by number: the
-            // window does not move that list's edits after a save that did not
-            // write it, so the other program only changes fields there.
-            const bool queued = std::any_of(Doc.DeletionQueue().begin(), Doc.DeletionQueue().end(), [&](const auto& q) {
-                return DataDocument::ResolveSectionName(q.Section).compare(QLatin1String(kSections[s].Name), Qt::CaseInsensitive) == 0;
-            });
-            if (queued && (kind < 4 || d.empty()))
-                continue;
             if (kind == 0 || d.empty()) {
                 // An edit waiting on an entry it took out in an earlier round
                 // still reads that entry: one put in its place would be it, changed.
@@ -1050,9 +1055,6 @@ struct Session {
                 rules[s].Ask.clear();
                 for (auto it = L[s].Edits.cbegin(); it != L[s].Edits.cend(); ++it)
                     rules[s].Maybe.insert(it.key());
-                // So is an entry the user put in on a key the other program filled too.
-                for (const Entry& e : L[s].Added)
-                    rules[s].Maybe.insert(e.Id);
             }
         }
         QByteArray theirs[2] = {Disk(W.host(QStringLiteral("wincmd.ini"))), Disk(W.host(QStringLiteral("history.ini")))};

@@ -2505,3 +2505,155 @@ TEST_F(TamrelKeyEdits, AnUndoRecordFollowsAnItemTheOtherProgramMovedAndRenamed)
     saveAnswering();
     EXPECT_EQ(wincmdOnDisk(), undone);
 }
+
+// Importing one section changes that section alone: every other section
+// stays as the window holds it (the edit waiting there, the keys the other
+// file lacks), and the save writes the ticked section only.
+TEST_F(TamrelKeyEdits, AnImportOfOneSectionLeavesTheOtherSectionsAsTheWindowHoldsThem)
+{
+    const QByteArray original = wincmdOnDisk();
+    put(QStringLiteral("S\\wincmd.ini"), "[Selection]\r\n0=*.log\r\n[LeftHistory]\r\n0=D:\\\r\n");
+    tamrel::frmMain* w = restartOn(original);
+    ASSERT_NE(w, nullptr);
+    type("LeftHistory", "1", QStringLiteral("C:\\Work\\"));
+    select("Selection", "0");
+    ScriptedResponder script;
+    importFrom(script, QStringLiteral("C:\\S\\wincmd.ini"), QString());
+    // The rows of a section only an entire-file category shows.
+    const auto shown = [&](const char* section) {
+        QStringList lines;
+        for (const pugi::xml_node& k : window()->Document().KeyElements())
+            if (window()->Document().HasAttribute(k.parent(), QStringLiteral("ptemp")) &&
+                at(k, "section").compare(QString::fromUtf8(section), Qt::CaseInsensitive) == 0)
+                lines << at(k, "name") + QLatin1Char('=') + at(k, "pvalue");
+        return lines;
+    };
+    EXPECT_EQ(shown("LeftHistory"), (QStringList{"0=C:\\Projects\\src\\", "1=C:\\Work\\", "2=C:\\"}));
+    EXPECT_FALSE(shown("Configuration").isEmpty());
+    EXPECT_EQ(shown("Selection"), QStringList{"0=*.log"});
+    saveAnswering();
+    const QByteArray expected =
+        exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Work\\", "2=C:\\"})
+            .replace(exampleLines({"[Selection]", "0=*.txt", "1=*.bar *.mnu"}), exampleLines({"[Selection]", "0=*.log"}));
+    EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().constData();
+    // A second save asks nothing and writes nothing.
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), expected);
+}
+
+// An imported list's values and deletions wait on their entries: after
+// Cancel at the question, or a save whose file could not be written, while
+// the other program renumbered the list, each imported value shows on its own
+// entry (a deleted one on none), and the next save writes them there.
+TEST_F(TamrelKeyEdits, AnImportedListStaysOnItsEntriesAfterCancelOrAFailedSave)
+{
+    const QByteArray selection = exampleLines({"[Selection]", "0=*.txt", "1=*.bar *.mnu"});
+    const QByteArray original = wincmdOnDisk();
+    ASSERT_TRUE(original.contains(selection));
+    struct Case {
+        const char* what;
+        QByteArray read;     // [Selection] as Tamrel reads it
+        const char* source;  // the other pair's
+        QByteArray theirs;   // [Selection] as the other program leaves it
+        bool fails;          // else Cancel at the question
+        QStringList shown;   // the rows after it ("name=" for none)
+        QByteArray expected; // [Selection] after the next save (Yes)
+    };
+    const QByteArray three = exampleLines({"[Selection]", "0=*.txt", "1=*.bar *.mnu", "2=*.doc"});
+    const Case cases[] = {
+        {"one put first, Cancel", selection, "[Selection]\r\n0=*.log\r\n1=*.doc\r\n",
+         exampleLines({"[Selection]", "0=*.c", "1=*.txt", "2=*.bar"}), false, {"0=*.c", "1=*.log", "2=*.doc"},
+         exampleLines({"[Selection]", "0=*.c", "1=*.log", "2=*.doc"})},
+        {"one put first, failed save", selection, "[Selection]\r\n0=*.log\r\n1=*.doc\r\n",
+         exampleLines({"[Selection]", "0=*.c", "1=*.txt", "2=*.bar *.mnu"}), true, {"0=*.c", "1=*.log", "2=*.doc"},
+         exampleLines({"[Selection]", "0=*.c", "1=*.log", "2=*.doc"})},
+        // The entry the import deleted stands on a number the file no longer holds.
+        {"one taken out, failed save", three, "[Selection]\r\n0=*.txt\r\n1=*.bar *.mnu\r\n",
+         exampleLines({"[Selection]", "0=*.bar *.mnu", "1=*.doc"}), true, {"0=*.bar *.mnu", "1="},
+         exampleLines({"[Selection]", "0=*.bar *.mnu"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(QStringLiteral("S\\wincmd.ini"), c.source);
+        const QByteArray read = QByteArray(original).replace(selection, c.read);
+        tamrel::frmMain* w = restartOn(read);
+        ASSERT_NE(w, nullptr);
+        select("Selection", "0");
+        ScriptedResponder script;
+        importFrom(script, QStringLiteral("C:\\S\\wincmd.ini"), QString());
+        const QByteArray theirs = QByteArray(read).replace(c.read, c.theirs);
+        put(QStringLiteral("TC\\wincmd.ini"), theirs);
+        const QString host = sandbox.path(QStringLiteral("c/TC/wincmd.ini"));
+        if (c.fails) {
+            platform::failNextAtomicWriteOf(host, platform::WriteStep::Write);
+            saveAnswering(QStringLiteral("wincmd.ini"), Answer::OK);
+            platform::failNextAtomicWriteOf(host, platform::WriteStep::None);
+        } else {
+            saveAnswering(QStringLiteral("[Selection]"), Answer::Cancel);
+        }
+        EXPECT_EQ(wincmdOnDisk(), theirs);
+        for (const QString& row : c.shown) {
+            const QByteArray name = row.section(QLatin1Char('='), 0, 0).toUtf8();
+            const QString value = row.section(QLatin1Char('='), 1);
+            const pugi::xml_node k = key("Selection", name.constData());
+            if (value.isEmpty())
+                EXPECT_TRUE(!k || at(k, "pcstate") == "2") << row.toStdString();
+            else
+                EXPECT_EQ(k ? at(k, "pvalue") : QString(), value) << row.toStdString();
+        }
+        saveAnswering(c.fails ? QString() : QStringLiteral("[Selection]"), Answer::Yes);
+        const QByteArray expected = QByteArray(read).replace(c.read, c.expected);
+        EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().constData();
+        // A second save asks nothing and writes nothing.
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), expected);
+    }
+}
+
+// A list saved key by key (the user deleted the last item's caption, or the
+// file holds a caption past a gap) where an imported item and the other
+// program's new one take the same number: both are new, so both stay, the
+// imported one on the next number after the other's list that no key holds,
+// with no question; the window shows the file.
+TEST_F(TamrelKeyEdits, AnImportedItemAndTheOtherProgramsNewOneOnOneNumberBothStay)
+{
+    const QByteArray eol = exampleEol();
+    const QByteArray three = exampleLines(
+        {"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe", "menu3=Paint", "cmd3=mspaint.exe"});
+    const QByteArray old = exampleLines({"menu9=Old", "cmd9=old.exe"});
+    const QByteArray mail = exampleLines({"menu4=Mail", "cmd4=mail.exe"});
+    const QByteArray clock = exampleLines({"menu5=Clock", "cmd5=clock.exe"});
+    struct Case {
+        const char* what;
+        QByteArray past; // lines past the list in both versions
+        bool captionDeleted; // Paint's, the last
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"the last caption deleted", {}, true, QByteArray(three).replace("menu3=Paint" + eol, "") + mail + clock},
+        {"a caption past a gap", old, false, three + mail + clock + old},
+    };
+    put(QStringLiteral("S\\wincmd.ini"), "[user]\r\nmenu1=Notes\r\ncmd1=notepad.exe\r\nmenu2=Calculator\r\ncmd2=calc.exe\r\n"
+                                         "menu3=Paint\r\ncmd3=mspaint.exe\r\nmenu4=Clock\r\ncmd4=clock.exe\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(exampleWithUser(three + c.past));
+        ASSERT_NE(w, nullptr);
+        select("user", "menu1");
+        ScriptedResponder script;
+        importFrom(script, QStringLiteral("C:\\S\\wincmd.ini"), QString());
+        if (c.captionDeleted) {
+            select("user", "menu3");
+            w->mnuEditDelete->trigger();
+        }
+        put(QStringLiteral("TC\\wincmd.ini"), exampleWithUser(three + mail + c.past));
+        saveAnswering();
+        const QByteArray expected = exampleWithUser(c.expected);
+        EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().constData();
+        EXPECT_EQ(at(key("user", "menu4"), "pvalue"), "Mail");
+        EXPECT_EQ(at(key("user", "menu5"), "pvalue"), "Clock");
+        // A second save asks nothing and writes nothing.
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), expected);
+    }
+}
