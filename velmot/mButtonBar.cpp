@@ -983,6 +983,7 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
     // (the other program moved it there) stands there as written, the
     // user's edits of it in it: it leaves the bar not written, whose next
     // save takes it out of that file as this merge did.
+    std::vector<std::pair<QString, int>> leftBehind;
     if (!outcome)
         for (const Bar& bar : bars) {
             if (!newBaseline.contains(bar.Key))
@@ -997,13 +998,22 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                 if (!node || !node->isValid() || node->children() > 0 || node->parent() != from->Item ||
                     node->tag().toString() == TagSeparator)
                     continue;
-                if (ButtonItem* r = Record(node))
+                if (ButtonItem* r = Record(node)) {
+                    if (!r->FromBar.isEmpty() && r->FromEntry >= 0 && !newBaseline.contains(r->FromBar))
+                        leftBehind.emplace_back(r->FromBar, r->FromEntry);
                     r->Key.clear();
+                }
                 m_tree.remove(node);
                 if (ButtonItem* r = Record(from->Item))
                     r->Changed = -1;
             }
         }
+    // Its entry leaves that bar's baseline too: the other program's file
+    // there no longer holds it, and one as read that no item claims would be
+    // the user's deletion, paired with what the other program put in its place.
+    std::sort(leftBehind.begin(), leftBehind.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    for (const auto& [barKey, entry] : leftBehind)
+        DropFromBaseline(barKey, entry);
     if (!outcome) {
         // A bar not written still holds the lists as they were read: a
         // button the user took out of a written bar's old baseline (that
@@ -1092,6 +1102,51 @@ QHash<int, int> cButtonBars::KeepGone(const QString& barKey, const QStringList& 
     now->Positions = positions;
     now->Gone += added;
     return kept;
+}
+
+void cButtonBars::DropFromBaseline(const QString& barKey, int entry)
+{
+    const auto now = m_asRead.find(barKey);
+    if (now == m_asRead.end() || now->Refused || entry >= now->Positions)
+        return;
+    const int gone = entry + 1;
+    QStringList lines;
+    lines.reserve(now->Lines.size());
+    for (const QString& line : std::as_const(now->Lines)) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        const QStringView name = equals < 0 ? QStringView() : LineName(line, equals);
+        const int p = equals < 0 ? 0 : ItemPosition(name);
+        if (p == gone)
+            continue;
+        if (p > gone) {
+            const QStringView field = name.first(name.size() - QString::number(p).size());
+            lines << field.toString() + QString::number(p - 1) + line.sliced(equals);
+            continue;
+        }
+        if (equals >= 0 && name.compare(kCount, Qt::CaseInsensitive) == 0 &&
+            LeadingCount(QStringView(line).sliced(equals + 1)) >= gone)
+            lines << kCount + QLatin1Char('=') + QString::number(now->Positions - 1);
+        else
+            lines << line;
+    }
+    now->Lines = std::move(lines);
+    if (entry >= now->Positions - now->Gone)
+        --now->Gone;
+    --now->Positions;
+    auto shift = [&](ButtonItem& r) {
+        if (r.FromBar != barKey || r.FromEntry < entry)
+            return;
+        if (r.FromEntry == entry) {
+            r.FromBar.clear();
+            r.FromEntry = -1;
+        } else {
+            --r.FromEntry;
+        }
+    };
+    for (int i = 0; i <= LastItemIndex && std::size_t(i) < ItemTable.size(); ++i)
+        shift(ItemTable[std::size_t(i)]);
+    for (HeldItem& held : m_held)
+        shift(held.Record);
 }
 
 bool cButtonBars::TakeWrittenFile(const Node& item, const std::vector<Node>& before, std::size_t section,

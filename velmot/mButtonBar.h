@@ -229,6 +229,11 @@ private:
     QHash<int, int> KeepGone(const QString& barKey, const QStringList& oldLines, int oldPositions,
                   const std::function<bool(int)>& claimed);
 
+    // After a save that failed part way, for a bar not written: its button
+    // as read at `entry` leaves its baseline (the merge put it into a bar
+    // written); the entries after it, and the items known as them, move up.
+    void DropFromBaseline(const QString& barKey, int entry);
+
     // What a bar item's file held when it was read: the writer's baseline.
     struct BarAsRead {
         QStringList Lines;

@@ -744,16 +744,30 @@ Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
         check(failBar >= 0);
         check(ReadFile(world.host(failBar)) == theirsBytes[std::size_t(failBar)]);
         ReadAllBars(w);
-        auto oursKept = [&](int b) {
-            QSet<int> there;
+        // The buttons the files written hold (and bar b's, with `self`), by
+        // the id their values carry, counted: an equal copy carries its
+        // original's id, and one of two equal is either.
+        auto idsIn = [&](int b, bool self) {
+            QHash<int, int> ids;
             for (int other = 0; other < bars; ++other)
-                if (other != b && ReadFile(world.host(other)) != theirsBytes[std::size_t(other)])
+                if (other == b ? self : ReadFile(world.host(other)) != theirsBytes[std::size_t(other)])
                     for (const Btn& x : ReadBack(world.file(other)))
                         if (!x.Sep())
-                            there.insert(x.Id);
+                            ++ids[x.Id];
+            return ids;
+        };
+        auto takeFrom = [](QHash<int, int>& ids, const Btn& x) {
+            const auto it = ids.find(IdOf(x.F[Icon]));
+            if (it == ids.end() || *it == 0)
+                return false;
+            --*it;
+            return true;
+        };
+        auto oursKept = [&](int b) {
+            QHash<int, int> there = idsIn(b, false);
             Bar kept;
             for (const Btn& x : ours[std::size_t(b)])
-                if (x.Sep() || x.Link >= 0 || !there.contains(x.Id))
+                if (x.Sep() || x.Link >= 0 || !takeFrom(there, x))
                     kept.push_back(x);
             return kept;
         };
@@ -762,14 +776,10 @@ Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
         // whose file holds the other program's version: the next save puts
         // them there).
         auto fileAndStaying = [&](int b) {
-            QSet<int> held;
-            for (int other = 0; other < bars; ++other)
-                if (other == b || ReadFile(world.host(other)) != theirsBytes[std::size_t(other)])
-                    for (const Btn& x : ReadBack(world.file(other)))
-                        held.insert(x.Id);
+            QHash<int, int> held = idsIn(b, true);
             Bar bar = ReadBack(world.file(b));
             for (const Btn& x : ours[std::size_t(b)])
-                if (!x.Sep() && !held.contains(x.Id))
+                if (!x.Sep() && !takeFrom(held, x))
                     bar.push_back(x);
             return bar;
         };

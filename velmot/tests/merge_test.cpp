@@ -921,48 +921,59 @@ TEST_F(VelmotOneDocument, AButtonMovedIntoABarWrittenBeforeAFailureIsThereOnce)
     }
 }
 
-// The other program moves E from the second sub-bar into the first; the
-// user renames E where it stood and changes both sub-bars. The first is
-// written (E2 where the other program put it), the second is not: E2 leaves
-// the second in the window, and the next save takes it out of that file
-// with no question (before, asked "the other program's deleted", and Yes
-// kept E2 in both bars).
+// The other program moves E from the second sub-bar into the first (and
+// puts a new button B where E stood); the user renames E where it stood and
+// changes both sub-bars. The first is written (E2 where the other program
+// put it), the second is not: E2 leaves the second in the window, and the
+// next save takes it out of that file with no question (before, asked "the
+// other program's deleted", and Yes kept E2 in both bars; with B there,
+// asked "mine deleted, the other program's B", and Yes dropped B).
 TEST_F(VelmotOneDocument, AButtonTheOtherProgramMovedIntoABarWrittenBeforeAFailureLeavesTheOther)
 {
     const Button Sub2{"s2.ico", "C:\\Bars\\sub2.bar", "Sub2"};
     const QString sub2File = QStringLiteral("C:\\Bars\\sub2.bar");
-    put(QStringLiteral("Bars\\sub2.bar"), BarFile({E, X}));
-    frmMain& w = open({A, Sub, Sub2}, {Y, Z});
-    const Node second = named(w.mtvRootNode, "Sub2");
-    select(named(second, "E"));
-    w.txtToolTip->setText(QStringLiteral("E2"));
-    select(named(second, "X"));
-    w.txtToolTip->setText(QStringLiteral("X2"));
-    select(named(subBar(), "Z"));
-    w.txtToolTip->setText(QStringLiteral("Z2"));
-    theirs(subFile, {Y, Z, E});
-    ASSERT_TRUE(platform::profile::flushAll().has_value());
-    put(QStringLiteral("Bars\\sub2.bar"), BarFile({X}));
-    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub2.bar")), platform::WriteStep::Rename);
-    script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\sub.bar."), Answer::OK);
-    EXPECT_FALSE(w.mnuFileSave_Click());
-    EXPECT_EQ(script.pending(), 0);
-    EXPECT_EQ(disk(subFile), BarText({Y, Z.named("Z2"), E.named("E2")}));
-    EXPECT_EQ(disk(sub2File), BarText({X}));
-    EXPECT_EQ(texts(subBar()), (QStringList{"Y", "Z2", "E2"}));
-    EXPECT_EQ(texts(named(w.mtvRootNode, "Sub2")), (QStringList{"X2"}));
-    EXPECT_TRUE(w.mnuFileSave_Click());
-    EXPECT_EQ(script.pending(), 0);
-    EXPECT_EQ(disk(subFile), BarText({Y, Z.named("Z2"), E.named("E2")}));
-    EXPECT_EQ(disk(sub2File), BarText({X.named("X2")}));
-    // A second save asks nothing.
-    select(named(subBar(), "Y"));
-    w.DeleteSelectedItem();
-    EXPECT_TRUE(w.mnuFileSave_Click());
-    EXPECT_EQ(script.pending(), 0);
-    EXPECT_EQ(disk(subFile), BarText({Z.named("Z2"), E.named("E2")}));
-    EXPECT_EQ(disk(sub2File), BarText({X.named("X2")}));
-    close();
+    struct Row {
+        std::vector<Button> theirsSub2, savedSub2;
+    };
+    const Row rows[] = {
+        {{X}, {X.named("X2")}},
+        {{B, X}, {B, X.named("X2")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(BarText(row.theirsSub2));
+        put(QStringLiteral("Bars\\sub2.bar"), BarFile({E, X}));
+        frmMain& w = open({A, Sub, Sub2}, {Y, Z});
+        const Node second = named(w.mtvRootNode, "Sub2");
+        select(named(second, "E"));
+        w.txtToolTip->setText(QStringLiteral("E2"));
+        select(named(second, "X"));
+        w.txtToolTip->setText(QStringLiteral("X2"));
+        select(named(subBar(), "Z"));
+        w.txtToolTip->setText(QStringLiteral("Z2"));
+        theirs(subFile, {Y, Z, E});
+        ASSERT_TRUE(platform::profile::flushAll().has_value());
+        put(QStringLiteral("Bars\\sub2.bar"), BarFile(row.theirsSub2));
+        platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub2.bar")), platform::WriteStep::Rename);
+        script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\sub.bar."), Answer::OK);
+        EXPECT_FALSE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(subFile), BarText({Y, Z.named("Z2"), E.named("E2")}));
+        EXPECT_EQ(disk(sub2File), BarText(row.theirsSub2));
+        EXPECT_EQ(texts(subBar()), (QStringList{"Y", "Z2", "E2"}));
+        EXPECT_EQ(texts(named(w.mtvRootNode, "Sub2")), (QStringList{"X2"}));
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(subFile), BarText({Y, Z.named("Z2"), E.named("E2")}));
+        EXPECT_EQ(disk(sub2File), BarText(row.savedSub2));
+        // A second save asks nothing.
+        select(named(subBar(), "Y"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(subFile), BarText({Z.named("Z2"), E.named("E2")}));
+        EXPECT_EQ(disk(sub2File), BarText(row.savedSub2));
+        close();
+    }
 }
 
 // The user renames A, X and Z; the other program moves X into the sub-bar. The
