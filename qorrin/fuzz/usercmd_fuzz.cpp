@@ -1129,9 +1129,9 @@ struct Session {
                 if (s.fileAsked[i] || (fileAnswered[i] && missing[i]))
                     seen[i] = base[i];
             }
-            // A read-only file is refused before any question (its lock
-            // cannot be taken); Cancel at a deleted file's question comes
-            // before any other.
+            // A read-only file is refused before any question about
+            // commands (a deleted file's may come first); Cancel at a
+            // deleted file's question comes before any other.
             const bool refused = s.failed && step == platform::WriteStep::None && s.asked.empty() &&
                                  !s.held[0] && !s.held[1];
             const Expectation x = (s.cancelled || refused) && s.asked.empty()
@@ -1143,6 +1143,10 @@ struct Session {
                     check(s.after[std::size_t(f)] == s.before[std::size_t(f)]);
                     check(SameShown(window.shown(f), win[std::size_t(f)], true));
                 }
+                // A refusal comes after a deleted file's question: its OK stands.
+                if (refused)
+                    for (int f = 0; f < kCommandFiles; ++f)
+                        fileAnswered[std::size_t(f)] = fileAnswered[std::size_t(f)] || s.fileAsked[std::size_t(f)];
                 continue;
             }
             std::array<std::optional<QByteArray>, kCommandFiles> held;
