@@ -1096,10 +1096,17 @@ CommandFilesSaved WriteCommandFiles(const std::array<QString, kCommandFiles>& pa
                 SectionClash clash;
                 clash.File = paths[std::size_t(f)];
                 clash.What = disk[std::size_t(f)] ? OtherChange::FileEmptied : OtherChange::FileDeleted;
+                // Answered OK by a save that then failed: not asked again.
+                if (std::any_of(answered.begin(), answered.end(),
+                                [&](const auto& a) { return SameClash(a.first, clash); })) {
+                    whole[std::size_t(f)] = true;
+                    continue;
+                }
                 question = [&, clash, f] {
                     if (ask && ask(clash) == ClashAnswer::Cancel)
                         return false;
                     whole[std::size_t(f)] = true;
+                    answered.emplace_back(clash, ClashAnswer::Overwrite);
                     return true;
                 };
                 break;

@@ -908,6 +908,7 @@ struct Session {
     struct Saved {
         bool ok = false, cancelled = false, failed = false;
         std::array<bool, kCommandFiles> fileAsked{}; // deleted by the other program: OK writes ours whole
+        int cancelledAtFile = -1;                    // Cancel given at that file's question
         std::vector<ClashEntry> asked;
         std::array<bool, kCommandFiles> held{};
         std::array<QByteArray, kCommandFiles> before, after;
@@ -922,7 +923,10 @@ struct Session {
             s.before[std::size_t(f)] = Disk(world.path(f));
         window.doc->Ask = [&](const SectionClash& clash) {
             if (clash.What == OtherChange::FileDeleted) {
-                s.fileAsked[clash.File == window.doc->UsercmdPath ? 0 : 1] = true;
+                const int f = clash.File == window.doc->UsercmdPath ? 0 : 1;
+                s.fileAsked[std::size_t(f)] = true;
+                if (answer == 2)
+                    s.cancelledAtFile = f;
                 return answer == 2 ? ClashAnswer::Cancel : ClashAnswer::Overwrite;
             }
             check(clash.What == OtherChange::Entries);
@@ -1064,6 +1068,7 @@ struct Session {
                 window.ids.insert(nodes[i]->key(), disk[std::size_t(f)][i].Id);
         }
         QSet<QString> answered; // asked by a failed save, its answer standing
+        std::array<bool, kCommandFiles> fileAnswered{}; // likewise a deleted file's OK
         int forced = -1;        // that save's answer
         // What the other program changed since the window's read: kept
         // till a save that writes both files, so that its version still
@@ -1111,18 +1116,22 @@ struct Session {
             const Saved s = Save(answer, failing, step);
             // Asked about a deleted file (where both the file as read and
             // the window hold commands of it), OK writes the window's part
-            // of it whole: as if the other program had left it.
+            // of it whole: as if the other program had left it. An OK a
+            // failed save was given stands, unasked; Cancel at another
+            // deleted file's question ends the save before this one.
             Files seen = disk;
             for (int f = 0; f < kCommandFiles; ++f) {
-                check(!s.fileAsked[std::size_t(f)] || missing[std::size_t(f)]);
-                if (f == deleted && !base[std::size_t(f)].empty() && !win[std::size_t(f)].empty())
-                    check(s.fileAsked[std::size_t(f)]);
-                if (s.fileAsked[std::size_t(f)])
-                    seen[std::size_t(f)] = base[std::size_t(f)];
+                const std::size_t i = std::size_t(f);
+                check(!s.fileAsked[i] || missing[i]);
+                check(!s.fileAsked[i] || !fileAnswered[i]);
+                if (f == deleted && !base[i].empty() && !win[i].empty())
+                    check(s.fileAsked[i] || fileAnswered[i] || (s.cancelledAtFile >= 0 && s.cancelledAtFile != f));
+                if (s.fileAsked[i] || (fileAnswered[i] && missing[i]))
+                    seen[i] = base[i];
             }
-            // A read-only file is refused before any question (its lock
-            // cannot be taken); Cancel at a deleted file's question comes
-            // before any other.
+            // A read-only file is refused before any question about
+            // commands (a deleted file's may come first); Cancel at a
+            // deleted file's question comes before any other.
             const bool refused = s.failed && step == platform::WriteStep::None && s.asked.empty() &&
                                  !s.held[0] && !s.held[1];
             const Expectation x = (s.cancelled || refused) && s.asked.empty()
@@ -1134,6 +1143,10 @@ struct Session {
                     check(s.after[std::size_t(f)] == s.before[std::size_t(f)]);
                     check(SameShown(window.shown(f), win[std::size_t(f)], true));
                 }
+                // A refusal comes after a deleted file's question: its OK stands.
+                if (refused)
+                    for (int f = 0; f < kCommandFiles; ++f)
+                        fileAnswered[std::size_t(f)] = fileAnswered[std::size_t(f)] || s.fileAsked[std::size_t(f)];
                 continue;
             }
             std::array<std::optional<QByteArray>, kCommandFiles> held;
@@ -1150,6 +1163,7 @@ struct Session {
             // that does not.
             if (!s.failed) {
                 answered.clear();
+                fileAnswered = {};
                 forced = -1;
                 continue;
             }
@@ -1160,7 +1174,7 @@ struct Session {
                 // the merge.
                 const int failingAgain = retry == 3 ? in.next(kCommandFiles) : -1;
                 const Saved again = Save(answer, failingAgain, steps[in.next(4)]);
-                check(again.asked.empty());
+                check(again.asked.empty() && !again.fileAsked[0] && !again.fileAsked[1]);
                 check(again.ok || failingAgain >= 0);
                 std::array<std::optional<QByteArray>, kCommandFiles> all;
                 for (int f = 0; f < kCommandFiles; ++f)
@@ -1171,6 +1185,7 @@ struct Session {
                 if (again.ok) {
                     theirsChanged.clear();
                     answered.clear();
+                    fileAnswered = {};
                     forced = -1;
                     continue;
                 }
@@ -1179,6 +1194,8 @@ struct Session {
             // those of failed saves before).
             for (const ClashEntry& e : s.asked)
                 answered.insert(e.Name.toCaseFolded());
+            for (int f = 0; f < kCommandFiles; ++f)
+                fileAnswered[std::size_t(f)] = fileAnswered[std::size_t(f)] || s.fileAsked[std::size_t(f)];
             if (!s.asked.empty())
                 forced = answer;
         }

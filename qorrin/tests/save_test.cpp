@@ -2481,6 +2481,70 @@ TEST_F(QorrinTwoCommandFiles, ASaveAfterAPartlyFailedOneFinishesItAskingNothingA
     }
 }
 
+// The other program deletes the companion; the save that moves em_alpha
+// into it is answered OK and fails writing it, so neither file is written.
+// That OK stands: the next save does not ask about the companion again, and
+// asks about Usercmd.ini alone where the other program deleted that too
+// since (Cancel there writes neither).
+TEST_F(QorrinTwoCommandFiles, AnOkToADeletedFileStandsAfterAFailedSave)
+{
+    struct Row {
+        const char* name;
+        bool usercmdDeleted;
+        Answer answer;
+    };
+    const Row rows[] = {
+        {"nothing changed since", false, Answer::OK},
+        {"Usercmd.ini deleted since, OK", true, Answer::OK},
+        {"Usercmd.ini deleted since, Cancel", true, Answer::Cancel},
+    };
+    const QString made = sandbox.path(QStringLiteral("c/TC/Language/WCMD_ENG.ini"));
+    // Made anew, Usercmd.ini is named as the window names it.
+    const QString usercmdMade = sandbox.path(QStringLiteral("c/TC/Usercmd.ini"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        putSettings("[Common]\r\nTCRestartDelay=20\r\n[Lumbrel]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+        theirs(kUsercmd, kCompanion);
+        startIn(3);
+        moveToCompanion("em_alpha");
+        theirs(kUsercmd, QByteArray());
+        platform::failNextAtomicWriteOf(made, platform::WriteStep::Rename);
+        {
+            ScriptedResponder script;
+            script.expectMessage(QStringLiteral("Language\\WCMD_ENG.ini was deleted by another program"), Answer::OK);
+            script.expectMessage(QStringLiteral("I/O error!"), Answer::OK);
+            EXPECT_FALSE(w->mnuFileSave_Click());
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_EQ(usercmd(), QByteArray(kUsercmd));
+        EXPECT_FALSE(QFile::exists(made));
+        if (row.usercmdDeleted)
+            theirs(QByteArray(), QByteArray());
+        {
+            ScriptedResponder script;
+            if (row.usercmdDeleted)
+                script.expectMessage(QStringLiteral("C:\\TC\\Usercmd.ini was deleted by another program"), row.answer);
+            EXPECT_EQ(w->mnuFileSave_Click(), row.answer != Answer::Cancel);
+            EXPECT_EQ(script.pending(), 0);
+            EXPECT_EQ(script.messages().size(), row.usercmdDeleted ? 1u : 0u);
+        }
+        if (row.answer == Answer::Cancel) {
+            EXPECT_FALSE(QFile::exists(sandbox.path(QStringLiteral("c/TC/usercmd.ini"))));
+            EXPECT_FALSE(QFile::exists(usercmdMade));
+            EXPECT_FALSE(QFile::exists(made));
+            EXPECT_TRUE(w->DocumentChanged());
+        } else {
+            EXPECT_EQ(QString::fromLatin1(row.usercmdDeleted ? sandbox.readFile(QStringLiteral("c/TC/Usercmd.ini")) : usercmd()),
+                      QStringLiteral("[em_bravo]\r\ncmd=bravo.exe\r\nmenu=Bravo tip\r\n"));
+            EXPECT_EQ(QString::fromLatin1(companion()),
+                      QString::fromLatin1("[em_alpha]\r\ncmd=alpha.exe\r\nmenu=\r\nx-kept=1\r\n") + QLatin1String(kCompanion));
+            EXPECT_FALSE(w->DocumentChanged());
+        }
+        stop();
+        QFile::remove(usercmdMade);
+    }
+}
+
 // The other program deletes the companion and gives em_alpha the name of
 // the companion's command: OK writes the companion whole, and the name is
 // asked about; each answer leaves that name once, the other command taking
