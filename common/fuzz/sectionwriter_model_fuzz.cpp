@@ -1930,12 +1930,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return any(n);
     };
     // An entry whose document is gone (cut before a save) or that stands
-    // already is pasted as new: new identities, new tokens.
+    // already is pasted as new: new identities, new tokens (a copy's values
+    // carry its original's token, not its own).
     std::function<void(Node&)> renew = [&](Node& n) {
         const int id = c.Mod.NextId++;
         for (QString& f : n.Fields)
-            if (!f.isNull())
-                f.replace(Token(n.Id), Token(id));
+            if (!f.isNull() && TokenId(f) >= 0)
+                f.replace(Token(TokenId(f)), Token(id));
         if (c.M == Mode::History)
             c.Mod.Texts << n.Fields[0];
         n.Id = id;
