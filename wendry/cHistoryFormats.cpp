@@ -12,6 +12,7 @@
 #include "wendry/cSectionsData.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -751,10 +752,48 @@ void cHistoryStore::PlanKeyedSection(const QString& strSection, const QString& s
     // (none: new; another file's lines, an export's, hold none of ours).
     const bool kept = KeptFor(strSection, strFile);
     auto readAs = std::make_shared<QHash<QString, QString>>();
+    QSet<QString> claimed; // folded names as read
+    QList<int> made;
     for (int p = start; start > 0 && p <= end; ++p) {
         const HistoryItem& entry = Item(p);
         const auto read = m_namesRead.constFind(entry.key);
-        readAs->insert(entry.text.toCaseFolded(), kept && read != m_namesRead.cend() ? *read : QString());
+        const QString as = kept && read != m_namesRead.cend() ? *read : QString();
+        readAs->insert(entry.text.toCaseFolded(), as);
+        if (as.isNull())
+            made << p;
+        else
+            claimed.insert(as.toCaseFolded());
+    }
+    // An entry made anew (an import) just as one read that no entry is any
+    // more, its name spelled as read and every key the same: the file cannot
+    // tell it from that one left alone, so it is that one, and the other
+    // program's change of it stands.
+    if (kept && !made.isEmpty()) {
+        QHash<QString, QString> spelled; // by folded name as read: as its first key spells it
+        for (const QString& line : old)
+            if (const QStringView name = LineName(line); IsEntryKey(name, plain, suffixes)) {
+                const QString entryName = plain ? name.toString() : GetEntryBaseName(name.toString());
+                if (!spelled.contains(entryName.toCaseFolded()))
+                    spelled.insert(entryName.toCaseFolded(), entryName);
+            }
+        const auto sameAsRead = [&](const HistoryItem& entry) {
+            for (int n = 0; n < (plain ? 1 : suffixes.size()); ++n) {
+                const QString key = plain ? entry.text : entry.text + suffixes.at(n);
+                const bool held = entry.hasCol(n + 2) && !IsDataNotFound(entry.col(n + 2));
+                const QString value = read.value(key);
+                if (held == IsDataNotFound(value) || (held && value != entry.col(n + 2)))
+                    return false;
+            }
+            return true;
+        };
+        for (const int p : std::as_const(made)) {
+            const HistoryItem& entry = Item(p);
+            const QString folded = entry.text.toCaseFolded();
+            if (spelled.value(folded) != entry.text || claimed.contains(folded) || !sameAsRead(entry))
+                continue;
+            claimed.insert(folded);
+            readAs->insert(folded, entry.text);
+        }
     }
     writer.UnitsKnownAs(
         added,

@@ -334,6 +334,10 @@ TEST_F(WendryMerges, ASavedSearchIsOneEntryMergedKeyByKeyWithItsName)
 // search with the imported keys: against the host's change of another of
 // its keys both are kept, no question; against the host's deletion it is
 // one question about that search, each answer giving that side's version.
+// One the user renamed or deleted and then imported back exactly as read
+// (its name spelled so, every key the same) is the search as read: the file
+// cannot tell it from one the user never touched, so the host's change of it
+// stands, no question, and nothing the host took out comes back.
 TEST_F(WendryMerges, AnImportedSearchOfANameTheListHeldIsThatSearch)
 {
     const QByteArray read = "[Searches]\r\nExample_SearchFor=*.ini\r\nExample_SearchIn=C:\\Projects\r\n"
@@ -341,8 +345,16 @@ TEST_F(WendryMerges, AnImportedSearchOfANameTheListHeldIsThatSearch)
     const QByteArray keep = "Keep_SearchFor=*.txt\r\n";
     // The imported file's Example searches for a text.
     const QByteArray todo = QByteArray(read).replace("SearchText=", "SearchText=TODO").mid(12);
+    // Example as read, and a new search, so that the save writes the section.
+    const QByteArray newer = "New_SearchFor=*.md\r\n";
+    const QByteArray back = read.mid(12) + keep + newer;
+    const QByteArray noFolder = QByteArray(read).replace("Example_SearchIn=C:\\Projects\r\n", "");
+    const QByteArray work = QByteArray(read).replace("C:\\Projects", "D:\\Work");
+    enum class Before { Nothing, Renamed, Deleted }; // what the user did to Example before the import
     struct Row {
         const char* name;
+        Before before;
+        QByteArray imported;
         QByteArray theirs; // the section as the host left it
         const char* asked; // null: no question
         Answer answer;
@@ -351,24 +363,38 @@ TEST_F(WendryMerges, AnImportedSearchOfANameTheListHeldIsThatSearch)
     const Row rows[] = {
         // Taken as a new search, the imported Example was a deletion of the
         // host's changed one: asked about, and either answer lost a change.
-        {"the host changed where it searches", QByteArray(read).replace("C:\\Projects", "D:\\Work") + keep, nullptr,
-         Answer::Yes, "[Searches]\r\n" + QByteArray(todo).replace("C:\\Projects", "D:\\Work") + keep},
-        {"the host deleted it, Yes: the imported one", "[Searches]\r\n" + keep, "[Searches] Example: mine", Answer::Yes,
-         "[Searches]\r\n" + keep + todo},
-        {"the host deleted it, No: gone", "[Searches]\r\n" + keep, "the other program's deleted", Answer::No,
-         "[Searches]\r\n" + keep},
+        {"the host changed where it searches", Before::Nothing, todo + keep, work + keep, nullptr, Answer::Yes,
+         "[Searches]\r\n" + QByteArray(todo).replace("C:\\Projects", "D:\\Work") + keep},
+        {"the host deleted it, Yes: the imported one", Before::Nothing, todo + keep, "[Searches]\r\n" + keep,
+         "[Searches] Example: mine", Answer::Yes, "[Searches]\r\n" + keep + todo},
+        {"the host deleted it, No: gone", Before::Nothing, todo + keep, "[Searches]\r\n" + keep,
+         "the other program's deleted", Answer::No, "[Searches]\r\n" + keep},
+        // Taken as new, the one imported back wrote back the key the host
+        // took out, or asked as if the user had deleted it.
+        {"renamed, imported back; the host took out where it searches", Before::Renamed, back, noFolder + keep, nullptr,
+         Answer::Yes, noFolder + keep + newer},
+        {"deleted, imported back; the host took out where it searches", Before::Deleted, back, noFolder + keep, nullptr,
+         Answer::Yes, noFolder + keep + newer},
+        {"renamed, imported back; the host changed where it searches", Before::Renamed, back, work + keep, nullptr,
+         Answer::Yes, work + keep + newer},
+        {"deleted, imported back; the host changed where it searches", Before::Deleted, back, work + keep, nullptr,
+         Answer::Yes, work + keep + newer},
     };
-    put(QStringLiteral("X\\wincmd.ini"), "[Searches]\r\n" + todo + keep);
     start();
     const QByteArray example = tcFile("wincmd.ini");
     ASSERT_TRUE(example.contains(read));
     const QByteArray original = with(example, {{read, read + keep}});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        put(QStringLiteral("X\\wincmd.ini"), "[Searches]\r\n" + row.imported);
         openAgain(original);
         showSection(QStringLiteral("Searches"));
+        if (row.before == Before::Renamed)
+            rename(1, QStringLiteral("Mine"));
+        else if (row.before == Before::Deleted)
+            remove(1);
         importShown();
-        ASSERT_EQ(shownTexts(), (QStringList{QStringLiteral("Example"), QStringLiteral("Keep")}));
+        ASSERT_EQ(shownTexts().mid(0, 2), (QStringList{QStringLiteral("Example"), QStringLiteral("Keep")}));
         put(QStringLiteral("TC\\wincmd.ini"), with(original, {{read + keep, row.theirs}}));
         if (row.asked)
             save(QString::fromUtf8(row.asked), row.answer);
