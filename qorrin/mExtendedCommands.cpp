@@ -1091,17 +1091,21 @@ CommandFilesSaved WriteCommandFiles(const std::array<QString, kCommandFiles>& pa
             // A file another program deleted or emptied: our part of it is
             // written whole, or nothing at all.
             for (const int f : order) {
-                if (!lost[std::size_t(f)] || whole[std::size_t(f)] || commands[std::size_t(f)].empty())
+                if (!lost[std::size_t(f)] || whole[std::size_t(f)])
                     continue;
                 SectionClash clash;
                 clash.File = paths[std::size_t(f)];
                 clash.What = disk[std::size_t(f)] ? OtherChange::FileEmptied : OtherChange::FileDeleted;
-                // Answered OK by a save that then failed: not asked again.
+                // Answered OK by a save that then failed: not asked again,
+                // and it stands though the user has since taken every
+                // command out of that file (what they moved out is moved).
                 if (std::any_of(answered.begin(), answered.end(),
                                 [&](const auto& a) { return SameClash(a.first, clash); })) {
                     whole[std::size_t(f)] = true;
                     continue;
                 }
+                if (commands[std::size_t(f)].empty())
+                    continue;
                 question = [&, clash, f] {
                     if (ask && ask(clash) == ClashAnswer::Cancel)
                         return false;

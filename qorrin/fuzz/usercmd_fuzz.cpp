@@ -1076,6 +1076,14 @@ struct Session {
         QHash<int, int> theirsChanged;
         const int rounds = 1 + in.next(4);
         for (int round = 0; round < rounds && in.more(); ++round) {
+            // The other program edits a command or its leftover copy, never
+            // both, while that copy is there (failed saves between them too).
+            if (std::none_of(disk.begin(), disk.end(), [](const std::vector<Cmd>& file) {
+                    return std::any_of(file.begin(), file.end(), [](const Cmd& c) { return c.Stale; });
+                })) {
+                model.TheirsTouched.clear();
+                model.LeftoverEdited.clear();
+            }
             // The other program's edits, written where a file changed.
             const Files was = disk;
             QHash<int, int> oursChanged;
@@ -1157,8 +1165,6 @@ struct Session {
             Rebase(x, s);
             if (s.ok)
                 theirsChanged.clear();
-            model.TheirsTouched.clear();
-            model.LeftoverEdited.clear();
             // The window keeps its answers through saves that fail, till one
             // that does not.
             if (!s.failed) {

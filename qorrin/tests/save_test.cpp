@@ -2485,18 +2485,22 @@ TEST_F(QorrinTwoCommandFiles, ASaveAfterAPartlyFailedOneFinishesItAskingNothingA
 // into it is answered OK and fails writing it, so neither file is written.
 // That OK stands: the next save does not ask about the companion again, and
 // asks about Usercmd.ini alone where the other program deleted that too
-// since (Cancel there writes neither).
+// since (Cancel there writes neither). It stands where the user has since
+// moved every command out of the companion: those are moved, not asked
+// about as commands the other program deleted.
 TEST_F(QorrinTwoCommandFiles, AnOkToADeletedFileStandsAfterAFailedSave)
 {
     struct Row {
         const char* name;
         bool usercmdDeleted;
         Answer answer;
+        bool movedOut = false;
     };
     const Row rows[] = {
         {"nothing changed since", false, Answer::OK},
         {"Usercmd.ini deleted since, OK", true, Answer::OK},
         {"Usercmd.ini deleted since, Cancel", true, Answer::Cancel},
+        {"every command moved out of the companion since", false, Answer::OK, true},
     };
     const QString made = sandbox.path(QStringLiteral("c/TC/Language/WCMD_ENG.ini"));
     // Made anew, Usercmd.ini is named as the window names it.
@@ -2520,6 +2524,10 @@ TEST_F(QorrinTwoCommandFiles, AnOkToADeletedFileStandsAfterAFailedSave)
         EXPECT_FALSE(QFile::exists(made));
         if (row.usercmdDeleted)
             theirs(QByteArray(), QByteArray());
+        if (row.movedOut) {
+            moveToCompanion("em_alpha", "Usercmd.ini");
+            moveToCompanion("em_Extended_Command_4", "Usercmd.ini");
+        }
         {
             ScriptedResponder script;
             if (row.usercmdDeleted)
@@ -2533,6 +2541,14 @@ TEST_F(QorrinTwoCommandFiles, AnOkToADeletedFileStandsAfterAFailedSave)
             EXPECT_FALSE(QFile::exists(usercmdMade));
             EXPECT_FALSE(QFile::exists(made));
             EXPECT_TRUE(w->DocumentChanged());
+        } else if (row.movedOut) {
+            // Move To puts a command first in its file.
+            EXPECT_EQ(QString::fromLatin1(usercmd()),
+                      QStringLiteral("[em_Extended_Command_4]\r\ncmd=charlie.exe\r\n[em_alpha]\r\ncmd=alpha.exe\r\nmenu=\r\n"
+                                     "x-kept=1\r\n[em_bravo]\r\ncmd=bravo.exe\r\nmenu=Bravo tip\r\n"));
+            EXPECT_FALSE(QFile::exists(made));
+            EXPECT_FALSE(QFile::exists(sandbox.path(QStringLiteral("c/TC/Language/WCMD_ENG.INI"))));
+            EXPECT_FALSE(w->DocumentChanged());
         } else {
             EXPECT_EQ(QString::fromLatin1(row.usercmdDeleted ? sandbox.readFile(QStringLiteral("c/TC/Usercmd.ini")) : usercmd()),
                       QStringLiteral("[em_bravo]\r\ncmd=bravo.exe\r\nmenu=Bravo tip\r\n"));
