@@ -375,6 +375,7 @@ struct Expectation {
     QHash<int, int> File;
     QSet<int> Uncertain; // present or not as the merge reads a move within a file
     QSet<int> Unsure;    // look-alikes, and ids a name of another is contested with
+    QSet<int> EitherFile; // where its leftover copy or where the failed save put it, as the merge reads a move
     int Split = 0;       // ids whose versions the merge cannot pair: each may be two commands
 };
 
@@ -505,6 +506,14 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
         }
         return false;
     };
+    // Moved by a save that failed before it wrote the file it moved out
+    // of: to the merge the user's move still, from where that copy is.
+    auto leftoverMoved = [&](int id) {
+        return std::any_of(baseNow.begin(), baseNow.end(), [&](const std::vector<Cmd>& file) {
+                   return std::any_of(file.begin(), file.end(), [&](const Cmd& c) { return c.Stale && c.Id == id; });
+               }) &&
+               leftoverReordered(id);
+    };
     auto touched = [&](const QHash<int, Cmd>& side, const Files& files, int id) {
         for (int f = 0; f < 7; ++f)
             if (FieldsDiffer(side[id], b[id], f))
@@ -582,6 +591,10 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
                     check(ambiguous.contains(id) || tf[id] == bf[id] || (e.TheirsDid & EntryMoved));
                     bothMoved = (e.OursDid & EntryMoved) && (e.TheirsDid & EntryMoved);
                 }
+            // The other program's version may be the leftover copy, moved
+            // past; the answer's side has it in that copy's file or the other.
+            if (askedAbout && bothMoved && leftoverMoved(id))
+                x.EitherFile.insert(id);
             x.File[id] = askedAbout && bothMoved && of[id] != tf[id] ? (mine ? of[id] : tf[id])
                          : of[id] != bf[id]                          ? of[id]
                                                                      : tf[id];
@@ -663,7 +676,8 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
         if (id >= 0 && !ambiguous.contains(id)) {
             const bool inO = o.contains(id), inT = t.contains(id);
             if (inO && inT)
-                due = fieldConflict(id) || (reordered(ours, id) && (reordered(theirs, id) || orderUnsure(id) || leftoverReordered(id)));
+                due = fieldConflict(id) || leftoverMoved(id) ||
+                      (reordered(ours, id) && (reordered(theirs, id) || orderUnsure(id) || leftoverReordered(id)));
             else if (inO != inT)
                 due = inO ? touched(o, ours, id) : touched(t, theirs, id) || orderUnsure(id);
         } else if (id >= 0) {
@@ -722,7 +736,7 @@ void CheckWritten(const Expectation& x, const std::array<std::optional<QByteArra
             continue;
         // None gone unless a side removed it; every key change kept.
         check(w != written.constEnd());
-        check(w->first == x.File[id]);
+        check(w->first == x.File[id] || x.EitherFile.contains(id));
         check(w->second.Name == c.Name);
         const QString values[] = {w->second.Cmd, w->second.Param, w->second.Path,
                                   w->second.Iconic, w->second.Menu, w->second.Button};

@@ -775,11 +775,13 @@ Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
         // holds after its own (the merge put them into a bar not written,
         // whose file holds the other program's version: the next save puts
         // them there).
+        // A separator stays so too, past as many as the file holds.
         auto fileAndStaying = [&](int b) {
             QHash<int, int> held = idsIn(b, true);
             Bar bar = ReadBack(world.file(b));
+            qsizetype separators = std::count_if(bar.begin(), bar.end(), [](const Btn& x) { return x.Sep(); });
             for (const Btn& x : ours[std::size_t(b)])
-                if (!x.Sep() && !takeFrom(held, x))
+                if (x.Sep() ? separators-- <= 0 : !takeFrom(held, x))
                     bar.push_back(x);
             return bar;
         };
