@@ -587,8 +587,10 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                 return Outcome::failure(InsertText(GetResourceString(3854), r->CmdExpanded));
             continue;
         }
-        // A bar read whose buttons all went still has its file to write.
-        if (item->children() == 0 && !(changed && read != m_asRead.constEnd()))
+        // A bar read whose buttons all went still has its file to write; an
+        // empty bar read is in the document too (the other program may have
+        // moved a button into it).
+        if (item->children() == 0 && read == m_asRead.constEnd())
             continue;
         QStringList oldLines;
         QStringList newLines;

@@ -601,7 +601,10 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
             continue;
         }
         // One side removed it: it stands where the other side changed
-        // or moved it and the answer is that side's.
+        // or moved it and the answer is that side's. Of look-alikes, which
+        // one a side removed is the merge's reading: the other may stay.
+        if (ambiguous.contains(id))
+            ++x.Split;
         if (!askedAbout) {
             if (required.contains(id))
                 check(false);

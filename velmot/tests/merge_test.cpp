@@ -815,6 +815,32 @@ TEST_F(VelmotOneDocument, AnEmptySubBarCutAndPastedStaysItsBar)
     close();
 }
 
+// The other program moves X into the sub-bar, empty as read, while the user
+// changes X's tooltip where it stands: the empty bar is in the document too,
+// so X is moved, not deleted (before, asked "the other program's deleted",
+// and Yes left X in both bars); once, in the sub-bar, with the user's change.
+TEST_F(VelmotOneDocument, AButtonTheOtherProgramMovedIntoAnEmptySubBarIsMoved)
+{
+    frmMain& w = open({A, X, Sub, B}, {});
+    select(named(w.mtvRootNode, "X"));
+    w.txtToolTip->setText(QStringLiteral("X2"));
+    theirs(mainFile, {A, Sub, B});
+    theirs(subFile, {X});
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({A, Sub, B}));
+    EXPECT_EQ(disk(subFile), BarText({X.named("X2")}));
+    EXPECT_EQ(texts(subBar()), QStringList{"X2"});
+    // A second save: A deleted.
+    select(named(w.mtvRootNode, "A"));
+    w.DeleteSelectedItem();
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({Sub, B}));
+    EXPECT_EQ(disk(subFile), BarText({X.named("X2")}));
+    close();
+}
+
 // A save fails part way while the user holds a cut button: the bar it was
 // cut from is written, the other is not. Where the other program moved the
 // button into the bar not written, the paste is that button (before, it
