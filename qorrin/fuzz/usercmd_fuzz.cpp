@@ -595,6 +595,13 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
             // past; the answer's side has it in that copy's file or the other.
             if (askedAbout && bothMoved && leftoverMoved(id))
                 x.EitherFile.insert(id);
+            // Moved by the other program into the file that holds its
+            // leftover copy: to the merge that copy, where it was, as well.
+            for (int f = 0; f < kCommandFiles; ++f)
+                if (f == tf[id] && tf[id] != bf[id] &&
+                    std::any_of(baseNow[std::size_t(f)].begin(), baseNow[std::size_t(f)].end(),
+                                [&](const Cmd& c) { return c.Stale && c.Id == id; }))
+                    x.EitherFile.insert(id);
             x.File[id] = askedAbout && bothMoved && of[id] != tf[id] ? (mine ? of[id] : tf[id])
                          : of[id] != bf[id]                          ? of[id]
                                                                      : tf[id];
