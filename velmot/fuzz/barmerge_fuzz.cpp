@@ -775,13 +775,15 @@ Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
         // holds after its own (the merge put them into a bar not written,
         // whose file holds the other program's version: the next save puts
         // them there).
-        // A separator stays so too, past as many as the file holds.
-        auto fileAndStaying = [&](int b) {
+        // A separator may stay so too, past as many as the file holds (one
+        // the other program moved into a bar not written), or not (one it
+        // removed): separators carry no identity here.
+        auto fileAndStaying = [&](int b, bool separators = false) {
             QHash<int, int> held = idsIn(b, true);
             Bar bar = ReadBack(world.file(b));
-            qsizetype separators = std::count_if(bar.begin(), bar.end(), [](const Btn& x) { return x.Sep(); });
+            qsizetype inFile = std::count_if(bar.begin(), bar.end(), [](const Btn& x) { return x.Sep(); });
             for (const Btn& x : ours[std::size_t(b)])
-                if (x.Sep() ? separators-- <= 0 : !takeFrom(held, x))
+                if (x.Sep() ? separators && inFile-- <= 0 : !takeFrom(held, x))
                     bar.push_back(x);
             return bar;
         };
@@ -822,7 +824,8 @@ Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
             if (qEnvironmentVariableIsSet("FUZZ_SHOW"))
                 std::fprintf(stderr, "tree of bar %d after the failure:\n%s\n", b, BarFile(tree).constData());
             check(oursLeft(tree, b) ||
-                  (b != failBar && (SameButtons(tree, ReadBack(world.file(b))) || SameButtons(tree, fileAndStaying(b)))));
+                  (b != failBar && (SameButtons(tree, ReadBack(world.file(b))) || SameButtons(tree, fileAndStaying(b)) ||
+                                    SameButtons(tree, fileAndStaying(b, true)))));
         }
         check(oursLeft(TreeBar(w, BarNode(w, failBar)), failBar));
         // A cut held across the failure may be pasted before the save again,
