@@ -735,7 +735,7 @@ void CheckWritten(const Expectation& x, const std::array<std::optional<QByteArra
     int due = 0;
     for (auto it = x.Expected.begin(); it != x.Expected.end(); ++it) {
         const int id = it.key();
-        if (!held[std::size_t(x.File[id])])
+        if (!held[std::size_t(x.File[id])] && !(x.EitherFile.contains(id) && (held[0] || held[1])))
             continue;
         ++due;
         if (x.Unsure.contains(id))
