@@ -1676,6 +1676,14 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                     int past = std::max(endAfter, HighestListNumber(shape, after) + 1);
                     QHash<int, int> pastAt; // by number as read
                     QHash<QString, QString> merged; // folded name: value as the merge wrote it
+                    const auto keptTheirs = [&](int n) {
+                        const QHash<int, int>& read = readOfTheirs[g];
+                        for (auto at = read.cbegin(); at != read.cend(); ++at)
+                            if (at.value() == n && theirNumberNow.contains(at.key()))
+                                return true;
+                        return false;
+                    };
+                    QStringList dropped; // names now
                     for (const QString& line : after) {
                         QStringView name, value;
                         if (SplitLine(line, name, value))
@@ -1692,6 +1700,10 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                         bool lead = false;
                         if (numberNow.contains(n)) {
                             moves.emplace_back(name, CommentString + Renumbered(shape, bare, numberNow.value(n)), value);
+                        } else if (keptTheirs(n)) {
+                            // The answer kept the other program's version of the entry:
+                            // the user's switched-off line of it goes with the user's version.
+                            dropped.push_back(name);
                         } else if (const int at = ListNumber(shape, bare, &lead); at >= first && at < endAfter) {
                             if (!pastAt.contains(n))
                                 pastAt.insert(n, past++);
@@ -1734,6 +1746,9 @@ platform::Result<> KeyStates::SaveChangedKeys(const HostFilePair& pair)
                     for (const auto& [from, to] : moved)
                         if (!movedTo.contains(from.toCaseFolded()))
                             Note(errs, profile.DeleteValue(groups[g].Section, from, groups[g].File));
+                    for (const QString& name : dropped)
+                        if (!movedTo.contains(name.toCaseFolded()))
+                            Note(errs, profile.DeleteValue(groups[g].Section, name, groups[g].File));
                 }
                 break;
             }

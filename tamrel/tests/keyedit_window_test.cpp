@@ -2008,23 +2008,34 @@ TEST_F(TamrelKeyEdits, AHistoryClosesUpBeforeAnEntrySwitchedOffInTheMiddle)
 }
 
 // The user switches off the last history entry while another program moves
-// it first; Yes keeps it out of the list: its switched-off line goes past the
-// list, on no other entry's number.
-TEST_F(TamrelKeyEdits, ASwitchedOffLineOfAnEntryTheAnswerLeftOutGoesPastTheList)
+// it first. Yes keeps it out of the list: its switched-off line goes past
+// the list, on no other entry's number. No keeps the other program's entry:
+// the user's switched-off copy of it goes too, and the window holds the
+// entry once.
+TEST_F(TamrelKeyEdits, ASwitchedOffLineOfAnEntryGoesWithTheAnswersVersionOfIt)
 {
-    tamrel::frmMain* w = restartOn(exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", "2=C:\\"}));
-    ASSERT_NE(w, nullptr);
-    select("LeftHistory", "2");
-    w->mnuEditComment->trigger();
-    put(QStringLiteral("TC\\wincmd.ini"),
-        exampleWithHistory({"[LeftHistory]", "0=C:\\", "1=C:\\Projects\\src\\", "2=C:\\Projects\\"}));
-    saveAnswering(QStringLiteral("[LeftHistory] C:\\"), Answer::Yes);
-    const QByteArray expected =
-        exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", ",2=C:\\"});
-    EXPECT_EQ(wincmdOnDisk(), expected) << wincmdOnDisk().constData();
-    // A second save asks nothing and writes nothing.
-    saveAnswering();
-    EXPECT_EQ(wincmdOnDisk(), expected);
+    const QByteArray theirs = exampleWithHistory({"[LeftHistory]", "0=C:\\", "1=C:\\Projects\\src\\", "2=C:\\Projects\\"});
+    const struct {
+        Answer answer;
+        QByteArray expected;
+    } cases[] = {
+        {Answer::Yes, exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", ",2=C:\\"})},
+        {Answer::No, theirs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        tamrel::frmMain* w = restartOn(exampleWithHistory({"[LeftHistory]", "0=C:\\Projects\\src\\", "1=C:\\Projects\\", "2=C:\\"}));
+        ASSERT_NE(w, nullptr);
+        select("LeftHistory", "2");
+        w->mnuEditComment->trigger();
+        put(QStringLiteral("TC\\wincmd.ini"), theirs);
+        saveAnswering(QStringLiteral("[LeftHistory] C:\\"), c.answer);
+        EXPECT_EQ(wincmdOnDisk(), c.expected) << wincmdOnDisk().constData();
+        EXPECT_FALSE(key("LeftHistory", "3"));
+        // A second save asks nothing and writes nothing.
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), c.expected);
+    }
 }
 
 // A key made with New Key in a list is its item's: its value saved while the

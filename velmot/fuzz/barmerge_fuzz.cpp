@@ -775,15 +775,19 @@ Ended SaveAndCheck(Session& s, Bytes& in, ClashAnswer answer, int failBar)
         // holds after its own (the merge put them into a bar not written,
         // whose file holds the other program's version: the next save puts
         // them there).
-        // A separator may stay so too, past as many as the file holds (one
+        // A button the other program removed is gone, not staying. A
+        // separator may stay so too, past as many as the file holds (one
         // the other program moved into a bar not written), or not (one it
         // removed): separators carry no identity here.
         auto fileAndStaying = [&](int b, bool separators = false) {
             QHash<int, int> held = idsIn(b, true);
+            const QHash<int, Where> readAt = Places(base);
+            const QHash<int, Where> thereAt = Places(theirs);
             Bar bar = ReadBack(world.file(b));
             qsizetype inFile = std::count_if(bar.begin(), bar.end(), [](const Btn& x) { return x.Sep(); });
             for (const Btn& x : ours[std::size_t(b)])
-                if (x.Sep() ? separators && inFile-- <= 0 : !takeFrom(held, x))
+                if (x.Sep() ? separators && inFile-- <= 0
+                            : !takeFrom(held, x) && !(readAt.contains(x.Id) && !thereAt.contains(x.Id)))
                     bar.push_back(x);
             return bar;
         };
