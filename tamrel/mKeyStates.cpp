@@ -2581,6 +2581,22 @@ void KeyStates::TakeFilesAsTheyAre(const HostFilePair& pair)
         m_tookFileValues = true;
     }
     MoveUndoRecords();
+    // Switching a key off or on acts on its line: where another program took
+    // the line out, the record goes with it, so that no undo makes a line of
+    // a value nobody set.
+    const QString separator = Separator();
+    for (UndoRecords* records : {m_undo, m_redo})
+        if (records)
+            records->erase(std::remove_if(records->begin(), records->end(),
+                                          [&](const UndoRecord& record) {
+                                              if (record.Kind != UndoKind::Comment)
+                                                  return false;
+                                              const pugi::xml_node key = doc.GetXmlNodeByID(
+                                                  record.Text.left(record.Text.indexOf(separator, 0, Qt::CaseInsensitive)));
+                                              return key && !doc.HasAttribute(key, kPchanged) &&
+                                                     doc.GetAttributeValue(key, kPcstate) == QLatin1String("2");
+                                          }),
+                           records->end());
 }
 
 void KeyStates::NoteUndoPlaces()

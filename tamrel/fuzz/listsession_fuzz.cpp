@@ -1177,12 +1177,13 @@ struct Session {
             CheckWindow(s);
         }
         // Undo records of entries the file lost go with them. (A comment's
-        // record goes with its line, which the other program may drop.)
+        // record goes with its line, which the other program may drop: its
+        // key is then absent as read.)
         const auto hasKey = [&](const Record& r) {
             for (const pugi::xml_node& key : KeysOf(r.List)) {
                 int field = 0;
                 if (NumberOf(L[r.List].K, Doc.GetAttributeValue(key, QStringLiteral("name")), &field) >= 0 &&
-                    field == r.Field && EntryOf(r.List, key) == r.Id)
+                    field == r.Field && EntryOf(r.List, key) == r.Id && State(key) != QLatin1String("2"))
                     return true;
             }
             return false;

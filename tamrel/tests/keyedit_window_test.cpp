@@ -2038,6 +2038,31 @@ TEST_F(TamrelKeyEdits, ASwitchedOffLineOfAnEntryGoesWithTheAnswersVersionOfIt)
     }
 }
 
+// The user switches Calculator's command off and saves; another program
+// takes that switched-off line out. The switch's undo went with its line:
+// Undo never makes a command line of a value nobody set.
+TEST_F(TamrelKeyEdits, TheUndoOfASwitchedOffKeyGoesWithTheLineAnotherProgramTookOut)
+{
+    const QByteArray user = exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", "cmd2=calc.exe"}));
+    tamrel::frmMain* w = restartOn(user);
+    ASSERT_NE(w, nullptr);
+    select("user", "cmd2");
+    w->mnuEditComment->trigger();
+    saveAnswering();
+    ASSERT_EQ(wincmdOnDisk(), QByteArray(user).replace("cmd2=calc.exe", ",cmd2=calc.exe"));
+    const QByteArray theirs = exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator"}));
+    put(QStringLiteral("TC\\wincmd.ini"), theirs);
+    type("user", "menu1", QStringLiteral("Notes2"));
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), QByteArray(theirs).replace("menu1=Notes", "menu1=Notes2"));
+    w->mnuEditUndo->trigger();
+    EXPECT_FALSE(w->mnuEditUndo->isEnabled());
+    if (w->mnuEditUndo->isEnabled())
+        w->mnuEditUndo->trigger();
+    saveAnswering();
+    EXPECT_EQ(wincmdOnDisk(), theirs) << wincmdOnDisk().constData();
+}
+
 // A key made with New Key in a list is its item's: its value saved while the
 // other program put an item first lands on that item, and Undo after the
 // save takes it out of the item again (the key had no value before).
