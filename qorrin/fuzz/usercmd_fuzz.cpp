@@ -605,6 +605,10 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
             x.File[id] = askedAbout && bothMoved && of[id] != tf[id] ? (mine ? of[id] : tf[id])
                          : of[id] != bf[id]                          ? of[id]
                                                                      : tf[id];
+            // Answered by a failed save before: its question (a move
+            // against a move) is not told again, so either side's file.
+            if (remembered && of[id] != tf[id])
+                x.EitherFile.insert(id);
             continue;
         }
         // One side removed it: it stands where the other side changed
