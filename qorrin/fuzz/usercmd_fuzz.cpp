@@ -710,6 +710,9 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
                     if (it.value().Name.compare(e.Name, Qt::CaseInsensitive) == 0)
                         named.insert(it.key());
             due = named.size() > 1;
+            // Of look-alikes, which one a side gave that name is the
+            // merge's reading: it may see two commands come to it.
+            due = due || std::any_of(named.begin(), named.end(), [&](int id) { return ambiguous.contains(id); });
         }
         if (!due && Show())
             std::fprintf(stderr, "not due: %s, id %d\n", qPrintable(e.Name), id);
