@@ -945,6 +945,16 @@ struct Session {
     struct Rule {
         QSet<int> Ask, Maybe;
     };
+    // The length of the longest order the two share.
+    static int CommonOrder(const std::vector<int>& a, const std::vector<int>& b)
+    {
+        std::vector<std::vector<int>> d(a.size() + 1, std::vector<int>(b.size() + 1, 0));
+        for (std::size_t i = a.size(); i-- > 0;)
+            for (std::size_t j = b.size(); j-- > 0;)
+                d[i][j] = a[i] == b[j] ? d[i + 1][j + 1] + 1 : std::max(d[i + 1][j], d[i][j + 1]);
+        return d[0][0];
+    }
+
     Rule RuleOf(int s) const
     {
         Rule rule;
@@ -985,11 +995,15 @@ struct Session {
             else if (!o && t && theirsChanged && !takesOut(t))
                 rule.Ask.insert(b.Id);
             else if (!o && t) {
-                // A move of an entry the user removed may be asked about.
-                const auto place = [&](const std::vector<int>& order) {
-                    return std::find(order.begin(), order.end(), b.Id) - order.begin();
+                // A move of an entry the user removed may be asked about:
+                // one that some longest common order of the two leaves out
+                // (in a list turned round, which entries moved is the
+                // merge's reading).
+                const auto without = [&](std::vector<int> order) {
+                    order.erase(std::remove(order.begin(), order.end(), b.Id), order.end());
+                    return order;
                 };
-                if (place(baseOrder) != place(theirOrder))
+                if (CommonOrder(without(baseOrder), without(theirOrder)) == CommonOrder(baseOrder, theirOrder))
                     rule.Maybe.insert(b.Id);
             }
         }
