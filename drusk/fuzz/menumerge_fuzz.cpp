@@ -1000,9 +1000,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                     seen.insert(other);
                         return seen;
                     };
+                    // (Another entry may hold the name too: the other
+                    // program's new one is among those it names.)
                     const QSet<int> nowIs = identities(name);
-                    const bool added = nowIs.size() == 1 && theirs.count(*nowIs.begin())
-                                    && !base.count(*nowIs.begin());
+                    const bool added = std::any_of(nowIs.begin(), nowIs.end(), [&](int other) {
+                        return theirs.count(other) && !base.count(other) && !ours.count(other);
+                    });
                     check((identities(r.name).size() > 1 && added)
                           || (base.count(id) && !theirs.count(id) && nowIs.size() > 1));
                 }
