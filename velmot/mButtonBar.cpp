@@ -757,6 +757,56 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
             }
         }
     const auto staysIn = [&](const Node& node) { return node && toUnwritten.contains(node.get()); };
+    // A button the merge wrote into a bar written whose other program's
+    // version stands in a bar not written (the answer kept the user's place
+    // of it): that file still holds it. It joins that bar's baseline as the
+    // other program has it, so the next save takes it out there as this
+    // merge meant to (else it would read as the other program's new button).
+    std::vector<std::pair<std::size_t, int>> heldInUnwritten; // bar, its entry in the other program's file
+    // A button's lines without their number, in order: its fields as the host reads them.
+    const auto buttonAt = [](const QStringList& lines, int position) {
+        QStringList fields;
+        for (const QString& line : lines) {
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            if (equals < 0)
+                continue;
+            const QStringView name = LineName(line, equals);
+            if (const int p = ItemPosition(name); p == position)
+                fields << name.first(name.size() - QString::number(p).size()).toString().toCaseFolded() + line.sliced(equals);
+        }
+        return fields;
+    };
+    if (!outcome)
+        for (const Bar& bar : bars) {
+            if (!bar.Written)
+                continue;
+            const QStringList written = Profile->SectionLines(kSection, bar.File);
+            const std::vector<ListOrigin> origins = writer.WrittenAs(bar.Index);
+            for (std::size_t j = 0; j < origins.size(); ++j) {
+                const ListOrigin& origin = origins[j];
+                const auto from = std::find_if(bars.begin(), bars.end(), [&](const Bar& b) { return b.Index == origin.Section; });
+                if (origin.Entry < 0 || from == bars.end() || std::size_t(origin.Entry) >= from->Children.size())
+                    continue;
+                const auto by = claimedBy.constFind(from->Children[std::size_t(origin.Entry)].get());
+                if (by == claimedBy.constEnd())
+                    continue;
+                const auto asRead = std::find_if(bars.begin(), bars.end(), [&](const Bar& b) { return b.Index == by->first; });
+                const std::size_t there = writer.TheirsHeldIn(by->first, by->second);
+                const auto held = std::find_if(bars.begin(), bars.end(), [&](const Bar& b) { return b.Index == there; });
+                // (One the user took out of that bar is known there already.)
+                if (asRead == bars.end() || held == bars.end() || held->Written || held == asRead)
+                    continue;
+                // Only where that file holds it exactly as read or as written here.
+                const QStringList& theirs = theirLines[std::size_t(held - bars.begin())];
+                const std::vector<int> numbers = ListNumbersAsRead(ListShape::Bar, asRead->OldLines, asRead->OldLines, theirs);
+                const auto at = std::find(numbers.begin(), numbers.end(), by->second + 1);
+                if (at == numbers.end())
+                    continue;
+                const QStringList version = buttonAt(theirs, int(at - numbers.begin()) + 1);
+                if (version == buttonAt(asRead->OldLines, by->second + 1) || version == buttonAt(written, int(j) + 1))
+                    heldInUnwritten.emplace_back(std::size_t(held - bars.begin()), int(at - numbers.begin()));
+            }
+        }
     // A button the user moved out of a bar written into one not written,
     // where the other program moved it into a bar not written too (that
     // file holds the other program's version) or removed it (an answer to
@@ -1016,6 +1066,28 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
     std::sort(leftBehind.begin(), leftBehind.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     for (const auto& [barKey, entry] : leftBehind)
         DropFromBaseline(barKey, entry);
+    std::sort(heldInUnwritten.begin(), heldInUnwritten.end());
+    for (const auto& [b, entry] : heldInUnwritten) {
+        const auto now = m_asRead.constFind(bars[b].Key);
+        if (now == m_asRead.constEnd())
+            continue;
+        // After the last of its baseline's buttons the other program's file holds before it.
+        const QStringList& theirs = theirLines[b];
+        const std::vector<int> numbers = ListNumbersAsRead(ListShape::Bar, now->Lines, now->Lines, theirs);
+        int after = 0;
+        for (int k = 0; k < entry && std::size_t(k) < numbers.size(); ++k)
+            after = std::max(after, numbers[std::size_t(k)]);
+        QStringList button;
+        for (const QString& line : theirs) {
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            if (equals >= 0 && ItemPosition(LineName(line, equals)) == entry + 1)
+                button << line;
+        }
+        AddToBaseline(bars[b].Key, after, button);
+        // Saved again from its items, which do not hold it.
+        if (ButtonItem* r = bars[b].Item && bars[b].Item->isValid() ? Record(bars[b].Item) : nullptr)
+            r->Changed = -1;
+    }
     if (!outcome) {
         // A bar not written still holds the lists as they were read: a
         // button the user took out of a written bar's old baseline (that
@@ -1144,6 +1216,57 @@ void cButtonBars::DropFromBaseline(const QString& barKey, int entry)
         } else {
             --r.FromEntry;
         }
+    };
+    for (int i = 0; i <= LastItemIndex && std::size_t(i) < ItemTable.size(); ++i)
+        shift(ItemTable[std::size_t(i)]);
+    for (HeldItem& held : m_held)
+        shift(held.Record);
+}
+
+void cButtonBars::AddToBaseline(const QString& barKey, int entry, const QStringList& button)
+{
+    const auto now = m_asRead.find(barKey);
+    if (now == m_asRead.end() || now->Refused || button.isEmpty())
+        return;
+    entry = std::clamp(entry, 0, now->Positions - now->Gone);
+    const int at = entry + 1;
+    const auto numbered = [](const QString& line, int p) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        const QStringView name = LineName(line, equals);
+        const QStringView field = name.first(name.size() - QString::number(ItemPosition(name)).size());
+        return field.toString() + QString::number(p) + line.sliced(equals);
+    };
+    QStringList lines;
+    lines.reserve(now->Lines.size() + button.size());
+    bool placed = false;
+    const auto place = [&] {
+        for (const QString& line : button)
+            lines << numbered(line, at);
+        placed = true;
+    };
+    for (const QString& line : std::as_const(now->Lines)) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        const QStringView name = equals < 0 ? QStringView() : LineName(line, equals);
+        const int p = equals < 0 ? 0 : ItemPosition(name);
+        if (p >= at) {
+            if (!placed)
+                place();
+            lines << numbered(line, p + 1);
+            continue;
+        }
+        if (equals >= 0 && name.compare(kCount, Qt::CaseInsensitive) == 0 &&
+            LeadingCount(QStringView(line).sliced(equals + 1)) >= entry)
+            lines << kCount + QLatin1Char('=') + QString::number(now->Positions + 1);
+        else
+            lines << line;
+    }
+    if (!placed)
+        place();
+    now->Lines = std::move(lines);
+    ++now->Positions;
+    auto shift = [&](ButtonItem& r) {
+        if (r.FromBar == barKey && r.FromEntry >= entry)
+            ++r.FromEntry;
     };
     for (int i = 0; i <= LastItemIndex && std::size_t(i) < ItemTable.size(); ++i)
         shift(ItemTable[std::size_t(i)]);

@@ -233,6 +233,9 @@ private:
     // as read at `entry` leaves its baseline (the merge put it into a bar
     // written); the entries after it, and the items known as them, move up.
     void DropFromBaseline(const QString& barKey, int entry);
+    // The other way: the other program's button (its lines) joins the
+    // baseline at `entry`; the entries from there, and their items, move down.
+    void AddToBaseline(const QString& barKey, int entry, const QStringList& button);
 
     // What a bar item's file held when it was read: the writer's baseline.
     struct BarAsRead {

@@ -1002,6 +1002,49 @@ TEST_F(VelmotOneDocument, AButtonTheOtherProgramMovedIntoABarWrittenBeforeAFailu
     }
 }
 
+// The user moves X to the end of the main bar (and renames Z, or leaves the
+// sub-bar alone); the other program moves X into the sub-bar. Yes keeps the
+// user's move: the main bar is written with X, the sub-bar's write fails,
+// so its file still holds the other program's X. The next save takes that
+// X out there as the failed one meant to (before, it read as the other
+// program's new button: X twice).
+TEST_F(VelmotOneDocument, AButtonTheAnswerKeptInABarWrittenBeforeAFailureLeavesTheOther)
+{
+    for (const bool renameZ : {true, false}) {
+        SCOPED_TRACE(renameZ);
+        const Button z = renameZ ? Z.named("Z2") : Z;
+        frmMain& w = open({A, X, Sub, B});
+        w.RecreateNodeAt(named(w.mtvRootNode, "B"), named(w.mtvRootNode, "X"), frmMain::Place::After);
+        if (renameZ) {
+            select(named(subBar(), "Z"));
+            w.txtToolTip->setText(QStringLiteral("Z2"));
+        }
+        theirs(mainFile, {A, Sub, B});
+        theirs(subFile, {X, Y, Z});
+        platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
+        script.expectMessage(QStringLiteral("X: mine moved"), Answer::Yes);
+        script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
+        EXPECT_FALSE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A, Sub, B, X}));
+        EXPECT_EQ(disk(subFile), BarText({X, Y, Z}));
+        EXPECT_EQ(texts(w.mtvRootNode), (QStringList{"A", "Sub", "B", "X"}));
+        EXPECT_EQ(texts(subBar()), (QStringList{"Y", z.Menu}));
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({A, Sub, B, X}));
+        EXPECT_EQ(disk(subFile), BarText({Y, z}));
+        // A second save asks nothing.
+        select(named(w.mtvRootNode, "A"));
+        w.DeleteSelectedItem();
+        EXPECT_TRUE(w.mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(disk(mainFile), BarText({Sub, B, X}));
+        EXPECT_EQ(disk(subFile), BarText({Y, z}));
+        close();
+    }
+}
+
 // The user renames A, X and Z; the other program moves X into the sub-bar. The
 // main bar is written (without X), the sub-bar is not: X stays in the main
 // bar in the window with the user's name, and the next save puts it where
