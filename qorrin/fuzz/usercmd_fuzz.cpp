@@ -583,8 +583,15 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
             // other file is a move, certainly. A question about a field
             // alone leaves it where the one side that moved it put it.
             bool bothMoved = false;
+            // A name another command came to on either side may be asked
+            // about as that name (which of them holds it), not as this one.
+            QSet<int> sameName;
+            for (const QHash<int, Cmd>* side : {&o, &t})
+                for (auto it = side->begin(); it != side->end(); ++it)
+                    if (it.value().Name.compare(b[id].Name, Qt::CaseInsensitive) == 0)
+                        sameName.insert(it.key());
             for (const ClashEntry& e : asked)
-                if (e.Name.compare(b[id].Name, Qt::CaseInsensitive) == 0) {
+                if (e.Name.compare(b[id].Name, Qt::CaseInsensitive) == 0 && sameName.size() < 2) {
                     // (Ours is known; the other program's version of a
                     // command with look-alikes may be another's.)
                     check(of[id] == bf[id] || (e.OursDid & EntryMoved));
