@@ -390,6 +390,7 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
     // read, and the move the user's (the merge pairs it by its first read
     // till both files are written).
     Files baseNow = baseAll, theirsNow = theirsAll;
+    QSet<int> copyChanged; // a leftover copy the other program changed: the merge may read the command there
     {
         QSet<int> kept;
         for (const auto& file : theirsAll)
@@ -415,6 +416,7 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
                 for (const auto& was : baseNow)
                     for (const Cmd& w : was)
                         if (w.Stale && w.Id == c.Id && (w.Name != c.Name || w.Keys != c.Keys)) {
+                            copyChanged.insert(c.Id);
                             Cmd& there = theirsNow[std::size_t(live.File)][std::size_t(live.At)];
                             there.Name = c.Name;
                             there.Keys = c.Keys;
@@ -635,6 +637,11 @@ Expectation Expect(const Files& baseAll, const Files& ours, const Files& theirsA
                 x.Uncertain.insert(id);
         }
     }
+    // The other program's change of a leftover copy is its version of the
+    // command; the answer's side may keep it in that copy's file.
+    for (const int id : copyChanged)
+        if (x.Expected.contains(id))
+            x.EitherFile.insert(id);
     // Names more than one id comes to: one of them holds it, the other
     // gives way to the name its answer's side gives it or goes (asked),
     // or they are one command where the keys agree. Any name of such an
