@@ -762,6 +762,9 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
     // of it): that file still holds it. It joins that bar's baseline as the
     // other program has it, so the next save takes it out there as this
     // merge meant to (else it would read as the other program's new button).
+    QHash<std::size_t, const Bar*> barOfSection;
+    for (const Bar& bar : bars)
+        barOfSection.insert(bar.Index, &bar);
     std::vector<std::pair<std::size_t, int>> heldInUnwritten; // bar, its entry in the other program's file
     // A button's lines without their number, in order: its fields as the host reads them.
     const auto buttonAt = [](const QStringList& lines, int position) {
@@ -780,31 +783,35 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
         for (const Bar& bar : bars) {
             if (!bar.Written)
                 continue;
-            const QStringList written = Profile->SectionLines(kSection, bar.File);
+            std::optional<QStringList> written; // read once, where needed
             const std::vector<ListOrigin> origins = writer.WrittenAs(bar.Index);
             for (std::size_t j = 0; j < origins.size(); ++j) {
                 const ListOrigin& origin = origins[j];
-                const auto from = std::find_if(bars.begin(), bars.end(), [&](const Bar& b) { return b.Index == origin.Section; });
-                if (origin.Entry < 0 || from == bars.end() || std::size_t(origin.Entry) >= from->Children.size())
+                const Bar* from = origin.Entry >= 0 ? barOfSection.value(origin.Section, nullptr) : nullptr;
+                if (!from || std::size_t(origin.Entry) >= from->Children.size())
                     continue;
                 const auto by = claimedBy.constFind(from->Children[std::size_t(origin.Entry)].get());
                 if (by == claimedBy.constEnd())
                     continue;
-                const auto asRead = std::find_if(bars.begin(), bars.end(), [&](const Bar& b) { return b.Index == by->first; });
-                const std::size_t there = writer.TheirsHeldIn(by->first, by->second);
-                const auto held = std::find_if(bars.begin(), bars.end(), [&](const Bar& b) { return b.Index == there; });
+                const Bar* asRead = barOfSection.value(by->first, nullptr);
+                const Bar* held = barOfSection.value(writer.TheirsHeldIn(by->first, by->second), nullptr);
                 // (One the user took out of that bar is known there already.)
-                if (asRead == bars.end() || held == bars.end() || held->Written || held == asRead)
+                if (!asRead || !held || held->Written || held == asRead)
                     continue;
                 // Only where that file holds it exactly as read or as written here.
-                const QStringList& theirs = theirLines[std::size_t(held - bars.begin())];
+                const QStringList& theirs = theirLines[std::size_t(held - bars.data())];
                 const std::vector<int> numbers = ListNumbersAsRead(ListShape::Bar, asRead->OldLines, asRead->OldLines, theirs);
                 const auto at = std::find(numbers.begin(), numbers.end(), by->second + 1);
                 if (at == numbers.end())
                     continue;
                 const QStringList version = buttonAt(theirs, int(at - numbers.begin()) + 1);
-                if (version == buttonAt(asRead->OldLines, by->second + 1) || version == buttonAt(written, int(j) + 1))
-                    heldInUnwritten.emplace_back(std::size_t(held - bars.begin()), int(at - numbers.begin()));
+                if (version != buttonAt(asRead->OldLines, by->second + 1)) {
+                    if (!written)
+                        written = Profile->SectionLines(kSection, bar.File);
+                    if (version != buttonAt(*written, int(j) + 1))
+                        continue;
+                }
+                heldInUnwritten.emplace_back(std::size_t(held - bars.data()), int(at - numbers.begin()));
             }
         }
     // A button the user moved out of a bar written into one not written,
@@ -955,9 +962,6 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
 
     // Which item each button of a bar's file now was, for the window to
     // keep what was open and selected where those buttons still stand.
-    QHash<std::size_t, const Bar*> barOfSection;
-    for (const Bar& bar : bars)
-        barOfSection.insert(bar.Index, &bar);
     m_before.clear();
     for (const Bar& bar : bars) {
         if (!newBaseline.contains(bar.Key))
