@@ -843,7 +843,7 @@ pugi::xml_node KeyStates::ReplayUndoRecord(UndoRecords& source, UndoRecords& tar
     source.pop_back();
     const QString separator = Separator();
     const qsizetype at = record.Text.indexOf(separator, 0, Qt::CaseInsensitive);
-    const QString id = at < 0 ? record.Text : record.Text.left(at);
+    const QString id = RecordKeyId(record);
     const QString oldValue = at < 0 ? QString() : record.Text.mid(at + separator.size());
     const pugi::xml_node key = doc.GetXmlNodeByID(id);
     // A key that left the document (a regenerated category) changes nothing.
@@ -2537,7 +2537,7 @@ void KeyStates::TakeFilesAsTheyAre(const HostFilePair& pair)
     for (const UndoRecords* records : {m_undo, m_redo})
         if (records)
             for (const UndoRecord& record : *records) {
-                const QString id = record.Text.left(record.Text.indexOf(Separator(), 0, Qt::CaseInsensitive));
+                const QString id = RecordKeyId(record);
                 const auto place = m_undoPlaces.constFind(id);
                 if (place == m_undoPlaces.constEnd() ||
                     !m_listMoves.contains(DataDocument::ListPlace(place->Logical, DataDocument::ResolveSectionName(place->Section))))
@@ -2584,19 +2584,22 @@ void KeyStates::TakeFilesAsTheyAre(const HostFilePair& pair)
     // Switching a key off or on acts on its line: where another program took
     // the line out, the record goes with it, so that no undo makes a line of
     // a value nobody set.
-    const QString separator = Separator();
     for (UndoRecords* records : {m_undo, m_redo})
         if (records)
             records->erase(std::remove_if(records->begin(), records->end(),
                                           [&](const UndoRecord& record) {
                                               if (record.Kind != UndoKind::Comment)
                                                   return false;
-                                              const pugi::xml_node key = doc.GetXmlNodeByID(
-                                                  record.Text.left(record.Text.indexOf(separator, 0, Qt::CaseInsensitive)));
+                                              const pugi::xml_node key = doc.GetXmlNodeByID(RecordKeyId(record));
                                               return key && !doc.HasAttribute(key, kPchanged) &&
                                                      doc.GetAttributeValue(key, kPcstate) == QLatin1String("2");
                                           }),
                            records->end());
+}
+
+QString KeyStates::RecordKeyId(const UndoRecord& record) const
+{
+    return record.Text.left(record.Text.indexOf(Separator(), 0, Qt::CaseInsensitive));
 }
 
 void KeyStates::NoteUndoPlaces()
@@ -2605,12 +2608,11 @@ void KeyStates::NoteUndoPlaces()
     m_listMoves.clear();
     m_listsWritten.clear();
     const DataDocument& doc = m_document;
-    const QString separator = Separator();
     for (const UndoRecords* records : {m_undo, m_redo}) {
         if (!records)
             continue;
         for (const UndoRecord& record : *records) {
-            const QString id = record.Text.left(record.Text.indexOf(separator, 0, Qt::CaseInsensitive));
+            const QString id = RecordKeyId(record);
             const pugi::xml_node key = doc.GetXmlNodeByID(id);
             if (!key || m_undoPlaces.contains(id))
                 continue;

@@ -234,6 +234,8 @@ private:
     // after it (-1: gone).
     void AddListMoves(const QString& strLogical, const QString& strSection, const QHash<int, int>& step);
     void MoveUndoRecords();
+    // The id of the key an undo record names.
+    QString RecordKeyId(const UndoRecord& record) const;
     // A row for a key of a generated category of that section, absent from
     // its file; none when no such category is left.
     pugi::xml_node AbsentRow(const QString& strLogical, const QString& strSection, const QString& strName);
