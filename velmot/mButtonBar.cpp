@@ -915,28 +915,48 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                 heldGone.emplace(cut.FromBar, cut.FromEntry);
     }
     DropHeldIdentities(newBaseline, written);
-    // A button the user moved out of a bar written into one not written,
-    // where the other program held it in a bar written (where it stood or
-    // where that program moved it): the write took it out of the one file
-    // that held the other program's changes of it. It goes on with them
-    // merged in, a new button for the next save.
-    if (!outcome)
+    // A button in a bar not written whose other program's copy stood in a
+    // bar written (where it stood, or where that program moved it) that the
+    // merge did not put it in: the write took it out of the one file that
+    // held the other program's changes of it. It goes on with them merged
+    // in, a new button for the next save. One as read in a bar not written
+    // leaves that bar's baseline too (below): its file no longer holds it,
+    // and the next save would take it for the other program's deletion.
+    std::vector<std::pair<QString, int>> leftBehind;
+    if (!outcome) {
+        QSet<const platform::ui::TreeNode*> mergedIntoWritten;
+        for (const Bar& bar : bars)
+            if (bar.Written)
+                for (const ListOrigin& origin : writer.WrittenAs(bar.Index))
+                    if (const Bar* from = origin.Entry >= 0 ? barOfSection.value(origin.Section, nullptr) : nullptr;
+                        from && std::size_t(origin.Entry) < from->Children.size())
+                        mergedIntoWritten.insert(from->Children[std::size_t(origin.Entry)].get());
         for (const Bar& to : bars) {
             if (to.Written)
                 continue;
             for (const Node& child : to.Children) {
                 ButtonItem* r = Record(child);
                 const auto by = claimedBy.constFind(child.get());
-                if (!r || by == claimedBy.constEnd() || !newBaseline.contains(r->FromBar) ||
-                    child->tag().toString() == TagSeparator || child->tag().toString() == TagLineBreak)
+                if (!r || by == claimedBy.constEnd() || child->tag().toString() == TagSeparator ||
+                    child->tag().toString() == TagLineBreak)
                     continue;
                 const auto from = std::find_if(bars.begin(), bars.end(), [&](const Bar& b) { return b.Key == r->FromBar; });
-                if (from == bars.end() || !from->Written || by->first != from->Index || by->second != r->FromEntry)
+                if (from == bars.end() || by->first != from->Index || by->second != r->FromEntry)
+                    continue;
+                const bool fromWritten = newBaseline.contains(r->FromBar);
+                if (fromWritten ? !from->Written : (from->Written || mergedIntoWritten.contains(child.get())))
                     continue;
                 const std::size_t there = writer.TheirsHeldIn(from->Index, r->FromEntry);
                 const auto held = std::find_if(bars.begin(), bars.end(), [&](const Bar& b) { return b.Index == there; });
-                if (held == bars.end() || !held->Written)
+                if (held == bars.end() || !held->Written || (!fromWritten && !newBaseline.contains(held->Key)))
                     continue;
+                if (!fromWritten) {
+                    leftBehind.emplace_back(from->Key, r->FromEntry);
+                    if (ButtonItem* holder = from->Item && from->Item->isValid() ? Record(from->Item) : nullptr)
+                        holder->Changed = -1;
+                    if (ButtonItem* holder = to.Item && to.Item->isValid() ? Record(to.Item) : nullptr)
+                        holder->Changed = -1;
+                }
                 // Its version there, paired with the button as read.
                 const QStringList& theirs = theirLines[std::size_t(held - bars.begin())];
                 const std::vector<int> asRead = ListNumbersAsRead(ListShape::Bar, from->OldLines, from->OldLines, theirs);
@@ -950,6 +970,7 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                     child->setText(ButtonText(*r));
             }
         }
+    }
     // A button still in a bar kept as it was, from one whose baseline is
     // new: no file as read holds it.
     for (const Bar& bar : bars)
@@ -1039,7 +1060,6 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
     // (the other program moved it there) stands there as written, the
     // user's edits of it in it: it leaves the bar not written, whose next
     // save takes it out of that file as this merge did.
-    std::vector<std::pair<QString, int>> leftBehind;
     if (!outcome)
         for (const Bar& bar : bars) {
             if (!newBaseline.contains(bar.Key))

@@ -1045,6 +1045,42 @@ TEST_F(VelmotOneDocument, AButtonTheAnswerKeptInABarWrittenBeforeAFailureLeavesT
     }
 }
 
+// The other program moves X out of the sub-bar into the main bar; the user
+// moves X to the end of the sub-bar and changes the main bar. Yes keeps the user's
+// place: the main bar is written without X, the sub-bar's write fails, so
+// its file keeps the other program's version, without X. X is in no file
+// now: the next save writes it in the sub-bar as the user's (before, it read
+// as the other program's deletion there and X was lost with no question).
+TEST_F(VelmotOneDocument, AButtonTheOtherProgramMovedIntoABarWrittenWithoutItStaysTheUsers)
+{
+    frmMain& w = open({A, Sub, B}, {X, Y, Z, E});
+    w.RecreateNodeAt(named(subBar(), "E"), named(subBar(), "X"), frmMain::Place::After);
+    select(named(w.mtvRootNode, "B"));
+    w.DeleteSelectedItem();
+    theirs(mainFile, {X, A, Sub, B});
+    theirs(subFile, {Y, Z, E});
+    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
+    script.expectMessage(QStringLiteral("X: mine moved"), Answer::Yes);
+    script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
+    EXPECT_FALSE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({A, Sub}));
+    EXPECT_EQ(disk(subFile), BarText({Y, Z, E}));
+    EXPECT_EQ(texts(subBar()), (QStringList{"Y", "Z", "E", "X"}));
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({A, Sub}));
+    EXPECT_EQ(disk(subFile), BarText({Y, Z, E, X}));
+    // A second save asks nothing.
+    select(named(w.mtvRootNode, "A"));
+    w.DeleteSelectedItem();
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({Sub}));
+    EXPECT_EQ(disk(subFile), BarText({Y, Z, E, X}));
+    close();
+}
+
 // The user renames A, X and Z; the other program moves X into the sub-bar. The
 // main bar is written (without X), the sub-bar is not: X stays in the main
 // bar in the window with the user's name, and the next save puts it where
