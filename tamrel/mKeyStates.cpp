@@ -734,9 +734,14 @@ void KeyStates::Comment(pugi::xml_node key)
     RememberAsRead(key);
     DataDocument& doc = m_document;
     doc.MarkKeyChanged(key);
-    doc.SetAttributeValue(key, kPcstate, QStringLiteral("6"));
-    doc.SetAttributeValue(key, kPcolor, Inactive());
-    doc.SetAttributeValue(key, kPicon, QStringLiteral("4"));
+    SwitchOff(key);
+}
+
+void KeyStates::SwitchOff(pugi::xml_node key)
+{
+    m_document.SetAttributeValue(key, kPcstate, QStringLiteral("6"));
+    m_document.SetAttributeValue(key, kPcolor, Inactive());
+    m_document.SetAttributeValue(key, kPicon, QStringLiteral("4"));
 }
 
 NameCheck KeyStates::CheckKeyName(const pugi::xml_node& category, const QString& strName,
@@ -820,6 +825,8 @@ void KeyStates::PushUndoRecord(UndoRecords& undo, UndoRecords& redo, const pugi:
         record.Kind = state == QLatin1String("2") || state == QLatin1String("4") || IsDataNotFound(value)
                           ? UndoKind::AbsentValue
                           : UndoKind::Value;
+        // Undone, a switched-off key comes back switched off, not as a live line.
+        record.Off = state == QLatin1String("6");
         record.Text += value;
     }
     undo.push_back(std::move(record));
@@ -857,20 +864,20 @@ pugi::xml_node KeyStates::ReplayUndoRecord(UndoRecords& source, UndoRecords& tar
             doc.SetAttributeValue(key, kPcolor, ActiveColor(key));
             doc.SetAttributeValue(key, kPcstate, QStringLiteral("5"));
         } else {
-            doc.SetAttributeValue(key, kPicon, QStringLiteral("4"));
-            doc.SetAttributeValue(key, kPcolor, Inactive());
-            doc.SetAttributeValue(key, kPcstate, QStringLiteral("6"));
+            SwitchOff(key);
         }
     } else {
         const QString state = doc.GetAttributeValue(key, kPcstate);
         target.push_back({id + separator + doc.GetAttributeValue(key, kPvalue),
                           state == QLatin1String("2") || state == QLatin1String("4") ? UndoKind::AbsentValue
                                                                                      : UndoKind::Value,
-                          doc.ValueQuoted(key)});
+                          doc.ValueQuoted(key), state == QLatin1String("6")});
         doc.SetAttributeValue(key, kPvalue, oldValue);
         doc.SetValueQuoted(key, record.Quoted);
         if (record.Kind == UndoKind::AbsentValue) {
             RestoreAbsent(key);
+        } else if (record.Off) {
+            SwitchOff(key);
         } else {
             doc.SetAttributeValue(key, kPcstate, QStringLiteral("5"));
             doc.SetAttributeValue(key, kPicon, QString::number(GetCorrectIcon(doc.GetAttributeValue(key, kDefault), false)));

@@ -35,7 +35,7 @@ class DataFileWindow;
 // edit (nothing for a comment). Its kind says what it undoes, so an empty
 // old value is not taken for a comment.
 enum class UndoKind {
-    Value,       // restores the value with state "5"
+    Value,       // restores the value with state "5", or "6" where it was switched off
     AbsentValue, // the key was absent or pending deletion: restores that
     Comment,     // toggles the comment
 };
@@ -43,6 +43,7 @@ struct UndoRecord {
     QString Text;
     UndoKind Kind = UndoKind::Value;
     bool Quoted = false; // the value's line form (DataDocument::ValueQuoted)
+    bool Off = false;    // a value restored switched off (state "6")
 };
 using UndoRecords = std::vector<UndoRecord>;
 
@@ -184,6 +185,8 @@ private:
                           const QString& strSection, const QString& strValue, const QString& strIniState,
                           const QString& strCurrentState, const HostFilePair& pair, QStringList& errors);
     void RestoreAbsent(pugi::xml_node key);
+    // State "6", icon 4, inactive colour.
+    void SwitchOff(pugi::xml_node key);
     // Keeps the key as its file holds it before its first edit since read or saved.
     void RememberAsRead(const pugi::xml_node& key);
     // A key as a file's section lines hold it: state "1" (present), "6"

@@ -270,6 +270,7 @@ struct Record {
     int List = 0, Id = -1, Field = 0;
     UndoKind Kind = UndoKind::Value;
     QString Value;
+    bool Off = false; // the value was switched off
 };
 
 QStringList LinesOf(Kind k, const List& list)
@@ -598,7 +599,8 @@ struct Session {
     Record RecordOf(int s, int id, int field)
     {
         const FieldEdit& e = EditOf(s, id, field);
-        return {s, id, field, e.Present ? UndoKind::Value : UndoKind::AbsentValue, e.Present ? e.Now : QString()};
+        return {s, id, field, e.Present ? UndoKind::Value : UndoKind::AbsentValue, e.Present ? e.Now : QString(),
+                e.Present && e.Commented};
     }
     void Push(const Record& r)
     {
@@ -853,10 +855,10 @@ struct Session {
                 e.Commented = true;
             }
         } else {
-            to.push_back({r.List, r.Id, r.Field, e.Present ? UndoKind::Value : UndoKind::AbsentValue, e.Present ? e.Now : QString()});
+            to.push_back(RecordOf(r.List, r.Id, r.Field));
             e.Now = r.Value;
             e.Present = r.Kind == UndoKind::Value;
-            e.Commented = false;
+            e.Commented = e.Present && r.Off;
         }
     }
 

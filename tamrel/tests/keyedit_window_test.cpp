@@ -2693,3 +2693,43 @@ TEST_F(TamrelKeyEdits, AnImportedItemAndTheOtherProgramsNewOneOnOneNumberBothSta
         EXPECT_EQ(wincmdOnDisk(), expected);
     }
 }
+
+// A switched-off command deleted or given a value, then undone, comes back
+// switched off, before a save and after one; Redo does the edit again.
+// (Before, Undo brought it back as a live command line.)
+TEST_F(TamrelKeyEdits, UndoBringsASwitchedOffKeyBackSwitchedOff)
+{
+    const QByteArray user = exampleWithUser(exampleLines({"menu1=Notes", "cmd1=notepad.exe", "menu2=Calculator", ",cmd2=calc.exe"}));
+    const QByteArray renamed = QByteArray(user).replace("menu1=Notes", "menu1=Notes2");
+    const struct {
+        const char* what;
+        std::function<void(tamrel::frmMain*)> edit;
+    } cases[] = {
+        {"deleted", [](tamrel::frmMain* w) { w->mnuEditDelete->trigger(); }},
+        {"a value typed", [this](tamrel::frmMain*) { type("user", "cmd2", QStringLiteral("calc2.exe")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tamrel::frmMain* w = restartOn(user);
+        ASSERT_NE(w, nullptr);
+        select("user", "cmd2");
+        c.edit(w);
+        w->mnuEditUndo->trigger();
+        EXPECT_EQ(at(key("user", "cmd2"), "pcstate"), "6");
+        type("user", "menu1", QStringLiteral("Notes2"));
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), renamed) << wincmdOnDisk().constData();
+        // The edit saved, undone and saved, redone and saved.
+        select("user", "cmd2");
+        c.edit(w);
+        saveAnswering();
+        const QByteArray edited = wincmdOnDisk();
+        EXPECT_NE(edited, renamed);
+        w->mnuEditUndo->trigger();
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), renamed) << wincmdOnDisk().constData();
+        w->mnuEditRedo->trigger();
+        saveAnswering();
+        EXPECT_EQ(wincmdOnDisk(), edited);
+    }
+}
