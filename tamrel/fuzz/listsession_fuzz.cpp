@@ -392,15 +392,26 @@ struct Session {
     }
 
     // The files as the model's disk lists make them; the other program writes them so.
-    void WriteDisk()
+    // The other program writes the lists it changed (`changed` null: all);
+    // the others stay as the files hold them, lines it does not know kept.
+    void WriteDisk(const bool* changed = nullptr)
     {
+        const QByteArray files[2] = {Disk(W.host(QStringLiteral("wincmd.ini"))), Disk(W.host(QStringLiteral("history.ini")))};
         QByteArray wincmd = "[Configuration]\r\nUseLongNames=1\r\n";
         QByteArray history;
         for (int s = 0; s < kLists; ++s) {
-            const QStringList lines = LinesOf(L[s].K, L[s].Disk);
-            QByteArray section = QByteArray("[") + kSections[s].Name + "]\r\n";
-            for (const QString& line : lines)
-                section += line.toUtf8() + "\r\n";
+            const QByteArray header = QByteArray("[") + kSections[s].Name + "]\r\n";
+            QByteArray section = header;
+            const QByteArray& file = files[s == 0 && Redirected ? 1 : 0];
+            const qsizetype at = changed && !changed[s] ? file.indexOf(header) : -1;
+            if (at >= 0) {
+                const qsizetype from = at + header.size();
+                const qsizetype next = file.indexOf("\r\n[", from - 2);
+                section += file.mid(from, next < 0 ? -1 : next + 2 - from);
+            } else {
+                for (const QString& line : LinesOf(L[s].K, L[s].Disk))
+                    section += line.toUtf8() + "\r\n";
+            }
             if (s == 0 && Redirected) {
                 wincmd += "[LeftHistory]\r\nRedirectSection=history.ini\r\n";
                 history = section;
@@ -870,6 +881,9 @@ struct Session {
         if (count == 0)
             return;
         const bool putsIn = In.next(2) == 0;
+        QStringList before[kLists];
+        for (int s = 0; s < kLists; ++s)
+            before[s] = LinesOf(L[s].K, L[s].Disk);
         for (int i = 0; i < count; ++i) {
             const int s = In.next(kLists);
             ListModel& m = L[s];
@@ -924,7 +938,10 @@ struct Session {
             }
             }
         }
-        WriteDisk();
+        bool changed[kLists];
+        for (int s = 0; s < kLists; ++s)
+            changed[s] = LinesOf(L[s].K, L[s].Disk) != before[s];
+        WriteDisk(changed);
     }
 
     // ---- Save ---------------------------------------------------------------------------
