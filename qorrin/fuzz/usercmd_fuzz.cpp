@@ -765,6 +765,9 @@ void CheckWritten(const Expectation& x, const std::array<std::optional<QByteArra
         const auto w = written.constFind(c.Name.toCaseFolded());
         if (x.Uncertain.contains(id) && w == written.constEnd())
             continue;
+        // In either file, and one of them not written: it may be in that one.
+        if (x.EitherFile.contains(id) && !(held[0] && held[1]) && w == written.constEnd())
+            continue;
         // None gone unless a side removed it; every key change kept.
         check(w != written.constEnd());
         check(w->first == x.File[id] || x.EitherFile.contains(id));
