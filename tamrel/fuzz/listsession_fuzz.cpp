@@ -208,6 +208,7 @@ struct ListModel {
     List Base;                              // as the window last read or saved it
     List Disk;                              // the file now
     QHash<int, QHash<int, FieldEdit>> Edits; // by id, by field
+    QSet<int> Lost; // edited entries the file lost, put after the list
     bool Unordered = false; // the window's order of this list is not known (an edited entry the file lost)
     List Added;             // entries the user put in (an import), after the list
     QHash<int, QHash<int, QString>> Commented; // by id, by field: the file's lines under the comment mark
@@ -253,6 +254,9 @@ struct ListModel {
                     *gap = true;
                 continue;
             }
+            // One the file lost whose every key the user took out too is gone: no gap.
+            if (Lost.contains(e.Id) && std::all_of(e.F.cbegin(), e.F.cend(), [](const QString& v) { return v.isNull(); }))
+                continue;
             if (!e.F[0].isNull())
                 out.push_back(std::move(e));
             else if (K == Kind::Menu || off)
@@ -1202,6 +1206,7 @@ struct Session {
                 }
             }
             m.Base = back.L;
+            m.Lost.clear();
             m.Disk = back.L;
             m.TakeCommented(profile.SectionLines(QLatin1String(kSections[s].Name), Wincmd()));
             m.Edits.clear();
@@ -1260,6 +1265,7 @@ struct Session {
     {
         ListModel& m = L[s];
         List base = m.Disk;
+        m.Lost.clear();
         for (std::size_t i = 0; i < m.Base.size(); ++i) {
             const Entry& e = m.Base[i];
             if (Find(base, e.Id) || !m.Edits.contains(e.Id))
@@ -1268,6 +1274,7 @@ struct Session {
             // history entry switched off ends no entry the file holds).
             m.Unordered = true;
             base.push_back(e);
+            m.Lost.insert(e.Id);
         }
         m.Base = base;
         m.TakeCommented(ProgramProfile().SectionLines(QLatin1String(kSections[s].Name), Wincmd()));
