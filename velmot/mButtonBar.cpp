@@ -970,6 +970,35 @@ platform::Result<SectionWriteOutcome> cButtonBars::WriteButtonBars(const std::ve
                     child->setText(ButtonText(*r));
             }
         }
+        // So too a cut button held for a paste, where the answer took the
+        // other program's copy out of the bar written.
+        if (!m_held.empty() && m_held.front().Record.FromEntry >= 0 && !newBaseline.contains(m_held.front().Record.FromBar)) {
+            const ButtonItem& cut = m_held.front().Record;
+            const auto from = std::find_if(bars.begin(), bars.end(), [&](const Bar& b) { return b.Key == cut.FromBar; });
+            const Bar* held = from == bars.end() || from->Written
+                                  ? nullptr
+                                  : barOfSection.value(writer.TheirsHeldIn(from->Index, cut.FromEntry), nullptr);
+            if (held && held->Written && newBaseline.contains(held->Key)) {
+                const QStringList& theirs = theirLines[std::size_t(held - bars.data())];
+                const std::vector<int> numbers = ListNumbersAsRead(ListShape::Bar, from->OldLines, from->OldLines, theirs);
+                const auto at = std::find(numbers.begin(), numbers.end(), cut.FromEntry + 1);
+                const QStringList version =
+                    at == numbers.end() ? QStringList() : buttonAt(theirs, int(at - numbers.begin()) + 1);
+                const QStringList written = Profile->SectionLines(kSection, held->File);
+                int last = 0;
+                for (const QString& line : written)
+                    if (const qsizetype equals = line.indexOf(QLatin1Char('=')); equals >= 0)
+                        last = std::max(last, ItemPosition(LineName(line, equals)));
+                bool kept = false;
+                for (int p = 1; !kept && !version.isEmpty() && p <= last; ++p)
+                    kept = buttonAt(written, p) == version;
+                if (!kept) {
+                    leftBehind.emplace_back(from->Key, cut.FromEntry);
+                    if (ButtonItem* holder = from->Item && from->Item->isValid() ? Record(from->Item) : nullptr)
+                        holder->Changed = -1;
+                }
+            }
+        }
     }
     // A button still in a bar kept as it was, from one whose baseline is
     // new: no file as read holds it.

@@ -1447,7 +1447,13 @@ void Check(Case& c)
             for (const ClashEntry& e : q.Entries) {
                 check(!e.WholeList);
                 names.push_back(e.Section + QLatin1Char(' ') + e.Name);
-                const int id = TokenId(e.Name);
+                int id = TokenId(e.Name);
+                // An entry an earlier merge made of two sides' fields is known
+                // by another field's token: the one named so.
+                if (!base.Holds(id))
+                    for (const Node* n : base.At)
+                        if (n->Fields.contains(e.Name))
+                            id = n->Id;
                 check(id >= 0 && base.Holds(id));
                 check(!asked.contains(id) || a.Relaxed.contains(id));
                 asked.insert(id);

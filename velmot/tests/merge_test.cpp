@@ -1081,6 +1081,45 @@ TEST_F(VelmotOneDocument, AButtonTheOtherProgramMovedIntoABarWrittenWithoutItSta
     close();
 }
 
+// The same with X cut from the sub-bar and held (Z deleted there): Yes to "X: mine deleted"
+// writes the main bar without the other program's X; pasted after the
+// failure, X goes into the sub-bar as the user's (before, the next save
+// took it for the other program's deletion there: gone with no question).
+TEST_F(VelmotOneDocument, ACutButtonTheOtherProgramMovedIntoABarWrittenWithoutItIsPastedAsTheUsers)
+{
+    frmMain& w = open({A, Sub, B}, {X, Y, Z});
+    select(named(subBar(), "X"));
+    w.mnuEditCut_Click();
+    select(named(w.mtvRootNode, "A"));
+    w.DeleteSelectedItem();
+    select(named(subBar(), "Z"));
+    w.DeleteSelectedItem();
+    theirs(mainFile, {X, A, Sub, B});
+    theirs(subFile, {Y, Z});
+    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/Bars/sub.bar")), platform::WriteStep::Rename);
+    script.expectMessage(QStringLiteral("X: mine deleted"), Answer::Yes);
+    script.expectMessage(QStringLiteral("These files were written: C:\\Bars\\main.bar."), Answer::OK);
+    EXPECT_FALSE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({Sub, B}));
+    EXPECT_EQ(disk(subFile), BarText({Y, Z}));
+    select(named(subBar(), "Y"));
+    w.mnuEditPaste_Click();
+    EXPECT_EQ(texts(subBar()), (QStringList{"Y", "X"}));
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({Sub, B}));
+    EXPECT_EQ(disk(subFile), BarText({Y, X}));
+    // A second save asks nothing.
+    select(named(w.mtvRootNode, "B"));
+    w.DeleteSelectedItem();
+    EXPECT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(disk(mainFile), BarText({Sub}));
+    EXPECT_EQ(disk(subFile), BarText({Y, X}));
+    close();
+}
+
 // The user renames A, X and Z; the other program moves X into the sub-bar. The
 // main bar is written (without X), the sub-bar is not: X stays in the main
 // bar in the window with the user's name, and the next save puts it where
