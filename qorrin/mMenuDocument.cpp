@@ -893,6 +893,14 @@ bool MenuDocument::SaveExtendedCommands(const std::array<bool, kCommandFiles>& l
                                                                          : -1;
                 if (source >= 0)
                     moved.push_back({landed.File, landed.Name, c.SourceFile, source});
+            } else if (c.Source >= 0 && landed.File >= 0 && landed.File == c.SourceFile && saved.Holds[std::size_t(landed.File)] &&
+                       landed.TheirsFile >= 0 && landed.TheirsFile != landed.File && landed.TheirsSection >= 0 &&
+                       !saved.Holds[std::size_t(landed.TheirsFile)] && rebased[std::size_t(landed.TheirsFile)]) {
+                // Written where the user has it while the other program's
+                // version, moved into the file not written, stays there: that
+                // copy is the command too, as after a move the save finished
+                // in one file.
+                moved.push_back({landed.File, landed.Name, landed.TheirsFile, landed.TheirsSection});
             }
         }
     // A command the save meant for a file read again as found: the section

@@ -2650,6 +2650,45 @@ TEST_F(QorrinTwoCommandFiles, TheCopyTheOtherProgramMovedAfterAPartlyFailedSaveI
     }
 }
 
+// The user moves a command to the end of the companion while the other program
+// moves it into Usercmd.ini; Yes keeps it where the user has it: the
+// companion is written, Usercmd.ini fails and keeps the other program's
+// copy. That copy is the command too: the other program's rename of it
+// comes into the command with no question, and the copy goes (before, the
+// next save asked "mine deleted" about a command nobody deleted).
+TEST_F(QorrinTwoCommandFiles, TheOtherProgramsCopyOfACommandLeftInAFileNotWrittenIsTheCommand)
+{
+    const QByteArray delta = "[em_delta]\r\ncmd=delta.exe\r\n[em_echo]\r\ncmd=echo.exe\r\n";
+    const QByteArray charlie = kCompanion;
+    putSettings("[Common]\r\nTCRestartDelay=20\r\n[Lumbrel]\r\nAlwaysExport=0\r\nAlwaysRemindMe=0\r\n");
+    theirs(kUsercmd, charlie + delta);
+    startIn(3);
+    select(QStringLiteral("em_Extended_Command_4"));
+    w->mnuEditMoveDown->trigger();
+    w->mnuEditMoveDown->trigger();
+    put(QStringLiteral("TC\\usercmd.ini"), QByteArray(kUsercmd) + charlie);
+    put(QStringLiteral("TC\\Language\\WCMD_ENG.INI"), delta);
+    platform::failNextAtomicWriteOf(sandbox.path(QStringLiteral("c/TC/usercmd.ini")), platform::WriteStep::Rename);
+    {
+        ScriptedResponder script;
+        script.expectMessage(QStringLiteral("em_Extended_Command_4: mine moved"), Answer::Yes);
+        script.expectMessage(QStringLiteral("C:\\TC\\Usercmd.ini"), Answer::OK);
+        EXPECT_FALSE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(companion(), delta + charlie);
+    EXPECT_EQ(usercmd(), QByteArray(kUsercmd) + charlie);
+    // The other program renames its copy.
+    put(QStringLiteral("TC\\usercmd.ini"), QByteArray(kUsercmd) + QByteArray(charlie).replace("em_Extended_Command_4", "em_t2"));
+    {
+        ScriptedResponder script;
+        EXPECT_TRUE(w->mnuFileSave_Click());
+        EXPECT_EQ(script.messages().size(), 0u);
+    }
+    savedThenAgain(kUsercmd, delta + QByteArray(charlie).replace("em_Extended_Command_4", "em_t2"));
+    stop();
+}
+
 } // namespace
 
 // A save that reads a user-command file back (another program changed
