@@ -756,8 +756,12 @@ void CheckWritten(const Expectation& x, const std::array<std::optional<QByteArra
     int due = 0;
     for (auto it = x.Expected.begin(); it != x.Expected.end(); ++it) {
         const int id = it.key();
-        if (!held[std::size_t(x.File[id])] && !(x.EitherFile.contains(id) && (held[0] || held[1])))
+        if (!held[std::size_t(x.File[id])] && !(x.EitherFile.contains(id) && (held[0] || held[1]))) {
+            // A look-alike the merge took for its twin in the file written may stand there instead.
+            if (x.Unsure.contains(id))
+                ++due;
             continue;
+        }
         ++due;
         if (x.Unsure.contains(id))
             continue;
